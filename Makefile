@@ -1,0 +1,30 @@
+# The two everyday commands: `make run` and `make test`.
+PRESET ?= debug
+BUILD_DIR := build/$(PRESET)
+JOBS ?= $(shell nproc)
+export QVX_HOME ?= $(CURDIR)/build/qvx-home
+
+.PHONY: all deps configure build test run bench clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+configure: deps
+	@if [ ! -f $(BUILD_DIR)/build.ninja ]; then cmake --preset $(PRESET); fi
+
+build: configure
+	cmake --build --preset $(PRESET) -j $(JOBS)
+
+test: build
+	ctest --preset $(PRESET) -j $(JOBS)
+
+run: build
+	@echo "The workstation program does not exist yet."
+	@echo "What exists today: the platform layer and the class library (settings store,"
+	@echo "assertion reporter, text files, global helpers) with their tests (make test),"
+	@echo "and the report program $(BUILD_DIR)/bin/QVXAssert."
+
+clean:
+	rm -rf build
