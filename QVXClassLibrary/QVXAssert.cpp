@@ -1,5 +1,16 @@
 #include "QVXAssert.h"
 
+#include "QVXClock.h"
+#include "QVXFile.h"
+#include "QVXLocale.h"
+#include "QVXPaths.h"
+#include "QVXProcess.h"
+#include "QVXRegistry.h"
+#include "QVXUIHooks.h"
+
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdio>
 #include <mutex>
 
@@ -7,8 +18,104 @@ const char* const QVX_CLASS_LIBRARY_VERSION = "S1.1";
 
 namespace
 {
+const char* const assertProgramName = "QVXAssert";
+const std::chrono::milliseconds assertProgramTimeLimit(30000);
+// Reports from threads of one process take turns on the log; the file lock
+// orders them with other processes.
+const int logExclusiveWaitMilliseconds = 5000;
+const int abortExitCode = 3;
+
 std::mutex handlerMutex;
 QVXAssertHandler installedHandler;
+std::mutex logMutex;
+thread_local bool reportInProgress = false;
+
+struct ReportSettings
+{
+    std::string executablePath;
+    std::string logFileName;
+    int ignoreAssertErrors = 0;
+};
+
+ReportSettings LoadReportSettings()
+{
+    QVXRegistry registry;
+    registry.Open();
+    registry.Load();
+    ReportSettings settings;
+    settings.executablePath = registry.ExecutablePath;
+    settings.logFileName = registry.strAssertLogFileName;
+    settings.ignoreAssertErrors = registry.bIgnoreAssertErrors;
+    registry.Close();
+    return settings;
+}
+
+// The program folder may be read-only; the log then goes to the data folder.
+std::string LogPath(const ReportSettings& settings)
+{
+    if (!settings.logFileName.empty() && settings.logFileName.front() == '/')
+        return settings.logFileName;
+    std::string folder = settings.executablePath;
+    if (!QVXIsWritableFolder(folder))
+        folder = QVXDataHome();
+    return folder + settings.logFileName;
+}
+
+void WriteLog(const std::string& logPath, const std::string& timeText, const std::string& module, int line,
+              const std::string& message)
+{
+    std::lock_guard<std::mutex> lock(logMutex);
+    QVXFile log;
+    log.SetPathName(logPath);
+    log.SetExclusiveWait(logExclusiveWaitMilliseconds);
+    if (!log.OpenFile(QVX_OPEN_TEXT_APPEND))
+    {
+        QVXMessageBox(QVXFormat("Can't open assert log file: %s.", logPath.c_str()), QVX_MB_OK);
+        return;
+    }
+    log.WriteLine(QVXFormat("\n%s\n", timeText.c_str()));
+    log.WriteLine(QVXFormat("Version: %s\n", QVX_CLASS_LIBRARY_VERSION));
+    log.WriteLine(QVXFormat("Module Name: %s\n", module.c_str()));
+    log.WriteLine(QVXFormat("Line Number: %d\n", line));
+    log.WriteLine(QVXFormat("Error Message: \n%s\n", message.c_str()));
+    log.Flush();
+    log.CloseFile();
+}
+
+void Report(const std::string& module, int line, const std::string& message)
+{
+    ReportSettings settings = LoadReportSettings();
+
+    std::tm now = QVXGetWallClock().LocalNow();
+    QVXLocale& locale = QVXGetLocale();
+    std::string timeText = locale.FormatDate(now) + " " + locale.FormatTime(now);
+
+    WriteLog(LogPath(settings), timeText, module, line, message);
+
+    if (settings.ignoreAssertErrors != 0)
+        return;
+
+    std::string programPath = settings.executablePath + assertProgramName;
+    if (access(programPath.c_str(), F_OK) != 0)
+    {
+        QVXMessageBox(QVXFormat("%s\n\r%s", "Can't find QVXAssert.", programPath.c_str()), QVX_MB_OK,
+                      QVX_MB_ICONEXCLAMATION);
+        return;
+    }
+
+    // The report travels as one argument: no shell ever splits or reads it.
+    std::string arguments = QVXFormat("ASSERT;%s;%s;%s;%d;%s", timeText.c_str(), QVX_CLASS_LIBRARY_VERSION,
+                                      module.c_str(), line, message.c_str());
+    QVXProcess program;
+    std::string error;
+    if (!program.Start(programPath, {programPath, arguments}, error))
+        return;
+    if (program.Wait(assertProgramTimeLimit) == QVX_WAIT_TIMED_OUT)
+        program.Kill();
+
+    if (QVXMessageBox("Do you want to abort?", QVX_MB_YESNO, QVX_MB_ICONNONE, QVX_IDNO) == QVX_IDYES)
+        _exit(abortExitCode);
+}
 } // namespace
 
 QVXAssertHandler QVXSetAssertHandler(QVXAssertHandler handler)
@@ -33,5 +140,14 @@ void ReportAssertFailure(int condition, std::string module, int line, std::strin
         handler(module, line, message);
         return;
     }
-    std::fprintf(stderr, "%s(%d): %s\n", module.c_str(), line, message.c_str());
+    if (reportInProgress)
+    {
+        // A report raised while reporting (through the settings or the log
+        // file) must not recurse; it still reaches stderr.
+        std::fprintf(stderr, "%s(%d): %s\n", module.c_str(), line, message.c_str());
+        return;
+    }
+    reportInProgress = true;
+    Report(module, line, message);
+    reportInProgress = false;
 }

@@ -15,8 +15,8 @@ class SystemSteadyClock : public QVXSteadyClock
 public:
     time_point Now() const override { return std::chrono::steady_clock::now(); }
 
-    bool WaitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, time_point deadline,
-                   const std::function<bool()>& predicate) override
+    bool WaitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                   time_point deadline, const std::function<bool()>& predicate) override
     {
         return condition.wait_until(lock, deadline, predicate);
     }

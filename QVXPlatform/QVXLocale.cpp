@@ -33,20 +33,36 @@ std::string QVXFormatWithPicture(const std::tm& value, const std::string& pictur
         int hour12 = value.tm_hour % 12 == 0 ? 12 : value.tm_hour % 12;
         switch (letter)
         {
-        case 'd': text += Number(value.tm_mday, run >= 2 ? 2 : 1); break;
-        case 'M': text += Number(value.tm_mon + 1, run >= 2 ? 2 : 1); break;
-        case 'y': text += run >= 3 ? Number(year, 4) : Number(year % 100, run >= 2 ? 2 : 1); break;
-        case 'h': text += Number(hour12, run >= 2 ? 2 : 1); break;
-        case 'H': text += Number(value.tm_hour, run >= 2 ? 2 : 1); break;
-        case 'm': text += Number(value.tm_min, run >= 2 ? 2 : 1); break;
-        case 's': text += Number(value.tm_sec, run >= 2 ? 2 : 1); break;
+        case 'd':
+            text += Number(value.tm_mday, run >= 2 ? 2 : 1);
+            break;
+        case 'M':
+            text += Number(value.tm_mon + 1, run >= 2 ? 2 : 1);
+            break;
+        case 'y':
+            text += run >= 3 ? Number(year, 4) : Number(year % 100, run >= 2 ? 2 : 1);
+            break;
+        case 'h':
+            text += Number(hour12, run >= 2 ? 2 : 1);
+            break;
+        case 'H':
+            text += Number(value.tm_hour, run >= 2 ? 2 : 1);
+            break;
+        case 'm':
+            text += Number(value.tm_min, run >= 2 ? 2 : 1);
+            break;
+        case 's':
+            text += Number(value.tm_sec, run >= 2 ? 2 : 1);
+            break;
         case 't':
         {
             const std::string& designator = value.tm_hour < 12 ? am : pm;
             text += run >= 2 ? designator : designator.substr(0, 1);
             break;
         }
-        default: text.append(run, letter); break;
+        default:
+            text.append(run, letter);
+            break;
         }
         position += run;
     }

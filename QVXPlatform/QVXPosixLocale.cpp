@@ -34,9 +34,15 @@ std::string QVXPosixLocale::TimePicture() const
     return PictureFromPattern(pattern);
 }
 
-std::string QVXPosixLocale::AMDesignator() const { return nl_langinfo_l(AM_STR, m_locale); }
+std::string QVXPosixLocale::AMDesignator() const
+{
+    return nl_langinfo_l(AM_STR, m_locale);
+}
 
-std::string QVXPosixLocale::PMDesignator() const { return nl_langinfo_l(PM_STR, m_locale); }
+std::string QVXPosixLocale::PMDesignator() const
+{
+    return nl_langinfo_l(PM_STR, m_locale);
+}
 
 std::string QVXPosixLocale::Format(const char* pattern, const std::tm& value) const
 {
@@ -45,9 +51,15 @@ std::string QVXPosixLocale::Format(const char* pattern, const std::tm& value) co
     return std::string(buffer, length);
 }
 
-std::string QVXPosixLocale::FormatDate(const std::tm& value) const { return Format("%x", value); }
+std::string QVXPosixLocale::FormatDate(const std::tm& value) const
+{
+    return Format("%x", value);
+}
 
-std::string QVXPosixLocale::FormatTime(const std::tm& value) const { return Format("%X", value); }
+std::string QVXPosixLocale::FormatTime(const std::tm& value) const
+{
+    return Format("%X", value);
+}
 
 std::string QVXPosixLocale::PictureFromPattern(const std::string& pattern)
 {
@@ -68,26 +80,63 @@ std::string QVXPosixLocale::PictureFromPattern(const std::string& pattern)
             conversion = pattern[++i];
         switch (conversion)
         {
-        case 'd': picture += "dd"; break;
-        case 'e': picture += "d"; break;
-        case 'm': picture += "MM"; break;
-        case 'y': picture += "yy"; break;
-        case 'Y': picture += "yyyy"; break;
-        case 'D': picture += "MM/dd/yy"; break;
-        case 'F': picture += "yyyy-MM-dd"; break;
-        case 'H': picture += "HH"; break;
-        case 'k': picture += "H"; break;
-        case 'I': picture += "hh"; break;
-        case 'l': picture += "h"; break;
-        case 'M': picture += "mm"; break;
-        case 'S': picture += "ss"; break;
+        case 'd':
+            picture += "dd";
+            break;
+        case 'e':
+            picture += "d";
+            break;
+        case 'm':
+            picture += "MM";
+            break;
+        case 'y':
+            picture += "yy";
+            break;
+        case 'Y':
+            picture += "yyyy";
+            break;
+        case 'D':
+            picture += "MM/dd/yy";
+            break;
+        case 'F':
+            picture += "yyyy-MM-dd";
+            break;
+        case 'H':
+            picture += "HH";
+            break;
+        case 'k':
+            picture += "H";
+            break;
+        case 'I':
+            picture += "hh";
+            break;
+        case 'l':
+            picture += "h";
+            break;
+        case 'M':
+            picture += "mm";
+            break;
+        case 'S':
+            picture += "ss";
+            break;
         case 'p':
-        case 'P': picture += "tt"; break;
-        case 'T': picture += "HH:mm:ss"; break;
-        case 'R': picture += "HH:mm"; break;
-        case 'r': picture += "hh:mm:ss tt"; break;
-        case '%': picture += '%'; break;
-        default: break; // weekday and month names have no place in a short picture
+        case 'P':
+            picture += "tt";
+            break;
+        case 'T':
+            picture += "HH:mm:ss";
+            break;
+        case 'R':
+            picture += "HH:mm";
+            break;
+        case 'r':
+            picture += "hh:mm:ss tt";
+            break;
+        case '%':
+            picture += '%';
+            break;
+        default:
+            break; // weekday and month names have no place in a short picture
         }
     }
     return picture;

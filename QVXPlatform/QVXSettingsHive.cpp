@@ -20,7 +20,10 @@ namespace
 {
 const char* const hiveHeader = "QVX Settings Hive 1";
 
-std::string ErrnoText() { return std::strerror(errno); }
+std::string ErrnoText()
+{
+    return std::strerror(errno);
+}
 
 std::string FolderOf(const std::string& path)
 {
@@ -35,12 +38,24 @@ std::string Quote(const std::string& text)
     {
         switch (c)
         {
-        case '\\': quoted += "\\\\"; break;
-        case '"': quoted += "\\\""; break;
-        case '\n': quoted += "\\n"; break;
-        case '\r': quoted += "\\r"; break;
-        case '\t': quoted += "\\t"; break;
-        default: quoted += c; break;
+        case '\\':
+            quoted += "\\\\";
+            break;
+        case '"':
+            quoted += "\\\"";
+            break;
+        case '\n':
+            quoted += "\\n";
+            break;
+        case '\r':
+            quoted += "\\r";
+            break;
+        case '\t':
+            quoted += "\\t";
+            break;
+        default:
+            quoted += c;
+            break;
         }
     }
     quoted += '"';
@@ -71,12 +86,23 @@ bool Unquote(const std::string& line, size_t& position, std::string& text)
             return false;
         switch (line[position])
         {
-        case '\\': text += '\\'; break;
-        case '"': text += '"'; break;
-        case 'n': text += '\n'; break;
-        case 'r': text += '\r'; break;
-        case 't': text += '\t'; break;
-        default: return false;
+        case '\\':
+            text += '\\';
+            break;
+        case '"':
+            text += '"';
+            break;
+        case 'n':
+            text += '\n';
+            break;
+        case 'r':
+            text += '\r';
+            break;
+        case 't':
+            text += '\t';
+            break;
+        default:
+            return false;
         }
     }
     return false;
@@ -233,10 +259,14 @@ bool QVXSettingsValue::operator==(const QVXSettingsValue& other) const
         return false;
     switch (type)
     {
-    case QVX_REG_DWORD: return dword == other.dword;
-    case QVX_REG_BINARY: return bytes == other.bytes;
-    case QVX_REG_SZ: return text == other.text;
-    default: return true;
+    case QVX_REG_DWORD:
+        return dword == other.dword;
+    case QVX_REG_BINARY:
+        return bytes == other.bytes;
+    case QVX_REG_SZ:
+        return text == other.text;
+    default:
+        return true;
     }
 }
 
@@ -251,7 +281,10 @@ QVXSettingsHive::QVXSettingsHive(std::string filePath, std::string folderHint)
 {
 }
 
-QVXSettingsHive::~QVXSettingsHive() { ReleaseFileLock(); }
+QVXSettingsHive::~QVXSettingsHive()
+{
+    ReleaseFileLock();
+}
 
 std::string QVXSettingsHive::Fold(const std::string& text)
 {
@@ -286,7 +319,10 @@ QVXSettingsHive::Key* QVXSettingsHive::FindKey(const std::string& keyPath)
     return found == m_keys.end() ? nullptr : &found->second;
 }
 
-QVXSettingsHive::Key& QVXSettingsHive::EnsureKey(const std::string& keyPath) { return EnsureKeyIn(m_keys, keyPath); }
+QVXSettingsHive::Key& QVXSettingsHive::EnsureKey(const std::string& keyPath)
+{
+    return EnsureKeyIn(m_keys, keyPath);
+}
 
 QVXSettingsHive::Key& QVXSettingsHive::EnsureKeyIn(KeyMap& keys, const std::string& keyPath)
 {
@@ -310,7 +346,9 @@ bool QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity& identity, std::string
     keys.clear();
     identity = FileIdentity();
     std::ifstream input(m_filePath, std::ios::binary);
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (!input || stat(m_filePath.c_str(), &status) != 0)
         return true; // no file yet: an empty hive
     identity.exists = true;
@@ -389,8 +427,8 @@ void QVXSettingsHive::QuarantineCorrupt(const std::string& reason)
     if (std::rename(m_filePath.c_str(), aside.c_str()) == 0)
     {
         SyncFolder(FolderOf(m_filePath));
-        text = "The settings file " + m_filePath + " could not be read (" + reason + "). It was moved to " + aside +
-               " and the default settings are used.";
+        text = "The settings file " + m_filePath + " could not be read (" + reason + "). It was moved to " +
+               aside + " and the default settings are used.";
     }
     else
     {
@@ -406,7 +444,9 @@ void QVXSettingsHive::RefreshLocked()
 {
     if (m_batchDepth > 0)
         return; // the batch holds the file lock and the current contents
-    struct stat status{};
+    struct stat status
+    {
+    };
     FileIdentity now;
     if (stat(m_filePath.c_str(), &status) == 0)
     {
@@ -531,7 +571,9 @@ bool QVXSettingsHive::WriteFile()
     }
     SyncFolder(FolderOf(m_filePath));
 
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (stat(m_filePath.c_str(), &status) == 0)
     {
         m_identity.exists = true;
@@ -591,9 +633,15 @@ void QVXSettingsHive::EndBatch()
     m_mutex.unlock();
 }
 
-QVXSettingsHive::Batch::Batch(QVXSettingsHive& hive) : m_hive(hive) { m_hive.BeginBatch(); }
+QVXSettingsHive::Batch::Batch(QVXSettingsHive& hive) : m_hive(hive)
+{
+    m_hive.BeginBatch();
+}
 
-QVXSettingsHive::Batch::~Batch() { m_hive.EndBatch(); }
+QVXSettingsHive::Batch::~Batch()
+{
+    m_hive.EndBatch();
+}
 
 bool QVXSettingsHive::KeyExists(const std::string& keyPath)
 {
@@ -608,11 +656,13 @@ bool QVXSettingsHive::CreateKey(const std::string& keyPath)
         return false;
     if (KeyExists(keyPath))
         return true;
-    return Modify([&] {
-        bool existed = FindKey(keyPath) != nullptr;
-        EnsureKey(keyPath);
-        return !existed;
-    });
+    return Modify(
+        [&]
+        {
+            bool existed = FindKey(keyPath) != nullptr;
+            EnsureKey(keyPath);
+            return !existed;
+        });
 }
 
 bool QVXSettingsHive::DeleteKey(const std::string& keyPath)
@@ -620,22 +670,24 @@ bool QVXSettingsHive::DeleteKey(const std::string& keyPath)
     std::string folded = Fold(NormalizePath(keyPath));
     if (folded.empty())
         return false;
-    return Modify([&] {
-        bool removed = false;
-        for (auto entry = m_keys.begin(); entry != m_keys.end();)
+    return Modify(
+        [&]
         {
-            if (entry->first == folded || entry->first.rfind(folded + "\\", 0) == 0)
+            bool removed = false;
+            for (auto entry = m_keys.begin(); entry != m_keys.end();)
             {
-                entry = m_keys.erase(entry);
-                removed = true;
+                if (entry->first == folded || entry->first.rfind(folded + "\\", 0) == 0)
+                {
+                    entry = m_keys.erase(entry);
+                    removed = true;
+                }
+                else
+                {
+                    ++entry;
+                }
             }
-            else
-            {
-                ++entry;
-            }
-        }
-        return removed;
-    });
+            return removed;
+        });
 }
 
 bool QVXSettingsHive::QueryValue(const std::string& keyPath, const std::string& name, QVXSettingsValue& value)
@@ -657,41 +709,47 @@ bool QVXSettingsHive::QueryValue(const std::string& keyPath, const std::string& 
     return false;
 }
 
-bool QVXSettingsHive::SetValue(const std::string& keyPath, const std::string& name, const QVXSettingsValue& value)
+bool QVXSettingsHive::SetValue(const std::string& keyPath, const std::string& name,
+                               const QVXSettingsValue& value)
 {
     if (NormalizePath(keyPath).empty())
         return false;
-    return Modify([&] {
-        Key& key = EnsureKey(keyPath);
-        std::string folded = Fold(name);
-        for (NamedValue& entry : key.values)
+    return Modify(
+        [&]
         {
-            if (Fold(entry.name) == folded)
+            Key& key = EnsureKey(keyPath);
+            std::string folded = Fold(name);
+            for (NamedValue& entry : key.values)
             {
-                if (entry.value == value)
-                    return false;
-                entry.value = value;
-                return true;
+                if (Fold(entry.name) == folded)
+                {
+                    if (entry.value == value)
+                        return false;
+                    entry.value = value;
+                    return true;
+                }
             }
-        }
-        key.values.push_back({name, value});
-        return true;
-    });
+            key.values.push_back({name, value});
+            return true;
+        });
 }
 
 bool QVXSettingsHive::DeleteValue(const std::string& keyPath, const std::string& name)
 {
-    return Modify([&] {
-        Key* key = FindKey(keyPath);
-        if (key == nullptr)
-            return false;
-        std::string folded = Fold(name);
-        auto removed = std::remove_if(key->values.begin(), key->values.end(),
-                                      [&](const NamedValue& entry) { return Fold(entry.name) == folded; });
-        bool changed = removed != key->values.end();
-        key->values.erase(removed, key->values.end());
-        return changed;
-    });
+    return Modify(
+        [&]
+        {
+            Key* key = FindKey(keyPath);
+            if (key == nullptr)
+                return false;
+            std::string folded = Fold(name);
+            auto removed =
+                std::remove_if(key->values.begin(), key->values.end(),
+                               [&](const NamedValue& entry) { return Fold(entry.name) == folded; });
+            bool changed = removed != key->values.end();
+            key->values.erase(removed, key->values.end());
+            return changed;
+        });
 }
 
 std::vector<std::string> QVXSettingsHive::ValueNames(const std::string& keyPath)

@@ -27,8 +27,8 @@ class QVXTestSteadyClock : public QVXSteadyClock
 {
 public:
     time_point Now() const override;
-    bool WaitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock, time_point deadline,
-                   const std::function<bool()>& predicate) override;
+    bool WaitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                   time_point deadline, const std::function<bool()>& predicate) override;
 
     // Moves the clock on and wakes every waiter, which then sees the new time.
     void Advance(duration step);

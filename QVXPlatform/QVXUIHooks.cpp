@@ -13,7 +13,10 @@ std::mutex hooksMutex;
 QVXUIHooks installedHooks;
 std::optional<std::thread::id> uiThread;
 
-bool IsMainThread() { return gettid() == getpid(); }
+bool IsMainThread()
+{
+    return gettid() == getpid();
+}
 
 void WriteToStderr(const QVXMessageRequest& request)
 {

@@ -3,7 +3,8 @@
 QVXCapturedMessages::QVXCapturedMessages()
 {
     QVXUIHooks hooks;
-    hooks.messageBox = [this](const QVXMessageRequest& request) {
+    hooks.messageBox = [this](const QVXMessageRequest& request)
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_boxes.push_back(request);
         if (m_answers.empty())
@@ -12,14 +13,18 @@ QVXCapturedMessages::QVXCapturedMessages()
         m_answers.pop_front();
         return answer;
     };
-    hooks.postNotice = [this](const QVXMessageRequest& request) {
+    hooks.postNotice = [this](const QVXMessageRequest& request)
+    {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_notices.push_back(request);
     };
     m_previous = QVXSetUIHooks(hooks);
 }
 
-QVXCapturedMessages::~QVXCapturedMessages() { QVXSetUIHooks(m_previous); }
+QVXCapturedMessages::~QVXCapturedMessages()
+{
+    QVXSetUIHooks(m_previous);
+}
 
 void QVXCapturedMessages::AnswerNext(QVX_MB_ANSWER answer)
 {

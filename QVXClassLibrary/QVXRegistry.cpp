@@ -1,0 +1,434 @@
+#include "QVXRegistry.h"
+
+#include "QVXClock.h"
+#include "QVXFormat.h"
+#include "QVXNumberText.h"
+#include "QVXPaths.h"
+#include "QVXUIHooks.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace
+{
+const char* const rootKeyPath = "SoftWare\\Velorant";
+const char* const configurationFolderName = "cfg/";
+const size_t lastLoginMaximumBytes = 50;
+
+enum class WriteBack
+{
+    No,
+    Yes
+};
+
+// Values read by Load: a missing value (or one of another type) takes its
+// default, written back where the settings table says so.
+int ReadInt(const QVXSettingsKey& key, const char* name, int defaultValue, WriteBack writeBack)
+{
+    QVXSettingsValue value;
+    if (key.QueryValue(name, value) && value.type == QVX_REG_DWORD)
+        return static_cast<int>(value.dword);
+    if (writeBack == WriteBack::Yes)
+        RegWriteInt(key, name, defaultValue);
+    return defaultValue;
+}
+
+std::string ReadText(const QVXSettingsKey& key, const char* name, const std::string& defaultText,
+                     WriteBack writeBack)
+{
+    QVXSettingsValue value;
+    if (key.QueryValue(name, value) && value.type == QVX_REG_SZ)
+        return value.text;
+    if (writeBack == WriteBack::Yes)
+        RegWriteString(key, name, defaultText);
+    return defaultText;
+}
+
+std::string WithTrailingSeparator(std::string path)
+{
+    if (path.empty() || path.back() != '/')
+        path += '/';
+    return path;
+}
+
+DATE_TIME FromTm(const std::tm& local)
+{
+    DATE_TIME value;
+    value.year = static_cast<int16_t>(local.tm_year + 1900);
+    value.month = static_cast<uint16_t>(local.tm_mon + 1);
+    value.day = static_cast<uint16_t>(local.tm_mday);
+    value.hour = static_cast<uint16_t>(local.tm_hour);
+    value.minute = static_cast<uint16_t>(local.tm_min);
+    value.second = static_cast<uint16_t>(local.tm_sec);
+    return value;
+}
+
+// Synchronisation stamps are written as ISO 8601 ("2013-07-23T14:05:09").
+bool ParseIsoStamp(const std::string& text, DATE_TIME& stamp)
+{
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    char separator = 0;
+    int consumed = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &year, &month, &day, &separator, &hour,
+                    &minute, &second, &consumed) != 7 ||
+        static_cast<size_t>(consumed) != text.size() || (separator != 'T' && separator != ' '))
+        return false;
+    if (year < 1800 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
+        second > 59)
+        return false;
+    stamp.year = static_cast<int16_t>(year);
+    stamp.month = static_cast<uint16_t>(month);
+    stamp.day = static_cast<uint16_t>(day);
+    stamp.hour = static_cast<uint16_t>(hour);
+    stamp.minute = static_cast<uint16_t>(minute);
+    stamp.second = static_cast<uint16_t>(second);
+    return true;
+}
+
+DATE_TIME ReadStamp(const QVXSettingsKey& key, const char* name)
+{
+    QVXSettingsValue value;
+    DATE_TIME stamp;
+    if (key.QueryValue(name, value) && value.type == QVX_REG_SZ && ParseIsoStamp(value.text, stamp))
+        return stamp;
+    // Missing: now, written by the next Store.
+    return FromTm(QVXGetWallClock().LocalNow());
+}
+
+std::string FormatStamp(const DATE_TIME& stamp)
+{
+    return QVXFormat("%04d-%02d-%02dT%02d:%02d:%02d", stamp.year, stamp.month, stamp.day, stamp.hour,
+                     stamp.minute, stamp.second);
+}
+
+double PowerOfTen(int decimals)
+{
+    double scale = 1.0;
+    for (int i = 0; i < decimals; ++i)
+        scale *= 10.0;
+    return scale;
+}
+} // namespace
+
+QVXRegistry::QVXRegistry() : m_rootKeyPath(rootKeyPath) {}
+
+QVXRegistry::~QVXRegistry() = default;
+
+void QVXRegistry::Open()
+{
+    std::shared_ptr<QVXSettingsHive> machine = QVXMachineSettings();
+    m_rootKey = QVXSettingsKey::Create(machine, m_rootKeyPath);
+    m_commonKey = m_rootKey.CreateSubKey("Common");
+    m_hisKey = m_rootKey.CreateSubKey("HIS");
+    m_opened = 1;
+}
+
+void QVXRegistry::Close()
+{
+    m_commonKey.Close();
+    m_hisKey.Close();
+    m_rootKey.Close();
+    m_opened = 0;
+}
+
+void QVXRegistry::Load()
+{
+    // One write of the settings file for all the defaults written back.
+    QVXSettingsHive::Batch batch(*QVXMachineSettings());
+    LoadCommon();
+    m_loaded = 1;
+    LoadHIS();
+}
+
+void QVXRegistry::LoadCommon()
+{
+    const QVXSettingsKey& key = m_commonKey;
+    // The program's folder is taken from the running program, never from
+    // the settings, so a moved installation cannot point at a stale folder.
+    ExecutablePath = QVXExecutableFolder();
+    m_configurationFolder = ExecutablePath + configurationFolderName;
+
+    nLimitCalculations = ReadInt(key, "nLimitCalculations", 1, WriteBack::Yes);
+    nReportsMRUCount = ReadInt(key, "nReportsMRUCount", 10, WriteBack::Yes);
+    if (nReportsMRUCount > 10)
+        nReportsMRUCount = 10;
+    bSharedDatabaseValid = ReadInt(key, "bSharedDatabaseValid", 0, WriteBack::Yes);
+    HeightUnit = ReadInt(key, "Height Unit", 1, WriteBack::Yes);
+    WeightUnit = ReadInt(key, "Weight Unit", 2, WriteBack::Yes);
+    nHeightDecimals = ReadInt(key, "nHeightDecimals", 2, WriteBack::Yes);
+    nWeightDecimals = ReadInt(key, "nWeightDecimals", 2, WriteBack::Yes);
+    nBMIDecimals = ReadInt(key, "nBMIDecimals", 1, WriteBack::Yes);
+    SIUnit = ReadInt(key, "SI Unit", 0, WriteBack::Yes);
+    TemperatureUnit = ReadInt(key, "Temperature Unit", 2, WriteBack::Yes);
+    if (TemperatureUnit == 0)
+        TemperatureUnit = 2;
+    else if (TemperatureUnit == 1)
+        TemperatureUnit = 3;
+    PressureUnit = ReadInt(key, "Pressure Unit", 0, WriteBack::Yes);
+    SpeedUnit = ReadInt(key, "Speed Unit", 5, WriteBack::Yes);
+    if (SpeedUnit == 0)
+        SpeedUnit = 4;
+    else if (SpeedUnit == 1)
+        SpeedUnit = 5;
+    QTPredictedAuthor = ReadInt(key, "QT Predicted Author", 1, WriteBack::Yes);
+    ResourceTablesLastSynchronized = ReadStamp(key, "ResourceTablesLastSynchronized");
+    PatientDemographicsLastSynchronized = ReadStamp(key, "PatientDemographicsLastSynchronized");
+    strLocalServerName = ReadText(key, "strLocalServerName", "(local)", WriteBack::Yes);
+    strSharedServerName = ReadText(key, "strSharedServerName", "", WriteBack::Yes);
+    // The local database lives in the machine's data folder.
+    strLocalServerPath =
+        WithTrailingSeparator(ReadText(key, "strLocalServerPath", QVXDataHome(), WriteBack::Yes));
+    strSharedServerPath = WithTrailingSeparator(ReadText(key, "strSharedServerPath", "", WriteBack::Yes));
+    strLocalServerInstanceName = ReadText(key, "strLocalServerInstanceName", "", WriteBack::Yes);
+    strSharedServerInstanceName = ReadText(key, "strSharedServerInstanceName", "", WriteBack::Yes);
+    nLocalServerType = ReadInt(key, "nLocalServerType", 0, WriteBack::Yes);
+    nSharedServerType = ReadInt(key, "nSharedServerType", 0, WriteBack::Yes);
+    nHardwareType = ReadInt(key, "nHardwareType", 0, WriteBack::Yes);
+    if (nHardwareType == 31)
+        nHardwareType = 32;
+    nHardwareComPort = RegReadInt(key, "nHardwareComPort", 1);
+    nATMethod = ReadInt(key, "nATMethod", 0, WriteBack::Yes);
+    bAvgExternalDevices = ReadInt(key, "bAvgExternalDevices", 1, WriteBack::Yes);
+    bShowReportSwitchboard = ReadInt(key, "bShowReportSwitchboard", 0, WriteBack::Yes);
+    bEnableLastLogin = ReadInt(key, "bEnableLastLogin", 1, WriteBack::Yes);
+    strLastLogin = ReadText(key, "strLastLogin", "", WriteBack::No);
+    if (strLastLogin.size() > lastLoginMaximumBytes)
+        strLastLogin.clear();
+    nCommandTimeout = ReadInt(key, "nCommandTimeout", 60, WriteBack::Yes);
+    nWaitForSlowConnection = ReadInt(key, "nWaitForSlowConnection", 0, WriteBack::Yes);
+    nKinoraAvg = ReadInt(key, "nKinoraAvg", 15, WriteBack::Yes);
+    nExConAvgMethod = ReadInt(key, "nExConAvgMethod", 2, WriteBack::Yes);
+    nExConAvgXValue = ReadInt(key, "nExConAvgXValue", 0, WriteBack::Yes);
+    nExConAvgYValue = ReadInt(key, "nExConAvgYValue", 0, WriteBack::Yes);
+    bExConUseEstimatedVdVt = ReadInt(key, "bExConUseEstimatedVdVt", 0, WriteBack::Yes);
+    nTestRecordMode = ReadInt(key, "nTestRecordMode", 0, WriteBack::Yes);
+    bIgnoreAssertErrors = ReadInt(key, "bIgnoreAssertErrors", 0, WriteBack::Yes);
+    nAssesmentWarning = ReadInt(key, "nAssesmentWarning", 6, WriteBack::Yes);
+    nAuthenticationMode = ReadInt(key, "nAuthenticationMode", 1, WriteBack::Yes);
+    // No credential is built in: both default to empty.
+    strAName = ReadText(key, "strAName", "", WriteBack::Yes);
+    strAValue = ReadText(key, "strAValue", "", WriteBack::Yes);
+    strAssertLogFileName = ReadText(key, "strAssertLogFileName", "QVXAssertError.log", WriteBack::Yes);
+}
+
+void QVXRegistry::LoadExport(const std::string& target, ExportSettings& settings, int defaultIncludeBxBData,
+                             bool hasDirectory)
+{
+    const QVXSettingsKey& key = m_hisKey;
+    if (hasDirectory)
+        settings.strExportDirectory =
+            ReadText(key, ("str" + target + "ExportDirectory").c_str(), ExecutablePath, WriteBack::No);
+    if (target == "Kelvra")
+        bEnableAutoHIS = ReadInt(key, "bEnableAutoHIS", 0, WriteBack::Yes);
+    settings.bIncludeLoopData = ReadInt(key, ("b" + target + "IncludeLoopData").c_str(), 0, WriteBack::Yes);
+    settings.bIncludeEvents = ReadInt(key, ("b" + target + "IncludeEvents").c_str(), 0, WriteBack::Yes);
+    settings.bIncludeBxBData =
+        ReadInt(key, ("b" + target + "IncludeBxBData").c_str(), defaultIncludeBxBData, WriteBack::Yes);
+    settings.nAveragingMethod = ReadInt(key, ("n" + target + "AveragingMethod").c_str(), 2, WriteBack::Yes);
+    settings.nAverageXValue = ReadInt(key, ("n" + target + "AverageXValue").c_str(), 0, WriteBack::Yes);
+    settings.nAverageYValue = ReadInt(key, ("n" + target + "AverageYValue").c_str(), 0, WriteBack::Yes);
+}
+
+void QVXRegistry::LoadHIS()
+{
+    nDefaultDecimalPlaces = ReadInt(m_hisKey, "nDefaultDecimalPlaces", 0, WriteBack::Yes);
+    nDefaultUnit = ReadInt(m_hisKey, "nDefaultUnit", 0, WriteBack::Yes);
+    LoadExport("DBTools", DBTools, 0, true);
+    LoadExport("Kelvra", Kelvra, 0, true);
+    LoadExport("Tessaly", Tessaly, 0, true);
+    LoadExport("Stravo", Stravo, 1, false);
+}
+
+int QVXRegistry::Store()
+{
+    if (!m_loaded)
+        return 0;
+    if (WeightUnit == 0 || HeightUnit == 0)
+    {
+        QVXMessageBox("Common - Weight and/or height unit is zero indicating corrupt memory.  Store registry "
+                      "terminated.");
+        return 0;
+    }
+    QVXSettingsHive::Batch batch(*QVXMachineSettings());
+    StoreCommon();
+    StoreHIS();
+    return 1;
+}
+
+void QVXRegistry::StoreCommon()
+{
+    const QVXSettingsKey& key = m_commonKey;
+    RegWriteInt(key, "bSharedDatabaseValid", bSharedDatabaseValid);
+    RegWriteInt(key, "nLimitCalculations", nLimitCalculations);
+    RegWriteInt(key, "bAvgExternalDevices", bAvgExternalDevices);
+    RegWriteInt(key, "nATMethod", nATMethod);
+    RegWriteInt(key, "Height Unit", HeightUnit);
+    RegWriteInt(key, "Weight Unit", WeightUnit);
+    RegWriteInt(key, "SI Unit", SIUnit);
+    RegWriteInt(key, "Temperature Unit", TemperatureUnit);
+    RegWriteInt(key, "Pressure Unit", PressureUnit);
+    RegWriteInt(key, "Speed Unit", SpeedUnit);
+    RegWriteInt(key, "QT Predicted Author", QTPredictedAuthor);
+    RegWriteString(key, "ResourceTablesLastSynchronized", FormatStamp(ResourceTablesLastSynchronized));
+    RegWriteString(key, "PatientDemographicsLastSynchronized",
+                   FormatStamp(PatientDemographicsLastSynchronized));
+    RegWriteInt(key, "nHardwareType", nHardwareType);
+    RegWriteInt(key, "nExConAvgMethod", nExConAvgMethod);
+    RegWriteInt(key, "nExConAvgXValue", nExConAvgXValue);
+    RegWriteInt(key, "nExConAvgYValue", nExConAvgYValue);
+    RegWriteInt(key, "bExConUseEstimatedVdVt", bExConUseEstimatedVdVt);
+    RegWriteInt(key, "nHardwareComPort", nHardwareComPort);
+    RegWriteInt(key, "nAuthenticationMode", nAuthenticationMode);
+    RegWriteInt(key, "bEnableLastLogin", bEnableLastLogin);
+}
+
+void QVXRegistry::StoreExport(const std::string& target, const ExportSettings& settings, bool hasDirectory)
+{
+    const QVXSettingsKey& key = m_hisKey;
+    if (hasDirectory)
+        RegWriteString(key, "str" + target + "ExportDirectory", settings.strExportDirectory);
+    if (target == "Kelvra")
+        RegWriteInt(key, "bEnableAutoHIS", bEnableAutoHIS);
+    RegWriteInt(key, "b" + target + "IncludeLoopData", settings.bIncludeLoopData);
+    RegWriteInt(key, "b" + target + "IncludeEvents", settings.bIncludeEvents);
+    RegWriteInt(key, "b" + target + "IncludeBxBData", settings.bIncludeBxBData);
+    RegWriteInt(key, "n" + target + "AveragingMethod", settings.nAveragingMethod);
+    RegWriteInt(key, "n" + target + "AverageXValue", settings.nAverageXValue);
+    RegWriteInt(key, "n" + target + "AverageYValue", settings.nAverageYValue);
+}
+
+void QVXRegistry::StoreHIS()
+{
+    RegWriteInt(m_hisKey, "nDefaultDecimalPlaces", nDefaultDecimalPlaces);
+    RegWriteInt(m_hisKey, "nDefaultUnit", nDefaultUnit);
+    StoreExport("DBTools", DBTools, true);
+    StoreExport("Kelvra", Kelvra, true);
+    StoreExport("Tessaly", Tessaly, true);
+    StoreExport("Stravo", Stravo, false);
+}
+
+uint32_t RegReadBinary(const QVXSettingsKey& key, const std::string& name, std::vector<uint8_t>& bytes)
+{
+    QVXSettingsValue value;
+    if (!key.QueryValue(name, value) || value.type != QVX_REG_BINARY)
+        return 0;
+    bytes = value.bytes;
+    return static_cast<uint32_t>(bytes.size());
+}
+
+std::string RegReadString(const QVXSettingsKey& key, const std::string& name, const std::string& defaultText)
+{
+    QVXSettingsValue value;
+    if (key.QueryValue(name, value) && value.type == QVX_REG_SZ)
+        return value.text;
+    RegWriteString(key, name, defaultText);
+    return defaultText;
+}
+
+int RegReadInt(const QVXSettingsKey& key, const std::string& name, int defaultValue)
+{
+    QVXSettingsValue value;
+    if (key.QueryValue(name, value) && value.type == QVX_REG_DWORD)
+        return static_cast<int>(value.dword);
+    RegWriteInt(key, name, defaultValue);
+    return defaultValue;
+}
+
+double RegReadScaledDouble(const QVXSettingsKey& key, const std::string& name, int decimals,
+                           double defaultValue)
+{
+    double scale = PowerOfTen(decimals);
+    int stored = RegReadInt(key, name, static_cast<int>(std::trunc(defaultValue * scale)));
+    return stored / scale;
+}
+
+double RegReadScaledDoubleInRange(const QVXSettingsKey& key, const std::string& name, int decimals,
+                                  double defaultValue, double minimum, double maximum)
+{
+    double value = RegReadScaledDouble(key, name, decimals, defaultValue);
+    if (value < minimum)
+        return minimum;
+    if (value > maximum)
+        return maximum;
+    return value;
+}
+
+void RegReadDoubleArray(const QVXSettingsKey& key, const std::string& name, const std::string& defaultText,
+                        std::vector<double>& values)
+{
+    std::string text = RegReadString(key, name, defaultText);
+    text.erase(0,
+               text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
+    const size_t startingSize = values.size();
+    size_t position = 0;
+    while (!text.empty())
+    {
+        size_t comma = text.find(',');
+        std::string token = text.substr(0, comma);
+        bool advance = true;
+        if (!token.empty())
+        {
+            double number = 0.0;
+            QVXParseLeadingDouble(token, number);
+            if (position < startingSize)
+                values[position] = number;
+            else
+                values.push_back(number);
+        }
+        else if (position >= startingSize)
+        {
+            advance = false; // an empty token past the old end adds nothing
+        }
+        if (comma == std::string::npos)
+        {
+            text.clear();
+        }
+        else
+        {
+            size_t next = text.find_first_not_of(' ', comma + 1);
+            text.erase(0, next == std::string::npos ? text.size() : next);
+        }
+        if (advance)
+            ++position;
+    }
+}
+
+void RegReadIntArray(const QVXSettingsKey& key, const std::string& name, const std::string& defaultText,
+                     std::vector<int>& values)
+{
+    std::vector<double> numbers(values.begin(), values.end());
+    RegReadDoubleArray(key, name, defaultText, numbers);
+    values.resize(numbers.size());
+    // Rounded half away from zero, so negative whole numbers come back as
+    // they were written.
+    for (size_t i = 0; i < numbers.size(); ++i)
+        values[i] = static_cast<int>(numbers[i] < 0 ? numbers[i] - 0.5 : numbers[i] + 0.5);
+}
+
+int RegWriteBinary(const QVXSettingsKey& key, const std::string& name, const std::vector<uint8_t>& bytes)
+{
+    return key.SetValue(name, QVXSettingsValue::Binary(bytes)) ? 0 : 1;
+}
+
+int RegWriteString(const QVXSettingsKey& key, const std::string& name, const std::string& text)
+{
+    return key.SetValue(name, QVXSettingsValue::String(text)) ? 0 : 1;
+}
+
+int RegWriteInt(const QVXSettingsKey& key, const std::string& name, int value)
+{
+    return key.SetValue(name, QVXSettingsValue::DWord(static_cast<uint32_t>(value))) ? 0 : 1;
+}
+
+int RegWriteScaledDouble(const QVXSettingsKey& key, const std::string& name, int decimals, double value)
+{
+    return RegWriteInt(key, name, static_cast<int>(std::trunc(value * PowerOfTen(decimals))));
+}
+
+void RegWriteIntArray(const QVXSettingsKey& key, const std::string& name, const std::vector<int>& values)
+{
+    std::string text;
+    for (size_t i = 0; i < values.size(); ++i)
+        text += (i ? "," : "") + std::to_string(values[i]);
+    RegWriteString(key, name, text);
+}
