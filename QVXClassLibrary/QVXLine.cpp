@@ -2,8 +2,8 @@
 
 #include "QVXAssert.h"
 #include "QVXClock.h"
+#include "QVXNumberText.h"
 
-#include <charconv>
 #include <climits>
 #include <cstddef>
 #include <limits>
@@ -44,10 +44,6 @@ bool IsDigit(char c)
 }
 
 // Same set as isspace() in the "C" locale, as the scanf conversions skip.
-bool IsWhiteSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
 
 // One more decimal digit, held at INT_MAX instead of overflowing, so an
 // absurdly long digit run reads as a value no date or time field accepts.
@@ -57,62 +53,6 @@ int AppendDigit(int value, char digit)
     if (value > (INT_MAX - digitValue) / 10)
         return INT_MAX;
     return value * 10 + digitValue;
-}
-
-// Finds where a scanf number conversion would start: white space skipped and
-// a '+' sign stepped over (std::from_chars takes only '-'). Returns false when
-// no number can start there.
-bool FindNumberStart(const std::string& token, const char*& first, const char*& last)
-{
-    first = token.data();
-    last = token.data() + token.size();
-    while (first != last && IsWhiteSpace(*first))
-        ++first;
-    if (first != last && *first == '+')
-    {
-        ++first;
-        if (first == last || *first == '-')
-            return false;
-    }
-    return first != last;
-}
-
-// The token read like scanf's "%d" and "%ld": true with the value when the
-// token begins with a number. Values beyond 64 bits are held at the limit.
-bool ParseInteger(const std::string& token, long long& value)
-{
-    const char* first = nullptr;
-    const char* last = nullptr;
-    if (!FindNumberStart(token, first, last))
-        return false;
-    auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc::result_out_of_range)
-    {
-        value = *first == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
-        return true;
-    }
-    return error == std::errc() && end != first;
-}
-
-// The token read like scanf's "%lf".
-bool ParseDouble(const std::string& token, double& value)
-{
-    const char* first = nullptr;
-    const char* last = nullptr;
-    if (!FindNumberStart(token, first, last))
-        return false;
-    auto [end, error] = std::from_chars(first, last, value);
-    if (error == std::errc::result_out_of_range)
-    {
-        // Like scanf: an overflow gives infinity, an underflow zero.
-        long double wide = 0.0L;
-        auto [wideEnd, wideError] = std::from_chars(first, last, wide);
-        if (wideError != std::errc())
-            return false;
-        value = static_cast<double>(wide);
-        return true;
-    }
-    return error == std::errc() && end != first;
 }
 
 // Integer conversions keep the low bits of the value read, as the C
@@ -125,7 +65,7 @@ template <typename Integer> void ReadIntegerToken(const std::string& token, Inte
         return;
     }
     long long value = 0;
-    if (ParseInteger(token, value))
+    if (QVXParseLeadingInteger(token, value))
         out = static_cast<Integer>(value);
 }
 } // namespace
@@ -238,7 +178,7 @@ void QVXLine::GetTokenDouble(double& out)
         return;
     }
     double value = 0.0;
-    if (ParseDouble(m_token, value))
+    if (QVXParseLeadingDouble(m_token, value))
         out = value;
 }
 

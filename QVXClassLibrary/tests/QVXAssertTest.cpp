@@ -94,7 +94,7 @@ TEST_F(QVXAssertTest, TheProgramRunsAndNoReturnsToTheCaller)
     ASSERT_TRUE(std::filesystem::exists(QVXExecutableFolder() + "QVXAssert"));
     ReportAssertFailure(0, "mod.cpp", 3, "Invalid open file type: 9.");
     ASSERT_EQ(m_messages.Boxes().size(), 1u);
-    const QVXMessageRequest& question = m_messages.Boxes()[0];
+    const QVXMessageRequest question = m_messages.Boxes()[0];
     EXPECT_EQ(question.text, "Do you want to abort?");
     EXPECT_EQ(question.buttons, QVX_MB_YESNO);
     EXPECT_EQ(question.defaultAnswer, QVX_IDNO);

@@ -143,7 +143,7 @@ TEST_F(QVXRegistryTest, StoreRefusesWithoutALoadOrWithAZeroUnit)
     QVXRegistry registry;
     registry.Open();
     EXPECT_EQ(registry.Store(), 0);
-    EXPECT_FALSE(QVXMachineSettings()->QueryValue(commonKey, "bEnableLastLogin", *new QVXSettingsValue));
+    EXPECT_EQ(Get(commonKey, "bEnableLastLogin").type, QVX_REG_NONE);
 
     registry.Load();
     registry.WeightUnit = 0;
