@@ -57,10 +57,21 @@ public:
     bool Flush();
 
 private:
+    enum class StreamAccess
+    {
+        None,
+        Read,
+        Write,
+    };
+
+    // Readies the stream for a read after a write or the other way round.
+    bool PrepareFor(StreamAccess access);
+
     bool m_open = false;
     std::string m_name;
     std::string m_folder;
     QVXLine m_line;
     FILE* m_stream = nullptr;
     int m_exclusiveWaitMilliseconds = 0;
+    StreamAccess m_lastAccess = StreamAccess::None;
 };

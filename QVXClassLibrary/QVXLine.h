@@ -39,6 +39,9 @@ public:
     const std::string& GetCurrentToken() const { return m_token; }
 
 private:
+    // Moves the characters up to the delimiter into the token and counts it.
+    void TakeTokenUpToDelimiter();
+
     char m_delimiter = ' ';
     int m_readPosition = 0;
     int m_fieldCursor = 0;
