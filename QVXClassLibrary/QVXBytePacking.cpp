@@ -26,7 +26,10 @@ constexpr uint64_t HOUR_BITS = 0x1F;
 constexpr uint64_t MINUTE_BITS = 0x3F;
 constexpr uint64_t SECOND_BITS = 0x3F;
 
-bool IsIntField(const void* bytes, int n) { return bytes != nullptr && n >= 1 && n <= LARGEST_INT_FIELD; }
+bool IsIntField(const void* bytes, int n)
+{
+    return bytes != nullptr && n >= 1 && n <= LARGEST_INT_FIELD;
+}
 
 // Index in the field of the byte that holds bits 8*significance and up.
 int BytePosition(int significance, int n, bool mostSignificantFirst)

@@ -110,9 +110,16 @@ TEST(QVXBytePacking, ScaledIntsRoundHalfUpAndMoveNegativesTowardZero)
         int decimals;
         int stored;
     } const cases[] = {
-        {12.34, 2, 1234}, {0.125, 2, 13},  {1.0049, 2, 100}, {-12.6, 0, -12},
-        {-12.4, 0, -11},  {-0.4, 0, 0},    {2.5, 0, 3},      {1234.0, -2, 12},
-        {std::numeric_limits<double>::quiet_NaN(), 1, 0},   {1e12, 0, std::numeric_limits<int>::max()},
+        {12.34, 2, 1234},
+        {0.125, 2, 13},
+        {1.0049, 2, 100},
+        {-12.6, 0, -12},
+        {-12.4, 0, -11},
+        {-0.4, 0, 0},
+        {2.5, 0, 3},
+        {1234.0, -2, 12},
+        {std::numeric_limits<double>::quiet_NaN(), 1, 0},
+        {1e12, 0, std::numeric_limits<int>::max()},
         {-1e12, 0, std::numeric_limits<int>::min()},
     };
     for (const Case& c : cases)

@@ -11,21 +11,21 @@ TEST(QVXOleDateTime, FieldsThatFormNoRealDateTimeAreInvalid)
         int year, month, day, hour, minute, second;
         Status expected;
     } const cases[] = {
-        {2013, 7, 23, 14, 5, 9, Status::Valid},   {2000, 2, 29, 0, 0, 0, Status::Valid},
-        {1900, 2, 29, 0, 0, 0, Status::Invalid},  {2013, 2, 29, 0, 0, 0, Status::Invalid},
-        {2013, 4, 31, 0, 0, 0, Status::Invalid},  {2013, 0, 1, 0, 0, 0, Status::Invalid},
-        {2013, 13, 1, 0, 0, 0, Status::Invalid},  {2013, 1, 0, 0, 0, 0, Status::Invalid},
-        {2013, 1, 1, 24, 0, 0, Status::Invalid},  {2013, 1, 1, 0, 60, 0, Status::Invalid},
-        {2013, 1, 1, 0, 0, 60, Status::Invalid},  {2013, 1, 1, -1, 0, 0, Status::Invalid},
-        {100, 1, 1, 0, 0, 0, Status::Valid},      {99, 12, 31, 23, 59, 59, Status::Invalid},
-        {9999, 12, 31, 23, 59, 59, Status::Valid}, {10000, 1, 1, 0, 0, 0, Status::Invalid},
+        {2013, 7, 23, 14, 5, 9, Status::Valid},       {2000, 2, 29, 0, 0, 0, Status::Valid},
+        {1900, 2, 29, 0, 0, 0, Status::Invalid},      {2013, 2, 29, 0, 0, 0, Status::Invalid},
+        {2013, 4, 31, 0, 0, 0, Status::Invalid},      {2013, 0, 1, 0, 0, 0, Status::Invalid},
+        {2013, 13, 1, 0, 0, 0, Status::Invalid},      {2013, 1, 0, 0, 0, 0, Status::Invalid},
+        {2013, 1, 1, 24, 0, 0, Status::Invalid},      {2013, 1, 1, 0, 60, 0, Status::Invalid},
+        {2013, 1, 1, 0, 0, 60, Status::Invalid},      {2013, 1, 1, -1, 0, 0, Status::Invalid},
+        {100, 1, 1, 0, 0, 0, Status::Valid},          {99, 12, 31, 23, 59, 59, Status::Invalid},
+        {9999, 12, 31, 23, 59, 59, Status::Valid},    {10000, 1, 1, 0, 0, 0, Status::Invalid},
         {2013, 1, 256 + 1, 0, 0, 0, Status::Invalid},
     };
     for (const Case& c : cases)
     {
         QVXOleDateTime value(c.year, c.month, c.day, c.hour, c.minute, c.second);
-        EXPECT_EQ(value.GetStatus(), c.expected)
-            << c.year << "-" << c.month << "-" << c.day << " " << c.hour << ":" << c.minute << ":" << c.second;
+        EXPECT_EQ(value.GetStatus(), c.expected) << c.year << "-" << c.month << "-" << c.day << " " << c.hour
+                                                 << ":" << c.minute << ":" << c.second;
     }
 }
 
