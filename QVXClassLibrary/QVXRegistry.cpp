@@ -1,6 +1,7 @@
 #include "QVXRegistry.h"
 
 #include "QVXClock.h"
+#include "QVXDateTime.h"
 #include "QVXFormat.h"
 #include "QVXNumberText.h"
 #include "QVXPaths.h"
@@ -89,9 +90,20 @@ DATE_TIME ReadStamp(const QVXSettingsKey& key, const char* name)
 {
     QVXSettingsValue value;
     DATE_TIME stamp;
-    if (key.QueryValue(name, value) && value.type == QVX_REG_SZ && ParseIsoStamp(value.text, stamp))
-        return stamp;
-    // Missing: now, written by the next Store.
+    if (key.QueryValue(name, value) && value.type == QVX_REG_SZ)
+    {
+        if (ParseIsoStamp(value.text, stamp))
+            return stamp;
+        // Older settings hold the stamp in the user's locale.
+        bool valid = false;
+        QVXDateTime localeText(value.text, valid);
+        if (valid)
+        {
+            localeText.GetDateTime(stamp);
+            return stamp;
+        }
+    }
+    // Missing or unreadable: now, written by the next Store.
     return FromTm(QVXGetWallClock().LocalNow());
 }
 

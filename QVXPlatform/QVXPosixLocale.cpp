@@ -87,7 +87,10 @@ std::string QVXPosixLocale::PictureFromPattern(const std::string& pattern)
             picture += "d";
             break;
         case 'm':
-            picture += "MM";
+        case 'b':
+        case 'B':
+        case 'h':
+            picture += "MM"; // a short picture shows the month as a number
             break;
         case 'y':
             picture += "yy";
@@ -136,8 +139,11 @@ std::string QVXPosixLocale::PictureFromPattern(const std::string& pattern)
             picture += '%';
             break;
         default:
-            break; // weekday and month names have no place in a short picture
+            break; // weekday names and zones have no place in a short picture
         }
     }
-    return picture;
+    // Separators left beside a dropped field at either end go too.
+    size_t first = picture.find_first_not_of(" ,");
+    size_t last = picture.find_last_not_of(" ,");
+    return first == std::string::npos ? std::string() : picture.substr(first, last - first + 1);
 }

@@ -1,6 +1,7 @@
 #include "QVXRegistry.h"
 
 #include "QVXCapturedMessages.h"
+#include "QVXFixedLocale.h"
 #include "QVXPaths.h"
 #include "QVXTestClock.h"
 #include "QVXTestFolder.h"
@@ -190,6 +191,29 @@ TEST_F(QVXRegistryTest, SynchronisationStampsAreWrittenAsIsoAndReadBack)
     EXPECT_EQ(Get(commonKey, "ResourceTablesLastSynchronized"), QVXSettingsValue::String("2013-07-23T14:05:09"));
     EXPECT_EQ(Get(commonKey, "PatientDemographicsLastSynchronized"),
               QVXSettingsValue::String("2001-12-31T23:59:58"));
+}
+
+TEST_F(QVXRegistryTest, StampsInTheOlderLocaleTextAreStillRead)
+{
+    QVXSetLocale(std::make_shared<QVXFixedLocale>());
+    Put(commonKey, "ResourceTablesLastSynchronized", QVXSettingsValue::String("12/31/1999 11:30:00 PM"));
+    Put(commonKey, "PatientDemographicsLastSynchronized", QVXSettingsValue::String("not a date"));
+    auto clock = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2013, 7, 23, 14, 5, 9));
+    QVXSetWallClock(clock);
+    QVXRegistry registry;
+    registry.Open();
+    registry.Load();
+    QVXSetWallClock(nullptr);
+    QVXSetLocale(nullptr);
+    const DATE_TIME& old = registry.ResourceTablesLastSynchronized;
+    EXPECT_EQ(old.year, 1999);
+    EXPECT_EQ(old.month, 12);
+    EXPECT_EQ(old.day, 31);
+    EXPECT_EQ(old.hour, 23);
+    EXPECT_EQ(old.minute, 30);
+    EXPECT_EQ(registry.PatientDemographicsLastSynchronized.year, 2013);
+    registry.Store();
+    EXPECT_EQ(Get(commonKey, "ResourceTablesLastSynchronized"), QVXSettingsValue::String("1999-12-31T23:30:00"));
 }
 
 TEST_F(QVXRegistryTest, ALongLastLoginIsNotTaken)
