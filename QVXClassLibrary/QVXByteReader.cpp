@@ -1,0 +1,32 @@
+#include "QVXByteReader.h"
+
+#include <cstring>
+
+QVXByteReader::QVXByteReader(const uint8_t* data, size_t size) : m_data(data), m_size(data ? size : 0) {}
+
+bool QVXByteReader::ReadByte(uint8_t& byte)
+{
+    return ReadBytes(&byte, 1);
+}
+
+bool QVXByteReader::ReadBytes(uint8_t* destination, size_t count)
+{
+    if (m_failed || count > Remaining())
+    {
+        m_failed = true;
+        return false;
+    }
+    if (count > 0)
+        std::memcpy(destination, m_data + m_position, count);
+    m_position += count;
+    return true;
+}
+
+bool QVXByteReader::ReadInt16(int16_t& number)
+{
+    uint8_t bytes[2];
+    if (!ReadBytes(bytes, sizeof bytes))
+        return false;
+    number = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
+    return true;
+}

@@ -1,0 +1,44 @@
+#include "QVXByteReader.h"
+#include "QVXByteWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+
+TEST(QVXByteReader, StopsAtTheEndOfItsBuffer)
+{
+    const uint8_t bytes[5] = {0xFE, 0xFF, 0x2C, 0x01, 0x07};
+    QVXByteReader reader(bytes, sizeof bytes);
+    int16_t number = 0;
+    EXPECT_TRUE(reader.ReadInt16(number));
+    EXPECT_EQ(number, -2);
+    EXPECT_TRUE(reader.ReadInt16(number));
+    EXPECT_EQ(number, 300);
+
+    // Two bytes asked, one left: nothing is read, and the reader stays failed.
+    uint8_t pair[2] = {0xAA, 0xAA};
+    EXPECT_FALSE(reader.ReadBytes(pair, 2));
+    EXPECT_EQ(pair[0], 0xAA);
+    EXPECT_EQ(reader.Position(), 4u);
+    uint8_t last = 0;
+    EXPECT_FALSE(reader.ReadByte(last));
+    EXPECT_TRUE(reader.Failed());
+
+    QVXByteReader empty(nullptr, 10);
+    EXPECT_EQ(empty.Remaining(), 0u);
+    EXPECT_FALSE(empty.ReadByte(last));
+}
+
+TEST(QVXByteWriter, StopsAtTheEndOfItsBuffer)
+{
+    std::array<uint8_t, 5> buffer{};
+    QVXByteWriter writer(buffer.data(), buffer.size());
+    EXPECT_TRUE(writer.WriteInt16(-2));
+    EXPECT_TRUE(writer.WriteInt16(300));
+    const uint8_t pair[2] = {0x11, 0x22};
+    EXPECT_FALSE(writer.WriteBytes(pair, 2));
+    EXPECT_FALSE(writer.WriteByte(0x33));
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_EQ(buffer, (std::array<uint8_t, 5>{0xFE, 0xFF, 0x2C, 0x01, 0x00}));
+}
