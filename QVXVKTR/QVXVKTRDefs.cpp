@@ -1,0 +1,1 @@
+#include "QVXVKTRDefs.h"

@@ -1,0 +1,3 @@
+#include "QVXVKTRDefs.h"
+
+#include <gtest/gtest.h>
