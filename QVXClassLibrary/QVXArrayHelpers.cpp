@@ -1,5 +1,6 @@
 #include "QVXArrayHelpers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -41,6 +42,41 @@ int64_t WholeArray(const std::vector<double>& array)
     return static_cast<int64_t>(array.size());
 }
 
+// Both start from the opposite extreme, so a missing (NaN) sample is passed over.
+double SmallestIn(const std::vector<double>& array, const Window& window)
+{
+    double smallest = std::numeric_limits<double>::max();
+    for (size_t index = window.first; index < window.first + window.count; ++index)
+        if (array[index] < smallest)
+            smallest = array[index];
+    return smallest;
+}
+
+double LargestIn(const std::vector<double>& array, const Window& window)
+{
+    double largest = std::numeric_limits<double>::lowest();
+    for (size_t index = window.first; index < window.first + window.count; ++index)
+        if (array[index] > largest)
+            largest = array[index];
+    return largest;
+}
+
+double MinOf(const std::vector<double>& array, int64_t start, int64_t count)
+{
+    Window window;
+    if (!ClipWindow(array, start, count, window))
+        return 0.0;
+    return SmallestIn(array, window);
+}
+
+double MaxOf(const std::vector<double>& array, int64_t start, int64_t count)
+{
+    Window window;
+    if (!ClipWindow(array, start, count, window))
+        return 0.0;
+    return LargestIn(array, window);
+}
+
 double MeanOf(const std::vector<double>& array, int64_t start, int64_t count)
 {
     Window window;
@@ -72,10 +108,7 @@ double TopPercentMedianOf(const std::vector<double>& array, int64_t start, int64
     Window window;
     if (!ClipWindow(array, start, count, window))
         return 0.0;
-    double largest = std::numeric_limits<double>::lowest();
-    for (size_t index = window.first; index < window.first + window.count; ++index)
-        if (array[index] > largest)
-            largest = array[index];
+    const double largest = LargestIn(array, window);
     // Measured inward from the maximum by its magnitude, so that negative
     // data still keeps the values near the top.
     const double threshold = largest - std::fabs(largest) * percent * 0.01;
@@ -91,10 +124,7 @@ double BottomPercentMedianOf(const std::vector<double>& array, int64_t start, in
     Window window;
     if (!ClipWindow(array, start, count, window))
         return 0.0;
-    double smallest = std::numeric_limits<double>::max();
-    for (size_t index = window.first; index < window.first + window.count; ++index)
-        if (array[index] < smallest)
-            smallest = array[index];
+    const double smallest = SmallestIn(array, window);
     // The mirror of the top: inward from the minimum by its magnitude.
     const double threshold = smallest + std::fabs(smallest) * percent * 0.01;
     std::vector<double> nearBottom;
@@ -116,6 +146,20 @@ void MovingWindowFilter(const std::vector<double>& input, int width, std::vector
 }
 } // namespace
 
+void PercentToWindow(const std::vector<double>& array, int startPercent, int lengthPercent, int& start,
+                     int& count)
+{
+    start = 0;
+    count = 0;
+    if (startPercent < 0 || startPercent > 100)
+        return;
+    // A negative length covers nothing (and cannot overflow the count).
+    const int coveredPercent = std::max(0, std::min(lengthPercent, 100 - startPercent));
+    const double size = static_cast<double>(array.size());
+    start = static_cast<int>(size * startPercent * 0.01);
+    count = static_cast<int>(size * coveredPercent * 0.01);
+}
+
 int InsertSorted(std::vector<double>& array, double value)
 {
     // Plain bisection: it stays inside the array whatever the values (NaN
@@ -134,6 +178,26 @@ int InsertSorted(std::vector<double>& array, double value)
     return static_cast<int>(low);
 }
 
+double WindowMin(const std::vector<double>& array, int start, int count)
+{
+    return MinOf(array, start, count);
+}
+
+double ArrayMin(const std::vector<double>& array)
+{
+    return MinOf(array, 0, WholeArray(array));
+}
+
+double WindowMax(const std::vector<double>& array, int start, int count)
+{
+    return MaxOf(array, start, count);
+}
+
+double ArrayMax(const std::vector<double>& array)
+{
+    return MaxOf(array, 0, WholeArray(array));
+}
+
 double WindowMean(const std::vector<double>& array, int start, int count)
 {
     return MeanOf(array, start, count);
@@ -142,6 +206,14 @@ double WindowMean(const std::vector<double>& array, int start, int count)
 double ArrayMean(const std::vector<double>& array)
 {
     return MeanOf(array, 0, WholeArray(array));
+}
+
+double PercentWindowMean(const std::vector<double>& array, int startPercent, int lengthPercent)
+{
+    int start = 0;
+    int count = 0;
+    PercentToWindow(array, startPercent, lengthPercent, start, count);
+    return MeanOf(array, start, count);
 }
 
 double WindowMedian(const std::vector<double>& array, int start, int count)
@@ -164,6 +236,20 @@ double ArrayTopPercentMedian(const std::vector<double>& array, double percent)
     return TopPercentMedianOf(array, 0, WholeArray(array), percent);
 }
 
+double PercentWindowTopMedian(const std::vector<double>& array, int startPercent, int lengthPercent,
+                              double percent)
+{
+    int start = 0;
+    int count = 0;
+    PercentToWindow(array, startPercent, lengthPercent, start, count);
+    return TopPercentMedianOf(array, start, count, percent);
+}
+
+double ArrayTopMedian(const std::vector<double>& array, double percent)
+{
+    return ArrayTopPercentMedian(array, percent);
+}
+
 double BottomPercentMedian(const std::vector<double>& array, int start, int count, double percent)
 {
     return BottomPercentMedianOf(array, start, count, percent);
@@ -172,6 +258,20 @@ double BottomPercentMedian(const std::vector<double>& array, int start, int coun
 double ArrayBottomPercentMedian(const std::vector<double>& array, double percent)
 {
     return BottomPercentMedianOf(array, 0, WholeArray(array), percent);
+}
+
+double PercentWindowBottomMedian(const std::vector<double>& array, int startPercent, int lengthPercent,
+                                 double percent)
+{
+    int start = 0;
+    int count = 0;
+    PercentToWindow(array, startPercent, lengthPercent, start, count);
+    return BottomPercentMedianOf(array, start, count, percent);
+}
+
+double ArrayBottomMedian(const std::vector<double>& array, double percent)
+{
+    return ArrayBottomPercentMedian(array, percent);
 }
 
 void MovingAverageFilter(const std::vector<double>& input, int width, std::vector<double>& output)

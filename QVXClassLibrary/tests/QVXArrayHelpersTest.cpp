@@ -250,3 +250,88 @@ TEST(QVXArrayHelpers, LongestStableRunCountsTheValueThatBreaksIt)
         EXPECT_EQ(length, test.expectedLength) << "size " << test.array.size();
     }
 }
+
+TEST(QVXArrayHelpers, WindowMinAndMaxUseTheClippedWindow)
+{
+    const Values values = {4, -2, 7, 0, 3};
+    const struct
+    {
+        int start;
+        int count;
+        double expectedMin;
+        double expectedMax;
+    } cases[] = {
+        {0, 5, -2, 7}, {2, 2, 0, 7}, {-1, 4, -2, 4}, // [4, -2]
+        {3, 10, 0, 3}, {9, 4, 3, 3},                 // past the end: the last value
+        {1, 0, 0, 0},                                // nothing left
+    };
+    for (const auto& test : cases)
+    {
+        EXPECT_DOUBLE_EQ(WindowMin(values, test.start, test.count), test.expectedMin)
+            << "start " << test.start;
+        EXPECT_DOUBLE_EQ(WindowMax(values, test.start, test.count), test.expectedMax)
+            << "start " << test.start;
+    }
+    EXPECT_DOUBLE_EQ(ArrayMin(values), -2.0);
+    EXPECT_DOUBLE_EQ(ArrayMax(values), 7.0);
+    EXPECT_DOUBLE_EQ(ArrayMin({}), 0.0);
+    EXPECT_DOUBLE_EQ(ArrayMax({}), 0.0);
+}
+
+TEST(QVXArrayHelpers, PercentToWindowTruncatesAndRefusesStartsOutside0To100)
+{
+    const Values hundred(100, 1.0);
+    const Values seven(7, 1.0);
+    const Values empty;
+    const struct
+    {
+        const Values& array;
+        int startPercent;
+        int lengthPercent;
+        int expectedStart;
+        int expectedCount;
+    } cases[] = {
+        {hundred, 90, 50, 90, 10},  // the length stops at 100 %
+        {hundred, 0, 100, 0, 100},  // the whole array
+        {hundred, 100, 10, 100, 0}, // nothing left after 100 %
+        {hundred, 101, 10, 0, 0},   // starts outside 0 .. 100 %
+        {hundred, -1, 10, 0, 0},    // and below
+        {hundred, 10, -5, 10, 0},   // a negative length covers nothing
+        {seven, 50, 50, 3, 3},      // 3.5 and 3.5, truncated
+        {seven, 30, 40, 2, 2},      // 2.1 and 2.8
+        {empty, 50, 50, 0, 0},
+    };
+    for (const auto& test : cases)
+    {
+        int start = -7;
+        int count = -7;
+        PercentToWindow(test.array, test.startPercent, test.lengthPercent, start, count);
+        EXPECT_EQ(start, test.expectedStart) << test.startPercent << " %, " << test.lengthPercent << " %";
+        EXPECT_EQ(count, test.expectedCount) << test.startPercent << " %, " << test.lengthPercent << " %";
+    }
+}
+
+TEST(QVXArrayHelpers, PercentWindowStatisticsTakeTheWindowOfTheirPercentages)
+{
+    // 0 % .. 50 % is [1, 2, 30, 4, 5], 50 % .. 100 % is [-6, -7, -8, -9, -10].
+    const Values values = {1, 2, 30, 4, 5, -6, -7, -8, -9, -10};
+    EXPECT_DOUBLE_EQ(PercentWindowMean(values, 0, 50), 8.4);
+    EXPECT_DOUBLE_EQ(PercentWindowMean(values, 50, 100), -8.0);
+    EXPECT_DOUBLE_EQ(PercentWindowTopMedian(values, 0, 50, 90), 5.0);      // 30, 4, 5 are >= 3
+    EXPECT_DOUBLE_EQ(PercentWindowTopMedian(values, 50, 50, 50), -7.5);    // -6 .. -9 are >= -9
+    EXPECT_DOUBLE_EQ(PercentWindowBottomMedian(values, 0, 50, 100), 1.5);  // 1, 2 are <= 2
+    EXPECT_DOUBLE_EQ(PercentWindowBottomMedian(values, 50, 50, 20), -9.0); // -8 .. -10 are <= -8
+    EXPECT_DOUBLE_EQ(PercentWindowMean(values, 101, 10), 0.0);
+    EXPECT_DOUBLE_EQ(PercentWindowTopMedian(values, -5, 10, 10), 0.0);
+    EXPECT_DOUBLE_EQ(PercentWindowBottomMedian(values, 20, 0, 10), 0.0);
+}
+
+TEST(QVXArrayHelpers, TopAndBottomMedianAreTheSamePercentMedians)
+{
+    const Values values = {-10, -2, -3, -20, 4};
+    for (double percent : {0.0, 20.0, 50.0})
+    {
+        EXPECT_EQ(ArrayTopMedian(values, percent), ArrayTopPercentMedian(values, percent)) << percent;
+        EXPECT_EQ(ArrayBottomMedian(values, percent), ArrayBottomPercentMedian(values, percent)) << percent;
+    }
+}
