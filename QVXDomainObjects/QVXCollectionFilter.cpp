@@ -1,0 +1,6 @@
+#include "QVXCollectionFilter.h"
+
+void QVXCollectionFilter::Clear()
+{
+    m_mode = 0;
+}

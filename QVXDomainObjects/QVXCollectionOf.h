@@ -1,0 +1,145 @@
+#pragma once
+
+#include "QVXAssert.h"
+#include "QVXCollection.h"
+#include "QVXDomainObject.h"
+
+#include <cstdint>
+#include <string>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+// The array that every concrete collection keeps: copies of its elements,
+// held by value, with the item operations of QVXCollection working on it.
+// A concrete collection names its element, the item word of its index
+// messages and its default sort order, and adds only what is its own:
+//
+//   class QVXSitesCollection : public QVXCollectionOf<QVXSite>
+//   {
+//   public:
+//       QVXSitesCollection() : QVXCollectionOf("site", 11) {}
+//   };
+//
+// Base is QVXCollection or a collection class between the two (such as the
+// efforts-collection base); its Clear and assignment run as the base part.
+// Copying a collection copies every element by value.
+template <typename Element, typename Base = QVXCollection> class QVXCollectionOf : public Base
+{
+    static_assert(std::is_base_of_v<QVXDomainObject, Element>, "elements are domain records");
+    static_assert(std::is_base_of_v<QVXCollection, Base>, "the base is a collection");
+
+public:
+    // No elements, then the base Clear, then the default sort order.
+    void Clear() override
+    {
+        std::vector<Element>().swap(m_items);
+        Base::Clear();
+        this->GetSort().SetCriteria(m_defaultSortCriteria);
+        this->GetSort().SetDescending(m_defaultSortDescending);
+    }
+
+    using Base::GetCurrentItem;
+    using Base::GetItem;
+
+    QVXDomainObject* GetCurrentItem() override { return GetCurrentItemAs(); }
+    QVXDomainObject* GetItem(int index) override { return GetItemAs(index); }
+
+    // Reported and answered with null like GetItem and GetCurrentItem.
+    Element* GetItemAs(int index) { return const_cast<Element*>(std::as_const(*this).GetItemAs(index)); }
+    const Element* GetItemAs(int index) const
+    {
+        if (!IsItemIndex(index))
+        {
+            QVX_REPORT("Invalid %s index: %d.", m_itemWord.c_str(), index);
+            return nullptr;
+        }
+        return &m_items[static_cast<size_t>(index)];
+    }
+    Element* GetCurrentItemAs() { return const_cast<Element*>(std::as_const(*this).GetCurrentItemAs()); }
+    const Element* GetCurrentItemAs() const
+    {
+        const int index = this->GetCurrentIndex();
+        if (!IsItemIndex(index))
+        {
+            QVX_REPORT("Invalid current %s index: %d.", m_currentItemWord.c_str(), index);
+            return nullptr;
+        }
+        return &m_items[static_cast<size_t>(index)];
+    }
+
+    const std::vector<Element>& GetItems() const { return m_items; }
+
+    // A copy at the end; the current index stays.
+    void Append(const QVXDomainObject& item) override
+    {
+        const Element* element = AsElement(item);
+        if (element == nullptr)
+            return;
+        m_items.push_back(*element);
+        Base::Append(item);
+    }
+
+    // A copy at the current index, which then designates it; a current index
+    // equal to the count appends. Any other current index is reported and
+    // nothing is inserted.
+    void Insert(const QVXDomainObject& item) override
+    {
+        const int index = this->GetCurrentIndex();
+        if (index < 0 || index > this->GetCount())
+        {
+            QVX_REPORT("Invalid current %s index: %d.", m_currentItemWord.c_str(), index);
+            return;
+        }
+        const Element* element = AsElement(item);
+        if (element == nullptr)
+            return;
+        m_items.insert(m_items.begin() + index, *element);
+        Base::Insert(item);
+    }
+
+    // Removes the current item; later items move down by one. Without a
+    // current item this is reported and nothing changes.
+    void Remove() override
+    {
+        const int index = this->GetCurrentIndex();
+        if (!IsItemIndex(index))
+        {
+            QVX_REPORT("Invalid current %s index: %d.", m_currentItemWord.c_str(), index);
+            return;
+        }
+        m_items.erase(m_items.begin() + index);
+        Base::Remove();
+    }
+
+protected:
+    // The item word goes into the index messages "Invalid <word> index: %d."
+    // and "Invalid current <word> index: %d."; a collection whose second
+    // message names its items differently gives that word as well.
+    explicit QVXCollectionOf(std::string itemWord, int32_t defaultSortCriteria = 0,
+                             bool defaultSortDescending = false, std::string currentItemWord = {})
+        : m_itemWord(std::move(itemWord)),
+          m_currentItemWord(currentItemWord.empty() ? m_itemWord : std::move(currentItemWord)),
+          m_defaultSortCriteria(defaultSortCriteria), m_defaultSortDescending(defaultSortDescending)
+    {
+        QVXCollectionOf::Clear();
+    }
+
+private:
+    bool IsItemIndex(int index) const { return index >= 0 && static_cast<size_t>(index) < m_items.size(); }
+
+    // Elements of another class cannot be held here.
+    const Element* AsElement(const QVXDomainObject& item) const
+    {
+        const Element* element = dynamic_cast<const Element*>(&item);
+        if (element == nullptr)
+            QVX_REPORT("Invalid %s item.", m_itemWord.c_str());
+        return element;
+    }
+
+    std::vector<Element> m_items;
+    std::string m_itemWord;
+    std::string m_currentItemWord;
+    int32_t m_defaultSortCriteria;
+    bool m_defaultSortDescending;
+};
