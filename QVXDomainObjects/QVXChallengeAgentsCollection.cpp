@@ -1,0 +1,3 @@
+#include "QVXChallengeAgentsCollection.h"
+
+QVXChallengeAgentsCollection::QVXChallengeAgentsCollection() : QVXCollectionOf("challenge agent") {}

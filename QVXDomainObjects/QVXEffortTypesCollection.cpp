@@ -1,0 +1,3 @@
+#include "QVXEffortTypesCollection.h"
+
+QVXEffortTypesCollection::QVXEffortTypesCollection() : QVXCollectionOf("effort type") {}

@@ -1,0 +1,8 @@
+#include "QVXHeaderFieldsCollection.h"
+
+QVXHeaderFieldsCollection::QVXHeaderFieldsCollection() : QVXCollectionOf("header field") {}
+
+bool QVXHeaderFieldsCollection::ValidateCollection(QVXValidationError&) const
+{
+    return true;
+}

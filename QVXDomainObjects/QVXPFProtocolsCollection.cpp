@@ -1,0 +1,3 @@
+#include "QVXPFProtocolsCollection.h"
+
+QVXPFProtocolsCollection::QVXPFProtocolsCollection() : QVXCollectionOf("PF protocal") {}
