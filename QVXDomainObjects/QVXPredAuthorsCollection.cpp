@@ -1,0 +1,3 @@
+#include "QVXPredAuthorsCollection.h"
+
+QVXPredAuthorsCollection::QVXPredAuthorsCollection() : QVXCollectionOf("pred authors") {}

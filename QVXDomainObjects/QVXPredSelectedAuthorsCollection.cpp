@@ -1,0 +1,5 @@
+#include "QVXPredSelectedAuthorsCollection.h"
+
+QVXPredSelectedAuthorsCollection::QVXPredSelectedAuthorsCollection() : QVXCollectionOf("pred selected author")
+{
+}

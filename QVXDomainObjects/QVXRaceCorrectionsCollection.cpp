@@ -1,0 +1,3 @@
+#include "QVXRaceCorrectionsCollection.h"
+
+QVXRaceCorrectionsCollection::QVXRaceCorrectionsCollection() : QVXCollectionOf("race correction") {}
