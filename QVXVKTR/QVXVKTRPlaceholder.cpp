@@ -1,5 +1,0 @@
-// Keeps the hardware library non-empty until its first class lands.
-namespace
-{
-[[maybe_unused]] const int placeholder = 0;
-}
