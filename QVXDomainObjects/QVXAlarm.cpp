@@ -10,7 +10,7 @@ void QVXAlarm::Clear()
     m_key.Clear();
     m_index = 0;
     m_label.clear();
-    m_variableId = -1;
+    m_variable.Clear();
     m_limitsToCheck = LowerLimitEnabled;
     m_minLimit = 0.0;
     m_maxLimit = 0.0;
@@ -25,7 +25,7 @@ bool QVXAlarm::Validate(QVXValidationError& error) const
         error.errorCode = LabelMissing;
         return false;
     }
-    if (m_variableId <= 0)
+    if (m_variable.GetVariableId() <= 0)
     {
         error.errorCode = VariableMissing;
         return false;

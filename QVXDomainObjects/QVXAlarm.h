@@ -2,6 +2,7 @@
 
 #include "QVXDomainObject.h"
 #include "QVXStoreKey.h"
+#include "QVXVariable.h"
 
 #include <cstdint>
 #include <string>
@@ -25,10 +26,11 @@ public:
     QVXAlarm& operator=(const QVXAlarm& other) = default;
     ~QVXAlarm() override = default;
 
-    // No key, index 0, no label, no variable, lower limit checked, both
-    // limits 0, no sound file.
+    // No key, index 0, no label, the variable cleared (id -1), lower limit
+    // checked, both limits 0, no sound file.
     void Clear() override;
-    // A label, a variable, and when both limits are checked, lower <= upper.
+    // A label, a variable id above 0, and when both limits are checked,
+    // lower <= upper.
     bool Validate(QVXValidationError& error) const override;
     // Never modified on its own: the alarm set and its collection track it.
     bool IsModified() const override;
@@ -40,9 +42,11 @@ public:
     void SetIndex(int32_t index) { m_index = index; }
     const std::string& GetLabel() const { return m_label; }
     void SetLabel(const std::string& label) { m_label = label; }
-    // The parameter definition id of the watched variable; -1 when none.
-    int32_t GetVariableID() const { return m_variableId; }
-    void SetVariableID(int32_t variableId) { m_variableId = variableId; }
+    // The watched variable; its id is the parameter definition id, and the
+    // data store loads the rest of the definition by that id.
+    QVXVariable& GetVariable() { return m_variable; }
+    const QVXVariable& GetVariable() const { return m_variable; }
+    void SetVariable(const QVXVariable& variable) { m_variable = variable; }
     int32_t GetLimitsToCheck() const { return m_limitsToCheck; }
     void SetLimitsToCheck(int32_t limitsToCheck) { m_limitsToCheck = limitsToCheck; }
     double GetMinLimit() const { return m_minLimit; }
@@ -56,7 +60,7 @@ private:
     QVXStoreKey m_key;
     int32_t m_index = 0;
     std::string m_label;
-    int32_t m_variableId = -1;
+    QVXVariable m_variable;
     int32_t m_limitsToCheck = LowerLimitEnabled;
     double m_minLimit = 0.0;
     double m_maxLimit = 0.0;

@@ -10,6 +10,7 @@ void QVXExtDeviceCalRecord::Clear()
     m_key.Clear();
     m_calibrationDateTime = QVXOleDateTime();
     m_hardware.Clear();
+    m_workstation.Clear();
     m_treadmillExternalDeviceID = 0;
     m_speed = ChannelCalibration();
     m_grade = ChannelCalibration();

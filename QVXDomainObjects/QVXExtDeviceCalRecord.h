@@ -4,12 +4,14 @@
 #include "QVXHardware.h"
 #include "QVXOleDateTime.h"
 #include "QVXStoreKey.h"
+#include "QVXWorkstation.h"
 
 #include <cstdint>
 
 // One stored calibration of a workstation's external devices: for each
 // device the id of the device calibrated and, per calibrated channel, gain,
-// offset and the two targets it was calibrated against.
+// offset and the two targets it was calibrated against. Always valid; the
+// embedded hardware and workstation are not checked here.
 class QVXExtDeviceCalRecord : public QVXDomainObject
 {
 public:
@@ -32,7 +34,8 @@ public:
     QVXExtDeviceCalRecord& operator=(const QVXExtDeviceCalRecord& other) = default;
     ~QVXExtDeviceCalRecord() override = default;
 
-    // No key, null times, the hardware cleared, every id and value 0.
+    // No key, null times, the hardware and the workstation cleared, every id
+    // and value 0.
     void Clear() override;
 
     // The row id as decimal text.
@@ -44,6 +47,10 @@ public:
     QVXHardware& GetHardware() { return m_hardware; }
     const QVXHardware& GetHardware() const { return m_hardware; }
     void SetHardware(const QVXHardware& hardware) { m_hardware = hardware; }
+    // The workstation calibrated; its key is the row's WorkstationGUID.
+    QVXWorkstation& GetWorkstation() { return m_workstation; }
+    const QVXWorkstation& GetWorkstation() const { return m_workstation; }
+    void SetWorkstation(const QVXWorkstation& workstation) { m_workstation = workstation; }
 
     int32_t GetTreadmillExternalDeviceID() const { return m_treadmillExternalDeviceID; }
     void SetTreadmillExternalDeviceID(int32_t ID) { m_treadmillExternalDeviceID = ID; }
@@ -88,6 +95,7 @@ private:
     QVXStoreKey m_key;
     QVXOleDateTime m_calibrationDateTime;
     QVXHardware m_hardware;
+    QVXWorkstation m_workstation;
     int32_t m_treadmillExternalDeviceID = 0;
     ChannelCalibration m_speed;
     ChannelCalibration m_grade;

@@ -1,5 +1,7 @@
 #include "QVXWorkstation.h"
 
+#include "QVXExternalDeviceCollection.h"
+
 #include <array>
 
 namespace
@@ -81,11 +83,11 @@ bool QVXWorkstation::Validate(QVXValidationError& error) const
     return true;
 }
 
-bool QVXWorkstation::Validate(QVXValidationError& error, const DeviceBaudRate& baudRateOf) const
+bool QVXWorkstation::Validate(QVXValidationError& error, const QVXExternalDeviceCollection* devices) const
 {
     if (!Validate(error))
         return false;
-    if (!baudRateOf)
+    if (devices == nullptr)
         return true;
 
     // How often each port is taken; a port outside 1..255 takes none.
@@ -102,8 +104,8 @@ bool QVXWorkstation::Validate(QVXValidationError& error, const DeviceBaudRate& b
     {
         if (deviceID == 0)
             return;
-        const std::optional<int32_t> baudRate = baudRateOf(deviceID);
-        if (baudRate && *baudRate > 0)
+        const QVXExternalDevice* device = devices->FindByID(deviceID);
+        if (device != nullptr && device->GetBaudRate() > 0)
             take(port);
     };
 

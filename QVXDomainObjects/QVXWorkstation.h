@@ -5,9 +5,9 @@
 #include "QVXStoreKey.h"
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
+
+class QVXExternalDeviceCollection;
 
 // One test computer: its name (the computer name), the serial ports and
 // external devices connected to it, its analyzer's hardware record, the
@@ -26,10 +26,6 @@ public:
     static constexpr int32_t DefaultAutoLogoutTime = 180;
     static constexpr double DefaultSyringeDeadSpace = 100.0;
 
-    // The baud rate of the external device with an id, or nothing when no
-    // device has that id.
-    using DeviceBaudRate = std::function<std::optional<int32_t>(int32_t deviceID)>;
-
     QVXWorkstation();
     QVXWorkstation(const QVXWorkstation& other) = default;
     QVXWorkstation& operator=(const QVXWorkstation& other) = default;
@@ -42,25 +38,10 @@ public:
     // 5 an external resistance that is not at least 0, 6 the same for the
     // external dead space.
     bool Validate(QVXValidationError& error) const override;
-    // With the external devices (any collection whose FindByID gives a
-    // device with GetBaudRate, or null when absent), the serial ports too:
-    // 9 when two of the analyzer, the assigned devices with a serial port
-    // and the weather station share a port.
-    template <typename DeviceCollection>
-    bool Validate(QVXValidationError& error, DeviceCollection* devices) const
-    {
-        if (devices == nullptr)
-            return Validate(error);
-        auto baudRateOf = [devices](int32_t deviceID) -> std::optional<int32_t>
-        {
-            const auto* device = devices->FindByID(deviceID);
-            if (device == nullptr)
-                return std::nullopt;
-            return device->GetBaudRate();
-        };
-        return Validate(error, DeviceBaudRate(baudRateOf));
-    }
-    bool Validate(QVXValidationError& error, const DeviceBaudRate& baudRateOf) const;
+    // With the workstation's external devices (null when absent: then as
+    // above), the serial ports too: 9 when two of the analyzer, the assigned
+    // devices with a serial port and the weather station share a port.
+    bool Validate(QVXValidationError& error, const QVXExternalDeviceCollection* devices) const;
 
     // The computer name.
     const std::string& GetName() const { return m_name; }

@@ -11,11 +11,22 @@
 
 namespace
 {
+QVXVariable HeartRate()
+{
+    QVXVariable variable;
+    variable.SetVariableId(1015);
+    variable.SetUserName("HR");
+    variable.SetFieldName("HeartRate");
+    variable.SetUnit("bpm");
+    variable.SetDecimals(0);
+    return variable;
+}
+
 QVXAlarm ValidAlarm(const std::string& label)
 {
     QVXAlarm alarm;
     alarm.SetLabel(label);
-    alarm.SetVariableID(1015);
+    alarm.SetVariable(HeartRate());
     return alarm;
 }
 
@@ -42,7 +53,9 @@ TEST(QVXAlarm, NewAlarmChecksTheLowerLimitOfNoVariable)
     EXPECT_EQ(alarm.GetKey(), QVXStoreKey());
     EXPECT_EQ(alarm.GetIndex(), 0);
     EXPECT_EQ(alarm.GetLabel(), "");
-    EXPECT_EQ(alarm.GetVariableID(), -1);
+    EXPECT_EQ(alarm.GetVariable().GetVariableId(), -1);
+    EXPECT_EQ(alarm.GetVariable().GetUserName(), "");
+    EXPECT_EQ(alarm.GetVariable().GetUnit(), "");
     EXPECT_EQ(alarm.GetLimitsToCheck(), QVXAlarm::LowerLimitEnabled);
     EXPECT_EQ(alarm.GetMinLimit(), 0.0);
     EXPECT_EQ(alarm.GetMaxLimit(), 0.0);
@@ -74,7 +87,7 @@ TEST(QVXAlarm, RulesApplyInOrder)
     {
         QVXAlarm alarm;
         alarm.SetLabel(c.label);
-        alarm.SetVariableID(c.variableId);
+        alarm.GetVariable().SetVariableId(c.variableId);
         alarm.SetLimitsToCheck(c.limitsToCheck);
         alarm.SetMinLimit(c.minLimit);
         alarm.SetMaxLimit(c.maxLimit);
@@ -93,13 +106,24 @@ TEST(QVXAlarm, NeverReportsItselfModifiedAndCopiesEveryMember)
     alarm.SetModified(true);
     EXPECT_FALSE(alarm.IsModified());
 
-    QVXAlarm copy;
-    copy = alarm;
-    EXPECT_EQ(copy.GetLabel(), "RER");
-    EXPECT_EQ(copy.GetVariableID(), 1015);
-    EXPECT_EQ(copy.GetMaxLimit(), 1.2);
-    EXPECT_EQ(copy.GetSoundFile(), "rer.wav");
-    EXPECT_TRUE(copy.Exists());
+    QVXAlarm assigned;
+    assigned = alarm;
+    const QVXAlarm constructed(alarm);
+    // The variable is held by value: changing the original afterwards leaves
+    // the copies' definitions alone.
+    alarm.GetVariable().SetVariableId(7);
+    alarm.GetVariable().SetUserName("VO2");
+    for (const QVXAlarm& copy : {assigned, constructed})
+    {
+        EXPECT_EQ(copy.GetLabel(), "RER");
+        EXPECT_EQ(copy.GetVariable().GetVariableId(), 1015);
+        EXPECT_EQ(copy.GetVariable().GetUserName(), "HR");
+        EXPECT_EQ(copy.GetVariable().GetFieldName(), "HeartRate");
+        EXPECT_EQ(copy.GetVariable().GetUnit(), "bpm");
+        EXPECT_EQ(copy.GetMaxLimit(), 1.2);
+        EXPECT_EQ(copy.GetSoundFile(), "rer.wav");
+        EXPECT_TRUE(copy.Exists());
+    }
 }
 
 TEST(QVXAlarmsCollection, LabelsMustBeUniqueByteForByte)
@@ -193,14 +217,14 @@ TEST(QVXAlarmSet, NameFirstThenTheAlarmsWithTheirPositions)
     set.GetAlarms().Clear();
     set.GetAlarms().Append(ValidAlarm("HR"));
     QVXAlarm noVariable = ValidAlarm("VO2");
-    noVariable.SetVariableID(0);
+    noVariable.GetVariable().Clear();
     set.GetAlarms().Append(noVariable);
     error.Clear();
     EXPECT_FALSE(set.Validate(error));
     EXPECT_EQ(error.errorCode, QVXAlarm::VariableMissing);
     EXPECT_EQ(error.itemIndex, 1);
 
-    set.GetAlarms().GetItemAs(1)->SetVariableID(7);
+    set.GetAlarms().GetItemAs(1)->GetVariable().SetVariableId(7);
     set.GetAlarms().Append(ValidAlarm("HR"));
     error.Clear();
     EXPECT_FALSE(set.Validate(error));

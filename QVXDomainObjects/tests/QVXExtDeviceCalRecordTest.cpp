@@ -34,6 +34,12 @@ QVXExtDeviceCalRecord FilledRecord()
     record.SetCalibrationDateTime(QVXOleDateTime(2024, 5, 20, 9, 0, 0));
     record.GetHardware().SetHardwareID(49);
     record.GetHardware().SetGX(1);
+    record.GetWorkstation().SetName("CART-02");
+    record.GetWorkstation().GetKey().SetKey("{ws-2}");
+    record.GetWorkstation().SetComPortTreadmill(6);
+    record.GetWorkstation().SetTreadmillID(1);
+    record.GetWorkstation().SetAutoLogoutTime(30);
+    record.GetWorkstation().GetHardware().SetHardwareID(49);
     record.SetTreadmillExternalDeviceID(1);
     record.SetBikeExternalDeviceID(2);
     record.SetHRExternalDeviceID(3);
@@ -63,6 +69,13 @@ TEST(QVXExtDeviceCalRecord, ClearedRecordHasEveryChannelDateNull)
         EXPECT_EQ(record.GetCalibrationDateTime().GetStatus(), QVXOleDateTime::Status::Null);
         EXPECT_EQ(record.GetHardware().GetHardwareID(), 0);
         EXPECT_EQ(record.GetHardware().GetGX(), 0);
+        const QVXWorkstation& workstation = record.GetWorkstation();
+        EXPECT_EQ(workstation.GetName(), "");
+        EXPECT_EQ(workstation.GetKey().GetKey(), "");
+        EXPECT_EQ(workstation.GetComPortTreadmill(), 1);
+        EXPECT_EQ(workstation.GetTreadmillID(), 0);
+        EXPECT_EQ(workstation.GetAutoLogoutTime(), 180);
+        EXPECT_EQ(workstation.GetHardware().GetHardwareID(), 0);
         EXPECT_EQ(DeviceIDs(record), std::vector<int32_t>(5, 0));
         for (ChannelMember channel : AllChannels)
         {
@@ -83,12 +96,21 @@ TEST(QVXExtDeviceCalRecord, CopiesCarryEveryMemberAndTheFlags)
     QVXExtDeviceCalRecord copied(source);
     QVXExtDeviceCalRecord assigned;
     assigned = source;
+    // The workstation is held by value: the copies keep their own.
+    source.GetWorkstation().SetName("changed");
+    source.GetWorkstation().SetComPortTreadmill(9);
     for (QVXExtDeviceCalRecord* copy : {&copied, &assigned})
     {
         EXPECT_EQ(copy->GetKey().GetKey(), "88");
         EXPECT_EQ(copy->GetCalibrationDateTime(), QVXOleDateTime(2024, 5, 20, 9, 0, 0));
         EXPECT_EQ(copy->GetHardware().GetHardwareID(), 49);
         EXPECT_EQ(copy->GetHardware().GetGX(), 1);
+        EXPECT_EQ(copy->GetWorkstation().GetName(), "CART-02");
+        EXPECT_EQ(copy->GetWorkstation().GetKey(), FilledRecord().GetWorkstation().GetKey());
+        EXPECT_EQ(copy->GetWorkstation().GetComPortTreadmill(), 6);
+        EXPECT_EQ(copy->GetWorkstation().GetTreadmillID(), 1);
+        EXPECT_EQ(copy->GetWorkstation().GetAutoLogoutTime(), 30);
+        EXPECT_EQ(copy->GetWorkstation().GetHardware().GetHardwareID(), 49);
         EXPECT_EQ(DeviceIDs(*copy), (std::vector<int32_t>{1, 2, 3, 4, 5}));
         for (ChannelMember channel : AllChannels)
             EXPECT_EQ((copy->*channel)(), (source.*channel)());
@@ -98,7 +120,7 @@ TEST(QVXExtDeviceCalRecord, CopiesCarryEveryMemberAndTheFlags)
     }
 }
 
-TEST(QVXExtDeviceCalRecord, ChannelsAreDistinctMembers)
+TEST(QVXExtDeviceCalRecord, ChannelsAreDistinctMembersAndTheRecordIsAlwaysValid)
 {
     QVXExtDeviceCalRecord record = FilledRecord();
     for (size_t index = 0; index < AllChannels.size(); ++index)
@@ -107,4 +129,10 @@ TEST(QVXExtDeviceCalRecord, ChannelsAreDistinctMembers)
 
     QVXValidationError error;
     EXPECT_TRUE(record.Validate(error));
+    // Always valid, even with an embedded workstation that fails its own
+    // rules.
+    record.GetWorkstation().SetName("");
+    record.GetWorkstation().SetExternalResistance(-1.0);
+    EXPECT_TRUE(record.Validate(error));
+    EXPECT_EQ(error.errorCode, -1);
 }

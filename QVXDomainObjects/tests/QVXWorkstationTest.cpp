@@ -1,34 +1,31 @@
 #include "QVXWorkstation.h"
 
+#include "QVXExternalDeviceCollection.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
-#include <map>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
-// Stands in for the external-device collection: devices by id, each with
-// its baud rate.
-class Devices
+// External devices by id, each with its baud rate (0: no serial port).
+QVXExternalDeviceCollection DevicesWithBaudRates(const std::vector<std::pair<int32_t, int32_t>>& devices)
 {
-public:
-    struct Device
+    QVXExternalDeviceCollection collection;
+    for (const auto& [id, baudRate] : devices)
     {
-        int32_t baudRate = 0;
-        int32_t GetBaudRate() const { return baudRate; }
-    };
-
-    void Add(int32_t id, int32_t baudRate) { m_devices[id] = Device{baudRate}; }
-    const Device* FindByID(int32_t id) const
-    {
-        const auto found = m_devices.find(id);
-        return found == m_devices.end() ? nullptr : &found->second;
+        QVXExternalDevice device;
+        device.SetID(id);
+        device.SetName("Device " + std::to_string(id));
+        device.SetBaudRate(baudRate);
+        collection.Append(device);
     }
-
-private:
-    std::map<int32_t, Device> m_devices;
-};
+    return collection;
+}
 
 QVXWorkstation NamedWorkstation()
 {
@@ -37,7 +34,7 @@ QVXWorkstation NamedWorkstation()
     return workstation;
 }
 
-int32_t CodeOf(const QVXWorkstation& workstation, const Devices* devices)
+int32_t CodeOf(const QVXWorkstation& workstation, const QVXExternalDeviceCollection* devices)
 {
     QVXValidationError error;
     return workstation.Validate(error, devices) ? 0 : error.errorCode;
@@ -146,7 +143,7 @@ TEST(QVXWorkstation, OwnFieldsAreCheckedFirst)
         {"A", 0.0, notANumber, QVXWorkstation::ExternalDeadSpaceNegative},
         {"A", 0.0, 0.0, 0},
     };
-    Devices devices;
+    const QVXExternalDeviceCollection devices;
     for (const Case& test : cases)
     {
         QVXWorkstation workstation;
@@ -164,10 +161,10 @@ TEST(QVXWorkstation, OwnFieldsAreCheckedFirst)
 
 TEST(QVXWorkstation, SharedPortsCountOnlyForDevicesWithASerialPort)
 {
-    Devices devices;
-    devices.Add(1, 9600);  // bike
-    devices.Add(2, 19200); // treadmill
-    devices.Add(3, 0);     // treadmill without a serial port
+    // A bike, a treadmill, a treadmill without a serial port, and a device
+    // with the id that means "none".
+    const QVXExternalDeviceCollection devices =
+        DevicesWithBaudRates({{1, 9600}, {2, 19200}, {3, 0}, {0, 9600}});
 
     QVXWorkstation workstation = NamedWorkstation();
     workstation.SetComPortBike(4);
@@ -182,6 +179,9 @@ TEST(QVXWorkstation, SharedPortsCountOnlyForDevicesWithASerialPort)
     workstation.SetTreadmillID(8); // not among the devices
     EXPECT_EQ(CodeOf(workstation, &devices), 0);
 
+    workstation.SetTreadmillID(0); // no treadmill assigned
+    EXPECT_EQ(CodeOf(workstation, &devices), 0);
+
     workstation.SetTreadmillID(2);
     workstation.SetComPortTreadmill(5);
     EXPECT_EQ(CodeOf(workstation, &devices), 0);
@@ -193,8 +193,7 @@ TEST(QVXWorkstation, SharedPortsCountOnlyForDevicesWithASerialPort)
 
 TEST(QVXWorkstation, AnalyzerAndWeatherStationCountOnlyWhenPresent)
 {
-    Devices devices;
-    devices.Add(6, 9600);
+    const QVXExternalDeviceCollection devices = DevicesWithBaudRates({{6, 9600}});
     QVXWorkstation workstation = NamedWorkstation();
     workstation.SetECGID(6); // ECG on port 1, like the analyzer and the weather station
     EXPECT_EQ(CodeOf(workstation, &devices), 0);
@@ -209,10 +208,7 @@ TEST(QVXWorkstation, AnalyzerAndWeatherStationCountOnlyWhenPresent)
 
 TEST(QVXWorkstation, PortsOutsideOneTo255AreNeverCounted)
 {
-    Devices devices;
-    devices.Add(1, 9600);
-    devices.Add(2, 9600);
-    devices.Add(3, 9600);
+    const QVXExternalDeviceCollection devices = DevicesWithBaudRates({{1, 9600}, {2, 9600}, {3, 9600}});
     for (int32_t port : {0, -1, 256, 1000, std::numeric_limits<int32_t>::min()})
     {
         QVXWorkstation workstation = NamedWorkstation();
