@@ -1,39 +1,15 @@
 #include "QVXGUID.h"
 
 #include "QVXFormat.h"
+#include "QVXRandom.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-
-#include <sys/random.h>
-
-namespace
-{
-// The kernel's generator, the same source the system's GUID services draw
-// on. Short reads are continued; an interrupted call is retried.
-bool FillRandom(uint8_t* bytes, size_t count)
-{
-    size_t filled = 0;
-    while (filled < count)
-    {
-        const ssize_t got = getrandom(bytes + filled, count - filled, 0);
-        if (got < 0)
-        {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        filled += static_cast<size_t>(got);
-    }
-    return true;
-}
-} // namespace
 
 std::string NewGUIDText()
 {
     std::array<uint8_t, 16> bytes{};
-    if (!FillRandom(bytes.data(), bytes.size()))
+    if (!QVXRandomBytes(bytes.data(), bytes.size()))
         return std::string();
     return FormatGUIDText(bytes);
 }

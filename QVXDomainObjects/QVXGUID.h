@@ -7,7 +7,7 @@
 // GUID texts that identify records without a database key, such as the
 // events of the audit trail.
 
-// A new GUID of 128 random bits from the system's secure generator, as
+// A new GUID of 128 random bits from the platform's secure generator, as
 // FormatGUIDText gives it; empty when no random bits could be had.
 std::string NewGUIDText();
 

@@ -1,22 +1,13 @@
 #include "QVXPasswordHash.h"
 
-#include <sodium.h>
+#include "QVXRandom.h"
 
-namespace
-{
-// libsodium must be set up once before use; a function-local static makes
-// the first call from any thread do it exactly once.
-bool SodiumReady()
-{
-    static const bool ready = sodium_init() >= 0;
-    return ready;
-}
-} // namespace
+#include <sodium.h>
 
 bool QVXPasswordHash::Hash(const std::string& password, std::string& hash)
 {
     hash.clear();
-    if (!SodiumReady())
+    if (!QVXSodiumReady())
         return false;
     char text[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str(text, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
@@ -32,7 +23,7 @@ bool QVXPasswordHash::Verify(const std::string& password, const std::string& has
     // text form's buffer size.
     if (hash.empty() || hash.size() >= crypto_pwhash_STRBYTES || hash.find('\0') != std::string::npos)
         return false;
-    if (!SodiumReady())
+    if (!QVXSodiumReady())
         return false;
     return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0;
 }
