@@ -1,3 +1,5 @@
+#include "QVXGXPredAuthorsCollection.h"
+#include "QVXGXPredSelectedAuthorsCollection.h"
 #include "QVXGXPredVariablesCollection.h"
 #include "QVXPredAuthorsCollection.h"
 #include "QVXPredSelectedAuthorsCollection.h"
@@ -31,6 +33,10 @@ TEST(QVXPredCollections, BadIndexesNameTheirItems)
          "Invalid current race correction index: -1."},
         {std::make_shared<QVXGXPredVariablesCollection>(), "Invalid GX Variables index: 0.",
          "Invalid current GX Variable index: -1."},
+        {std::make_shared<QVXGXPredAuthorsCollection>(), "Invalid GX Pred Authors index: 0.",
+         "Invalid current GX Pred Authors index: -1."},
+        {std::make_shared<QVXGXPredSelectedAuthorsCollection>(), "Invalid GX Pred Selected Authors index: 0.",
+         "Invalid current GX Pred Selected Authors index: -1."},
     };
     for (const Case& c : cases)
     {

@@ -1,0 +1,101 @@
+#include "QVXCalibrationDefaultsRecord.h"
+
+QVXCalibrationDefaultsRecord::QVXCalibrationDefaultsRecord()
+{
+    Clear();
+}
+
+void QVXCalibrationDefaultsRecord::Clear()
+{
+    m_key.Clear();
+    SpiroExpFactorDflt = 0.0;
+    SpiroInsFactorDflt = 0.0;
+    BoxFrequencyL = 0.0;
+    BoxFrequencyU = 0.0;
+    BoxPressureGainL = 0.0;
+    BoxPressureGainU = 0.0;
+    BoxZeroOffsetL = 0.0;
+    BoxZeroOffsetU = 0.0;
+    MipPressureGainL = 0.0;
+    MipPressureGainU = 0.0;
+    MipRefPressureL = 0.0;
+    MipRefPressureU = 0.0;
+    MipZeroOffsetL = 0.0;
+    MipZeroOffsetU = 0.0;
+    MouthPressureGainL = 0.0;
+    MouthPressureGainU = 0.0;
+    MouthRefPressureL = 0.0;
+    MouthRefPressureU = 0.0;
+    MouthZeroOffsetL = 0.0;
+    MouthZeroOffsetU = 0.0;
+    N2GainL = 0.0;
+    N2GainU = 0.0;
+    N2OffsetL = 0.0;
+    N2OffsetU = 0.0;
+    N2PhaseDelayL = 0.0;
+    N2PhaseDelayU = 0.0;
+    N2ResponseL = 0.0;
+    N2ResponseU = 0.0;
+    SpiroExpErrorL = 0.0;
+    SpiroExpErrorU = 0.0;
+    SpiroExpFactorL = 0.0;
+    SpiroExpFactorU = 0.0;
+    SpiroExpMeanL = 0.0;
+    SpiroExpMeanU = 0.0;
+    SpiroExpRangeL = 0.0;
+    SpiroExpRangeU = 0.0;
+    SpiroInsErrorL = 0.0;
+    SpiroInsErrorU = 0.0;
+    SpiroInsFactorL = 0.0;
+    SpiroInsFactorU = 0.0;
+    SpiroInsMeanL = 0.0;
+    SpiroInsMeanU = 0.0;
+    SpiroInsRangeL = 0.0;
+    SpiroInsRangeU = 0.0;
+    CO2GainL = 0.0;
+    CO2GainU = 0.0;
+    CO2OffsetL = 0.0;
+    CO2OffsetU = 0.0;
+    CO2PhaseDelayL = 0.0;
+    CO2PhaseDelayU = 0.0;
+    CO2ResponseL = 0.0;
+    CO2ResponseU = 0.0;
+    O2GainL = 0.0;
+    O2GainU = 0.0;
+    O2OffsetL = 0.0;
+    O2OffsetU = 0.0;
+    O2PhaseDelayL = 0.0;
+    O2PhaseDelayU = 0.0;
+    O2ResponseL = 0.0;
+    O2ResponseU = 0.0;
+    BarPressureDflt = 0.0;
+    BarPressureL = 0.0;
+    BarPressureU = 0.0;
+    HumidityDflt = 0.0;
+    HumidityL = 0.0;
+    HumidityU = 0.0;
+    TemperatureDflt = 0.0;
+    TemperatureL = 0.0;
+    TemperatureU = 0.0;
+    SyringeDflt = 0.0;
+    HardwareID = 0;
+    CO2RefGasConcDflt = 0.0;
+    CO2RefGasConcL = 0.0;
+    CO2RefGasConcU = 0.0;
+    CO2CalcGasConcDflt = 0.0;
+    CO2CalcGasConcL = 0.0;
+    CO2CalcGasConcU = 0.0;
+    O2RefGasConcDflt = 0.0;
+    O2RefGasConcL = 0.0;
+    O2RefGasConcU = 0.0;
+    O2CalcGasConcDflt = 0.0;
+    O2CalcGasConcL = 0.0;
+    O2CalcGasConcU = 0.0;
+    O2DelayChangeL = 0.0;
+    O2DelayChangeU = 0.0;
+    CO2DelayChangeL = 0.0;
+    CO2DelayChangeU = 0.0;
+    CO2CalCountL = 0.0;
+    CO2CalCountU = 0.0;
+    QVXDomainObject::Clear();
+}

@@ -1,0 +1,6 @@
+#include "QVXGXPredAuthorsCollection.h"
+
+QVXGXPredAuthorsCollection::QVXGXPredAuthorsCollection()
+    : QVXCollectionOf("GX Pred Authors", DefaultSortCriteria)
+{
+}

@@ -1,0 +1,6 @@
+#include "QVXGXPredSelectedAuthorsCollection.h"
+
+QVXGXPredSelectedAuthorsCollection::QVXGXPredSelectedAuthorsCollection()
+    : QVXCollectionOf("GX Pred Selected Authors")
+{
+}
