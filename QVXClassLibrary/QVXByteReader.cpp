@@ -30,3 +30,33 @@ bool QVXByteReader::ReadInt16(int16_t& number)
     number = static_cast<int16_t>(static_cast<uint16_t>(bytes[0] | (bytes[1] << 8)));
     return true;
 }
+
+bool QVXByteReader::ReadUInt32(uint32_t& number)
+{
+    uint8_t bytes[4];
+    if (!ReadBytes(bytes, sizeof bytes))
+        return false;
+    number = static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+             static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
+    return true;
+}
+
+bool QVXByteReader::ReadInt32(int32_t& number)
+{
+    uint32_t bits = 0;
+    if (!ReadUInt32(bits))
+        return false;
+    number = static_cast<int32_t>(bits);
+    return true;
+}
+
+bool QVXByteReader::Skip(size_t count)
+{
+    if (m_failed || count > Remaining())
+    {
+        m_failed = true;
+        return false;
+    }
+    m_position += count;
+    return true;
+}

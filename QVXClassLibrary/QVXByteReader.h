@@ -15,6 +15,11 @@ public:
     bool ReadBytes(uint8_t* destination, size_t count);
     // 16-bit two's complement, least significant byte first.
     bool ReadInt16(int16_t& number);
+    // 32-bit, least significant byte first.
+    bool ReadInt32(int32_t& number);
+    bool ReadUInt32(uint32_t& number);
+    // Steps over bytes that are not read, such as reserved fields.
+    bool Skip(size_t count);
 
     size_t Position() const { return m_position; }
     size_t Remaining() const { return m_size - m_position; }

@@ -30,3 +30,15 @@ bool QVXByteWriter::WriteInt16(int16_t number)
     const uint8_t bytes[2] = {static_cast<uint8_t>(bits & 0xFF), static_cast<uint8_t>(bits >> 8)};
     return WriteBytes(bytes, sizeof bytes);
 }
+
+bool QVXByteWriter::WriteUInt32(uint32_t number)
+{
+    const uint8_t bytes[4] = {static_cast<uint8_t>(number & 0xFF), static_cast<uint8_t>(number >> 8 & 0xFF),
+                              static_cast<uint8_t>(number >> 16 & 0xFF), static_cast<uint8_t>(number >> 24)};
+    return WriteBytes(bytes, sizeof bytes);
+}
+
+bool QVXByteWriter::WriteInt32(int32_t number)
+{
+    return WriteUInt32(static_cast<uint32_t>(number));
+}

@@ -15,6 +15,9 @@ public:
     bool WriteBytes(const uint8_t* source, size_t count);
     // 16-bit two's complement, least significant byte first.
     bool WriteInt16(int16_t number);
+    // 32-bit, least significant byte first.
+    bool WriteInt32(int32_t number);
+    bool WriteUInt32(uint32_t number);
 
     size_t Position() const { return m_position; }
     size_t Remaining() const { return m_capacity - m_position; }

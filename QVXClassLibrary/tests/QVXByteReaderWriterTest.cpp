@@ -42,3 +42,41 @@ TEST(QVXByteWriter, StopsAtTheEndOfItsBuffer)
     EXPECT_TRUE(writer.Failed());
     EXPECT_EQ(buffer, (std::array<uint8_t, 5>{0xFE, 0xFF, 0x2C, 0x01, 0x00}));
 }
+
+TEST(QVXByteReader, Reads32BitFieldsLeastSignificantByteFirst)
+{
+    const uint8_t bytes[11] = {0x0A, 0x00, 0x00, 0x00, 0x18, 0xFC, 0xFF, 0xFF, 0x55, 0x01, 0x02};
+    QVXByteReader reader(bytes, sizeof bytes);
+    uint32_t version = 0;
+    int32_t number = 0;
+    EXPECT_TRUE(reader.ReadUInt32(version));
+    EXPECT_EQ(version, 10u);
+    EXPECT_TRUE(reader.ReadInt32(number));
+    EXPECT_EQ(number, -1000);
+    EXPECT_TRUE(reader.Skip(1));
+    EXPECT_EQ(reader.Position(), 9u);
+
+    // Two bytes left: the 32-bit read and a skip past the end take nothing.
+    EXPECT_FALSE(reader.ReadInt32(number));
+    EXPECT_EQ(number, -1000);
+    EXPECT_EQ(reader.Position(), 9u);
+    EXPECT_TRUE(reader.Failed());
+
+    QVXByteReader skipping(bytes, sizeof bytes);
+    EXPECT_FALSE(skipping.Skip(12));
+    EXPECT_EQ(skipping.Position(), 0u);
+    uint8_t byte = 0;
+    EXPECT_FALSE(skipping.ReadByte(byte));
+}
+
+TEST(QVXByteWriter, Writes32BitFieldsLeastSignificantByteFirst)
+{
+    std::array<uint8_t, 10> buffer{};
+    QVXByteWriter writer(buffer.data(), buffer.size());
+    EXPECT_TRUE(writer.WriteUInt32(0x0A0B0C0Du));
+    EXPECT_TRUE(writer.WriteInt32(-1000));
+    // Two bytes left: a 32-bit write writes nothing.
+    EXPECT_FALSE(writer.WriteInt32(1));
+    EXPECT_TRUE(writer.Failed());
+    EXPECT_EQ(buffer, (std::array<uint8_t, 10>{0x0D, 0x0C, 0x0B, 0x0A, 0x18, 0xFC, 0xFF, 0xFF, 0x00, 0x00}));
+}
