@@ -53,12 +53,14 @@ bool IsValidWidthCode(int widthCode)
     return widthCode == QVXSourceData::SAMPLE_WIDTH_16 || widthCode == QVXSourceData::SAMPLE_WIDTH_32;
 }
 
-// The stored integer of a value: value x multiplier, 0.1 away from zero
-// (the sign taken from the value), truncated. A result outside the sample
-// width becomes the nearest value inside it and sets clamped.
+// The stored integer of a value: value x multiplier, 0.1 away from zero,
+// truncated. The sign is that of the product, so a negative multiplier
+// reads back the value it was given. A result outside the sample width
+// becomes the nearest value inside it and sets clamped.
 int32_t EncodeSample(double value, int16_t multiplier, int32_t widthCode, bool& clamped)
 {
-    const double scaled = value * multiplier + (value >= 0.0 ? SAMPLE_ROUNDING : -SAMPLE_ROUNDING);
+    const double product = value * multiplier;
+    const double scaled = product + (product >= 0.0 ? SAMPLE_ROUNDING : -SAMPLE_ROUNDING);
     const double lowest = widthCode == QVXSourceData::SAMPLE_WIDTH_32 ? std::numeric_limits<int32_t>::min()
                                                                       : std::numeric_limits<int16_t>::min();
     const double highest = widthCode == QVXSourceData::SAMPLE_WIDTH_32 ? std::numeric_limits<int32_t>::max()
