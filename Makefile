@@ -17,8 +17,10 @@ configure: deps
 build: configure
 	cmake --build --preset $(PRESET) -j $(JOBS)
 
+# The data-store tests run on SQLite and, inside a throw-away server that
+# scripts/with-postgres starts when PostgreSQL is installed, on PostgreSQL.
 test: build
-	ctest --preset $(PRESET) -j $(JOBS)
+	scripts/with-postgres ctest --preset $(PRESET) -j $(JOBS)
 
 run: build
 	@echo "The workstation program does not exist yet."

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "QVXDbConnectionSettings.h"
+
+#include <string>
+#include <vector>
+
+class QVXDbConnection;
+
+// The kinds of database the data store opens. A study database is a
+// patient database. The query database exists only on a PostgreSQL server.
+enum class QVXDbDatabaseKind
+{
+    Patient,
+    Audit,
+    Query
+};
+
+// One step of a database's schema: statements of the program's own, applied
+// once and recorded in the database's revision table (QVXSchemaRevision).
+// The version numbers the data store checks (table Version) are part of the
+// first revision and do not change with later ones.
+struct QVXSchemaRevision
+{
+    int revision = 0;
+    std::string description;
+    std::string script;
+};
+
+// The revisions of one kind of database on one backend, in order; empty
+// where that database does not exist on the backend.
+const std::vector<QVXSchemaRevision>& GetSchemaRevisions(QVXDbBackend backend, QVXDbDatabaseKind kind);
+
+// Brings the open database up to the newest revision of its kind: every
+// revision not yet recorded is applied, in order, in one transaction with
+// its record, so a failure leaves the database as it was. Applying again
+// changes nothing. Must not be called inside a transaction.
+bool ApplySchemaRevisions(QVXDbConnection& connection, QVXDbDatabaseKind kind);
+bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSchemaRevision>& revisions);
+
+// The revisions recorded in the database, ascending; empty when it has
+// none (or no revision table yet).
+std::vector<int> GetAppliedSchemaRevisions(QVXDbConnection& connection);

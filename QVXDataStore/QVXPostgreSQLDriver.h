@@ -1,0 +1,30 @@
+#pragma once
+
+#include "QVXDbDriver.h"
+
+struct pg_conn;
+struct pg_result;
+
+// A site's shared server, reached through libpq. Values travel as typed
+// parameters (numbers and blobs in binary form), results come back as text.
+class QVXPostgreSQLDriver : public QVXDbDriver
+{
+public:
+    QVXPostgreSQLDriver() : QVXDbDriver(QVXDbBackend::PostgreSQL) {}
+    ~QVXPostgreSQLDriver() override;
+
+    bool Open(const QVXDbConnectionSettings& settings) override;
+    void Close() override;
+    bool IsOpen() const override { return m_connection != nullptr; }
+    std::unique_ptr<QVXDbCursor> Prepare(const std::string& sql) override;
+    bool ExecuteScript(const std::string& sql) override;
+    bool IsInTransaction() const override;
+
+    pg_conn* Handle() const { return m_connection; }
+    // Records the server's message for a failed result (or the
+    // connection's, without one).
+    void RecordResultError(const pg_result* result);
+
+private:
+    pg_conn* m_connection = nullptr;
+};

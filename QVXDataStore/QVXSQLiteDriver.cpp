@@ -1,0 +1,329 @@
+#include "QVXSQLiteDriver.h"
+
+#include "QVXFormat.h"
+
+#include <sqlite3.h>
+
+#include <limits>
+#include <strings.h>
+
+namespace
+{
+class SQLiteCursor : public QVXDbCursor
+{
+public:
+    SQLiteCursor(QVXSQLiteDriver& driver, sqlite3_stmt* statement, int parameterCount)
+        : m_driver(driver), m_statement(statement), m_parameterCount(parameterCount)
+    {
+        auto names = std::make_shared<std::vector<std::string>>();
+        int columns = sqlite3_column_count(m_statement);
+        for (int column = 0; column < columns; ++column)
+        {
+            const char* name = sqlite3_column_name(m_statement, column);
+            names->push_back(name != nullptr ? name : "");
+        }
+        m_names = names;
+    }
+
+    ~SQLiteCursor() override { sqlite3_finalize(m_statement); }
+
+    bool Execute(const std::vector<QVXDbValue>& parameters) override
+    {
+        Finish();
+        m_changedRows = 0;
+        if (static_cast<int>(parameters.size()) != m_parameterCount)
+        {
+            m_driver.RecordError(QVXFormat("The statement has %d placeholders but %d values were given.",
+                                           m_parameterCount, static_cast<int>(parameters.size())));
+            return false;
+        }
+        for (int index = 0; index < m_parameterCount; ++index)
+        {
+            if (!Bind(index + 1, parameters[static_cast<size_t>(index)]))
+                return false;
+        }
+        return true;
+    }
+
+    QVXDbStepResult Next(std::vector<QVXDbValue>& values) override
+    {
+        int result = sqlite3_step(m_statement);
+        if (result == SQLITE_DONE)
+        {
+            m_changedRows = sqlite3_changes64(m_driver.Handle());
+            return QVXDbStepResult::Done;
+        }
+        if (result != SQLITE_ROW)
+        {
+            m_driver.RecordBackendError("");
+            sqlite3_reset(m_statement);
+            return QVXDbStepResult::Error;
+        }
+        int columns = sqlite3_column_count(m_statement);
+        values.clear();
+        values.reserve(static_cast<size_t>(columns));
+        for (int column = 0; column < columns; ++column)
+            values.push_back(ReadColumn(column));
+        return QVXDbStepResult::Row;
+    }
+
+    std::shared_ptr<const std::vector<std::string>> GetColumnNames() const override { return m_names; }
+    int64_t GetChangedRows() const override { return m_changedRows; }
+
+    void Finish() override
+    {
+        sqlite3_reset(m_statement);
+        sqlite3_clear_bindings(m_statement);
+    }
+
+private:
+    bool Bind(int position, const QVXDbValue& value)
+    {
+        int result = SQLITE_OK;
+        switch (value.GetKind())
+        {
+        case QVXDbValue::Kind::Null:
+            result = sqlite3_bind_null(m_statement, position);
+            break;
+        case QVXDbValue::Kind::Integer:
+            result = sqlite3_bind_int64(m_statement, position, value.GetInteger());
+            break;
+        case QVXDbValue::Kind::Double:
+            result = sqlite3_bind_double(m_statement, position, value.GetDouble());
+            break;
+        case QVXDbValue::Kind::Text:
+        {
+            const std::string& text = value.GetText();
+            result = sqlite3_bind_text64(m_statement, position, text.data(), text.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+            break;
+        }
+        case QVXDbValue::Kind::Blob:
+        {
+            const std::vector<uint8_t>& bytes = value.GetBlob();
+            // A null pointer would bind NULL: an empty blob is a blob.
+            if (bytes.empty())
+                result = sqlite3_bind_zeroblob(m_statement, position, 0);
+            else
+                result =
+                    sqlite3_bind_blob64(m_statement, position, bytes.data(), bytes.size(), SQLITE_TRANSIENT);
+            break;
+        }
+        case QVXDbValue::Kind::DateTime:
+        {
+            std::string text = QVXDbValue::DateTimeText(value.GetDateTime());
+            result = sqlite3_bind_text64(m_statement, position, text.data(), text.size(), SQLITE_TRANSIENT,
+                                         SQLITE_UTF8);
+            break;
+        }
+        }
+        if (result != SQLITE_OK)
+        {
+            m_driver.RecordBackendError(QVXFormat("Value %d: ", position));
+            return false;
+        }
+        return true;
+    }
+
+    QVXDbValue ReadColumn(int column)
+    {
+        switch (sqlite3_column_type(m_statement, column))
+        {
+        case SQLITE_INTEGER:
+            return QVXDbValue::Int64(sqlite3_column_int64(m_statement, column));
+        case SQLITE_FLOAT:
+            return QVXDbValue::Double(sqlite3_column_double(m_statement, column));
+        case SQLITE_TEXT:
+        {
+            const unsigned char* text = sqlite3_column_text(m_statement, column);
+            int length = sqlite3_column_bytes(m_statement, column);
+            return QVXDbValue::Text(
+                std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(length)));
+        }
+        case SQLITE_BLOB:
+        {
+            const uint8_t* bytes = static_cast<const uint8_t*>(sqlite3_column_blob(m_statement, column));
+            int length = sqlite3_column_bytes(m_statement, column);
+            if (bytes == nullptr || length <= 0)
+                return QVXDbValue::Blob(std::vector<uint8_t>());
+            return QVXDbValue::Blob(std::vector<uint8_t>(bytes, bytes + length));
+        }
+        default:
+            return QVXDbValue::Null();
+        }
+    }
+
+    QVXSQLiteDriver& m_driver;
+    sqlite3_stmt* m_statement;
+    int m_parameterCount;
+    std::shared_ptr<const std::vector<std::string>> m_names;
+    int64_t m_changedRows = 0;
+};
+
+bool IsBlank(const char* text)
+{
+    for (; text != nullptr && *text != '\0'; ++text)
+    {
+        if (*text != ' ' && *text != '\t' && *text != '\n' && *text != '\r' && *text != ';')
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QVXSQLiteDriver::~QVXSQLiteDriver()
+{
+    Close();
+}
+
+void QVXSQLiteDriver::RecordBackendError(const std::string& context)
+{
+    const char* message = m_database != nullptr ? sqlite3_errmsg(m_database) : "The database is not open.";
+    RecordError(context + message);
+}
+
+bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
+{
+    Close();
+    std::string path = SQLiteDatabasePath(settings);
+    if (path.empty())
+    {
+        RecordError(QVXFormat("Invalid database name \"%s\" or no folder.", settings.databaseName.c_str()));
+        return false;
+    }
+    int flags = SQLITE_OPEN_READWRITE;
+    if (settings.createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    sqlite3* database = nullptr;
+    int result = sqlite3_open_v2(path.c_str(), &database, flags, nullptr);
+    if (result != SQLITE_OK)
+    {
+        std::string message = database != nullptr ? sqlite3_errmsg(database) : sqlite3_errstr(result);
+        sqlite3_close_v2(database);
+        RecordError(QVXFormat("Cannot open %s: %s", path.c_str(), message.c_str()));
+        return false;
+    }
+    m_database = database;
+    NextGeneration();
+    if (!ApplyConnectionSettings(settings))
+    {
+        std::string message = GetLastError();
+        Close();
+        SetLastError(QVXFormat("Cannot open %s: %s", path.c_str(), message.c_str()));
+        return false;
+    }
+    return true;
+}
+
+bool QVXSQLiteDriver::ReadPragma(const std::string& sql, std::string& answer)
+{
+    std::unique_ptr<QVXDbCursor> cursor = Prepare(sql);
+    std::vector<QVXDbValue> row;
+    if (!cursor || !cursor->Execute({}) || cursor->Next(row) != QVXDbStepResult::Row || row.empty())
+        return false;
+    answer = row[0].GetKind() == QVXDbValue::Kind::Integer ? std::to_string(row[0].GetInteger())
+                                                           : row[0].GetText();
+    cursor->Finish();
+    return true;
+}
+
+bool QVXSQLiteDriver::ApplyConnectionSettings(const QVXDbConnectionSettings& settings)
+{
+    sqlite3_extended_result_codes(m_database, 1);
+    sqlite3_busy_timeout(m_database, settings.busyTimeoutMilliseconds);
+    std::string journalMode;
+    if (!ExecuteScript("PRAGMA foreign_keys = ON; PRAGMA synchronous = FULL") ||
+        !ReadPragma("PRAGMA journal_mode = WAL", journalMode))
+        return false;
+    if (strcasecmp(journalMode.c_str(), "wal") != 0)
+    {
+        RecordError("The database cannot keep a write-ahead log (journal mode " + journalMode + ").");
+        return false;
+    }
+    std::string foreignKeys;
+    if (!ReadPragma("PRAGMA foreign_keys", foreignKeys) || foreignKeys != "1")
+    {
+        RecordError("The database does not enforce foreign keys.");
+        return false;
+    }
+    return true;
+}
+
+void QVXSQLiteDriver::Close()
+{
+    if (m_database == nullptr)
+        return;
+    // Statements still alive finalise later; close_v2 waits for them.
+    sqlite3_close_v2(m_database);
+    m_database = nullptr;
+    ForgetTransactions();
+    NextGeneration();
+}
+
+std::unique_ptr<QVXDbCursor> QVXSQLiteDriver::Prepare(const std::string& sql)
+{
+    if (m_database == nullptr)
+    {
+        RecordError("The database is not open.");
+        return nullptr;
+    }
+    if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
+    {
+        RecordError("The statement is too long.");
+        return nullptr;
+    }
+    sqlite3_stmt* statement = nullptr;
+    const char* rest = nullptr;
+    int result = sqlite3_prepare_v2(m_database, sql.c_str(), static_cast<int>(sql.size()), &statement, &rest);
+    if (result != SQLITE_OK)
+    {
+        RecordBackendError("");
+        return nullptr;
+    }
+    if (statement == nullptr)
+    {
+        RecordError("The statement is empty.");
+        return nullptr;
+    }
+    if (!IsBlank(rest))
+    {
+        sqlite3_finalize(statement);
+        RecordError("A statement may hold only one command.");
+        return nullptr;
+    }
+    int placeholders = QVXDbDialect::CountPlaceholders(sql);
+    if (placeholders != sqlite3_bind_parameter_count(statement))
+    {
+        sqlite3_finalize(statement);
+        RecordError("Only ? placeholders are supported.");
+        return nullptr;
+    }
+    return std::make_unique<SQLiteCursor>(*this, statement, placeholders);
+}
+
+bool QVXSQLiteDriver::ExecuteScript(const std::string& sql)
+{
+    if (m_database == nullptr)
+    {
+        RecordError("The database is not open.");
+        return false;
+    }
+    char* message = nullptr;
+    if (sqlite3_exec(m_database, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
+    {
+        RecordError(message != nullptr ? message : sqlite3_errmsg(m_database));
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+int64_t QVXSQLiteDriver::GetLastInsertId() const
+{
+    return m_database != nullptr ? sqlite3_last_insert_rowid(m_database) : 0;
+}
+
+bool QVXSQLiteDriver::IsInTransaction() const
+{
+    return m_database != nullptr && sqlite3_get_autocommit(m_database) == 0;
+}

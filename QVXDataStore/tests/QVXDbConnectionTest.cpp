@@ -1,0 +1,388 @@
+#include "QVXDbConnection.h"
+#include "QVXDbStatement.h"
+
+#include "QVXTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cfloat>
+#include <functional>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+class QVXDbConnectionTest : public QVXBackendTest
+{
+protected:
+    void SetUp() override
+    {
+        QVXBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OpenConnection(m_connection);
+        const QVXDbDialect& dialect = m_connection.GetDialect();
+        ASSERT_TRUE(
+            m_connection.ExecuteScript("CREATE TABLE Sample (" + dialect.IdentityColumn("SampleID") +
+                                       ", Name TEXT, Count32 INTEGER, Count64 BIGINT, Small SMALLINT, "
+                                       "Ratio " +
+                                       dialect.DoubleType() + ", Taken " + dialect.DateTimeType() +
+                                       ", Data " + dialect.BlobType() + ")"))
+            << m_connection.GetLastError();
+    }
+
+    // Inserts one row of the given values (Name, Count32, Count64, Small,
+    // Ratio, Taken, Data) and reads it back.
+    void InsertAndSelect(const std::vector<QVXDbValue>& values, QVXDbStatement& select)
+    {
+        ASSERT_TRUE(m_connection.Execute("INSERT INTO Sample (Name, Count32, Count64, Small, Ratio, Taken, "
+                                         "Data) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                                         values))
+            << m_connection.GetLastError();
+        ASSERT_TRUE(select.Prepare("SELECT * FROM Sample ORDER BY SampleID DESC"));
+        ASSERT_EQ(select.Step(), QVXDbStepResult::Row) << select.GetLastError();
+    }
+
+    QVXDbConnection m_connection;
+};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char letter) { return std::tolower(letter); });
+    return text;
+}
+
+std::vector<uint8_t> BytesWithZeros()
+{
+    return {0x00, 0x01, 0x00, 0xFF, 0x27, 0x3B, 0x00, 0x5C, 0x00};
+}
+} // namespace
+
+TEST_P(QVXDbConnectionTest, EveryTypeReadsBackAsBound)
+{
+    QVXDbStatement select(m_connection);
+    InsertAndSelect({QVXDbValue::Text("Müller"), QVXDbValue::Int32(std::numeric_limits<int32_t>::min()),
+                     QVXDbValue::Int64(std::numeric_limits<int64_t>::max()), QVXDbValue::Int32(-32768),
+                     QVXDbValue::Double(DBL_MAX), QVXDbValue::DateTime(QVXOleDateTime(2013, 3, 5, 14, 7, 9)),
+                     QVXDbValue::Blob(BytesWithZeros())},
+                    select);
+    EXPECT_EQ(select.GetText("Name"), "Müller");
+    EXPECT_EQ(select.GetInt32("Count32"), std::numeric_limits<int32_t>::min());
+    EXPECT_EQ(select.GetInt64("Count64"), std::numeric_limits<int64_t>::max());
+    EXPECT_EQ(select.GetInt16("Small"), -32768);
+    EXPECT_EQ(select.GetDouble("Ratio"), DBL_MAX);
+    EXPECT_EQ(select.GetDateTime("Taken"), QVXOleDateTime(2013, 3, 5, 14, 7, 9));
+    QVXBlobData blob = select.GetBlob("Data");
+    ASSERT_EQ(blob.GetLength(), BytesWithZeros().size());
+    EXPECT_EQ(std::vector<uint8_t>(blob.Lock(), blob.Lock() + blob.GetLength()), BytesWithZeros());
+    EXPECT_FALSE(select.Failed()) << select.GetLastError();
+
+    InsertAndSelect({QVXDbValue::Text("x"), QVXDbValue::Int32(0), QVXDbValue::Int64(0), QVXDbValue::Int32(0),
+                     QVXDbValue::Double(0.1), QVXDbValue::Null(), QVXDbValue::Null()},
+                    select);
+    EXPECT_EQ(select.GetDouble("Ratio"), 0.1);
+}
+
+TEST_P(QVXDbConnectionTest, NullOfEveryTypeReadsAsNullAndNeutralValues)
+{
+    QVXDbStatement select(m_connection);
+    InsertAndSelect(std::vector<QVXDbValue>(7, QVXDbValue::Null()), select);
+    for (const char* column : {"Name", "Count32", "Count64", "Small", "Ratio", "Taken", "Data"})
+        EXPECT_TRUE(select.IsFieldNull(column)) << column;
+    EXPECT_EQ(select.GetText("Name"), "");
+    EXPECT_EQ(select.GetInt32("Count32"), 0);
+    EXPECT_EQ(select.GetDouble("Ratio"), 0.0);
+    EXPECT_EQ(select.GetDateTime("Taken").GetStatus(), QVXOleDateTime::Status::Null);
+    EXPECT_EQ(select.GetBlob("Data").GetLength(), 0u);
+    EXPECT_FALSE(select.Failed()) << select.GetLastError();
+
+    // A null date-time binds as NULL too.
+    QVXDbStatement insert(m_connection, "INSERT INTO Sample (Taken) VALUES (?)");
+    ASSERT_TRUE(insert.BindDateTime(1, QVXOleDateTime()));
+    ASSERT_EQ(insert.Step(), QVXDbStepResult::Done) << insert.GetLastError();
+    QVXDbStatement count(m_connection, "SELECT COUNT(*) AS Nulls FROM Sample WHERE Taken IS NULL");
+    ASSERT_EQ(count.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(count.GetInt32("Nulls"), 2);
+}
+
+TEST_P(QVXDbConnectionTest, AnEmptyBlobIsNotNull)
+{
+    QVXDbStatement select(m_connection);
+    InsertAndSelect({QVXDbValue::Null(), QVXDbValue::Null(), QVXDbValue::Null(), QVXDbValue::Null(),
+                     QVXDbValue::Null(), QVXDbValue::Null(), QVXDbValue::Blob(std::vector<uint8_t>())},
+                    select);
+    EXPECT_FALSE(select.IsFieldNull("Data"));
+    EXPECT_EQ(select.GetBlob("Data").GetLength(), 0u);
+
+    std::vector<uint8_t> large(200000);
+    for (size_t i = 0; i < large.size(); ++i)
+        large[i] = static_cast<uint8_t>(i % 7 == 0 ? 0 : i);
+    InsertAndSelect({QVXDbValue::Null(), QVXDbValue::Null(), QVXDbValue::Null(), QVXDbValue::Null(),
+                     QVXDbValue::Null(), QVXDbValue::Null(), QVXDbValue::Blob(large)},
+                    select);
+    QVXBlobData blob = select.GetBlob("Data");
+    ASSERT_EQ(blob.GetLength(), large.size());
+    EXPECT_EQ(std::vector<uint8_t>(blob.Lock(), blob.Lock() + blob.GetLength()), large);
+}
+
+TEST_P(QVXDbConnectionTest, TextsWithQuotesAndSemicolonsStayValues)
+{
+    const std::vector<std::string> texts = {"O'Brien", "'; DROP TABLE Sample; --", "\"quoted\" ? $1 \\x00",
+                                            "a;b;c", " "};
+    for (const std::string& text : texts)
+        ASSERT_TRUE(m_connection.Execute("INSERT INTO Sample (Name) VALUES (?)", {QVXDbValue::Text(text)}))
+            << m_connection.GetLastError();
+    for (const std::string& text : texts)
+    {
+        QVXDbStatement select(m_connection, "SELECT Name FROM Sample WHERE Name = ?");
+        ASSERT_TRUE(select.BindText(1, text));
+        ASSERT_EQ(select.Step(), QVXDbStepResult::Row) << text;
+        EXPECT_EQ(select.GetText("Name"), text);
+        EXPECT_EQ(select.Step(), QVXDbStepResult::Done);
+    }
+    QVXDbStatement literal(m_connection, "SELECT '?' AS Mark, COUNT(*) AS Rows FROM Sample WHERE Name <> ?");
+    EXPECT_EQ(literal.GetParameterCount(), 1);
+    ASSERT_TRUE(literal.BindText(1, "O'Brien"));
+    ASSERT_EQ(literal.Step(), QVXDbStepResult::Row) << literal.GetLastError();
+    EXPECT_EQ(literal.GetText("Mark"), "?");
+    EXPECT_EQ(literal.GetInt32("Rows"), 4);
+}
+
+TEST_P(QVXDbConnectionTest, AnEmptyKeyMatchesNoRow)
+{
+    ASSERT_TRUE(m_connection.Execute("INSERT INTO Sample (Name) VALUES (?)", {QVXDbValue::Text("")}));
+    QVXDbStatement select(m_connection, "SELECT * FROM Sample WHERE Name = ?");
+    ASSERT_TRUE(select.Bind(1, QVXDbValue::TextOrNull("")));
+    EXPECT_EQ(select.Step(), QVXDbStepResult::Done);
+}
+
+TEST_P(QVXDbConnectionTest, DateTimesAreStoredToTheWholeSecond)
+{
+    QVXDbStatement insert(m_connection, "INSERT INTO Sample (Name, Taken) VALUES (?, ?)");
+    ASSERT_TRUE(insert.BindText(1, "fraction"));
+    ASSERT_TRUE(insert.BindTimestamp(2, TIMESTAMP_STRUCT{2013, 3, 5, 14, 7, 9, 999999999}));
+    ASSERT_EQ(insert.Step(), QVXDbStepResult::Done) << insert.GetLastError();
+    insert.Reset();
+    ASSERT_TRUE(insert.BindText(1, "old"));
+    ASSERT_TRUE(insert.BindDateTime(2, QVXOleDateTime(1800, 1, 1, 0, 0, 0)));
+    ASSERT_EQ(insert.Step(), QVXDbStepResult::Done) << insert.GetLastError();
+    ASSERT_TRUE(m_connection.Execute("INSERT INTO Sample (Name, Taken) VALUES (?, " +
+                                         m_connection.GetDialect().CurrentLocalTime() + ")",
+                                     {QVXDbValue::Text("now")}))
+        << m_connection.GetLastError();
+
+    QVXDbStatement select(m_connection, "SELECT Name, Taken FROM Sample WHERE Taken > ? ORDER BY Taken");
+    ASSERT_TRUE(select.BindDateTime(1, QVXOleDateTime(2013, 3, 5, 14, 7, 8)));
+    ASSERT_EQ(select.Step(), QVXDbStepResult::Row) << select.GetLastError();
+    EXPECT_EQ(select.GetText("Name"), "fraction");
+    TIMESTAMP_STRUCT stored = select.GetTimestamp("Taken");
+    EXPECT_EQ(stored.second, 9);
+    EXPECT_EQ(stored.fraction, 0u);
+    ASSERT_EQ(select.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(select.GetText("Name"), "now");
+    QVXOleDateTime now = select.GetDateTime("Taken");
+    ASSERT_EQ(now.GetStatus(), QVXOleDateTime::Status::Valid);
+    EXPECT_GE(now.GetYear(), 2024);
+    EXPECT_EQ(select.Step(), QVXDbStepResult::Done);
+
+    QVXDbStatement old(m_connection, "SELECT Taken FROM Sample WHERE Name = 'old'");
+    ASSERT_EQ(old.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(old.GetDateTime("Taken"), QVXOleDateTime(1800, 1, 1, 0, 0, 0));
+}
+
+TEST_P(QVXDbConnectionTest, AnInvalidDateTimeIsRefusedBeforeReachingTheDatabase)
+{
+    QVXDbStatement insert(m_connection, "INSERT INTO Sample (Taken) VALUES (?)");
+    EXPECT_FALSE(insert.BindDateTime(1, QVXOleDateTime(2013, 2, 30, 0, 0, 0)));
+    EXPECT_EQ(m_connection.GetLastError(), "Value 1 is not a valid date and time.");
+    EXPECT_EQ(insert.Step(), QVXDbStepResult::Error);
+    EXPECT_EQ(insert.GetLastError(), "Placeholder 1 has no value.");
+}
+
+TEST_P(QVXDbConnectionTest, ColumnsAreFoundWithoutRegardToCase)
+{
+    QVXDbStatement select(m_connection);
+    InsertAndSelect({QVXDbValue::Text("Ann"), QVXDbValue::Int32(42), QVXDbValue::Null(), QVXDbValue::Null(),
+                     QVXDbValue::Null(), QVXDbValue::Null(), QVXDbValue::Null()},
+                    select);
+    EXPECT_EQ(select.GetText("NAME"), "Ann");
+    EXPECT_EQ(select.GetText("name"), "Ann");
+    EXPECT_EQ(select.GetInt32("count32"), 42);
+    EXPECT_FALSE(select.Failed());
+
+    EXPECT_EQ(select.GetInt32("Missing"), 0);
+    EXPECT_TRUE(select.Failed());
+    EXPECT_EQ(select.GetLastError(), "The row has no column \"Missing\".");
+    EXPECT_EQ(m_connection.GetLastError(), "The row has no column \"Missing\".");
+}
+
+TEST_P(QVXDbConnectionTest, ValuesOfAnotherKindOrOutOfRangeAreErrors)
+{
+    QVXDbStatement select(m_connection);
+    InsertAndSelect({QVXDbValue::Text("not a number"), QVXDbValue::Null(),
+                     QVXDbValue::Int64(int64_t(1) << 40), QVXDbValue::Int32(300), QVXDbValue::Double(2.5),
+                     QVXDbValue::Null(), QVXDbValue::Blob(BytesWithZeros())},
+                    select);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> read;
+    };
+    const Case cases[] = {
+        {"text as number", [&] { select.GetInt32("Name"); }},
+        {"40 bits as 32", [&] { select.GetInt32("Count64"); }},
+        {"300 as byte", [&] { select.GetByte("Small"); }},
+        {"2.5 as whole", [&] { select.GetInt32("Ratio"); }},
+        {"blob as text", [&] { select.GetText("Data"); }},
+        {"text as date", [&] { select.GetDateTime("Name"); }},
+    };
+    for (const Case& item : cases)
+    {
+        select.Reset();
+        ASSERT_EQ(select.Step(), QVXDbStepResult::Row);
+        EXPECT_FALSE(select.Failed());
+        item.read();
+        EXPECT_TRUE(select.Failed()) << item.name;
+    }
+    EXPECT_EQ(select.GetInt64("Count64"), int64_t(1) << 40);
+    EXPECT_EQ(select.GetByte("Count32"), 0);
+}
+
+TEST_P(QVXDbConnectionTest, ExecuteInsertGivesTheNewIdentityBack)
+{
+    int64_t first = 0;
+    int64_t second = 0;
+    ASSERT_TRUE(m_connection.ExecuteInsert("INSERT INTO Sample (Name) VALUES (?)", {QVXDbValue::Text("a")},
+                                           "SampleID", first))
+        << m_connection.GetLastError();
+    ASSERT_TRUE(m_connection.ExecuteInsert("INSERT INTO Sample (Name) VALUES (?)", {QVXDbValue::Text("b")},
+                                           "SampleID", second));
+    EXPECT_GT(first, 0);
+    EXPECT_GT(second, first);
+    QVXDbStatement select(m_connection, "SELECT Name FROM Sample WHERE SampleID = ?");
+    ASSERT_TRUE(select.BindInt64(1, second));
+    ASSERT_EQ(select.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(select.GetText("Name"), "b");
+}
+
+TEST_P(QVXDbConnectionTest, ErrorsCarryTheBackendsMessage)
+{
+    EXPECT_FALSE(m_connection.Execute("SELEC 1"));
+    EXPECT_NE(m_connection.GetLastError().find("syntax error"), std::string::npos)
+        << m_connection.GetLastError();
+
+    EXPECT_FALSE(m_connection.Execute("INSERT INTO NoSuchTable (A) VALUES (?)", {QVXDbValue::Int32(1)}));
+    EXPECT_NE(Lower(m_connection.GetLastError()).find("nosuchtable"), std::string::npos)
+        << m_connection.GetLastError();
+    EXPECT_FALSE(m_connection.Execute("INSERT INTO Sample (Name) VALUES (?)", {}));
+    EXPECT_EQ(m_connection.GetLastError(), "Placeholder 1 has no value.");
+    EXPECT_FALSE(m_connection.Execute("DELETE FROM Sample; DELETE FROM Sample"));
+
+    QVXDbStatement statement(m_connection, "SELECT * FROM Sample");
+    m_connection.Close();
+    EXPECT_EQ(statement.Step(), QVXDbStepResult::Error);
+    EXPECT_EQ(statement.GetLastError(), "The database is not open.");
+    EXPECT_FALSE(m_connection.Execute("SELECT 1"));
+    EXPECT_EQ(m_connection.GetLastError(), "The database is not open.");
+}
+
+TEST_P(QVXDbConnectionTest, AStatementRunsAgainAfterReset)
+{
+    QVXDbStatement insert(m_connection, "INSERT INTO Sample (Count32) VALUES (?)");
+    for (int32_t number = 1; number <= 3; ++number)
+    {
+        ASSERT_TRUE(insert.BindInt32(1, number));
+        ASSERT_EQ(insert.Step(), QVXDbStepResult::Done) << insert.GetLastError();
+        EXPECT_EQ(insert.GetChangedRows(), 1);
+    }
+    QVXDbStatement select(m_connection, "SELECT Count32 FROM Sample WHERE Count32 >= ? ORDER BY Count32");
+    ASSERT_TRUE(select.BindInt32(1, 2));
+    std::vector<int32_t> read;
+    for (int round = 0; round < 2; ++round)
+    {
+        while (select.Step() == QVXDbStepResult::Row)
+            read.push_back(select.GetInt32("Count32"));
+        EXPECT_EQ(select.Step(), QVXDbStepResult::Done);
+        select.Reset();
+    }
+    EXPECT_EQ(read, (std::vector<int32_t>{2, 3, 2, 3}));
+    EXPECT_TRUE(m_connection.Execute("DELETE FROM Sample WHERE Count32 < ?", {QVXDbValue::Int32(3)}));
+    EXPECT_EQ(m_connection.GetChangedRows(), 2);
+}
+
+TEST_P(QVXDbConnectionTest, TheDialectsPiecesWorkOnItsBackend)
+{
+    for (const char* name : {"Smith", "smithers", "SMITH"})
+        ASSERT_TRUE(m_connection.Execute("INSERT INTO Sample (Name) VALUES (?)", {QVXDbValue::Text(name)}));
+    const QVXDbDialect& dialect = m_connection.GetDialect();
+    QVXDbStatement select(m_connection,
+                          "SELECT " + dialect.Left("Name", 3) + " AS Head, " +
+                              dialect.Substring("Name", 2, 3) + " AS Middle FROM Sample WHERE " +
+                              dialect.EqualsIgnoringCase("Name") + " ORDER BY SampleID" + dialect.Limit(1));
+    ASSERT_TRUE(select.BindText(1, "sMiTh"));
+    ASSERT_EQ(select.Step(), QVXDbStepResult::Row) << select.GetLastError();
+    EXPECT_EQ(select.GetText("Head"), "Smi");
+    EXPECT_EQ(select.GetText("Middle"), "mit");
+    EXPECT_EQ(select.Step(), QVXDbStepResult::Done);
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXDbConnectionTest);
+
+TEST(QVXDbConnection, SQLiteDatabasesAreOpenedForSafeWriting)
+{
+    QVXTestDatabase database(QVXDbBackend::SQLite);
+    QVXDbConnection connection;
+    ASSERT_TRUE(connection.Open(database.Settings())) << connection.GetLastError();
+    struct Case
+    {
+        const char* pragma;
+        const char* column;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"PRAGMA foreign_keys", "foreign_keys", "1"},
+        {"PRAGMA journal_mode", "journal_mode", "wal"},
+        {"PRAGMA synchronous", "synchronous", "2"},
+        {"PRAGMA busy_timeout", "timeout", "10000"},
+    };
+    for (const Case& item : cases)
+    {
+        QVXDbStatement statement(connection, item.pragma);
+        ASSERT_EQ(statement.Step(), QVXDbStepResult::Row) << item.pragma;
+        EXPECT_EQ(statement.GetText(item.column), item.expected) << item.pragma;
+    }
+}
+
+TEST(QVXDbConnection, OpeningAMissingDatabaseFailsWithTheReason)
+{
+    QVXTestDatabase database(QVXDbBackend::SQLite);
+    QVXDbConnectionSettings settings = database.Settings();
+    settings.createIfMissing = false;
+    QVXDbConnection connection;
+    EXPECT_FALSE(connection.Open(settings));
+    EXPECT_NE(connection.GetLastError().find("unable to open database file"), std::string::npos)
+        << connection.GetLastError();
+    EXPECT_FALSE(connection.IsOpen());
+
+    settings.databaseName = "../escape";
+    EXPECT_FALSE(connection.Open(settings));
+    EXPECT_EQ(connection.GetLastError(), "Invalid database name \"../escape\" or no folder.");
+}
+
+TEST(QVXDbConnection, AnUnreachableServerFailsWithTheClientLibrarysMessage)
+{
+    QVXDbConnectionSettings settings;
+    settings.backend = QVXDbBackend::PostgreSQL;
+    settings.host = "127.0.0.1";
+    settings.port = 1; // nothing listens there
+    settings.databaseName = "nothing";
+    settings.user = "nobody";
+    QVXDbConnection connection;
+    EXPECT_FALSE(connection.Open(settings));
+    EXPECT_NE(connection.GetLastError().find("Cannot reach the database server: "), std::string::npos);
+    EXPECT_NE(connection.GetLastError().find("127.0.0.1"), std::string::npos) << connection.GetLastError();
+}

@@ -1,0 +1,171 @@
+#include "QVXDbConnection.h"
+#include "QVXDbMigrations.h"
+#include "QVXDbStatement.h"
+#include "QVXRecordset.h"
+
+#include "QVXTestDatabase.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+class QVXDbMigrationsTest : public QVXBackendTest
+{
+protected:
+    void SetUp() override
+    {
+        QVXBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OpenConnection(m_connection);
+    }
+
+    int CountRows(const std::string& table)
+    {
+        QVXDbStatement count(m_connection, "SELECT COUNT(*) AS Rows FROM " + table);
+        if (count.Step() != QVXDbStepResult::Row)
+            return -1;
+        return count.GetInt32("Rows");
+    }
+
+    bool TableExists(const std::string& table)
+    {
+        QVXDbStatement probe(m_connection, "SELECT * FROM " + table + m_connection.GetDialect().Limit(0));
+        return probe.IsPrepared() && probe.Step() == QVXDbStepResult::Done;
+    }
+
+    QVXDbConnection m_connection;
+};
+} // namespace
+
+TEST_P(QVXDbMigrationsTest, ThePatientSchemaIsAppliedOnceAndAgainChangesNothing)
+{
+    EXPECT_EQ(m_connection.GetDatabaseVersion(), -1);
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
+        << m_connection.GetLastError();
+    EXPECT_EQ(m_connection.GetDatabaseVersion(), 600);
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1}));
+
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
+        << m_connection.GetLastError();
+    QVXDbConnection second;
+    OpenConnection(second);
+    ASSERT_TRUE(ApplySchemaRevisions(second, QVXDbDatabaseKind::Patient)) << second.GetLastError();
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1}));
+    EXPECT_EQ(CountRows("Version"), 1);
+    EXPECT_EQ(m_connection.GetDatabaseVersion(), 600);
+}
+
+TEST_P(QVXDbMigrationsTest, AuditAndQueryDatabasesCarryVersion500)
+{
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Audit)) << m_connection.GetLastError();
+    EXPECT_EQ(m_connection.GetDatabaseVersion(), 500);
+
+    QVXTestDatabase queryDatabase(Backend());
+    QVXDbConnection query;
+    ASSERT_TRUE(query.Open(queryDatabase.Settings())) << query.GetLastError();
+    if (Backend() == QVXDbBackend::PostgreSQL)
+    {
+        ASSERT_TRUE(ApplySchemaRevisions(query, QVXDbDatabaseKind::Query)) << query.GetLastError();
+        EXPECT_EQ(query.GetDatabaseVersion(), 500);
+    }
+    else
+    {
+        // Only the shared server has a query database.
+        EXPECT_FALSE(ApplySchemaRevisions(query, QVXDbDatabaseKind::Query));
+        EXPECT_EQ(query.GetLastError(), "This kind of database does not exist on this database system.");
+        EXPECT_EQ(query.GetDatabaseVersion(), -1);
+    }
+}
+
+TEST_P(QVXDbMigrationsTest, AFailingRevisionLeavesTheDatabaseAsItWas)
+{
+    std::vector<QVXSchemaRevision> revisions = {
+        {1, "first", "CREATE TABLE First (A INTEGER)"},
+        {2, "broken", "CREATE TABLE Second (B INTEGER); CREATE TABEL Third (C INTEGER)"},
+    };
+    EXPECT_FALSE(ApplySchemaRevisions(m_connection, revisions));
+    std::string error = m_connection.GetLastError();
+    EXPECT_EQ(error.rfind("Schema revision 2 failed: ", 0), 0u) << error;
+    EXPECT_NE(error.find("syntax error"), std::string::npos) << error;
+    EXPECT_FALSE(TableExists("First"));
+    EXPECT_FALSE(TableExists("Second"));
+    EXPECT_TRUE(GetAppliedSchemaRevisions(m_connection).empty());
+    EXPECT_EQ(m_connection.GetTransactionDepth(), 0);
+}
+
+TEST_P(QVXDbMigrationsTest, OnlyRevisionsNotYetAppliedRun)
+{
+    std::vector<QVXSchemaRevision> revisions = {{1, "first", "CREATE TABLE First (A INTEGER)"}};
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, revisions)) << m_connection.GetLastError();
+    // Running revision 1 again would fail: the table exists.
+    revisions.push_back({2, "second", "CREATE TABLE Second (B INTEGER)"});
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, revisions)) << m_connection.GetLastError();
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(TableExists("Second"));
+
+    ASSERT_TRUE(m_connection.BeginTransaction());
+    EXPECT_FALSE(ApplySchemaRevisions(m_connection, revisions));
+    EXPECT_EQ(m_connection.GetLastError(), "The schema cannot change inside a transaction.");
+    m_connection.RollbackTransaction();
+}
+
+TEST_P(QVXDbMigrationsTest, AlarmSetsKeepTheirAlarmsUntilTheSetIsDeleted)
+{
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
+        << m_connection.GetLastError();
+    const std::string setKey = "{0F8FAD5B-D9CB-469F-A165-70867728950E}";
+    QVXRecordset sets(m_connection, "AlarmSet", "AlarmSetGUID");
+    ASSERT_TRUE(sets.AddNew());
+    sets.SetText("AlarmSetGUID", setKey);
+    sets.SetText("AlarmSetName", "Exercise");
+    ASSERT_TRUE(sets.Update()) << sets.GetLastError();
+
+    QVXRecordset alarms(m_connection, "Alarm", "AlarmID", true);
+    std::vector<int64_t> ids;
+    for (int32_t index = 0; index < 2; ++index)
+    {
+        ASSERT_TRUE(alarms.AddNew());
+        alarms.SetText("AlarmSetGUID", setKey);
+        alarms.SetInt32("AlarmIndex", index);
+        alarms.SetText("AlarmLabel", index == 0 ? "HR high" : "SpO2 low");
+        alarms.SetInt32("AlarmParamsDefID", 1015 + index);
+        alarms.SetInt32("AlarmLimitsToCheck", 3);
+        alarms.SetDouble("AlarmMinLimit", 40.5);
+        alarms.SetDouble("AlarmMaxLimit", 180.25);
+        alarms.SetText("AlarmSoundFile", "beep.wav");
+        ASSERT_TRUE(alarms.Update()) << alarms.GetLastError();
+        ids.push_back(alarms.GetInt64("AlarmID"));
+    }
+    EXPECT_GT(ids[1], ids[0]);
+
+    ASSERT_TRUE(sets.Open("SELECT * FROM AlarmSet WHERE AlarmSetGUID = ?", {QVXDbValue::TextOrNull(setKey)}));
+    ASSERT_FALSE(sets.IsEOF());
+    EXPECT_EQ(sets.GetText("AlarmSetName"), "Exercise");
+    EXPECT_EQ(sets.GetInt32("AlarmSetDeleted"), 0);
+
+    ASSERT_TRUE(alarms.Open("SELECT * FROM Alarm WHERE AlarmSetGUID = ? AND AlarmIndex = ?",
+                            {QVXDbValue::Text(setKey), QVXDbValue::Int32(1)}));
+    ASSERT_FALSE(alarms.IsEOF());
+    EXPECT_EQ(alarms.GetInt64("AlarmID"), ids[1]);
+    EXPECT_EQ(alarms.GetText("AlarmLabel"), "SpO2 low");
+    EXPECT_EQ(alarms.GetInt16("AlarmParamsDefID"), 1016);
+    EXPECT_EQ(alarms.GetInt32("AlarmLimitsToCheck"), 3);
+    EXPECT_EQ(alarms.GetDouble("AlarmMinLimit"), 40.5);
+    EXPECT_EQ(alarms.GetDouble("AlarmMaxLimit"), 180.25);
+    EXPECT_EQ(alarms.GetText("AlarmSoundFile"), "beep.wav");
+    EXPECT_FALSE(alarms.Failed()) << alarms.GetLastError();
+
+    // An alarm of no set is refused; deleting the set takes its alarms along.
+    ASSERT_TRUE(alarms.AddNew());
+    alarms.SetText("AlarmSetGUID", "{00000000-0000-0000-0000-000000000000}");
+    EXPECT_FALSE(alarms.Update());
+    ASSERT_TRUE(
+        m_connection.Execute("DELETE FROM AlarmSet WHERE AlarmSetGUID = ?", {QVXDbValue::Text(setKey)}));
+    EXPECT_EQ(CountRows("Alarm"), 0);
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXDbMigrationsTest);
