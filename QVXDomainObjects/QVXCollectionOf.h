@@ -42,8 +42,14 @@ public:
     using Base::GetCurrentItem;
     using Base::GetItem;
 
-    QVXDomainObject* GetCurrentItem() override { return GetCurrentItemAs(); }
-    QVXDomainObject* GetItem(int index) override { return GetItemAs(index); }
+    // What Base's look-ups answer: QVXDomainObject* in general, a narrower
+    // base of the elements where Base declares one (the efforts collections
+    // answer QVXPFEffort*).
+    using ItemPointer = decltype(std::declval<Base&>().GetItem(0));
+    static_assert(std::is_convertible_v<Element*, ItemPointer>, "elements are items of the base");
+
+    ItemPointer GetCurrentItem() override { return GetCurrentItemAs(); }
+    ItemPointer GetItem(int index) override { return GetItemAs(index); }
 
     // Reported and answered with null like GetItem and GetCurrentItem.
     Element* GetItemAs(int index) { return const_cast<Element*>(std::as_const(*this).GetItemAs(index)); }
