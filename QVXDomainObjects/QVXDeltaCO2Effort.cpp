@@ -1,0 +1,65 @@
+#include "QVXDeltaCO2Effort.h"
+
+#include "QVXAssert.h"
+
+QVXDeltaCO2Effort::QVXDeltaCO2Effort()
+{
+    SetTestType(PF_TEST_TYPE_DeltaCO2);
+    QVXDeltaCO2Effort::Clear();
+}
+
+void QVXDeltaCO2Effort::Clear()
+{
+    QVXPFEffort::Clear();
+    m_values = Values{};
+    SetTestType(PF_TEST_TYPE_DeltaCO2);
+}
+
+double QVXDeltaCO2Effort::Values::*QVXDeltaCO2Effort::VariableMember(int variableId)
+{
+    switch (variableId)
+    {
+    case 58:
+        return &Values::Vt;
+    case 59:
+        return &Values::FRC;
+    case 199:
+        return &Values::RR;
+    case 200:
+        return &Values::Ti;
+    case 201:
+        return &Values::Te;
+    case 202:
+        return &Values::DPhase3;
+    case 203:
+        return &Values::Ttot;
+    case 208:
+        return &Values::Vd;
+    case 238:
+        return &Values::VdVt;
+    default:
+        return nullptr;
+    }
+}
+
+double QVXDeltaCO2Effort::GetVariable(int variableId) const
+{
+    double Values::*variable = VariableMember(variableId);
+    if (variable == nullptr)
+    {
+        QVX_REPORT("Invalid DeltaCO2 variable: %d.", variableId);
+        return 0.0;
+    }
+    return m_values.*variable;
+}
+
+void QVXDeltaCO2Effort::SetVariable(int variableId, double value)
+{
+    double Values::*variable = VariableMember(variableId);
+    if (variable == nullptr)
+    {
+        QVX_REPORT("Invalid DeltaCO2 variable: %d.", variableId);
+        return;
+    }
+    m_values.*variable = value;
+}

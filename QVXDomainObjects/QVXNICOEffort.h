@@ -1,0 +1,79 @@
+#pragma once
+
+#include "QVXPFEffort.h"
+
+// One CO2-rebreathing manoeuvre during an exercise test: the equilibrium
+// CO2, cardiac output and stroke volume with their indices, the oxygen
+// contents and delivery, and the gas exchange and blood values of the
+// moment of the manoeuvre that those results use.
+class QVXNICOEffort : public QVXPFEffort
+{
+public:
+    QVXNICOEffort();
+    QVXNICOEffort(const QVXNICOEffort& other) = default;
+    QVXNICOEffort& operator=(const QVXNICOEffort& other) = default;
+    ~QVXNICOEffort() override = default;
+
+    // Every value 0, test type NICO.
+    void Clear() override;
+
+    using QVXPFEffort::GetVariable;
+    // Only the NICO ids; any other is reported, reads 0.0 and is not stored.
+    double GetVariable(int variableId) const override;
+    void SetVariable(int variableId, double value) override;
+
+private:
+    // Everything Clear resets, in the order the effort holds it. The values
+    // without a variable id are inputs from the gas-exchange and blood
+    // tests; they travel with copies of the effort.
+    struct Values
+    {
+        double Qt = 0.0;
+        double SV = 0.0;
+        double QtIndex = 0.0;
+        double SVIndex = 0.0;
+        double FeqCO2 = 0.0;
+        double PeqCO2 = 0.0;
+        double PredQT = 0.0;
+        double Correlation = 0.0;
+        double MeanRR = 0.0;
+        double SdRR = 0.0;
+        double VO2 = 0.0;
+        double VCO2 = 0.0;
+        double HR = 0.0;
+        double Vt = 0.0;
+        double SaO2 = 0.0;
+        double HgB = 0.0;
+        double HgbGmL = 0.0;
+        double Watts = 0.0;
+        double NICO = 0.0;
+        double CvaCO2 = 0.0;
+        double CaO2 = 0.0;
+        double CvO2 = 0.0;
+        double CavO2 = 0.0;
+        double DO2 = 0.0;
+        double PetCO2 = 0.0;
+        double PvCO2 = 0.0;
+        double bloodPaO2 = 0.0;
+        double PaCO2_est = 0.0;
+        double bloodPvCO2 = 0.0;
+        double venousSaturation = 0.0;
+        double bloodPvO2 = 0.0;
+        double gasExchangeCavO2 = 0.0;
+        double bloodCavO2 = 0.0;
+        double bloodCaO2 = 0.0;
+        double bloodCvO2 = 0.0;
+        double VO2DO2 = 0.0;
+        double VO2PkVO2 = 0.0;
+        double WorkPkWork = 0.0;
+        double VO2ExtrapPkVO2 = 0.0;
+        double ElapsedTime = 0.0;
+        double Corrections = 0.0;
+        double gasExchangeQt = 0.0;
+    };
+
+    // The value that holds a variable; null for an id this test lacks.
+    static double Values::*VariableMember(int variableId);
+
+    Values m_values;
+};

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "QVXCollectionOf.h"
+#include "QVXNICOEffort.h"
+#include "QVXPFEffortsCollection.h"
+
+// The CO2-rebreathing efforts of a gas-exchange test. They have no
+// predicted or SD row, no best-of effort and no RpLp effort.
+class QVXNICOEffortsCollection : public QVXCollectionOf<QVXNICOEffort, QVXPFEffortsCollection>
+{
+public:
+    QVXNICOEffortsCollection() : QVXCollectionOf("NICO effort") {}
+};

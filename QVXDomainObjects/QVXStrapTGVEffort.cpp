@@ -1,0 +1,135 @@
+#include "QVXStrapTGVEffort.h"
+
+#include "QVXAssert.h"
+
+QVXStrapTGVEffort::QVXStrapTGVEffort()
+{
+    SetTestType(PF_TEST_TYPE_StrapTGV);
+    QVXStrapTGVEffort::Clear();
+}
+
+QVXStrapTGVEffort::QVXStrapTGVEffort(const QVXStrapTGVEffort& other)
+    : QVXPFEffort(other), m_values(other.m_values)
+{
+}
+
+QVXStrapTGVEffort& QVXStrapTGVEffort::operator=(const QVXStrapTGVEffort& other)
+{
+    QVXPFEffort::operator=(other);
+    m_values = other.m_values;
+    return *this;
+}
+
+void QVXStrapTGVEffort::Clear()
+{
+    QVXPFEffort::Clear();
+    m_values = Values{};
+    SetTestType(PF_TEST_TYPE_StrapTGV);
+}
+
+void QVXStrapTGVEffort::ResetResults()
+{
+    m_values.modelResults.fill(STRAP_MODEL_RESULT{});
+    m_values.Errors.clear();
+    m_values.SelectedModel = -1;
+}
+
+double QVXStrapTGVEffort::Values::*QVXStrapTGVEffort::VariableMember(int variableId)
+{
+    switch (variableId)
+    {
+    case 52:
+        return &Values::VC;
+    case 53:
+        return &Values::IC;
+    case 54:
+        return &Values::ERV;
+    case 89:
+        return &Values::TGV;
+    case 100:
+        return &Values::RV;
+    case 101:
+        return &Values::TLC;
+    case 295:
+        return &Values::SwitchInError;
+    case 296:
+        return &Values::PantFreqTGVStrap;
+    default:
+        return nullptr;
+    }
+}
+
+double QVXStrapTGVEffort::GetVariable(int variableId) const
+{
+    double Values::*variable = VariableMember(variableId);
+    if (variable == nullptr)
+    {
+        QVX_REPORT("Invalid Strap variable: %d.", variableId);
+        return 0.0;
+    }
+    return m_values.*variable;
+}
+
+void QVXStrapTGVEffort::SetVariable(int variableId, double value)
+{
+    double Values::*variable = VariableMember(variableId);
+    if (variable == nullptr)
+    {
+        QVX_REPORT("Invalid Strap variable: %d.", variableId);
+        return;
+    }
+    m_values.*variable = value;
+}
+
+bool QVXStrapTGVEffort::IsSelected() const
+{
+    return QVXPFEffort::IsSelected(0);
+}
+
+void QVXStrapTGVEffort::SetSelected(bool selected)
+{
+    QVXPFEffort::SetSelected(selected, 0);
+}
+
+QVXStrapTGVEffort::STRAP_MODEL_RESULT QVXStrapTGVEffort::GetFitResults(int model) const
+{
+    if (model < Low || model > High)
+        return STRAP_MODEL_RESULT{};
+    return m_values.modelResults[static_cast<size_t>(model)];
+}
+
+void QVXStrapTGVEffort::GetTidalCandidates(std::vector<double>& candidates, int model) const
+{
+    switch (model)
+    {
+    case Low:
+        candidates = m_curves.LowEstimates;
+        break;
+    case Med:
+        candidates = m_curves.MedEstimates;
+        break;
+    case High:
+        candidates = m_curves.HighEstimates;
+        break;
+    default:
+        break;
+    }
+}
+
+void QVXStrapTGVEffort::GetShutterCandidates(std::vector<double>& candidates, int model) const
+{
+    switch (model)
+    {
+    case Low:
+        candidates = m_curves.LowFitCurve;
+        break;
+    case Med:
+        candidates = m_curves.MedFitCurve;
+        break;
+    case High:
+        candidates = m_curves.HighFitCurve;
+        break;
+    default:
+        break;
+    }
+}
