@@ -1,0 +1,31 @@
+#pragma once
+
+#include "QVXCollectionOf.h"
+#include "QVXTypedEffortsCollection.h"
+#include "QVXDynamicEffort.h"
+
+class QVXVisit;
+
+// The dynamic-compliance efforts of a visit.
+class QVXDynamicEffortsCollection : public QVXCollectionOf<QVXDynamicEffort, QVXTypedEffortsCollection>
+{
+public:
+    QVXDynamicEffortsCollection() : QVXCollectionOf("dynamic effort") {}
+
+    void InsertEmptyPredEffort() override
+    {
+        QVXDynamicEffort predictedRow;
+        InsertEmptyPredEffortFrom(predictedRow);
+    }
+    void InsertEmptySDEffort() override
+    {
+        QVXDynamicEffort sdRow;
+        InsertEmptySDEffortFrom(sdRow);
+    }
+    // One best-of effort after every run of efforts of a protocol stage.
+    void InsertArtificialEfforts(QVXVisit* visit)
+    {
+        QVXDynamicEffort bestOf;
+        InsertArtificialEffortsFrom(visit, bestOf);
+    }
+};

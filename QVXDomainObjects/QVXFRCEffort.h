@@ -1,0 +1,75 @@
+#pragma once
+
+#include "QVXPFEffort.h"
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+// One nitrogen washout with the slow vital-capacity manoeuvre recorded with
+// it: the washout lung volumes, the clearance index and the quality codes.
+class QVXFRCEffort : public QVXPFEffort
+{
+public:
+    // Variable ids, named after their FRCData columns; the last four are
+    // copies of other tests' values and keep those tests' names.
+    enum VariableId : int32_t
+    {
+        ClearIndex = 67,
+        FinalN2 = 66,
+        FRCN2 = 60,
+        RVN2 = 61,
+        RVTLCN2 = 63,
+        TLCN2 = 62,
+        VDanN2 = 64,
+        WashTime = 65,
+        SwitchInError = 245,
+        ICSVC = 53,
+        ERVSVC = 54,
+        VCSVC = 52,
+        TrappGas = 79,
+    };
+
+    QVXFRCEffort();
+    QVXFRCEffort(const QVXFRCEffort& other) = default;
+    QVXFRCEffort& operator=(const QVXFRCEffort& other) = default;
+    ~QVXFRCEffort() override = default;
+
+    // The base, test type FRC, no codes, dead space and every variable 0.0.
+    void Clear() override;
+
+    using QVXPFEffort::GetVariable;
+    double GetVariable(int variableId) const override;
+    void SetVariable(int variableId, double value) override;
+
+    // Quality codes of the washout, one character each.
+    const std::string& GetFRCATSCodes() const { return m_atsCodes; }
+    void SetFRCATSCodes(const std::string& codes) { m_atsCodes = codes; }
+    // Dead space of mouthpiece and filter, in millilitres.
+    double GetExternalDeadspace() const { return m_externalDeadSpaceMl; }
+    void SetExternalDeadspace(double deadSpaceMl) { m_externalDeadSpaceMl = deadSpaceMl; }
+
+private:
+    // Null for an id the test does not have.
+    const double* FindVariable(int variableId) const;
+    double* FindVariable(int variableId)
+    {
+        return const_cast<double*>(std::as_const(*this).FindVariable(variableId));
+    }
+
+    std::string m_atsCodes;
+    double m_externalDeadSpaceMl = 0.0;
+    double m_clearanceIndex = 0.0;
+    double m_finalN2 = 0.0;
+    double m_functionalResidualCapacity = 0.0;
+    double m_residualVolume = 0.0;
+    double m_residualVolumeOfTLC = 0.0;
+    double m_totalLungCapacity = 0.0;
+    double m_anatomicDeadSpace = 0.0;
+    double m_washTimeMinutes = 0.0;
+    double m_switchInErrorMl = 0.0;
+    double m_inspiratoryCapacity = 0.0;
+    double m_expiratoryReserveVolume = 0.0;
+    double m_vitalCapacity = 0.0;
+    double m_trappedGas = 0.0;
+};

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "QVXCollectionOf.h"
+#include "QVXTypedEffortsCollection.h"
+#include "QVXP100Effort.h"
+
+class QVXVisit;
+
+// The occlusion-pressure efforts of a visit.
+class QVXP100EffortsCollection : public QVXCollectionOf<QVXP100Effort, QVXTypedEffortsCollection>
+{
+public:
+    QVXP100EffortsCollection() : QVXCollectionOf("P100 effort") {}
+
+    void InsertEmptyPredEffort() override
+    {
+        QVXP100Effort predictedRow;
+        InsertEmptyPredEffortFrom(predictedRow);
+    }
+    void InsertEmptySDEffort() override
+    {
+        QVXP100Effort sdRow;
+        InsertEmptySDEffortFrom(sdRow);
+    }
+    // One best-of effort after every run of efforts of a protocol stage.
+    void InsertArtificialEfforts(QVXVisit* visit)
+    {
+        QVXP100Effort bestOf;
+        InsertArtificialEffortsFrom(visit, bestOf);
+    }
+};

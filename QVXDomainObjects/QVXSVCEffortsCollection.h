@@ -1,0 +1,31 @@
+#pragma once
+
+#include "QVXCollectionOf.h"
+#include "QVXTypedEffortsCollection.h"
+#include "QVXSVCEffort.h"
+
+class QVXVisit;
+
+// The slow-vital-capacity efforts of a visit.
+class QVXSVCEffortsCollection : public QVXCollectionOf<QVXSVCEffort, QVXTypedEffortsCollection>
+{
+public:
+    QVXSVCEffortsCollection() : QVXCollectionOf("SVC effort") {}
+
+    void InsertEmptyPredEffort() override
+    {
+        QVXSVCEffort predictedRow;
+        InsertEmptyPredEffortFrom(predictedRow);
+    }
+    void InsertEmptySDEffort() override
+    {
+        QVXSVCEffort sdRow;
+        InsertEmptySDEffortFrom(sdRow);
+    }
+    // One best-of effort after every run of efforts of a protocol stage.
+    void InsertArtificialEfforts(QVXVisit* visit)
+    {
+        QVXSVCEffort bestOf;
+        InsertArtificialEffortsFrom(visit, bestOf);
+    }
+};
