@@ -8,6 +8,7 @@ QVXCalibrationRecord::QVXCalibrationRecord()
 void QVXCalibrationRecord::Clear()
 {
     m_key.Clear();
+    m_flowCalSourceData.Clear();
     m_calibrationDateTime = QVXOleDateTime();
     m_environmentCalTime = QVXOleDateTime();
     m_pneumotachCalTime = QVXOleDateTime();
@@ -18,6 +19,7 @@ void QVXCalibrationRecord::Clear()
     m_mipMepCalTime = QVXOleDateTime();
     m_FOTCalTime = QVXOleDateTime();
     m_hardware.Clear();
+    m_workstation.Clear();
     m_hwSerialNum.clear();
     m_temperature = 0.0;
     m_barPressure = 0.0;

@@ -1,17 +1,20 @@
 #pragma once
 
 #include "QVXDomainObject.h"
+#include "QVXFlowCalSourceData.h"
 #include "QVXHardware.h"
 #include "QVXOleDateTime.h"
 #include "QVXStoreKey.h"
+#include "QVXWorkstation.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 // One completed calibration of a workstation's measuring hardware (a row of
-// Calibration): when each part was calibrated, the environment, the
-// spirometer, pressure and gas-analyzer results, serial numbers and the
+// Calibration): when each part was calibrated, on which workstation and
+// hardware, the environment, the spirometer calibration with its traces, the
+// pressure and gas-analyzer results, serial numbers and the
 // forced-oscillation coherence data. The program keeps the latest one and
 // sends its constants to the hardware.
 //
@@ -25,13 +28,14 @@ public:
     static constexpr double NotMeasured = -1.0;
 
     QVXCalibrationRecord();
-    // Both copy the record flags and every member, the coherence data value
-    // by value.
+    // Both copy the record flags and every member by value: the traces, the
+    // workstation, the hardware and the coherence data.
     QVXCalibrationRecord(const QVXCalibrationRecord& other) = default;
     QVXCalibrationRecord& operator=(const QVXCalibrationRecord& other) = default;
     ~QVXCalibrationRecord() override = default;
 
-    // Null times, hardware cleared, empty texts and coherence data, values 0
+    // Null times, traces, workstation and hardware cleared, empty texts and
+    // coherence data, values 0
     // except N2Gain 10, CO2CalCount 1, the second gas set active and every
     // reference concentration not measured.
     void Clear() override;
@@ -47,6 +51,11 @@ public:
     void SetO2RefGasConc(double concentration);
     double GetCO2RefGasConc() const;
     void SetCO2RefGasConc(double concentration);
+
+    // The flow-sensor calibration's traces (column FlowCalSourceData).
+    QVXFlowCalSourceData& GetFlowCalSourceData() { return m_flowCalSourceData; }
+    const QVXFlowCalSourceData& GetFlowCalSourceData() const { return m_flowCalSourceData; }
+    void SetFlowCalSourceData(const QVXFlowCalSourceData& sourceData) { m_flowCalSourceData = sourceData; }
 
     const QVXOleDateTime& GetCalibrationDateTime() const { return m_calibrationDateTime; }
     void SetCalibrationDateTime(const QVXOleDateTime& value) { m_calibrationDateTime = value; }
@@ -70,6 +79,11 @@ public:
     QVXHardware& GetHardware() { return m_hardware; }
     const QVXHardware& GetHardware() const { return m_hardware; }
     void SetHardware(const QVXHardware& hardware) { m_hardware = hardware; }
+    // The workstation the calibration was made on; its key is the row's
+    // WorkstationGUID.
+    QVXWorkstation& GetWorkstation() { return m_workstation; }
+    const QVXWorkstation& GetWorkstation() const { return m_workstation; }
+    void SetWorkstation(const QVXWorkstation& workstation) { m_workstation = workstation; }
     const std::string& GetHwSerialNum() const { return m_hwSerialNum; }
     void SetHwSerialNum(const std::string& value) { m_hwSerialNum = value; }
     double GetTemperature() const { return m_temperature; }
@@ -177,6 +191,7 @@ public:
 
 private:
     QVXStoreKey m_key;
+    QVXFlowCalSourceData m_flowCalSourceData;
     QVXOleDateTime m_calibrationDateTime;
     QVXOleDateTime m_environmentCalTime;
     QVXOleDateTime m_pneumotachCalTime;
@@ -187,6 +202,7 @@ private:
     QVXOleDateTime m_mipMepCalTime;
     QVXOleDateTime m_FOTCalTime;
     QVXHardware m_hardware;
+    QVXWorkstation m_workstation;
     std::string m_hwSerialNum;
     double m_temperature = 0.0;
     double m_barPressure = 0.0;

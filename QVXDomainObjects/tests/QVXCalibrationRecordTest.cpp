@@ -93,7 +93,11 @@ Record FilledRecord()
     record.GetKey().SetKey(7);
     for (size_t index = 0; index < AllTimes.size(); ++index)
         (record.*AllTimes[index].first)(QVXOleDateTime(2024, 3, static_cast<int>(index) + 1, 9, 15, 0));
+    record.GetFlowCalSourceData().AddTracePoint({3.0, 0.5});
+    record.GetFlowCalSourceData().SetCalibrationValue(3000);
     record.GetHardware().SetHardwareID(12);
+    record.GetWorkstation().GetKey().SetKey("{WS-1}");
+    record.GetWorkstation().SetName("CART-2");
     record.SetHwSerialNum("HW-1");
     for (size_t index = 0; index < AllValues.size(); ++index)
         (record.*AllValues[index].set)(100.0 + static_cast<double>(index));
@@ -135,6 +139,13 @@ TEST(QVXCalibrationRecord, ClearedRecordHasItsDefaults)
         EXPECT_EQ(record.GetKey(), QVXStoreKey());
         EXPECT_EQ(record.GetStudyGUID(), QVXStoreKey());
         EXPECT_EQ(record.GetHardware().GetHardwareID(), 0);
+        EXPECT_EQ(record.GetWorkstation().GetKey(), QVXStoreKey());
+        EXPECT_EQ(record.GetWorkstation().GetName(), "");
+        EXPECT_EQ(record.GetWorkstation().GetAutoLogoutTime(), QVXWorkstation::DefaultAutoLogoutTime);
+        // The traces are emptied, but their channels stay declared.
+        EXPECT_EQ(record.GetFlowCalSourceData().GetTracePointCount(), 0);
+        EXPECT_EQ(record.GetFlowCalSourceData().GetChannelCount(), 2);
+        EXPECT_EQ(record.GetFlowCalSourceData().GetCalibrationValue(), 0);
         EXPECT_EQ(record.GetHwSerialNum(), "");
         EXPECT_EQ(record.GetCO2SerialNum(), "");
         EXPECT_EQ(record.GetO2SerialNum(), "");
@@ -166,7 +177,7 @@ TEST(QVXCalibrationRecord, ReferenceConcentrationsGoToTheActiveGasSetOnly)
     EXPECT_EQ(ReferenceConcentrations(record), (std::vector<double>{-1.0, 4.0, 20.9, -1.0}));
 }
 
-TEST(QVXCalibrationRecord, CopyTakesEveryMemberAndOwnsItsCoherenceData)
+TEST(QVXCalibrationRecord, CopyTakesEveryMemberAndOwnsItsTracesWorkstationAndCoherenceData)
 {
     const Record source = FilledRecord();
     Record assigned;
@@ -187,8 +198,18 @@ TEST(QVXCalibrationRecord, CopyTakesEveryMemberAndOwnsItsCoherenceData)
             EXPECT_EQ((copy.*AllValues[index].get)(), 100.0 + static_cast<double>(index))
                 << AllValues[index].name;
 
+        EXPECT_EQ(copy.GetWorkstation().GetKey().GetKey(), "{WS-1}");
+        EXPECT_EQ(copy.GetWorkstation().GetName(), "CART-2");
+        EXPECT_EQ(copy.GetFlowCalSourceData().GetTracePointCount(), 1);
+        EXPECT_EQ(copy.GetFlowCalSourceData().GetValue(CHAN_Volume, 0), 3.0);
+        EXPECT_EQ(copy.GetFlowCalSourceData().GetCalibrationValue(), 3000);
+
         copy.GetFOTCoheranceData()[0] = 0.1;
         copy.GetFOTCoheranceData().push_back(0.5);
+        copy.GetWorkstation().SetName("CART-9");
+        copy.GetFlowCalSourceData().AddTracePoint({1.0, 1.0});
         EXPECT_EQ(source.GetFOTCoheranceData(), (std::vector<double>{0.9, 0.95}));
+        EXPECT_EQ(source.GetWorkstation().GetName(), "CART-2");
+        EXPECT_EQ(source.GetFlowCalSourceData().GetTracePointCount(), 1);
     }
 }
