@@ -1,5 +1,7 @@
 #include "QVXPFEffort.h"
 
+#include "QVXVisit.h"
+
 namespace
 {
 // Day zero of the date-value scale (30 December 1899, midnight).
@@ -91,4 +93,10 @@ void QVXPFEffort::ComputeCDUs(std::span<const QVXPFProtocolStage> protocolStages
     }
     m_challengeDoseUnits = sum;
     SetModified(true);
+}
+
+void QVXPFEffort::ComputeCDUs(QVXVisit* visit)
+{
+    if (visit != nullptr)
+        ComputeCDUs(visit->GetProtocol().GetStages().GetItems(), visit->GetVisitLog().GetItems());
 }

@@ -97,6 +97,9 @@ public:
     // effort modified.
     void ComputeCDUs(std::span<const QVXPFProtocolStage> protocolStages,
                      std::span<const QVXVisitLogEntry> visitLog);
+    // The same with the visit's protocol stages and log; nothing without a
+    // visit.
+    void ComputeCDUs(QVXVisit* visit);
 
     const QVXOleDateTime& GetEffortTime() const { return m_effortTime; }
     void SetEffortTime(const QVXOleDateTime& effortTime) { m_effortTime = effortTime; }

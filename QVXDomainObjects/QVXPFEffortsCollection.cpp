@@ -1,6 +1,7 @@
 #include "QVXPFEffortsCollection.h"
 
 #include "QVXAssert.h"
+#include "QVXVisit.h"
 
 #include <algorithm>
 #include <chrono>
@@ -332,6 +333,12 @@ bool QVXPFEffortsCollection::AssignEffortsToStages(QVXVisit* visit,
         SetEffortSelected(index, artificialIndex, GetItem(index)->IsSelected(0), visit, 0);
     }
     return true;
+}
+
+bool QVXPFEffortsCollection::AssignEffortsToStages(QVXVisit* visit)
+{
+    return visit != nullptr && AssignEffortsToStages(visit, visit->GetProtocol().GetStages().GetItems(),
+                                                     visit->GetVisitLog().GetItems());
 }
 
 void QVXPFEffortsCollection::DeleteUnselectedEfforts()

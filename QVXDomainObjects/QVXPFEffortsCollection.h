@@ -80,6 +80,9 @@ public:
     // label no stage carries and answers false, keeping what was assigned.
     virtual bool AssignEffortsToStages(QVXVisit* visit, std::span<const QVXPFProtocolStage> protocolStages,
                                        std::span<const QVXVisitLogEntry> visitLog);
+    // The same with the visit's protocol stages and log; false without a
+    // visit.
+    bool AssignEffortsToStages(QVXVisit* visit);
     // Removes every evaluated effort that is not selected.
     virtual void DeleteUnselectedEfforts();
     // Removes the Pre, Post and challenge placeholders, which carry a time

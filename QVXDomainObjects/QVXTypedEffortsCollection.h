@@ -39,6 +39,7 @@ public:
     // The efforts that lost their kind go back to 8 when artificial and to
     // 0 otherwise; the effort that took the kind is deselected.
     void SetEffortType(int index, uint8_t kind, int& first, int& second, QVXVisit* visit) override;
+    using QVXPFEffortsCollection::AssignEffortsToStages;
     // Then renews every RpLp effort, so each stage keeps only one.
     bool AssignEffortsToStages(QVXVisit* visit, std::span<const QVXPFProtocolStage> protocolStages,
                                std::span<const QVXVisitLogEntry> visitLog) override;

@@ -124,7 +124,7 @@ public:
     void MarkAsNew() override;
 
     // Whole years from the patient's birthday to the visit time; 1 when the
-    // birthday is not valid or there is no patient.
+    // birthday or the visit time is not valid, or there is no patient.
     double GetAge() const;
     // BMI from weight and height, BSA by the DuBois formula; 0 for either
     // when the measurements do not allow it.
@@ -376,12 +376,17 @@ private:
     // The efforts collection of a test held by the visit itself; null for
     // any other test type, ExFVL and NICO included.
     QVXPFEffortsCollection* GetEffortsCollection(PF_TEST_TYPE test);
-    // The recalculations after a selection or kind change, by test.
-    void RecalculateAfterSelection(PF_TEST_TYPE test);
-    void RecalculateAfterStageSelection(PF_TEST_TYPE test);
+    // Also the gas-exchange test's collections of ExFVL and NICO efforts.
+    QVXPFEffortsCollection* GetFilingCollection(PF_TEST_TYPE test);
+    // The gas-exchange test runs on the workstation of its first effort.
+    void TakeGXTestWorkstation(const QVXWorkstation& workstation, const QVXOleDateTime& effortTime);
+    // The FVC flows of later stages follow the Pre effort when the FVC
+    // option asks for it.
     void ComputeBestFVCFlows();
     void ComputeGXTestCrossTestVariables();
-    // The result kind an effort of the scanned stage takes.
+    // The result kind of an effort of the scanned stage: the kind it came
+    // with, else 2 in the first stage entered, 3 in the protocol's last
+    // stage, else 0.
     uint8_t ResultKind(uint8_t rememberedKind, int stageCount, const QVXPFProtocolStage& stage) const;
     double GetLimitOfNormal(QVXPFEffortsCollection& efforts, int variableId, bool upper, double limitFactor);
     double GetStageVariability(QVXPFEffortsCollection& efforts, int variableId,
