@@ -17,8 +17,6 @@ class QVXRegistry
 public:
     QVXRegistry();
     virtual ~QVXRegistry();
-    QVXRegistry(const QVXRegistry&) = delete;
-    QVXRegistry& operator=(const QVXRegistry&) = delete;
 
     virtual void Open();
     virtual void Close();
@@ -97,6 +95,10 @@ public:
     ExportSettings Stravo; // has no export directory
 
 protected:
+    // Derived settings classes copy their settings with these.
+    QVXRegistry(const QVXRegistry&) = default;
+    QVXRegistry& operator=(const QVXRegistry&) = default;
+
     const QVXSettingsKey& RootKey() const { return m_rootKey; }
     const QVXSettingsKey& CommonKey() const { return m_commonKey; }
     const QVXSettingsKey& HISKey() const { return m_hisKey; }

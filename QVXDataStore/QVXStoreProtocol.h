@@ -1,0 +1,223 @@
+#pragma once
+
+#include "QVXDataStore.h"
+#include "QVXDbConnection.h"
+#include "QVXDbTransaction.h"
+#include "QVXDbValue.h"
+#include "QVXLoadProtocol.h"
+#include "QVXRecordset.h"
+#include "QVXSQLLiterals.h"
+
+#include "QVXStoreKey.h"
+
+#include <functional>
+#include <string>
+
+// What a store of one object plugs into the store protocol. Table and column
+// names are the program's own, never outside text.
+template <typename Object> struct QVXObjectStore
+{
+    std::string table;
+    std::string keyColumn;
+    // GUID: a new object gets a new GUID key. Numeric: the database gives
+    // the key of a new row, read back after the insert.
+    QVXKeyKind keyKind = QVXKeyKind::GUID;
+    // The result when the object says it exists but its row cannot be found.
+    DS_STORE_RETURN notFoundCode = DS_STORE_FAILURE;
+    std::function<QVXStoreKey&(Object& object)> key;
+    // The text the row requires (a name, as a rule) and the message when it
+    // is empty; unset when the row requires none.
+    std::function<const std::string&(const Object& object)> requiredText;
+    const char* requiredTextMessage = "";
+    // Sets every column but the key.
+    std::function<void(QVXRecordset& row, const Object& object)> writeRow;
+    // Gives a new key to the object's member collections as their owner key.
+    std::function<void(Object& object)> passKeyToMembers;
+    // Rewrites the child rows once the object's row is written; unset when
+    // there are none. A database error's message goes into databaseError,
+    // reported once the store is rolled back.
+    std::function<DS_STORE_RETURN(Object& object, std::string& databaseError)> storeChildren;
+};
+
+// What the rewrite of one collection's child rows plugs in. The rows have a
+// numeric key given by the database and name their parent in one column.
+template <typename Item> struct QVXChildRowsStore
+{
+    std::string table;
+    std::string keyColumn;
+    std::string ownerColumn;
+    QVXKeyKind ownerKeyKind = QVXKeyKind::GUID;
+    std::function<QVXStoreKey&(Item& item)> key;
+    // Sets every column but the key and the parent's.
+    std::function<void(QVXRecordset& row, const Item& item)> writeRow;
+};
+
+// The steps every store takes, whatever its table. Each store runs in its
+// own transaction (a savepoint when it runs inside another store), so a
+// store that does not succeed leaves the database as it was.
+//
+// An object that says it exists is updated, and gives the table's not-found
+// code when its key is unset (without touching the database) or its row is
+// gone. A new object is inserted under a new key. A required text that is
+// empty is reported and gives DS_STORE_FAILURE: nothing is written, and a
+// new object keeps the new key while it stays not existing. After success
+// the object holds its key, is existing and not modified, and its child
+// collections carry its key as owner key. A database error rolls the store
+// back, is reported and kept, restores the caller's object and gives
+// DS_STORE_FAILURE; a not-found code or a failed child store restores the
+// object as well.
+class QVXStoreProtocol
+{
+public:
+    // The caller has tested its preconditions: the object is there and the
+    // database is open.
+    template <typename Object>
+    static DS_STORE_RETURN StoreObject(const QVXDataStore& store, QVXDbConnection& database, Object& object,
+                                       const QVXObjectStore<Object>& description)
+    {
+        QVXStoreKey& key = description.key(object);
+        if (object.Exists() && !QVXIsKeySet(key))
+            return description.notFoundCode;
+
+        const Object workCopy(object);
+        QVXDbTransaction transaction(database);
+        if (!transaction.IsActive())
+            return Failed(store, transaction, database.GetLastError(), object, workCopy);
+        QVXRecordset row(database, description.table, description.keyColumn,
+                         description.keyKind == QVXKeyKind::Numeric);
+        const bool isNew = !object.Exists();
+        if (!isNew)
+        {
+            const std::string select =
+                "SELECT * FROM " + description.table + " WHERE " + description.keyColumn + " = ?";
+            if (!row.Open(select, {QVXKeyValue(key, description.keyKind)}))
+                return Failed(store, transaction, row.GetLastError(), object, workCopy);
+            if (row.IsBOF() && row.IsEOF())
+            {
+                transaction.Rollback();
+                object = workCopy;
+                return description.notFoundCode;
+            }
+            if (!row.Edit())
+                return Failed(store, transaction, row.GetLastError(), object, workCopy);
+        }
+        else
+        {
+            if (!row.AddNew())
+                return Failed(store, transaction, row.GetLastError(), object, workCopy);
+            if (description.keyKind == QVXKeyKind::GUID)
+            {
+                const std::string newKey = NewGUIDText();
+                if (newKey.empty())
+                    return Failed(store, transaction, "No new record key could be made.", object, workCopy);
+                key.SetKey(newKey);
+                row.SetText(description.keyColumn, newKey);
+                if (description.passKeyToMembers)
+                    description.passKeyToMembers(object);
+            }
+        }
+
+        if (description.requiredText && description.requiredText(object).empty())
+        {
+            transaction.Rollback();
+            ReportMissingText(description.requiredTextMessage);
+            return DS_STORE_FAILURE;
+        }
+
+        description.writeRow(row, object);
+        if (!row.Update())
+            return Failed(store, transaction, row.GetLastError(), object, workCopy);
+        if (isNew && description.keyKind == QVXKeyKind::Numeric)
+        {
+            const int32_t newKey = row.GetInt32(description.keyColumn);
+            if (row.Failed())
+                return Failed(store, transaction, row.GetLastError(), object, workCopy);
+            key.SetKey(newKey);
+            if (description.passKeyToMembers)
+                description.passKeyToMembers(object);
+        }
+        object.SetModified(false);
+        object.SetExists(true);
+
+        if (description.storeChildren)
+        {
+            std::string databaseError;
+            const DS_STORE_RETURN result = description.storeChildren(object, databaseError);
+            if (result != DS_STORE_SUCCESS)
+            {
+                transaction.Rollback();
+                object = workCopy;
+                if (!databaseError.empty())
+                    store.ReportDatabaseError(databaseError);
+                return result;
+            }
+        }
+        if (!transaction.Commit())
+            return Failed(store, transaction, database.GetLastError(), object, workCopy);
+        return DS_STORE_SUCCESS;
+    }
+
+    // Only a modified collection is rewritten: its parent's rows are deleted
+    // and one row per item is inserted in index order, each item then
+    // holding its new key, existing and not modified. Modified or not, the
+    // collection then carries the parent's key as owner key and is existing
+    // and not modified. Runs inside the parent's store, which reports a
+    // database error once it has rolled back.
+    template <typename Collection, typename Item>
+    static DS_STORE_RETURN
+    StoreChildRows(QVXDbConnection& database, Collection& collection, const QVXStoreKey& ownerKey,
+                   const QVXChildRowsStore<Item>& description, std::string& databaseError)
+    {
+        if (collection.IsModified())
+        {
+            const QVXDbValue owner = QVXKeyValue(ownerKey, description.ownerKeyKind);
+            if (!database.Execute("DELETE FROM " + description.table + " WHERE " + description.ownerColumn +
+                                      " = ?",
+                                  {owner}))
+                return ChildFailed(database.GetLastError(), databaseError);
+            QVXRecordset row(database, description.table, description.keyColumn, true);
+            for (int index = 0; index < collection.GetCount(); ++index)
+            {
+                Item* item = collection.GetItemAs(index);
+                if (item == nullptr || !row.AddNew())
+                    return ChildFailed(row.GetLastError(), databaseError);
+                row.SetValue(description.ownerColumn, owner);
+                description.writeRow(row, *item);
+                if (!row.Update())
+                    return ChildFailed(row.GetLastError(), databaseError);
+                const int32_t newKey = row.GetInt32(description.keyColumn);
+                if (row.Failed())
+                    return ChildFailed(row.GetLastError(), databaseError);
+                description.key(*item).SetKey(newKey);
+                item->SetModified(false);
+                item->SetExists(true);
+            }
+        }
+        collection.SetOwnerKey(ownerKey);
+        collection.SetModified(false);
+        collection.SetExists(true);
+        return DS_STORE_SUCCESS;
+    }
+
+private:
+    // Rolls back before the report, so that no transaction stays open while
+    // the reporter may wait for the user.
+    template <typename Object>
+    static DS_STORE_RETURN Failed(const QVXDataStore& store, QVXDbTransaction& transaction,
+                                  const std::string& message, Object& object, const Object& workCopy)
+    {
+        const std::string kept = message;
+        transaction.Rollback();
+        object = workCopy;
+        store.ReportDatabaseError(kept);
+        return DS_STORE_FAILURE;
+    }
+
+    static DS_STORE_RETURN ChildFailed(const std::string& message, std::string& databaseError)
+    {
+        databaseError = message;
+        return DS_STORE_FAILURE;
+    }
+
+    static void ReportMissingText(const char* message);
+};
