@@ -24,9 +24,10 @@ test: build
 
 run: build
 	@echo "The workstation program does not exist yet."
-	@echo "What exists today: the platform layer and the class library (settings store,"
-	@echo "assertion reporter, text files, global helpers) with their tests (make test),"
-	@echo "and the report program $(BUILD_DIR)/bin/QVXAssert."
+	@echo "What exists today, as libraries with their tests (make test): the platform layer,"
+	@echo "the class library and its input controls, the hardware layer's basics, the domain"
+	@echo "model (patients, visits, efforts, source data, reference data) and the data store's"
+	@echo "foundation on SQLite and PostgreSQL; and the report program $(BUILD_DIR)/bin/QVXAssert."
 
 clean:
 	rm -rf build
