@@ -12,10 +12,12 @@ class QVXCapturedReports
 public:
     QVXCapturedReports()
     {
-        m_previous = QVXSetAssertHandler([this](const std::string&, int, const std::string& message) {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_messages.push_back(message);
-        });
+        m_previous = QVXSetAssertHandler(
+            [this](const std::string&, int, const std::string& message)
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_messages.push_back(message);
+            });
     }
     ~QVXCapturedReports() { QVXSetAssertHandler(m_previous); }
 

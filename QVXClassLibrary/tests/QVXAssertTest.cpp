@@ -120,7 +120,8 @@ TEST_F(QVXAssertTest, WithoutTheProgramTheMessageNamesItsPathAndNoQuestionFollow
     QVXOverrideExecutableFolder(emptyProgramFolder.Path());
     ReportAssertFailure(0, "mod.cpp", 3, "Boom.");
     ASSERT_EQ(m_messages.Boxes().size(), 1u);
-    EXPECT_EQ(m_messages.Boxes()[0].text, "Can't find QVXAssert.\n\r" + emptyProgramFolder.Path() + "QVXAssert");
+    EXPECT_EQ(m_messages.Boxes()[0].text,
+              "Can't find QVXAssert.\n\r" + emptyProgramFolder.Path() + "QVXAssert");
     EXPECT_EQ(m_messages.Boxes()[0].icon, QVX_MB_ICONEXCLAMATION);
     EXPECT_EQ(Log(), Record("mod.cpp", 3, "Boom."));
 }
@@ -130,8 +131,8 @@ TEST_F(QVXAssertTest, AnUnopenableLogIsNamedAndTheProgramStillRuns)
     const std::string missing = m_logFolder.Path() + "missing/QVXAssertError.log";
     SetLogFileName(missing);
     ReportAssertFailure(0, "mod.cpp", 3, "Boom.");
-    EXPECT_EQ(m_messages.BoxTexts(),
-              (std::vector<std::string>{"Can't open assert log file: " + missing + ".", "Do you want to abort?"}));
+    EXPECT_EQ(m_messages.BoxTexts(), (std::vector<std::string>{"Can't open assert log file: " + missing + ".",
+                                                               "Do you want to abort?"}));
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
@@ -179,10 +180,12 @@ TEST_F(QVXAssertTest, ConcurrentReportsAllLand)
     }
     std::vector<std::thread> threads;
     for (int thread = 0; thread < 2; ++thread)
-        threads.emplace_back([&] {
-            for (int i = 0; i < reportsPerWriter; ++i)
-                ReportAssertFailure(0, "thread.cpp", i, "From a thread.");
-        });
+        threads.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < reportsPerWriter; ++i)
+                    ReportAssertFailure(0, "thread.cpp", i, "From a thread.");
+            });
     for (std::thread& thread : threads)
         thread.join();
     int status = 0;
@@ -201,7 +204,8 @@ TEST_F(QVXAssertTest, AReportRaisedWhileReportingDoesNotRecurse)
     QVXOverrideExecutableFolder(emptyProgramFolder.Path());
     int boxes = 0;
     QVXUIHooks reentering;
-    reentering.messageBox = [&](const QVXMessageRequest&) {
+    reentering.messageBox = [&](const QVXMessageRequest&)
+    {
         ++boxes;
         ReportAssertFailure(0, "inner.cpp", 1, "Raised while reporting.");
         return QVX_IDOK;
@@ -218,11 +222,13 @@ TEST_F(QVXAssertTest, TheMacroSuppliesFileAndLineAndFormats)
     std::string module;
     int line = 0;
     std::string message;
-    QVXAssertHandler saved = QVXSetAssertHandler([&](const std::string& m, int l, const std::string& text) {
-        module = m;
-        line = l;
-        message = text;
-    });
+    QVXAssertHandler saved = QVXSetAssertHandler(
+        [&](const std::string& m, int l, const std::string& text)
+        {
+            module = m;
+            line = l;
+            message = text;
+        });
     QVX_REPORT("Invalid weight unit: %d.", 9);
     int expectedLine = __LINE__ - 1;
     QVXSetAssertHandler(saved);

@@ -25,7 +25,10 @@ QVXSettingsValue Get(const char* key, const std::string& name)
     return value;
 }
 
-QVXSettingsKey CommonKey() { return QVXSettingsKey::Create(QVXMachineSettings(), commonKey); }
+QVXSettingsKey CommonKey()
+{
+    return QVXSettingsKey::Create(QVXMachineSettings(), commonKey);
+}
 
 class QVXRegistryTest : public testing::Test
 {
@@ -42,16 +45,47 @@ TEST_F(QVXRegistryTest, AFirstLoadCreatesTheKeysAndEveryWrittenBackDefault)
     registry.Load();
     registry.Close();
 
-    const std::vector<std::string> common = {
-        "nLimitCalculations", "nReportsMRUCount", "bSharedDatabaseValid", "Height Unit", "Weight Unit",
-        "nHeightDecimals", "nWeightDecimals", "nBMIDecimals", "SI Unit", "Temperature Unit", "Pressure Unit",
-        "Speed Unit", "QT Predicted Author", "strLocalServerName", "strSharedServerName", "strLocalServerPath",
-        "strSharedServerPath", "strLocalServerInstanceName", "strSharedServerInstanceName", "nLocalServerType",
-        "nSharedServerType", "nHardwareType", "nHardwareComPort", "nATMethod", "bAvgExternalDevices",
-        "bShowReportSwitchboard", "bEnableLastLogin", "nCommandTimeout", "nWaitForSlowConnection", "nKinoraAvg",
-        "nExConAvgMethod", "nExConAvgXValue", "nExConAvgYValue", "bExConUseEstimatedVdVt", "nTestRecordMode",
-        "bIgnoreAssertErrors", "nAssesmentWarning", "nAuthenticationMode", "strAName", "strAValue",
-        "strAssertLogFileName"};
+    const std::vector<std::string> common = {"nLimitCalculations",
+                                             "nReportsMRUCount",
+                                             "bSharedDatabaseValid",
+                                             "Height Unit",
+                                             "Weight Unit",
+                                             "nHeightDecimals",
+                                             "nWeightDecimals",
+                                             "nBMIDecimals",
+                                             "SI Unit",
+                                             "Temperature Unit",
+                                             "Pressure Unit",
+                                             "Speed Unit",
+                                             "QT Predicted Author",
+                                             "strLocalServerName",
+                                             "strSharedServerName",
+                                             "strLocalServerPath",
+                                             "strSharedServerPath",
+                                             "strLocalServerInstanceName",
+                                             "strSharedServerInstanceName",
+                                             "nLocalServerType",
+                                             "nSharedServerType",
+                                             "nHardwareType",
+                                             "nHardwareComPort",
+                                             "nATMethod",
+                                             "bAvgExternalDevices",
+                                             "bShowReportSwitchboard",
+                                             "bEnableLastLogin",
+                                             "nCommandTimeout",
+                                             "nWaitForSlowConnection",
+                                             "nKinoraAvg",
+                                             "nExConAvgMethod",
+                                             "nExConAvgXValue",
+                                             "nExConAvgYValue",
+                                             "bExConUseEstimatedVdVt",
+                                             "nTestRecordMode",
+                                             "bIgnoreAssertErrors",
+                                             "nAssesmentWarning",
+                                             "nAuthenticationMode",
+                                             "strAName",
+                                             "strAValue",
+                                             "strAssertLogFileName"};
     EXPECT_EQ(QVXMachineSettings()->ValueNames(commonKey), common);
 
     std::vector<std::string> his = {"nDefaultDecimalPlaces", "nDefaultUnit"};
@@ -150,9 +184,10 @@ TEST_F(QVXRegistryTest, StoreRefusesWithoutALoadOrWithAZeroUnit)
     registry.WeightUnit = 0;
     registry.nLimitCalculations = 9;
     EXPECT_EQ(registry.Store(), 0);
-    EXPECT_EQ(m_messages.BoxTexts(),
-              std::vector<std::string>{"Common - Weight and/or height unit is zero indicating corrupt memory.  "
-                                       "Store registry terminated."});
+    EXPECT_EQ(
+        m_messages.BoxTexts(),
+        std::vector<std::string>{"Common - Weight and/or height unit is zero indicating corrupt memory.  "
+                                 "Store registry terminated."});
     EXPECT_EQ(Get(commonKey, "nLimitCalculations"), QVXSettingsValue::DWord(1));
 }
 
@@ -188,7 +223,8 @@ TEST_F(QVXRegistryTest, SynchronisationStampsAreWrittenAsIsoAndReadBack)
     EXPECT_EQ(registry.PatientDemographicsLastSynchronized.minute, 59);
 
     registry.Store();
-    EXPECT_EQ(Get(commonKey, "ResourceTablesLastSynchronized"), QVXSettingsValue::String("2013-07-23T14:05:09"));
+    EXPECT_EQ(Get(commonKey, "ResourceTablesLastSynchronized"),
+              QVXSettingsValue::String("2013-07-23T14:05:09"));
     EXPECT_EQ(Get(commonKey, "PatientDemographicsLastSynchronized"),
               QVXSettingsValue::String("2001-12-31T23:59:58"));
 }
@@ -213,7 +249,8 @@ TEST_F(QVXRegistryTest, StampsInTheOlderLocaleTextAreStillRead)
     EXPECT_EQ(old.minute, 30);
     EXPECT_EQ(registry.PatientDemographicsLastSynchronized.year, 2013);
     registry.Store();
-    EXPECT_EQ(Get(commonKey, "ResourceTablesLastSynchronized"), QVXSettingsValue::String("1999-12-31T23:30:00"));
+    EXPECT_EQ(Get(commonKey, "ResourceTablesLastSynchronized"),
+              QVXSettingsValue::String("1999-12-31T23:30:00"));
 }
 
 TEST_F(QVXRegistryTest, ALongLastLoginIsNotTaken)
@@ -278,12 +315,9 @@ TEST_F(QVXRegistryTest, ArraysAreReadIntoTheirOldSlotsAndGrow)
         std::vector<int> before;
         std::vector<int> after;
     } cases[] = {
-        {"5, 10,,20", {1, 2}, {5, 10, 20}},
-        {"5,,7", {1, 2, 3}, {5, 2, 7}},
-        {"  4", {1, 2, 3}, {4, 2, 3}},
-        {"", {1, 2}, {1, 2}},
-        {"-3, 2.5, -2.5", {}, {-3, 3, -3}},
-        {"x, 8", {1}, {0, 8}},
+        {"5, 10,,20", {1, 2}, {5, 10, 20}}, {"5,,7", {1, 2, 3}, {5, 2, 7}},
+        {"  4", {1, 2, 3}, {4, 2, 3}},      {"", {1, 2}, {1, 2}},
+        {"-3, 2.5, -2.5", {}, {-3, 3, -3}}, {"x, 8", {1}, {0, 8}},
     };
     for (const Case& c : cases)
     {

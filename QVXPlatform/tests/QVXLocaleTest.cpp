@@ -28,10 +28,18 @@ TEST(QVXLocale, StrftimePatternsBecomePictures)
         const char* pattern;
         const char* picture;
     } cases[] = {
-        {"%m/%d/%y", "MM/dd/yy"},       {"%d.%m.%Y", "dd.MM.yyyy"}, {"%Y-%m-%d", "yyyy-MM-dd"},
-        {"%e/%m/%Y", "d/MM/yyyy"},      {"%D", "MM/dd/yy"},         {"%H:%M:%S", "HH:mm:ss"},
-        {"%I:%M:%S %p", "hh:mm:ss tt"}, {"%T", "HH:mm:ss"},         {"%r", "hh:mm:ss tt"},
-        {"%OH:%EM", "HH:mm"},         {"%d %b, %Y", "dd MM, yyyy"}, {"%a %d.%m.%Y", "dd.MM.yyyy"},
+        {"%m/%d/%y", "MM/dd/yy"},
+        {"%d.%m.%Y", "dd.MM.yyyy"},
+        {"%Y-%m-%d", "yyyy-MM-dd"},
+        {"%e/%m/%Y", "d/MM/yyyy"},
+        {"%D", "MM/dd/yy"},
+        {"%H:%M:%S", "HH:mm:ss"},
+        {"%I:%M:%S %p", "hh:mm:ss tt"},
+        {"%T", "HH:mm:ss"},
+        {"%r", "hh:mm:ss tt"},
+        {"%OH:%EM", "HH:mm"},
+        {"%d %b, %Y", "dd MM, yyyy"},
+        {"%a %d.%m.%Y", "dd.MM.yyyy"},
         {"%I:%M:%S %p %Z", "hh:mm:ss tt"},
     };
     for (const Case& c : cases)
