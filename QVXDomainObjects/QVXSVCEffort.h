@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXPFEffort.h"
+#include "QVXSVCSourceData.h"
 
 #include <cstdint>
 #include <utility>
@@ -23,12 +24,25 @@ public:
     QVXSVCEffort& operator=(const QVXSVCEffort& other) = default;
     ~QVXSVCEffort() override = default;
 
-    // The base, then every volume 0.0, source test type SVC, test type SVC.
+    // The base, the source data, every volume 0.0, source test type SVC,
+    // test type SVC.
     void Clear() override;
 
     using QVXPFEffort::GetVariable;
     double GetVariable(int variableId) const override;
     void SetVariable(int variableId, double value) override;
+    // The expiratory reserve volume from the vital and inspiratory
+    // capacities. Predicted rows and manually entered efforts keep theirs.
+    void ComputeVariables(QVXVisit* visit) override;
+    // The volumes from the trace. With the automatic selection on, the
+    // effort with the largest vital capacity among this one and the visit's
+    // efforts of the stage now being tested becomes the selected one. A
+    // manually entered effort is refused and keeps its values.
+    void Calculate(QVXVisit* visit) override;
+
+    // The trace the volumes come from.
+    QVXSVCSourceData& GetSVCSourceData() { return m_sourceData; }
+    const QVXSVCSourceData& GetSVCSourceData() const { return m_sourceData; }
 
     // The inspiratory capacity as the last calculation found it; a later
     // change of variable 53 leaves it alone.
@@ -43,6 +57,8 @@ public:
     static void SetCalcOption(bool on);
 
 private:
+    void SelectLargestVitalCapacity(QVXVisit& visit);
+
     // Null for an id the test does not have.
     const double* FindVariable(int variableId) const;
     double* FindVariable(int variableId)
@@ -50,6 +66,7 @@ private:
         return const_cast<double*>(std::as_const(*this).FindVariable(variableId));
     }
 
+    QVXSVCSourceData m_sourceData;
     double m_vitalCapacity = 0.0;
     double m_inspiratoryCapacity = 0.0;
     double m_expiratoryReserveVolume = 0.0;

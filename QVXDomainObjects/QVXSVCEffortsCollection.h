@@ -28,4 +28,12 @@ public:
         QVXSVCEffort bestOf;
         InsertArtificialEffortsFrom(visit, bestOf);
     }
+
+protected:
+    // The stage's best-of effort gets the largest vital capacity and the
+    // mean inspiratory capacity and expiratory reserve volume of the
+    // selected efforts before it (values of 0.0 left out), and a copy of the
+    // trace of the stage's RpLp effort.
+    void CalculateArtificialEffort(const QVXPFProtocolStage* stage, int& artificialIndex,
+                                   QVXVisit* visit) override;
 };
