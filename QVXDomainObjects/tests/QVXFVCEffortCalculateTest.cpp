@@ -529,6 +529,37 @@ TEST(QVXFVCEffortCalculate, TimeZeroBeforeAStartAtZeroGivesNoBackExtrapolationAn
     EXPECT_EQ(effort.GetVariable(F::FIV1), 7.7);
 }
 
+// A flow channel that never shows an expiratory (inspiratory) peak gives no
+// tangent to extrapolate: the trace's start is time zero and no value is
+// divided by a zero flow.
+TEST(QVXFVCEffortCalculate, TracesWithoutAUsablePeakFlowGiveFiniteValues)
+{
+    FVCOptions options(true, true);
+    QVXFVCEffort effort = EffortOf(
+        Points({{3.0, 1.0, 0.0},
+                {3.5, 1.4, 0.0},
+                {4.0, 1.7, 0.0},
+                {5.0, 1.9, 0.0},
+                {6.0, 2.0, 0.0},
+                {10.0, 2.0, 0.0}}),
+        Points({{11.0, 5.0, 1.0}, {11.5, 4.0, 2.0}, {12.0, 3.0, 0.0}, {12.5, 2.5, 3.0}, {13.0, 2.4, 0.0}}));
+    effort.Calculate(nullptr);
+    effort.ComputeVariables(nullptr);
+    effort.ComputeFlowsAtVolumes(true, nullptr);
+    EXPECT_EQ(effort.GetVariable(F::ToFEFMax), 0.0);
+    EXPECT_EQ(effort.GetVariable(F::ExpTime), 7.0);
+    EXPECT_EQ(effort.GetVariable(F::FEV1), 1.7 - 1.0);
+    EXPECT_EQ(effort.GetVariable(F::FIFMax), -1.0);
+    EXPECT_EQ(effort.GetVariable(F::FIV1), 0.0);
+    for (int id = 0; id < 420; ++id)
+    {
+        double value = 0.0;
+        QVXCapturedReports unknownIds;
+        effort.GetVariable(id, value);
+        EXPECT_TRUE(std::isfinite(value)) << id;
+    }
+}
+
 TEST(QVXFVCEffortCalculate, VolumesAtTimesReadTheFirstSampleAtOrAfterOrTheCapacity)
 {
     // A 6 s trace: FEV6 lies past its end (time zero 3.0775 + 6 > 9.0).
