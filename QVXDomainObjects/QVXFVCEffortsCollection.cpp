@@ -33,7 +33,9 @@ constexpr double PERCENT = 100.0;
 
 std::string RepeatabilityCodes(const QVXFVCEffort& effort)
 {
-    return effort.GetFVLATSCodes();
+    std::string codes;
+    effort.GetATSRepeatabilityCodes(codes);
+    return codes;
 }
 
 bool IsCrossTestKind(uint8_t kind)
@@ -278,6 +280,7 @@ void QVXFVCEffortsCollection::CalculateArtificialEffort(const QVXPFProtocolStage
     if (rpLpIndex != NO_EFFORT)
     {
         const QVXFVCEffort& rpLp = *GetItemAs(rpLpIndex);
+        bestOf->SetFVLInspiratorySourceData(rpLp.GetFVLInspiratorySourceData());
         for (int inspiratoryId :
              {QVXFVCEffort::FIF25, QVXFVCEffort::FIF2575, QVXFVCEffort::FIF50, QVXFVCEffort::FIF75,
               QVXFVCEffort::FIFMax, QVXFVCEffort::FIV1, QVXFVCEffort::FIV1FIVC, QVXFVCEffort::FIVC})

@@ -1,5 +1,9 @@
 #include "QVXFVCEffortsCollection.h"
 
+#include "QVXSVCEffort.h"
+#include "QVXSyntheticManoeuvres.h"
+#include "QVXVisit.h"
+
 #include "QVXCapturedReports.h"
 
 #include <gtest/gtest.h>
@@ -140,7 +144,8 @@ TEST(QVXFVCEffortsCollection, RepeatabilityCountsOnlyTheStagesMeasuredEffortsWit
     EXPECT_EQ(collection.EvaluateReproducibility(&BASELINE), 0);
     EXPECT_EQ(collection.EvaluateReproducibility(&DOSE), 0);
 
-    collection.GetItemAs(3)->SetFVLATSCodes("");
+    // Only the codes of the code set in use count: "5" belongs to the old set.
+    collection.GetItemAs(3)->SetFVLATSCodes("5");
     EXPECT_EQ(collection.EvaluateReproducibility(&BASELINE), 1);
 
     EXPECT_EQ(collection.EvaluateReproducibility(nullptr), 0);
@@ -428,4 +433,103 @@ TEST(QVXFVCEffortsCollection, BestVariableOfAStageWhateverTheSelectionOrKind)
     // Nothing above 0.0.
     EXPECT_EQ(collection.BestOfStage(&DOSE, QVXFVCEffort::FEF25), 0.0);
     EXPECT_EQ(collection.BestOfStage(&BASELINE, QVXFVCEffort::VolExtrap), 0.0);
+}
+
+TEST(QVXFVCEffortsCollection, RepeatabilityOfCalculatedManoeuvres)
+{
+    // Three healthy expirations a little apart in peak flow (FVC 4.70, 4.66
+    // and 4.61 L): repeatable. With a cough in the second, its code "2"
+    // leaves two candidates.
+    for (const bool cough : {false, true})
+    {
+        SCOPED_TRACE(cough ? "with a cough" : "without a cough");
+        QVXFVCEffortsCollection collection;
+        for (int number = 0; number < 3; ++number)
+        {
+            synthetic::ForcedExpiration shape =
+                cough && number == 1 ? synthetic::CoughExpiration() : synthetic::NormalExpiration();
+            shape.peakFlow *= 1.0 - 0.01 * number;
+            QVXFVCEffort effort = Effort(BASELINE, number, true, {});
+            synthetic::AddPoints(effort.GetFVLExpiratorySourceData(), synthetic::Sample(shape, 100.0));
+            effort.Calculate(nullptr);
+            collection.Append(effort);
+        }
+        EXPECT_GT(ValueAt(collection, 2, QVXFVCEffort::FVC), 4.5);
+        EXPECT_EQ(collection.GetItemAs(1)->GetATSAcceptabilityCodes(), cough ? "2" : "");
+        EXPECT_EQ(collection.EvaluateReproducibility(&BASELINE), cough ? 0 : 1);
+    }
+}
+
+TEST(QVXFVCEffortsCollection, BestOfEffortTakesTheTracesOfTheBestAndTheRpLpEffort)
+{
+    QVXFVCEffortsCollection collection = CollectionOf({
+        Effort(BASELINE, 1, true, {3.00, 2.50}),
+        Effort(BASELINE, 2, false, {2.00, 1.50}),
+        BestOf(BASELINE, 3),
+    });
+    const std::vector<synthetic::TracePoint> expiration =
+        synthetic::Sample(synthetic::NormalExpiration(), 10.0);
+    const std::vector<synthetic::TracePoint> inspiration =
+        synthetic::Sample(synthetic::NormalInspiration(), 10.0);
+    synthetic::AddPoints(collection.GetItemAs(0)->GetFVLExpiratorySourceData(), expiration);
+    synthetic::AddPoints(collection.GetItemAs(1)->GetFVLInspiratorySourceData(), inspiration);
+    collection.GetItemAs(1)->SetEffortRpLp(1);
+
+    Reselect(collection, 0);
+    const QVXFVCEffort& bestOf = *collection.GetItemAs(2);
+    const QVXFVLInspiratorySourceData& inspiratory = bestOf.GetFVLInspiratorySourceData();
+    EXPECT_EQ(bestOf.GetFVLExpiratorySourceData().GetTracePointCount(), static_cast<int>(expiration.size()));
+    ASSERT_EQ(inspiratory.GetTracePointCount(), static_cast<int>(inspiration.size()));
+    EXPECT_EQ(inspiratory.GetFlowChannelIndex(),
+              collection.GetItemAs(1)->GetFVLInspiratorySourceData().GetFlowChannelIndex());
+    EXPECT_NEAR(inspiratory.GetValue(CHAN_Volume, 12), inspiration[12].volume, 0.001);
+}
+
+TEST(QVXFVCEffortsCollection, CrossTestStepsIncludeThePredictedRow)
+{
+    QVXCapturedReports reports;
+    const QVXOleDateTime effortTime(2024, 3, 1, 10, 1, 0);
+    QVXVisit visit;
+    QVXSVCEffortsCollection& SVCEfforts = visit.GetSVCEfforts();
+    SVCEfforts.InsertEmptySDEffort();
+    SVCEfforts.GetItemAs(0)->SetVariable(QVXSVCEffort::VCSVC, 5.0);
+    SVCEfforts.GetItemAs(1)->SetVariable(QVXSVCEffort::VCSVC, 0.5);
+    QVXSVCEffort SVCEffort;
+    SVCEffort.SetEffortTime(effortTime);
+    SVCEffort.SetVariable(QVXSVCEffort::VCSVC, 4.0);
+    SVCEfforts.Append(SVCEffort);
+
+    QVXFVCEffortsCollection& collection = visit.GetFVCEfforts();
+    collection.InsertEmptySDEffort();
+    collection.GetItemAs(0)->SetVariable(QVXFVCEffort::FEV1, 4.0);
+    collection.GetItemAs(1)->SetVariable(QVXFVCEffort::FEV1, 0.4);
+    // Only the rows: no evaluated effort, nothing runs.
+    collection.ClearModifiedFlags();
+    EXPECT_LT(collection.ComputeCrossTestVariables(&visit), 0);
+    EXPECT_EQ(collection.LookupCrossTestVariables(&visit), -1);
+    EXPECT_FALSE(collection.IsModified());
+    EXPECT_EQ(ValueAt(collection, 0, QVXFVCEffort::VCSVC), 0.0);
+
+    QVXFVCEffort measured = Effort(BASELINE, 1, true, {3.5, 3.0});
+    collection.Append(measured);
+    // A best-of effort keeps its values and only runs its own step.
+    QVXFVCEffort bestOf = BestOf(BASELINE, 2);
+    bestOf.SetVariable(QVXFVCEffort::FVC, 9.9);
+    collection.Append(bestOf);
+    collection.ClearModifiedFlags();
+
+    EXPECT_EQ(collection.LookupCrossTestVariables(&visit), 4);
+    EXPECT_TRUE(collection.IsModified());
+    EXPECT_EQ(ValueAt(collection, 0, QVXFVCEffort::VCSVC), 5.0);
+    EXPECT_EQ(ValueAt(collection, 1, QVXFVCEffort::VCSVC), 0.0);
+    EXPECT_EQ(ValueAt(collection, 2, QVXFVCEffort::VCSVC), 4.0);
+
+    EXPECT_EQ(collection.ComputeCrossTestVariables(&visit), 4);
+    EXPECT_DOUBLE_EQ(ValueAt(collection, 0, QVXFVCEffort::FEV1SVC), 80.0);
+    EXPECT_EQ(ValueAt(collection, 1, QVXFVCEffort::FEV1SVC), 0.0);
+    EXPECT_FALSE(collection.GetItemAs(1)->IsModified());
+    EXPECT_DOUBLE_EQ(ValueAt(collection, 2, QVXFVCEffort::FEV1SVC), 75.0);
+    EXPECT_EQ(ValueAt(collection, 3, QVXFVCEffort::FVC), 9.9);
+    EXPECT_TRUE(collection.GetItemAs(3)->IsModified());
+    EXPECT_TRUE(reports.Messages().empty());
 }
