@@ -22,6 +22,13 @@ build: configure
 test: build
 	scripts/with-postgres ctest --preset $(PRESET) -j $(JOBS)
 
+# Full benchmark runs on an optimised build; the figures are for reading,
+# make test only checks that every benchmark still runs.
+bench: deps
+	@if [ ! -f build/release/build.ninja ]; then cmake --preset release; fi
+	cmake --build --preset release -j $(JOBS) --target QVXBenchmarks
+	build/release/bin/QVXBenchmarks
+
 run: build
 	@echo "The workstation program does not exist yet."
 	@echo "What exists today, as libraries with their tests (make test): the platform layer,"
