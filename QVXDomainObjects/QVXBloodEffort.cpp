@@ -108,24 +108,14 @@ bool QVXBloodEffort::Values::*QVXBloodEffort::ManualFlag(int variableId)
 
 double QVXBloodEffort::GetVariable(int variableId) const
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid blood variable: %d.", variableId);
-        return 0.0;
-    }
-    return m_values.*variable;
+    return ReadOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid blood variable: %d.",
+                           variableId);
 }
 
 void QVXBloodEffort::SetVariable(int variableId, double value)
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid blood variable: %d.", variableId);
-        return;
-    }
-    m_values.*variable = value;
+    WriteOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid blood variable: %d.",
+                     variableId, value);
 }
 
 void QVXBloodEffort::SetVariableManual(int variableId, bool manual)

@@ -1,7 +1,5 @@
 #include "QVXDLCOEffort.h"
 
-#include "QVXAssert.h"
-
 QVXDLCOEffort::QVXDLCOEffort()
 {
     SetTestType(PF_TEST_TYPE_DLCO);
@@ -70,24 +68,14 @@ double QVXDLCOEffort::Values::*QVXDLCOEffort::VariableMember(int variableId)
 
 double QVXDLCOEffort::GetVariable(int variableId) const
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid DLCO variable: %d.", variableId);
-        return 0.0;
-    }
-    return m_values.*variable;
+    return ReadOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid DLCO variable: %d.",
+                           variableId);
 }
 
 void QVXDLCOEffort::SetVariable(int variableId, double value)
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid DLCO variable: %d.", variableId);
-        return;
-    }
-    m_values.*variable = value;
+    WriteOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid DLCO variable: %d.",
+                     variableId, value);
 }
 
 bool QVXDLCOEffort::IsBlank() const

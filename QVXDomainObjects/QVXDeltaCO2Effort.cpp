@@ -1,7 +1,5 @@
 #include "QVXDeltaCO2Effort.h"
 
-#include "QVXAssert.h"
-
 QVXDeltaCO2Effort::QVXDeltaCO2Effort()
 {
     SetTestType(PF_TEST_TYPE_DeltaCO2);
@@ -44,22 +42,12 @@ double QVXDeltaCO2Effort::Values::*QVXDeltaCO2Effort::VariableMember(int variabl
 
 double QVXDeltaCO2Effort::GetVariable(int variableId) const
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid DeltaCO2 variable: %d.", variableId);
-        return 0.0;
-    }
-    return m_values.*variable;
+    return ReadOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid DeltaCO2 variable: %d.",
+                           variableId);
 }
 
 void QVXDeltaCO2Effort::SetVariable(int variableId, double value)
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid DeltaCO2 variable: %d.", variableId);
-        return;
-    }
-    m_values.*variable = value;
+    WriteOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid DeltaCO2 variable: %d.",
+                     variableId, value);
 }

@@ -1,7 +1,5 @@
 #include "QVXDynamicEffort.h"
 
-#include "QVXAssert.h"
-
 QVXDynamicEffort::QVXDynamicEffort()
 {
     Clear();
@@ -45,22 +43,10 @@ const double* QVXDynamicEffort::FindVariable(int variableId) const
 
 double QVXDynamicEffort::GetVariable(int variableId) const
 {
-    const double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid dynamic variable: %d.", variableId);
-        return 0.0;
-    }
-    return *variable;
+    return ReadOwnVariable(FindVariable(variableId), "Invalid dynamic variable: %d.", variableId);
 }
 
 void QVXDynamicEffort::SetVariable(int variableId, double value)
 {
-    double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid dynamic variable: %d.", variableId);
-        return;
-    }
-    *variable = value;
+    WriteOwnVariable(FindVariable(variableId), "Invalid dynamic variable: %d.", variableId, value);
 }

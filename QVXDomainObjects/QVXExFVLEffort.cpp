@@ -1,7 +1,5 @@
 #include "QVXExFVLEffort.h"
 
-#include "QVXAssert.h"
-
 namespace
 {
 // Another name under which readers ask for the inspiratory capacity.
@@ -64,22 +62,12 @@ double QVXExFVLEffort::GetVariable(int variableId) const
 {
     if (variableId == ICReadOnlyId)
         return m_values.IC;
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid ExFVL variable: %d.", variableId);
-        return 0.0;
-    }
-    return m_values.*variable;
+    return ReadOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid ExFVL variable: %d.",
+                           variableId);
 }
 
 void QVXExFVLEffort::SetVariable(int variableId, double value)
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid ExFVL variable: %d.", variableId);
-        return;
-    }
-    m_values.*variable = value;
+    WriteOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid ExFVL variable: %d.",
+                     variableId, value);
 }

@@ -1,7 +1,5 @@
 #include "QVXFOTEffort.h"
 
-#include "QVXAssert.h"
-
 #include <utility>
 
 namespace
@@ -76,7 +74,7 @@ double QVXFOTEffort::GetVariable(int variableId) const
         return ColumnValue(results.GetColumn4(), variableId - FirstReactanceId);
     if (variableId >= FirstCoherenceId && variableId <= LastCoherenceId)
         return ColumnValue(results.GetColumn2(), variableId - FirstCoherenceId);
-    QVX_REPORT("Invalid FOT variable: %d.", variableId);
+    ReportInvalidVariable("Invalid FOT variable: %d.", variableId);
     return 0.0;
 }
 
@@ -92,7 +90,7 @@ void QVXFOTEffort::SetVariable(int variableId, double value)
     else if (variableId >= FirstCoherenceId && variableId <= LastCoherenceId)
         results.SetCoherence(variableId - FirstCoherenceId, value);
     else
-        QVX_REPORT("Invalid FOT variable: %d.", variableId);
+        ReportInvalidVariable("Invalid FOT variable: %d.", variableId);
 }
 
 void QVXFOTEffort::GetResistanceFitCoefficients(std::vector<double>& coefficients) const

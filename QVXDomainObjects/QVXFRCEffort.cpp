@@ -1,7 +1,5 @@
 #include "QVXFRCEffort.h"
 
-#include "QVXAssert.h"
-
 QVXFRCEffort::QVXFRCEffort()
 {
     Clear();
@@ -65,22 +63,10 @@ const double* QVXFRCEffort::FindVariable(int variableId) const
 
 double QVXFRCEffort::GetVariable(int variableId) const
 {
-    const double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid FRC variable: %d.", variableId);
-        return 0.0;
-    }
-    return *variable;
+    return ReadOwnVariable(FindVariable(variableId), "Invalid FRC variable: %d.", variableId);
 }
 
 void QVXFRCEffort::SetVariable(int variableId, double value)
 {
-    double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid FRC variable: %d.", variableId);
-        return;
-    }
-    *variable = value;
+    WriteOwnVariable(FindVariable(variableId), "Invalid FRC variable: %d.", variableId, value);
 }

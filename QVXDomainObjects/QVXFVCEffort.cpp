@@ -364,26 +364,14 @@ const double* QVXFVCEffort::FindVariable(int variableId) const
 
 double QVXFVCEffort::GetVariable(int variableId) const
 {
-    const double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid FVC variable: %d.", variableId);
-        return 0.0;
-    }
-    return *variable;
+    return ReadOwnVariable(FindVariable(variableId), "Invalid FVC variable: %d.", variableId);
 }
 
 void QVXFVCEffort::SetVariable(int variableId, double value)
 {
     if (variableId == IGNORED_ERV_ID)
         return;
-    double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid FVC variable: %d.", variableId);
-        return;
-    }
-    *variable = value;
+    WriteOwnVariable(FindVariable(variableId), "Invalid FVC variable: %d.", variableId, value);
 }
 
 void QVXFVCEffort::SetUseBestFVCForFlows(bool on)

@@ -1,7 +1,5 @@
 #include "QVXMIPMEPEffort.h"
 
-#include "QVXAssert.h"
-
 QVXMIPMEPEffort::QVXMIPMEPEffort()
 {
     Clear();
@@ -33,22 +31,10 @@ const double* QVXMIPMEPEffort::FindVariable(int variableId) const
 
 double QVXMIPMEPEffort::GetVariable(int variableId) const
 {
-    const double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid Mip/Mep variable: %d.", variableId);
-        return 0.0;
-    }
-    return *variable;
+    return ReadOwnVariable(FindVariable(variableId), "Invalid Mip/Mep variable: %d.", variableId);
 }
 
 void QVXMIPMEPEffort::SetVariable(int variableId, double value)
 {
-    double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid Mip/Mep variable: %d.", variableId);
-        return;
-    }
-    *variable = value;
+    WriteOwnVariable(FindVariable(variableId), "Invalid Mip/Mep variable: %d.", variableId, value);
 }

@@ -154,24 +154,12 @@ const double* QVXMVVEffort::FindVariable(int variableId) const
 
 double QVXMVVEffort::GetVariable(int variableId) const
 {
-    const double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid MVV variable: %d.", variableId);
-        return 0.0;
-    }
-    return *variable;
+    return ReadOwnVariable(FindVariable(variableId), "Invalid MVV variable: %d.", variableId);
 }
 
 void QVXMVVEffort::SetVariable(int variableId, double value)
 {
-    double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid MVV variable: %d.", variableId);
-        return;
-    }
-    *variable = value;
+    WriteOwnVariable(FindVariable(variableId), "Invalid MVV variable: %d.", variableId, value);
 }
 
 void QVXMVVEffort::Calculate(QVXVisit*)

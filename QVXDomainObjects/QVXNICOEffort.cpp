@@ -1,7 +1,5 @@
 #include "QVXNICOEffort.h"
 
-#include "QVXAssert.h"
-
 QVXNICOEffort::QVXNICOEffort()
 {
     SetTestType(PF_TEST_TYPE_NICO);
@@ -92,22 +90,12 @@ double QVXNICOEffort::Values::*QVXNICOEffort::VariableMember(int variableId)
 
 double QVXNICOEffort::GetVariable(int variableId) const
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid NICO variable: %d.", variableId);
-        return 0.0;
-    }
-    return m_values.*variable;
+    return ReadOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid NICO variable: %d.",
+                           variableId);
 }
 
 void QVXNICOEffort::SetVariable(int variableId, double value)
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid NICO variable: %d.", variableId);
-        return;
-    }
-    m_values.*variable = value;
+    WriteOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid NICO variable: %d.",
+                     variableId, value);
 }

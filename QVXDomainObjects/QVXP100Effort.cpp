@@ -1,7 +1,5 @@
 #include "QVXP100Effort.h"
 
-#include "QVXAssert.h"
-
 QVXP100Effort::QVXP100Effort()
 {
     Clear();
@@ -38,13 +36,7 @@ double QVXP100Effort::GetVariable(int variableId) const
 {
     if (variableId == StageDosage)
         return GetProtocolStage().GetDosage();
-    const double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid P100 variable: %d.", variableId);
-        return 0.0;
-    }
-    return *variable;
+    return ReadOwnVariable(FindVariable(variableId), "Invalid P100 variable: %d.", variableId);
 }
 
 void QVXP100Effort::SetVariable(int variableId, double value)
@@ -54,11 +46,5 @@ void QVXP100Effort::SetVariable(int variableId, double value)
         GetProtocolStage().SetDosage(value);
         return;
     }
-    double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid P100 variable: %d.", variableId);
-        return;
-    }
-    *variable = value;
+    WriteOwnVariable(FindVariable(variableId), "Invalid P100 variable: %d.", variableId, value);
 }

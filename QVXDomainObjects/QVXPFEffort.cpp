@@ -1,5 +1,6 @@
 #include "QVXPFEffort.h"
 
+#include "QVXAssert.h"
 #include "QVXVisit.h"
 
 namespace
@@ -59,6 +60,37 @@ void QVXPFEffort::GetVariable(int variableId, double& value) const
 }
 
 void QVXPFEffort::SetVariable(int, double) {}
+
+double QVXPFEffort::ReadOwnVariable(const double* variable, const char* invalidVariableFormat, int variableId,
+                                    std::source_location where)
+{
+    if (variable == nullptr)
+    {
+        ReportInvalidVariable(invalidVariableFormat, variableId, where);
+        return 0.0;
+    }
+    return *variable;
+}
+
+void QVXPFEffort::WriteOwnVariable(double* variable, const char* invalidVariableFormat, int variableId,
+                                   double value, std::source_location where)
+{
+    if (variable == nullptr)
+    {
+        ReportInvalidVariable(invalidVariableFormat, variableId, where);
+        return;
+    }
+    *variable = value;
+}
+
+void QVXPFEffort::ReportInvalidVariable(const char* invalidVariableFormat, int variableId,
+                                        std::source_location where)
+{
+    // The reporting macro would name this file; the caller's place is the
+    // one worth logging.
+    ReportAssertFailure(0, where.file_name(), static_cast<int>(where.line()),
+                        QVXFormat(invalidVariableFormat, variableId));
+}
 
 void QVXPFEffort::ComputeVariables(QVXVisit*) {}
 

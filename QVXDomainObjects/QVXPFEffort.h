@@ -9,6 +9,7 @@
 #include "QVXVisitLogEntry.h"
 
 #include <cstdint>
+#include <source_location>
 #include <span>
 
 class QVXVisit;
@@ -133,6 +134,37 @@ public:
 
 protected:
     void SetTestType(PF_TEST_TYPE testType) { m_testType = testType; }
+
+    // The shared bodies of a test's GetVariable and SetVariable: the test
+    // looks up its own variable (null for an id it does not own) and passes
+    // it with its message for a foreign id. A foreign id is reported and
+    // reads 0.0 or changes nothing. The report names the test's calling
+    // line, as a report written in the test itself would.
+    // The compiler checks each message's conversions at the call; it cannot
+    // check them against the id (the attribute needs a variable argument
+    // list for that), so the messages take exactly one int conversion.
+    static double ReadOwnVariable(const double* variable, const char* invalidVariableFormat, int variableId,
+                                  std::source_location where = std::source_location::current())
+        __attribute__((format(printf, 2, 0)));
+    static void WriteOwnVariable(double* variable, const char* invalidVariableFormat, int variableId,
+                                 double value, std::source_location where = std::source_location::current())
+        __attribute__((format(printf, 2, 0)));
+    // The report alone, for a test whose variables are not all doubles.
+    static void ReportInvalidVariable(const char* invalidVariableFormat, int variableId,
+                                      std::source_location where = std::source_location::current())
+        __attribute__((format(printf, 1, 0)));
+
+    // The double a member pointer names in a test's value record; null for a
+    // null member pointer, so a test can pass it straight to the reader or
+    // the writer.
+    template <typename Values> static const double* FindValue(const Values& values, double Values::*member)
+    {
+        return member == nullptr ? nullptr : &(values.*member);
+    }
+    template <typename Values> static double* FindValue(Values& values, double Values::*member)
+    {
+        return member == nullptr ? nullptr : &(values.*member);
+    }
 
 private:
     QVXOleDateTime m_effortTime;

@@ -1,7 +1,5 @@
 #include "QVXSBN2Effort.h"
 
-#include "QVXAssert.h"
-
 QVXSBN2Effort::QVXSBN2Effort()
 {
     SetTestType(PF_TEST_TYPE_SBN2);
@@ -48,22 +46,12 @@ double QVXSBN2Effort::Values::*QVXSBN2Effort::VariableMember(int variableId)
 
 double QVXSBN2Effort::GetVariable(int variableId) const
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid SBN2 variable: %d.", variableId);
-        return 0.0;
-    }
-    return m_values.*variable;
+    return ReadOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid SBN2 variable: %d.",
+                           variableId);
 }
 
 void QVXSBN2Effort::SetVariable(int variableId, double value)
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid SBN2 variable: %d.", variableId);
-        return;
-    }
-    m_values.*variable = value;
+    WriteOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid SBN2 variable: %d.",
+                     variableId, value);
 }

@@ -42,24 +42,12 @@ const double* QVXSVCEffort::FindVariable(int variableId) const
 
 double QVXSVCEffort::GetVariable(int variableId) const
 {
-    const double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid SVC variable: %d.", variableId);
-        return 0.0;
-    }
-    return *variable;
+    return ReadOwnVariable(FindVariable(variableId), "Invalid SVC variable: %d.", variableId);
 }
 
 void QVXSVCEffort::SetVariable(int variableId, double value)
 {
-    double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid SVC variable: %d.", variableId);
-        return;
-    }
-    *variable = value;
+    WriteOwnVariable(FindVariable(variableId), "Invalid SVC variable: %d.", variableId, value);
 }
 
 void QVXSVCEffort::ComputeVariables(QVXVisit* visit)

@@ -89,22 +89,10 @@ const double* QVXStaticEffort::FindVariable(int variableId) const
 
 double QVXStaticEffort::GetVariable(int variableId) const
 {
-    const double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid static variable: %d.", variableId);
-        return 0.0;
-    }
-    return *variable;
+    return ReadOwnVariable(FindVariable(variableId), "Invalid static variable: %d.", variableId);
 }
 
 void QVXStaticEffort::SetVariable(int variableId, double value)
 {
-    double* variable = FindVariable(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid static variable: %d.", variableId);
-        return;
-    }
-    *variable = value;
+    WriteOwnVariable(FindVariable(variableId), "Invalid static variable: %d.", variableId, value);
 }

@@ -1,7 +1,5 @@
 #include "QVXStrapRawEffort.h"
 
-#include "QVXAssert.h"
-
 QVXStrapRawEffort::QVXStrapRawEffort()
 {
     SetTestType(PF_TEST_TYPE_StrapRaw);
@@ -36,24 +34,14 @@ double QVXStrapRawEffort::Values::*QVXStrapRawEffort::VariableMember(int variabl
 
 double QVXStrapRawEffort::GetVariable(int variableId) const
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid Strap variable: %d.", variableId);
-        return 0.0;
-    }
-    return m_values.*variable;
+    return ReadOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid Strap variable: %d.",
+                           variableId);
 }
 
 void QVXStrapRawEffort::SetVariable(int variableId, double value)
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid Strap variable: %d.", variableId);
-        return;
-    }
-    m_values.*variable = value;
+    WriteOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid Strap variable: %d.",
+                     variableId, value);
 }
 
 bool QVXStrapRawEffort::IsSelected() const

@@ -1,7 +1,5 @@
 #include "QVXStrapTGVEffort.h"
 
-#include "QVXAssert.h"
-
 QVXStrapTGVEffort::QVXStrapTGVEffort()
 {
     SetTestType(PF_TEST_TYPE_StrapTGV);
@@ -61,24 +59,14 @@ double QVXStrapTGVEffort::Values::*QVXStrapTGVEffort::VariableMember(int variabl
 
 double QVXStrapTGVEffort::GetVariable(int variableId) const
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid Strap variable: %d.", variableId);
-        return 0.0;
-    }
-    return m_values.*variable;
+    return ReadOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid Strap variable: %d.",
+                           variableId);
 }
 
 void QVXStrapTGVEffort::SetVariable(int variableId, double value)
 {
-    double Values::*variable = VariableMember(variableId);
-    if (variable == nullptr)
-    {
-        QVX_REPORT("Invalid Strap variable: %d.", variableId);
-        return;
-    }
-    m_values.*variable = value;
+    WriteOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid Strap variable: %d.",
+                     variableId, value);
 }
 
 bool QVXStrapTGVEffort::IsSelected() const
