@@ -128,36 +128,14 @@ void QVXFVCEffortsCollection::DeleteUnselectedEfforts()
 
 int QVXFVCEffortsCollection::ComputeCrossTestVariables(QVXVisit* visit)
 {
-    if (GetCount() == 0)
-        return 0;
-    const int first = GetFirstEvaluatedEffortIndex();
-    if (first < 0)
-        return first;
-    SetModified(true);
-    for (int index = 0; index < GetCount(); ++index)
-    {
-        QVXFVCEffort* effort = GetItemAs(index);
-        if (IsCrossTestKind(effort->GetEffortTypeID()))
-            effort->ComputeCrossTestVariables(visit);
-    }
-    return GetCount();
+    return ForEachEffortOfKind(IsCrossTestKind,
+                               [&](QVXPFEffort& effort) { effort.ComputeCrossTestVariables(visit); });
 }
 
 int QVXFVCEffortsCollection::LookupCrossTestVariables(QVXVisit* visit)
 {
-    if (GetCount() == 0)
-        return 0;
-    const int first = GetFirstEvaluatedEffortIndex();
-    if (first < 0)
-        return first;
-    SetModified(true);
-    for (int index = 0; index < GetCount(); ++index)
-    {
-        QVXFVCEffort* effort = GetItemAs(index);
-        if (IsCrossTestKind(effort->GetEffortTypeID()))
-            effort->LookupCrossTestVariables(visit);
-    }
-    return GetCount();
+    return ForEachEffortOfKind(IsCrossTestKind,
+                               [&](QVXPFEffort& effort) { effort.LookupCrossTestVariables(visit); });
 }
 
 void QVXFVCEffortsCollection::SetEffortRpLp(int index, int& otherIndex, int& artificialIndex, int32_t value,

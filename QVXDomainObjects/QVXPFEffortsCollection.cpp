@@ -369,53 +369,20 @@ void QVXPFEffortsCollection::RemoveArtificialEfforts()
 
 int QVXPFEffortsCollection::ComputeCrossTestVariables(QVXVisit* visit)
 {
-    if (GetCount() == 0)
-        return 0;
-    const int first = GetFirstEvaluatedEffortIndex();
-    if (first < 0)
-        return first;
-    SetModified(true);
-    for (int index = 0; index < GetCount(); ++index)
-    {
-        QVXPFEffort* effort = GetItem(index);
-        if (QVXPFEffort::IsEvaluatedKind(effort->GetEffortTypeID()))
-            effort->ComputeCrossTestVariables(visit);
-    }
-    return GetCount();
+    return ForEachEffortOfKind(QVXPFEffort::IsEvaluatedKind,
+                               [&](QVXPFEffort& effort) { effort.ComputeCrossTestVariables(visit); });
 }
 
 int QVXPFEffortsCollection::LookupCrossTestVariables(QVXVisit* visit)
 {
-    if (GetCount() == 0)
-        return 0;
-    const int first = GetFirstEvaluatedEffortIndex();
-    if (first < 0)
-        return first;
-    SetModified(true);
-    for (int index = 0; index < GetCount(); ++index)
-    {
-        QVXPFEffort* effort = GetItem(index);
-        if (QVXPFEffort::IsEvaluatedKind(effort->GetEffortTypeID()))
-            effort->LookupCrossTestVariables(visit);
-    }
-    return GetCount();
+    return ForEachEffortOfKind(QVXPFEffort::IsEvaluatedKind,
+                               [&](QVXPFEffort& effort) { effort.LookupCrossTestVariables(visit); });
 }
 
 int QVXPFEffortsCollection::ComputeFlowsAtVolumes(bool force, QVXVisit* visit)
 {
-    if (GetCount() == 0)
-        return 0;
-    const int first = GetFirstEvaluatedEffortIndex();
-    if (first < 0)
-        return first;
-    SetModified(true);
-    for (int index = 0; index < GetCount(); ++index)
-    {
-        QVXPFEffort* effort = GetItem(index);
-        if (effort->GetEffortTypeID() == QVXPFEffort::KindMeasured)
-            effort->ComputeFlowsAtVolumes(force, visit);
-    }
-    return GetCount();
+    return ForEachEffortOfKind([](uint8_t kind) { return kind == QVXPFEffort::KindMeasured; },
+                               [&](QVXPFEffort& effort) { effort.ComputeFlowsAtVolumes(force, visit); });
 }
 
 void QVXPFEffortsCollection::CalculateArtificialEffort(const QVXPFProtocolStage*, int&, QVXVisit*) {}

@@ -137,6 +137,27 @@ public:
     QVXPFEffort* GetFilteredEffort(int filteredIndex);
 
 protected:
+    // Runs one calculation step on every effort whose kind the filter takes.
+    // Answers 0 for an empty collection, the negative first evaluated index
+    // when no effort is evaluated, and otherwise the count, the collection
+    // then being marked modified.
+    template <typename KindFilter, typename Step> int ForEachEffortOfKind(KindFilter takesKind, Step step)
+    {
+        if (GetCount() == 0)
+            return 0;
+        const int first = GetFirstEvaluatedEffortIndex();
+        if (first < 0)
+            return first;
+        SetModified(true);
+        for (int index = 0; index < GetCount(); ++index)
+        {
+            QVXPFEffort* effort = GetItem(index);
+            if (takesKind(effort->GetEffortTypeID()))
+                step(*effort);
+        }
+        return GetCount();
+    }
+
     QVXPFEffortsCollection();
     QVXPFEffortsCollection(const QVXPFEffortsCollection& other) = default;
     // The collection part, the filter flags and the state byte.
