@@ -169,8 +169,8 @@ bool HasCoughInFirstSecond(const QVXSourceData& source, const Channels& trace, d
         const double flow = trace.Flow(index);
         const double top = trace.Flow(index - 1);
         const double before = trace.Flow(index - 2);
-        // Only a positive flow can be compared by its share.
-        if (before < flow && flow < top && flow > 0.0)
+        // A flow of zero has no share to compare.
+        if (before < flow && flow < top && flow != 0.0)
         {
             for (int earlier = index; earlier >= peak + 2; --earlier)
             {
@@ -474,9 +474,9 @@ bool QVXFVCEffort::CalculateExpiration()
     const double startVolume = trace.Volume(0);
 
     // Time zero where the tangent at peak flow meets the starting volume.
-    // Without a positive peak there is no tangent: the trace's start counts.
+    // Without a peak flow there is no tangent: the trace's start counts.
     double timeZero = startTime;
-    if (peakFlow > 0.0)
+    if (peakFlow != 0.0 && !std::isnan(peakFlow))
     {
         Value(ToFEFMax) = (trace.Volume(peak) - startVolume) / peakFlow;
         if (startTime + Value(ToFEFMax) < trace.Time(peak))
@@ -534,8 +534,8 @@ bool QVXFVCEffort::CalculateInspiration()
         return true;
     const double peakFlow = trace.Flow(peak);
     Value(FIFMax) = -(trace.Flow(peak - 1) + peakFlow) * 0.5;
-    // Inspiratory flows are negative; without one there is no tangent.
-    if (!(peakFlow < 0.0))
+    // Without a peak flow there is no tangent.
+    if (peakFlow == 0.0 || std::isnan(peakFlow))
         return true;
     const double interval = (trace.Volume(peak) - trace.Volume(0)) / peakFlow;
     const double timeZero =

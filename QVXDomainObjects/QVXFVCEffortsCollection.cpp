@@ -254,7 +254,7 @@ void QVXFVCEffortsCollection::CalculateArtificialEffort(const QVXPFProtocolStage
     bestOf->SetVariable(QVXFVCEffort::PEF, largestFEFMax * SECONDS_PER_MINUTE);
     // The largest values may come from different efforts; a missing FVC
     // leaves the ratio not measured.
-    bestOf->SetVariable(QVXFVCEffort::FEV1FVC, largestFVC > 0.0 ? largestFEV1 / largestFVC * PERCENT : 0.0);
+    bestOf->SetVariable(QVXFVCEffort::FEV1FVC, largestFVC != 0.0 ? largestFEV1 / largestFVC * PERCENT : 0.0);
     if (rpLpIndex != NO_EFFORT)
     {
         const QVXFVCEffort& rpLp = *GetItemAs(rpLpIndex);
@@ -265,7 +265,7 @@ void QVXFVCEffortsCollection::CalculateArtificialEffort(const QVXPFProtocolStage
             bestOf->SetVariable(inspiratoryId, rpLp.GetVariable(inspiratoryId));
         const double FIF50 = rpLp.GetVariable(QVXFVCEffort::FIF50);
         bestOf->SetVariable(QVXFVCEffort::FEF50FIF50,
-                            FIF50 > 0.0 ? bestOf->GetVariable(QVXFVCEffort::FEF50) / FIF50 * PERCENT : 0.0);
+                            FIF50 != 0.0 ? bestOf->GetVariable(QVXFVCEffort::FEF50) / FIF50 * PERCENT : 0.0);
     }
     const bool repeatableBySelection = noSelectedHasCodes && stageEfforts >= MINIMUM_STAGE_EFFORTS_FOR_CODE &&
                                        selectedWithoutCodes >= MINIMUM_SELECTED_EFFORTS_FOR_CODE;

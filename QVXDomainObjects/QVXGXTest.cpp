@@ -39,6 +39,7 @@ void QVXGXTest::Clear()
     m_workstation.Clear();
     m_stateFlag = 1;
     m_externalDeadspace = 0.0;
+    m_externalResistance = 0.0;
     ResetRealTimeData();
 
     m_inputs.fill(false);

@@ -292,6 +292,9 @@ public:
     void SetWorkstation(const QVXWorkstation& workstation) { m_workstation = workstation; }
     double GetExternalDeadspace() const { return m_externalDeadspace; }
     void SetExternalDeadspace(double deadspace) { m_externalDeadspace = deadspace; }
+    // Taken from the workstation with the first exercise effort.
+    double GetExternalResistance() const { return m_externalResistance; }
+    void SetExternalResistance(double resistance) { m_externalResistance = resistance; }
 
 private:
     std::vector<TimeWindow> m_dataWindows;
@@ -361,4 +364,5 @@ private:
     QVXStoreKey m_visitKey;
     int32_t m_stateFlag = 1;
     double m_externalDeadspace = 0.0;
+    double m_externalResistance = 0.0;
 };

@@ -276,6 +276,7 @@ TEST(QVXVisitEfforts, ExerciseEffortsGoToTheGasExchangeTest)
     QVXVisit& visit = fixture.visit;
     fixture.workstation.SetName("Cart 2");
     fixture.workstation.SetExternalDeadSpace(90.0);
+    fixture.workstation.SetExternalResistance(0.35);
     visit.GetGXTest().SetStartTime(At(11, 0));
     QVXExFVLEffort loop = EffortAt<QVXExFVLEffort>(At(10, 30));
     ASSERT_TRUE(visit.AddEffort(loop, fixture.workstation));
@@ -285,6 +286,7 @@ TEST(QVXVisitEfforts, ExerciseEffortsGoToTheGasExchangeTest)
     EXPECT_TRUE(GXTest.GetExFVLEfforts().GetItemAs(0)->IsSelected(0));
     EXPECT_EQ(GXTest.GetWorkstation().GetName(), "Cart 2");
     EXPECT_EQ(GXTest.GetExternalDeadspace(), 90.0);
+    EXPECT_EQ(GXTest.GetExternalResistance(), 0.35);
     EXPECT_EQ(GXTest.GetStartTime(), At(10, 30));
     EXPECT_EQ(visit.GetTestFlag(QVXVisit::ExFVLTest), 1);
     EXPECT_EQ(LogTexts(visit), (std::vector<std::string>{BASELINE_LABEL, "IDS_EXFVL"}));
