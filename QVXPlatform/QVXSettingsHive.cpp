@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -313,6 +314,15 @@ std::string QVXSettingsHive::NormalizePath(const std::string& keyPath)
     return normalized;
 }
 
+bool QVXSettingsHive::IsUsableKeyPath(const std::string& keyPath)
+{
+    // A key path is written as one line of the file.
+    if (NormalizePath(keyPath).empty())
+        return false;
+    return std::none_of(keyPath.begin(), keyPath.end(),
+                        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; });
+}
+
 QVXSettingsHive::Key* QVXSettingsHive::FindKey(const std::string& keyPath)
 {
     auto found = m_keys.find(Fold(NormalizePath(keyPath)));
@@ -341,22 +351,56 @@ QVXSettingsHive::Key& QVXSettingsHive::EnsureKeyIn(KeyMap& keys, const std::stri
     }
 }
 
-bool QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity& identity, std::string& error)
+QVXSettingsHive::ReadResult QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity& identity,
+                                                      std::string& error)
 {
     keys.clear();
     identity = FileIdentity();
-    std::ifstream input(m_filePath, std::ios::binary);
+    int descriptor = open(m_filePath.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+    {
+        if (errno == ENOENT)
+            return ReadResult::Read; // no file yet: an empty hive
+        error = ErrnoText();
+        return ReadResult::Unreadable;
+    }
+    // The identity is that of the file actually read, even if a writer
+    // renames a new one into place meanwhile.
     struct stat status
     {
     };
-    if (!input || stat(m_filePath.c_str(), &status) != 0)
-        return true; // no file yet: an empty hive
+    std::string content;
+    bool readWhole = fstat(descriptor, &status) == 0;
+    if (readWhole)
+    {
+        char buffer[65536];
+        for (;;)
+        {
+            ssize_t count = read(descriptor, buffer, sizeof buffer);
+            if (count < 0 && errno == EINTR)
+                continue;
+            if (count < 0)
+            {
+                readWhole = false;
+                break;
+            }
+            if (count == 0)
+                break;
+            content.append(buffer, size_t(count));
+        }
+    }
+    if (!readWhole)
+        error = ErrnoText();
+    close(descriptor);
+    if (!readWhole)
+        return ReadResult::Unreadable;
     identity.exists = true;
     identity.device = status.st_dev;
     identity.inode = status.st_ino;
     identity.size = status.st_size;
     identity.modified = status.st_mtim;
 
+    std::istringstream input(content);
     std::string line;
     int lineNumber = 0;
     bool headerSeen = false;
@@ -375,7 +419,7 @@ bool QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity& identity, std::string
             if (line != hiveHeader)
             {
                 error = "line " + std::to_string(lineNumber) + ": missing header \"" + hiveHeader + "\"";
-                return false;
+                return ReadResult::Corrupt;
             }
             headerSeen = true;
             continue;
@@ -385,7 +429,7 @@ bool QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity& identity, std::string
             if (line.back() != ']' || line.size() < 3)
             {
                 error = "line " + std::to_string(lineNumber) + ": malformed key";
-                return false;
+                return ReadResult::Corrupt;
             }
             current = &EnsureKeyIn(keys, line.substr(1, line.size() - 2));
             continue;
@@ -397,7 +441,7 @@ bool QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity& identity, std::string
             line[position] != '=' || !ParseValue(line.substr(position + 1), value))
         {
             error = "line " + std::to_string(lineNumber) + ": malformed value";
-            return false;
+            return ReadResult::Corrupt;
         }
         std::string folded = Fold(name);
         auto existing = std::find_if(current->values.begin(), current->values.end(),
@@ -407,20 +451,15 @@ bool QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity& identity, std::string
         else
             current->values.push_back({name, value});
     }
-    if (input.bad())
-    {
-        error = "read error";
-        return false;
-    }
-    if (!headerSeen && identity.size > 0)
+    if (!headerSeen && !content.empty())
     {
         error = "missing header \"" + std::string(hiveHeader) + "\"";
-        return false;
+        return ReadResult::Corrupt;
     }
-    return true;
+    return ReadResult::Read;
 }
 
-void QVXSettingsHive::QuarantineCorrupt(const std::string& reason)
+void QVXSettingsHive::QuarantineCorrupt(const std::string& reason, const FileIdentity& corruptFile)
 {
     std::string aside = m_filePath + ".corrupt-" + TimeSuffix();
     std::string text;
@@ -436,8 +475,10 @@ void QVXSettingsHive::QuarantineCorrupt(const std::string& reason)
                ") and could not be moved aside (" + ErrnoText() + "). The default settings are used.";
     }
     m_keys.clear();
-    m_identity = FileIdentity();
-    QVXMessageBox(text, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    // When it stays in place, the corrupt file is not read (nor reported) again
+    // until it changes.
+    m_identity = std::filesystem::exists(m_filePath) ? corruptFile : FileIdentity();
+    m_pendingMessages.push_back(text);
 }
 
 void QVXSettingsHive::RefreshLocked()
@@ -466,29 +507,40 @@ void QVXSettingsHive::ReloadLocked()
     KeyMap keys;
     FileIdentity identity;
     std::string error;
-    if (ReadFile(keys, identity, error))
+    ReadResult result = ReadFile(keys, identity, error);
+    if (result == ReadResult::Corrupt)
     {
-        m_keys = std::move(keys);
-        m_identity = identity;
-        m_loaded = true;
+        // Another writer may be mid-way; look again under the lock before
+        // declaring the file corrupt.
+        bool alreadyLocked = m_lockDescriptor >= 0;
+        bool locked = AcquireFileLock();
+        result = ReadFile(keys, identity, error);
+        if (result == ReadResult::Corrupt)
+        {
+            QuarantineCorrupt(error, identity);
+            m_loaded = true;
+            m_readFailed = false;
+        }
+        if (locked && !alreadyLocked)
+            ReleaseFileLock();
+        if (result == ReadResult::Corrupt)
+            return;
+    }
+    if (result == ReadResult::Unreadable)
+    {
+        // A file that exists but cannot be read is not empty: keep what was
+        // read before and write nothing over it.
+        if (!m_readFailed)
+            m_pendingMessages.push_back("The settings file " + m_filePath + " cannot be read (" + error +
+                                        "). The settings read before are kept and no setting is saved until "
+                                        "it can be read.");
+        m_readFailed = true;
         return;
     }
-    // Another writer may be mid-way; look again under the lock before
-    // declaring the file corrupt.
-    bool alreadyLocked = m_lockDescriptor >= 0;
-    bool locked = AcquireFileLock();
-    if (ReadFile(keys, identity, error))
-    {
-        m_keys = std::move(keys);
-        m_identity = identity;
-    }
-    else
-    {
-        QuarantineCorrupt(error);
-    }
+    m_keys = std::move(keys);
+    m_identity = identity;
     m_loaded = true;
-    if (locked && !alreadyLocked)
-        ReleaseFileLock();
+    m_readFailed = false;
 }
 
 bool QVXSettingsHive::AcquireFileLock()
@@ -501,7 +553,8 @@ bool QVXSettingsHive::AcquireFileLock()
         ReportWriteFailure(reason);
         return false;
     }
-    int descriptor = open(m_lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    // flock needs no write access, so any user of the machine can take it.
+    int descriptor = open(m_lockPath.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
     if (descriptor < 0)
     {
         ReportWriteFailure(ErrnoText());
@@ -537,7 +590,7 @@ void QVXSettingsHive::ReportWriteFailure(const std::string& reason)
     if (m_writeFailureReported)
         return;
     m_writeFailureReported = true;
-    QVXMessageBox(m_lastError, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    m_pendingMessages.push_back(m_lastError);
 }
 
 bool QVXSettingsHive::WriteFile()
@@ -589,16 +642,22 @@ bool QVXSettingsHive::WriteFile()
 
 template <typename Change> bool QVXSettingsHive::Modify(Change change)
 {
+    MessagesAfterUnlock messages(*this);
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     if (m_batchDepth > 0)
     {
         if (change())
             m_batchDirty = true;
-        return true;
+        return !m_readFailed;
     }
     if (!AcquireFileLock())
         return false;
     ReloadLocked(); // another process may have written since we last read
+    if (m_readFailed)
+    {
+        ReleaseFileLock();
+        return false;
+    }
 
     bool changed = change();
     bool written = !changed || WriteFile();
@@ -624,13 +683,31 @@ void QVXSettingsHive::EndBatch()
     {
         if (m_batchDirty)
         {
-            if (m_lockDescriptor < 0 || !WriteFile())
-                m_loaded = false;
+            if (m_lockDescriptor < 0 || m_readFailed || !WriteFile())
+                m_loaded = false; // memory holds changes the file does not
         }
         m_batchDirty = false;
         ReleaseFileLock();
     }
+    const bool outermost = m_batchDepth == 0;
     m_mutex.unlock();
+    if (outermost)
+        ShowPendingMessages();
+}
+
+void QVXSettingsHive::ShowPendingMessages()
+{
+    // Shown only once the lock is released: another program must never wait
+    // on the settings while a dialog waits for the user.
+    std::vector<std::string> texts;
+    {
+        std::lock_guard<std::recursive_mutex> guard(m_mutex);
+        if (m_batchDepth > 0)
+            return;
+        texts.swap(m_pendingMessages);
+    }
+    for (const std::string& text : texts)
+        QVXMessageBox(text, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }
 
 QVXSettingsHive::Batch::Batch(QVXSettingsHive& hive) : m_hive(hive)
@@ -645,6 +722,7 @@ QVXSettingsHive::Batch::~Batch()
 
 bool QVXSettingsHive::KeyExists(const std::string& keyPath)
 {
+    MessagesAfterUnlock messages(*this);
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     RefreshLocked();
     return FindKey(keyPath) != nullptr;
@@ -652,7 +730,7 @@ bool QVXSettingsHive::KeyExists(const std::string& keyPath)
 
 bool QVXSettingsHive::CreateKey(const std::string& keyPath)
 {
-    if (NormalizePath(keyPath).empty())
+    if (!IsUsableKeyPath(keyPath))
         return false;
     if (KeyExists(keyPath))
         return true;
@@ -692,6 +770,7 @@ bool QVXSettingsHive::DeleteKey(const std::string& keyPath)
 
 bool QVXSettingsHive::QueryValue(const std::string& keyPath, const std::string& name, QVXSettingsValue& value)
 {
+    MessagesAfterUnlock messages(*this);
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     RefreshLocked();
     Key* key = FindKey(keyPath);
@@ -712,7 +791,7 @@ bool QVXSettingsHive::QueryValue(const std::string& keyPath, const std::string& 
 bool QVXSettingsHive::SetValue(const std::string& keyPath, const std::string& name,
                                const QVXSettingsValue& value)
 {
-    if (NormalizePath(keyPath).empty())
+    if (!IsUsableKeyPath(keyPath))
         return false;
     return Modify(
         [&]
@@ -754,6 +833,7 @@ bool QVXSettingsHive::DeleteValue(const std::string& keyPath, const std::string&
 
 std::vector<std::string> QVXSettingsHive::ValueNames(const std::string& keyPath)
 {
+    MessagesAfterUnlock messages(*this);
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     RefreshLocked();
     std::vector<std::string> names;
@@ -765,6 +845,7 @@ std::vector<std::string> QVXSettingsHive::ValueNames(const std::string& keyPath)
 
 std::vector<std::string> QVXSettingsHive::SubKeyNames(const std::string& keyPath)
 {
+    MessagesAfterUnlock messages(*this);
     std::lock_guard<std::recursive_mutex> guard(m_mutex);
     RefreshLocked();
     std::string prefix = Fold(NormalizePath(keyPath)) + "\\";

@@ -107,10 +107,26 @@ private:
         bool operator==(const FileIdentity& other) const;
     };
 
+    enum class ReadResult
+    {
+        Read,
+        Corrupt,
+        Unreadable,
+    };
+    // Shows the messages collected under the lock once it is released.
+    struct MessagesAfterUnlock
+    {
+        QVXSettingsHive& hive;
+        explicit MessagesAfterUnlock(QVXSettingsHive& owner) : hive(owner) {}
+        ~MessagesAfterUnlock() { hive.ShowPendingMessages(); }
+    };
+
     void RefreshLocked();
     void ReloadLocked();
-    bool ReadFile(KeyMap& keys, FileIdentity& identity, std::string& error);
-    void QuarantineCorrupt(const std::string& reason);
+    ReadResult ReadFile(KeyMap& keys, FileIdentity& identity, std::string& error);
+    void QuarantineCorrupt(const std::string& reason, const FileIdentity& corruptFile);
+    void ShowPendingMessages();
+    static bool IsUsableKeyPath(const std::string& keyPath);
     bool AcquireFileLock();
     void ReleaseFileLock();
     bool WriteFile();
@@ -136,6 +152,8 @@ private:
     int m_batchDepth = 0;
     bool m_batchDirty = false;
     bool m_writeFailureReported = false;
+    bool m_readFailed = false;
+    std::vector<std::string> m_pendingMessages;
     std::string m_lastError;
 };
 

@@ -5,6 +5,8 @@
 #include "QVXTestFolder.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -209,4 +211,67 @@ TEST(QVXSettingsHive, MachineAndUserHivesFollowTheEnvironment)
     EXPECT_EQ(QVXMachineSettings()->FilePath(), settings.Home() + "machine.reg");
     EXPECT_EQ(QVXUserSettings()->FilePath(), settings.ConfigHome() + "Velorant/user.reg");
     EXPECT_EQ(QVXMachineSettings(), QVXMachineSettings());
+}
+
+TEST(QVXSettingsHive, AFileThatCannotBeReadIsNeitherEmptiedNorOverwritten)
+{
+    QVXTestFolder folder;
+    const std::string path = folder.File("machine.reg");
+    QVXSettingsHive hive(path);
+    ASSERT_TRUE(hive.SetValue(common, "kept", QVXSettingsValue::DWord(7)));
+
+    // Something that exists but cannot be read as a file stands in the way.
+    std::filesystem::remove(path);
+    std::filesystem::create_directory(path);
+    QVXCapturedMessages messages;
+    QVXSettingsValue value;
+    EXPECT_TRUE(hive.QueryValue(common, "kept", value)); // what was read before stays
+    EXPECT_FALSE(hive.SetValue(common, "new", QVXSettingsValue::DWord(1)));
+    {
+        QVXSettingsHive::Batch batch(hive);
+        hive.SetValue(common, "inBatch", QVXSettingsValue::DWord(2));
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    ASSERT_EQ(messages.Boxes().size(), 1u);
+    EXPECT_NE(messages.Boxes()[0].text.find("cannot be read"), std::string::npos);
+    EXPECT_TRUE(CorruptCopies(folder).empty());
+
+    QVXSettingsHive fresh(path);
+    EXPECT_FALSE(fresh.SetValue(common, "new", QVXSettingsValue::DWord(1)));
+}
+
+TEST(QVXSettingsHive, MessagesAreShownOnlyOnceTheLockIsReleased)
+{
+    QVXTestFolder folder;
+    const std::string path = folder.File("machine.reg");
+    QVXWriteWholeFile(path, "garbage\n");
+    bool lockWasFree = false;
+    QVXUIHooks probing;
+    probing.messageBox = [&](const QVXMessageRequest&)
+    {
+        int descriptor = open((path + ".lock").c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+        lockWasFree = descriptor >= 0 && flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+        if (descriptor >= 0)
+            close(descriptor);
+        return QVX_IDOK;
+    };
+    QVXUIHooks saved = QVXSetUIHooks(probing);
+    {
+        QVXSettingsHive hive(path);
+        hive.SetValue(common, "a", QVXSettingsValue::DWord(1));
+    }
+    QVXSetUIHooks(saved);
+    EXPECT_TRUE(lockWasFree);
+}
+
+TEST(QVXSettingsHive, AKeyPathMustFitOnOneLine)
+{
+    QVXTestFolder folder;
+    QVXSettingsHive hive(folder.File("machine.reg"));
+    EXPECT_FALSE(hive.SetValue("Devices\\Bike\n2", "a", QVXSettingsValue::DWord(1)));
+    EXPECT_FALSE(hive.CreateKey("Devices\\Bike\r"));
+    EXPECT_TRUE(hive.SetValue("Devices\\Bike 2", "a", QVXSettingsValue::DWord(1)));
+    QVXSettingsHive reread(folder.File("machine.reg"));
+    QVXSettingsValue value;
+    EXPECT_TRUE(reread.QueryValue("Devices\\Bike 2", "a", value));
 }
