@@ -489,4 +489,35 @@ TEST_P(QVXDataStoreAlarmSetsTest, ADatabaseErrorDuringALoadIsReportedAndFails)
     EXPECT_FALSE(m_dataStore.GetLastError().empty());
 }
 
+TEST_P(QVXDataStoreAlarmSetsTest, ADatabaseErrorMarksWhatWasBeingLoadedNotExisting)
+{
+    const QVXAlarmSet stored = StoreNew("Broken", {"HR"});
+    Run("ALTER TABLE Alarm RENAME TO AlarmAway");
+    Run("ALTER TABLE AlarmSet RENAME TO AlarmSetAway");
+    QVXCapturedReports reports;
+
+    QVXAlarmSet loaded;
+    loaded.SetKey(stored.GetKey());
+    loaded.SetExists(true);
+    EXPECT_EQ(m_dataStore.Load(&loaded), DS_LOAD_FAILURE);
+    EXPECT_FALSE(loaded.Exists());
+
+    QVXAlarmsCollection alarms;
+    alarms.SetOwnerKey(stored.GetKey());
+    alarms.SetExists(true);
+    EXPECT_EQ(m_dataStore.Load(&alarms), DS_LOAD_FAILURE);
+    EXPECT_FALSE(alarms.Exists());
+
+    QVXAlarmSetsCollection sets;
+    sets.SetExists(true);
+    EXPECT_EQ(m_dataStore.Load(&sets), DS_LOAD_FAILURE);
+    EXPECT_FALSE(sets.Exists());
+
+    QVXDataStore closed;
+    loaded.SetExists(true);
+    EXPECT_EQ(closed.Load(&loaded), DS_LOAD_FAILURE);
+    EXPECT_FALSE(loaded.Exists());
+    EXPECT_EQ(reports.Messages().size(), 4u);
+}
+
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDataStoreAlarmSetsTest);
