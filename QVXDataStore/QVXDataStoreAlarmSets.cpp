@@ -122,6 +122,7 @@ DS_STORE_RETURN QVXDataStore::Store(QVXAlarmSet* alarmSet) const
     alarms.ownerColumn = "AlarmSetGUID";
     alarms.key = [](QVXAlarm& alarm) -> QVXStoreKey& { return alarm.GetKey(); };
     alarms.writeRow = WriteAlarm;
+    alarms.missingItemMessage = "Alarm not initialized.";
 
     QVXObjectStore<QVXAlarmSet> description;
     description.table = "AlarmSet";
@@ -136,9 +137,7 @@ DS_STORE_RETURN QVXDataStore::Store(QVXAlarmSet* alarmSet) const
         row.SetInt32("AlarmSetDeleted", set.IsActive() ? 0 : 1);
     };
     description.passKeyToMembers = [](QVXAlarmSet& set) { set.GetAlarms().SetOwnerKey(set.GetKey()); };
-    description.storeChildren = [&database, &alarms](QVXAlarmSet& set, std::string& databaseError) {
-        return QVXStoreProtocol::StoreChildRows(database, set.GetAlarms(), set.GetKey(), alarms,
-                                                databaseError);
-    };
+    description.storeChildren = [&database, &alarms](QVXAlarmSet& set, QVXChildStoreFailure& failure)
+    { return QVXStoreProtocol::StoreChildRows(database, set.GetAlarms(), set.GetKey(), alarms, failure); };
     return QVXStoreProtocol::StoreObject(*this, database, *alarmSet, description);
 }

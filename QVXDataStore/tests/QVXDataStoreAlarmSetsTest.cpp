@@ -3,6 +3,7 @@
 #include "QVXLoadProtocol.h"
 #include "QVXRecordset.h"
 #include "QVXSQLLiterals.h"
+#include "QVXStoreProtocol.h"
 
 #include "QVXAlarmSet.h"
 #include "QVXAlarmSetsCollection.h"
@@ -518,6 +519,50 @@ TEST_P(QVXDataStoreAlarmSetsTest, ADatabaseErrorMarksWhatWasBeingLoadedNotExisti
     EXPECT_EQ(closed.Load(&loaded), DS_LOAD_FAILURE);
     EXPECT_FALSE(loaded.Exists());
     EXPECT_EQ(reports.Messages().size(), 4u);
+}
+
+// Alarms whose second item is missing.
+class QVXAlarmsWithAGap : public QVXAlarmsCollection
+{
+public:
+    QVXAlarm* GetItemAs(int index) { return index == 1 ? nullptr : QVXAlarmsCollection::GetItemAs(index); }
+};
+
+TEST_P(QVXDataStoreAlarmSetsTest, AMissingChildItemIsReportedAndWritesNothing)
+{
+    QVXAlarmsWithAGap gapped;
+    for (const char* label : {"HR", "VO2", "VE"})
+        gapped.Append(MakeAlarm(1, label, 7, 0, 1));
+    QVXAlarmSet alarmSet = MakeAlarmSet("Gapped", {});
+    const QVXAlarmSet before = alarmSet;
+
+    QVXChildRowsStore<QVXAlarm> alarms;
+    alarms.table = "Alarm";
+    alarms.keyColumn = "AlarmID";
+    alarms.ownerColumn = "AlarmSetGUID";
+    alarms.key = [](QVXAlarm& alarm) -> QVXStoreKey& { return alarm.GetKey(); };
+    alarms.writeRow = [](QVXRecordset& row, const QVXAlarm& alarm)
+    {
+        row.SetInt32("AlarmIndex", alarm.GetIndex());
+        row.SetText("AlarmLabel", alarm.GetLabel());
+    };
+    alarms.missingItemMessage = "Alarm not initialized.";
+    QVXObjectStore<QVXAlarmSet> description;
+    description.table = "AlarmSet";
+    description.keyColumn = "AlarmSetGUID";
+    description.key = [](QVXAlarmSet& set) -> QVXStoreKey& { return set.GetKey(); };
+    description.writeRow = [](QVXRecordset& row, const QVXAlarmSet& set)
+    { row.SetText("AlarmSetName", set.GetName()); };
+    description.storeChildren = [&](QVXAlarmSet& set, QVXChildStoreFailure& failure)
+    { return QVXStoreProtocol::StoreChildRows(Database(), gapped, set.GetKey(), alarms, failure); };
+
+    QVXCapturedReports reports;
+    EXPECT_EQ(QVXStoreProtocol::StoreObject(m_dataStore, Database(), alarmSet, description),
+              DS_STORE_FAILURE);
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Alarm not initialized."});
+    ExpectSameAlarmSet(alarmSet, before, true);
+    EXPECT_EQ(CountRows("AlarmSet"), 0);
+    EXPECT_EQ(CountRows("Alarm"), 0);
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDataStoreAlarmSetsTest);
