@@ -330,6 +330,29 @@ TEST_P(QVXDbConnectionTest, TheDialectsPiecesWorkOnItsBackend)
     EXPECT_EQ(select.Step(), QVXDbStepResult::Done);
 }
 
+TEST_P(QVXDbConnectionTest, DoublesComeBackToTheLastBit)
+{
+    const std::vector<double> values = {0.1 + 0.2,    1.0 / 3.0, 2.0 / 3.0 * 1e-300, DBL_MIN,
+                                        DBL_TRUE_MIN, -DBL_MAX,  123456.78901234567, 5e-324 * 3};
+    for (double value : values)
+        ASSERT_TRUE(
+            m_connection.Execute("INSERT INTO Sample (Ratio) VALUES (?)", {QVXDbValue::Double(value)}))
+            << m_connection.GetLastError();
+    QVXDbStatement select(m_connection, "SELECT Ratio FROM Sample ORDER BY SampleID");
+    for (double value : values)
+    {
+        ASSERT_EQ(select.Step(), QVXDbStepResult::Row) << select.GetLastError();
+        EXPECT_EQ(select.GetDouble("Ratio"), value);
+    }
+    // Servers before 12 send doubles rounded unless asked for every digit.
+    if (Backend() == QVXDbBackend::PostgreSQL)
+    {
+        QVXDbStatement digits(m_connection, "SHOW extra_float_digits");
+        ASSERT_EQ(digits.Step(), QVXDbStepResult::Row) << digits.GetLastError();
+        EXPECT_EQ(digits.GetText("extra_float_digits"), "3");
+    }
+}
+
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDbConnectionTest);
 
 TEST(QVXDbConnection, SQLiteDatabasesAreOpenedForSafeWriting)
