@@ -565,4 +565,30 @@ TEST_P(QVXDataStoreAlarmSetsTest, AMissingChildItemIsReportedAndWritesNothing)
     EXPECT_EQ(CountRows("Alarm"), 0);
 }
 
+TEST_P(QVXDataStoreAlarmSetsTest, AVariableIdBeyondSixteenBitsFailsTheStore)
+{
+    struct Case
+    {
+        int32_t variableId;
+        DS_STORE_RETURN expected;
+    };
+    for (const Case& test : {Case{-32768, DS_STORE_SUCCESS}, Case{32767, DS_STORE_SUCCESS},
+                             Case{32768, DS_STORE_FAILURE}, Case{-32769, DS_STORE_FAILURE}})
+    {
+        SCOPED_TRACE(test.variableId);
+        QVXCapturedReports reports;
+        QVXAlarmSet alarmSet = MakeAlarmSet("Range", {"HR"});
+        alarmSet.GetAlarms().GetItemAs(0)->GetVariable().SetVariableId(test.variableId);
+        EXPECT_EQ(m_dataStore.Store(&alarmSet), test.expected) << m_dataStore.GetLastError();
+        EXPECT_EQ(reports.Messages().size(), test.expected == DS_STORE_SUCCESS ? 0u : 1u);
+        if (test.expected == DS_STORE_SUCCESS)
+        {
+            EXPECT_EQ(LoadByKey(alarmSet.GetKey()).GetAlarms().GetItemAs(0)->GetVariable().GetVariableId(),
+                      test.variableId);
+        }
+    }
+    EXPECT_EQ(CountRows("AlarmSet"), 2);
+    EXPECT_EQ(CountRows("Alarm"), 2);
+}
+
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDataStoreAlarmSetsTest);
