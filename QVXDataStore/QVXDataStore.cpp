@@ -318,10 +318,15 @@ DS_OPEN_RETURN QVXDataStore::OpenQueryDatabase()
         return DS_OPEN_SUCCESS;
     m_serverName = m_settings.strSharedServerName;
     m_instanceName = m_settings.strSharedServerInstanceName;
-    // Always the shared server; a cart on local databases alone has none.
-    const bool shared = m_settings.bSharedDatabaseValid != 0;
+    // Always the shared server, wherever the patient database is; a cart
+    // without one has no query database.
+    if (m_settings.strSharedServerHost.empty() && m_settings.bSharedDatabaseValid == 0)
+    {
+        m_lastError = "The query database exists only on a shared database server.";
+        return DS_OPEN_FAILURE;
+    }
     m_queryDatabase = std::make_unique<QVXDbConnection>();
-    if (!Connect(*m_queryDatabase, shared, queryDatabase))
+    if (!Connect(*m_queryDatabase, true, queryDatabase))
     {
         CloseDatabase(m_queryDatabase);
         return DS_OPEN_FAILURE;
