@@ -3,6 +3,7 @@
 #include "QVXDataStoreReport.h"
 #include "QVXDbConnectionSettings.h"
 #include "QVXDbMigrations.h"
+#include "QVXDbStatement.h"
 
 #include "QVXFormat.h"
 #include "QVXPaths.h"
@@ -44,9 +45,19 @@ std::string Shortened(const std::string& text, size_t limit)
     return text.substr(0, end);
 }
 
+bool HasVersionTable(QVXDbConnection& database)
+{
+    QVXDbStatement probe(database, "SELECT COUNT(*) FROM Version");
+    return probe.IsPrepared() && probe.Step() == QVXDbStepResult::Row;
+}
+
 bool HasPendingRevisions(QVXDbConnection& database, QVXDbDatabaseKind kind)
 {
     std::vector<int> applied = GetAppliedSchemaRevisions(database);
+    // A version table laid by someone else: the version check decides, and
+    // the database is left as it is.
+    if (applied.empty() && HasVersionTable(database))
+        return false;
     for (const QVXSchemaRevision& revision : GetSchemaRevisions(database.GetBackend(), kind))
     {
         if (std::find(applied.begin(), applied.end(), revision.revision) == applied.end())
