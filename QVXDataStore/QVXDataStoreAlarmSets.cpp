@@ -2,6 +2,7 @@
 #include "QVXDataStore.h"
 
 #include "QVXDataStoreReport.h"
+#include "QVXDbDialect.h"
 #include "QVXLoadProtocol.h"
 #include "QVXStoreProtocol.h"
 
@@ -64,8 +65,9 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXAlarmSetsCollection* alarmSets) const
         return DS_LOAD_FAILURE;
     const QVXCollectionSort& sort = alarmSets->GetSort();
     QVXCollectionLoad<QVXAlarmSet> load;
-    load.sql =
-        std::string("SELECT * FROM AlarmSet ORDER BY AlarmSetName ") + (sort.IsDescending() ? "DESC" : "ASC");
+    load.sql = "SELECT * FROM AlarmSet ORDER BY " +
+               QVXDbDialect(m_patientDatabase ? m_patientDatabase->GetBackend() : QVXDbBackend::SQLite)
+                   .OrderIgnoringCase("AlarmSetName", sort.IsDescending());
     load.checkSort = [&sort]
     {
         if (sort.GetCriteria() == QVXAlarmSetsCollection::SortByName)

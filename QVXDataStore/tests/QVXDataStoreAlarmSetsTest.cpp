@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -589,6 +590,28 @@ TEST_P(QVXDataStoreAlarmSetsTest, AVariableIdBeyondSixteenBitsFailsTheStore)
     }
     EXPECT_EQ(CountRows("AlarmSet"), 2);
     EXPECT_EQ(CountRows("Alarm"), 2);
+}
+
+TEST_P(QVXDataStoreAlarmSetsTest, NamesAreOrderedWithoutRegardToCaseTheSameOnEveryBackend)
+{
+    for (const char* name : {"beta", "Émile", "Beta", "alpha", "zeta", "Alpha_2", "émile", "ALPHA", "alpha2"})
+        StoreNew(name, {});
+    const std::vector<std::string> ascending = {"ALPHA", "alpha", "alpha2", "Alpha_2", "Beta",
+                                                "beta",  "zeta",  "Émile",  "émile"};
+    for (bool descending : {false, true})
+    {
+        SCOPED_TRACE(descending);
+        QVXAlarmSetsCollection sets;
+        sets.GetSort().SetDescending(descending);
+        ASSERT_EQ(m_dataStore.Load(&sets), DS_LOAD_SUCCESS) << m_dataStore.GetLastError();
+        std::vector<std::string> names;
+        for (const QVXAlarmSet& alarmSet : sets.GetItems())
+            names.push_back(alarmSet.GetName());
+        std::vector<std::string> expected = ascending;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+    }
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDataStoreAlarmSetsTest);
