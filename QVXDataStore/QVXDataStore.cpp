@@ -3,6 +3,7 @@
 #include "QVXDataStoreReport.h"
 #include "QVXDbConnectionSettings.h"
 #include "QVXDbMigrations.h"
+#include "QVXDbStatement.h"
 
 #include "QVXFormat.h"
 #include "QVXPaths.h"
@@ -44,9 +45,19 @@ std::string Shortened(const std::string& text, size_t limit)
     return text.substr(0, end);
 }
 
+bool HasVersionTable(QVXDbConnection& database)
+{
+    QVXDbStatement probe(database, "SELECT COUNT(*) FROM Version");
+    return probe.IsPrepared() && probe.Step() == QVXDbStepResult::Row;
+}
+
 bool HasPendingRevisions(QVXDbConnection& database, QVXDbDatabaseKind kind)
 {
     std::vector<int> applied = GetAppliedSchemaRevisions(database);
+    // A version table laid by someone else: the version check decides, and
+    // the database is left as it is.
+    if (applied.empty() && HasVersionTable(database))
+        return false;
     for (const QVXSchemaRevision& revision : GetSchemaRevisions(database.GetBackend(), kind))
     {
         if (std::find(applied.begin(), applied.end(), revision.revision) == applied.end())
@@ -318,10 +329,15 @@ DS_OPEN_RETURN QVXDataStore::OpenQueryDatabase()
         return DS_OPEN_SUCCESS;
     m_serverName = m_settings.strSharedServerName;
     m_instanceName = m_settings.strSharedServerInstanceName;
-    // Always the shared server; a cart on local databases alone has none.
-    const bool shared = m_settings.bSharedDatabaseValid != 0;
+    // Always the shared server, wherever the patient database is; a cart
+    // without one has no query database.
+    if (m_settings.strSharedServerHost.empty() && m_settings.bSharedDatabaseValid == 0)
+    {
+        m_lastError = "The query database exists only on a shared database server.";
+        return DS_OPEN_FAILURE;
+    }
     m_queryDatabase = std::make_unique<QVXDbConnection>();
-    if (!Connect(*m_queryDatabase, shared, queryDatabase))
+    if (!Connect(*m_queryDatabase, true, queryDatabase))
     {
         CloseDatabase(m_queryDatabase);
         return DS_OPEN_FAILURE;

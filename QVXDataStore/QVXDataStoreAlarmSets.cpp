@@ -2,6 +2,7 @@
 #include "QVXDataStore.h"
 
 #include "QVXDataStoreReport.h"
+#include "QVXDbDialect.h"
 #include "QVXLoadProtocol.h"
 #include "QVXStoreProtocol.h"
 
@@ -64,8 +65,9 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXAlarmSetsCollection* alarmSets) const
         return DS_LOAD_FAILURE;
     const QVXCollectionSort& sort = alarmSets->GetSort();
     QVXCollectionLoad<QVXAlarmSet> load;
-    load.sql =
-        std::string("SELECT * FROM AlarmSet ORDER BY AlarmSetName ") + (sort.IsDescending() ? "DESC" : "ASC");
+    load.sql = "SELECT * FROM AlarmSet ORDER BY " +
+               QVXDbDialect(m_patientDatabase ? m_patientDatabase->GetBackend() : QVXDbBackend::SQLite)
+                   .OrderIgnoringCase("AlarmSetName", sort.IsDescending());
     load.checkSort = [&sort]
     {
         if (sort.GetCriteria() == QVXAlarmSetsCollection::SortByName)
@@ -122,6 +124,7 @@ DS_STORE_RETURN QVXDataStore::Store(QVXAlarmSet* alarmSet) const
     alarms.ownerColumn = "AlarmSetGUID";
     alarms.key = [](QVXAlarm& alarm) -> QVXStoreKey& { return alarm.GetKey(); };
     alarms.writeRow = WriteAlarm;
+    alarms.missingItemMessage = "Alarm not initialized.";
 
     QVXObjectStore<QVXAlarmSet> description;
     description.table = "AlarmSet";
@@ -136,9 +139,7 @@ DS_STORE_RETURN QVXDataStore::Store(QVXAlarmSet* alarmSet) const
         row.SetInt32("AlarmSetDeleted", set.IsActive() ? 0 : 1);
     };
     description.passKeyToMembers = [](QVXAlarmSet& set) { set.GetAlarms().SetOwnerKey(set.GetKey()); };
-    description.storeChildren = [&database, &alarms](QVXAlarmSet& set, std::string& databaseError) {
-        return QVXStoreProtocol::StoreChildRows(database, set.GetAlarms(), set.GetKey(), alarms,
-                                                databaseError);
-    };
+    description.storeChildren = [&database, &alarms](QVXAlarmSet& set, QVXChildStoreFailure& failure)
+    { return QVXStoreProtocol::StoreChildRows(database, set.GetAlarms(), set.GetKey(), alarms, failure); };
     return QVXStoreProtocol::StoreObject(*this, database, *alarmSet, description);
 }

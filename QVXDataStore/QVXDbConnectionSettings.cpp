@@ -87,8 +87,9 @@ PostgreSQLConnectionParameters(const QVXDbConnectionSettings& settings)
         parameters.emplace_back("connect_timeout", std::to_string(settings.connectTimeoutSeconds));
     parameters.emplace_back("client_encoding", "UTF8");
     parameters.emplace_back("application_name", "Velorant");
-    // Date-times and blobs come back in the forms the reader expects.
-    parameters.emplace_back("options", "-c DateStyle=ISO -c bytea_output=hex");
+    // Date-times, blobs and doubles (to the last bit, also on servers before
+    // 12) come back in the forms the reader expects.
+    parameters.emplace_back("options", "-c DateStyle=ISO -c bytea_output=hex -c extra_float_digits=3");
 
     std::string effectiveHost = settings.host;
     if (effectiveHost.empty())

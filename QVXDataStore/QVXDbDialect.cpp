@@ -111,6 +111,16 @@ std::string QVXDbDialect::EqualsIgnoringCase(const std::string& column) const
     return "lower(" + Identifier(column) + ") = lower(?)";
 }
 
+std::string QVXDbDialect::OrderIgnoringCase(const std::string& column, bool descending) const
+{
+    const std::string name = Identifier(column);
+    const char* direction = descending ? " DESC" : " ASC";
+    if (m_backend == QVXDbBackend::SQLite)
+        return name + " COLLATE NOCASE" + direction + ", " + name + direction;
+    // Under "C" lower() folds ASCII only, as NOCASE does.
+    return "lower(" + name + " COLLATE \"C\")" + direction + ", " + name + " COLLATE \"C\"" + direction;
+}
+
 std::string QVXDbDialect::DateTimeType() const
 {
     return m_backend == QVXDbBackend::SQLite ? "TEXT" : "TIMESTAMP(0)";

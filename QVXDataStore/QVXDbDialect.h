@@ -36,6 +36,10 @@ public:
     // A condition comparing a column with one bound text without regard to
     // case; it holds one placeholder.
     std::string EqualsIgnoringCase(const std::string& column) const;
+    // ORDER BY terms for a text column without regard to case, ties broken
+    // by case, comparing bytes: the same order on every backend (only ASCII
+    // letters fold).
+    std::string OrderIgnoringCase(const std::string& column, bool descending) const;
 
     // Column types of the schema.
     std::string DateTimeType() const;

@@ -76,8 +76,8 @@ template <typename Item> struct QVXCollectionLoad
 // fails gives DS_LOAD_FAILURE with the fields read so far and the exists
 // flag as it was. A collection is appended to, never emptied first; without
 // rows it is marked not existing. A database error gives DS_LOAD_FAILURE,
-// is reported and kept, and leaves what was read so far and the flags as
-// they were.
+// is reported and kept, and marks the object or collection not existing,
+// since fields may be half read; what was read so far stays.
 class QVXLoadProtocol
 {
 public:
@@ -92,10 +92,10 @@ public:
             return DS_LOAD_FAILURE;
         }
         if (database == nullptr)
-            return NotOpen(store);
+            return NotOpen(store, object);
         QVXRecordset recordset(*database);
         if (!recordset.Open(load.sql, load.parameters))
-            return DatabaseError(store, recordset);
+            return DatabaseError(store, recordset, object);
         if (recordset.IsBOF() && recordset.IsEOF())
         {
             object.SetExists(false);
@@ -103,7 +103,7 @@ public:
         }
         load.readRow(recordset, object);
         if (recordset.Failed())
-            return DatabaseError(store, recordset);
+            return DatabaseError(store, recordset, object);
         if (load.loadMembers && load.loadMembers(object) != DS_LOAD_SUCCESS)
             return DS_LOAD_FAILURE;
         object.SetExists(true);
@@ -126,10 +126,10 @@ public:
             return DS_LOAD_FAILURE;
         }
         if (database == nullptr)
-            return NotOpen(store);
+            return NotOpen(store, collection);
         QVXRecordset recordset(*database);
         if (!recordset.Open(load.sql, load.parameters))
-            return DatabaseError(store, recordset);
+            return DatabaseError(store, recordset, collection);
         if (recordset.IsBOF() && recordset.IsEOF())
         {
             collection.SetExists(false);
@@ -141,7 +141,7 @@ public:
             item.Clear();
             load.readRow(recordset, item);
             if (recordset.Failed())
-                return DatabaseError(store, recordset);
+                return DatabaseError(store, recordset, collection);
             if (load.loadMembers && load.loadMembers(item) != DS_LOAD_SUCCESS)
                 return DS_LOAD_FAILURE;
             if (load.markItemsExisting)
@@ -151,7 +151,7 @@ public:
             }
             collection.Append(item);
             if (!recordset.MoveNext())
-                return DatabaseError(store, recordset);
+                return DatabaseError(store, recordset, collection);
         }
         collection.SetExists(true);
         collection.SetModified(false);
@@ -159,14 +159,18 @@ public:
     }
 
 private:
-    static DS_LOAD_RETURN DatabaseError(const QVXDataStore& store, const QVXRecordset& recordset)
+    template <typename Loaded>
+    static DS_LOAD_RETURN DatabaseError(const QVXDataStore& store, const QVXRecordset& recordset,
+                                        Loaded& loaded)
     {
+        loaded.SetExists(false);
         store.ReportDatabaseError(recordset.GetLastError());
         return DS_LOAD_FAILURE;
     }
 
-    static DS_LOAD_RETURN NotOpen(const QVXDataStore& store)
+    template <typename Loaded> static DS_LOAD_RETURN NotOpen(const QVXDataStore& store, Loaded& loaded)
     {
+        loaded.SetExists(false);
         store.ReportDatabaseError("The database is not open.");
         return DS_LOAD_FAILURE;
     }

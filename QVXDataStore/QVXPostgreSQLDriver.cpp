@@ -277,11 +277,9 @@ void QVXPostgreSQLDriver::RecordResultError(const pg_result* result)
         RecordError(TrimmedMessage(PQerrorMessage(m_connection)));
         return;
     }
-    std::string message = TrimmedMessage(primary);
-    const char* detail = PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL);
-    if (detail != nullptr)
-        message += " (" + TrimmedMessage(detail) + ")";
-    RecordError(message);
+    // The server's detail is left out: it quotes the row's values, which
+    // must not reach the assertion log or a message box.
+    RecordError(TrimmedMessage(primary));
 }
 
 bool QVXPostgreSQLDriver::Open(const QVXDbConnectionSettings& settings)
@@ -310,6 +308,8 @@ bool QVXPostgreSQLDriver::Open(const QVXDbConnectionSettings& settings)
         return false;
     }
     PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
+    // Without the detail lines in the connection's message as well.
+    PQsetErrorVerbosity(connection, PQERRORS_TERSE);
     m_connection = connection;
     NextGeneration();
     return true;

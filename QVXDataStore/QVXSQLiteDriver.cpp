@@ -4,6 +4,10 @@
 
 #include <sqlite3.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <limits>
 #include <strings.h>
 
@@ -193,7 +197,23 @@ bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
     }
     int flags = SQLITE_OPEN_READWRITE;
     if (settings.createIfMissing)
+    {
         flags |= SQLITE_OPEN_CREATE;
+        // A new database is readable by its owner alone, whatever the umask;
+        // SQLite gives its log files the database file's mode.
+        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (file >= 0)
+        {
+            const bool restricted = fchmod(file, 0600) == 0;
+            close(file);
+            if (!restricted)
+            {
+                unlink(path.c_str());
+                RecordError(QVXFormat("Cannot open %s: its access rights cannot be set.", path.c_str()));
+                return false;
+            }
+        }
+    }
     sqlite3* database = nullptr;
     int result = sqlite3_open_v2(path.c_str(), &database, flags, nullptr);
     if (result != SQLITE_OK)

@@ -1,7 +1,9 @@
 #include "QVXSchemaScripts.h"
 
 // Date-times are fixed-width text "YYYY-MM-DD HH:MM:SS", so that they sort
-// and compare as times.
+// and compare as times. SQLite does not hold SMALLINT to 16 bits: every such
+// column checks its range, so that a value out of range fails as it does on
+// PostgreSQL.
 
 const std::string& SQLiteRevisionTableScript()
 {
@@ -35,7 +37,7 @@ CREATE TABLE Alarm (
     AlarmSetGUID TEXT NOT NULL REFERENCES AlarmSet (AlarmSetGUID) ON DELETE CASCADE,
     AlarmIndex INTEGER NOT NULL DEFAULT 0,
     AlarmLabel TEXT NOT NULL DEFAULT '',
-    AlarmParamsDefID SMALLINT NOT NULL DEFAULT 0,
+    AlarmParamsDefID SMALLINT NOT NULL DEFAULT 0 CHECK (AlarmParamsDefID BETWEEN -32768 AND 32767),
     AlarmLimitsToCheck INTEGER NOT NULL DEFAULT 0,
     AlarmMinLimit REAL NOT NULL DEFAULT 0,
     AlarmMaxLimit REAL NOT NULL DEFAULT 0,

@@ -13,6 +13,15 @@
 #include <functional>
 #include <string>
 
+// Why a child store failed, reported by the parent's store once it has
+// rolled back.
+struct QVXChildStoreFailure
+{
+    std::string databaseError;
+    // The message of a missing item, for the assertion reporter.
+    std::string missingItem;
+};
+
 // What a store of one object plugs into the store protocol. Table and column
 // names are the program's own, never outside text.
 template <typename Object> struct QVXObjectStore
@@ -34,9 +43,9 @@ template <typename Object> struct QVXObjectStore
     // Gives a new key to the object's member collections as their owner key.
     std::function<void(Object& object)> passKeyToMembers;
     // Rewrites the child rows once the object's row is written; unset when
-    // there are none. A database error's message goes into databaseError,
-    // reported once the store is rolled back.
-    std::function<DS_STORE_RETURN(Object& object, std::string& databaseError)> storeChildren;
+    // there are none. What went wrong goes into the failure, reported once
+    // the store is rolled back.
+    std::function<DS_STORE_RETURN(Object& object, QVXChildStoreFailure& failure)> storeChildren;
 };
 
 // What the rewrite of one collection's child rows plugs in. The rows have a
@@ -50,6 +59,8 @@ template <typename Item> struct QVXChildRowsStore
     std::function<QVXStoreKey&(Item& item)> key;
     // Sets every column but the key and the parent's.
     std::function<void(QVXRecordset& row, const Item& item)> writeRow;
+    // Reported when the collection has no item at an index.
+    std::string missingItemMessage;
 };
 
 // The steps every store takes, whatever its table. Each store runs in its
@@ -141,14 +152,16 @@ public:
 
         if (description.storeChildren)
         {
-            std::string databaseError;
-            const DS_STORE_RETURN result = description.storeChildren(object, databaseError);
+            QVXChildStoreFailure failure;
+            const DS_STORE_RETURN result = description.storeChildren(object, failure);
             if (result != DS_STORE_SUCCESS)
             {
                 transaction.Rollback();
                 object = workCopy;
-                if (!databaseError.empty())
-                    store.ReportDatabaseError(databaseError);
+                if (!failure.missingItem.empty())
+                    ReportMissingText(failure.missingItem.c_str());
+                if (!failure.databaseError.empty())
+                    store.ReportDatabaseError(failure.databaseError);
                 return result;
             }
         }
@@ -161,12 +174,12 @@ public:
     // and one row per item is inserted in index order, each item then
     // holding its new key, existing and not modified. Modified or not, the
     // collection then carries the parent's key as owner key and is existing
-    // and not modified. Runs inside the parent's store, which reports a
-    // database error once it has rolled back.
+    // and not modified. A missing item fails the store. Runs inside the
+    // parent's store, which reports the failure once it has rolled back.
     template <typename Collection, typename Item>
     static DS_STORE_RETURN
     StoreChildRows(QVXDbConnection& database, Collection& collection, const QVXStoreKey& ownerKey,
-                   const QVXChildRowsStore<Item>& description, std::string& databaseError)
+                   const QVXChildRowsStore<Item>& description, QVXChildStoreFailure& failure)
     {
         if (collection.IsModified())
         {
@@ -174,20 +187,25 @@ public:
             if (!database.Execute("DELETE FROM " + description.table + " WHERE " + description.ownerColumn +
                                       " = ?",
                                   {owner}))
-                return ChildFailed(database.GetLastError(), databaseError);
+                return ChildFailed(database.GetLastError(), failure);
             QVXRecordset row(database, description.table, description.keyColumn, true);
             for (int index = 0; index < collection.GetCount(); ++index)
             {
                 Item* item = collection.GetItemAs(index);
-                if (item == nullptr || !row.AddNew())
-                    return ChildFailed(row.GetLastError(), databaseError);
+                if (item == nullptr)
+                {
+                    failure.missingItem = description.missingItemMessage;
+                    return DS_STORE_FAILURE;
+                }
+                if (!row.AddNew())
+                    return ChildFailed(row.GetLastError(), failure);
                 row.SetValue(description.ownerColumn, owner);
                 description.writeRow(row, *item);
                 if (!row.Update())
-                    return ChildFailed(row.GetLastError(), databaseError);
+                    return ChildFailed(row.GetLastError(), failure);
                 const int32_t newKey = row.GetInt32(description.keyColumn);
                 if (row.Failed())
-                    return ChildFailed(row.GetLastError(), databaseError);
+                    return ChildFailed(row.GetLastError(), failure);
                 description.key(*item).SetKey(newKey);
                 item->SetModified(false);
                 item->SetExists(true);
@@ -213,9 +231,9 @@ private:
         return DS_STORE_FAILURE;
     }
 
-    static DS_STORE_RETURN ChildFailed(const std::string& message, std::string& databaseError)
+    static DS_STORE_RETURN ChildFailed(const std::string& message, QVXChildStoreFailure& failure)
     {
-        databaseError = message;
+        failure.databaseError = message;
         return DS_STORE_FAILURE;
     }
 

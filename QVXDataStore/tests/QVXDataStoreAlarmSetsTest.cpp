@@ -3,6 +3,7 @@
 #include "QVXLoadProtocol.h"
 #include "QVXRecordset.h"
 #include "QVXSQLLiterals.h"
+#include "QVXStoreProtocol.h"
 
 #include "QVXAlarmSet.h"
 #include "QVXAlarmSetsCollection.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -487,6 +489,129 @@ TEST_P(QVXDataStoreAlarmSetsTest, ADatabaseErrorDuringALoadIsReportedAndFails)
     ASSERT_EQ(reports.Messages().size(), 1u);
     EXPECT_EQ(reports.Messages()[0], m_dataStore.GetLastError());
     EXPECT_FALSE(m_dataStore.GetLastError().empty());
+}
+
+TEST_P(QVXDataStoreAlarmSetsTest, ADatabaseErrorMarksWhatWasBeingLoadedNotExisting)
+{
+    const QVXAlarmSet stored = StoreNew("Broken", {"HR"});
+    Run("ALTER TABLE Alarm RENAME TO AlarmAway");
+    Run("ALTER TABLE AlarmSet RENAME TO AlarmSetAway");
+    QVXCapturedReports reports;
+
+    QVXAlarmSet loaded;
+    loaded.SetKey(stored.GetKey());
+    loaded.SetExists(true);
+    EXPECT_EQ(m_dataStore.Load(&loaded), DS_LOAD_FAILURE);
+    EXPECT_FALSE(loaded.Exists());
+
+    QVXAlarmsCollection alarms;
+    alarms.SetOwnerKey(stored.GetKey());
+    alarms.SetExists(true);
+    EXPECT_EQ(m_dataStore.Load(&alarms), DS_LOAD_FAILURE);
+    EXPECT_FALSE(alarms.Exists());
+
+    QVXAlarmSetsCollection sets;
+    sets.SetExists(true);
+    EXPECT_EQ(m_dataStore.Load(&sets), DS_LOAD_FAILURE);
+    EXPECT_FALSE(sets.Exists());
+
+    QVXDataStore closed;
+    loaded.SetExists(true);
+    EXPECT_EQ(closed.Load(&loaded), DS_LOAD_FAILURE);
+    EXPECT_FALSE(loaded.Exists());
+    EXPECT_EQ(reports.Messages().size(), 4u);
+}
+
+// Alarms whose second item is missing.
+class QVXAlarmsWithAGap : public QVXAlarmsCollection
+{
+public:
+    QVXAlarm* GetItemAs(int index) { return index == 1 ? nullptr : QVXAlarmsCollection::GetItemAs(index); }
+};
+
+TEST_P(QVXDataStoreAlarmSetsTest, AMissingChildItemIsReportedAndWritesNothing)
+{
+    QVXAlarmsWithAGap gapped;
+    for (const char* label : {"HR", "VO2", "VE"})
+        gapped.Append(MakeAlarm(1, label, 7, 0, 1));
+    QVXAlarmSet alarmSet = MakeAlarmSet("Gapped", {});
+    const QVXAlarmSet before = alarmSet;
+
+    QVXChildRowsStore<QVXAlarm> alarms;
+    alarms.table = "Alarm";
+    alarms.keyColumn = "AlarmID";
+    alarms.ownerColumn = "AlarmSetGUID";
+    alarms.key = [](QVXAlarm& alarm) -> QVXStoreKey& { return alarm.GetKey(); };
+    alarms.writeRow = [](QVXRecordset& row, const QVXAlarm& alarm)
+    {
+        row.SetInt32("AlarmIndex", alarm.GetIndex());
+        row.SetText("AlarmLabel", alarm.GetLabel());
+    };
+    alarms.missingItemMessage = "Alarm not initialized.";
+    QVXObjectStore<QVXAlarmSet> description;
+    description.table = "AlarmSet";
+    description.keyColumn = "AlarmSetGUID";
+    description.key = [](QVXAlarmSet& set) -> QVXStoreKey& { return set.GetKey(); };
+    description.writeRow = [](QVXRecordset& row, const QVXAlarmSet& set)
+    { row.SetText("AlarmSetName", set.GetName()); };
+    description.storeChildren = [&](QVXAlarmSet& set, QVXChildStoreFailure& failure)
+    { return QVXStoreProtocol::StoreChildRows(Database(), gapped, set.GetKey(), alarms, failure); };
+
+    QVXCapturedReports reports;
+    EXPECT_EQ(QVXStoreProtocol::StoreObject(m_dataStore, Database(), alarmSet, description),
+              DS_STORE_FAILURE);
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Alarm not initialized."});
+    ExpectSameAlarmSet(alarmSet, before, true);
+    EXPECT_EQ(CountRows("AlarmSet"), 0);
+    EXPECT_EQ(CountRows("Alarm"), 0);
+}
+
+TEST_P(QVXDataStoreAlarmSetsTest, AVariableIdBeyondSixteenBitsFailsTheStore)
+{
+    struct Case
+    {
+        int32_t variableId;
+        DS_STORE_RETURN expected;
+    };
+    for (const Case& test : {Case{-32768, DS_STORE_SUCCESS}, Case{32767, DS_STORE_SUCCESS},
+                             Case{32768, DS_STORE_FAILURE}, Case{-32769, DS_STORE_FAILURE}})
+    {
+        SCOPED_TRACE(test.variableId);
+        QVXCapturedReports reports;
+        QVXAlarmSet alarmSet = MakeAlarmSet("Range", {"HR"});
+        alarmSet.GetAlarms().GetItemAs(0)->GetVariable().SetVariableId(test.variableId);
+        EXPECT_EQ(m_dataStore.Store(&alarmSet), test.expected) << m_dataStore.GetLastError();
+        EXPECT_EQ(reports.Messages().size(), test.expected == DS_STORE_SUCCESS ? 0u : 1u);
+        if (test.expected == DS_STORE_SUCCESS)
+        {
+            EXPECT_EQ(LoadByKey(alarmSet.GetKey()).GetAlarms().GetItemAs(0)->GetVariable().GetVariableId(),
+                      test.variableId);
+        }
+    }
+    EXPECT_EQ(CountRows("AlarmSet"), 2);
+    EXPECT_EQ(CountRows("Alarm"), 2);
+}
+
+TEST_P(QVXDataStoreAlarmSetsTest, NamesAreOrderedWithoutRegardToCaseTheSameOnEveryBackend)
+{
+    for (const char* name : {"beta", "Émile", "Beta", "alpha", "zeta", "Alpha_2", "émile", "ALPHA", "alpha2"})
+        StoreNew(name, {});
+    const std::vector<std::string> ascending = {"ALPHA", "alpha", "alpha2", "Alpha_2", "Beta",
+                                                "beta",  "zeta",  "Émile",  "émile"};
+    for (bool descending : {false, true})
+    {
+        SCOPED_TRACE(descending);
+        QVXAlarmSetsCollection sets;
+        sets.GetSort().SetDescending(descending);
+        ASSERT_EQ(m_dataStore.Load(&sets), DS_LOAD_SUCCESS) << m_dataStore.GetLastError();
+        std::vector<std::string> names;
+        for (const QVXAlarmSet& alarmSet : sets.GetItems())
+            names.push_back(alarmSet.GetName());
+        std::vector<std::string> expected = ascending;
+        if (descending)
+            std::reverse(expected.begin(), expected.end());
+        EXPECT_EQ(names, expected);
+    }
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDataStoreAlarmSetsTest);

@@ -2,6 +2,7 @@
 #include "QVXDbStatement.h"
 
 #include "QVXTestDatabase.h"
+#include "QVXTestFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,8 @@
 #include <limits>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -290,6 +293,18 @@ TEST_P(QVXDbConnectionTest, ErrorsCarryTheBackendsMessage)
     EXPECT_EQ(m_connection.GetLastError(), "The database is not open.");
 }
 
+TEST_P(QVXDbConnectionTest, ErrorsLeaveOutTheValuesOfTheRow)
+{
+    ASSERT_TRUE(m_connection.ExecuteScript("CREATE UNIQUE INDEX SampleByName ON Sample (Name)"));
+    ASSERT_TRUE(
+        m_connection.Execute("INSERT INTO Sample (Name) VALUES (?)", {QVXDbValue::Text("Private 1234")}));
+    EXPECT_FALSE(
+        m_connection.Execute("INSERT INTO Sample (Name) VALUES (?)", {QVXDbValue::Text("Private 1234")}));
+    const std::string message = m_connection.GetLastError();
+    EXPECT_NE(Lower(message).find("unique"), std::string::npos) << message;
+    EXPECT_EQ(message.find("Private 1234"), std::string::npos) << message;
+}
+
 TEST_P(QVXDbConnectionTest, AStatementRunsAgainAfterReset)
 {
     QVXDbStatement insert(m_connection, "INSERT INTO Sample (Count32) VALUES (?)");
@@ -330,6 +345,29 @@ TEST_P(QVXDbConnectionTest, TheDialectsPiecesWorkOnItsBackend)
     EXPECT_EQ(select.Step(), QVXDbStepResult::Done);
 }
 
+TEST_P(QVXDbConnectionTest, DoublesComeBackToTheLastBit)
+{
+    const std::vector<double> values = {0.1 + 0.2,    1.0 / 3.0, 2.0 / 3.0 * 1e-300, DBL_MIN,
+                                        DBL_TRUE_MIN, -DBL_MAX,  123456.78901234567, 5e-324 * 3};
+    for (double value : values)
+        ASSERT_TRUE(
+            m_connection.Execute("INSERT INTO Sample (Ratio) VALUES (?)", {QVXDbValue::Double(value)}))
+            << m_connection.GetLastError();
+    QVXDbStatement select(m_connection, "SELECT Ratio FROM Sample ORDER BY SampleID");
+    for (double value : values)
+    {
+        ASSERT_EQ(select.Step(), QVXDbStepResult::Row) << select.GetLastError();
+        EXPECT_EQ(select.GetDouble("Ratio"), value);
+    }
+    // Servers before 12 send doubles rounded unless asked for every digit.
+    if (Backend() == QVXDbBackend::PostgreSQL)
+    {
+        QVXDbStatement digits(m_connection, "SHOW extra_float_digits");
+        ASSERT_EQ(digits.Step(), QVXDbStepResult::Row) << digits.GetLastError();
+        EXPECT_EQ(digits.GetText("extra_float_digits"), "3");
+    }
+}
+
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDbConnectionTest);
 
 TEST(QVXDbConnection, SQLiteDatabasesAreOpenedForSafeWriting)
@@ -354,6 +392,29 @@ TEST(QVXDbConnection, SQLiteDatabasesAreOpenedForSafeWriting)
         QVXDbStatement statement(connection, item.pragma);
         ASSERT_EQ(statement.Step(), QVXDbStepResult::Row) << item.pragma;
         EXPECT_EQ(statement.GetText(item.column), item.expected) << item.pragma;
+    }
+}
+
+TEST(QVXDbConnection, NewSQLiteDatabasesAreForTheirOwnerAlone)
+{
+    QVXTestFolder folder;
+    QVXDbConnectionSettings settings;
+    settings.backend = QVXDbBackend::SQLite;
+    settings.folder = folder.Path();
+    settings.databaseName = "Owned";
+    settings.createIfMissing = true;
+    const mode_t previousMask = umask(0);
+    QVXDbConnection connection;
+    const bool opened = connection.Open(settings);
+    umask(previousMask);
+    ASSERT_TRUE(opened) << connection.GetLastError();
+    ASSERT_TRUE(connection.ExecuteScript("CREATE TABLE Sample (Name TEXT)")) << connection.GetLastError();
+    const std::string path = SQLiteDatabasePath(settings);
+    for (const std::string& file : {path, path + "-wal"})
+    {
+        struct stat status = {};
+        ASSERT_EQ(stat(file.c_str(), &status), 0) << file;
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
     }
 }
 
