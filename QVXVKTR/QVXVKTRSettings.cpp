@@ -516,6 +516,11 @@ bool QVXVKTRSettings::StoreRegistry(const QVXSettingsKey& parentKey)
 // Raw form, before packing 7 bits per byte:
 //   byte 0        version, 0
 //   then per entry: id as "%x", 0, value text, 0
+namespace
+{
+const uint8_t NOT_SEVEN_BIT_STAND_IN = '?';
+} // namespace
+
 bool QVXVKTRSettings::WriteBlob(int segment, std::vector<uint8_t>& blob)
 {
     std::vector<uint8_t> raw{BLOB_VERSION};
@@ -529,13 +534,18 @@ bool QVXVKTRSettings::WriteBlob(int segment, std::vector<uint8_t>& blob)
             raw.push_back(0);
         }
     }
-    for (uint8_t byte : raw)
+    bool reported = false;
+    for (uint8_t& byte : raw)
     {
-        if (byte > SEVEN_BIT_MASK)
-        {
+        if (byte <= SEVEN_BIT_MASK)
+            continue;
+        if (!reported)
             QVX_REPORT("Data is not 7-bit!");
-            break;
-        }
+        reported = true;
+        // Only the low seven bits are kept; a byte whose low bits are all zero
+        // would become a false end of text and misalign every later entry.
+        if ((byte & SEVEN_BIT_MASK) == 0)
+            byte = NOT_SEVEN_BIT_STAND_IN;
     }
     blob = PackSevenBit(raw);
     return true;

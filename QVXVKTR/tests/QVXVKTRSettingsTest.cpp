@@ -410,6 +410,26 @@ TEST(QVXVKTRSettingsTest, BytesAboveSevenBitsAreReportedAndLoseTheirTopBit)
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Data is not 7-bit!"});
 }
 
+TEST(QVXVKTRSettingsTest, AByteThatWouldLoseEveryBitCannotEndItsTextEarly)
+{
+    // "À" is C3 80: keeping only the low seven bits of 80 would leave a 0
+    // that ends the value early and shifts every later entry.
+    QVXCapturedReports reports;
+    QVXVKTRSettings written;
+    written.AddEntry(1, "Name", "\xC3\x80x");
+    written.AddEntry(2, "Next", "5");
+    std::vector<uint8_t> blob;
+    EXPECT_TRUE(written.WriteBlob(blob));
+    EXPECT_EQ(blob, PackBits({0, '1', 0, 0x43, '?', 'x', 0, '2', 0, '5', 0}));
+
+    QVXVKTRSettings read;
+    read.AddEntry(1, "Name", "");
+    read.AddEntry(2, "Next", "");
+    EXPECT_TRUE(read.ReadBlob(blob));
+    EXPECT_EQ(read.GetString(1), "C?x");
+    EXPECT_EQ(read.GetString(2), "5");
+}
+
 TEST(QVXVKTRSettingsTest, WritesTakeOneSegmentOrAllAndHonourTheFlags)
 {
     QVXVKTRSettings settings;
