@@ -3,6 +3,7 @@
 #include <gsl/gsl_blas.h>
 #include <gsl/gsl_errno.h>
 #include <gsl/gsl_multifit.h>
+#include <gsl/gsl_linalg.h>
 #include <gsl/gsl_multifit_nlinear.h>
 
 #include <algorithm>
@@ -185,6 +186,31 @@ double Stationarity(gsl_multifit_nlinear_workspace* workspace, double dataNorm)
     return largest;
 }
 
+// True when the columns of the Jacobian are independent: every singular
+// value is above the tolerance relative to the largest.
+bool HasFullRank(const gsl_matrix* jacobian)
+{
+    const size_t rows = jacobian->size1;
+    const size_t columns = jacobian->size2;
+    if (rows < columns || columns == 0)
+        return false;
+    std::unique_ptr<gsl_matrix, decltype(&gsl_matrix_free)> copy(gsl_matrix_alloc(rows, columns),
+                                                                 gsl_matrix_free);
+    std::unique_ptr<gsl_matrix, decltype(&gsl_matrix_free)> rightVectors(gsl_matrix_alloc(columns, columns),
+                                                                         gsl_matrix_free);
+    std::unique_ptr<gsl_vector, decltype(&gsl_vector_free)> singular(gsl_vector_alloc(columns),
+                                                                     gsl_vector_free);
+    std::unique_ptr<gsl_vector, decltype(&gsl_vector_free)> scratch(gsl_vector_alloc(columns),
+                                                                    gsl_vector_free);
+    if (!copy || !rightVectors || !singular || !scratch)
+        return false;
+    gsl_matrix_memcpy(copy.get(), jacobian);
+    if (gsl_linalg_SV_decomp(copy.get(), rightVectors.get(), singular.get(), scratch.get()) != GSL_SUCCESS)
+        return false;
+    const double largest = gsl_vector_get(singular.get(), 0);
+    return largest > 0.0 && gsl_vector_get(singular.get(), columns - 1) > SingularValueTolerance * largest;
+}
+
 std::string GslFailure(int status)
 {
     return FormatText("Fitting failed: %s.", gsl_strerror(status));
@@ -350,6 +376,11 @@ QVXLeastSquaresResult LeastSquaresFitNonlinear(const QVXNonlinearModel& model, s
             Stationarity(workspace.get(), dataNorm) <= LooseStationarity)
             break;
     }
+
+    // As in the linear case, a fit that leaves a parameter free (a Jacobian
+    // column of zeros, or columns that move together) determines nothing.
+    if (!HasFullRank(gsl_multifit_nlinear_jac(workspace.get())))
+        return Failure("The points do not determine the parameters.");
 
     QVXLeastSquaresResult result;
     const gsl_vector* position = gsl_multifit_nlinear_position(workspace.get());

@@ -380,3 +380,15 @@ TEST(QVXEoFit, FitsRunSideBySideOnSeveralThreads)
         worker.join();
     EXPECT_EQ(failures, std::vector<int>(4, 0));
 }
+
+TEST(QVXEoFit, ANonlinearFitThatLeavesAParameterFreeFails)
+{
+    // With every x = 1, x ^ b2 is 1 whatever b2 is: nothing determines it.
+    const double x[] = {1.0, 1.0, 1.0, 1.0};
+    const double y[] = {2.0, 2.1, 1.9, 2.0};
+    const int fit = EoFitEqCreate("y = b1 * x ^ b2;", x, y, 4);
+    EXPECT_EQ(EoFitOptimize(fit), 0);
+    EXPECT_NE(ErrorText(fit).find("do not determine"), std::string::npos) << ErrorText(fit);
+    EXPECT_TRUE(std::isnan(Param(fit, "b2")));
+    EoFitClose(fit);
+}
