@@ -85,6 +85,9 @@ bool QVXStaff::HashNewPassword()
 {
     if (!HasNewPassword())
         return true;
+    // A mistyped password must never become the stored one.
+    if (m_password != m_passwordConfirmation)
+        return false;
     std::string hash;
     if (!QVXPasswordHash::Hash(m_password, hash))
         return false;

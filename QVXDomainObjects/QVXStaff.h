@@ -84,7 +84,7 @@ public:
     // What a store does before it writes the hash: a newly typed password
     // replaces the stored hash with its own, and the typed password and its
     // confirmation are emptied; without one the stored hash stays. False when
-    // hashing failed; the record is then unchanged.
+    // the confirmation differs or hashing failed; the record is then unchanged.
     bool HashNewPassword();
     // Whether a password typed at login or for a password change is the
     // member's stored one. An empty stored hash matches nothing.

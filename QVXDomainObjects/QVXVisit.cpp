@@ -314,8 +314,9 @@ void QVXVisit::CalculateBMIAndBSA()
     m_BMI = heightMetres > MINIMUM_BMI_HEIGHT_M ? static_cast<float>(m_weight / (heightMetres * heightMetres))
                                                 : 0.0f;
     if (m_height > 0.0f && m_weight > 0.0f)
-        m_BSA = static_cast<float>(DUBOIS_FACTOR * std::exp(DUBOIS_WEIGHT_EXPONENT * std::log(m_weight) +
-                                                            DUBOIS_HEIGHT_EXPONENT * std::log(m_height)));
+        m_BSA =
+            static_cast<float>(DUBOIS_FACTOR * std::exp(DUBOIS_WEIGHT_EXPONENT * std::log(double(m_weight)) +
+                                                        DUBOIS_HEIGHT_EXPONENT * std::log(double(m_height))));
     else
         m_BSA = 0.0f;
 }

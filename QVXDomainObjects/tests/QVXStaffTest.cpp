@@ -239,6 +239,7 @@ TEST(QVXStaff, WithoutNewPasswordTheStoredHashStays)
 {
     QVXStaff staff = ValidTechnician();
     staff.SetPassword("first");
+    staff.SetPasswordConfirmation("first");
     ASSERT_TRUE(staff.HashNewPassword());
     const std::string stored = staff.GetPasswordHash();
 
@@ -256,6 +257,18 @@ TEST(QVXStaff, WithoutNewPasswordTheStoredHashStays)
     EXPECT_NE(loaded.GetPasswordHash(), stored);
     EXPECT_TRUE(loaded.VerifyPassword("second"));
     EXPECT_FALSE(loaded.VerifyPassword("first"));
+}
+
+TEST(QVXStaff, AMistypedConfirmationIsNeverHashed)
+{
+    QVXStaff staff = ValidTechnician();
+    staff.SetPasswordHash("");
+    staff.SetPassword("Heart&Lung");
+    staff.SetPasswordConfirmation("Heart&Lumg");
+    EXPECT_FALSE(staff.HashNewPassword());
+    EXPECT_TRUE(staff.GetPasswordHash().empty());
+    EXPECT_EQ(staff.GetPassword(), "Heart&Lung");
+    EXPECT_FALSE(staff.VerifyPassword("Heart&Lung"));
 }
 
 TEST(QVXStaff, EmptyStoredHashMatchesNothing)
