@@ -1,5 +1,6 @@
 #include "QVXByteReader.h"
 
+#include <bit>
 #include <cstring>
 
 QVXByteReader::QVXByteReader(const uint8_t* data, size_t size) : m_data(data), m_size(data ? size : 0) {}
@@ -47,6 +48,18 @@ bool QVXByteReader::ReadInt32(int32_t& number)
     if (!ReadUInt32(bits))
         return false;
     number = static_cast<int32_t>(bits);
+    return true;
+}
+
+bool QVXByteReader::ReadDouble(double& number)
+{
+    uint8_t bytes[8];
+    if (!ReadBytes(bytes, sizeof bytes))
+        return false;
+    uint64_t bits = 0;
+    for (size_t index = sizeof bytes; index-- > 0;)
+        bits = (bits << 8) | bytes[index];
+    number = std::bit_cast<double>(bits);
     return true;
 }
 

@@ -18,6 +18,8 @@ public:
     // 32-bit, least significant byte first.
     bool ReadInt32(int32_t& number);
     bool ReadUInt32(uint32_t& number);
+    // An IEEE 754 double, least significant byte first.
+    bool ReadDouble(double& number);
     // Steps over bytes that are not read, such as reserved fields.
     bool Skip(size_t count);
 

@@ -1,5 +1,7 @@
 #include "QVXByteWriter.h"
 
+#include <bit>
+
 #include <cstring>
 
 QVXByteWriter::QVXByteWriter(uint8_t* data, size_t capacity) : m_data(data), m_capacity(data ? capacity : 0)
@@ -41,4 +43,16 @@ bool QVXByteWriter::WriteUInt32(uint32_t number)
 bool QVXByteWriter::WriteInt32(int32_t number)
 {
     return WriteUInt32(static_cast<uint32_t>(number));
+}
+
+bool QVXByteWriter::WriteDouble(double number)
+{
+    uint64_t bits = std::bit_cast<uint64_t>(number);
+    uint8_t bytes[8];
+    for (uint8_t& byte : bytes)
+    {
+        byte = static_cast<uint8_t>(bits & 0xFF);
+        bits >>= 8;
+    }
+    return WriteBytes(bytes, sizeof bytes);
 }

@@ -18,6 +18,8 @@ public:
     // 32-bit, least significant byte first.
     bool WriteInt32(int32_t number);
     bool WriteUInt32(uint32_t number);
+    // An IEEE 754 double, least significant byte first.
+    bool WriteDouble(double number);
 
     size_t Position() const { return m_position; }
     size_t Remaining() const { return m_capacity - m_position; }

@@ -5,7 +5,6 @@
 #include "QVXByteReader.h"
 #include "QVXByteWriter.h"
 
-#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <limits>
@@ -19,30 +18,6 @@ namespace
 //   offset 24  X
 constexpr size_t DoubleBytes = 8;
 constexpr size_t RecordBytes = 4 * DoubleBytes;
-
-bool ReadDouble(QVXByteReader& reader, double& value)
-{
-    uint8_t bytes[DoubleBytes];
-    if (!reader.ReadBytes(bytes, DoubleBytes))
-        return false;
-    uint64_t bits = 0;
-    for (size_t index = DoubleBytes; index-- > 0;)
-        bits = (bits << 8) | bytes[index];
-    value = std::bit_cast<double>(bits);
-    return true;
-}
-
-bool WriteDouble(QVXByteWriter& writer, double value)
-{
-    uint64_t bits = std::bit_cast<uint64_t>(value);
-    uint8_t bytes[DoubleBytes];
-    for (uint8_t& byte : bytes)
-    {
-        byte = static_cast<uint8_t>(bits & 0xFF);
-        bits >>= 8;
-    }
-    return writer.WriteBytes(bytes, DoubleBytes);
-}
 
 int32_t CountOf(const std::vector<double>& column)
 {
@@ -151,7 +126,7 @@ QVXFOTFilterData::BlobResult QVXFOTFilterData::ReadFilterData(const QVXBlobData&
     {
         for (double* value : {&frequencies[point], &coherence[point], &R[point], &X[point]})
         {
-            if (!ReadDouble(reader, *value))
+            if (!reader.ReadDouble(*value))
                 return BlobResult::Truncated;
             if (!std::isfinite(*value))
                 return BlobResult::NotFinite;
@@ -185,7 +160,7 @@ QVXFOTFilterData::BlobResult QVXFOTFilterData::WriteFilterData(QVXBlobData& blob
         {
             if (!std::isfinite(value))
                 return BlobResult::NotFinite;
-            WriteDouble(writer, value);
+            writer.WriteDouble(value);
         }
     }
     blob.SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));

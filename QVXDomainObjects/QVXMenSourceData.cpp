@@ -1,7 +1,6 @@
 #include "QVXMenSourceData.h"
 
 #include "QVXAssert.h"
-#include "QVXBytePacking.h"
 #include "QVXByteReader.h"
 #include "QVXByteWriter.h"
 
@@ -76,37 +75,6 @@ bool DateTimeOfDayCount(double dayCount, QVXOleDateTime& time)
     return true;
 }
 
-bool ReadInt32(QVXByteReader& reader, int32_t& number)
-{
-    uint8_t bytes[4];
-    if (!reader.ReadBytes(bytes, sizeof bytes))
-        return false;
-    number = UnpackInt(bytes, 4, false);
-    return true;
-}
-
-bool ReadDouble(QVXByteReader& reader, double& number)
-{
-    uint8_t bytes[8];
-    if (!reader.ReadBytes(bytes, sizeof bytes))
-        return false;
-    number = UnpackFloat(bytes, false, true);
-    return true;
-}
-
-bool WriteInt32(QVXByteWriter& writer, int32_t number)
-{
-    uint8_t bytes[4];
-    PackInt(number, bytes, 4, false);
-    return writer.WriteBytes(bytes, sizeof bytes);
-}
-
-bool WriteDouble(QVXByteWriter& writer, double number)
-{
-    uint8_t bytes[8];
-    PackFloat(number, bytes, false, true);
-    return writer.WriteBytes(bytes, sizeof bytes);
-}
 } // namespace
 
 QVXMenSourceData::QVXMenSourceData()
@@ -258,14 +226,14 @@ bool QVXMenSourceData::FromBlob(const QVXBlobData& blob)
     std::vector<Event> events;
     std::vector<DataItem> dataItems;
     int32_t eventCount = 0;
-    bool sound = ReadInt32(reader, eventCount) && eventCount >= 0 &&
+    bool sound = reader.ReadInt32(eventCount) && eventCount >= 0 &&
                  static_cast<size_t>(eventCount) <= reader.Remaining() / EventHeaderSize;
     for (int32_t index = 0; sound && index < eventCount; ++index)
     {
         double dayCount = 0.0;
         int16_t readingCount = 0;
         Event event;
-        sound = ReadDouble(reader, dayCount) && reader.ReadInt16(readingCount) && readingCount >= 0 &&
+        sound = reader.ReadDouble(dayCount) && reader.ReadInt16(readingCount) && readingCount >= 0 &&
                 static_cast<size_t>(readingCount) <= reader.Remaining() / ReadingSize &&
                 DateTimeOfDayCount(dayCount, event.time);
         if (!sound)
@@ -276,7 +244,7 @@ bool QVXMenSourceData::FromBlob(const QVXBlobData& blob)
         {
             int16_t dataId = 0;
             DataItem item;
-            sound = reader.ReadInt16(dataId) && ReadDouble(reader, item.value);
+            sound = reader.ReadInt16(dataId) && reader.ReadDouble(item.value);
             item.dataId = dataId;
             dataItems.push_back(item);
         }
@@ -306,17 +274,17 @@ bool QVXMenSourceData::ToBlob(QVXBlobData& blob) const
     std::vector<uint8_t> bytes(static_cast<size_t>(size));
     QVXByteWriter writer(bytes.data(), bytes.size());
     writer.WriteInt16(StoredVersion);
-    WriteInt32(writer, static_cast<int32_t>(m_events.size()));
+    writer.WriteInt32(static_cast<int32_t>(m_events.size()));
     for (const Event& event : m_events)
     {
-        WriteDouble(writer, DayCountOf(event.time));
+        writer.WriteDouble(DayCountOf(event.time));
         // AddEventData keeps counts and ids within 16 bits.
         writer.WriteInt16(static_cast<int16_t>(event.dataCount));
         for (int32_t reading = 0; reading < event.dataCount; ++reading)
         {
             const DataItem& item = m_dataItems[static_cast<size_t>(event.firstDataIndex + reading)];
             writer.WriteInt16(static_cast<int16_t>(item.dataId));
-            WriteDouble(writer, item.value);
+            writer.WriteDouble(item.value);
         }
     }
     if (writer.Failed() || writer.Remaining() != 0)

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -79,4 +80,22 @@ TEST(QVXByteWriter, Writes32BitFieldsLeastSignificantByteFirst)
     EXPECT_FALSE(writer.WriteInt32(1));
     EXPECT_TRUE(writer.Failed());
     EXPECT_EQ(buffer, (std::array<uint8_t, 10>{0x0D, 0x0C, 0x0B, 0x0A, 0x18, 0xFC, 0xFF, 0xFF, 0x00, 0x00}));
+}
+
+TEST(QVXByteReaderWriter, DoublesAreEightBytesLeastSignificantFirst)
+{
+    // 1.5 is 0x3FF8000000000000.
+    uint8_t bytes[9] = {};
+    QVXByteWriter writer(bytes, sizeof bytes);
+    ASSERT_TRUE(writer.WriteDouble(1.5));
+    EXPECT_FALSE(writer.WriteDouble(2.0)); // one byte of room left
+    const uint8_t expected[8] = {0, 0, 0, 0, 0, 0, 0xF8, 0x3F};
+    EXPECT_TRUE(std::equal(expected, expected + 8, bytes));
+
+    QVXByteReader reader(bytes, sizeof bytes);
+    double value = 0.0;
+    ASSERT_TRUE(reader.ReadDouble(value));
+    EXPECT_EQ(value, 1.5);
+    EXPECT_FALSE(reader.ReadDouble(value));
+    EXPECT_EQ(value, 1.5);
 }
