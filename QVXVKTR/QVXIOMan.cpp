@@ -78,7 +78,10 @@ bool QVXIOMan::StartSampling()
         m_readyCount = 0;
         m_underrunReported = false;
     }
-    m_sampling = true;
+    {
+        std::lock_guard<std::mutex> lock(m_ringMutex);
+        m_sampling = true;
+    }
     if (m_file != nullptr && m_file->IsRecording())
     {
         std::vector<uint8_t> record;
@@ -90,7 +93,9 @@ bool QVXIOMan::StartSampling()
 
 void QVXIOMan::StopSampling()
 {
+    std::lock_guard<std::mutex> lock(m_ringMutex);
     m_sampling = false;
+    m_dataArrived.notify_all();
 }
 
 int QVXIOMan::InputIndex(int channelId) const
@@ -282,21 +287,31 @@ bool QVXIOMan::WriteOutput(int, double)
 
 bool QVXIOMan::PushFrame(const std::array<double, INPUT_SLOTS>& volts)
 {
+    return PushFrames({volts}) == 1;
+}
+
+int QVXIOMan::PushFrames(const std::vector<std::array<double, INPUT_SLOTS>>& frames)
+{
     ApplyPendingOutputs();
     std::lock_guard<std::mutex> lock(m_ringMutex);
-    if (m_readyCount >= FRAME_RING_SIZE)
-        return false;
-    m_frames[size_t((m_readIndex + m_readyCount) % FRAME_RING_SIZE)] = volts;
-    ++m_readyCount;
+    int taken = 0;
+    for (const std::array<double, INPUT_SLOTS>& volts : frames)
+    {
+        if (m_readyCount >= FRAME_RING_SIZE)
+            break;
+        m_frames[size_t((m_readIndex + m_readyCount) % FRAME_RING_SIZE)] = volts;
+        ++m_readyCount;
+        ++taken;
+    }
     m_dataArrived.notify_all();
-    return true;
+    return taken;
 }
 
 int QVXIOMan::WaitForNewData(int timeoutMs, int)
 {
     std::unique_lock<std::mutex> lock(m_ringMutex);
     QVXGetSteadyClock().WaitFor(m_dataArrived, lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                                [this] { return m_readyCount > 0; });
+                                [this] { return m_readyCount > 0 || !m_sampling; });
     return m_readyCount;
 }
 

@@ -5,6 +5,7 @@
 #include "QVXStopwatch.h"
 
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -89,8 +90,8 @@ public:
     bool IsOutputSettled(int index, double& secondsSinceWrite, double& settleTime) const;
 
     // Waits up to the timeout for a frame; the number of frames ready and
-    // not yet acknowledged. mainCount is the main device's count for this
-    // cycle, for managers that pace themselves by it.
+    // not yet acknowledged. A stop of sampling ends the wait at once. mainCount is the main device's count
+    // for this cycle, for managers that pace themselves by it.
     virtual int WaitForNewData(int timeoutMs, int mainCount);
     bool IsDataReady() const;
     virtual void PrepareFrame();
@@ -112,6 +113,8 @@ protected:
     // Adds a frame to the ring and wakes the waiting device; false when the
     // ring is full and the frame was dropped.
     bool PushFrame(const std::array<double, INPUT_SLOTS>& volts);
+    // Several frames that become ready together; how many were taken.
+    int PushFrames(const std::vector<std::array<double, INPUT_SLOTS>>& frames);
     // Writes an output to the instrument; true in the base.
     virtual bool WriteOutput(int index, double volts);
     void ConfigureOutput(int index, double minimumVolts, double maximumVolts, int bits);
@@ -147,7 +150,7 @@ private:
     int m_comPort;
     QVXHwSetupSettings* m_setupSettings;
     bool m_connected = false;
-    bool m_sampling = false;
+    std::atomic<bool> m_sampling{false};
     int m_sampleFrequency = NATIVE_RATE_HZ;
     int m_inputCount = 0;
     int m_digitalInputCount = 0;
