@@ -500,28 +500,19 @@ bool QVXVKTR::LinkGasPercents(QVXFlowDDCPctChannel* derived, int sourceId, int n
     return true;
 }
 
-namespace
+bool QVXVKTR::RequireBreathLinks(int valueId, int breathStateId, int flowId, BreathLinks& links)
 {
-// Checks the three channels every breath-state link needs.
-struct BreathLinks
-{
-    QVXChannel* value = nullptr;
-    QVXChannel* breathState = nullptr;
-    QVXChannel* flow = nullptr;
-};
-} // namespace
-
-#define QVX_BREATH_LINKS(valueId, breathStateId, flowId, links)                                              \
-    (RequireActive(valueId, "Source channel does not exist!", "Source channel is not active!",               \
-                   links.value) &&                                                                           \
-     RequireActive(breathStateId, "BreathState channel does not exist!",                                     \
-                   "BreathState channel is not active!", links.breathState) &&                               \
-     RequireActive(flowId, "Flow channel does not exist!", "Flow channel is not active!", links.flow))
+    return RequireActive(valueId, "Source channel does not exist!", "Source channel is not active!",
+                         links.value) &&
+           RequireActive(breathStateId, "BreathState channel does not exist!",
+                         "BreathState channel is not active!", links.breathState) &&
+           RequireActive(flowId, "Flow channel does not exist!", "Flow channel is not active!", links.flow);
+}
 
 bool QVXVKTR::LinkBreathState(QVXBreathPhaseStatChannel* derived, int valueId, int breathStateId, int flowId)
 {
     BreathLinks links;
-    if (derived == nullptr || !QVX_BREATH_LINKS(valueId, breathStateId, flowId, links))
+    if (derived == nullptr || !RequireBreathLinks(valueId, breathStateId, flowId, links))
         return false;
     derived->SetSource(links.value);
     derived->SetBreathState(links.breathState);
@@ -532,28 +523,16 @@ bool QVXVKTR::LinkBreathState(QVXBreathPhaseStatChannel* derived, int valueId, i
 bool QVXVKTR::LinkBreathState(QVXCanopyGasRateChannel* derived, int gasId, int breathStateId, int flowId,
                               double temperature)
 {
-    BreathLinks links;
-    if (derived == nullptr || !QVX_BREATH_LINKS(gasId, breathStateId, flowId, links))
+    if (!LinkBreathChannels(derived, gasId, breathStateId, flowId))
         return false;
-    derived->SetSource(links.value);
-    derived->SetBreathState(links.breathState);
-    derived->SetFlow(links.flow);
     derived->SetStpdFactor(273.15 / (temperature + 273.15) * m_pressure / 760.0);
     return true;
 }
 
 bool QVXVKTR::LinkBreathState(QVXVDanChan* derived, int gasId, int breathStateId, int flowId)
 {
-    BreathLinks links;
-    if (derived == nullptr || !QVX_BREATH_LINKS(gasId, breathStateId, flowId, links))
-        return false;
-    derived->SetSource(links.value);
-    derived->SetBreathState(links.breathState);
-    derived->SetFlow(links.flow);
-    return true;
+    return LinkBreathChannels(derived, gasId, breathStateId, flowId);
 }
-
-#undef QVX_BREATH_LINKS
 
 // Sampling and the data handshake
 

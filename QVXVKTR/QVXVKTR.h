@@ -196,6 +196,26 @@ protected:
     static TimePoint Now();
 
 private:
+    struct BreathLinks
+    {
+        QVXChannel* value = nullptr;
+        QVXChannel* breathState = nullptr;
+        QVXChannel* flow = nullptr;
+    };
+    bool RequireBreathLinks(int valueId, int breathStateId, int flowId, BreathLinks& links);
+    // The canopy and dead-space kinds take the same three links.
+    template <class Derived>
+    bool LinkBreathChannels(Derived* derived, int gasId, int breathStateId, int flowId)
+    {
+        BreathLinks links;
+        if (derived == nullptr || !RequireBreathLinks(gasId, breathStateId, flowId, links))
+            return false;
+        derived->SetSource(links.value);
+        derived->SetBreathState(links.breathState);
+        derived->SetFlow(links.flow);
+        return true;
+    }
+
     // The channel an id names; raw tells whether it was a raw id.
     QVXChannel* LookupChannel(int channelId, bool& raw) const;
     bool RequireActive(int channelId, const char* missingText, const char* inactiveText,
