@@ -100,8 +100,6 @@ bool QVXKRPFile::OpenForRecording(const std::string& path)
     if (m_file != nullptr)
         std::fclose(m_file);
     m_playingBack = false;
-    // Created for this process alone: "x" would refuse an existing file, so
-    // the mode is set after opening.
     m_file = std::fopen(path.c_str(), "wb");
     m_recording = m_file != nullptr;
     if (m_recording)
