@@ -1,0 +1,19 @@
+#pragma once
+
+#include "QVXIOCapabilities.h"
+#include "QVXVKTRSettings.h"
+
+// The stored analog outputs of a device: section "DACSettings", per output
+// 0..7 its volts and settle time.
+class DACSettings : public QVXVKTRSettings
+{
+public:
+    DACSettings();
+    void SetDefaults(const QVXIOCapabilities& capabilities, int deviceIndex);
+
+    double GetVolts(int outputId) const;
+    void SetVolts(int outputId, double volts);
+    double GetSettleTime(int outputId) const;
+    void SetSettleTime(int outputId, double seconds);
+    int GetDevIdx() const { return GetInt(0); }
+};

@@ -1,0 +1,3 @@
+#include "QVXBreathFreqChannel.h"
+
+QVXBreathFreqChannel::~QVXBreathFreqChannel() = default;

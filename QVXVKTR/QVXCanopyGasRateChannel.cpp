@@ -1,0 +1,3 @@
+#include "QVXCanopyGasRateChannel.h"
+
+QVXCanopyGasRateChannel::~QVXCanopyGasRateChannel() = default;

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "QVXChannel.h"
+
+// A gas percentage derived from two others: (100 - source - second) x factor.
+class QVXDerivedGasPctChannel : public QVXChannel
+{
+public:
+    ~QVXDerivedGasPctChannel() override;
+    bool UpdateFromSources() override;
+
+    QVXChannel* GetSecondSource() const { return m_secondSource; }
+    void SetSecondSource(QVXChannel* value) { m_secondSource = value; }
+    double GetFactor() const { return m_factor; }
+    void SetFactor(double value) { m_factor = value; }
+
+private:
+    QVXChannel* m_secondSource = nullptr;
+    double m_factor = 1.0;
+};

@@ -1,0 +1,3 @@
+#include "QVXFlowChannel.h"
+
+QVXFlowChannel::~QVXFlowChannel() = default;

@@ -1,0 +1,3 @@
+#include "QVXFlowDDCPctChannel.h"
+
+QVXFlowDDCPctChannel::~QVXFlowDDCPctChannel() = default;

@@ -1,0 +1,3 @@
+#include "QVXFlowVoltsChannel.h"
+
+QVXFlowVoltsChannel::~QVXFlowVoltsChannel() = default;

@@ -1,0 +1,3 @@
+#include "QVXInsTimeChannel.h"
+
+QVXInsTimeChannel::~QVXInsTimeChannel() = default;

@@ -1,0 +1,3 @@
+#include "QVXSimGasPctChannel.h"
+
+QVXSimGasPctChannel::~QVXSimGasPctChannel() = default;

@@ -1,0 +1,3 @@
+#include "QVXSqrtChannel.h"
+
+QVXSqrtChannel::~QVXSqrtChannel() = default;

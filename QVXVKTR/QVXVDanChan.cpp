@@ -1,0 +1,3 @@
+#include "QVXVDanChan.h"
+
+QVXVDanChan::~QVXVDanChan() = default;

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "QVXIOMan.h"
+#include "QVXIOManFactory.h"
+
+#include <functional>
+#include <map>
+#include <vector>
+
+// A simulated instrument for the tests: named inputs, switches and outputs
+// as configured, frames from a generator that the test pushes, and its frames
+// recorded into and played back from a record/playback file as I/O events.
+struct QVXSimConfig
+{
+    int inputCount = 8;
+    std::map<int, int> channelSlots;  // CHANNEL_ID -> input slot
+    std::map<int, int> switchOutputs; // IO_SWITCH_ID -> output index
+    std::map<int, int> dacOutputs;    // OUTPUT_CHANNEL_ID -> analog output index
+    std::array<bool, 3> envSensors{};
+    int nativeRate = 100;
+    bool knowsPowerOnTime = false;
+    bool failStart = false;
+    double temperature = 21.0;
+    double pressure = 750.0;
+    double humidity = 40.0;
+};
+
+class QVXSimIOMan : public QVXIOMan
+{
+public:
+    using Generator = std::function<double(int frame, int slot)>;
+
+    QVXSimIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup, QVXSimConfig config);
+
+    int InputIndex(int channelId) const override;
+    int OutputIndex(int switchId) const override;
+    bool GetOutputState(int index) const override;
+    bool SetOutputState(int index, bool on) override;
+    int DACIndex(int outputId) const override;
+    bool HasEnvSensor(int kind) const override;
+    bool ReadEnvironment(double& temperature, double& pressure, double& humidity) override;
+    int GetNativeRate() const override { return m_config.nativeRate; }
+    bool StartSampling() override;
+    bool PlaybackData(int blockType, const std::vector<uint8_t>& data, int value1, int value2) override;
+
+    // Pushes the next frames, all ready at once.
+    void Generate(int count);
+    void SetGenerator(Generator generator) { m_generator = std::move(generator); }
+    void ConfigureAnalogOutput(int index, double minimum, double maximum)
+    {
+        ConfigureOutput(index, minimum, maximum, 12);
+    }
+
+    int environmentReads = 0;
+    int startCount = 0;
+    std::vector<std::pair<int, double>> outputWrites;
+    std::vector<std::pair<int, bool>> switchWrites;
+
+protected:
+    bool WriteOutput(int index, double volts) override;
+
+private:
+    QVXSimConfig m_config;
+    Generator m_generator;
+    int m_frameNumber = 0;
+    std::array<bool, 40> m_outputStates{};
+};
+
+// Registers simulated managers under class names for the life of a test.
+class QVXSimIOManScope
+{
+public:
+    QVXSimIOManScope(const std::vector<std::string>& classNames, QVXSimConfig config);
+    ~QVXSimIOManScope();
+    // The managers made so far, by device index (the last made wins).
+    std::map<int, QVXSimIOMan*> made;
+
+private:
+    std::vector<std::string> m_names;
+};
