@@ -28,6 +28,16 @@ public:
     double GetVariable(int variableId) const override;
     void SetVariable(int variableId, double value) override;
 
+    // The derived values from the entered ones: haemoglobin in both units,
+    // alveolar PO2, bicarbonate and base excess, the saturations by Kelman's
+    // equation, the O2 contents and differences, and the shunt fraction. A
+    // value whose manual flag is set, or whose inputs lie outside their
+    // guarded ranges, keeps what it holds. Needs the visit for its
+    // barometric pressure; marks the effort modified.
+    void ComputeVariables(QVXVisit* visit) override;
+    // Kelman's O2 saturation, as a fraction, at a virtual PO2 in mmHg.
+    static double KelmanSaturation(double virtualPO2);
+
     // The manual flag of QspQt, CvO2, PAO2Alv, BaseExcess, HCO3, SaO2, SvO2
     // or CaO2. Every other value is always entered by hand: clearing its
     // flag is reported and changes nothing.
@@ -80,6 +90,9 @@ private:
         bool SvO2Manual = false;
         bool CaO2Manual = false;
     };
+
+    // The shunt fraction, pressures in mmHg.
+    void ComputeShunt(double barometricPressure, double PaO2, double PaCO2);
 
     // The value that holds a variable; null for an id this test lacks.
     static double Values::*VariableMember(int variableId);

@@ -10,4 +10,15 @@ class QVXExFVLEffortsCollection : public QVXCollectionOf<QVXExFVLEffort, QVXPFEf
 {
 public:
     QVXExFVLEffortsCollection() : QVXCollectionOf("ExFVL effort") {}
+
+    // Every effort, whatever its kind, once the collection holds one; the
+    // collection is then marked modified even when nothing changes.
+    int ComputeCrossTestVariables(QVXVisit* visit) override
+    {
+        return ForEveryEffort([visit](QVXPFEffort& effort) { effort.ComputeCrossTestVariables(visit); });
+    }
+    int LookupCrossTestVariables(QVXVisit* visit) override
+    {
+        return ForEveryEffort([visit](QVXPFEffort& effort) { effort.LookupCrossTestVariables(visit); });
+    }
 };

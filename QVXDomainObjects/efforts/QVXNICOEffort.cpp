@@ -9,6 +9,7 @@ QVXNICOEffort::QVXNICOEffort()
 void QVXNICOEffort::Clear()
 {
     QVXPFEffort::Clear();
+    m_sourceData.Clear();
     m_values = Values{};
     SetTestType(PF_TEST_TYPE_NICO);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVXNICOSourceData.h"
 #include "QVXPFEffort.h"
 
 // One CO2-rebreathing manoeuvre during an exercise test: the equilibrium
@@ -14,13 +15,19 @@ public:
     QVXNICOEffort& operator=(const QVXNICOEffort& other) = default;
     ~QVXNICOEffort() override = default;
 
-    // Every value 0, test type NICO.
+    // The source data cleared, every value 0, test type NICO.
     void Clear() override;
 
     using QVXPFEffort::GetVariable;
     // Only the NICO ids; any other is reported, reads 0.0 and is not stored.
     double GetVariable(int variableId) const override;
     void SetVariable(int variableId, double value) override;
+
+    // The rebreathing trace with its breath table and method flag (column
+    // NICOSourceData).
+    QVXNICOSourceData& GetNICOSourceData() { return m_sourceData; }
+    const QVXNICOSourceData& GetNICOSourceData() const { return m_sourceData; }
+    void SetNICOSourceData(const QVXNICOSourceData& sourceData) { m_sourceData = sourceData; }
 
 private:
     // Everything Clear resets, in the order the effort holds it. The values
@@ -75,5 +82,6 @@ private:
     // The value that holds a variable; null for an id this test lacks.
     static double Values::*VariableMember(int variableId);
 
+    QVXNICOSourceData m_sourceData;
     Values m_values;
 };

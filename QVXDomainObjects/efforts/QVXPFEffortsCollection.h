@@ -158,6 +158,19 @@ protected:
         return GetCount();
     }
 
+    // Runs one calculation step on every effort, whatever its kind, for the
+    // collections of efforts recorded during an exercise test. Answers the
+    // count; a collection with efforts is marked modified.
+    template <typename Step> int ForEveryEffort(Step step)
+    {
+        if (GetCount() == 0)
+            return 0;
+        SetModified(true);
+        for (int index = 0; index < GetCount(); ++index)
+            step(*GetItem(index));
+        return GetCount();
+    }
+
     QVXPFEffortsCollection();
     QVXPFEffortsCollection(const QVXPFEffortsCollection& other) = default;
     // The collection part, the filter flags and the state byte.
