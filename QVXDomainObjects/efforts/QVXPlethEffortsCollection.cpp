@@ -1,28 +1,13 @@
 #include "QVXPlethEffortsCollection.h"
 
 #include "QVXAssert.h"
+#include "QVXStageMean.h"
 #include "QVXVisit.h"
 
 #include <array>
 
 namespace
 {
-// A sum and a count of the values that are not exactly 0.0.
-struct StageMean
-{
-    double sum = 0.0;
-    int count = 0;
-
-    void Add(double value)
-    {
-        if (value == 0.0)
-            return;
-        sum += value;
-        ++count;
-    }
-    double Mean() const { return count == 0 ? 0.0 : sum / count; }
-};
-
 // The averaged variables, in the order they are set.
 constexpr std::array<int, 7> RAW_GROUP = {
     QVXPlethEffort::Gaw,  QVXPlethEffort::Raw,  QVXPlethEffort::RawExpiratory, QVXPlethEffort::RawInspiratory,
@@ -41,9 +26,9 @@ void QVXPlethEffortsCollection::CalculateArtificialEffort(const QVXPFProtocolSta
         QVX_REPORT("Stage not initialized.");
         return;
     }
-    std::array<StageMean, RAW_GROUP.size()> rawMeans;
-    std::array<StageMean, TGV_GROUP.size()> tgvMeans;
-    StageMean frequencyMean;
+    std::array<QVXStageMean, RAW_GROUP.size()> rawMeans;
+    std::array<QVXStageMean, TGV_GROUP.size()> tgvMeans;
+    QVXStageMean frequencyMean;
     const QVXPlethEffort* representative = nullptr;
     QVXPlethEffort* target = nullptr;
 

@@ -4,6 +4,7 @@
 
 #include "QVXPlethEffort.h"
 #include "QVXSVCEffort.h"
+#include "QVXTestVisits.h"
 #include "QVXVisit.h"
 
 #include <gtest/gtest.h>
@@ -20,16 +21,8 @@ public:
     using QVXFRCEffortsCollection::CalculateArtificialEffort;
 };
 
-QVXPFProtocolStage StageOf(const std::string& label, uint8_t index)
-{
-    QVXPFProtocolStage stage;
-    stage.SetLabel(label);
-    stage.SetIndex(index);
-    return stage;
-}
-
-const QVXPFProtocolStage BASELINE = StageOf("Baseline", 1);
-const QVXPFProtocolStage POST = StageOf("Post", 2);
+const QVXPFProtocolStage BASELINE = testvisits::ProtocolStage("Baseline", 1, 0, 0.0);
+const QVXPFProtocolStage POST = testvisits::ProtocolStage("Post", 2, 0, 0.0);
 const std::vector<int> AVERAGED = {QVXFRCEffort::FRCN2,      QVXFRCEffort::VDanN2,
                                    QVXFRCEffort::WashTime,   QVXFRCEffort::FinalN2,
                                    QVXFRCEffort::ClearIndex, QVXFRCEffort::SwitchInError};

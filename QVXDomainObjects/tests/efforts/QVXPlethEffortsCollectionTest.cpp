@@ -1,6 +1,7 @@
 #include "QVXPlethEffortsCollection.h"
 
 #include "QVXSVCEffort.h"
+#include "QVXTestVisits.h"
 #include "QVXVisit.h"
 
 #include <gtest/gtest.h>
@@ -17,16 +18,8 @@ public:
     using QVXPlethEffortsCollection::CalculateArtificialEffort;
 };
 
-QVXPFProtocolStage StageOf(const std::string& label, uint8_t index)
-{
-    QVXPFProtocolStage stage;
-    stage.SetLabel(label);
-    stage.SetIndex(index);
-    return stage;
-}
-
-const QVXPFProtocolStage BASELINE = StageOf("Baseline", 1);
-const QVXPFProtocolStage POST = StageOf("Post", 2);
+const QVXPFProtocolStage BASELINE = testvisits::ProtocolStage("Baseline", 1, 0, 0.0);
+const QVXPFProtocolStage POST = testvisits::ProtocolStage("Post", 2, 0, 0.0);
 
 QVXPlethEffort Effort(const QVXPFProtocolStage& stage, bool raw, bool tgv, double resistance, double volume,
                       double frequency)
