@@ -1,6 +1,8 @@
 #pragma once
 
+#include "QVXFRCSourceData.h"
 #include "QVXPFEffort.h"
+#include "QVXSVCSourceData.h"
 
 #include <cstdint>
 #include <string>
@@ -35,12 +37,37 @@ public:
     QVXFRCEffort& operator=(const QVXFRCEffort& other) = default;
     ~QVXFRCEffort() override = default;
 
-    // The base, test type FRC, no codes, dead space and every variable 0.0.
+    // The base, both source data, test type FRC, no codes, dead space and
+    // every variable 0.0.
     void Clear() override;
 
     using QVXPFEffort::GetVariable;
     double GetVariable(int variableId) const override;
+    // A new anatomic dead space (64) is taken as measured, before the
+    // external dead space comes off it.
     void SetVariable(int variableId, double value) override;
+
+    // FRC by washout (volume, water vapour, washout fraction, switch-in
+    // and external dead space) and the clearance index. Manually entered
+    // efforts keep theirs.
+    void ComputeVariables(QVXVisit* visit) override;
+    // RV, TLC and RV/TLC from the FRC and the SVC effort's volumes; a
+    // manually entered effort only gets its RV/TLC again.
+    void ComputeCrossTestVariables(QVXVisit* visit) override;
+    // IC, ERV and VC of the matching SVC effort; trapped gas of the matching
+    // pleth effort, for a best-of effort only.
+    void LookupCrossTestVariables(QVXVisit* visit) override;
+    // Washout time, final N2, quality codes, the automatic selection and the
+    // anatomic dead space net of the external one. The net dead space is
+    // always taken from the measured one, so a second run changes nothing.
+    // A manually entered effort is refused and keeps its values.
+    void Calculate(QVXVisit* visit) override;
+
+    QVXFRCSourceData& GetFRCSourceData() { return m_FRCSourceData; }
+    const QVXFRCSourceData& GetFRCSourceData() const { return m_FRCSourceData; }
+    // The slow vital-capacity manoeuvre recorded with the washout.
+    QVXSVCSourceData& GetSVCSourceData() { return m_SVCSourceData; }
+    const QVXSVCSourceData& GetSVCSourceData() const { return m_SVCSourceData; }
 
     // Quality codes of the washout, one character each.
     const std::string& GetFRCATSCodes() const { return m_atsCodes; }
@@ -57,6 +84,8 @@ private:
         return const_cast<double*>(std::as_const(*this).FindVariable(variableId));
     }
 
+    QVXFRCSourceData m_FRCSourceData;
+    QVXSVCSourceData m_SVCSourceData;
     std::string m_atsCodes;
     double m_externalDeadSpaceMl = 0.0;
     double m_clearanceIndex = 0.0;
@@ -72,4 +101,8 @@ private:
     double m_expiratoryReserveVolume = 0.0;
     double m_vitalCapacity = 0.0;
     double m_trappedGas = 0.0;
+    // The anatomic dead space as measured, kept once Calculate has taken the
+    // external dead space off variable 64.
+    double m_measuredDeadSpace = 0.0;
+    bool m_deadSpaceIsNet = false;
 };

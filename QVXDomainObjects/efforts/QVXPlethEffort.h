@@ -1,6 +1,9 @@
 #pragma once
 
 #include "QVXPFEffort.h"
+#include "QVXPlethClosedSourceData.h"
+#include "QVXPlethOpenSourceData.h"
+#include "QVXSVCSourceData.h"
 
 #include <array>
 #include <cstdint>
@@ -51,13 +54,34 @@ public:
     static constexpr int RAWFlag = 1;
     static constexpr int TGVFlag = 2;
 
+    // Outcome of Calculate.
+    static constexpr int32_t CALCULATED = 0;
+    static constexpr int32_t OPEN_SHUTTER_FAILED = 1;
+    static constexpr int32_t CLOSED_SHUTTER_FAILED = 2;
+
+    // One pressure cycle of the closed-shutter trace and the line fitted
+    // through it; the display line is the fitted slope through the origin,
+    // or nothing for a cycle that was not accepted.
+    struct ClosedSegment
+    {
+        int32_t start = 0;
+        int32_t end = 0;
+        double slope = 0.0;
+        double intercept = 0.0;
+        double displaySlope = 0.0;
+        double displayOffset = 0.0;
+        bool valid = false;
+    };
+    static constexpr int MAX_CLOSED_SEGMENTS = 5;
+
     QVXPlethEffort();
     QVXPlethEffort(const QVXPlethEffort& other) = default;
     QVXPlethEffort& operator=(const QVXPlethEffort& other) = default;
     ~QVXPlethEffort() override = default;
 
-    // The base, test type pleth, source type 1, both flags clear, every
-    // value and both sets of fit lines 0.0. The ATS codes keep their text.
+    // The base, test type pleth, source type 1, the three traces cleared,
+    // both flags clear, every value and both sets of fit lines 0.0. The ATS
+    // codes keep their text.
     void Clear() override;
 
     // Index 0 is the effort's own selection, 1 the resistance (RAW) flag,
@@ -72,6 +96,41 @@ public:
     using QVXPFEffort::GetVariable;
     double GetVariable(int variableId) const override;
     void SetVariable(int variableId, double value) override;
+
+    // Thoracic gas volume (Boyle's law on the closed-shutter line, with the
+    // switch-in correction), the resistances and conductances from the
+    // manual lines; then the cross-test step. A predicted row is left alone;
+    // a manually entered effort only runs the cross-test step.
+    void ComputeVariables(QVXVisit* visit) override;
+    // RV and TLC from the thoracic gas volume and the SVC effort's volumes,
+    // trapped gas against the washout FRC, then RV/TLC. A manually entered
+    // effort only gets its RV/TLC again.
+    void ComputeCrossTestVariables(QVXVisit* visit) override;
+    // IC, ERV and VC of the matching SVC effort, 0.0 without one.
+    void LookupCrossTestVariables(QVXVisit* visit) override;
+    // Fits the lines through the shutter loops into both line sets and sets
+    // the panting frequency, the ATS codes and the calculation status. It
+    // computes no result, and analyses manually entered efforts too.
+    void Calculate(QVXVisit* visit) override;
+
+    // From another effort: both line sets and the three traces.
+    void CopyFitsAndSourceData(const QVXPlethEffort& other);
+    // The three traces cleared and both line sets 0.0.
+    void ClearFitsAndSourceData();
+
+    QVXPlethClosedSourceData& GetPlethClosedSourceData() { return m_closedSourceData; }
+    const QVXPlethClosedSourceData& GetPlethClosedSourceData() const { return m_closedSourceData; }
+    QVXPlethOpenSourceData& GetPlethOpenSourceData() { return m_openSourceData; }
+    const QVXPlethOpenSourceData& GetPlethOpenSourceData() const { return m_openSourceData; }
+    QVXSVCSourceData& GetPlethSVCSourceData() { return m_SVCSourceData; }
+    const QVXSVCSourceData& GetPlethSVCSourceData() const { return m_SVCSourceData; }
+
+    // Of the last Calculate on this object; copies start at CALCULATED.
+    int32_t GetCalculationStatus() const { return m_analysis.status; }
+    const std::array<ClosedSegment, MAX_CLOSED_SEGMENTS>& GetClosedSegments() const
+    {
+        return m_analysis.closedSegments;
+    }
 
     int32_t GetPlethSourceType() const { return m_sourceType; }
     void SetPlethSourceType(int32_t sourceType) { m_sourceType = sourceType; }
@@ -118,6 +177,27 @@ private:
     };
     static constexpr size_t ResultCount = VPantFreq - VPant + 1;
 
+    // What the last Calculate left behind; it belongs to this object and is
+    // neither copied nor stored.
+    struct AnalysisState
+    {
+        int32_t status = CALCULATED;
+        std::array<ClosedSegment, MAX_CLOSED_SEGMENTS> closedSegments{};
+
+        AnalysisState() = default;
+        AnalysisState(const AnalysisState&) {}
+        AnalysisState& operator=(const AnalysisState&) { return *this; }
+    };
+    struct Loop;
+
+    bool AnalyseOpenShutter();
+    bool AnalyseClosedShutter(bool withOpenShutter);
+    // The open-shutter lines of one loop into the manual set.
+    void FitLoop(const Loop& loop);
+    double& Result(int variableId) { return m_results[static_cast<size_t>(variableId - VPant)]; }
+    double Result(int variableId) const { return m_results[static_cast<size_t>(variableId - VPant)]; }
+    double ResistanceOf(int variableId, double openSlope) const;
+
     // Null for an id the test does not have.
     const double* FindVariable(int variableId) const;
     double* FindVariable(int variableId)
@@ -125,6 +205,9 @@ private:
         return const_cast<double*>(std::as_const(*this).FindVariable(variableId));
     }
 
+    QVXPlethClosedSourceData m_closedSourceData;
+    QVXPlethOpenSourceData m_openSourceData;
+    QVXSVCSourceData m_SVCSourceData;
     int32_t m_sourceType = 1;
     bool m_rawSelected = false;
     bool m_tgvSelected = false;
@@ -139,4 +222,5 @@ private:
     double m_inspiratoryCapacity = 0.0;
     double m_expiratoryReserveVolume = 0.0;
     double m_vitalCapacity = 0.0;
+    AnalysisState m_analysis;
 };

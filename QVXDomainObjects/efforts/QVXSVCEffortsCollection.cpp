@@ -1,6 +1,7 @@
 #include "QVXSVCEffortsCollection.h"
 
 #include "QVXAssert.h"
+#include "QVXStageMean.h"
 
 #include <cfloat>
 
@@ -8,22 +9,6 @@ namespace
 {
 // Below any vital capacity that counts: the smallest normal float.
 constexpr double NO_VITAL_CAPACITY = FLT_MIN;
-
-// A sum and a count of the values that are not exactly 0.0.
-struct StageMean
-{
-    double sum = 0.0;
-    int count = 0;
-
-    void Add(double value)
-    {
-        if (value == 0.0)
-            return;
-        sum += value;
-        ++count;
-    }
-    double Mean() const { return count == 0 ? 0.0 : sum / count; }
-};
 } // namespace
 
 void QVXSVCEffortsCollection::CalculateArtificialEffort(const QVXPFProtocolStage* stage, int& artificialIndex,
@@ -36,8 +21,8 @@ void QVXSVCEffortsCollection::CalculateArtificialEffort(const QVXPFProtocolStage
         return;
     }
     double bestVitalCapacity = NO_VITAL_CAPACITY;
-    StageMean inspiratoryCapacity;
-    StageMean expiratoryReserveVolume;
+    QVXStageMean inspiratoryCapacity;
+    QVXStageMean expiratoryReserveVolume;
     const QVXSVCEffort* representative = nullptr;
     QVXSVCEffort* target = nullptr;
 

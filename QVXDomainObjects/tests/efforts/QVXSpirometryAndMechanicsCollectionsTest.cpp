@@ -9,6 +9,7 @@
 #include "QVXStaticEffortsCollection.h"
 
 #include "QVXCapturedReports.h"
+#include "QVXVisit.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,9 @@ template <typename Collection> void ExpectBestOfEffortsOfItsClass(PF_TEST_TYPE t
     Effort measured;
     measured.SetEffortTime(QVXOleDateTime(2024, 3, 4, 10, 0, 0));
     efforts.Append(measured);
-    efforts.InsertArtificialEfforts(nullptr);
+    // Best-of efforts take values of the other tests of their visit.
+    QVXVisit visit;
+    efforts.InsertArtificialEfforts(&visit);
     ASSERT_EQ(efforts.GetCount(), 2);
     EXPECT_EQ(efforts.GetItemAs(1)->GetEffortArtificial(), 1);
     EXPECT_EQ(efforts.GetItemAs(1)->GetEffortTypeID(), QVXPFEffort::KindStage);

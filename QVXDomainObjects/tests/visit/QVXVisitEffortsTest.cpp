@@ -316,7 +316,9 @@ TEST(QVXVisitEfforts, SelectionRecalculatesTheDependentTests)
     QVXSVCEffort bestOf = StageEffort<QVXSVCEffort>(PRE, baseline, At(10, 5, 1));
     bestOf.SetEffortArtificial(1);
     visit.GetSVCEfforts().Append(bestOf);
+    // Entered by hand, so the volumes stay as they are.
     QVXPlethEffort plethEffort = StageEffort<QVXPlethEffort>(PRE, baseline, At(10, 8));
+    plethEffort.SetEffortManual(true);
     plethEffort.SetVariable(77, 6.0);
     plethEffort.SetVariable(76, 2.0);
     visit.GetPlethEfforts().Append(plethEffort);
