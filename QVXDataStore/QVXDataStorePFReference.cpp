@@ -450,8 +450,11 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXVariablesCollection* variables, int orderBy
         load.sql += " WHERE ParamsDefID < ?";
         load.parameters = {QVXDbValue::Int32(firstVariableIdOfNoTest)};
     }
-    load.sql += orderByTable != 0 ? " ORDER BY ParamsTableName, ParamsUserName, ParamsDefID"
-                                  : " ORDER BY ParamsUserName, ParamsDefID";
+    const QVXDbDialect dialect = PatientDialect(*this);
+    load.sql += " ORDER BY ";
+    if (orderByTable != 0)
+        load.sql += dialect.OrderIgnoringCase("ParamsTableName", false) + ", ";
+    load.sql += dialect.OrderIgnoringCase("ParamsUserName", false) + ", ParamsDefID";
     load.acceptRow = [testType](const QVXDbRow& row)
     {
         const std::string table = row.GetText("ParamsTableName");

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 // A data store open on a fresh patient database of the backend, with
 // helpers to look at its rows directly.
@@ -58,11 +59,11 @@ protected:
     {
         std::string script;
         if (backend == QVXDbBackend::SQLite)
-            script = "CREATE TRIGGER Refuse" + table + " BEFORE INSERT ON " + table + " WHEN NEW." + column +
-                     " = '" + text + "' BEGIN SELECT RAISE(ABORT, 'row refused'); END";
+            script = "CREATE TRIGGER Refuse" + table + " BEFORE INSERT ON " + table + " WHEN CAST(NEW." +
+                     column + " AS TEXT) = '" + text + "' BEGIN SELECT RAISE(ABORT, 'row refused'); END";
         else
             script = "CREATE FUNCTION Refuse" + table + "() RETURNS trigger AS $$ BEGIN IF NEW." + column +
-                     " = '" + text +
+                     "::text = '" + text +
                      "' THEN RAISE EXCEPTION 'row refused'; END IF; RETURN NEW; END $$ LANGUAGE "
                      "plpgsql; CREATE TRIGGER Refuse" +
                      table + " BEFORE INSERT ON " + table + " FOR EACH ROW EXECUTE FUNCTION Refuse" + table +
@@ -84,12 +85,23 @@ protected:
     void AgeStamps(const std::vector<std::string>& tables)
     {
         for (const std::string& table : tables)
+        {
+            ASSERT_TRUE(Database().Execute("DELETE FROM LastModified WHERE TableName = ?",
+                                           {QVXDbValue::Text(table)}));
             ASSERT_TRUE(Database().Execute("INSERT INTO LastModified (TableName, LastModified) VALUES (?, ?)",
                                            {QVXDbValue::Text(table), QVXDbValue::DateTime(oldStamp)}))
                 << Database().GetLastError();
+        }
     }
 
     bool Restamped(const std::string& table) { return Stamp(table) > oldStamp; }
+
+    static std::vector<uint8_t> Bytes(const QVXBlobData& blob)
+    {
+        const uint8_t* bytes = static_cast<const uint8_t*>(blob.Lock());
+        return bytes == nullptr ? std::vector<uint8_t>()
+                                : std::vector<uint8_t>(bytes, bytes + blob.GetLength());
+    }
 
     const QVXOleDateTime oldStamp{2001, 2, 3, 4, 5, 6};
 };
