@@ -5,12 +5,11 @@
 #include "QVXDbConnection.h"
 #include "QVXDbRow.h"
 
+#include "QVXOleDateTime.h"
+
 #include <functional>
 #include <memory>
 #include <string>
-
-#include "QVXOleDateTime.h"
-
 #include <vector>
 
 class QVXAlarmSet;

@@ -14,6 +14,7 @@
 #include "QVXStdEventsCollection.h"
 
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -58,6 +59,25 @@ void SetExProtocolFromRS(const QVXDbRow& row, QVXExProtocol& protocol)
     protocol.SetRampMETs(row.GetDouble("ExProtocolExRampMETs"));
     protocol.SetRampSpeed(row.GetDouble("ExProtocolExRampSpeed"));
     protocol.SetRampTime(row.GetInt32("ExProtocolExRampTime"));
+}
+
+// The protocol collections take one sort criterion only.
+std::function<bool()> ExProtocolSortCheck(const QVXCollectionSort& sort)
+{
+    return [&sort]
+    {
+        if (sort.GetCriteria() == exProtocolSortByName)
+            return true;
+        QVX_DATASTORE_REPORT("Invalid ExProtocol sort criteria: %d.", sort.GetCriteria());
+        return false;
+    };
+}
+
+void ReadListedExProtocol(const QVXDbRow& row, QVXExProtocol& protocol)
+{
+    SetExProtocolFromRS(row, protocol);
+    protocol.GetKey().SetKey(row.GetText("ExProtocolGUID"));
+    protocol.GetStages().SetOwnerKey(protocol.GetKey());
 }
 
 // The key of an optional reference: NULL leaves it unset.
@@ -253,19 +273,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXExProtocolsCollection* protocols) const
     const QVXCollectionSort& sort = protocols->GetSort();
     QVXCollectionLoad<QVXExProtocol> load;
     load.sql = "SELECT * FROM ExProtocol" + OrderByName(*this, "ExProtocolName", sort.IsDescending());
-    load.checkSort = [&sort]
-    {
-        if (sort.GetCriteria() == exProtocolSortByName)
-            return true;
-        QVX_DATASTORE_REPORT("Invalid ExProtocol sort criteria: %d.", sort.GetCriteria());
-        return false;
-    };
-    load.readRow = [](const QVXDbRow& row, QVXExProtocol& protocol)
-    {
-        SetExProtocolFromRS(row, protocol);
-        protocol.GetKey().SetKey(row.GetText("ExProtocolGUID"));
-        protocol.GetStages().SetOwnerKey(protocol.GetKey());
-    };
+    load.checkSort = ExProtocolSortCheck(sort);
+    load.readRow = ReadListedExProtocol;
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *protocols, load);
 }
 
@@ -278,22 +287,11 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXExProtocolsCollection* protocols, int32_t d
     load.sql = "SELECT * FROM ExProtocol WHERE ExProtocolDevType = ?" +
                OrderByName(*this, "ExProtocolName", sort.IsDescending());
     load.parameters = {QVXDbValue::Int32(deviceType)};
-    load.checkSort = [&sort]
-    {
-        if (sort.GetCriteria() == exProtocolSortByName)
-            return true;
-        QVX_DATASTORE_REPORT("Invalid ExProtocol sort criteria: %d.", sort.GetCriteria());
-        return false;
-    };
-    load.readRow = [](const QVXDbRow& row, QVXExProtocol& protocol)
-    {
-        SetExProtocolFromRS(row, protocol);
-        protocol.GetKey().SetKey(row.GetText("ExProtocolGUID"));
-    };
+    load.checkSort = ExProtocolSortCheck(sort);
+    load.readRow = ReadListedExProtocol;
     // A protocol without stages is listed all the same.
     load.loadMembers = [this](QVXExProtocol& protocol)
     {
-        protocol.GetStages().SetOwnerKey(protocol.GetKey());
         Load(&protocol.GetStages());
         return DS_LOAD_SUCCESS;
     };
@@ -309,14 +307,10 @@ DS_LOAD_RETURN QVXDataStore::LoadStudyExProtocol(const std::string& studyGUID,
     QVXCollectionLoad<QVXExProtocol> load;
     load.sql = "SELECT * FROM ExProtocol WHERE StudyGUID = ? ORDER BY ExProtocolGUID";
     load.parameters = {QVXDbValue::Text(studyGUID)};
-    load.readRow = [](const QVXDbRow& row, QVXExProtocol& protocol)
-    {
-        SetExProtocolFromRS(row, protocol);
-        protocol.GetKey().SetKey(row.GetText("ExProtocolGUID"));
-    };
+    load.readRow = ReadListedExProtocol;
+    // A protocol without stages is listed all the same.
     load.loadMembers = [this](QVXExProtocol& protocol)
     {
-        protocol.GetStages().SetOwnerKey(protocol.GetKey());
         Load(&protocol.GetStages());
         return DS_LOAD_SUCCESS;
     };

@@ -416,8 +416,13 @@ bool QVXDataStore::IsReferencedByGXTest(QVXConfig* config) const
 bool QVXDataStore::IsReferencedByGXScript(QVXConfig* config, std::string& names) const
 {
     names.clear();
-    if (config == nullptr || !QVXIsKeySet(config->GetKey()) || !m_patientDatabase)
-        return config != nullptr && QVXIsKeySet(config->GetKey());
+    if (config == nullptr || !QVXIsKeySet(config->GetKey()))
+        return false;
+    if (!m_patientDatabase)
+    {
+        ReportDatabaseError("The database is not open.");
+        return true;
+    }
     QVXRecordset rows(*m_patientDatabase);
     if (!rows.Open("SELECT GXScriptID, GXScriptName FROM GXScript WHERE GXScriptDefBxBConfigGUID = ? OR "
                    "GXScriptDefSummaryConfigGUID = ? ORDER BY GXScriptID",
@@ -437,8 +442,13 @@ bool QVXDataStore::IsReferencedByGXScript(QVXConfig* config, std::string& names)
 bool QVXDataStore::IsReferencedByReport(QVXConfig* config, std::string& names) const
 {
     names.clear();
-    if (config == nullptr || !QVXIsKeySet(config->GetKey()) || !m_patientDatabase)
-        return config != nullptr && QVXIsKeySet(config->GetKey());
+    if (config == nullptr || !QVXIsKeySet(config->GetKey()))
+        return false;
+    if (!m_patientDatabase)
+    {
+        ReportDatabaseError("The database is not open.");
+        return true;
+    }
     QVXRecordset rows(*m_patientDatabase);
     if (!rows.Open(
             "SELECT ReportPage.ReportGUID AS PageReportGUID, Report.ReportName AS ReportName FROM ReportPage "

@@ -8,7 +8,7 @@
 #include "QVXAlarmSet.h"
 #include "QVXAlarmSetsCollection.h"
 #include "QVXCapturedReports.h"
-#include "QVXTestDataStore.h"
+#include "QVXPatientDataStoreTest.h"
 
 #include <gtest/gtest.h>
 
@@ -87,37 +87,17 @@ void ExpectSameAlarmSet(const QVXAlarmSet& actual, const QVXAlarmSet& expected, 
     }
 }
 
-class QVXDataStoreAlarmSetsTest : public QVXDataStoreTest
+class QVXDataStoreAlarmSetsTest : public QVXPatientDataStoreTest
 {
 protected:
     void SetUp() override
     {
-        QVXDataStoreTest::SetUp();
+        QVXPatientDataStoreTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
-            return;
-        OpenPatientDatabase();
-        if (HasFatalFailure())
             return;
         // The variables the alarms of these tests watch.
         for (int id : {-32768, -1, 7, 12, 100, 101, 102, 300, 32767})
-            ASSERT_TRUE(
-                Database().Execute("INSERT INTO ParamsDef (ParamsDefID, ParamsUserName) VALUES (?, ?)",
-                                   {QVXDbValue::Int32(id), QVXDbValue::Text("V" + std::to_string(id))}))
-                << Database().GetLastError();
-    }
-
-    QVXDbConnection& Database() { return *m_dataStore.GetPatientDatabase(); }
-
-    int64_t CountRows(const std::string& table)
-    {
-        QVXRecordset rows(Database());
-        EXPECT_TRUE(rows.Open("SELECT COUNT(*) AS Number FROM " + table)) << rows.GetLastError();
-        return rows.GetInt64("Number");
-    }
-
-    void Run(const std::string& script)
-    {
-        ASSERT_TRUE(Database().ExecuteScript(script)) << Database().GetLastError();
+            DefineVariable(id);
     }
 
     // From now on an alarm labelled "refused" cannot be inserted.
