@@ -392,3 +392,25 @@ void QVXDataStore::ReportDatabaseError(const std::string& message) const
     m_lastError = message;
     QVX_DATASTORE_REPORT("%s", message.c_str());
 }
+
+bool QVXDataStore::OpenLocalCopy(QVXDbConnection& local) const
+{
+    QVXDbConnectionSettings settings;
+    std::string problem;
+    if (!DescribeDatabase(false, patientDatabase, settings, problem))
+    {
+        m_lastError = problem;
+        return false;
+    }
+    if (!local.Open(settings) || !ApplySchemaRevisions(local, QVXDbDatabaseKind::Patient))
+    {
+        m_lastError = local.GetLastError();
+        return false;
+    }
+    if (local.GetDatabaseVersion() != patientDatabaseVersion)
+    {
+        m_lastError = "The local patient database has another version.";
+        return false;
+    }
+    return true;
+}

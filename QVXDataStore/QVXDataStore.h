@@ -3,14 +3,77 @@
 #include "QVXDataStoreRegistry.h"
 #include "QVXDataStoreResults.h"
 #include "QVXDbConnection.h"
+#include "QVXDbRow.h"
+
+#include "QVXOleDateTime.h"
 
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QVXAlarmSet;
 class QVXAlarmSetsCollection;
 class QVXAlarmsCollection;
+class QVXBreathThreshold;
+class QVXBreathThresholdsCollection;
+class QVXChallengeAgent;
+class QVXChallengeAgentsCollection;
+class QVXConfig;
+class QVXConfigsCollection;
+class QVXConsultStatementCollection;
+class QVXDiagnosisCollection;
+class QVXEffortType;
+class QVXEffortTypesCollection;
+class QVXExProtocol;
+class QVXExProtocolStagesCollection;
+class QVXExProtocolsCollection;
+class QVXExternalDeviceChannelCollection;
+class QVXExternalDeviceCollection;
+class QVXFOTBacterialFilterCollection;
+class QVXGXECGInterp;
+class QVXGXECGInterpsCollection;
+class QVXGXPredAuthor;
+class QVXGXScript;
+class QVXGXScriptsCollection;
+class QVXGXStoppedReason;
+class QVXGXStoppedReasonsCollection;
+class QVXHISDemographicCollection;
+class QVXHISGXBxBCollection;
+class QVXHISGXTestCollection;
+class QVXHISInfoCollection;
+class QVXHISPFTestCollection;
+class QVXHISSetup;
+class QVXHISSetupCollection;
+class QVXHardware;
+class QVXHardwareCollection;
+class QVXHeader;
+class QVXHeaderCollection;
+class QVXHeaderFieldsCollection;
+class QVXInterpDoctor;
+class QVXInterpDoctorsCollection;
+class QVXMedicationCollection;
+class QVXPFProtocol;
+class QVXPFProtocolStage;
+class QVXPFProtocolStagesCollection;
+class QVXPFProtocolsCollection;
+class QVXPatient;
+class QVXPhysicianFunctionsCollection;
+class QVXPostTestCommentCollection;
+class QVXPredAuthor;
+class QVXReport;
+class QVXReportCollection;
+class QVXReportPagesCollection;
+class QVXReviewStatusCollection;
+class QVXRole;
+class QVXSite;
+class QVXStaff;
+class QVXStdEvent;
+class QVXStdEventsCollection;
+class QVXVariable;
+class QVXVariablesCollection;
+class QVXVisitAuxDataEntriesCollection;
+class QVXWorkstation;
 struct QVXDbConnectionSettings;
 struct QVXDataStoreDatabaseName;
 
@@ -59,13 +122,224 @@ public:
     // the next one.
     const std::string& GetLastError() const { return m_lastError; }
 
-    // Alarm sets and their alarms, on the patient database.
+    // Every load and store below works on the patient database.
+
+    // Alarm sets and their alarms; each alarm's variable is loaded with it.
     DS_LOAD_RETURN Load(QVXAlarmsCollection* alarms) const;
     DS_LOAD_RETURN Load(QVXAlarmSetsCollection* alarmSets) const;
     DS_LOAD_RETURN Load(QVXAlarmSet* alarmSet) const;
     DS_STORE_RETURN Store(QVXAlarmSet* alarmSet) const;
 
+    // The other set-up records of a gas-exchange test.
+    DS_LOAD_RETURN Load(QVXBreathThresholdsCollection* thresholds) const;
+    DS_LOAD_RETURN Load(QVXBreathThreshold* threshold) const;
+    DS_STORE_RETURN Store(QVXBreathThreshold* threshold) const;
+    DS_LOAD_RETURN Load(QVXConfigsCollection* configs) const;
+    DS_LOAD_RETURN Load(QVXConfig* config) const;
+    DS_STORE_RETURN Store(QVXConfig* config) const;
+    // All protocols, without their stages.
+    DS_LOAD_RETURN Load(QVXExProtocolsCollection* protocols) const;
+    // The protocols of one device type, with their stages.
+    DS_LOAD_RETURN Load(QVXExProtocolsCollection* protocols, int32_t deviceType) const;
+    DS_LOAD_RETURN LoadStudyExProtocol(const std::string& studyGUID,
+                                       QVXExProtocolsCollection* protocols) const;
+    DS_LOAD_RETURN Load(QVXExProtocol* protocol) const;
+    DS_LOAD_RETURN Load(QVXExProtocolStagesCollection* stages) const;
+    DS_STORE_RETURN Store(QVXExProtocol* protocol) const;
+    DS_LOAD_RETURN Load(QVXGXScriptsCollection* scripts) const;
+    DS_LOAD_RETURN LoadStudyGXScript(const std::string& studyGUID, QVXGXScriptsCollection* scripts) const;
+    DS_LOAD_RETURN Load(QVXGXScript* script) const;
+    DS_STORE_RETURN Store(QVXGXScript* script) const;
+    DS_LOAD_RETURN Load(QVXStdEventsCollection* events) const;
+    DS_STORE_RETURN Store(QVXStdEvent* event) const;
+
+    // Pulmonary-function reference data.
+    DS_LOAD_RETURN Load(QVXChallengeAgentsCollection* agents) const;
+    DS_LOAD_RETURN Load(QVXChallengeAgent* agent) const;
+    DS_LOAD_RETURN Load(QVXEffortTypesCollection* effortTypes) const;
+    DS_LOAD_RETURN Load(QVXEffortType* effortType) const;
+    DS_LOAD_RETURN Load(QVXPFProtocolsCollection* protocols) const;
+    // Without a key: the default protocol, whose key it then takes.
+    DS_LOAD_RETURN Load(QVXPFProtocol* protocol) const;
+    DS_LOAD_RETURN Load(QVXPFProtocolStagesCollection* stages) const;
+    DS_LOAD_RETURN Load(QVXPFProtocolStage* stage) const;
+    DS_STORE_RETURN Store(QVXPFProtocol* protocol) const;
+    // Ordered by table and name when orderByTable is non-zero, else by name.
+    DS_LOAD_RETURN Load(QVXVariablesCollection* variables, int orderByTable) const;
+    DS_LOAD_RETURN Load(QVXVariable* variable) const;
+    DS_STORE_RETURN Store(QVXVariable* variable) const;
+    DS_LOAD_RETURN Load(QVXHardwareCollection* hardware) const;
+    DS_LOAD_RETURN Load(QVXHardware* hardware) const;
+    DS_STORE_RETURN Store(QVXHardware* hardware) const;
+    DS_LOAD_RETURN Load(QVXFOTBacterialFilterCollection* filters) const;
+    DS_LOAD_RETURN Load(QVXReviewStatusCollection* statuses) const;
+    DS_LOAD_RETURN Load(QVXPhysicianFunctionsCollection* functions) const;
+
+    // Clinical lists, interpreting doctors and external devices. A list
+    // store replaces the whole table.
+    DS_LOAD_RETURN Load(QVXDiagnosisCollection* diagnoses) const;
+    DS_STORE_RETURN Store(QVXDiagnosisCollection* diagnoses) const;
+    DS_LOAD_RETURN Load(QVXMedicationCollection* medications) const;
+    DS_STORE_RETURN Store(QVXMedicationCollection* medications) const;
+    DS_LOAD_RETURN Load(QVXPostTestCommentCollection* comments) const;
+    DS_STORE_RETURN Store(QVXPostTestCommentCollection* comments) const;
+    DS_LOAD_RETURN Load(QVXInterpDoctorsCollection* doctors) const;
+    DS_LOAD_RETURN Load(QVXInterpDoctor* doctor) const;
+    DS_STORE_RETURN Store(QVXInterpDoctor* doctor) const;
+    DS_LOAD_RETURN Load(QVXGXECGInterpsCollection* interpretations) const;
+    DS_LOAD_RETURN Load(QVXGXECGInterp* interpretation) const;
+    DS_STORE_RETURN Store(QVXGXECGInterpsCollection* interpretations) const;
+    DS_LOAD_RETURN Load(QVXGXStoppedReasonsCollection* reasons) const;
+    DS_LOAD_RETURN Load(QVXGXStoppedReason* reason) const;
+    DS_STORE_RETURN Store(QVXGXStoppedReasonsCollection* reasons) const;
+    // Empties the collection first.
+    DS_LOAD_RETURN Load(QVXVisitAuxDataEntriesCollection* entries) const;
+    DS_STORE_RETURN Store(QVXVisitAuxDataEntriesCollection* entries) const;
+    DS_LOAD_RETURN Load(QVXExternalDeviceCollection* devices) const;
+    DS_LOAD_RETURN Load(QVXExternalDeviceChannelCollection* channels) const;
+
+    // Report headers and definitions, and the consult statements of the
+    // interpreting doctors.
+    // By the key, or by the name when the key is not set.
+    DS_LOAD_RETURN Load(QVXHeader* header) const;
+    DS_LOAD_RETURN Load(QVXHeaderCollection* headers) const;
+    DS_LOAD_RETURN Load(QVXHeaderFieldsCollection* fields) const;
+    DS_STORE_RETURN Store(QVXHeader* header) const;
+    // By the name.
+    DS_LOAD_RETURN Load(QVXReport* report) const;
+    DS_LOAD_RETURN Load(QVXReportCollection* reports) const;
+    DS_LOAD_RETURN Load(QVXReportPagesCollection* pages) const;
+    DS_STORE_RETURN Store(QVXReport* report) const;
+    bool DeleteReport(QVXReport* report) const;
+    // The doctor's own statements, else the default ones.
+    DS_LOAD_RETURN Load(QVXConsultStatementCollection* statements) const;
+    DS_STORE_RETURN Store(QVXConsultStatementCollection* statements) const;
+
+    // Hospital-information set-ups and their lists.
+    DS_LOAD_RETURN Load(QVXHISSetup* setup) const;
+    DS_LOAD_RETURN Load(QVXHISSetupCollection* setups) const;
+    DS_LOAD_RETURN Load(QVXHISInfoCollection* items) const;
+    DS_LOAD_RETURN Load(QVXHISDemographicCollection* items) const;
+    DS_LOAD_RETURN Load(QVXHISPFTestCollection* items) const;
+    DS_LOAD_RETURN Load(QVXHISGXTestCollection* items) const;
+    DS_LOAD_RETURN Load(QVXHISGXBxBCollection* items) const;
+    DS_STORE_RETURN Store(QVXHISInfoCollection* items) const;
+    DS_STORE_RETURN Store(QVXHISDemographicCollection* items) const;
+
+    // Questions the editors ask before they store or delete. Names and
+    // logins compare without regard to case. A question the database cannot
+    // answer gives the cautious answer: not unique, referenced, held.
+    bool IsUnique(const QVXAlarmSet& alarmSet) const;
+    bool IsUnique(const QVXBreathThreshold& threshold) const;
+    bool IsUnique(const QVXExProtocol& protocol) const;
+    bool IsUnique(const QVXGXScript& script) const;
+    bool IsUnique(QVXPatient* patient) const;
+    bool IsUnique(QVXPFProtocol* protocol) const;
+    bool IsUnique(const QVXStdEvent& event) const;
+    bool IsUnique(QVXWorkstation* workstation) const;
+    bool IsUnique(QVXStaff* staff) const;
+    bool IsUniqueLogin(QVXStaff* staff) const;
+    bool IsUnique(QVXRole* role) const;
+    bool IsUnique(QVXSite* site) const;
+    bool IsUnique(QVXPredAuthor* author) const;
+    bool IsUnique(QVXVariable* variable) const;
+    bool IsUnique(QVXHardware* hardware) const;
+    bool IsUnique(QVXHeader* header) const;
+    bool IsUnique(QVXGXPredAuthor* author) const;
+    bool IsUnique(QVXReport* report) const;
+    bool IsReferenced(QVXPFProtocol* protocol) const;
+    bool IsReferenced(QVXHeader* header) const;
+    bool IsReferenced(QVXExProtocol* protocol) const;
+    bool IsReferenced(QVXAlarmSet* alarmSet) const;
+    bool IsReferenced(QVXBreathThreshold* threshold) const;
+    bool IsReferenced(QVXSite* site) const;
+    bool IsReferenced(QVXRole* role) const;
+    bool IsReferenced(QVXPredAuthor* author) const;
+    bool IsReferenced(QVXGXPredAuthor* author) const;
+    bool IsReferenced(QVXStaff* staff) const;
+    bool IsReferencedByGXTest(QVXConfig* config) const;
+    // names: the scripts, or the reports, that use the configuration,
+    // joined by ", ".
+    bool IsReferencedByGXScript(QVXConfig* config, std::string& names) const;
+    bool IsReferencedByReport(QVXConfig* config, std::string& names) const;
+    bool Exists(QVXPatient* patient) const;
+    bool HasAnyVisits() const;
+    // Whether another non-deleted role (or another staff member with a
+    // non-deleted role) still has the right; an empty GUID excludes none.
+    bool AnyEditRole(const std::string& roleGUID) const;
+    bool AnyDeleteRole(const std::string& roleGUID) const;
+    bool AnyRunKelvraFromStudyRole(const std::string& roleGUID) const;
+    bool AnyStaffEditRole(const std::string& roleGUID, const std::string& staffGUID) const;
+    bool AnyStaffDeleteRole(const std::string& roleGUID, const std::string& staffGUID) const;
+    bool AnyStaffRunKelvraFromStudyRole(const std::string& roleGUID, const std::string& staffGUID) const;
+
+    // Last-modified stamps: every store stamps the tables it writes, in its
+    // own transaction. The resource-tables stamp is the latest of them; a
+    // database without stamps gives a null date-time.
+    void UpdateDictionaryLastModified() const { StampTable("Dictionary"); }
+    void UpdateDefaultDictionaryLastModified() const { StampTable("DefaultDictionary"); }
+    QVXOleDateTime GetResourceTablesLastModified() const;
+    QVXOleDateTime GetPatientDemographicsLastModified() const;
+
+    // Copies from the shared database this data store is open on into the
+    // workstation's local database, in one transaction there: an
+    // interrupted copy leaves the local database as it was. A local
+    // database with visits is not touched. The resource tables copied are
+    // those stamped after `since` or never stamped; all of them when `since`
+    // is null or the flag is non-zero. A copy that fails, and a data store
+    // that is not open on a shared database, give
+    // DS_COPY_TO_LOCAL_OPEN_FAILED with the problem kept for GetLastError.
+    DS_COPY_TO_LOCAL_RETURN CopyResourceTablesToLocal(const QVXOleDateTime& since, int flag) const;
+    DS_COPY_TO_LOCAL_RETURN CopyPatientsToLocal() const;
+
 protected:
+    // The stamps of the tables the stores write.
+    void UpdateAlarmLastModified() const { StampTable("Alarm"); }
+    void UpdateAlarmSetLastModified() const { StampTable("AlarmSet"); }
+    void UpdateBreathThresholdLastModified() const { StampTable("BreathThreshold"); }
+    void UpdateCalibrationLastModified() const { StampTable("Calibration"); }
+    void UpdateCalibrationDefaultsLastModified() const { StampTable("CalibrationDefaults"); }
+    void UpdateConfigLastModified() const { StampTable("Config"); }
+    void UpdateDiagnosisLastModified() const { StampTable("Diagnosis"); }
+    void UpdateExProtocolLastModified() const { StampTable("ExProtocol"); }
+    void UpdateExProtocolStageLastModified() const { StampTable("ExProtocolStage"); }
+    void UpdateExternalDeviceCalibrationLastModified() const { StampTable("ExternalDeviceCalibration"); }
+    void UpdateGXPredAuthorLastModified() const { StampTable("GXPredAuthor"); }
+    void UpdateGXPredVariableLastModified() const { StampTable("GXPredVariable"); }
+    void UpdateGXPredSelectedAuthorsLastModified() const { StampTable("GXPredSelectedAuthors"); }
+    void UpdateGXScriptLastModified() const { StampTable("GXScript"); }
+    void UpdateHardwareLastModified() const { StampTable("Hardware"); }
+    void UpdateHeaderLastModified() const { StampTable("Header"); }
+    void UpdateHeaderFieldLastModified() const { StampTable("HeaderField"); }
+    void UpdateMedicationLastModified() const { StampTable("Medication"); }
+    void UpdateParamsDefLastModified() const { StampTable("ParamsDef"); }
+    void UpdatePatientDemographicsLastModified() const { StampTable(patientDemographicsStamp); }
+    void UpdatePFProtocolLastModified() const { StampTable("PFProtocol"); }
+    void UpdatePFProtocolStageLastModified() const { StampTable("PFProtocolStage"); }
+    void UpdatePostCommentLastModified() const { StampTable("PostComment"); }
+    void UpdatePredAuthorLastModified() const { StampTable("PredAuthor"); }
+    void UpdatePredVariableLastModified() const { StampTable("PredVariable"); }
+    void UpdatePredSelectedAuthorsLastModified() const { StampTable("PredSelectedAuthors"); }
+    void UpdateRaceCorrectionLastModified() const { StampTable("RaceCorrection"); }
+    void UpdateReportLastModified() const { StampTable("Report"); }
+    void UpdateReportPageLastModified() const { StampTable("ReportPage"); }
+    void UpdateRoleLastModified() const { StampTable("Role"); }
+    void UpdateSiteLastModified() const { StampTable("Site"); }
+    void UpdateStaffLastModified() const { StampTable("Staff"); }
+    void UpdateStdEventsLastModified() const { StampTable("StdEvents"); }
+    void UpdateVisitAuxDataLastModified() const { StampTable("VisitAuxData"); }
+    void UpdateWorkstationLastModified() const { StampTable("Workstation"); }
+    void UpdateHISSetupLastModified() const { StampTable("HISSetup"); }
+    void UpdateHISInfoLastModified() const { StampTable("HISInfo"); }
+    void UpdateHISDemographicLastModified() const { StampTable("HISDemographic"); }
+    void UpdateHISPFTestLastModified() const { StampTable("HISPFTest"); }
+    void UpdateHISGXTestLastModified() const { StampTable("HISGXTest"); }
+    void UpdateHISGXBxBLastModified() const { StampTable("HISGXBxB"); }
+
+    // The PF_TEST_TYPE of a test section name such as "[FVLData]", letter
+    // case aside; 0 for any other name.
+    static int GetTestTypeID(const std::string& sectionName);
+
     bool IsValidPatientDatabaseVersion() const;
     bool IsValidAuditDatabaseVersion() const;
     bool IsValidQueryDatabaseVersion() const;
@@ -82,6 +356,27 @@ private:
     void ShowOpenFailure() const;
     void ChooseServer(bool shared);
     void ReportDatabaseError(const std::string& message) const;
+
+    // The stamp name of the patient demographics, which is no table.
+    static constexpr const char* patientDemographicsStamp = "PatientDemographics";
+    // Stamps the table on its own; a failure is reported.
+    void StampTable(const std::string& table) const;
+    // Stamps each table inside the caller's transaction; false (the
+    // connection tells why) when one cannot be stamped.
+    bool StampTables(QVXDbConnection& database, const std::vector<std::string>& tables) const;
+    // Whether a question's statement returns a row; the cautious answer,
+    // reported, when it cannot run.
+    bool AnyRow(const std::string& sql, const std::vector<QVXDbValue>& parameters, bool cautious) const;
+    // Opens the workstation's local patient database for a copy; false,
+    // with the problem kept, when it cannot.
+    bool OpenLocalCopy(QVXDbConnection& local) const;
+    DS_COPY_TO_LOCAL_RETURN CopyTablesToLocal(bool patients, const QVXOleDateTime& since, int flag) const;
+    // Whether every row the statement returns belongs to the object asked
+    // about; false, reported, when the statement cannot run.
+    bool NoOtherRow(const std::string& sql, const std::vector<QVXDbValue>& parameters,
+                    const std::function<bool(const QVXDbRow& row)>& isOwnRow) const;
+    // The records a script names, each of which must load.
+    DS_LOAD_RETURN LoadScriptMembers(QVXGXScript& script) const;
 
     std::function<int()> m_switchFunction;
     bool m_opened = false;

@@ -9,6 +9,7 @@
 #include "QVXAlarmSet.h"
 #include "QVXAlarmSetsCollection.h"
 #include "QVXAlarmsCollection.h"
+#include "QVXVariable.h"
 
 namespace
 {
@@ -56,6 +57,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXAlarmsCollection* alarms) const
     load.parameters = {QVXKeyValue(alarms->GetOwnerKey(), QVXKeyKind::GUID)};
     load.needsOwnerKey = true;
     load.readRow = ReadAlarm;
+    // An alarm on a variable that is not defined fails the load.
+    load.loadMembers = [this](QVXAlarm& alarm) { return Load(&alarm.GetVariable()); };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *alarms, load);
 }
 
@@ -141,5 +144,6 @@ DS_STORE_RETURN QVXDataStore::Store(QVXAlarmSet* alarmSet) const
     description.passKeyToMembers = [](QVXAlarmSet& set) { set.GetAlarms().SetOwnerKey(set.GetKey()); };
     description.storeChildren = [&database, &alarms](QVXAlarmSet& set, QVXChildStoreFailure& failure)
     { return QVXStoreProtocol::StoreChildRows(database, set.GetAlarms(), set.GetKey(), alarms, failure); };
+    description.stampTables = {"AlarmSet", "Alarm"};
     return QVXStoreProtocol::StoreObject(*this, database, *alarmSet, description);
 }

@@ -47,3 +47,13 @@ enum DS_STORE_RETURN
     DS_STORE_REPORT_NOT_FOUND = 27,
     DS_STORE_WORKSTATION_NOT_FOUND = 28
 };
+
+// The copies to the workstation's local database.
+enum DS_COPY_TO_LOCAL_RETURN
+{
+    // The local database could not be opened, or nothing could be copied.
+    DS_COPY_TO_LOCAL_OPEN_FAILED = 0,
+    // The local database already holds visits: nothing was copied.
+    DS_COPY_TO_LOCAL_HAS_VISITS = 1,
+    DS_COPY_TO_LOCAL_SUCCESS = 2
+};

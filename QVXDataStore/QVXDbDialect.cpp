@@ -121,6 +121,21 @@ std::string QVXDbDialect::OrderIgnoringCase(const std::string& column, bool desc
     return "lower(" + name + " COLLATE \"C\")" + direction + ", " + name + " COLLATE \"C\"" + direction;
 }
 
+std::string QVXDbDialect::Greatest(const std::string& first, const std::string& second) const
+{
+    if (m_backend == QVXDbBackend::SQLite)
+        return "max(" + first + ", " + second + ")";
+    return "GREATEST(" + first + ", " + second + ")";
+}
+
+std::string QVXDbDialect::TableExists() const
+{
+    if (m_backend == QVXDbBackend::SQLite)
+        return "SELECT name FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE";
+    return "SELECT table_name FROM information_schema.tables WHERE table_schema = current_schema() AND "
+           "lower(table_name) = lower(?)";
+}
+
 std::string QVXDbDialect::DateTimeType() const
 {
     return m_backend == QVXDbBackend::SQLite ? "TEXT" : "TIMESTAMP(0)";

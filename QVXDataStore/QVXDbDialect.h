@@ -41,6 +41,12 @@ public:
     // letters fold).
     std::string OrderIgnoringCase(const std::string& column, bool descending) const;
 
+    // The larger of two expressions of one type.
+    std::string Greatest(const std::string& first, const std::string& second) const;
+    // A statement with one placeholder, the table name, that returns a row
+    // when the database has that table (letter case aside).
+    std::string TableExists() const;
+
     // Column types of the schema.
     std::string DateTimeType() const;
     std::string DoubleType() const;

@@ -66,6 +66,10 @@ template <typename Item> struct QVXCollectionLoad
     std::function<DS_LOAD_RETURN(Item& item)> loadMembers;
     // Items are appended as cleared elements are (not existing) unless set.
     bool markItemsExisting = false;
+    // Rows it refuses are passed over; unset, every row becomes an item.
+    std::function<bool(const QVXDbRow& row)> acceptRow;
+    // Only the first row becomes an item.
+    bool firstRowOnly = false;
 };
 
 // The steps every load takes, whatever its table.
@@ -86,7 +90,17 @@ public:
                                      const QVXStoreKey& key, Object& object,
                                      const QVXObjectLoad<Object>& load)
     {
-        if (!QVXIsKeySet(key))
+        return LoadObjectWhere(store, database, QVXIsKeySet(key), object, load);
+    }
+
+    // The same by another column than the key (a name, an id held in a
+    // field): without a value to look up, nothing is read.
+    template <typename Object>
+    static DS_LOAD_RETURN LoadObjectWhere(const QVXDataStore& store, QVXDbConnection* database,
+                                          bool hasLookUpValue, Object& object,
+                                          const QVXObjectLoad<Object>& load)
+    {
+        if (!hasLookUpValue)
         {
             object.SetExists(false);
             return DS_LOAD_FAILURE;
@@ -137,6 +151,14 @@ public:
         }
         while (!recordset.IsEOF())
         {
+            if (load.acceptRow && !load.acceptRow(recordset))
+            {
+                if (recordset.Failed())
+                    return DatabaseError(store, recordset, collection);
+                if (!recordset.MoveNext())
+                    return DatabaseError(store, recordset, collection);
+                continue;
+            }
             Item item;
             item.Clear();
             load.readRow(recordset, item);
@@ -150,6 +172,8 @@ public:
                 item.SetModified(false);
             }
             collection.Append(item);
+            if (load.firstRowOnly)
+                break;
             if (!recordset.MoveNext())
                 return DatabaseError(store, recordset, collection);
         }

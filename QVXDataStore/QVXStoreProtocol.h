@@ -12,6 +12,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 // Why a child store failed, reported by the parent's store once it has
 // rolled back.
@@ -46,6 +48,33 @@ template <typename Object> struct QVXObjectStore
     // there are none. What went wrong goes into the failure, reported once
     // the store is rolled back.
     std::function<DS_STORE_RETURN(Object& object, QVXChildStoreFailure& failure)> storeChildren;
+    // Set for a row found by a value the object holds as a field (a
+    // variable's id) instead of by its key: the key is then neither tested
+    // nor made, and writeRow writes the key column.
+    std::function<QVXDbValue(const Object& object)> lookUpValue;
+    // Whether an existing row already holds what would be written: then
+    // nothing is written or stamped, and the object's flags stay.
+    std::function<bool(const QVXDbRow& row, const Object& object)> rowUnchanged;
+    // The tables whose last-modified stamps the store touches, in order.
+    std::vector<std::string> stampTables;
+};
+
+// What a store that replaces a whole table, or all rows of one owner, by a
+// collection plugs in. The items keep their keys and exists flags.
+template <typename Item> struct QVXTableRowsStore
+{
+    std::string table;
+    // The numeric key column the database fills; never written.
+    std::string keyColumn;
+    // Only the rows whose owner columns hold these values are replaced;
+    // without owner columns the whole table is.
+    std::vector<std::pair<std::string, QVXDbValue>> owners;
+    // Sets every column of the item's row; index is its position.
+    std::function<void(QVXRecordset& row, const Item& item, int index)> writeRow;
+    std::string missingItemMessage;
+    // Whether the collection ends marked existing as well.
+    bool markCollectionExisting = false;
+    std::vector<std::string> stampTables;
 };
 
 // What the rewrite of one collection's child rows plugs in. The rows have a
@@ -86,28 +115,37 @@ public:
     static DS_STORE_RETURN StoreObject(const QVXDataStore& store, QVXDbConnection& database, Object& object,
                                        const QVXObjectStore<Object>& description)
     {
-        QVXStoreKey& key = description.key(object);
-        if (object.Exists() && !QVXIsKeySet(key))
+        const bool byField = static_cast<bool>(description.lookUpValue);
+        QVXStoreKey unusedKey;
+        QVXStoreKey& key = byField ? unusedKey : description.key(object);
+        if (object.Exists() && !byField && !QVXIsKeySet(key))
             return description.notFoundCode;
 
         const Object workCopy(object);
         QVXDbTransaction transaction(database);
         if (!transaction.IsActive())
             return Failed(store, transaction, database.GetLastError(), object, workCopy);
-        QVXRecordset row(database, description.table, description.keyColumn,
-                         description.keyKind == QVXKeyKind::Numeric);
+        const bool databaseGivesKey = description.keyKind == QVXKeyKind::Numeric && !byField;
+        QVXRecordset row(database, description.table, description.keyColumn, databaseGivesKey);
         const bool isNew = !object.Exists();
         if (!isNew)
         {
             const std::string select =
                 "SELECT * FROM " + description.table + " WHERE " + description.keyColumn + " = ?";
-            if (!row.Open(select, {QVXKeyValue(key, description.keyKind)}))
+            const QVXDbValue lookUp =
+                byField ? description.lookUpValue(object) : QVXKeyValue(key, description.keyKind);
+            if (!row.Open(select, {lookUp}))
                 return Failed(store, transaction, row.GetLastError(), object, workCopy);
             if (row.IsBOF() && row.IsEOF())
             {
                 transaction.Rollback();
                 object = workCopy;
                 return description.notFoundCode;
+            }
+            if (description.rowUnchanged && description.rowUnchanged(row, object) && !row.Failed())
+            {
+                transaction.Rollback();
+                return DS_STORE_SUCCESS;
             }
             if (!row.Edit())
                 return Failed(store, transaction, row.GetLastError(), object, workCopy);
@@ -116,7 +154,7 @@ public:
         {
             if (!row.AddNew())
                 return Failed(store, transaction, row.GetLastError(), object, workCopy);
-            if (description.keyKind == QVXKeyKind::GUID)
+            if (description.keyKind == QVXKeyKind::GUID && !byField)
             {
                 const std::string newKey = NewGUIDText();
                 if (newKey.empty())
@@ -138,7 +176,7 @@ public:
         description.writeRow(row, object);
         if (!row.Update())
             return Failed(store, transaction, row.GetLastError(), object, workCopy);
-        if (isNew && description.keyKind == QVXKeyKind::Numeric)
+        if (isNew && databaseGivesKey)
         {
             const int32_t newKey = row.GetInt32(description.keyColumn);
             if (row.Failed())
@@ -165,8 +203,55 @@ public:
                 return result;
             }
         }
-        if (!transaction.Commit())
+        if (!store.StampTables(database, description.stampTables) || !transaction.Commit())
             return Failed(store, transaction, database.GetLastError(), object, workCopy);
+        return DS_STORE_SUCCESS;
+    }
+
+    // Replaces the rows of the table (or of one owner) by one row per item,
+    // in index order, in one transaction: a store that fails leaves every
+    // row as it was, and the collection too. After success the items and
+    // the collection are not modified; keys are not read back.
+    template <typename Collection, typename Item>
+    static DS_STORE_RETURN StoreTableRows(const QVXDataStore& store, QVXDbConnection& database,
+                                          Collection& collection, const QVXTableRowsStore<Item>& description)
+    {
+        const Collection workCopy(collection);
+        QVXDbTransaction transaction(database);
+        if (!transaction.IsActive())
+            return Failed(store, transaction, database.GetLastError(), collection, workCopy);
+        std::string deletion = "DELETE FROM " + description.table;
+        std::vector<QVXDbValue> parameters;
+        for (const auto& [column, value] : description.owners)
+        {
+            deletion += (parameters.empty() ? " WHERE " : " AND ") + column + " = ?";
+            parameters.push_back(value);
+        }
+        if (!database.Execute(deletion, parameters))
+            return Failed(store, transaction, database.GetLastError(), collection, workCopy);
+        QVXRecordset row(database, description.table, description.keyColumn, true);
+        for (int index = 0; index < collection.GetCount(); ++index)
+        {
+            Item* item = collection.GetItemAs(index);
+            if (item == nullptr)
+            {
+                transaction.Rollback();
+                collection = workCopy;
+                ReportMissingText(description.missingItemMessage.c_str());
+                return DS_STORE_FAILURE;
+            }
+            if (!row.AddNew())
+                return Failed(store, transaction, row.GetLastError(), collection, workCopy);
+            description.writeRow(row, *item, index);
+            if (!row.Update())
+                return Failed(store, transaction, row.GetLastError(), collection, workCopy);
+            item->SetModified(false);
+        }
+        if (!store.StampTables(database, description.stampTables) || !transaction.Commit())
+            return Failed(store, transaction, database.GetLastError(), collection, workCopy);
+        collection.SetModified(false);
+        if (description.markCollectionExisting)
+            collection.SetExists(true);
         return DS_STORE_SUCCESS;
     }
 

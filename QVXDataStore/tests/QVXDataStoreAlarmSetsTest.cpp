@@ -8,7 +8,7 @@
 #include "QVXAlarmSet.h"
 #include "QVXAlarmSetsCollection.h"
 #include "QVXCapturedReports.h"
-#include "QVXTestDataStore.h"
+#include "QVXPatientDataStoreTest.h"
 
 #include <gtest/gtest.h>
 
@@ -87,29 +87,17 @@ void ExpectSameAlarmSet(const QVXAlarmSet& actual, const QVXAlarmSet& expected, 
     }
 }
 
-class QVXDataStoreAlarmSetsTest : public QVXDataStoreTest
+class QVXDataStoreAlarmSetsTest : public QVXPatientDataStoreTest
 {
 protected:
     void SetUp() override
     {
-        QVXDataStoreTest::SetUp();
+        QVXPatientDataStoreTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        OpenPatientDatabase();
-    }
-
-    QVXDbConnection& Database() { return *m_dataStore.GetPatientDatabase(); }
-
-    int64_t CountRows(const std::string& table)
-    {
-        QVXRecordset rows(Database());
-        EXPECT_TRUE(rows.Open("SELECT COUNT(*) AS Number FROM " + table)) << rows.GetLastError();
-        return rows.GetInt64("Number");
-    }
-
-    void Run(const std::string& script)
-    {
-        ASSERT_TRUE(Database().ExecuteScript(script)) << Database().GetLastError();
+        // The variables the alarms of these tests watch.
+        for (int id : {-32768, -1, 7, 12, 100, 101, 102, 300, 32767})
+            DefineVariable(id);
     }
 
     // From now on an alarm labelled "refused" cannot be inserted.
@@ -364,7 +352,7 @@ TEST_P(QVXDataStoreAlarmSetsTest, AStoreInsideAnotherTransactionIsPartOfIt)
 TEST_P(QVXDataStoreAlarmSetsTest, BrokenPreconditionsAreReportedAndWriteNothing)
 {
     QVXCapturedReports reports;
-    EXPECT_EQ(m_dataStore.Store(nullptr), DS_STORE_FAILURE);
+    EXPECT_EQ(m_dataStore.Store(static_cast<QVXAlarmSet*>(nullptr)), DS_STORE_FAILURE);
 
     QVXAlarmSet alarmSet = MakeAlarmSet("Closed", {"HR"});
     QVXDataStore closed;
@@ -612,6 +600,25 @@ TEST_P(QVXDataStoreAlarmSetsTest, NamesAreOrderedWithoutRegardToCaseTheSameOnEve
             std::reverse(expected.begin(), expected.end());
         EXPECT_EQ(names, expected);
     }
+}
+
+TEST_P(QVXDataStoreAlarmSetsTest, EachAlarmLoadsItsVariableAndAnUndefinedOneFailsTheSet)
+{
+    QVXAlarmSet alarmSet = MakeAlarmSet("Watched", {"HR", "VE"});
+    alarmSet.GetAlarms().GetItemAs(1)->GetVariable().SetVariableId(4242);
+    ASSERT_EQ(m_dataStore.Store(&alarmSet), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+
+    QVXAlarmSet loaded = LoadByKey(alarmSet.GetKey(), DS_LOAD_FAILURE);
+    EXPECT_EQ(loaded.GetName(), "Watched");
+    EXPECT_FALSE(loaded.Exists());
+    // The alarm read before the undefined variable stays, with its variable.
+    ASSERT_EQ(loaded.GetAlarms().GetCount(), 1);
+    EXPECT_EQ(loaded.GetAlarms().GetItemAs(0)->GetVariable().GetUserName(), "V100");
+
+    ASSERT_TRUE(
+        Database().Execute("INSERT INTO ParamsDef (ParamsDefID, ParamsUserName) VALUES (4242, 'VE')"));
+    loaded = LoadByKey(alarmSet.GetKey());
+    EXPECT_EQ(loaded.GetAlarms().GetItemAs(1)->GetVariable().GetUserName(), "VE");
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDataStoreAlarmSetsTest);

@@ -1,3 +1,3 @@
 #include "QVXChallengeAgentsCollection.h"
 
-QVXChallengeAgentsCollection::QVXChallengeAgentsCollection() : QVXCollectionOf("challenge agent") {}
+QVXChallengeAgentsCollection::QVXChallengeAgentsCollection() : QVXCollectionOf("challenge agent", 7) {}

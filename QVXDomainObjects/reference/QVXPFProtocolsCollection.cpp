@@ -1,3 +1,3 @@
 #include "QVXPFProtocolsCollection.h"
 
-QVXPFProtocolsCollection::QVXPFProtocolsCollection() : QVXCollectionOf("PF protocal") {}
+QVXPFProtocolsCollection::QVXPFProtocolsCollection() : QVXCollectionOf("PF protocal", 6) {}

@@ -1,0 +1,567 @@
+// The questions the editors ask before they store or delete: is a name
+// still free, do other rows refer to a record, does someone else still hold
+// a right. Each runs read-only statements and changes nothing.
+#include "QVXDataStore.h"
+
+#include "QVXDataStoreInternal.h"
+#include "QVXLoadProtocol.h"
+#include "QVXRecordset.h"
+
+#include "QVXAlarmSet.h"
+#include "QVXBreathThreshold.h"
+#include "QVXConfig.h"
+#include "QVXExProtocol.h"
+#include "QVXGXPredAuthor.h"
+#include "QVXGXScript.h"
+#include "QVXHardware.h"
+#include "QVXHeader.h"
+#include "QVXPFProtocol.h"
+#include "QVXPatient.h"
+#include "QVXPredAuthor.h"
+#include "QVXReport.h"
+#include "QVXRole.h"
+#include "QVXSite.h"
+#include "QVXStaff.h"
+#include "QVXStdEvent.h"
+#include "QVXVariable.h"
+#include "QVXWorkstation.h"
+
+#include <set>
+
+namespace
+{
+// The rows named like the text, letter case aside.
+std::string NamedLike(const QVXDataStore& store, const std::string& table, const std::string& keyColumn,
+                      const std::string& nameColumn)
+{
+    return "SELECT " + keyColumn + " FROM " + table + " WHERE " +
+           PatientDialect(store).EqualsIgnoringCase(nameColumn);
+}
+
+std::function<bool(const QVXDbRow&)> OwnGUID(const std::string& keyColumn, const QVXStoreKey& key)
+{
+    const std::string own = key.GetKey();
+    return [keyColumn, own](const QVXDbRow& row) { return row.GetText(keyColumn) == own; };
+}
+
+std::function<bool(const QVXDbRow&)> OwnNumber(const std::string& keyColumn, int64_t own)
+{
+    return [keyColumn, own](const QVXDbRow& row) { return row.GetInt64(keyColumn) == own; };
+}
+
+// The same key in every place of a statement.
+std::vector<QVXDbValue> Repeated(const QVXStoreKey& key, int count)
+{
+    return std::vector<QVXDbValue>(static_cast<size_t>(count), QVXKeyValue(key, QVXKeyKind::GUID));
+}
+
+const char* const rightColumns[] = {"EditRole", "DeleteRole", "RunKelvraFromStudyApp"};
+} // namespace
+
+bool QVXDataStore::AnyRow(const std::string& sql, const std::vector<QVXDbValue>& parameters,
+                          bool cautious) const
+{
+    if (!m_patientDatabase)
+    {
+        ReportDatabaseError("The database is not open.");
+        return cautious;
+    }
+    QVXRecordset rows(*m_patientDatabase);
+    if (!rows.Open(sql, parameters))
+    {
+        ReportDatabaseError(rows.GetLastError());
+        return cautious;
+    }
+    return !rows.IsEOF();
+}
+
+bool QVXDataStore::NoOtherRow(const std::string& sql, const std::vector<QVXDbValue>& parameters,
+                              const std::function<bool(const QVXDbRow& row)>& isOwnRow) const
+{
+    if (!m_patientDatabase)
+    {
+        ReportDatabaseError("The database is not open.");
+        return false;
+    }
+    // Every row is looked at: the answer must not depend on their order.
+    QVXRecordset rows(*m_patientDatabase);
+    if (!rows.Open(sql, parameters))
+    {
+        ReportDatabaseError(rows.GetLastError());
+        return false;
+    }
+    while (!rows.IsEOF())
+    {
+        const bool own = isOwnRow(rows);
+        if (rows.Failed())
+        {
+            ReportDatabaseError(rows.GetLastError());
+            return false;
+        }
+        if (!own)
+            return false;
+        if (!rows.MoveNext())
+        {
+            ReportDatabaseError(rows.GetLastError());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QVXDataStore::IsUnique(const QVXAlarmSet& alarmSet) const
+{
+    if (alarmSet.GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("Not AlarmSet name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "AlarmSet", "AlarmSetGUID", "AlarmSetName"),
+                      {QVXDbValue::Text(alarmSet.GetName())}, OwnGUID("AlarmSetGUID", alarmSet.GetKey()));
+}
+
+bool QVXDataStore::IsUnique(const QVXBreathThreshold& threshold) const
+{
+    if (threshold.GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No BreathThreshold name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "BreathThreshold", "BreathThresholdGUID", "BreathThresholdName"),
+                      {QVXDbValue::Text(threshold.GetName())},
+                      OwnGUID("BreathThresholdGUID", threshold.GetKey()));
+}
+
+bool QVXDataStore::IsUnique(const QVXExProtocol& protocol) const
+{
+    if (protocol.GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No ExProtocol name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "ExProtocol", "ExProtocolGUID", "ExProtocolName"),
+                      {QVXDbValue::Text(protocol.GetName())}, OwnGUID("ExProtocolGUID", protocol.GetKey()));
+}
+
+bool QVXDataStore::IsUnique(const QVXGXScript& script) const
+{
+    if (script.GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No GXScript name.");
+        return false;
+    }
+    // A script not stored yet has no id, and no row has id 0.
+    const int64_t own = QVXIsKeySet(script.GetKey()) ? script.GetKey().GetLongKey() : 0;
+    return NoOtherRow(NamedLike(*this, "GXScript", "GXScriptID", "GXScriptName"),
+                      {QVXDbValue::Text(script.GetName())}, OwnNumber("GXScriptID", own));
+}
+
+bool QVXDataStore::IsUnique(QVXPatient* patient) const
+{
+    if (patient == nullptr || patient->GetIDNumber().empty())
+    {
+        QVX_DATASTORE_REPORT("No IDNum name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "Patient", "PatientGUID", "PatientIDNum"),
+                      {QVXDbValue::Text(patient->GetIDNumber())}, OwnGUID("PatientGUID", patient->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(QVXPFProtocol* protocol) const
+{
+    if (protocol == nullptr || protocol->GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No PFProtocol name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "PFProtocol", "PFProtocolGUID", "PFProtocolName"),
+                      {QVXDbValue::Text(protocol->GetName())}, OwnGUID("PFProtocolGUID", protocol->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(const QVXStdEvent& event) const
+{
+    if (event.GetText().empty())
+    {
+        QVX_DATASTORE_REPORT("No StdEvent name.");
+        return false;
+    }
+    const int64_t own = QVXIsKeySet(event.GetKey()) ? event.GetKey().GetLongKey() : 0;
+    return NoOtherRow(NamedLike(*this, "StdEvents", "StdEventID", "StdEventText"),
+                      {QVXDbValue::Text(event.GetText())}, OwnNumber("StdEventID", own));
+}
+
+bool QVXDataStore::IsUnique(QVXWorkstation* workstation) const
+{
+    if (workstation == nullptr || workstation->GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No Workstation name.");
+        return false;
+    }
+    // Only active workstations need names of their own.
+    if (workstation->GetInactive())
+        return true;
+    return NoOtherRow(
+        NamedLike(*this, "Workstation", "WorkstationGUID", "WorkstationName") + " AND WorkstationActive = 1",
+        {QVXDbValue::Text(workstation->GetName())}, OwnGUID("WorkstationGUID", workstation->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(QVXStaff* staff) const
+{
+    if (staff == nullptr || staff->GetIDNum().empty())
+    {
+        QVX_DATASTORE_REPORT("No staff IDNUm name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "Staff", "StaffGUID", "StaffIDNum"),
+                      {QVXDbValue::Text(staff->GetIDNum())}, OwnGUID("StaffGUID", staff->GetKey()));
+}
+
+bool QVXDataStore::IsUniqueLogin(QVXStaff* staff) const
+{
+    if (staff == nullptr)
+    {
+        QVX_DATASTORE_REPORT("Staff has not been initialized.");
+        return false;
+    }
+    if (staff->GetLogin().empty())
+        return true;
+    return NoOtherRow(NamedLike(*this, "Staff", "StaffGUID", "StaffLogin"),
+                      {QVXDbValue::Text(staff->GetLogin())}, OwnGUID("StaffGUID", staff->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(QVXRole* role) const
+{
+    if (role == nullptr || role->GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No Role name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "Role", "RoleGUID", "RoleName"), {QVXDbValue::Text(role->GetName())},
+                      OwnGUID("RoleGUID", role->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(QVXSite* site) const
+{
+    if (site == nullptr || site->GetSiteName().empty())
+    {
+        QVX_DATASTORE_REPORT("No Site name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "Site", "SiteGUID", "SiteName"),
+                      {QVXDbValue::Text(site->GetSiteName())}, OwnGUID("SiteGUID", site->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(QVXPredAuthor* author) const
+{
+    if (author == nullptr || author->GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No PredAuthor name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "PredAuthor", "PredAuthorGUID", "PredAuthorName"),
+                      {QVXDbValue::Text(author->GetName())}, OwnGUID("PredAuthorGUID", author->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(QVXVariable* variable) const
+{
+    if (variable == nullptr || variable->GetVariableId() < 0)
+    {
+        QVX_DATASTORE_REPORT("No variable ID.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "ParamsDef", "ParamsDefID", "ParamsUserName"),
+                      {QVXDbValue::Text(variable->GetUserName())},
+                      OwnNumber("ParamsDefID", variable->GetVariableId()));
+}
+
+bool QVXDataStore::IsUnique(QVXHardware* hardware) const
+{
+    if (hardware == nullptr)
+    {
+        QVX_DATASTORE_REPORT("No hardware type.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "Hardware", "HardwareID", "HardwareDesc"),
+                      {QVXDbValue::Text(hardware->GetHardwareDesc())},
+                      OwnNumber("HardwareID", hardware->GetHardwareID()));
+}
+
+bool QVXDataStore::IsUnique(QVXHeader* header) const
+{
+    if (header == nullptr || header->GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No header name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "Header", "HeaderGUID", "HeaderName"),
+                      {QVXDbValue::Text(header->GetName())}, OwnGUID("HeaderGUID", header->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(QVXGXPredAuthor* author) const
+{
+    if (author == nullptr || author->GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No GX pred author name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "GXPredAuthor", "GXPredAuthorGUID", "GXPredAuthorName"),
+                      {QVXDbValue::Text(author->GetName())}, OwnGUID("GXPredAuthorGUID", author->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(QVXReport* report) const
+{
+    if (report == nullptr || report->GetName().empty())
+    {
+        QVX_DATASTORE_REPORT("No report name.");
+        return false;
+    }
+    return NoOtherRow(NamedLike(*this, "Report", "ReportGUID", "ReportName"),
+                      {QVXDbValue::Text(report->GetName())}, OwnGUID("ReportGUID", report->GetKey()));
+}
+
+bool QVXDataStore::IsReferenced(QVXPFProtocol* protocol) const
+{
+    if (protocol == nullptr || !QVXIsKeySet(protocol->GetKey()))
+        return false;
+    return AnyRow("SELECT PatVisitID FROM PatVisit WHERE PFProtocolGUID = ?", Repeated(protocol->GetKey(), 1),
+                  true);
+}
+
+bool QVXDataStore::IsReferenced(QVXHeader* header) const
+{
+    if (header == nullptr || !QVXIsKeySet(header->GetKey()))
+        return false;
+    return AnyRow("SELECT ReportGUID FROM Report WHERE HeaderGUID = ? OR SubHeaderGUID = ?",
+                  Repeated(header->GetKey(), 2), true);
+}
+
+bool QVXDataStore::IsReferenced(QVXExProtocol* protocol) const
+{
+    if (protocol == nullptr || !QVXIsKeySet(protocol->GetKey()))
+        return false;
+    return AnyRow("SELECT GXScriptID FROM GXScript WHERE GXScriptDefExProtocolGUID = ?",
+                  Repeated(protocol->GetKey(), 1), true);
+}
+
+bool QVXDataStore::IsReferenced(QVXAlarmSet* alarmSet) const
+{
+    if (alarmSet == nullptr || !QVXIsKeySet(alarmSet->GetKey()))
+        return false;
+    return AnyRow("SELECT GXScriptID FROM GXScript WHERE GXScriptAlarmSetGUID = ?",
+                  Repeated(alarmSet->GetKey(), 1), true);
+}
+
+bool QVXDataStore::IsReferenced(QVXBreathThreshold* threshold) const
+{
+    if (threshold == nullptr || !QVXIsKeySet(threshold->GetKey()))
+        return false;
+    return AnyRow("SELECT GXScriptID FROM GXScript WHERE GXScriptBreathThresholdGUID = ?",
+                  Repeated(threshold->GetKey(), 1), true);
+}
+
+bool QVXDataStore::IsReferenced(QVXSite* site) const
+{
+    if (site == nullptr || !QVXIsKeySet(site->GetKey()))
+        return false;
+    return AnyRow("SELECT PatVisitID FROM PatVisit WHERE SiteGUID = ?", Repeated(site->GetKey(), 1), true);
+}
+
+bool QVXDataStore::IsReferenced(QVXRole* role) const
+{
+    if (role == nullptr || !QVXIsKeySet(role->GetKey()))
+        return false;
+    return AnyRow("SELECT StaffIDNum FROM Staff WHERE RoleGUID = ?", Repeated(role->GetKey(), 1), true);
+}
+
+bool QVXDataStore::IsReferenced(QVXPredAuthor* author) const
+{
+    if (author == nullptr || !QVXIsKeySet(author->GetKey()))
+        return false;
+    return AnyRow(
+        "SELECT ParamsDefID FROM PredSelectedAuthors WHERE MalePediatricGUID = ? OR MaleAdolescentGUID = ? "
+        "OR MaleAdultGUID = ? OR FemalePediatricGUID = ? OR FemaleAdolescentGUID = ? OR "
+        "FemaleAdultGUID = ?",
+        Repeated(author->GetKey(), 6), true);
+}
+
+bool QVXDataStore::IsReferenced(QVXGXPredAuthor* author) const
+{
+    if (author == nullptr || !QVXIsKeySet(author->GetKey()))
+        return false;
+    return AnyRow(
+        "SELECT * FROM GXPredSelectedAuthors WHERE MalePediatricGUID = ? OR MaleAdultGUID = ? OR "
+        "MaleSeniorGUID = ? OR MaleObeseGUID = ? OR FemalePediatricGUID = ? OR FemaleAdultGUID = ? OR "
+        "FemaleSeniorGUID = ? OR FemaleObeseGUID = ?",
+        Repeated(author->GetKey(), 8), true);
+}
+
+bool QVXDataStore::IsReferenced(QVXStaff* staff) const
+{
+    if (staff == nullptr || !QVXIsKeySet(staff->GetKey()))
+        return false;
+    return AnyRow(
+        "SELECT PatVisitID FROM PatVisit WHERE TechGUID = ? OR DoctorGUID = ? OR DoctorGUID2 = ? OR "
+        "DoctorGUID3 = ?",
+        Repeated(staff->GetKey(), 4), true);
+}
+
+bool QVXDataStore::IsReferencedByGXTest(QVXConfig* config) const
+{
+    if (config == nullptr || !QVXIsKeySet(config->GetKey()))
+        return false;
+    return AnyRow("SELECT GXTestID FROM GXTest WHERE GXTestBxBConfigGUID = ? OR GXTestSummaryConfigGUID = ?",
+                  Repeated(config->GetKey(), 2), true);
+}
+
+bool QVXDataStore::IsReferencedByGXScript(QVXConfig* config, std::string& names) const
+{
+    names.clear();
+    if (config == nullptr || !QVXIsKeySet(config->GetKey()))
+        return false;
+    if (!m_patientDatabase)
+    {
+        ReportDatabaseError("The database is not open.");
+        return true;
+    }
+    QVXRecordset rows(*m_patientDatabase);
+    if (!rows.Open("SELECT GXScriptID, GXScriptName FROM GXScript WHERE GXScriptDefBxBConfigGUID = ? OR "
+                   "GXScriptDefSummaryConfigGUID = ? ORDER BY GXScriptID",
+                   Repeated(config->GetKey(), 2)))
+    {
+        ReportDatabaseError(rows.GetLastError());
+        return true;
+    }
+    const bool referenced = !rows.IsEOF();
+    for (; !rows.IsEOF(); rows.MoveNext())
+        names += (names.empty() ? "" : ", ") + rows.GetText("GXScriptName");
+    if (rows.Failed())
+        ReportDatabaseError(rows.GetLastError());
+    return referenced;
+}
+
+bool QVXDataStore::IsReferencedByReport(QVXConfig* config, std::string& names) const
+{
+    names.clear();
+    if (config == nullptr || !QVXIsKeySet(config->GetKey()))
+        return false;
+    if (!m_patientDatabase)
+    {
+        ReportDatabaseError("The database is not open.");
+        return true;
+    }
+    QVXRecordset rows(*m_patientDatabase);
+    if (!rows.Open(
+            "SELECT ReportPage.ReportGUID AS PageReportGUID, Report.ReportName AS ReportName FROM ReportPage "
+            "LEFT JOIN Report ON Report.ReportGUID = ReportPage.ReportGUID WHERE ReportPage.ConfigGUID = ? "
+            "ORDER BY ReportPage.ReportPageID",
+            Repeated(config->GetKey(), 1)))
+    {
+        ReportDatabaseError(rows.GetLastError());
+        return true;
+    }
+    const bool referenced = !rows.IsEOF();
+    // Each report once, however many of its pages use the layout.
+    std::set<std::string> seen;
+    for (; !rows.IsEOF(); rows.MoveNext())
+    {
+        const std::string report = rows.GetText("PageReportGUID");
+        if (!seen.insert(report).second)
+            continue;
+        if (rows.IsFieldNull("ReportName"))
+        {
+            QVX_DATASTORE_REPORT("Can't find ReportGUID: %s.", report.c_str());
+            break;
+        }
+        names += (names.empty() ? "" : ", ") + rows.GetText("ReportName");
+    }
+    if (rows.Failed())
+        ReportDatabaseError(rows.GetLastError());
+    return referenced;
+}
+
+bool QVXDataStore::Exists(QVXPatient* patient) const
+{
+    if (patient == nullptr || patient->GetKey().GetKey().empty())
+        return false;
+    return AnyRow("SELECT PatientGUID FROM Patient WHERE PatientGUID = ?",
+                  {QVXKeyValue(patient->GetKey(), QVXKeyKind::GUID)}, true);
+}
+
+namespace
+{
+// Another non-deleted role with the right; an empty GUID excludes none.
+std::string RoleWithRight(const char* right, const std::string& roleGUID, std::vector<QVXDbValue>& parameters)
+{
+    std::string sql = std::string("SELECT RoleGUID FROM Role WHERE RoleDeleted = 0 AND ") + right + " = 1";
+    if (!roleGUID.empty())
+    {
+        sql += " AND RoleGUID <> ?";
+        parameters.push_back(QVXDbValue::Text(roleGUID));
+    }
+    return sql;
+}
+
+std::string StaffWithRight(const char* right, const std::string& roleGUID, const std::string& staffGUID,
+                           std::vector<QVXDbValue>& parameters)
+{
+    std::string sql = "SELECT StaffGUID FROM Staff WHERE StaffDeleted = 0 AND RoleGUID IN (" +
+                      RoleWithRight(right, roleGUID, parameters) + ")";
+    if (!staffGUID.empty())
+    {
+        sql += " AND StaffGUID <> ?";
+        parameters.push_back(QVXDbValue::Text(staffGUID));
+    }
+    return sql;
+}
+} // namespace
+
+// A question that cannot be answered says no one else holds the right, so
+// that the last holder keeps it.
+bool QVXDataStore::AnyEditRole(const std::string& roleGUID) const
+{
+    std::vector<QVXDbValue> parameters;
+    const std::string sql =
+        RoleWithRight(rightColumns[0], roleGUID, parameters) + PatientDialect(*this).Limit(1);
+    return AnyRow(sql, parameters, false);
+}
+
+bool QVXDataStore::AnyDeleteRole(const std::string& roleGUID) const
+{
+    std::vector<QVXDbValue> parameters;
+    const std::string sql =
+        RoleWithRight(rightColumns[1], roleGUID, parameters) + PatientDialect(*this).Limit(1);
+    return AnyRow(sql, parameters, false);
+}
+
+bool QVXDataStore::AnyRunKelvraFromStudyRole(const std::string& roleGUID) const
+{
+    std::vector<QVXDbValue> parameters;
+    const std::string sql =
+        RoleWithRight(rightColumns[2], roleGUID, parameters) + PatientDialect(*this).Limit(1);
+    return AnyRow(sql, parameters, false);
+}
+
+bool QVXDataStore::AnyStaffEditRole(const std::string& roleGUID, const std::string& staffGUID) const
+{
+    std::vector<QVXDbValue> parameters;
+    const std::string sql =
+        StaffWithRight(rightColumns[0], roleGUID, staffGUID, parameters) + PatientDialect(*this).Limit(1);
+    return AnyRow(sql, parameters, false);
+}
+
+bool QVXDataStore::AnyStaffDeleteRole(const std::string& roleGUID, const std::string& staffGUID) const
+{
+    std::vector<QVXDbValue> parameters;
+    const std::string sql =
+        StaffWithRight(rightColumns[1], roleGUID, staffGUID, parameters) + PatientDialect(*this).Limit(1);
+    return AnyRow(sql, parameters, false);
+}
+
+bool QVXDataStore::AnyStaffRunKelvraFromStudyRole(const std::string& roleGUID,
+                                                  const std::string& staffGUID) const
+{
+    std::vector<QVXDbValue> parameters;
+    const std::string sql =
+        StaffWithRight(rightColumns[2], roleGUID, staffGUID, parameters) + PatientDialect(*this).Limit(1);
+    return AnyRow(sql, parameters, false);
+}
