@@ -91,6 +91,10 @@ public:
     QVXChanModel& GetModel() { return m_model; }
     void SetModel(const QVXChanModel& model) { m_model = model; }
 
+protected:
+    // For kinds whose value is a state rather than a calibrated input.
+    void SetValue(double value) { m_value = value; }
+
 private:
     bool m_active = false;
     bool m_updated = false;
