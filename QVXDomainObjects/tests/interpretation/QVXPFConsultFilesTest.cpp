@@ -218,3 +218,19 @@ TEST(QVXPFConsultFilesTest, RuleFileNamesStayInsideTheFolder)
     EXPECT_EQ(consult.GetLimit(9), 0.0);
     EXPECT_EQ(consult.GetLibrary().size(), 300u);
 }
+
+TEST(QVXPFConsultFilesTest, ShippedConsultWordsMatchTheirCodes)
+{
+    ConsultFolder folder;
+    std::filesystem::copy_file(std::string(QVX_SOURCE_CFG) + CONSULT_WORDS, folder.Path(CONSULT_WORDS),
+                               std::filesystem::copy_options::overwrite_existing);
+    QVXCapturedReports reports;
+    QVXPFConsult consult;
+    NameRuleFiles(consult);
+    consult.ReadConfigFiles();
+    consult.InitFindings();
+    consult.SetDiagnosisText("Upper Airway");
+    consult.ScanVisitDiagnosis();
+    EXPECT_EQ(consult.GetFinding(12).category, 27.0);
+    EXPECT_TRUE(reports.Messages().empty());
+}
