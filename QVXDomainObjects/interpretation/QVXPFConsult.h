@@ -190,6 +190,8 @@ private:
     void SetTwoSidedDeviations(int parameter);
     void TakePlethLimitsFromWashout();
 
+    static bool SameIgnoringCase(const std::string& first, const std::string& second);
+
     // Severity words: the step of a ladder the value stands on.
     static double LadderStep(const Steps& ladder, double value);
     bool ChooseSeverityWord(int finding, bool plus, std::string& word) const;
@@ -235,6 +237,7 @@ private:
     void GradeWithoutDiffusion();
     void GradeWithRaisedDiffusion();
     void GradeWithLowDiffusion();
+    void GradeHighTLC();
     void GradeMVVAgainstRVTLC();
 
     // Pieces of the spirometry section.

@@ -7,6 +7,7 @@
 #include "QVXGlobalHelpers.h"
 #include "QVXNumberText.h"
 
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <limits>
@@ -50,34 +51,6 @@ std::string TrimLeadingBlanks(const std::string& text)
 {
     const size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first);
-}
-
-bool SameIgnoringCase(const std::string& first, const std::string& second)
-{
-    if (first.size() != second.size())
-        return false;
-    for (size_t i = 0; i < first.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(first[i])) !=
-            std::tolower(static_cast<unsigned char>(second[i])))
-            return false;
-    return true;
-}
-
-// Names written on a system that ignores letter case may differ in case
-// from the file in the folder.
-std::string FindIgnoringCase(const std::string& folder, const std::string& name)
-{
-    std::error_code error;
-    const std::filesystem::path where =
-        folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder);
-    for (std::filesystem::directory_iterator entry(where, error), end; !error && entry != end;
-         entry.increment(error))
-    {
-        const std::string candidate = entry->path().filename().string();
-        if (SameIgnoringCase(candidate, name))
-            return candidate;
-    }
-    return name;
 }
 
 // Reads the lines of one rule file and reports what is wrong in a line
@@ -162,6 +135,17 @@ bool IsParameter(int number)
 }
 } // namespace
 
+bool QVXPFConsult::SameIgnoringCase(const std::string& first, const std::string& second)
+{
+    if (first.size() != second.size())
+        return false;
+    for (size_t i = 0; i < first.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(first[i])) !=
+            std::tolower(static_cast<unsigned char>(second[i])))
+            return false;
+    return true;
+}
+
 std::string QVXPFConsult::RuleFilePath(const std::string& fileName) const
 {
     // The name comes from the doctor's record: it names a file of the
@@ -174,7 +158,18 @@ std::string QVXPFConsult::RuleFilePath(const std::string& fileName) const
     const std::string path = s_configFolder + fileName;
     if (access(path.c_str(), F_OK) == 0)
         return path;
-    return s_configFolder + FindIgnoringCase(s_configFolder, fileName);
+    // Names written on a system that ignores letter case may differ in case
+    // from the file in the folder.
+    std::error_code error;
+    const std::filesystem::path folder = s_configFolder.empty() ? "." : s_configFolder;
+    for (std::filesystem::directory_iterator entry(folder, error), end; !error && entry != end;
+         entry.increment(error))
+    {
+        const std::string candidate = entry->path().filename().string();
+        if (SameIgnoringCase(candidate, fileName))
+            return s_configFolder + candidate;
+    }
+    return path;
 }
 
 bool QVXPFConsult::OpenRuleFile(QVXFile& file, const std::string& path, const char* kind) const

@@ -5,7 +5,6 @@
 
 #include "QVXLine.h"
 
-#include <cctype>
 #include <cmath>
 #include <initializer_list>
 
@@ -32,16 +31,6 @@ constexpr double SOURCE_SINGLE_BREATH = 14.0;
 constexpr double SOURCE_PLETH_OR_AFTER = 15.0;
 constexpr double SOURCE_WASHOUT = 16.0;
 
-bool SameIgnoringCase(const std::string& first, const std::string& second)
-{
-    if (first.size() != second.size())
-        return false;
-    for (size_t i = 0; i < first.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(first[i])) !=
-            std::tolower(static_cast<unsigned char>(second[i])))
-            return false;
-    return true;
-}
 } // namespace
 
 void QVXPFConsult::EvaluateRules()

@@ -49,6 +49,30 @@ void QVXPFConsult::GradeObstruction()
     }
 }
 
+void QVXPFConsult::GradeHighTLC()
+{
+    if (Missing(dv(58)) || dv(58) >= 0.0)
+        return;
+    if (ge(8, L8(3)))
+    {
+        add(108);
+        SetCat(1, 3.0);
+    }
+    if (a(4) > 0.0 && lt(8, L8(3)))
+    {
+        add(109);
+        if (gt(1, 3.0))
+            add(103);
+        SetCat(1, 1.0);
+    }
+    if (a(4) == 0.0)
+    {
+        add(109);
+        add(102);
+        SetCat(1, 1.0);
+    }
+}
+
 void QVXPFConsult::GradeMVVAgainstRVTLC()
 {
     if (!Missing(dv(48)) && dv(48) > 0.0 && gt(4, 0.0) && !Missing(dv(59)) && dv(59) < 0.0)
@@ -69,27 +93,7 @@ void QVXPFConsult::GradeWithNormalDiffusion()
     const bool notMeasuredAfter = a(4) == 0.0;
     auto notSmallAirwaysNorOff = [this] { return Cat(1) != 6.0 && Cat(1) != -1.0; };
 
-    if (!Missing(dv(58)) && dv(58) < 0.0)
-    {
-        if (ge(8, L8(3)))
-        {
-            add(108);
-            SetCat(1, 3.0);
-        }
-        if (measuredAfter && lt(8, L8(3)))
-        {
-            add(109);
-            if (gt(1, 3.0))
-                add(103);
-            SetCat(1, 1.0);
-        }
-        if (notMeasuredAfter)
-        {
-            add(109);
-            add(102);
-            SetCat(1, 1.0);
-        }
-    }
+    GradeHighTLC();
     if (!Missing(dv(58)) && dv(58) == 0.0)
     {
         if (Cat(9) == SINGLE_BREATH_SOURCE)
@@ -261,27 +265,7 @@ void QVXPFConsult::GradeWithoutDiffusion()
             add(101);
     };
 
-    if (!Missing(dv(58)) && dv(58) < 0.0)
-    {
-        if (ge(8, L8(3)))
-        {
-            add(108);
-            SetCat(1, 3.0);
-        }
-        if (lt(8, L8(3)) && measuredAfter)
-        {
-            add(109);
-            if (gt(1, 3.0))
-                add(103);
-            SetCat(1, 1.0);
-        }
-        if (notMeasuredAfter)
-        {
-            add(109);
-            add(102);
-            SetCat(1, 1.0);
-        }
-    }
+    GradeHighTLC();
     if (!Missing(dv(58)) && dv(58) == 0.0)
     {
         if (v(58) > 0.0)
