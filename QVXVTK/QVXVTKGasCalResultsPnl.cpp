@@ -241,7 +241,10 @@ void QVXVTKGasCalResultsPnl::LayOut()
         int gridWidth = 0, gridHeight = 0;
         m_results->GetSpreadDimensions(gridWidth, gridHeight);
         int chartWidth = m_graphAsWideAsGrid ? gridWidth : clientWidth - 1;
-        m_chartWindow->setGeometry(0, resultsBottom, chartWidth, std::max(0, height() - resultsBottom));
+        int chartHeight = std::max(0, height() - resultsBottom);
+        m_chartWindow->setGeometry(0, resultsBottom, chartWidth, chartHeight);
+        // The chart keeps the window's size, so a print-out keeps its proportions.
+        m_chart.SetValues({{QVX_CHART_Width, chartWidth}, {QVX_CHART_Height, chartHeight}});
     }
     else
     {
