@@ -287,6 +287,16 @@ void ResetPDFOutputFile()
     driverKey.Close();
 }
 
+std::string GetPDFOutputFile()
+{
+    QVXSettingsKey driverKey = QVXSettingsKey::Open(QVXUserSettings(), PDF_DRIVER_KEY);
+    QVXSettingsValue outputFile;
+    if (!driverKey.IsValid() || !driverKey.QueryValue(PDF_OUTPUT_FILE_VALUE, outputFile) ||
+        outputFile.type != QVX_REG_SZ)
+        return std::string();
+    return outputFile.text;
+}
+
 double WaterVaporPressure(double celsius, double relativeHumidityPercent)
 {
     const double bodyTemperatureCelsius = 37.0;

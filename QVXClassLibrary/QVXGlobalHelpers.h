@@ -45,6 +45,8 @@ std::string SanitizeFileNamePart(const std::string& part);
 bool SetPDFOutputFile(const std::string& name);
 // Clears the preset so the driver asks for a file again.
 void ResetPDFOutputFile();
+// The preset output file; empty when none is set.
+std::string GetPDFOutputFile();
 
 // Partial pressure of water vapour in mmHg.
 double WaterVaporPressure(double celsius, double relativeHumidityPercent);

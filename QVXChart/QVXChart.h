@@ -1,0 +1,184 @@
+#pragma once
+
+#include "QVXChartAxis.h"
+#include "QVXChartData.h"
+#include "QVXChartProperty.h"
+#include "QVXChartStyle.h"
+#include "QVXChartTextArea.h"
+
+#include <QFont>
+#include <QMetaType>
+#include <QPointF>
+#include <QRectF>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+class QPainter;
+
+using QVXChartStyleList = std::vector<QVXChartStyle>;
+Q_DECLARE_METATYPE(QVXChartDataPtr)
+Q_DECLARE_METATYPE(QVXChartStyle)
+Q_DECLARE_METATYPE(QVXChartStyleList)
+
+// A two-dimensional chart that paints itself on any QPainter: a widget, a
+// printer, a PDF, an SVG or an image get the same picture. It holds two data
+// objects (left and right Y axis), their styles and chart types, three axes,
+// header, footer, legend, marker lines and text areas. Settings arrive as
+// numbered properties (QVXChartProperty.h) or through the typed members.
+//
+// Drawing works in the chart's own pixels (QVX_CHART_Width by
+// QVX_CHART_Height, or the target rectangle at 96 pixels per inch when no
+// size is set) and scales them to the target rectangle, so fonts and line
+// widths keep their proportions on every device.
+class QVXChart
+{
+public:
+    enum ChartType
+    {
+        Plot = 1,
+        Bar = 2,
+        StackingBar = 3,
+        Pie = 4, // drawn as a plot
+        Area = 5,
+    };
+    enum AxisId
+    {
+        XAxis = 0,
+        YAxis = 1,
+        Y2Axis = 2,
+    };
+    // Bits of CheckAxisBounds.
+    enum BoundsBits
+    {
+        XBelowMin = 1,
+        XAboveMax = 2,
+        YBelowMin = 4,
+        YAboveMax = 8,
+    };
+
+    QVXChart();
+    ~QVXChart();
+    QVXChart(const QVXChart&) = delete;
+    QVXChart& operator=(const QVXChart&) = delete;
+
+    // Numbered properties. Setting QVX_CHART_Repaint to 1 (or any property
+    // outside a batch) calls the repaint callback.
+    void SetValue(int property, const QVariant& value);
+    void SetValues(std::initializer_list<std::pair<int, QVariant>> values);
+    // The stored value; the axis ends answer the range in force (computed
+    // when automatic).
+    QVariant GetValue(int property);
+    // A font from "face,points" (QVX_CHART_Font, QVX_CHART_HeaderFont ...).
+    void SetPropString(int property, const std::string& fontSpec);
+
+    void SetRepaintCallback(std::function<void()> callback) { m_repaintCallback = std::move(callback); }
+    bool IsRepaintHeld() const { return m_repaintHeld; }
+
+    // Data objects: group 1 (left Y axis) and 2 (right Y axis).
+    void SetData(int group, QVXChartDataPtr data);
+    QVXChartDataPtr GetData(int group) const;
+    void SetChartType(int group, int type);
+    void SetDataStyle(int group, int set, const QVXChartStyle& style);
+    QVXChartStyle GetDataStyle(int group, int set) const;
+    void SetDataStyles(int group, const QVXChartStyleList& styles);
+    void SetDefaultStyle(int group, const QVXChartStyle& style);
+
+    QVXChartAxis& Axis(AxisId axis) { return m_axes[axis]; }
+    const QVXChartAxis& Axis(AxisId axis) const { return m_axes[axis]; }
+    // Three-dimensional bars: depth in per cent of the bar width, and the
+    // view's elevation and rotation in degrees.
+    void SetBar3D(int depthPercent, double elevationDegrees, double rotationDegrees);
+
+    void SetHeader(const QStringList& lines) { m_header = lines; }
+    void SetFooter(const QStringList& lines) { m_footer = lines; }
+    void SetFooterLine(int line, const QString& text);
+
+    // Text areas, addressed by the handle CreateTextArea returns.
+    int CreateTextArea();
+    void DestroyTextArea(int handle);
+    bool SetTextAreaValue(int handle, int property, const QVariant& value);
+    QVXChartTextArea* TextArea(int handle);
+
+    // Fixes every axis range from the shown data (Draw does this too).
+    void ComputeAxes();
+
+    // Paints the whole chart into the rectangle.
+    void Draw(QPainter& painter, const QRectF& target);
+    // Paints only the points of a set from fromPoint to its last point, with
+    // the mapping of the last Draw; for live drawing into a cached picture.
+    void DrawNewestPoints(QPainter& painter, const QRectF& target, int group, int set, int fromPoint);
+    // Whether the newest point of a set lies outside the axes (BoundsBits; 0 inside).
+    int CheckAxisBounds(int group, int set) const;
+
+    // Pixel (chart pixels, as laid out by the last Draw) to data values of a
+    // group, and back.
+    bool Map(int group, const QPointF& pixel, double& x, double& y) const;
+    QPointF Unmap(int group, double x, double y) const;
+    QRectF PlotArea() const { return m_plotArea; }
+    QSizeF ChartSize() const { return m_chartSize; }
+
+private:
+    struct Group
+    {
+        QVXChartDataPtr data;
+        int type = Plot;
+        QVXChartStyleList styles;
+        QVXChartStyle defaultStyle;
+    };
+
+    Group& GroupOf(int group) { return m_groups[group == 2 ? 1 : 0]; }
+    const Group& GroupOf(int group) const { return m_groups[group == 2 ? 1 : 0]; }
+    void RequestRepaint();
+    void SetAxisEnd(AxisId axis, bool maximum, const QVariant& value);
+    QSizeF SizeFor(const QPainter& painter, const QRectF& target) const;
+    void Layout(const QSizeF& size);
+    void DrawAxes(QPainter& painter);
+    void DrawGroup(QPainter& painter, int group);
+    void DrawLineSet(QPainter& painter, int group, int set, int fromPoint);
+    void DrawBars(QPainter& painter, int group, bool stacked);
+    void DrawAreas(QPainter& painter, int group);
+    void DrawMarkers(QPainter& painter);
+    void DrawTextAreas(QPainter& painter);
+    void DrawLegend(QPainter& painter);
+    void DrawTitles(QPainter& painter);
+    QFont ScaledFont(const QFont& font) const;
+    const QVXChartAxis& YAxisOf(int group) const { return m_axes[group == 2 ? Y2Axis : YAxis]; }
+
+    std::map<int, QVariant> m_values;
+    std::function<void()> m_repaintCallback;
+    bool m_repaintHeld = false;
+    Group m_groups[2];
+    QVXChartAxis m_axes[3];
+    QStringList m_header;
+    QStringList m_footer;
+    QVXColorRef m_background = 0xFFFFFF;
+    QVXColorRef m_foreground = 0;
+    QVXColorRef m_headerColour = 0;
+    QVXColorRef m_footerColour = 0;
+    QVXColorRef m_gridColour = 0xC0C0C0;
+    QFont m_font;
+    QFont m_headerFont;
+    QFont m_footerFont;
+    bool m_legendShown = false;
+    bool m_y2Shown = false;
+    bool m_inverted = false;
+    bool m_xMarkerShown = false;
+    bool m_yMarkerShown = false;
+    double m_xMarker = 0.0;
+    double m_yMarker = 0.0;
+    double m_width = 0.0;
+    double m_height = 0.0;
+    double m_margins[4] = {-1, -1, -1, -1}; // bottom, left, right, top
+    int m_bar3dDepthPercent = 0;
+    double m_bar3dElevation = 0.0;
+    double m_bar3dRotation = 0.0;
+    std::map<int, QVXChartTextArea> m_textAreas;
+    int m_nextTextArea = 1;
+    QSizeF m_chartSize;
+    QRectF m_plotArea;
+};

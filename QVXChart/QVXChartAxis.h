@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QString>
+
+#include <string>
+#include <vector>
+
+// One axis of a chart: its shown range, how that range is found when the
+// caller leaves it open, its labels and its mapping to pixels.
+//
+// Automatic range (documented because callers read the computed range back):
+// the range of the shown, non-hole values is widened to whole multiples of a
+// step of 1, 2 or 5 times a power of ten, the smallest such step that cuts
+// the span into at most five intervals. A manual end stays as given and only
+// the open end is rounded. An empty or single-valued range becomes
+// value - d .. value + d with d = 1 for 0 and |value| / 10 otherwise, before
+// rounding; no values at all give 0 .. 1. A logarithmic axis widens to whole
+// decades and ignores values at or below zero (no values: 1 .. 10).
+//
+// Labels: every step (or the caller's label spacing) from the first multiple
+// at or above the minimum, with as many decimals as the step needs; a
+// logarithmic axis labels each decade.
+class QVXChartAxis
+{
+public:
+    enum AnnotationMethod
+    {
+        Values = 0,
+        ValueLabels = 2,
+        PointLabels = 3,
+    };
+
+    struct ValueLabel
+    {
+        double value = 0.0;
+        QString text;
+    };
+
+    // Caller's settings.
+    double manualMin = 0.0;
+    double manualMax = 0.0;
+    bool minIsManual = false;
+    bool maxIsManual = false;
+    bool logarithmic = false;
+    bool reversed = false;
+    bool shown = true;
+    double labelSpacing = 0.0; // 0: automatic
+    double gridSpacing = 0.0;  // 0: no grid lines
+    bool gridShown = false;    // grid at the label places when no spacing is set
+    int annotationMethod = Values;
+    std::vector<ValueLabel> valueLabels;
+    std::vector<QString> pointLabels;
+    QString title;
+    int titleRotation = 0; // 0 none, 2 90 degrees counter-clockwise, 3 clockwise
+    double origin = 0.0;
+    bool originIsManual = false;
+
+    // Fixes the shown range from the data range (dataMin > dataMax: no data).
+    void ComputeRange(double dataMin, double dataMax);
+
+    // Results of the last ComputeRange.
+    double Min() const { return m_min; }
+    double Max() const { return m_max; }
+    double Step() const { return m_step; }
+    int Decimals() const { return m_decimals; }
+
+    // Places and texts of the labels for the current range.
+    std::vector<double> LabelValues() const;
+    QString LabelText(double value) const;
+
+    // Fraction 0..1 along the axis (0 at the minimum, reversed when set).
+    double ToFraction(double value) const;
+    double FromFraction(double fraction) const;
+
+    // The 1-2-5 step for a raw interval.
+    static double NiceStep(double rawStep);
+
+private:
+    double m_min = 0.0;
+    double m_max = 1.0;
+    double m_step = 0.2;
+    int m_decimals = 1;
+};

@@ -1,0 +1,38 @@
+#include "QVXChartLiveCanvas.h"
+
+#include "QVXChart.h"
+
+#include <QPainter>
+
+QVXChartLiveCanvas::QVXChartLiveCanvas(QVXChart& chart) : m_chart(chart) {}
+
+void QVXChartLiveCanvas::Repaint(const QSize& size)
+{
+    if (size.isEmpty())
+        return;
+    if (m_image.size() != size)
+        m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&m_image);
+    m_chart.Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    ++m_fullRepaints;
+}
+
+int QVXChartLiveCanvas::AppendPoint(int group, int set, double x, double y)
+{
+    QVXChartDataPtr data = m_chart.GetData(group);
+    if (!data)
+        return 0;
+    int previous = data->GetLastPoint(set);
+    data->AppendPoint(set, x, y);
+    int bits = m_chart.CheckAxisBounds(group, set);
+    if (m_image.isNull() || bits != 0)
+    {
+        Repaint(m_image.isNull() ? QSize() : m_image.size());
+        return bits;
+    }
+    QPainter painter(&m_image);
+    // From the previous point, so the segment joins the line already drawn.
+    m_chart.DrawNewestPoints(painter, QRectF(QPointF(0, 0), QSizeF(m_image.size())), group, set,
+                             std::max(0, previous));
+    return bits;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "QVXColorRef.h"
+
+#include <QFont>
+#include <QStringList>
+
+// A text or picture placed on a chart: at pixels, at data values, at a
+// data point, or centred on the plot area.
+struct QVXChartTextArea
+{
+    enum AttachMethod
+    {
+        AttachPixels = 0,
+        AttachValues = 1,
+        AttachDataPoint = 2,
+        AttachPlotArea = 5,
+    };
+    // Side of the place where the text lies; other codes centre it.
+    enum Anchor
+    {
+        AnchorEast = 2,
+        AnchorSouth = 4,
+        AnchorWest = 8,
+        AnchorNorth = 16,
+        AnchorCentre = 32,
+    };
+
+    QStringList lines;
+    bool shown = true;
+    int attachMethod = AttachPixels;
+    double x = 0.0;
+    double y = 0.0;
+    int attachSet = 0;
+    int attachPoint = 0;
+    int dataGroup = 1;
+    int anchor = AnchorCentre;
+    int adjust = 1;
+    int offset = 0;
+    int rotation = 1;
+    bool border = false;
+    bool hasBackground = false;
+    QVXColorRef background = 0xFFFFFF;
+    bool hasForeground = false;
+    QVXColorRef foreground = 0;
+    bool hasFont = false;
+    QFont font;
+    bool pictureShown = false;
+    QString pictureFile;
+};

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QLineF>
+#include <QPaintDevice>
+#include <QPaintEngine>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// A paint device that keeps the drawing commands instead of pixels, so
+// layout tests can assert positions in device units. Positions are after
+// the painter's transformation (device coordinates).
+struct QVXRecordedCommand
+{
+    enum Kind
+    {
+        Text,
+        Line,
+        Rect,
+        Ellipse,
+        Polygon,
+        Path,
+        Image,
+    };
+    Kind kind = Text;
+    QString text;     // Text
+    QPointF position; // Text: baseline start
+    QLineF line;      // Line
+    QRectF rect;      // Rect, Ellipse, Image, bounds of Polygon and Path
+    QColor pen;
+    QColor brush;
+    qreal penWidth = 0;
+    QFont font;
+};
+
+class QVXRecordingPaintDevice : public QPaintDevice
+{
+public:
+    QVXRecordingPaintDevice(int widthDots, int heightDots, int dotsPerInch);
+    ~QVXRecordingPaintDevice() override;
+
+    QPaintEngine* paintEngine() const override;
+    std::vector<QVXRecordedCommand>& Commands();
+    std::vector<QVXRecordedCommand> Texts() const;
+    std::vector<QVXRecordedCommand> OfKind(QVXRecordedCommand::Kind kind) const;
+    void Clear();
+
+protected:
+    int metric(PaintDeviceMetric metric) const override;
+
+private:
+    int m_width;
+    int m_height;
+    int m_dpi;
+    std::unique_ptr<QPaintEngine> m_engine;
+};

@@ -1,0 +1,168 @@
+#include "QVXChart.h"
+#include "QVXChartLiveCanvas.h"
+#include "QVXQtTestRegistry.h"
+#include "QVXRecordingPaintDevice.h"
+
+#include <QPainter>
+#include <QTest>
+
+#include <cmath>
+
+namespace
+{
+QVXChartDataPtr MakeLine(const std::vector<double>& x, const std::vector<double>& y)
+{
+    auto data = std::make_shared<QVXChartData>(QVXChartData::General, 1, 0);
+    data->SetXData(0, x);
+    data->SetYData(0, y);
+    return data;
+}
+
+std::vector<QLineF> DrawnLines(QVXChart& chart, const QColor& colour)
+{
+    QVXRecordingPaintDevice device(400, 300, 96);
+    QPainter painter(&device);
+    chart.Draw(painter, QRectF(0, 0, 400, 300));
+    painter.end();
+    std::vector<QLineF> lines;
+    for (const QVXRecordedCommand& command : device.OfKind(QVXRecordedCommand::Line))
+        if (command.pen == colour)
+            lines.push_back(command.line);
+    return lines;
+}
+} // namespace
+
+class QVXChartTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void AutomaticRangeRoundsToWholeSteps_data()
+    {
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::addColumn<bool>("manualMax");
+        QTest::addColumn<double>("expectedMin");
+        QTest::addColumn<double>("expectedMax");
+        QTest::newRow("positive") << 0.3 << 9.7 << false << 0.0 << 10.0;
+        QTest::newRow("across zero") << -3.0 << 47.0 << false << -10.0 << 50.0;
+        QTest::newRow("manual maximum kept") << 0.2 << 3.0 << true << 0.0 << 6.0;
+        QTest::newRow("single value widened") << 0.0 << 0.0 << false << -1.0 << 1.0;
+        QTest::newRow("no data") << 1.0 << -1.0 << false << 0.0 << 1.0;
+    }
+    void AutomaticRangeRoundsToWholeSteps()
+    {
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QFETCH(bool, manualMax);
+        QFETCH(double, expectedMin);
+        QFETCH(double, expectedMax);
+        QVXChartAxis axis;
+        axis.maxIsManual = manualMax;
+        axis.manualMax = 6.0;
+        axis.ComputeRange(low, high);
+        QCOMPARE(axis.Min(), expectedMin);
+        QCOMPARE(axis.Max(), expectedMax);
+    }
+
+    void LogarithmicAxisWidensToDecadesAndLabelsEach()
+    {
+        QVXChartAxis axis;
+        axis.logarithmic = true;
+        axis.ComputeRange(3.0, 450.0);
+        QCOMPARE(axis.Min(), 1.0);
+        QCOMPARE(axis.Max(), 1000.0);
+        QCOMPARE(axis.LabelValues(), (std::vector<double>{1.0, 10.0, 100.0, 1000.0}));
+        QVERIFY(std::fabs(axis.ToFraction(10.0) - 1.0 / 3.0) < 1e-12);
+    }
+
+    void ComputedRangeIsReadBackThroughItsProperty()
+    {
+        QVXChart chart;
+        chart.SetValue(QVX_CHART_Data, QVariant::fromValue(MakeLine({0, 1, 2}, {0.5, 2.2, 7.9})));
+        QCOMPARE(chart.GetValue(QVX_CHART_YMax).toDouble(), 8.0);
+        QCOMPARE(chart.GetValue(QVX_CHART_YMin).toDouble(), 0.0);
+        chart.SetValues({{QVX_CHART_YMax, 20.0}, {QVX_CHART_XMin, -1.0}});
+        QCOMPARE(chart.GetValue(QVX_CHART_YMax).toDouble(), 20.0);
+        QCOMPARE(chart.GetValue(QVX_CHART_XMin).toDouble(), -1.0);
+        // A number the layer does not draw is kept for reading back.
+        chart.SetValue(3619, 1);
+        QCOMPARE(chart.GetValue(3619).toInt(), 1);
+    }
+
+    void HoleBreaksTheLineAndHiddenSetDrawsNothing()
+    {
+        QVXChart chart;
+        auto data = MakeLine({0, 1, 2, 3, 4}, {1, 2, QVXChartData::DEFAULT_HOLE, 4, 5});
+        chart.SetData(1, data);
+        chart.SetDataStyle(1, 0, {QVXChartLine::Solid, 1, QVXRGB(255, 0, 0), 1, 1, 0, 0});
+        std::vector<QLineF> lines = DrawnLines(chart, Qt::red);
+        QCOMPARE(int(lines.size()), 2);
+        QPointF second = chart.Unmap(1, 1, 2);
+        QPointF fourth = chart.Unmap(1, 3, 4);
+        for (const QLineF& line : lines)
+            QVERIFY(!(line.p1() == second && line.p2() == fourth));
+
+        data->SetDisplay(0, QVXChartData::Hidden);
+        QVERIFY(DrawnLines(chart, Qt::red).empty());
+    }
+
+    void PixelsMapToDataAndBack()
+    {
+        QVXChart chart;
+        chart.SetValues(
+            {{QVX_CHART_XMin, 0.0}, {QVX_CHART_XMax, 10.0}, {QVX_CHART_YMin, -5.0}, {QVX_CHART_YMax, 5.0}});
+        DrawnLines(chart, Qt::black);
+        QPointF pixel = chart.Unmap(1, 2.5, 1.0);
+        QVERIFY(chart.PlotArea().contains(pixel));
+        double x = 0, y = 0;
+        QVERIFY(chart.Map(1, pixel, x, y));
+        QVERIFY(std::fabs(x - 2.5) < 1e-9 && std::fabs(y - 1.0) < 1e-9);
+        QCOMPARE(chart.Unmap(1, 0.0, -5.0), chart.PlotArea().bottomLeft());
+    }
+
+    void SamePictureOnEveryResolution()
+    {
+        QVXChart chart;
+        chart.SetData(1, MakeLine({0, 1, 2}, {0, 3, 1}));
+        chart.SetValue(QVX_CHART_XTitle, QStringLiteral("Time (s)"));
+        QVXRecordingPaintDevice screen(400, 300, 96);
+        QVXRecordingPaintDevice printer(2500, 1875, 600);
+        {
+            QPainter painter(&screen);
+            chart.Draw(painter, QRectF(0, 0, 400, 300));
+        }
+        {
+            QPainter painter(&printer);
+            chart.Draw(painter, QRectF(0, 0, 2500, 1875));
+        }
+        std::vector<QVXRecordedCommand> small = screen.Texts();
+        std::vector<QVXRecordedCommand> large = printer.Texts();
+        QCOMPARE(large.size(), small.size());
+        for (size_t index = 0; index < small.size(); ++index)
+        {
+            QCOMPARE(large[index].text, small[index].text);
+            QVERIFY(std::fabs(large[index].position.x() - small[index].position.x() * 6.25) < 0.01);
+        }
+    }
+
+    void LiveAppendInsideTheAxesDrawsOnlyTheNewSegment()
+    {
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::General, 1, 0);
+        chart.SetData(1, data);
+        chart.SetValues(
+            {{QVX_CHART_XMin, 0.0}, {QVX_CHART_XMax, 10.0}, {QVX_CHART_YMin, 0.0}, {QVX_CHART_YMax, 10.0}});
+        QVXChartLiveCanvas canvas(chart);
+        canvas.Repaint(QSize(200, 150));
+        QCOMPARE(canvas.AppendPoint(1, 0, 1.0, 1.0), 0);
+        QCOMPARE(canvas.AppendPoint(1, 0, 2.0, 5.0), 0);
+        QCOMPARE(canvas.FullRepaints(), 1);
+        QCOMPARE(data->GetLastPoint(0), 1);
+        QCOMPARE(canvas.AppendPoint(1, 0, 12.0, -1.0), QVXChart::XAboveMax | QVXChart::YBelowMin);
+        QCOMPARE(canvas.FullRepaints(), 2);
+    }
+};
+
+QVX_REGISTER_QTEST(QVXChartTest);
+#include "QVXChartTest.moc"

@@ -1,0 +1,94 @@
+#include "QVXVTKSpreadSheet.h"
+
+#include <QHeaderView>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+namespace
+{
+// Paints each cell's own border sides over the normal cell.
+class BorderDelegate : public QStyledItemDelegate
+{
+public:
+    BorderDelegate(const QVXVTKSpreadModel& model, QObject* parent)
+        : QStyledItemDelegate(parent), m_model(model)
+    {
+    }
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::paint(painter, option, index);
+        const QVXVTKSpreadModel::Cell* cell = m_model.CellAt(index.column(), index.row());
+        if (cell == nullptr || cell->borderSides == 0)
+            return;
+        painter->save();
+        painter->setPen(QVXToQColor(cell->borderColour));
+        QRect box = option.rect.adjusted(0, 0, -1, -1);
+        if (cell->borderSides & QVXVTKSpreadModel::BORDER_LEFT)
+            painter->drawLine(box.topLeft(), box.bottomLeft());
+        if (cell->borderSides & QVXVTKSpreadModel::BORDER_RIGHT)
+            painter->drawLine(box.topRight(), box.bottomRight());
+        if (cell->borderSides & QVXVTKSpreadModel::BORDER_TOP)
+            painter->drawLine(box.topLeft(), box.topRight());
+        if (cell->borderSides & QVXVTKSpreadModel::BORDER_BOTTOM)
+            painter->drawLine(box.bottomLeft(), box.bottomRight());
+        painter->restore();
+    }
+
+private:
+    const QVXVTKSpreadModel& m_model;
+};
+} // namespace
+
+QVXVTKSpreadSheet::QVXVTKSpreadSheet(QWidget* parent) : QTableView(parent)
+{
+    setModel(&m_model);
+    setItemDelegate(new BorderDelegate(m_model, this));
+    horizontalHeader()->hide();
+    verticalHeader()->hide();
+    horizontalHeader()->setMinimumSectionSize(0);
+    verticalHeader()->setMinimumSectionSize(0);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed);
+    connect(&m_model, &QVXVTKSpreadModel::GeometryChanged, this, &QVXVTKSpreadSheet::FollowModel);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &QVXVTKSpreadSheet::FollowModel);
+    connect(this, &QTableView::clicked, this,
+            [this](const QModelIndex& index) { emit Click(index.column(), index.row()); });
+    connect(this, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& index) { emit DblClick(index.column(), index.row()); });
+    FollowModel();
+}
+
+QVXVTKSpreadSheet::~QVXVTKSpreadSheet() = default;
+
+void QVXVTKSpreadSheet::FollowModel()
+{
+    for (int column = 0; column <= m_model.GetMaxCols(); ++column)
+    {
+        setColumnWidth(column, m_model.ColumnWidthTwips(column) / QVXVTKSpreadModel::TWIPS_PER_PIXEL);
+        setColumnHidden(column,
+                        m_model.IsColumnHidden(column) || (column == 0 && !m_model.GetDisplayRowHeaders()));
+    }
+    for (int row = 0; row <= m_model.GetMaxRows(); ++row)
+    {
+        setRowHeight(row, m_model.RowHeightTwips(row) / QVXVTKSpreadModel::TWIPS_PER_PIXEL);
+        setRowHidden(row, m_model.IsRowHidden(row));
+    }
+    setVerticalScrollBarPolicy(m_model.GetScrollBars() == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(m_model.GetScrollBars() >= 2 || m_model.GetScrollBars() == 0
+                                     ? Qt::ScrollBarAlwaysOff
+                                     : Qt::ScrollBarAsNeeded);
+}
+
+QSize QVXVTKSpreadSheet::ContentSize() const
+{
+    int width = 2 * frameWidth(), height = 2 * frameWidth();
+    for (int column = 0; column <= m_model.GetMaxCols(); ++column)
+        if (!isColumnHidden(column))
+            width += columnWidth(column);
+    for (int row = 0; row <= m_model.GetMaxRows(); ++row)
+        if (!isRowHidden(row))
+            height += rowHeight(row);
+    return QSize(width, height);
+}

@@ -1,0 +1,503 @@
+// Renders every control, a chart of each kind and a printed page into a
+// folder as PNG, SVG and PDF files, so a person can look at them.
+//   QVXVTKGallery <folder>
+
+#include "QVXVTKButton.h"
+#include "QVXVTKColorButton.h"
+#include "QVXVTKComboBox.h"
+#include "QVXVTKEdit.h"
+#include "QVXVTKGXAutoCalDlg.h"
+#include "QVXVTKGXCalResultsPnl.h"
+#include "QVXVTKHWSelDlg.h"
+#include "QVXVTKHardwarePnl.h"
+#include "QVXVTKKeyboardPnl.h"
+#include "QVXVTKPrint.h"
+#include "QVXVTKSlider.h"
+#include "QVXVTKSpreadSheet.h"
+
+#include "QVXChart.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPagedPaintDevice>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
+#include <QVBoxLayout>
+
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace
+{
+QString outputFolder;
+int failures = 0;
+
+void Save(const QImage& image, const QString& name)
+{
+    QString path = QDir(outputFolder).filePath(name);
+    if (!image.save(path))
+    {
+        std::fprintf(stderr, "Cannot write %s\n", qPrintable(path));
+        ++failures;
+    }
+}
+
+void SaveWidget(QWidget& widget, const QString& name)
+{
+    widget.show();
+    QApplication::processEvents();
+    Save(widget.grab().toImage(), name);
+    widget.hide();
+}
+
+// One chart as PNG, SVG and PDF, drawn by the same routine.
+void SaveChart(QVXChart& chart, const QString& name)
+{
+    const QSize size(640, 420);
+    QImage image(size, QImage::Format_ARGB32);
+    {
+        QPainter painter(&image);
+        chart.Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+    Save(image, name + ".png");
+
+    QSvgGenerator svg;
+    svg.setFileName(QDir(outputFolder).filePath(name + ".svg"));
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(name);
+    {
+        QPainter painter(&svg);
+        chart.Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+
+    QPdfWriter pdf(QDir(outputFolder).filePath(name + ".pdf"));
+    pdf.setResolution(300);
+    pdf.setPageSize(QPageSize(QPageSize::A5));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    {
+        QPainter painter(&pdf);
+        double width = pdf.width();
+        chart.Draw(painter, QRectF(0, 0, width, width * size.height() / size.width()));
+    }
+}
+
+QVXChartStyle Style(QVXColorRef colour, int linePattern, int pointStyle, int width = 2,
+                    int fill = QVXChartFill::Solid)
+{
+    return QVXChartStyle{linePattern, fill, colour, width, pointStyle, colour, 7};
+}
+
+void Charts()
+{
+    {
+        // Line with holes: a breath-like trace with two gaps.
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::General, 2, 0);
+        std::vector<double> x, flow, volume;
+        for (int point = 0; point <= 120; ++point)
+        {
+            double time = point * 0.1;
+            x.push_back(time);
+            bool gap = (point > 35 && point < 42) || (point > 80 && point < 84);
+            flow.push_back(gap ? data->GetHole() : 2.0 * std::sin(time * 1.3));
+            volume.push_back(gap ? data->GetHole() : 1.5 - 1.5 * std::cos(time * 1.3));
+        }
+        data->SetXData(0, x);
+        data->SetYData(0, flow);
+        data->SetXData(1, x);
+        data->SetYData(1, volume);
+        data->SetSetLabel(0, "Flow (L/s)");
+        data->SetSetLabel(1, "Volume (L)");
+        chart.SetData(1, data);
+        chart.SetDataStyle(1, 0, Style(0xC00000, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 1, Style(0x008000, QVXChartLine::LongDash, QVXChartPoint::None));
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Line with holes")}},
+                         {QVX_CHART_XTitle, QStringLiteral("Time (s)")},
+                         {QVX_CHART_YTitle, QStringLiteral("L, L/s")},
+                         {QVX_CHART_YTitleRotation, 2},
+                         {QVX_CHART_LegendShow, 1},
+                         {QVX_CHART_XGridSpacing, 1.0},
+                         {QVX_CHART_YGridSpacing, 0.5}});
+        SaveChart(chart, QStringLiteral("chart-line-holes"));
+    }
+    {
+        // Bars, clustered by set.
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::Array, 3, 0);
+        data->SetXData(0, {1, 2, 3, 4});
+        data->SetYData(0, {3.1, 3.4, 2.9, 3.3});
+        data->SetYData(1, {3.5, 3.6, 3.2, 3.7});
+        data->SetYData(2, {2.8, 3.0, 2.5, 3.1});
+        data->SetSetLabel(0, "Pre");
+        data->SetSetLabel(1, "Post");
+        data->SetSetLabel(2, "Predicted");
+        chart.SetData(1, data);
+        chart.SetChartType(1, QVXChart::Bar);
+        chart.SetDataStyle(1, 0, Style(0xFF8040, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 1, Style(0x4080FF, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 2, Style(0x808080, QVXChartLine::Solid, QVXChartPoint::None, 1, 3));
+        chart.Axis(QVXChart::XAxis).annotationMethod = QVXChartAxis::PointLabels;
+        chart.Axis(QVXChart::XAxis).pointLabels = {QString(), QStringLiteral("Visit 1"),
+                                                   QStringLiteral("Visit 2"), QStringLiteral("Visit 3"),
+                                                   QStringLiteral("Visit 4")};
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Bars")}},
+                         {QVX_CHART_YTitle, QStringLiteral("FEV1 (L)")},
+                         {QVX_CHART_XLabelSpacing, 1.0},
+                         {QVX_CHART_LegendShow, 1}});
+        SaveChart(chart, QStringLiteral("chart-bars"));
+    }
+    {
+        // Stacked bars in three dimensions: lung volumes by effort kind.
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::Array, 3, 0);
+        data->SetXData(0, {0, 1, 2});
+        data->SetYData(0, {1.5, 1.3, 1.6});
+        data->SetYData(1, {1.2, 1.4, 1.1});
+        data->SetYData(2, {3.3, 3.0, 3.5});
+        data->SetSetLabel(0, "RV");
+        data->SetSetLabel(1, "ERV");
+        data->SetSetLabel(2, "IC");
+        chart.SetData(1, data);
+        chart.SetChartType(1, QVXChart::StackingBar);
+        chart.SetBar3D(30, 20.0, 15.0);
+        chart.SetDataStyle(1, 0, Style(0x2060C0, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 1, Style(0x40A040, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 2, Style(0x30A0E0, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.Axis(QVXChart::XAxis).annotationMethod = QVXChartAxis::PointLabels;
+        chart.Axis(QVXChart::XAxis).pointLabels = {QStringLiteral("Predicted"), QStringLiteral("Pre"),
+                                                   QStringLiteral("Post")};
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Stacked 3-D bars")}},
+                         {QVX_CHART_YTitle, QStringLiteral("Volume (L)")},
+                         {QVX_CHART_XLabelSpacing, 1.0},
+                         {QVX_CHART_LegendShow, 1}});
+        SaveChart(chart, QStringLiteral("chart-stacked-3d-bars"));
+    }
+    {
+        // Filled bands: each area is filled from its line down, later over earlier.
+        QVXChart chart;
+        auto bands = std::make_shared<QVXChartData>(QVXChartData::Array, 2, 0);
+        bands->SetXData(0, {20, 30, 40, 50, 60, 70, 80});
+        bands->SetYData(0, {5.2, 5.0, 4.7, 4.4, 4.0, 3.6, 3.2});
+        bands->SetYData(1, {3.8, 3.6, 3.3, 3.0, 2.6, 2.2, 1.8});
+        chart.SetData(1, bands);
+        chart.SetChartType(1, QVXChart::Area);
+        chart.SetDataStyle(1, 0, Style(0xA0E0A0, QVXChartLine::Solid, QVXChartPoint::None, 1));
+        chart.SetDataStyle(1, 1, Style(0xFFFFFF, QVXChartLine::Solid, QVXChartPoint::None, 1));
+        auto patient = std::make_shared<QVXChartData>(QVXChartData::General, 1, 0);
+        patient->SetXData(0, {25, 38, 52, 66});
+        patient->SetYData(0, {4.6, 4.1, 3.5, 2.9});
+        patient->SetSetLabel(0, "Patient");
+        chart.SetData(2, patient);
+        chart.SetDataStyle(2, 0, Style(0x0000C0, QVXChartLine::Solid, 13));
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Filled band")}},
+                         {QVX_CHART_XTitle, QStringLiteral("Age (years)")},
+                         {QVX_CHART_YTitle, QStringLiteral("FEV1 (L)")},
+                         {QVX_CHART_YMin, 0.0},
+                         {QVX_CHART_YMax, 6.0},
+                         {QVX_CHART_Y2Min, 0.0},
+                         {QVX_CHART_Y2Max, 6.0},
+                         {QVX_CHART_LegendShow, 1}});
+        SaveChart(chart, QStringLiteral("chart-filled-band"));
+    }
+    {
+        // Markers and text areas: the gas calibration's target, curve and markers.
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::General, 3, 0);
+        std::vector<double> x, y;
+        for (int point = 0; point <= 60; ++point)
+        {
+            x.push_back(point * 0.25);
+            y.push_back(20.9 - 4.9 * (1.0 - std::exp(-point * 0.25 / 1.5)));
+        }
+        data->SetXData(0, {0, 15});
+        data->SetYData(0, {16.0, 16.0});
+        data->SetXData(1, x);
+        data->SetYData(1, y);
+        data->SetXData(2, {1.1, 4.5});
+        data->SetYData(2, {18.2, 16.1});
+        chart.SetData(1, data);
+        chart.SetDataStyle(1, 0, QVXChartStyle{3, 1, 0xFF0000, 1, 1, 0, 0});
+        chart.SetDataStyle(1, 1, QVXChartStyle{2, 1, 0xFF0000, 2, 1, 0, 0});
+        chart.SetDataStyle(1, 2, QVXChartStyle{1, 1, 0, 0, 13, 0x0000FF, 7});
+        chart.SetValues({{QVX_CHART_YMin, 15.0},
+                         {QVX_CHART_YMax, 21.9},
+                         {QVX_CHART_XMin, 0.0},
+                         {QVX_CHART_XMax, 15.0},
+                         {QVX_CHART_XTitle, QStringLiteral("Tiempo (seg.)")},
+                         {QVX_CHART_YTitle, QStringLiteral("O2%")},
+                         {QVX_CHART_YTitleRotation, 2},
+                         {QVX_CHART_XMarkerShow, 1},
+                         {QVX_CHART_XMarker, 4.5}});
+        int label = chart.CreateTextArea();
+        chart.SetTextAreaValue(label, QVX_TEXT_AttachMethod, QVXChartTextArea::AttachValues);
+        chart.SetTextAreaValue(label, QVX_TEXT_X, 4.5);
+        chart.SetTextAreaValue(label, QVX_TEXT_Y, 16.1);
+        chart.SetTextAreaValue(label, QVX_TEXT_Anchor, QVXChartTextArea::AnchorEast);
+        chart.SetTextAreaValue(label, QVX_TEXT_Offset, 8);
+        chart.SetTextAreaValue(label, QVX_TEXT_Strings, QStringList{QStringLiteral("T90 = 4.5 s")});
+        chart.SetTextAreaValue(label, QVX_TEXT_Border, 1);
+        chart.SetTextAreaValue(label, QVX_TEXT_Background, 0xE0FFFF);
+        int note = chart.CreateTextArea();
+        chart.SetTextAreaValue(note, QVX_TEXT_AttachMethod, QVXChartTextArea::AttachValues);
+        chart.SetTextAreaValue(note, QVX_TEXT_X, 10.0);
+        chart.SetTextAreaValue(note, QVX_TEXT_Y, 20.5);
+        chart.SetTextAreaValue(note, QVX_TEXT_Strings,
+                               QStringList{QStringLiteral("Markers and"), QStringLiteral("text areas")});
+        SaveChart(chart, QStringLiteral("chart-markers-text"));
+    }
+    {
+        // Logarithmic axis: nitrogen washout.
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::General, 1, 0);
+        std::vector<double> x, y;
+        for (int breath = 0; breath < 40; ++breath)
+        {
+            x.push_back(breath * 0.08);
+            y.push_back(78.0 * std::exp(-breath * 0.12) + 0.8);
+        }
+        data->SetXData(0, x);
+        data->SetYData(0, y);
+        chart.SetData(1, data);
+        chart.SetDataStyle(1, 0, QVXChartStyle{1, 1, 0, 1, 10, 0x800000, 6});
+        chart.Axis(QVXChart::YAxis).logarithmic = true;
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Logarithmic axis")}},
+                         {QVX_CHART_XTitle, QStringLiteral("Volume (L)")},
+                         {QVX_CHART_YTitle, QStringLiteral("N2 (%)")},
+                         {QVX_CHART_YTitleRotation, 2},
+                         {QVX_CHART_YGridSpacing, 1.0}});
+        SaveChart(chart, QStringLiteral("chart-log-axis"));
+    }
+}
+
+void Controls()
+{
+    QWidget panel;
+    panel.resize(420, 250);
+    auto* layout = new QVBoxLayout(&panel);
+    auto* button = new QVXVTKButton(QStringLiteral("Aceptar"));
+    button->SetFaceColor(0x80FFFF);
+    button->SetTextColor(0x800000);
+    auto* disabled = new QVXVTKButton(QStringLiteral("Disabled"));
+    disabled->setEnabled(false);
+    auto* colour = new QVXVTKColorButton;
+    colour->SetColor(0x00A0FF);
+    auto* combo = new QVXVTKComboBox;
+    combo->AddItemAndData("Litres", 1);
+    combo->AddItemAndData("Millilitres", 2);
+    combo->SelectItemByData(1);
+    auto* edit = new QVXVTKEdit;
+    edit->SetEditFPVal(2.346, 2);
+    auto* row = new QWidget;
+    auto* slider = new QVXVTKSlider(Qt::Horizontal, row);
+    slider->setGeometry(0, 20, 300, 30);
+    auto* value = new QLabel(row);
+    value->setGeometry(310, 20, 60, 20);
+    slider->SetupRichBuddy(value, 0xFFFFFF, 0x008000, 0x0000FF);
+    slider->SetupSlider(0.0, 10.0, 1, 5);
+    slider->DisplayVal(6.5);
+    row->setMinimumHeight(60);
+    for (QWidget* widget : std::initializer_list<QWidget*>{button, disabled, colour, combo, edit, row})
+        layout->addWidget(widget);
+    SaveWidget(panel, QStringLiteral("controls.png"));
+
+    QWidget host;
+    host.resize(600, 220);
+    auto* field = new QLineEdit(&host);
+    field->setGeometry(10, 5, 300, 24);
+    field->setText(QStringLiteral("Typed on the panel"));
+    QVXVTKKeyboardPnl keyboard;
+    keyboard.CreatePanel(&host);
+    keyboard.setGeometry(5, 40, 590, 170);
+    keyboard.SetInputFocus(field, QVXVTKKeyboardPnl::Text);
+    SaveWidget(host, QStringLiteral("keyboard.png"));
+    keyboard.SetInputFocus(field, QVXVTKKeyboardPnl::ListSelection);
+    SaveWidget(host, QStringLiteral("keyboard-list-field.png"));
+
+    QVXVTKHWSelDlg dialog;
+    dialog.SetPnlConfig(QVXVTKHardwarePnl::CONFIG_MODELS);
+    dialog.SetHwType(HARDWARE_TYPE(17));
+    dialog.SetComPort(HARDWARE_COM_PORT(3));
+    dialog.OnInitDialog();
+    dialog.resize(460, 150);
+    SaveWidget(dialog, QStringLiteral("hardware-selection.png"));
+
+    QVXVTKSpreadSheet grid;
+    QVXVTKSpreadModel& sheet = grid.Sheet();
+    sheet.SetMaxCols(3);
+    sheet.SetMaxRows(4);
+    const char* headings[] = {"", "Measured", "Predicted", "%Pred"};
+    for (int column = 0; column <= 3; ++column)
+    {
+        sheet.SetCol(column);
+        sheet.SetRow(0);
+        sheet.SetText(headings[column]);
+        sheet.SetFontBold(true);
+        sheet.SetCellType(QVXVTKSpreadModel::CELL_TYPE_CENTRED);
+    }
+    const char* names[] = {"FVC (L)", "FEV1 (L)", "FEV1/FVC (%)", "PEF (L/s)"};
+    const double values[4][3] = {{4.21, 4.55, 93}, {3.12, 3.70, 84}, {74, 81, 91}, {7.9, 9.1, 87}};
+    for (int line = 1; line <= 4; ++line)
+    {
+        sheet.SetCol(0);
+        sheet.SetRow(line);
+        sheet.SetText(names[line - 1]);
+        for (int column = 1; column <= 3; ++column)
+        {
+            sheet.SetCol(column);
+            sheet.SetText(QString::number(values[line - 1][column - 1]).toStdString());
+            sheet.SetTypeHAlign(QVXVTKSpreadModel::HALIGN_RIGHT);
+            sheet.SetCellBorderType(QVXVTKSpreadModel::BORDER_BOTTOM);
+        }
+    }
+    sheet.SetCol(3);
+    sheet.SetRow(2);
+    sheet.SetBackColor(0x0000FF);
+    sheet.SetForeColor(0xFFFFFF);
+    grid.resize(grid.ContentSize());
+    SaveWidget(grid, QStringLiteral("grid.png"));
+}
+
+void FillAutoCal(QVXVTKGXAutoCalDlg& dialog)
+{
+    dialog.SetCalTime(QVXOleDateTime(2013, 3, 5, 14, 30, 0));
+    dialog.SetupInputSpread(2, 2);
+    dialog.SetInputColHdr(1, "O2 (%)");
+    dialog.SetInputColHdr(2, "CO2 (%)");
+    dialog.SetInputRowHdr(1, "Cal gas");
+    dialog.SetInputRowHdr(2, "Room air");
+    dialog.SetInputVal(1, 1, 2, 16.0);
+    dialog.SetInputVal(1, 2, 2, 4.0);
+    dialog.SetInputVal(2, 1, 2, 20.93);
+    dialog.SetInputVal(2, 2, 2, 0.03);
+    std::vector<double> oxygen, carbonDioxide;
+    for (int point = 0; point < 80; ++point)
+    {
+        double time = point * 0.2;
+        oxygen.push_back(20.93 - 4.93 * (1.0 - std::exp(-time / 1.2)));
+        carbonDioxide.push_back(0.03 + 3.97 * (1.0 - std::exp(-time / 1.0)));
+    }
+    dialog.SetupPanel(0, "SN 0412", 3, true, true);
+    dialog.SetSpreadRow(0, 1, "Gain", 3, 1.012, 0.9, 1.1);
+    dialog.SetSpreadRow(0, 2, "T90 (s)", 2, 2.76, -1.7976931348623157e308, 2.5);
+    dialog.SetSpreadRow(0, 3, "Delay (s)", 2, 0.84, 0.2, 1.5);
+    dialog.SetupGraph(0, 16.0, 20.93, 16.0, {2.76}, {16.5}, oxygen, 0, 80, 0.2);
+    dialog.SetupPanel(1, "SN 1187", 3, true, true);
+    dialog.SetSpreadRow(1, 1, "Gain", 3, 0.987, 0.9, 1.1);
+    dialog.SetSpreadRow(1, 2, "T90 (s)", 2, 2.31, -1.7976931348623157e308, 2.5);
+    dialog.SetSpreadRow(1, 3, "Delay (s)", 2, 0.81, 0.2, 1.5);
+    dialog.SetupGraph(1, 0.03, 4.0, 16.0, {2.31}, {3.6}, carbonDioxide, 0, 80, 0.2);
+}
+
+void AutoCal()
+{
+    QVXVTKGXAutoCalDlg dialog;
+    FillAutoCal(dialog);
+    dialog.OnInitDialog();
+    dialog.resize(760, 560);
+    SaveWidget(dialog, QStringLiteral("gx-autocal-dialog.png"));
+
+    // The same report on a picture at 150 dots per inch and in a PDF.
+    {
+        QVXVTKPrint print;
+        QRect page;
+        if (!print.Init(std::make_unique<QVXVTKImageTarget>(1240, 1754, 150), "GXAutoCal Report", 16, "Arial",
+                        150, 150, 150, 150, page, 1))
+        {
+            std::fprintf(stderr, "Cannot start the picture print job\n");
+            ++failures;
+            return;
+        }
+        dialog.PrintReport(print, page);
+        print.Cleanup();
+        Save(static_cast<QVXVTKImageTarget*>(print.Target())->Pages().front(),
+             QStringLiteral("print-page.png"));
+    }
+    {
+        auto writer =
+            std::make_unique<QPdfWriter>(QDir(outputFolder).filePath(QStringLiteral("print-page.pdf")));
+        writer->setResolution(600);
+        writer->setPageSize(QPageSize(QPageSize::A4));
+        writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+        QVXVTKPrint print;
+        QRect page;
+        if (!print.Init(std::make_unique<QVXVTKPagedTarget>(std::move(writer)), "GXAutoCal Report", 16,
+                        "Arial", 150, 150, 150, 150, page, 1))
+        {
+            std::fprintf(stderr, "Cannot start the PDF print job\n");
+            ++failures;
+            return;
+        }
+        dialog.PrintReport(print, page);
+        print.Cleanup();
+    }
+}
+
+// Formatted text, shapes and calibration blocks of the print class.
+void PrintCanvas()
+{
+    QVXVTKPrint print;
+    QRect page;
+    if (!print.Init(std::make_unique<QVXVTKImageTarget>(1240, 1754, 150), "Print canvas", 16, "Arial", 150,
+                    150, 150, 150, page, 1))
+    {
+        ++failures;
+        return;
+    }
+    QRect text = page;
+    text.setBottom(text.top() + print.AdjustForPrintQuality(700));
+    print.DrawFormattedText(
+        QStringLiteral("~N~3Formatted text: ~Bbold~b, ~Iitalic~i, ~Uunderlined~u, V~SE~s/V~SCO2~s "
+                       "and ~5larger~3 type, fully justified over the whole width of the box so "
+                       "that every line but the last one ends at the right margin.\nA new line "
+                       "starts after a line feed."),
+        text, 0, true, -1, 0);
+    QRect rows = page;
+    rows.setTop(text.bottom() + print.AdjustForPrintQuality(100));
+    print.DrawCalResultHdr(true, rows, 11, "Flow calibration", 3, "Parameter",
+                           QDateTime(QDate(2013, 3, 5), QTime(14, 30)));
+    print.DrawCalResultRow(true, rows, 3, "Gain", "", 1.012, 0.9, 1.1, 3);
+    print.DrawCalResultRow(true, rows, 3, "Offset", "L/s", 0.071, -0.05, 0.05, 3);
+    print.DrawCalResultRow(true, rows, 3, "Linearity", "%", 1.8, -1.7976931348623157e308,
+                           1.7976931348623157e308, 1);
+    int y = rows.top() + print.AdjustForPrintQuality(150);
+    int unit = print.AdjustForPrintQuality(300);
+    print.DrawRoundedRect(QRect(page.left(), y, 2 * unit, unit), 0, 3, 0xE0E0FF);
+    QRect circle(page.left() + 3 * unit, y, unit, unit);
+    print.DrawCircle(circle);
+    print.DrawDumbell(QRect(page.left() + 5 * unit, y, 3 * unit, unit));
+    print.DrawRect(QRect(page.left() + 9 * unit, y, 2 * unit, unit), 0x0000FF, 3);
+    print.Cleanup();
+    Save(static_cast<QVXVTKImageTarget*>(print.Target())->Pages().front(),
+         QStringLiteral("print-canvas.png"));
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication application(argc, argv);
+    std::setlocale(LC_NUMERIC, "C");
+    if (argc < 2)
+    {
+        std::fprintf(stderr, "Usage: QVXVTKGallery <folder>\n");
+        return 2;
+    }
+    outputFolder = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(outputFolder))
+    {
+        std::fprintf(stderr, "Cannot create the folder %s\n", argv[1]);
+        return 1;
+    }
+    Charts();
+    Controls();
+    AutoCal();
+    PrintCanvas();
+    std::printf("Gallery written to %s\n", qPrintable(QDir(outputFolder).absolutePath()));
+    return failures == 0 ? 0 : 1;
+}

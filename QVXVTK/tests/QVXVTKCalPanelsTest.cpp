@@ -1,0 +1,225 @@
+#include "QVXVTKCalResultsPnl.h"
+#include "QVXVTKGXAutoCalDlg.h"
+#include "QVXVTKGXCalResultsPnl.h"
+#include "QVXVTKGasCalResultsPnl.h"
+#include "QVXVTKSpreadSheet.h"
+
+#include "QVXCapturedMessages.h"
+#include "QVXCapturedReports.h"
+#include "QVXFixedLocale.h"
+#include "QVXQtTestRegistry.h"
+
+#include <QTest>
+
+#include <cfloat>
+
+namespace
+{
+std::string CellText(QVXVTKSpreadSheet* grid, int column, int row)
+{
+    grid->Sheet().SetCol(column);
+    grid->Sheet().SetRow(row);
+    return grid->Sheet().GetText();
+}
+} // namespace
+
+class QVXVTKCalPanelsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void ValuesOnTheirLimitsAreInRange()
+    {
+        QWidget host;
+        QVXVTKCalResultsPnl panel;
+        panel.CreatePanel(&host);
+        panel.Setup(2, 2);
+        QVERIFY(panel.SetRowVals(1, 5.0, 1, 5.0, 10.0));
+        QCOMPARE(panel.Grid()->Sheet().GetBackColor(), 0xFFFFFFu);
+        QVERIFY(panel.SetRowVals(2, 5.0, 1, -DBL_MAX, DBL_MAX));
+        QCOMPARE(CellText(panel.Grid(), 2, 2), std::string(" "));
+        QCOMPARE(CellText(panel.Grid(), 3, 2), std::string(" "));
+        QVERIFY(!panel.SetRowVals(1, 10.5, 1, 5.0, 10.0));
+        panel.Grid()->Sheet().SetCol(1);
+        panel.Grid()->Sheet().SetRow(1);
+        QCOMPARE(panel.Grid()->Sheet().GetBackColor(), 0x0000FFu);
+        QCOMPARE(panel.Grid()->Sheet().GetText(), std::string("10.5"));
+    }
+
+    void TargetSetsTheAxisBounds_data()
+    {
+        QTest::addColumn<double>("a");
+        QTest::addColumn<double>("b");
+        QTest::addColumn<double>("low");
+        QTest::addColumn<double>("high");
+        QTest::newRow("near zero") << 0.5 << 0.7 << -0.5 << 1.7;
+        QTest::newRow("near hundred") << 20.9 << 99.5 << 19.9 << 100.0;
+    }
+    void TargetSetsTheAxisBounds()
+    {
+        QFETCH(double, a);
+        QFETCH(double, b);
+        QFETCH(double, low);
+        QFETCH(double, high);
+        QWidget host;
+        QVXVTKGasCalResultsPnl panel;
+        panel.CreatePanel(&host);
+        panel.DrawTarget(a, b, 30.0, true);
+        QCOMPARE(panel.Chart().GetValue(QVX_CHART_YMin).toDouble(), low);
+        QCOMPARE(panel.Chart().GetValue(QVX_CHART_YMax).toDouble(), high);
+        QCOMPARE(panel.ChartData()->GetYElement(QVXVTKGasCalResultsPnl::TARGET_SERIES, 1), std::min(a, b));
+    }
+
+    void MeasuredRunsAreCutToTheValuesAndKeptApart()
+    {
+        QWidget host;
+        QVXVTKGasCalResultsPnl panel;
+        panel.CreatePanel(&host);
+        std::vector<double> values{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        panel.GraphPoints(false, values, 8, 5, 0.5);
+        QVXChartDataPtr data = panel.ChartData();
+        const int measured = QVXVTKGasCalResultsPnl::MEASURED_SERIES;
+        QCOMPARE(data->GetNumPoints(measured), 2);
+        QCOMPARE(data->GetXElement(measured, 0), 4.0);
+        QCOMPARE(data->GetYElement(measured, 1), 9.0);
+        panel.GraphPoints(true, values, 0, 2, 0.5);
+        QCOMPARE(data->GetNumPoints(measured), 5);
+        QVERIFY(data->IsHole(data->GetXElement(measured, 2), data->GetYElement(measured, 2)));
+    }
+
+    void HiddenOxygenPanelGivesCarbonDioxideTheWidth()
+    {
+        QWidget host;
+        QVXVTKGXCalResultsPnl panel;
+        panel.resize(600, 400);
+        panel.CreatePanel(&host);
+        QCOMPARE(panel.GasPanel(1)->x(), 600 / 2 - 2 + 4);
+        panel.ShowPanel(QVXVTKGXCalResultsPnl::OXYGEN, false);
+        panel.LayOut();
+        QCOMPARE(panel.GasPanel(1)->geometry().x(), 0);
+        QCOMPARE(panel.GasPanel(1)->width(), panel.width());
+    }
+
+    void EmptyCaptionPutsTheGridAtTheTop()
+    {
+        QWidget host;
+        QVXVTKGasCalResultsPnl panel;
+        panel.resize(400, 300);
+        panel.CreatePanel(&host);
+        panel.SetLbl("O2 123", 0xFFFFFF, 0xFF0000, 1);
+        panel.LayOut();
+        QVERIFY(panel.Results()->y() > 0);
+        panel.SetLbl("", 0xFFFFFF, 0xFF0000, 1);
+        panel.LayOut();
+        QCOMPARE(panel.Results()->y(), 0);
+    }
+
+    void InvalidPanelIndexIsReported()
+    {
+        QVXCapturedReports reports;
+        QVXVTKGXCalResultsPnl panel;
+        QVERIFY(!panel.SetSpreadRowVals(2, 1, 1.0, 1, 0.0, 2.0));
+        QVXVTKGXAutoCalDlg dialog;
+        dialog.SetupPanel(-1, "", 1, true, true);
+        QCOMPARE(reports.Messages(), (std::vector<std::string>{"Invalid GX Cal panel index: 2.",
+                                                               "Invalid GX Cal panel index: -1."}));
+    }
+};
+
+class QVXVTKGXAutoCalDlgTest : public QObject
+{
+    Q_OBJECT
+
+    QVXCapturedMessages m_messages;
+
+private slots:
+    void WithoutInputsTheGridStaysHidden()
+    {
+        QVXVTKGXAutoCalDlg dialog;
+        dialog.SetupPanel(0, "1", 1, true, true);
+        dialog.SetSpreadRow(0, 1, "Gain", 2, 1.1, 1.1, 1.2);
+        dialog.OnInitDialog();
+        QVERIFY(dialog.InputGrid()->isHidden());
+        QCOMPARE(dialog.ResultsPanel()->y(), 5);
+        QVERIFY(!dialog.Failed()); // equal to a limit is no failure
+        dialog.OnOK();
+        QCOMPARE(dialog.result(), int(QVXVTKGXAutoCalDlg::RESULT_OK));
+    }
+
+    void OutcomesHaveTheirOwnCodes()
+    {
+        QVXVTKGXAutoCalDlg failed;
+        failed.SetupPanel(1, "", 1, false, true);
+        failed.SetSpreadRow(1, 1, "Gain", 2, 1.5, 0.9, 1.1);
+        size_t boxes = m_messages.Boxes().size();
+        failed.OnInitDialog();
+        QCOMPARE(m_messages.Boxes().size(), boxes + 1);
+        QCOMPARE(m_messages.BoxTexts().back(),
+                 std::string("Calibración no lograda!\nCambie la línea de muestra y repita la calibración."));
+        failed.OnOK();
+        QCOMPARE(failed.result(), int(QVXVTKGXAutoCalDlg::RESULT_OK_OUT_OF_LIMITS));
+        failed.OnRetry();
+        QCOMPARE(failed.result(), int(QVXVTKGXAutoCalDlg::RESULT_RETRY));
+        failed.reject();
+        QCOMPARE(failed.result(), int(QVXVTKGXAutoCalDlg::RESULT_CANCELLED));
+    }
+
+    void TypedValuesAreReadBackWithTheUserSeparator()
+    {
+        QVXFixedLocale::Settings comma;
+        comma.decimalSeparator = ",";
+        QVXSetLocale(std::make_shared<QVXFixedLocale>(comma));
+        QVXVTKGXAutoCalDlg dialog;
+        dialog.SetupInputSpread(1, 2);
+        dialog.SetInputVal(1, 1, 2, 16.0);
+        dialog.SetInputVal(1, 2, 2, 4.0);
+        dialog.OnInitDialog();
+        QVXVTKSpreadModel& sheet = dialog.InputGrid()->Sheet();
+        QCOMPARE(CellText(dialog.InputGrid(), 1, 1), std::string("16,00"));
+        sheet.SetCol(1);
+        sheet.SetRow(1);
+        sheet.SetText("20,95");
+        sheet.SetCol(2);
+        sheet.SetText("abc");
+        dialog.OnRetry();
+        QVXSetLocale(nullptr);
+        QCOMPARE(dialog.GetInputVal(1, 1), 20.95);
+        QCOMPARE(dialog.GetInputVal(1, 2), 0.0);
+    }
+
+    void CancelKeepsTheStoredValues()
+    {
+        QVXVTKGXAutoCalDlg dialog;
+        dialog.SetupInputSpread(1, 1);
+        dialog.SetInputVal(1, 1, 1, 3.5);
+        dialog.OnInitDialog();
+        dialog.InputGrid()->Sheet().SetCol(1);
+        dialog.InputGrid()->Sheet().SetRow(1);
+        dialog.InputGrid()->Sheet().SetText("9");
+        dialog.reject();
+        QCOMPARE(dialog.GetInputVal(1, 1), 3.5);
+    }
+
+    void ResultRowsInsertOrExtend()
+    {
+        QVXVTKGXAutoCalDlg dialog;
+        dialog.SetupPanel(0, "", 4, false, true);
+        dialog.SetSpreadRow(0, 3, "third", 1, 3.0, 0.0, 9.0);
+        dialog.SetSpreadRow(0, 1, "first", 1, 1.0, 0.0, 9.0);
+        dialog.OnInitDialog();
+        QVXVTKSpreadSheet* grid = dialog.ResultsPanel()->GasPanel(0)->Results()->Grid();
+        QCOMPARE(CellText(grid, 0, 1), std::string("first"));
+        QCOMPARE(CellText(grid, 0, 2), std::string(""));
+        QCOMPARE(CellText(grid, 0, 4), std::string("third"));
+    }
+
+    void PdfNameComesFromTheCalibrationTime()
+    {
+        QCOMPARE(QVXVTKGXAutoCalDlg::PDFFileName(QVXOleDateTime(2013, 3, 5, 14, 30, 0)),
+                 std::string("Mar_05_2013_14_30_00_GXAutoCal"));
+    }
+};
+
+QVX_REGISTER_QTEST(QVXVTKCalPanelsTest);
+QVX_REGISTER_QTEST(QVXVTKGXAutoCalDlgTest);
+#include "QVXVTKCalPanelsTest.moc"
