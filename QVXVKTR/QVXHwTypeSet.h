@@ -24,7 +24,10 @@ public:
                 if (type >= 0 && type < int(m_types.size()))
                     m_types.set(size_t(type));
     }
-    bool Contains(int type) const { return type >= 0 && type < int(m_types.size()) && m_types.test(size_t(type)); }
+    bool Contains(int type) const
+    {
+        return type >= 0 && type < int(m_types.size()) && m_types.test(size_t(type));
+    }
 
 private:
     std::bitset<256> m_types;

@@ -63,8 +63,8 @@ struct KindRow
 const std::vector<KindRow>& ChannelKinds()
 {
     static const std::vector<KindRow> kinds = {
-        {Kind::Plain, {98, 99, 64, 107, 108, 84, 6, 85, 5, 70, 86, 101, 76, 21, 26,
-                       27, 29, 28, 33, 24, 25, 123, 124, 125, 61, 62, 150, 151, 96}},
+        {Kind::Plain, {98, 99, 64, 107, 108, 84, 6,   85,  5,   70, 86, 101, 76,  21, 26,
+                       27, 29, 28, 33,  24,  25, 123, 124, 125, 61, 62, 150, 151, 96}},
         {Kind::Time, {1}},
         {Kind::FlowVolts, {34}},
         {Kind::Sqrt, {102, 109}},
@@ -79,8 +79,8 @@ const std::vector<KindRow>& ChannelKinds()
         {Kind::BreathState, {69}},
         {Kind::BreathFreq, {75}},
         {Kind::InsTime, {10}},
-        {Kind::BreathStat, {12,  68,  134, 135, 119, 116, 120, 18,  15,  122, 121, 71,  72,
-                            83,  73,  19,  16,  117, 20,  17,  127, 128, 129, 130, 131, 132}},
+        {Kind::BreathStat, {12, 68, 134, 135, 119, 116, 120, 18,  15,  122, 121, 71,  72,
+                            83, 73, 19,  16,  117, 20,  17,  127, 128, 129, 130, 131, 132}},
         {Kind::CanopyRate, {92, 93}},
         {Kind::VDan, {137, 136}},
     };
@@ -263,7 +263,7 @@ void QVXKTRVKTR::AfterConnect()
         for (int k = 0; k < 6; ++k)
             Enable(HWS_DLCOPreLineFlushTime + k, timing[size_t(k)]);
     }
-    const std::pair<int, int> instruments[] = {{CHAN_HRV, CHAN_HR},         {CHAN_SpeedV, CHAN_SpeedKPH},
+    const std::pair<int, int> instruments[] = {{CHAN_HRV, CHAN_HR},          {CHAN_SpeedV, CHAN_SpeedKPH},
                                                {CHAN_ElevV, CHAN_Grade},     {CHAN_WattsV, CHAN_Watts},
                                                {CHAN_RPMV, CHAN_RPM},        {CHAN_SysBPV, CHAN_SysBPKPa},
                                                {CHAN_DiaBPV, CHAN_DiaBPKPa}, {CHAN_SPO2V, CHAN_SPO2Pct}};
@@ -272,9 +272,9 @@ void QVXKTRVKTR::AfterConnect()
             Offer(id);
     offerAll({CHAN_Time, CHAN_BrState, CHAN_BreathFreq, CHAN_InsTime});
     if (hasFlow)
-        offerAll({CHAN_Volume, CHAN_VolUncorr, CHAN_DelFlow, CHAN_DelVolume, CHAN_ExpVolume, CHAN_ExpVolUncorr,
-                  CHAN_MaxExpFlow, CHAN_AvgExpFlowV, CHAN_InsVolume, CHAN_InsVolUncorr, CHAN_MaxInsFlow,
-                  CHAN_AvgInsFlowV});
+        offerAll({CHAN_Volume, CHAN_VolUncorr, CHAN_DelFlow, CHAN_DelVolume, CHAN_ExpVolume,
+                  CHAN_ExpVolUncorr, CHAN_MaxExpFlow, CHAN_AvgExpFlowV, CHAN_InsVolume, CHAN_InsVolUncorr,
+                  CHAN_MaxInsFlow, CHAN_AvgInsFlowV});
     if (raw(CHAN_MouthPrV))
         offerAll({CHAN_MouthPrZeroV, CHAN_MouthPr, CHAN_DelMouthPr, CHAN_MaxExpMouth, CHAN_MaxInsMouth});
     if (raw(CHAN_MIPMEPV))
@@ -337,7 +337,8 @@ void QVXKTRVKTR::AfterConnect()
         Enable(HWS_CanopyPneumoTemp, 25.4);
     }
     if (hasFlow && hasCO2)
-        offerAll({CHAN_CO2Flow, CHAN_FETCO2, CHAN_FICO2, CHAN_VCO2, CHAN_VICO2, CHAN_VCO2MLMIN, CHAN_VDanCO2});
+        offerAll(
+            {CHAN_CO2Flow, CHAN_FETCO2, CHAN_FICO2, CHAN_VCO2, CHAN_VICO2, CHAN_VCO2MLMIN, CHAN_VDanCO2});
     if (hasFlow && hasN2)
         offerAll({CHAN_DelFlowDDCPct, CHAN_DelDDCFlow, CHAN_N2DDCFlow, CHAN_VEN2DDC, CHAN_N2DDCInsVol,
                   CHAN_DelDDCVolume, CHAN_DelDDCExpVol, CHAN_FETN2, CHAN_FEAN2});
@@ -521,15 +522,15 @@ bool QVXKTRVKTR::SetSwitch(int switchId, bool on)
 
 void QVXKTRVKTR::ResetSwitches()
 {
-    for (int id : {IOSW_FlushGasSolenoid, IOSW_DLCOGasSelect, IOSW_O2GasSelect, IOSW_CPXCalGas, IOSW_CPXRefGas,
-                   IOSW_CPXSpanGas, IOSW_CPXAir, IOSW_CPXElevCO2, IOSW_O2ZeroSolenoid, IOSW_GXLoSmpFlow,
-                   IOSW_PatValveDLCO, IOSW_PatValveDist, IOSW_PatValveProx, IOSW_PatValvePump, IOSW_GCVacuum,
-                   IOSW_GCSample})
+    for (int id : {IOSW_FlushGasSolenoid, IOSW_DLCOGasSelect, IOSW_O2GasSelect, IOSW_CPXCalGas,
+                   IOSW_CPXRefGas, IOSW_CPXSpanGas, IOSW_CPXAir, IOSW_CPXElevCO2, IOSW_O2ZeroSolenoid,
+                   IOSW_GXLoSmpFlow, IOSW_PatValveDLCO, IOSW_PatValveDist, IOSW_PatValveProx,
+                   IOSW_PatValvePump, IOSW_GCVacuum, IOSW_GCSample})
         SetSwitch(id, false);
     SetSwitch(IOSW_GC500CCPort, true);
     for (int id : {IOSW_GCVacSelect, IOSW_PressBoardZero, IOSW_NoPressure, IOSW_BoxCalPump, IOSW_BoxCloseVent,
-                   IOSW_BoxRoomRef, IOSW_ComplianceSolenoid, IOSW_Deadweight, IOSW_FlowFlush, IOSW_FlowBoardZero,
-                   IOSW_NoFlowSolenoids})
+                   IOSW_BoxRoomRef, IOSW_ComplianceSolenoid, IOSW_Deadweight, IOSW_FlowFlush,
+                   IOSW_FlowBoardZero, IOSW_NoFlowSolenoids})
         SetSwitch(id, false);
     SetOutputVolts(DAC_BikesWatts, 0.0);
     SetOutputVolts(DAC_CO2BulbDimV, 0.0);

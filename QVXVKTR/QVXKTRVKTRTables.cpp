@@ -24,11 +24,10 @@ const std::vector<QVXHwTypeRow<4>> GasCalO2Timing = {
     {{{51, 53}}, {-0.005, 4.0, 4.0, 0.0}},
     {{}, {0.0, 4.0, 4.0, 0.0}}};
 
-const std::vector<QVXHwTypeRow<2>> GasCalCO2Timing = {
-    {{{13, 13}, {15, 15}}, {-0.03, 50.0}},
-    {{{21, 22}, {26, 27}, {33, 34}}, {0.05, 50.0}},
-    {{{51, 52}}, {-0.005, 0.0}},
-    {{}, {0.0, 0.0}}};
+const std::vector<QVXHwTypeRow<2>> GasCalCO2Timing = {{{{13, 13}, {15, 15}}, {-0.03, 50.0}},
+                                                      {{{21, 22}, {26, 27}, {33, 34}}, {0.05, 50.0}},
+                                                      {{{51, 52}}, {-0.005, 0.0}},
+                                                      {{}, {0.0, 0.0}}};
 
 const std::vector<QVXHwTypeRow<2>> N2Deadspace = {
     {{{2, 2}, {4, 4}, {8, 8}, {11, 11}, {15, 15}, {19, 19}}, {0.235, 0.235}},
@@ -40,32 +39,34 @@ const std::vector<QVXHwTypeRow<1>> LoFlowNoiseThresh = {
     {{{55, 55}}, {0.0035}},
     {{}, {0.003}}};
 
-const std::vector<QVXHwTypeRow<1>> PlethBoxDelay = {
-    {{{6, 11}}, {0.016}}, {{{17, 19}}, {0.008}}, {{}, {0.0}}};
-const std::vector<QVXHwTypeRow<1>> PlethMouthDelay = {
-    {{{6, 8}}, {0.008}}, {{{60, 62}}, {0.04}}, {{}, {0.0}}};
+const std::vector<QVXHwTypeRow<1>> PlethBoxDelay = {{{{6, 11}}, {0.016}}, {{{17, 19}}, {0.008}}, {{}, {0.0}}};
+const std::vector<QVXHwTypeRow<1>> PlethMouthDelay = {{{{6, 8}}, {0.008}}, {{{60, 62}}, {0.04}}, {{}, {0.0}}};
 const std::vector<QVXHwTypeRow<1>> PlethFlowDelay = {
     {{{9, 11}}, {0.032}}, {{{60, 62}}, {0.255}}, {{}, {0.0}}};
 
 const std::vector<QVXHwTypeRow<1>> CO2CBVGain = {
-    {{{13, 13}, {15, 15}, {21, 22}, {26, 27}}, {0.0}},
-    {{{33, 34}, {51, 52}}, {0.0518}},
-    {{}, {0.0418235}}};
-const std::vector<QVXHwTypeRow<1>> CO2VOffset = {
-    {{{13, 13}, {15, 15}, {21, 22}, {26, 27}}, {0.2}}, {{}, {0.0}}};
+    {{{13, 13}, {15, 15}, {21, 22}, {26, 27}}, {0.0}}, {{{33, 34}, {51, 52}}, {0.0518}}, {{}, {0.0418235}}};
+const std::vector<QVXHwTypeRow<1>> CO2VOffset = {{{{13, 13}, {15, 15}, {21, 22}, {26, 27}}, {0.2}},
+                                                 {{}, {0.0}}};
 
-const std::vector<QVXHwTypeRow<1>> MainPowerRuntime = {
-    {{{1, 11}, {13, 13}, {15, 15}, {17, 24}, {26, 28}, {30, 30}, {32, 35}, {49, 49}, {51, 53}, {57, 59},
-      {65, 65}},
-     {1800}},
-    {{}, {900}}};
+const std::vector<QVXHwTypeRow<1>> MainPowerRuntime = {{{{1, 11},
+                                                         {13, 13},
+                                                         {15, 15},
+                                                         {17, 24},
+                                                         {26, 28},
+                                                         {30, 30},
+                                                         {32, 35},
+                                                         {49, 49},
+                                                         {51, 53},
+                                                         {57, 59},
+                                                         {65, 65}},
+                                                        {1800}},
+                                                       {{}, {900}}};
 const std::vector<QVXHwTypeRow<1>> GXVacuumRuntime = {
-    {{{13, 13}, {15, 15}, {21, 23}, {26, 28}}, {600}},
-    {{{32, 32}, {49, 49}, {65, 65}}, {300}},
-    {{}, {120}}};
+    {{{13, 13}, {15, 15}, {21, 23}, {26, 28}}, {600}}, {{{32, 32}, {49, 49}, {65, 65}}, {300}}, {{}, {120}}};
 
-const std::vector<QVXHwTypeRow<3>> SimCO2Values = {
-    {{{22, 23}, {27, 28}, {34, 35}}, {0.033, 4.1, 0.033}}, {{}, {0.0385, 6.1, 1.0385}}};
+const std::vector<QVXHwTypeRow<3>> SimCO2Values = {{{{22, 23}, {27, 28}, {34, 35}}, {0.033, 4.1, 0.033}},
+                                                   {{}, {0.0385, 6.1, 1.0385}}};
 
 const QVXHwTypeSet StoredSqrtCalTypes{{21, 24}, {26, 28}, {33, 35}, {51, 53}};
 const QVXHwTypeSet StrokeGainTypes{{20, 20}, {30, 30}, {32, 32}, {49, 49}, {57, 59}, {65, 65}};

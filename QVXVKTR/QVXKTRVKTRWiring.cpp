@@ -168,7 +168,7 @@ bool QVXKTRVKTR::ActivateChannel(int channelId)
     channel->Reset();
     int pneumoType = GetDevSpecInt(HWS_PneumoType);
     bool wired = (channelId & RAW_INPUT_CHANNEL_FLAG) != 0 ? ActivateVChan(channelId) != nullptr
-                                                          : Wire(channelId, channel, pneumoType);
+                                                           : Wire(channelId, channel, pneumoType);
     if (wired)
         channel->SetActive(true);
     return wired;
@@ -312,7 +312,8 @@ bool QVXKTRVKTR::Wire(int id, QVXChannel* channel, int pneumoType)
             expired = humanMode ? values[1] : values[2];
         }
         return ActivateAll({CHAN_Flow, CHAN_WetO2Pct}) &&
-               LinkFlowModel(As<QVXSimGasPctChannel>(channel), CHAN_Flow, CHAN_WetO2Pct, 4.0, inspired, expired);
+               LinkFlowModel(As<QVXSimGasPctChannel>(channel), CHAN_Flow, CHAN_WetO2Pct, 4.0, inspired,
+                             expired);
     }
     case CHAN_N2Pct:
     case CHAN_ARPct:
@@ -449,8 +450,9 @@ bool QVXKTRVKTR::WireSqrt(int id, QVXChannel* channel, int pneumoType)
     if (low)
     {
         double fallback = dc ? 0.3 : 1.0;
-        channel->SetGains({PositiveOr(Setup(dc ? HWS_FlowDCInsLoSqrtGain : HWS_FlowInsLoSqrtGain), fallback), 0.0,
-                           PositiveOr(Setup(dc ? HWS_FlowDCExpLoSqrtGain : HWS_FlowExpLoSqrtGain), fallback)});
+        channel->SetGains(
+            {PositiveOr(Setup(dc ? HWS_FlowDCInsLoSqrtGain : HWS_FlowInsLoSqrtGain), fallback), 0.0,
+             PositiveOr(Setup(dc ? HWS_FlowDCExpLoSqrtGain : HWS_FlowExpLoSqrtGain), fallback)});
         return true;
     }
     double fallback = dc ? 2.0 : 7.0;
@@ -559,8 +561,9 @@ bool QVXKTRVKTR::ConfigureFlowChannel(int channelId, QVXFlowChannel* flow, bool 
         }
         else if (insVols.empty())
         {
-            auto three = [this](int first)
-            { return std::vector<double>{Setup(first), Setup(first + 1), Setup(first + 2)}; };
+            auto three = [this](int first) {
+                return std::vector<double>{Setup(first), Setup(first + 1), Setup(first + 2)};
+            };
             QVXDressATFlowVLin linearisation;
             linearisation.Build(syringe, three(HWS_FSTInspSlowStrokeV), three(HWS_FSTInspSlowStrokeVol),
                                 three(HWS_FSTExpSlowStrokeV), three(HWS_FSTExpSlowStrokeVol));
@@ -569,7 +572,8 @@ bool QVXKTRVKTR::ConfigureFlowChannel(int channelId, QVXFlowChannel* flow, bool 
         else
         {
             QVXDress1Dress24FlowVLin linearisation;
-            linearisation.Build(syringe, algorithm, pneumoType, targets, insVolts, insVols, expVolts, expVols);
+            linearisation.Build(syringe, algorithm, pneumoType, targets, insVolts, insVols, expVolts,
+                                expVols);
             linearisation.FillModel(FLOW_MODEL_POINTS, model);
         }
     }
@@ -585,8 +589,8 @@ bool QVXKTRVKTR::ConfigureFlowChannel(int channelId, QVXFlowChannel* flow, bool 
     if (GetDevSpecBool(HWS_ClosedBoxMode) && humanMode)
         pneumoGasTemp += Setup(HWS_ClosedBoxTempOffset);
     QVXFlowCorrSet corrections;
-    corrections.Configure(temperature, pressure, humidity, humanMode, Setup(HWS_HumanPneumoTemp), pneumoGasTemp,
-                          humidity);
+    corrections.Configure(temperature, pressure, humidity, humanMode, Setup(HWS_HumanPneumoTemp),
+                          pneumoGasTemp, humidity);
     const double inspiratory = corrections.GetRatio(false);
     const double expiratory = corrections.GetRatio(true);
 
@@ -602,7 +606,8 @@ bool QVXKTRVKTR::ConfigureFlowChannel(int channelId, QVXFlowChannel* flow, bool 
 
 bool QVXKTRVKTR::StartSampling(const std::vector<bool>& switchStates, double alignmentDelay)
 {
-    auto state = [&](int switchId) { return size_t(switchId) < switchStates.size() && switchStates[size_t(switchId)]; };
+    auto state = [&](int switchId)
+    { return size_t(switchId) < switchStates.size() && switchStates[size_t(switchId)]; };
     const bool dryGas = state(IOSW_CPXCalGas) || state(IOSW_CPXRefGas) || state(IOSW_CPXAir) ||
                         state(IOSW_CPXElevCO2) || state(IOSW_CPXSpanGas) ||
                         (state(IOSW_PatValveDist) && (state(IOSW_DLCOGasSelect) || state(IOSW_O2GasSelect)));
@@ -636,10 +641,14 @@ bool QVXKTRVKTR::StartSampling(const std::vector<bool>& switchStates, double ali
     auto* o2 = As<QVXDryGasPctChannel>(GetOwnChannel(CHAN_O2Pct));
     if (o2->IsActive())
         o2->ResetRunningState();
-    const std::pair<int, int> aligned[] = {{CHAN_O2PrPctCorr, CHAN_O2Pct}, {CHAN_WetO2Pct, CHAN_O2Pct},
-                                           {CHAN_CO2PrPctCorr, CHAN_CO2Pct}, {CHAN_CalCO2, CHAN_CO2Pct},
-                                           {CHAN_DelFlow, 0},               {CHAN_DelSTFCorFlow, 0},
-                                           {CHAN_DelVolume, 0},             {CHAN_DelMouthPr, 0}};
+    const std::pair<int, int> aligned[] = {{CHAN_O2PrPctCorr, CHAN_O2Pct},
+                                           {CHAN_WetO2Pct, CHAN_O2Pct},
+                                           {CHAN_CO2PrPctCorr, CHAN_CO2Pct},
+                                           {CHAN_CalCO2, CHAN_CO2Pct},
+                                           {CHAN_DelFlow, 0},
+                                           {CHAN_DelSTFCorFlow, 0},
+                                           {CHAN_DelVolume, 0},
+                                           {CHAN_DelMouthPr, 0}};
     for (auto [id, calibrationId] : aligned)
         SetAlignedDelay(GetOwnChannel(id), calibrationId, alignmentDelay);
     SetAlignedDelay(m_rawN2.get(), CHAN_N2Pct, alignmentDelay);

@@ -209,7 +209,8 @@ bool QVXKTRVKTR::ZeroFlowByDAC()
             if (range.nulled || range.slope == 0.0)
                 continue;
             double step = mean / range.slope;
-            range.volts = std::clamp(range.volts + step, range.minimum, std::max(range.minimum, range.maximum));
+            range.volts =
+                std::clamp(range.volts + step, range.minimum, std::max(range.minimum, range.maximum));
             range.lastStep = step;
             stepped = true;
         }
@@ -223,7 +224,8 @@ bool QVXKTRVKTR::ZeroFlowByDAC()
         for (int frame = 0;; ++frame)
         {
             double since = 0.0, settle = 0.0;
-            if (IsOutputSettled(DAC_LoFlowOffsetV, since, settle) && IsOutputSettled(DAC_HiFlowOffsetV, since, settle))
+            if (IsOutputSettled(DAC_LoFlowOffsetV, since, settle) &&
+                IsOutputSettled(DAC_HiFlowOffsetV, since, settle))
                 break;
             if (frame >= rate * SETTLE_LIMIT_SECONDS || !WaitAndUpdate())
                 return ZeroFailed(true);
@@ -256,8 +258,9 @@ bool QVXKTRVKTR::ZeroFlowByBoard()
     // Pressure channel and its zero channel.
     std::vector<std::pair<int, int>> pressures;
     if (HasSwitch(IOSW_NoPressure))
-        for (auto [input, zero] : {std::pair{CHAN_BoxPrV, CHAN_BoxPrZeroV}, std::pair{CHAN_MouthPrV, CHAN_MouthPrZeroV},
-                                   std::pair{CHAN_MIPMEPV, CHAN_MIPMEPZeroV}})
+        for (auto [input, zero] :
+             {std::pair{CHAN_BoxPrV, CHAN_BoxPrZeroV}, std::pair{CHAN_MouthPrV, CHAN_MouthPrZeroV},
+              std::pair{CHAN_MIPMEPV, CHAN_MIPMEPZeroV}})
             if (HasInputChannel(input))
                 pressures.emplace_back(input, zero);
     SetSwitch(IOSW_NoFlowSolenoids, true);

@@ -8,8 +8,8 @@ namespace
 constexpr int WAIT_MS = 1000;
 
 // Transducer 1 uses the analyzer's names; 2..8 have ids of their own.
-constexpr int FIRST_IDS[QVXPelkVKTR::COLUMN_COUNT] = {CHAN_LoFlowV,  CHAN_LoFlowZeroV, CHAN_LoSqrtFlow,
-                                                      CHAN_FlowV,    CHAN_Flow,        CHAN_Volume};
+constexpr int FIRST_IDS[QVXPelkVKTR::COLUMN_COUNT] = {CHAN_LoFlowV, CHAN_LoFlowZeroV, CHAN_LoSqrtFlow,
+                                                      CHAN_FlowV,   CHAN_Flow,        CHAN_Volume};
 constexpr int OTHER_BASE[QVXPelkVKTR::COLUMN_COUNT] = {CHAN_LoFlow2V, CHAN_LoFlow2ZeroV, 215,
                                                        CHAN_Flow2V,   CHAN_Flow2,        CHAN_Volume2};
 

@@ -281,9 +281,10 @@ void QVXVKTR::RestoreActiveChannels()
         m_ioMan->SetInputActive(slot, m_savedRawFlags[size_t(slot)]);
         m_rawChannels[size_t(slot)].SetActive(m_savedRawFlags[size_t(slot)]);
     }
+    // Channels activated since the save go inactive again.
     for (int id = 0; id < CHANNEL_TABLE_SIZE; ++id)
-        if (m_channelTable[size_t(id)] != nullptr && m_savedTableFlags[size_t(id)])
-            m_channelTable[size_t(id)]->SetActive(true);
+        if (m_channelTable[size_t(id)] != nullptr)
+            m_channelTable[size_t(id)]->SetActive(m_savedTableFlags[size_t(id)]);
 }
 
 void QVXVKTR::GetChannelCal(int channelId, double& offset, std::vector<double>& gains, double& delay) const
