@@ -145,17 +145,8 @@ bool QVXKTRVKTR::ActivateAll(std::initializer_list<int> channelIds)
 bool QVXKTRVKTR::LinkRaw(int channelId, int calibrationId)
 {
     QVXChannel* channel = ActivateVChan(channelId);
-    if (channel == nullptr)
-        return false;
-    if (calibrationId != 0)
-    {
-        double offset = 0.0, delay = 0.0;
-        std::vector<double> gains;
-        GetChannelCal(calibrationId, offset, gains, delay);
-        channel->SetOffset(offset);
-        channel->SetGains(gains);
-    }
-    return true;
+    LoadChannelCal(channel, calibrationId);
+    return channel != nullptr;
 }
 
 bool QVXKTRVKTR::ActivateChannel(int channelId)
@@ -263,11 +254,7 @@ bool QVXKTRVKTR::Wire(int id, QVXChannel* channel, int pneumoType)
     {
         if (!ActivateChannel(CHAN_WetO2Pct) || !LinkSource(channel, CHAN_WetO2Pct, 0))
             return false;
-        double offset = 0.0, delay = 0.0;
-        std::vector<double> gains;
-        GetChannelCal(CHAN_CO2CBCorr, offset, gains, delay);
-        channel->SetOffset(offset);
-        channel->SetGains(gains);
+        LoadChannelCal(channel, CHAN_CO2CBCorr);
         channel->SetPostOffset(100.0);
         return true;
     }

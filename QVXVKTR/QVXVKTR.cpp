@@ -356,15 +356,19 @@ bool QVXVKTR::LinkSource(QVXChannel* derived, int sourceId, int calibrationId)
         !RequireActive(sourceId, "Source channel does not exist!", "Source channel is not active!", source))
         return false;
     derived->SetSource(source);
-    if (calibrationId != 0)
-    {
-        double offset = 0.0, delay = 0.0;
-        std::vector<double> gains;
-        GetChannelCal(calibrationId, offset, gains, delay);
-        derived->SetOffset(offset);
-        derived->SetGains(gains);
-    }
+    LoadChannelCal(derived, calibrationId);
     return true;
+}
+
+void QVXVKTR::LoadChannelCal(QVXChannel* channel, int calibrationId) const
+{
+    if (channel == nullptr || calibrationId == 0)
+        return;
+    double offset = 0.0, delay = 0.0;
+    std::vector<double> gains;
+    GetChannelCal(calibrationId, offset, gains, delay);
+    channel->SetOffset(offset);
+    channel->SetGains(gains);
 }
 
 bool QVXVKTR::LinkPercent(QVXFracChannel* derived, int sourceId, int calibrationId, int percentId)
