@@ -281,9 +281,10 @@ void QVXVKTR::RestoreActiveChannels()
         m_ioMan->SetInputActive(slot, m_savedRawFlags[size_t(slot)]);
         m_rawChannels[size_t(slot)].SetActive(m_savedRawFlags[size_t(slot)]);
     }
+    // Channels activated since the save go inactive again.
     for (int id = 0; id < CHANNEL_TABLE_SIZE; ++id)
-        if (m_channelTable[size_t(id)] != nullptr && m_savedTableFlags[size_t(id)])
-            m_channelTable[size_t(id)]->SetActive(true);
+        if (m_channelTable[size_t(id)] != nullptr)
+            m_channelTable[size_t(id)]->SetActive(m_savedTableFlags[size_t(id)]);
 }
 
 void QVXVKTR::GetChannelCal(int channelId, double& offset, std::vector<double>& gains, double& delay) const
@@ -355,15 +356,19 @@ bool QVXVKTR::LinkSource(QVXChannel* derived, int sourceId, int calibrationId)
         !RequireActive(sourceId, "Source channel does not exist!", "Source channel is not active!", source))
         return false;
     derived->SetSource(source);
-    if (calibrationId != 0)
-    {
-        double offset = 0.0, delay = 0.0;
-        std::vector<double> gains;
-        GetChannelCal(calibrationId, offset, gains, delay);
-        derived->SetOffset(offset);
-        derived->SetGains(gains);
-    }
+    LoadChannelCal(derived, calibrationId);
     return true;
+}
+
+void QVXVKTR::LoadChannelCal(QVXChannel* channel, int calibrationId) const
+{
+    if (channel == nullptr || calibrationId == 0)
+        return;
+    double offset = 0.0, delay = 0.0;
+    std::vector<double> gains;
+    GetChannelCal(calibrationId, offset, gains, delay);
+    channel->SetOffset(offset);
+    channel->SetGains(gains);
 }
 
 bool QVXVKTR::LinkPercent(QVXFracChannel* derived, int sourceId, int calibrationId, int percentId)

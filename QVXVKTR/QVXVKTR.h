@@ -180,6 +180,9 @@ protected:
     // Subclasses delete the manager first, before their channels go.
     void DeleteIOMan() { m_ioMan.reset(); }
     void SetTableChannel(int channelId, QVXChannel* channel);
+    // The stored offset and gains of a calibration id into a channel; id 0
+    // loads nothing.
+    void LoadChannelCal(QVXChannel* channel, int calibrationId) const;
     QVXChannel* GetRawChannel(int slot) { return &m_rawChannels[size_t(slot)]; }
     QVXIOCapabilities& Capabilities() { return m_capabilities; }
     bool RequireIOMan() const;

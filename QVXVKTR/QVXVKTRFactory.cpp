@@ -4,6 +4,8 @@
 #include "QVXBPVKTR.h"
 #include "QVXBikeVKTR.h"
 #include "QVXBrixVKTR.h"
+#include "QVXKTRVKTR.h"
+#include "QVXPelkVKTR.h"
 #include "QVXPulseOxVKTR.h"
 #include "QVXTMillVKTR.h"
 #include "QVXVornVKTR.h"
@@ -37,6 +39,8 @@ std::unique_ptr<QVXVKTR> QVXCreateVKTR(HARDWARE_TYPE type, HARDWARE_COM_PORT por
         return std::make_unique<QVXAntSportVKTR>(type, port, deviceIndex);
     case 56:
         return std::make_unique<QVXBPVKTR>(type, port, deviceIndex);
+    case 36:
+        return std::make_unique<QVXPelkVKTR>(type, port, deviceIndex);
     case 12:
     case 16:
     case 31:
@@ -48,5 +52,5 @@ std::unique_ptr<QVXVKTR> QVXCreateVKTR(HARDWARE_TYPE type, HARDWARE_COM_PORT por
     }
     if (int(type) < 1 || int(type) > LAST_ANALYZER_TYPE)
         return nullptr;
-    return nullptr;
+    return std::make_unique<QVXKTRVKTR>(type, port, deviceIndex);
 }

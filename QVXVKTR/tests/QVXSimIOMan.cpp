@@ -5,6 +5,8 @@
 #include "QVXVKTRDefs.h"
 #include "QVXVKTRKRPIOEventBlock.h"
 
+#include <algorithm>
+
 QVXSimIOMan::QVXSimIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup,
                          QVXSimConfig config)
     : QVXIOMan(deviceIndex, hwType, comPort, setup), m_config(std::move(config))
@@ -77,6 +79,21 @@ bool QVXSimIOMan::StartSampling()
     if (m_config.failStart)
         return false;
     return QVXIOMan::StartSampling();
+}
+
+int QVXSimIOMan::WaitForNewData(int timeoutMs, int mainCount)
+{
+    if (IsSampling() && !IsDataReady() && m_config.autoFrames > 0)
+    {
+        int count = m_config.autoFrames;
+        if (m_config.autoFrameLimit >= 0)
+            count = std::min(count, m_config.autoFrameLimit - m_autoFramesMade);
+        if (count <= 0)
+            return 0; // silent: as if the wait had timed out
+        m_autoFramesMade += count;
+        Generate(count);
+    }
+    return QVXIOMan::WaitForNewData(timeoutMs, mainCount);
 }
 
 bool QVXSimIOMan::WriteOutput(int index, double volts)

@@ -23,6 +23,10 @@ struct QVXSimConfig
     double temperature = 21.0;
     double pressure = 750.0;
     double humidity = 40.0;
+    // Frames made on demand when a wait finds none while sampling (an
+    // instrument that streams), at most autoFrameLimit in all (-1: no limit).
+    int autoFrames = 0;
+    int autoFrameLimit = -1;
 };
 
 class QVXSimIOMan : public QVXIOMan
@@ -41,11 +45,14 @@ public:
     bool ReadEnvironment(double& temperature, double& pressure, double& humidity) override;
     int GetNativeRate() const override { return m_config.nativeRate; }
     bool StartSampling() override;
+    int WaitForNewData(int timeoutMs, int mainCount) override;
     bool PlaybackData(int blockType, const std::vector<uint8_t>& data, int value1, int value2) override;
 
     // Pushes the next frames, all ready at once.
     void Generate(int count);
     void SetGenerator(Generator generator) { m_generator = std::move(generator); }
+    // Frames made so far.
+    int GetFrameNumber() const { return m_frameNumber; }
     void ConfigureAnalogOutput(int index, double minimum, double maximum)
     {
         ConfigureOutput(index, minimum, maximum, 12);
@@ -63,6 +70,7 @@ private:
     QVXSimConfig m_config;
     Generator m_generator;
     int m_frameNumber = 0;
+    int m_autoFramesMade = 0;
     std::array<bool, 40> m_outputStates{};
 };
 
