@@ -22,74 +22,34 @@ void QVXDynamicSourceData::Clear()
     m_windowStart = 0;
     m_windowEnd = 0;
     m_volumeOffset = 0.0;
-    m_peakCount = 0;
-    m_troughCount = 0;
     m_hysteresis = DEFAULT_HYSTERESIS;
-    m_peaks.assign(MAX_BREATH_ROWS, DYNAMIC_BREATH());
-    m_troughs.assign(MAX_BREATH_ROWS, DYNAMIC_BREATH());
-    m_detector = QVXBreathExtremaDetector();
+    m_rows.Reset();
 }
 
 int16_t QVXDynamicSourceData::AddTracePoint(const std::vector<double>& point)
 {
     const int16_t index = QVXSourceData::AddTracePoint(point);
     if (index >= 0)
-        DetectBreath(index, m_windowStart);
+        m_rows.Examine(*this, index, CHAN_EsoPr, m_windowStart, m_hysteresis);
     return index;
-}
-
-// A row keeps the values of the extreme and the index of the point that
-// confirmed it.
-void QVXDynamicSourceData::DetectBreath(int index, int restartIndex)
-{
-    QVXBreathExtremaDetector::Sample sample;
-    sample.index = index;
-    sample.time = GetValue(CHAN_Time, index);
-    sample.volume = GetValue(CHAN_Volume, index);
-    sample.pressure = GetValue(CHAN_EsoPr, index);
-    sample.flow = GetValue(CHAN_Flow, index);
-    if (index == restartIndex)
-    {
-        m_detector.Restart(sample);
-        return;
-    }
-    const QVXBreathExtremaDetector::Event event = m_detector.Examine(sample, m_hysteresis, m_hysteresis);
-    const bool peak = event == QVXBreathExtremaDetector::Event::Peak;
-    if (!peak && event != QVXBreathExtremaDetector::Event::Trough)
-        return;
-    std::vector<DYNAMIC_BREATH>& table = peak ? m_peaks : m_troughs;
-    int32_t& count = peak ? m_peakCount : m_troughCount;
-    if (count >= MAX_BREATH_ROWS)
-        return;
-    const QVXBreathExtremaDetector::Sample& extreme = m_detector.ConfirmedExtreme();
-    DYNAMIC_BREATH& row = table[static_cast<size_t>(count++)];
-    row = DYNAMIC_BREATH();
-    row.traceIndex = static_cast<int16_t>(index);
-    row.time = extreme.time;
-    row.volume = extreme.volume;
-    row.pressure = extreme.pressure;
-    row.flow = extreme.flow;
 }
 
 void QVXDynamicSourceData::RebuildBreathTables()
 {
-    m_peakCount = 0;
-    m_troughCount = 0;
-    m_peaks.assign(MAX_BREATH_ROWS, DYNAMIC_BREATH());
-    m_troughs.assign(MAX_BREATH_ROWS, DYNAMIC_BREATH());
+    m_rows.Reset();
     // A stored window may reach past the trace; only its points inside it
     // are read, and the detector restarts at the first of them.
     const int first = std::max(m_windowStart, 0);
     const int last = std::min(m_windowEnd, GetTracePointCount() - 1);
     for (int index = first; index <= last; ++index)
-        DetectBreath(index, first);
+        m_rows.Examine(*this, index, CHAN_EsoPr, first, m_hysteresis);
 
-    for (int32_t row = 0; row + 1 < m_peakCount; ++row)
-        FindOnset(m_peaks[static_cast<size_t>(row)], m_peaks[static_cast<size_t>(row)].traceIndex,
-                  m_peaks[static_cast<size_t>(row + 1)].traceIndex, true);
-    for (int32_t row = 0; row + 1 < m_troughCount; ++row)
-        FindOnset(m_troughs[static_cast<size_t>(row)], m_troughs[static_cast<size_t>(row)].traceIndex,
-                  m_troughs[static_cast<size_t>(row + 1)].traceIndex, false);
+    std::vector<DYNAMIC_BREATH>& peaks = m_rows.Peaks();
+    for (size_t row = 0; row + 1 < static_cast<size_t>(m_rows.PeakCount()); ++row)
+        FindOnset(peaks[row], peaks[row].traceIndex, peaks[row + 1].traceIndex, true);
+    std::vector<DYNAMIC_BREATH>& troughs = m_rows.Troughs();
+    for (size_t row = 0; row + 1 < static_cast<size_t>(m_rows.TroughCount()); ++row)
+        FindOnset(troughs[row], troughs[row].traceIndex, troughs[row + 1].traceIndex, false);
 }
 
 void QVXDynamicSourceData::FindOnset(DYNAMIC_BREATH& row, int first, int last, bool expiratory) const
@@ -151,60 +111,52 @@ double QVXDynamicSourceData::OffsetChannelByMinimum(CHANNEL_ID channel)
     return shift;
 }
 
-double QVXDynamicSourceData::RowValue(const std::vector<DYNAMIC_BREATH>& table, int32_t count, int i,
-                                      double DYNAMIC_BREATH::*field, double outside)
-{
-    if (i < 0 || i >= count)
-        return outside;
-    return table[static_cast<size_t>(i)].*field;
-}
-
 double QVXDynamicSourceData::GetPeakTime(int i) const
 {
-    return RowValue(m_peaks, m_peakCount, i, &DYNAMIC_BREATH::time, -DBL_MAX);
+    return m_rows.PeakValue(i, &DYNAMIC_BREATH::time, -DBL_MAX);
 }
 
 double QVXDynamicSourceData::GetPeakVolume(int i) const
 {
-    return RowValue(m_peaks, m_peakCount, i, &DYNAMIC_BREATH::volume, -DBL_MAX);
+    return m_rows.PeakValue(i, &DYNAMIC_BREATH::volume, -DBL_MAX);
 }
 
 double QVXDynamicSourceData::GetPeakPressure(int i) const
 {
-    return RowValue(m_peaks, m_peakCount, i, &DYNAMIC_BREATH::pressure, -DBL_MAX);
+    return m_rows.PeakValue(i, &DYNAMIC_BREATH::pressure, -DBL_MAX);
 }
 
 double QVXDynamicSourceData::GetPeakOnsetTime(int i) const
 {
-    return RowValue(m_peaks, m_peakCount, i, &DYNAMIC_BREATH::onsetTime, DBL_MAX);
+    return m_rows.PeakValue(i, &DYNAMIC_BREATH::onsetTime, DBL_MAX);
 }
 
 double QVXDynamicSourceData::GetPeakOnsetPressure(int i) const
 {
-    return RowValue(m_peaks, m_peakCount, i, &DYNAMIC_BREATH::onsetPressure, DBL_MAX);
+    return m_rows.PeakValue(i, &DYNAMIC_BREATH::onsetPressure, DBL_MAX);
 }
 
 double QVXDynamicSourceData::GetTroughTime(int i) const
 {
-    return RowValue(m_troughs, m_troughCount, i, &DYNAMIC_BREATH::time, DBL_MAX);
+    return m_rows.TroughValue(i, &DYNAMIC_BREATH::time, DBL_MAX);
 }
 
 double QVXDynamicSourceData::GetTroughVolume(int i) const
 {
-    return RowValue(m_troughs, m_troughCount, i, &DYNAMIC_BREATH::volume, DBL_MAX);
+    return m_rows.TroughValue(i, &DYNAMIC_BREATH::volume, DBL_MAX);
 }
 
 double QVXDynamicSourceData::GetTroughPressure(int i) const
 {
-    return RowValue(m_troughs, m_troughCount, i, &DYNAMIC_BREATH::pressure, DBL_MAX);
+    return m_rows.TroughValue(i, &DYNAMIC_BREATH::pressure, DBL_MAX);
 }
 
 double QVXDynamicSourceData::GetTroughOnsetTime(int i) const
 {
-    return RowValue(m_troughs, m_troughCount, i, &DYNAMIC_BREATH::onsetTime, DBL_MAX);
+    return m_rows.TroughValue(i, &DYNAMIC_BREATH::onsetTime, DBL_MAX);
 }
 
 double QVXDynamicSourceData::GetTroughOnsetPressure(int i) const
 {
-    return RowValue(m_troughs, m_troughCount, i, &DYNAMIC_BREATH::onsetPressure, DBL_MAX);
+    return m_rows.TroughValue(i, &DYNAMIC_BREATH::onsetPressure, DBL_MAX);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXBreathExtremaDetector.h"
+#include "QVXBreathRows.h"
 #include "QVXSourceData.h"
 
 #include <cstdint>
@@ -81,8 +81,8 @@ public:
     int32_t GetWindowEnd() const { return m_windowEnd; }
     void SetWindowEnd(int32_t index) { m_windowEnd = index; }
     double GetVolumeOffset() const { return m_volumeOffset; }
-    int32_t GetPeakCount() const { return m_peakCount; }
-    int32_t GetTroughCount() const { return m_troughCount; }
+    int32_t GetPeakCount() const { return m_rows.PeakCount(); }
+    int32_t GetTroughCount() const { return m_rows.TroughCount(); }
     double GetHysteresis() const { return m_hysteresis; }
     void SetHysteresis(double hysteresis) { m_hysteresis = hysteresis; }
     int32_t GetVolumeChannelIndex() const { return m_volumeChannelIndex; }
@@ -91,14 +91,10 @@ public:
     int32_t GetFlowChannelIndex() const { return m_flowChannelIndex; }
 
 private:
-    // The detector starts again at the restart index.
-    void DetectBreath(int index, int restartIndex);
     // The first point from first to last whose flow passes the onset flow
     // in the direction given, else the point of the most extreme flow; its
     // time and pressure go to the row. Nothing without a flow channel.
     void FindOnset(DYNAMIC_BREATH& row, int first, int last, bool expiratory) const;
-    static double RowValue(const std::vector<DYNAMIC_BREATH>& table, int32_t count, int i,
-                           double DYNAMIC_BREATH::*field, double outside);
 
     int32_t m_windowStart = 0;
     int32_t m_windowEnd = 0;
@@ -107,10 +103,6 @@ private:
     int32_t m_pressureChannelIndex = -1;
     int32_t m_timeChannelIndex = -1;
     int32_t m_flowChannelIndex = -1;
-    int32_t m_peakCount = 0;
-    int32_t m_troughCount = 0;
     double m_hysteresis = DEFAULT_HYSTERESIS;
-    std::vector<DYNAMIC_BREATH> m_peaks;
-    std::vector<DYNAMIC_BREATH> m_troughs;
-    QVXBreathExtremaDetector m_detector;
+    QVXBreathRows<DYNAMIC_BREATH> m_rows{MAX_BREATH_ROWS};
 };

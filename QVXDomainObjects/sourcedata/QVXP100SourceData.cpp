@@ -21,50 +21,18 @@ void QVXP100SourceData::Clear()
     m_occlusionStart = 0;
     m_occlusionEnd = 0;
     m_volumeOffset = 0.0;
-    m_peakCount = 0;
-    m_troughCount = 0;
     m_reserved1 = 0;
     m_reserved2 = 0;
     m_hysteresis = DEFAULT_HYSTERESIS;
-    m_peaks.assign(MAX_BREATH_ROWS, P100_BREATH());
-    m_troughs.assign(MAX_BREATH_ROWS, P100_BREATH());
-    m_detector = QVXBreathExtremaDetector();
+    m_rows.Reset();
 }
 
 int16_t QVXP100SourceData::AddTracePoint(const std::vector<double>& point)
 {
     const int16_t index = QVXSourceData::AddTracePoint(point);
     if (index >= 0)
-        DetectBreath(index);
+        m_rows.Examine(*this, index, CHAN_MouthPr, 0, m_hysteresis);
     return index;
-}
-
-// A row keeps the values of the extreme and the index of the point that
-// confirmed it; rows beyond the table's size are dropped.
-void QVXP100SourceData::DetectBreath(int index)
-{
-    QVXBreathExtremaDetector::Sample sample;
-    sample.index = index;
-    sample.time = GetValue(CHAN_Time, index);
-    sample.volume = GetValue(CHAN_Volume, index);
-    sample.pressure = GetValue(CHAN_MouthPr, index);
-    sample.flow = GetValue(CHAN_Flow, index);
-    if (index == 0)
-    {
-        m_detector.Restart(sample);
-        return;
-    }
-    const QVXBreathExtremaDetector::Event event = m_detector.Examine(sample, m_hysteresis, m_hysteresis);
-    const bool peak = event == QVXBreathExtremaDetector::Event::Peak;
-    if (!peak && event != QVXBreathExtremaDetector::Event::Trough)
-        return;
-    std::vector<P100_BREATH>& table = peak ? m_peaks : m_troughs;
-    int32_t& count = peak ? m_peakCount : m_troughCount;
-    if (count >= MAX_BREATH_ROWS)
-        return;
-    const QVXBreathExtremaDetector::Sample& extreme = m_detector.ConfirmedExtreme();
-    table[static_cast<size_t>(count++)] = {static_cast<int16_t>(index), extreme.time, extreme.volume,
-                                           extreme.pressure, extreme.flow};
 }
 
 //   offset 0  int16  occlusion start
@@ -109,20 +77,20 @@ double QVXP100SourceData::OffsetChannelByMinimum(CHANNEL_ID channel)
 
 double QVXP100SourceData::GetPeakVolume(int i) const
 {
-    return i >= 0 && i < m_peakCount ? m_peaks[static_cast<size_t>(i)].volume : -DBL_MAX;
+    return m_rows.PeakValue(i, &P100_BREATH::volume, -DBL_MAX);
 }
 
 double QVXP100SourceData::GetPeakTime(int i) const
 {
-    return i >= 0 && i < m_peakCount ? m_peaks[static_cast<size_t>(i)].time : -DBL_MAX;
+    return m_rows.PeakValue(i, &P100_BREATH::time, -DBL_MAX);
 }
 
 double QVXP100SourceData::GetTroughVolume(int i) const
 {
-    return i >= 0 && i < m_troughCount ? m_troughs[static_cast<size_t>(i)].volume : DBL_MAX;
+    return m_rows.TroughValue(i, &P100_BREATH::volume, DBL_MAX);
 }
 
 int QVXP100SourceData::GetPeakTraceIndex(int i) const
 {
-    return i >= 0 && i < m_peakCount ? m_peaks[static_cast<size_t>(i)].traceIndex : -1;
+    return i >= 0 && i < m_rows.PeakCount() ? m_rows.Peaks()[static_cast<size_t>(i)].traceIndex : -1;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXBreathExtremaDetector.h"
+#include "QVXBreathRows.h"
 #include "QVXSourceData.h"
 
 #include <cstdint>
@@ -66,8 +66,8 @@ public:
     int16_t GetOcclusionEnd() const { return m_occlusionEnd; }
     void SetOcclusionEnd(int16_t index) { m_occlusionEnd = index; }
     double GetVolumeOffset() const { return m_volumeOffset; }
-    int32_t GetPeakCount() const { return m_peakCount; }
-    int32_t GetTroughCount() const { return m_troughCount; }
+    int32_t GetPeakCount() const { return m_rows.PeakCount(); }
+    int32_t GetTroughCount() const { return m_rows.TroughCount(); }
     double GetHysteresis() const { return m_hysteresis; }
     void SetHysteresis(double hysteresis) { m_hysteresis = hysteresis; }
     int32_t GetVolumeChannelIndex() const { return m_volumeChannelIndex; }
@@ -76,8 +76,6 @@ public:
     int32_t GetFlowChannelIndex() const { return m_flowChannelIndex; }
 
 private:
-    void DetectBreath(int index);
-
     int16_t m_occlusionStart = 0;
     int16_t m_occlusionEnd = 0;
     double m_volumeOffset = 0.0;
@@ -85,13 +83,9 @@ private:
     int32_t m_mouthPressureChannelIndex = -1;
     int32_t m_timeChannelIndex = -1;
     int32_t m_flowChannelIndex = -1;
-    int32_t m_peakCount = 0;
-    int32_t m_troughCount = 0;
     // Copied with the object; nothing reads them.
     int32_t m_reserved1 = 0;
     int32_t m_reserved2 = 0;
     double m_hysteresis = DEFAULT_HYSTERESIS;
-    std::vector<P100_BREATH> m_peaks;
-    std::vector<P100_BREATH> m_troughs;
-    QVXBreathExtremaDetector m_detector;
+    QVXBreathRows<P100_BREATH> m_rows{MAX_BREATH_ROWS};
 };
