@@ -28,4 +28,11 @@ public:
         QVXMIPMEPEffort bestOf;
         InsertArtificialEffortsFrom(visit, bestOf);
     }
+
+protected:
+    // The stage's best-of effort gets the most negative MIP and the most
+    // positive MEP of the selected efforts before it, and a trace made of
+    // their selected points, each selected.
+    void CalculateArtificialEffort(const QVXPFProtocolStage* stage, int& artificialIndex,
+                                   QVXVisit* visit) override;
 };

@@ -28,4 +28,11 @@ public:
         QVXP100Effort bestOf;
         InsertArtificialEffortsFrom(visit, bestOf);
     }
+
+protected:
+    // The stage's best-of effort gets the mean of each value over the
+    // selected efforts before it (values of 0.0 left out) and a copy of the
+    // trace of the stage's RpLp effort.
+    void CalculateArtificialEffort(const QVXPFProtocolStage* stage, int& artificialIndex,
+                                   QVXVisit* visit) override;
 };

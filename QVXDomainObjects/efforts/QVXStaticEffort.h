@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXPFEffort.h"
+#include "QVXStaticSourceData.h"
 
 #include <array>
 #include <cstdint>
@@ -73,8 +74,48 @@ public:
     using QVXPFEffort::GetVariable;
     double GetVariable(int variableId) const override;
     void SetVariable(int variableId, double value) override;
+    // The inspiratory static compliance.
+    void ComputeVariables(QVXVisit* visit) override;
+    // The recoil pressures, the expiratory compliance and the specific
+    // compliances, after the lookup of FRC and TLC.
+    void ComputeCrossTestVariables(QVXVisit* visit) override;
+    // FRC from the plethysmography effort of the stage, else from the
+    // washout effort, else from the washout predicted row; TLC from the
+    // same two efforts (never from a predicted row) and the predicted TLC
+    // from the plethysmography predicted row. A best-of effort keeps its own.
+    void LookupCrossTestVariables(QVXVisit* visit) override;
+    // Shifts the volume so that its smallest value is 0, then the pressures
+    // at full inspiration, the inspiratory capacity and the points the
+    // expiration is read from. A manually entered effort is refused.
+    void Calculate(QVXVisit* visit) override;
+
+    // The compliance over the span above the end-expiratory level, between
+    // the two trace indexes; 0.0 when it cannot be measured.
+    double GetCompliance(int first, int last) const;
+    // The oesophageal pressure, read from the selected points, at the
+    // volume where the lung holds that percent of the TLC; 0.0 when no
+    // selected point reaches it.
+    double GetPressureAtTLCPercent(int percent, double totalLungCapacity) const;
+
+    QVXStaticSourceData& GetStaticSourceData() { return m_sourceData; }
+    const QVXStaticSourceData& GetStaticSourceData() const { return m_sourceData; }
 
 private:
+    // The transitions that bound the manoeuvre: the start of the inspiration,
+    // its end and the end of the expiration.
+    struct Manoeuvre
+    {
+        int inspirationStart = -1;
+        int inspirationEnd = -1;
+        int expirationEnd = -1;
+    };
+    // False, reported, when the start transition is one to expiration.
+    bool StartsWithInspiration() const;
+    // False when the trace has no transition after the start.
+    bool FindManoeuvre(Manoeuvre& manoeuvre) const;
+    double& Result(int variableId) { return *FindVariable(variableId); }
+    double Result(int variableId) const { return *FindVariable(variableId); }
+
     // Null for an id the test does not have.
     const double* FindVariable(int variableId) const;
     double* FindVariable(int variableId)
@@ -82,6 +123,7 @@ private:
         return const_cast<double*>(std::as_const(*this).FindVariable(variableId));
     }
 
+    QVXStaticSourceData m_sourceData;
     bool m_inspiratorySelected = false;
     bool m_expiratorySelected = false;
     bool m_recoilSelected = false;

@@ -28,4 +28,13 @@ public:
         QVXStaticEffort bestOf;
         InsertArtificialEffortsFrom(visit, bestOf);
     }
+
+protected:
+    // The stage's best-of effort gets, over the efforts before it selected
+    // with the matching flag, the mean inspiratory and expiratory
+    // compliances, the smallest PtpMax and the mean of the other recoil
+    // values, and the mean TLC, FRC and IC of the selected efforts (values
+    // of 0.0 left out). Its own calculations are not run again.
+    void CalculateArtificialEffort(const QVXPFProtocolStage* stage, int& artificialIndex,
+                                   QVXVisit* visit) override;
 };

@@ -645,6 +645,21 @@ double QVXSourceData::GetValue(CHANNEL_ID channel, int index) const
     return entry->values[static_cast<size_t>(index)];
 }
 
+bool QVXSourceData::SetValue(CHANNEL_ID channel, int index, double value)
+{
+    const int16_t entry = GetChannelIndex(channel);
+    if (entry < 0)
+        return false;
+    if (index < 0 || index >= m_tracePointCount)
+    {
+        QVX_REPORT("Invalid trace point index: %d.", index);
+        return false;
+    }
+    m_channels[static_cast<size_t>(entry)].values[static_cast<size_t>(index)] = value;
+    SetModified(true);
+    return true;
+}
+
 bool QVXSourceData::SetPointSelected(bool select, int16_t index)
 {
     if (index < 0 || index >= m_tracePointCount)

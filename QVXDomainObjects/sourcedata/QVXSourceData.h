@@ -122,6 +122,10 @@ public:
     // The channel's value at the trace index; 0.0 when the channel is
     // absent, and 0.0 with a report for an index outside the trace.
     double GetValue(CHANNEL_ID channel, int index) const;
+    // Sets the channel's value at the trace index, as a derived channel is
+    // filled after the points were added; false when the channel is absent,
+    // and false with a report for an index outside the trace.
+    bool SetValue(CHANNEL_ID channel, int index, double value);
 
     // Selects (keeping the list sorted, no duplicates) or deselects a trace
     // point. Selecting a selected point answers false; deselecting answers
