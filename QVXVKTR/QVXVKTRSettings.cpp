@@ -3,6 +3,7 @@
 #include "QVXAssert.h"
 #include "QVXByteReader.h"
 #include "QVXFormat.h"
+#include "QVXGlobalHelpers.h"
 #include "QVXRegistry.h"
 
 #include <algorithm>
@@ -80,17 +81,6 @@ double ParseSettingsDouble(std::string_view text)
     return negative ? -value : value;
 }
 
-int32_t TruncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(INT32_MAX))
-        return INT32_MAX;
-    if (value <= double(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // Comma-separated items; empty items are passed over.
 std::vector<std::string_view> SplitItems(std::string_view text)
 {
@@ -137,6 +127,10 @@ QVXOleDateTime InvalidDateTime()
     return QVXOleDateTime(0, 0, 0, 0, 0, 0);
 }
 
+// No field of a date-time goes beyond a four-digit year; larger numbers
+// (saturated at the int range) would overflow the hour arithmetic.
+constexpr int32_t LARGEST_DATE_TIME_FIELD = 9999;
+
 QVXOleDateTime ParseSettingsDateTime(const std::string& text)
 {
     const char separators[] = {'/', '/', ' ', ':', ':', ' '};
@@ -148,6 +142,8 @@ QVXOleDateTime ParseSettingsDateTime(const std::string& text)
         if (end == position)
             return InvalidDateTime();
         fields[i] = ParseSettingsInt(std::string_view(text).substr(position, end - position));
+        if (fields[i] < 0 || fields[i] > LARGEST_DATE_TIME_FIELD)
+            return InvalidDateTime();
         position = std::min(end + 1, text.size());
     }
     // The designator is what stands before the first "M". Without one the

@@ -76,6 +76,25 @@ public:
 
     const std::vector<Element>& GetItems() const { return m_items; }
 
+    QVXCollectionOf(const QVXCollectionOf&) = default;
+    QVXCollectionOf(QVXCollectionOf&&) = default;
+    QVXCollectionOf& operator=(QVXCollectionOf&&) = default;
+    // The elements are copied afresh, never assigned over the old ones: an
+    // element's assignment keeps its own flags, so the result would depend
+    // on how many elements the target happened to hold.
+    QVXCollectionOf& operator=(const QVXCollectionOf& other)
+    {
+        if (this == &other)
+            return *this;
+        Base::operator=(other);
+        m_items = std::vector<Element>(other.m_items);
+        m_itemWord = other.m_itemWord;
+        m_currentItemWord = other.m_currentItemWord;
+        m_defaultSortCriteria = other.m_defaultSortCriteria;
+        m_defaultSortDescending = other.m_defaultSortDescending;
+        return *this;
+    }
+
     // A copy at the end; the current index stays.
     void Append(const QVXDomainObject& item) override
     {
