@@ -405,6 +405,9 @@ QVXSettingsHive::ReadResult QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity
     int lineNumber = 0;
     bool headerSeen = false;
     Key* current = nullptr;
+    // Values under a key line without a path ("[\\]") have no key to go to;
+    // they land here and are dropped, as the writer never writes one.
+    Key pathless;
     while (std::getline(input, line))
     {
         ++lineNumber;
@@ -426,12 +429,13 @@ QVXSettingsHive::ReadResult QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity
         }
         if (line[0] == '[')
         {
-            if (line.back() != ']' || line.size() < 3)
+            if (line.back() != ']' || line.size() < 2)
             {
                 error = "line " + std::to_string(lineNumber) + ": malformed key";
                 return ReadResult::Corrupt;
             }
-            current = &EnsureKeyIn(keys, line.substr(1, line.size() - 2));
+            const std::string path = line.substr(1, line.size() - 2);
+            current = NormalizePath(path).empty() ? &pathless : &EnsureKeyIn(keys, path);
             continue;
         }
         size_t position = 0;
@@ -599,6 +603,9 @@ bool QVXSettingsHive::WriteFile()
     text << hiveHeader << "\n";
     for (const auto& [folded, key] : m_keys)
     {
+        // The reader skips a key without a path; none is written.
+        if (key.path.empty())
+            continue;
         text << "\n[" << key.path << "]\n";
         for (const NamedValue& entry : key.values)
             text << Quote(entry.name) << "=" << FormatValue(entry.value) << "\n";

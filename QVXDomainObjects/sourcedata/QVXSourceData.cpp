@@ -53,13 +53,19 @@ bool IsValidWidthCode(int widthCode)
     return widthCode == QVXSourceData::SAMPLE_WIDTH_16 || widthCode == QVXSourceData::SAMPLE_WIDTH_32;
 }
 
+// A multiplier of 0 scales nothing, on the way in as on the way out.
+double EffectiveMultiplier(int16_t multiplier)
+{
+    return multiplier != 0 ? multiplier : 1.0;
+}
+
 // The stored integer of a value: value x multiplier, 0.1 away from zero,
 // truncated. The sign is that of the product, so a negative multiplier
 // reads back the value it was given. A result outside the sample width
 // becomes the nearest value inside it and sets clamped.
 int32_t EncodeSample(double value, int16_t multiplier, int32_t widthCode, bool& clamped)
 {
-    const double product = value * multiplier;
+    const double product = value * EffectiveMultiplier(multiplier);
     const double scaled = product + (product >= 0.0 ? SAMPLE_ROUNDING : -SAMPLE_ROUNDING);
     const double lowest = widthCode == QVXSourceData::SAMPLE_WIDTH_32 ? std::numeric_limits<int32_t>::min()
                                                                       : std::numeric_limits<int16_t>::min();
@@ -116,7 +122,8 @@ std::string TextTableCell(double value, int decimals, char formatLetter)
         // Minutes and seconds, three digits before the point of the seconds
         // (83.5 gives 01:023.500); "%.2d" pads the minutes like "%02.2d".
         const std::string time = QVXFormat("%.2d:%07.3f", WholeMinutes(value), std::fmod(value, 60.0));
-        return QVXFormat("%*.*s", width, width, time.c_str());
+        // Never cut: a cut time reads back as another time.
+        return QVXFormat("%*s", width, time.c_str());
     }
     return QVXFormat("%*.*f", width, decimals, value);
 }
@@ -363,6 +370,11 @@ void QVXSourceData::FromBlob(const QVXBlobData& blob)
     {
         const size_t offset = layout.sampleOffsets[static_cast<size_t>(channel)];
         samples.emplace_back(bytes + offset, length - offset);
+        // Samples read at 32 bits are written back at 32 bits, so a save
+        // never clamps a value that loaded.
+        if (channel < m_storedChannelCount &&
+            layout.widthCodes[static_cast<size_t>(channel)] == SAMPLE_WIDTH_32)
+            m_channels[static_cast<size_t>(channel)].width = SAMPLE_WIDTH_32;
     }
     for (int point = 0; point < layout.tracePoints; ++point)
     {
@@ -381,9 +393,8 @@ void QVXSourceData::FromBlob(const QVXBlobData& blob)
                 reader.ReadInt16(shortSample);
                 sample = shortSample;
             }
-            const int16_t multiplier = m_channels[static_cast<size_t>(channel)].multiplier;
             values[static_cast<size_t>(channel)] =
-                multiplier != 0 ? static_cast<double>(sample) / multiplier : static_cast<double>(sample);
+                sample / EffectiveMultiplier(m_channels[static_cast<size_t>(channel)].multiplier);
         }
         AddTracePoint(values);
     }

@@ -289,9 +289,13 @@ TEST(QVXVKTRSettingsTest, DateTimeTexts)
     {
         settings.SetString(0, test.text);
         EXPECT_EQ(settings.GetDateTime(0), test.value) << test.text;
+        // What is read is written and read back the same.
+        settings.SetDateTime(0, settings.GetDateTime(0));
+        EXPECT_EQ(settings.GetDateTime(0), test.value) << test.text;
     }
     for (const char* text : {"", "7/23/2013", "7/23/2013 4:53", "7//2013 4:53:54 PM", "2/30/2013 1:00:00 AM",
-                             "7/23/2013 16:05:00 PM", "garbage"})
+                             "7/23/2013 16:05:00 PM", "garbage", "1/2/2013 99999999999:00:00 PM",
+                             "1/2/2013 -1:00:00", "1/2/99999999999 1:00:00"})
     {
         settings.SetString(0, text);
         EXPECT_EQ(settings.GetDateTime(0).GetStatus(), QVXOleDateTime::Status::Invalid) << text;
