@@ -567,18 +567,19 @@ bool QVXVKTRSettings::ReadBlob(const std::vector<uint8_t>& blob)
     }
 
     // The whole blob is checked before any value is taken, so a blob that is
-    // cut short or malformed changes nothing.
+    // cut short changes nothing. An id that cannot be read is passed over
+    // (so is the zero of padding that packing may leave at the end); what
+    // follows it is read as the next id.
     std::vector<std::pair<int32_t, std::string>> values;
     while (reader.Remaining() > 0)
     {
         std::string idText;
-        bool terminated = ReadZeroTerminated(reader, idText);
-        // Packing may leave one zero of padding at the end.
-        if (terminated && idText.empty() && reader.Remaining() == 0)
-            break;
+        const bool terminated = ReadZeroTerminated(reader, idText);
         int32_t id = 0;
+        if (terminated && !ParseHexId(idText, id))
+            continue;
         std::string value;
-        if (!terminated || !ParseHexId(idText, id) || !ReadZeroTerminated(reader, value))
+        if (!terminated || !ReadZeroTerminated(reader, value))
         {
             QVX_REPORT("Invalid QVXVKTRSettings blob!");
             return false;
