@@ -3,6 +3,7 @@
 #include "QVXAssert.h"
 #include "QVXCollection.h"
 #include "QVXDomainObject.h"
+#include "QVXValidationError.h"
 
 #include <cstdint>
 #include <string>
@@ -148,6 +149,27 @@ protected:
           m_defaultSortCriteria(defaultSortCriteria), m_defaultSortDescending(defaultSortDescending)
     {
         QVXCollectionOf::Clear();
+    }
+
+    // The validation of collections whose items must differ: the first item
+    // that same() finds equal to an earlier one goes to the error, with the
+    // code, and the answer is false.
+    template <typename Same>
+    bool RefuseFirstLaterDuplicate(QVXValidationError& error, int32_t code, Same same) const
+    {
+        for (size_t first = 0; first < m_items.size(); ++first)
+        {
+            for (size_t later = first + 1; later < m_items.size(); ++later)
+            {
+                if (same(m_items[first], m_items[later]))
+                {
+                    error.errorCode = code;
+                    error.itemIndex = static_cast<int32_t>(later);
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
 private:
