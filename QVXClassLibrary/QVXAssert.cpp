@@ -61,7 +61,9 @@ std::string LogPath(const ReportSettings& settings)
     return folder + settings.logFileName;
 }
 
-void WriteLog(const std::string& logPath, const std::string& timeText, const std::string& module, int line,
+// False when the log cannot be opened. The caller says so after the lock is
+// released, so reports from other threads never wait on that message.
+bool WriteLog(const std::string& logPath, const std::string& timeText, const std::string& module, int line,
               const std::string& message)
 {
     std::lock_guard<std::mutex> lock(logMutex);
@@ -69,10 +71,7 @@ void WriteLog(const std::string& logPath, const std::string& timeText, const std
     log.SetPathName(logPath);
     log.SetExclusiveWait(logExclusiveWaitMilliseconds);
     if (!log.OpenFile(QVX_OPEN_TEXT_APPEND))
-    {
-        QVXMessageBox(QVXFormat("Can't open assert log file: %s.", logPath.c_str()), QVX_MB_OK);
-        return;
-    }
+        return false;
     log.WriteLine(QVXFormat("\n%s\n", timeText.c_str()));
     log.WriteLine(QVXFormat("Version: %s\n", QVX_CLASS_LIBRARY_VERSION));
     log.WriteLine(QVXFormat("Module Name: %s\n", module.c_str()));
@@ -80,6 +79,7 @@ void WriteLog(const std::string& logPath, const std::string& timeText, const std
     log.WriteLine(QVXFormat("Error Message: \n%s\n", message.c_str()));
     log.Flush();
     log.CloseFile();
+    return true;
 }
 
 void Report(const std::string& module, int line, const std::string& message)
@@ -90,7 +90,9 @@ void Report(const std::string& module, int line, const std::string& message)
     QVXLocale& locale = QVXGetLocale();
     std::string timeText = locale.FormatDate(now) + " " + locale.FormatTime(now);
 
-    WriteLog(LogPath(settings), timeText, module, line, message);
+    const std::string logPath = LogPath(settings);
+    if (!WriteLog(logPath, timeText, module, line, message))
+        QVXMessageBox(QVXFormat("Can't open assert log file: %s.", logPath.c_str()), QVX_MB_OK);
 
     if (settings.ignoreAssertErrors != 0)
         return;

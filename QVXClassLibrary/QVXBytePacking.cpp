@@ -1,5 +1,7 @@
 #include "QVXBytePacking.h"
 
+#include "QVXGlobalHelpers.h"
+
 #include <algorithm>
 #include <bit>
 #include <climits>
@@ -37,19 +39,6 @@ int BytePosition(int significance, int n, bool mostSignificantFirst)
     return mostSignificantFirst ? n - 1 - significance : significance;
 }
 
-// Scaled values beyond the int range (and NaN) would make the conversion
-// undefined; they are held at the nearest end of the range instead.
-int TruncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    double truncated = std::trunc(value);
-    if (truncated <= double(INT_MIN))
-        return INT_MIN;
-    if (truncated >= double(INT_MAX))
-        return INT_MAX;
-    return int(truncated);
-}
 } // namespace
 
 int UnpackInt(const uint8_t* bytes, int n, bool bigEndian)

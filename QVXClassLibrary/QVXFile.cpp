@@ -34,7 +34,8 @@ struct OpenTypeRule
     bool truncate;
 };
 
-// Text and binary types behave alike here: no line-end translation.
+// Text and binary types open alike; only ReadRawLine reads a text file's
+// CR LF as LF.
 bool FindOpenTypeRule(int type, OpenTypeRule& rule)
 {
     switch (type)
@@ -210,6 +211,8 @@ bool QVXFile::OpenFile(int type)
     }
     m_stream = stream;
     m_lastAccess = StreamAccess::None;
+    m_textMode = type == QVX_OPEN_TEXT_READ || type == QVX_OPEN_TEXT_WRITE || type == QVX_OPEN_TEXT_APPEND ||
+                 type == QVX_OPEN_TEXT_READ_WRITE;
     SetOpenFlag();
     return true;
 }
@@ -248,6 +251,20 @@ bool QVXFile::ReadRawLine(std::string& out)
     if (std::fgets(buffer, RAW_LINE_BUFFER_SIZE, m_stream) == nullptr)
         return false;
     out = buffer;
+    // Text mode: a CR LF line end reads as LF, also when the buffer filled
+    // up between the two.
+    if (m_textMode && !out.empty() && out.back() == '\r')
+    {
+        const int next = std::fgetc(m_stream);
+        if (next == '\n')
+            out.back() = '\n';
+        else if (next != EOF)
+            std::ungetc(next, m_stream);
+    }
+    else if (m_textMode && out.size() >= 2 && out.compare(out.size() - 2, 2, "\r\n") == 0)
+    {
+        out.erase(out.size() - 2, 1);
+    }
     return true;
 }
 

@@ -74,4 +74,5 @@ private:
     FILE* m_stream = nullptr;
     int m_exclusiveWaitMilliseconds = 0;
     StreamAccess m_lastAccess = StreamAccess::None;
+    bool m_textMode = false;
 };

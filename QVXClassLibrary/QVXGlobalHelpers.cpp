@@ -32,8 +32,8 @@ const size_t COMPUTER_NAME_LENGTH = 15;
 const int TEMP_NAME_LENGTH = 12;
 const char* const TEMP_NAME_EXTENSION = ".dtx";
 
-// Out-of-range values saturate and NaN gives 0: converting them directly
-// would be undefined.
+} // namespace
+
 int TruncateToInt(long double value)
 {
     if (std::isnan(value))
@@ -44,6 +44,9 @@ int TruncateToInt(long double value)
         return INT_MIN;
     return static_cast<int>(value);
 }
+
+namespace
+{
 
 template <typename Number> void RoundInPlace(Number& value, int decimals)
 {

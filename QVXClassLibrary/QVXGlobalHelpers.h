@@ -12,6 +12,9 @@
 void RoundToDecimals(double& value, int decimals);
 double RoundedToDecimals(double value, int decimals);
 int RoundToInt(double value);
+// Toward zero; out-of-range values saturate and NaN gives 0, where a plain
+// conversion would be undefined.
+int TruncateToInt(long double value);
 void RoundFloatToDecimals(float& value, int decimals);
 int RoundFloatToInt(float value);
 

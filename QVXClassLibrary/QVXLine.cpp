@@ -33,6 +33,10 @@ constexpr int SHORT_YEAR_CENTURY = 1900;
 // std::tm counts years from 1900.
 constexpr int TM_YEAR_BASE = 1900;
 
+// A field beyond 16 bits is out of range; keeping its low bits would turn
+// it into some other, valid-looking value.
+constexpr int LARGEST_FIELD = std::numeric_limits<int16_t>::max();
+
 bool IsDateSeparator(char c)
 {
     return c == '/' || c == '\\' || c == '-' || c == '.' || c == ',';
@@ -218,10 +222,15 @@ int QVXLine::GetTimeFieldValue()
 
 void QVXLine::ReadDate(DATE_TIME& value, int order)
 {
-    int16_t month = 0;
-    int16_t day = 0;
-    int16_t year = 0;
-    auto nextField = [this]() { return static_cast<int16_t>(GetDateFieldValue()); };
+    int month = 0;
+    int day = 0;
+    int year = 0;
+    // An oversized field reads as absent, so the value keeps what it had.
+    auto nextField = [this]()
+    {
+        const int field = GetDateFieldValue();
+        return field > LARGEST_FIELD ? -1 : field;
+    };
     switch (order)
     {
     case DATE_ORDER_MDY:
@@ -266,15 +275,22 @@ void QVXLine::ReadDate(DATE_TIME& value, int order)
     if (day >= 1 && day <= 31)
         value.day = static_cast<uint16_t>(day);
     if (order == DATE_ORDER_MD_THIS_YEAR)
-        year = static_cast<int16_t>(QVXGetWallClock().LocalNow().tm_year + TM_YEAR_BASE);
+        year = QVXGetWallClock().LocalNow().tm_year + TM_YEAR_BASE;
     if (year >= 0)
         value.year = static_cast<int16_t>(year < SHORT_YEAR_LIMIT ? year + SHORT_YEAR_CENTURY : year);
 }
 
 void QVXLine::ReadTime(DATE_TIME& value)
 {
-    // Stored as read; the date-time validity test rejects what is out of range.
-    value.hour = static_cast<uint16_t>(static_cast<int16_t>(GetTimeFieldValue()));
-    value.minute = static_cast<uint16_t>(static_cast<int16_t>(GetTimeFieldValue()));
-    value.second = static_cast<uint16_t>(static_cast<int16_t>(GetTimeFieldValue()));
+    // Stored as read, an oversized field as the largest 16-bit one; the
+    // date-time validity test rejects what is out of range.
+    auto nextField = [this]()
+    {
+        const int field = GetTimeFieldValue();
+        return static_cast<uint16_t>(
+            field > std::numeric_limits<uint16_t>::max() ? std::numeric_limits<uint16_t>::max() : field);
+    };
+    value.hour = nextField();
+    value.minute = nextField();
+    value.second = nextField();
 }

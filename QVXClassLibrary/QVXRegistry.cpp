@@ -3,10 +3,12 @@
 #include "QVXClock.h"
 #include "QVXDateTime.h"
 #include "QVXFormat.h"
+#include "QVXGlobalHelpers.h"
 #include "QVXNumberText.h"
 #include "QVXPaths.h"
 #include "QVXUIHooks.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -74,8 +76,12 @@ bool ParseIsoStamp(const std::string& text, DATE_TIME& stamp)
                     &minute, &second, &consumed) != 7 ||
         static_cast<size_t>(consumed) != text.size() || (separator != 'T' && separator != ' '))
         return false;
-    if (year < 1800 || month < 1 || month > 12 || day < 1 || day > 31 || hour > 23 || minute > 59 ||
-        second > 59)
+    // "%2d" takes a sign too: a negative field, like a day the month does
+    // not have, makes the stamp unreadable.
+    const std::chrono::year_month_day date{std::chrono::year(year), std::chrono::month(unsigned(month)),
+                                           std::chrono::day(unsigned(day))};
+    if (year < 1800 || month < 1 || day < 1 || !date.ok() || hour < 0 || hour > 23 || minute < 0 ||
+        minute > 59 || second < 0 || second > 59)
         return false;
     stamp.year = static_cast<int16_t>(year);
     stamp.month = static_cast<uint16_t>(month);
@@ -350,7 +356,7 @@ double RegReadScaledDouble(const QVXSettingsKey& key, const std::string& name, i
                            double defaultValue)
 {
     double scale = PowerOfTen(decimals);
-    int stored = RegReadInt(key, name, static_cast<int>(std::trunc(defaultValue * scale)));
+    int stored = RegReadInt(key, name, TruncateToInt(defaultValue * scale));
     return stored / scale;
 }
 
@@ -412,9 +418,9 @@ void RegReadIntArray(const QVXSettingsKey& key, const std::string& name, const s
     RegReadDoubleArray(key, name, defaultText, numbers);
     values.resize(numbers.size());
     // Rounded half away from zero, so negative whole numbers come back as
-    // they were written.
+    // they were written; text beyond the int range saturates.
     for (size_t i = 0; i < numbers.size(); ++i)
-        values[i] = static_cast<int>(numbers[i] < 0 ? numbers[i] - 0.5 : numbers[i] + 0.5);
+        values[i] = RoundToInt(numbers[i]);
 }
 
 int RegWriteBinary(const QVXSettingsKey& key, const std::string& name, const std::vector<uint8_t>& bytes)
@@ -434,7 +440,7 @@ int RegWriteInt(const QVXSettingsKey& key, const std::string& name, int value)
 
 int RegWriteScaledDouble(const QVXSettingsKey& key, const std::string& name, int decimals, double value)
 {
-    return RegWriteInt(key, name, static_cast<int>(std::trunc(value * PowerOfTen(decimals))));
+    return RegWriteInt(key, name, TruncateToInt(value * PowerOfTen(decimals)));
 }
 
 void RegWriteIntArray(const QVXSettingsKey& key, const std::string& name, const std::vector<int>& values)

@@ -169,7 +169,7 @@ DS_OPEN_RETURN QVXDataStore::OpenPatientDatabase()
             QVX_DATASTORE_REPORT("Patient database not initialized.");
             return DS_OPEN_FAILURE;
         }
-        if (m_patientDatabase->IsOpen())
+        if (m_patientDatabase->IsConnected())
             return DS_OPEN_SUCCESS;
         Close();
     }

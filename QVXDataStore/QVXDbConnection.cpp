@@ -39,6 +39,11 @@ bool QVXDbConnection::IsOpen() const
     return m_driver && m_driver->IsOpen();
 }
 
+bool QVXDbConnection::IsConnected()
+{
+    return m_driver && m_driver->IsConnected();
+}
+
 const QVXDbDialect& QVXDbConnection::GetDialect() const
 {
     static const QVXDbDialect sqliteDialect(QVXDbBackend::SQLite);

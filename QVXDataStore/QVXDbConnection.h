@@ -31,6 +31,8 @@ public:
     // Rolls back what is not committed.
     void Close();
     bool IsOpen() const;
+    // Open, and the database still answers.
+    bool IsConnected();
     QVXDbBackend GetBackend() const { return m_backend; }
     const QVXDbDialect& GetDialect() const;
 

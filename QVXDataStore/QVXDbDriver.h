@@ -26,6 +26,9 @@ public:
     virtual bool Open(const QVXDbConnectionSettings& settings) = 0;
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
+    // Whether the database still answers; a server may have ended the
+    // session while the handle stayed open.
+    virtual bool IsConnected() { return IsOpen(); }
     // The statement with `?` placeholders; null on error.
     virtual std::unique_ptr<QVXDbCursor> Prepare(const std::string& sql) = 0;
     // Statements without values, separated by semicolons.

@@ -325,6 +325,16 @@ void QVXPostgreSQLDriver::Close()
     NextGeneration();
 }
 
+bool QVXPostgreSQLDriver::IsConnected()
+{
+    if (m_connection == nullptr)
+        return false;
+    // libpq learns of a dropped session only by talking to the server; an
+    // empty query is the cheapest round trip.
+    PQclear(PQexec(m_connection, ""));
+    return PQstatus(m_connection) == CONNECTION_OK;
+}
+
 std::unique_ptr<QVXDbCursor> QVXPostgreSQLDriver::Prepare(const std::string& sql)
 {
     if (m_connection == nullptr)

@@ -16,6 +16,7 @@ public:
     bool Open(const QVXDbConnectionSettings& settings) override;
     void Close() override;
     bool IsOpen() const override { return m_connection != nullptr; }
+    bool IsConnected() override;
     std::unique_ptr<QVXDbCursor> Prepare(const std::string& sql) override;
     bool ExecuteScript(const std::string& sql) override;
     bool IsInTransaction() const override;

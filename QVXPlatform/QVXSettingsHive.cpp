@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 namespace
 {
@@ -228,6 +229,16 @@ bool WriteAll(int descriptor, const std::string& text)
     }
     return true;
 }
+// What tells a file apart from the one read before: a rename into place
+// changes the inode, an edit the size or time.
+template <typename Identity> void TakeIdentity(const struct stat& status, Identity& identity)
+{
+    identity.exists = true;
+    identity.device = status.st_dev;
+    identity.inode = status.st_ino;
+    identity.size = status.st_size;
+    identity.modified = status.st_mtim;
+}
 } // namespace
 
 QVXSettingsValue QVXSettingsValue::DWord(uint32_t value)
@@ -394,17 +405,19 @@ QVXSettingsHive::ReadResult QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity
     close(descriptor);
     if (!readWhole)
         return ReadResult::Unreadable;
-    identity.exists = true;
-    identity.device = status.st_dev;
-    identity.inode = status.st_ino;
-    identity.size = status.st_size;
-    identity.modified = status.st_mtim;
+    TakeIdentity(status, identity);
 
     std::istringstream input(content);
     std::string line;
     int lineNumber = 0;
     bool headerSeen = false;
     Key* current = nullptr;
+    // Values under a key line without a path ("[\\]") have no key to go to;
+    // they land here and are dropped, as the writer never writes one.
+    Key pathless;
+    // Each key's folded value names, indexed once for the whole read: a
+    // linear search per line would grow with the square of a key's values.
+    std::unordered_map<const Key*, std::unordered_map<std::string, size_t>> valueIndexes;
     while (std::getline(input, line))
     {
         ++lineNumber;
@@ -426,12 +439,13 @@ QVXSettingsHive::ReadResult QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity
         }
         if (line[0] == '[')
         {
-            if (line.back() != ']' || line.size() < 3)
+            if (line.back() != ']' || line.size() < 2)
             {
                 error = "line " + std::to_string(lineNumber) + ": malformed key";
                 return ReadResult::Corrupt;
             }
-            current = &EnsureKeyIn(keys, line.substr(1, line.size() - 2));
+            const std::string path = line.substr(1, line.size() - 2);
+            current = NormalizePath(path).empty() ? &pathless : &EnsureKeyIn(keys, path);
             continue;
         }
         size_t position = 0;
@@ -443,13 +457,11 @@ QVXSettingsHive::ReadResult QVXSettingsHive::ReadFile(KeyMap& keys, FileIdentity
             error = "line " + std::to_string(lineNumber) + ": malformed value";
             return ReadResult::Corrupt;
         }
-        std::string folded = Fold(name);
-        auto existing = std::find_if(current->values.begin(), current->values.end(),
-                                     [&](const NamedValue& entry) { return Fold(entry.name) == folded; });
-        if (existing != current->values.end())
-            existing->value = value;
-        else
+        auto [existing, added] = valueIndexes[current].try_emplace(Fold(name), current->values.size());
+        if (added)
             current->values.push_back({name, value});
+        else
+            current->values[existing->second].value = value;
     }
     if (!headerSeen && !content.empty())
     {
@@ -491,11 +503,7 @@ void QVXSettingsHive::RefreshLocked()
     FileIdentity now;
     if (stat(m_filePath.c_str(), &status) == 0)
     {
-        now.exists = true;
-        now.device = status.st_dev;
-        now.inode = status.st_ino;
-        now.size = status.st_size;
-        now.modified = status.st_mtim;
+        TakeIdentity(status, now);
     }
     if (m_loaded && now == m_identity)
         return;
@@ -599,6 +607,9 @@ bool QVXSettingsHive::WriteFile()
     text << hiveHeader << "\n";
     for (const auto& [folded, key] : m_keys)
     {
+        // The reader skips a key without a path; none is written.
+        if (key.path.empty())
+            continue;
         text << "\n[" << key.path << "]\n";
         for (const NamedValue& entry : key.values)
             text << Quote(entry.name) << "=" << FormatValue(entry.value) << "\n";
@@ -629,11 +640,7 @@ bool QVXSettingsHive::WriteFile()
     };
     if (stat(m_filePath.c_str(), &status) == 0)
     {
-        m_identity.exists = true;
-        m_identity.device = status.st_dev;
-        m_identity.inode = status.st_ino;
-        m_identity.size = status.st_size;
-        m_identity.modified = status.st_mtim;
+        TakeIdentity(status, m_identity);
     }
     m_lastError.clear();
     m_writeFailureReported = false;

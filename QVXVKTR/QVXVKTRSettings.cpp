@@ -3,6 +3,7 @@
 #include "QVXAssert.h"
 #include "QVXByteReader.h"
 #include "QVXFormat.h"
+#include "QVXGlobalHelpers.h"
 #include "QVXRegistry.h"
 
 #include <algorithm>
@@ -80,17 +81,6 @@ double ParseSettingsDouble(std::string_view text)
     return negative ? -value : value;
 }
 
-int32_t TruncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= double(INT32_MAX))
-        return INT32_MAX;
-    if (value <= double(INT32_MIN))
-        return INT32_MIN;
-    return static_cast<int32_t>(value);
-}
-
 // Comma-separated items; empty items are passed over.
 std::vector<std::string_view> SplitItems(std::string_view text)
 {
@@ -137,6 +127,10 @@ QVXOleDateTime InvalidDateTime()
     return QVXOleDateTime(0, 0, 0, 0, 0, 0);
 }
 
+// No field of a date-time goes beyond a four-digit year; larger numbers
+// (saturated at the int range) would overflow the hour arithmetic.
+constexpr int32_t LARGEST_DATE_TIME_FIELD = 9999;
+
 QVXOleDateTime ParseSettingsDateTime(const std::string& text)
 {
     const char separators[] = {'/', '/', ' ', ':', ':', ' '};
@@ -148,6 +142,8 @@ QVXOleDateTime ParseSettingsDateTime(const std::string& text)
         if (end == position)
             return InvalidDateTime();
         fields[i] = ParseSettingsInt(std::string_view(text).substr(position, end - position));
+        if (fields[i] < 0 || fields[i] > LARGEST_DATE_TIME_FIELD)
+            return InvalidDateTime();
         position = std::min(end + 1, text.size());
     }
     // The designator is what stands before the first "M". Without one the
@@ -571,18 +567,19 @@ bool QVXVKTRSettings::ReadBlob(const std::vector<uint8_t>& blob)
     }
 
     // The whole blob is checked before any value is taken, so a blob that is
-    // cut short or malformed changes nothing.
+    // cut short changes nothing. An id that cannot be read is passed over
+    // (so is the zero of padding that packing may leave at the end); what
+    // follows it is read as the next id.
     std::vector<std::pair<int32_t, std::string>> values;
     while (reader.Remaining() > 0)
     {
         std::string idText;
-        bool terminated = ReadZeroTerminated(reader, idText);
-        // Packing may leave one zero of padding at the end.
-        if (terminated && idText.empty() && reader.Remaining() == 0)
-            break;
+        const bool terminated = ReadZeroTerminated(reader, idText);
         int32_t id = 0;
+        if (terminated && !ParseHexId(idText, id))
+            continue;
         std::string value;
-        if (!terminated || !ParseHexId(idText, id) || !ReadZeroTerminated(reader, value))
+        if (!terminated || !ReadZeroTerminated(reader, value))
         {
             QVX_REPORT("Invalid QVXVKTRSettings blob!");
             return false;

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 namespace
@@ -134,6 +135,43 @@ TEST_F(QVXAssertTest, AnUnopenableLogIsNamedAndTheProgramStillRuns)
     EXPECT_EQ(m_messages.BoxTexts(), (std::vector<std::string>{"Can't open assert log file: " + missing + ".",
                                                                "Do you want to abort?"}));
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+TEST_F(QVXAssertTest, TheUnopenableLogMessageHoldsNoOtherReportBack)
+{
+    IgnoreAssertErrors();
+    const std::string missing = m_logFolder.Path() + "missing/QVXAssertError.log";
+    SetLogFileName(missing);
+    QVXUIHooks whileOnScreen;
+    whileOnScreen.messageBox = [&](const QVXMessageRequest&)
+    {
+        // Another thread's report, to a log that opens, finishes while the
+        // message is still up.
+        SetLogFileName(m_logFolder.File("QVXAssertError.log"));
+        std::thread other([] { ReportAssertFailure(0, "other.cpp", 8, "Meanwhile."); });
+        other.join();
+        return QVX_IDOK;
+    };
+    QVXUIHooks saved = QVXSetUIHooks(whileOnScreen);
+    ReportAssertFailure(0, "mod.cpp", 3, "Boom.");
+    QVXSetUIHooks(saved);
+    EXPECT_EQ(Log(), Record("other.cpp", 8, "Meanwhile."));
+}
+
+TEST_F(QVXAssertTest, TheProgramReceivesTheReportAsOneArgument)
+{
+    // A stand-in program that keeps its first argument beside itself.
+    QVXTestFolder programFolder;
+    const std::string standIn = programFolder.File("QVXAssert");
+    {
+        std::ofstream script(standIn);
+        script << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arguments\"\n";
+    }
+    std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+    QVXOverrideExecutableFolder(programFolder.Path());
+    ReportAssertFailure(0, "mod.cpp", 3, "Two words; and a semicolon.");
+    EXPECT_EQ(QVXReadWholeFile(standIn + ".arguments"),
+              "ASSERT;7/23/2013 2:05:09 PM;S1.1;mod.cpp;3;Two words; and a semicolon.");
 }
 
 TEST_F(QVXAssertTest, TheFirstReportCreatesTheLogNameSetting)

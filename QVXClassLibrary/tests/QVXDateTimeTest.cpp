@@ -218,6 +218,9 @@ TEST_F(QVXDateTimeTest, ParsesDateTimeAndDesignatorInTheLocaleOrder)
         {"13/31/2001", Value(2001, 0, 31), false},
         // An impossible hour is not folded into the afternoon.
         {"12/31/1999 25:00:00 AM", Value(1999, 12, 31, 25, 0, 0), false},
+        // Fields beyond 16 bits are never cut to valid-looking ones.
+        {"1/2/2013 65548:00:00", Value(2013, 1, 2, 65535, 0, 0), false},
+        {"1/2/201129", Value(0, 1, 2), false},
     };
     for (const Case& c : cases)
     {

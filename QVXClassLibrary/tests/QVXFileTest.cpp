@@ -267,6 +267,24 @@ TEST_F(QVXFileTest, ReadRawLineKeepsLineEndsAndSplitsLongLines)
     EXPECT_EQ(file->GetLine()->GetLineText(), "untouched");
 }
 
+TEST_F(QVXFileTest, ReadRawLineInTextModeReadsCrLfAsLf)
+{
+    // The second line's CR is the 259th character: its LF comes with the
+    // next read of the buffer.
+    const std::string filled(258, 'L');
+    QVXWriteWholeFile(m_folder.File("raw.txt"), "short\r\n" + filled + "\r\nlone\r cr\r\nend\r");
+    auto file = FileAt("raw.txt");
+    ASSERT_TRUE(file->OpenFile(QVX_OPEN_TEXT_READ));
+    std::string line;
+    const std::vector<std::string> expected = {"short\n", filled + "\n", "lone\r cr\n", "end\r"};
+    for (const std::string& text : expected)
+    {
+        ASSERT_TRUE(file->ReadRawLine(line));
+        EXPECT_EQ(line, text);
+    }
+    EXPECT_FALSE(file->ReadRawLine(line));
+}
+
 TEST_F(QVXFileTest, FileHeldByAnotherObjectCannotBeOpenedAndIsNotTruncated)
 {
     std::string path = m_folder.File("held.txt");

@@ -230,8 +230,10 @@ TEST(QVXLine, ReadDateByOrder)
         {"12,2001,31", 13, 2001, 12, 31},
         {"31/2001/12", 14, 2001, 12, 31},
         {"2001.31.12", 15, 2001, 12, 31},
-        {"99999999999/1/2001", 7, 2001, 6, 1}, // a runaway field is not taken
-        {"65537/1/2001", 7, 2001, 1, 1},       // a field is taken as 16 bits
+        // A field beyond 16 bits is not taken, never cut to its low bits.
+        {"99999999999/1/2001", 7, 2001, 6, 1},
+        {"65537/1/2001", 7, 2001, 6, 1},
+        {"23.07.201129", 8, 2000, 7, 23},
     };
     for (const Case& c : cases)
     {
@@ -291,8 +293,14 @@ TEST(QVXLine, ReadTimeStoresFieldsAsRead)
         int hour, minute, second;
     };
     const std::vector<Case> cases = {
-        {"10:30", 10, 30, 0}, {"25:00:00", 25, 0, 0}, {"23:59:59", 23, 59, 59},
-        {"", 0, 0, 0},        {"7:05pm", 7, 5, 0},
+        {"10:30", 10, 30, 0},
+        {"25:00:00", 25, 0, 0},
+        {"23:59:59", 23, 59, 59},
+        {"", 0, 0, 0},
+        {"7:05pm", 7, 5, 0},
+        // Beyond 16 bits: the largest 16-bit value, which no time accepts.
+        {"65548:00:00", 65535, 0, 0},
+        {"1:99999999999", 1, 65535, 0},
     };
     for (const Case& c : cases)
     {

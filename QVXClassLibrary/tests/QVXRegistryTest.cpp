@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
+
 namespace
 {
 const char* const commonKey = "SoftWare\\Velorant\\Common";
@@ -253,6 +256,27 @@ TEST_F(QVXRegistryTest, StampsInTheOlderLocaleTextAreStillRead)
               QVXSettingsValue::String("1999-12-31T23:30:00"));
 }
 
+TEST_F(QVXRegistryTest, ImpossibleStampsAreUnreadable)
+{
+    QVXSetLocale(std::make_shared<QVXFixedLocale>());
+    auto clock = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2020, 1, 2, 3, 4, 5));
+    QVXSetWallClock(clock);
+    for (const char* stamp : {"2013-07-23T-1:05:09", "2013-07-23T14:-5:09", "2013-07-23T14:05:-9",
+                              "2013-02-31T14:05:09", "2013-02-29T14:05:09"})
+    {
+        SCOPED_TRACE(stamp);
+        Put(commonKey, "ResourceTablesLastSynchronized", QVXSettingsValue::String(stamp));
+        QVXRegistry registry;
+        registry.Open();
+        registry.Load();
+        // Unreadable: the current time.
+        EXPECT_EQ(registry.ResourceTablesLastSynchronized.year, 2020);
+        EXPECT_EQ(registry.ResourceTablesLastSynchronized.hour, 3);
+    }
+    QVXSetWallClock(nullptr);
+    QVXSetLocale(nullptr);
+}
+
 TEST_F(QVXRegistryTest, ALongLastLoginIsNotTaken)
 {
     Put(commonKey, "strLastLogin", QVXSettingsValue::String(std::string(50, 'a')));
@@ -304,6 +328,12 @@ TEST_F(QVXRegistryTest, ScaledDoublesAreStoredAsWholeNumbers)
     EXPECT_DOUBLE_EQ(RegReadScaledDoubleInRange(key, "dOffset", 1, 0.0, -1.0, 1.0), -1.0);
     EXPECT_DOUBLE_EQ(RegReadScaledDoubleInRange(key, "dStrapThreshold", 2, 0.0, 0.0, 1.0), 1.0);
     EXPECT_EQ(Get(commonKey, "dStrapThreshold"), QVXSettingsValue::DWord(123));
+
+    // Defaults and values beyond the int range saturate when scaled.
+    EXPECT_DOUBLE_EQ(RegReadScaledDouble(key, "dHuge", 2, 1e12), INT_MAX / 100.0);
+    EXPECT_DOUBLE_EQ(RegReadScaledDouble(key, "dMissing", 2, std::nan("")), 0.0);
+    EXPECT_EQ(RegWriteScaledDouble(key, "dLow", 1, -1e12), 0);
+    EXPECT_EQ(Get(commonKey, "dLow"), QVXSettingsValue::DWord(uint32_t(INT_MIN)));
 }
 
 TEST_F(QVXRegistryTest, ArraysAreReadIntoTheirOldSlotsAndGrow)
@@ -315,9 +345,14 @@ TEST_F(QVXRegistryTest, ArraysAreReadIntoTheirOldSlotsAndGrow)
         std::vector<int> before;
         std::vector<int> after;
     } cases[] = {
-        {"5, 10,,20", {1, 2}, {5, 10, 20}}, {"5,,7", {1, 2, 3}, {5, 2, 7}},
-        {"  4", {1, 2, 3}, {4, 2, 3}},      {"", {1, 2}, {1, 2}},
-        {"-3, 2.5, -2.5", {}, {-3, 3, -3}}, {"x, 8", {1}, {0, 8}},
+        {"5, 10,,20", {1, 2}, {5, 10, 20}},
+        {"5,,7", {1, 2, 3}, {5, 2, 7}},
+        {"  4", {1, 2, 3}, {4, 2, 3}},
+        {"", {1, 2}, {1, 2}},
+        {"-3, 2.5, -2.5", {}, {-3, 3, -3}},
+        {"x, 8", {1}, {0, 8}},
+        // Text beyond the int range saturates; NaN reads as 0.
+        {"99999999999, -1e20, nan, inf", {}, {INT_MAX, INT_MIN, 0, INT_MAX}},
     };
     for (const Case& c : cases)
     {

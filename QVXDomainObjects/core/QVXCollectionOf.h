@@ -3,6 +3,7 @@
 #include "QVXAssert.h"
 #include "QVXCollection.h"
 #include "QVXDomainObject.h"
+#include "QVXValidationError.h"
 
 #include <cstdint>
 #include <string>
@@ -76,6 +77,25 @@ public:
 
     const std::vector<Element>& GetItems() const { return m_items; }
 
+    QVXCollectionOf(const QVXCollectionOf&) = default;
+    QVXCollectionOf(QVXCollectionOf&&) = default;
+    QVXCollectionOf& operator=(QVXCollectionOf&&) = default;
+    // The elements are copied afresh, never assigned over the old ones: an
+    // element's assignment keeps its own flags, so the result would depend
+    // on how many elements the target happened to hold.
+    QVXCollectionOf& operator=(const QVXCollectionOf& other)
+    {
+        if (this == &other)
+            return *this;
+        Base::operator=(other);
+        m_items = std::vector<Element>(other.m_items);
+        m_itemWord = other.m_itemWord;
+        m_currentItemWord = other.m_currentItemWord;
+        m_defaultSortCriteria = other.m_defaultSortCriteria;
+        m_defaultSortDescending = other.m_defaultSortDescending;
+        return *this;
+    }
+
     // A copy at the end; the current index stays.
     void Append(const QVXDomainObject& item) override
     {
@@ -129,6 +149,27 @@ protected:
           m_defaultSortCriteria(defaultSortCriteria), m_defaultSortDescending(defaultSortDescending)
     {
         QVXCollectionOf::Clear();
+    }
+
+    // The validation of collections whose items must differ: the first item
+    // that same() finds equal to an earlier one goes to the error, with the
+    // code, and the answer is false.
+    template <typename Same>
+    bool RefuseFirstLaterDuplicate(QVXValidationError& error, int32_t code, Same same) const
+    {
+        for (size_t first = 0; first < m_items.size(); ++first)
+        {
+            for (size_t later = first + 1; later < m_items.size(); ++later)
+            {
+                if (same(m_items[first], m_items[later]))
+                {
+                    error.errorCode = code;
+                    error.itemIndex = static_cast<int32_t>(later);
+                    return false;
+                }
+            }
+        }
+        return true;
     }
 
 private:

@@ -3,6 +3,7 @@
 #include "QVXAssert.h"
 #include "QVXFile.h"
 #include "QVXFormat.h"
+#include "QVXNumberText.h"
 
 #include <algorithm>
 #include <cctype>
@@ -33,34 +34,32 @@ std::string_view WithoutPlusSign(std::string_view text)
     return text;
 }
 
-std::string_view WithoutTrailingBlanks(std::string_view text)
+// Cells are read as the C library's scanf reads them: the number at the
+// front of the field, whatever follows it. A number beyond the range of
+// doubles is not taken.
+bool ParseLeadingFinite(const std::string& text, double& number)
 {
-    while (!text.empty() && text.back() == ' ')
-        text.remove_suffix(1);
-    return text;
+    double parsed = 0.0;
+    if (!QVXParseLeadingDouble(text, parsed) || !std::isfinite(parsed))
+        return false;
+    number = parsed;
+    return true;
 }
 
-// A whole field as one number, trailing blanks allowed; out of range fails.
-template <typename Number> bool ParseWholeNumber(std::string_view text, Number& number)
+// Minutes, a colon right after them, then seconds; back to seconds.
+bool ParseMinutesAndSeconds(const std::string& text, double& seconds)
 {
-    text = WithoutPlusSign(WithoutTrailingBlanks(text));
-    if (text.empty())
-        return false;
-    const char* end = text.data() + text.size();
-    auto [stop, error] = std::from_chars(text.data(), end, number);
-    return error == std::errc() && stop == end;
-}
-
-// Minutes and seconds, "mm:sss.sss", back to seconds.
-bool ParseMinutesAndSeconds(std::string_view text, double& seconds)
-{
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos)
-        return false;
+    std::string_view rest = text;
+    while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
+        rest.remove_prefix(1);
+    rest = WithoutPlusSign(rest);
     int minutes = 0;
+    auto [stop, error] = std::from_chars(rest.data(), rest.data() + rest.size(), minutes);
+    const size_t used = static_cast<size_t>(stop - rest.data());
+    if (error != std::errc() || used >= rest.size() || rest[used] != ':')
+        return false;
     double secondsPart = 0.0;
-    if (!ParseWholeNumber(text.substr(0, colon), minutes) ||
-        !ParseWholeNumber(text.substr(colon + 1), secondsPart))
+    if (!ParseLeadingFinite(std::string(rest.substr(used + 1)), secondsPart))
         return false;
     seconds = minutes * SECONDS_PER_MINUTE + secondsPart;
     return true;
@@ -93,6 +92,21 @@ public:
         if (error != std::errc())
             return false;
         m_position = static_cast<size_t>(stop - m_text.data());
+        return true;
+    }
+    // A count as "%d" reads it; one outside 0 .. maximum reads as 0.
+    bool ReadCount(int& count, int maximum)
+    {
+        size_t start = m_position;
+        while (start < m_text.size() && std::isspace(static_cast<unsigned char>(m_text[start])))
+            ++start;
+        std::string_view text = WithoutPlusSign(std::string_view(m_text).substr(start));
+        long long number = 0;
+        auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+        if (error == std::errc::invalid_argument)
+            return false;
+        m_position = static_cast<size_t>(stop - m_text.data());
+        count = error == std::errc() && number >= 0 && number <= maximum ? static_cast<int>(number) : 0;
         return true;
     }
     bool Expect(char wanted)
@@ -272,7 +286,8 @@ std::string QVXTextTable::FormatCell(int column, int row) const
         const std::string minutesText =
             FitsInt(minutes) ? QVXFormat("%.2d", static_cast<int>(minutes)) : QVXFormat("%.0f", minutes);
         const std::string time = minutesText + QVXFormat(":%07.3f", seconds);
-        return QVXFormat("%*.*s", width, width, time.c_str());
+        // Never cut: a cut time reads back as another time, or not at all.
+        return QVXFormat("%*s", width, time.c_str());
     }
 
     // Whole numbers too large for an int are printed in full rather than
@@ -308,8 +323,7 @@ QVXTextTable::Header QVXTextTable::ScanHeader(const std::string& text)
 
     int rows = 0;
     int columns = 0;
-    if (!cursor.ReadNumber(rows) || !cursor.Expect(',') || !cursor.ReadNumber(columns) || rows < 0 ||
-        rows > MaximumReadRowCount)
+    if (!cursor.ReadCount(rows, MaximumReadRowCount) || !cursor.Expect(',') || !cursor.ReadNumber(columns))
         return header;
     header.countsRead = true;
     header.rows = rows;
@@ -394,7 +408,7 @@ bool QVXTextTable::ParseCell(int column, std::string& line, double& value) const
     switch (m_columns[static_cast<size_t>(column)].m_formatLetter)
     {
     case QVXTextTableColumn::FixedFormat:
-        readable = ParseWholeNumber(field, parsed);
+        readable = ParseLeadingFinite(field, parsed);
         break;
     case QVXTextTableColumn::TimeFormat:
         readable = ParseMinutesAndSeconds(field, parsed);
@@ -402,7 +416,7 @@ bool QVXTextTable::ParseCell(int column, std::string& line, double& value) const
     default:
     {
         long long whole = 0;
-        readable = ParseWholeNumber(field, whole);
+        readable = QVXParseLeadingInteger(field, whole);
         parsed = static_cast<double>(whole);
         break;
     }

@@ -85,8 +85,8 @@ public:
     // The header text after "<KTRTester Table ": version 1.00, title, row and
     // column counts, then one description per column. Sets the title, counts
     // and descriptions; answers the number of characters consumed (0, and
-    // rows 0, when the version is not 1.00). Counts outside the read limits
-    // are refused like a malformed header.
+    // rows 0, when the version is not 1.00). A row count below 0 or above
+    // the read limit sets 0.
     int ParseHeader(const std::string& text, int& rows);
     // The line of names (heading line true: value counts and marks are
     // cleared, each column takes the next field as its name) or a data line
@@ -98,9 +98,11 @@ public:
     // The next field of the line up to a comma, without leading blanks; the
     // field and its comma leave the line. False when the field is empty.
     static bool ReadField(std::string& line, std::string& field);
-    // One field read by the column's format letter; an empty field is the
-    // missing value. False, with the missing value, for a field that is not
-    // a number of that format or a column outside the table.
+    // One field read by the column's format letter, as far as it holds a
+    // number of that format ("2.0x" reads as 2.0, "1.5" in a whole-number
+    // column as 1); an empty field is the missing value. False, with the
+    // missing value, for a field that starts with no such number (or one
+    // beyond the range of doubles) or a column outside the table.
     bool ParseCell(int column, std::string& line, double& value) const;
     // Sets one column's value count to 0; -1 does so for every column and
     // clears the row marks. False for another column not below the count.

@@ -112,11 +112,9 @@ bool QVXFOTFilterData::IsValid()
 QVXFOTFilterData::BlobResult QVXFOTFilterData::ReadFilterData(const QVXBlobData& blob)
 {
     Clear();
-    const size_t length = blob.GetLength();
-    if (length % RecordBytes != 0)
-        return BlobResult::Truncated;
-
-    const size_t count = length / RecordBytes;
+    // Only whole records are read; bytes after the last one are ignored.
+    const size_t count = blob.GetLength() / RecordBytes;
+    const size_t length = count * RecordBytes;
     std::vector<double> frequencies(count);
     std::vector<double> coherence(count);
     std::vector<double> R(count);
@@ -126,9 +124,7 @@ QVXFOTFilterData::BlobResult QVXFOTFilterData::ReadFilterData(const QVXBlobData&
     {
         for (double* value : {&frequencies[point], &coherence[point], &R[point], &X[point]})
         {
-            if (!reader.ReadDouble(*value))
-                return BlobResult::Truncated;
-            if (!std::isfinite(*value))
+            if (!reader.ReadDouble(*value) || !std::isfinite(*value))
                 return BlobResult::NotFinite;
         }
     }

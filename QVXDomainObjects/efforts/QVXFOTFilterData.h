@@ -29,8 +29,6 @@ public:
     enum class BlobResult
     {
         Done,
-        // The length is not a whole number of 32-byte records.
-        Truncated,
         // A value is not a finite number.
         NotFinite,
         // The coherence, R or X column is not as long as the frequencies.
@@ -81,8 +79,9 @@ public:
     double GetFirstFrequency() const { return m_firstFrequency; }
 
     // The FilterData blob of a bacterial filter: one 32-byte record per
-    // point, no header. Reading makes this a bacterial-filter table; a blob
-    // that is refused leaves the table cleared.
+    // point, no header. Reading makes this a bacterial-filter table of the
+    // whole records the blob holds (a remainder is ignored); a blob that is
+    // refused leaves the table cleared.
     BlobResult ReadFilterData(const QVXBlobData& blob);
     // A refused table leaves the blob empty.
     BlobResult WriteFilterData(QVXBlobData& blob) const;

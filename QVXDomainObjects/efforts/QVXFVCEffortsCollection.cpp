@@ -240,7 +240,9 @@ void QVXFVCEffortsCollection::CalculateArtificialEffort(const QVXPFProtocolStage
         return;
 
     QVXFVCEffort* bestOf = GetItemAs(artificialIndex);
-    if (!anySelected)
+    // Selected efforts whose values are all missing (NaN read back, or
+    // negative) give no best effort: the stage has nothing to show.
+    if (!anySelected || bestIndex == NO_EFFORT)
     {
         bestOf->Copy(QVXFVCEffort());
         bestOf->SetModified(true);

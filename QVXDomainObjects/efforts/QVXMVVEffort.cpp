@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-bool QVXMVVEffort::s_windowMethod = false;
+std::atomic<bool> QVXMVVEffort::s_windowMethod = false;
 
 namespace
 {
@@ -190,10 +190,12 @@ void QVXMVVEffort::CalculateWholeTrace()
         return;
     const auto [earliest, latest] = std::minmax_element(traces.time.begin(), traces.time.end());
     const double seconds = *latest - *earliest;
-    if (seconds <= 0.0)
+    if (seconds <= 0.0 || duration <= 0.0)
         return;
     m_maximalVoluntaryVentilation = SECONDS_PER_MINUTE / seconds * expiredVolume;
-    m_breathingRate = SECONDS_PER_MINUTE / seconds * breaths;
+    // The cycles were counted between the first and the last fall: the rate
+    // is over that time, not the whole trace.
+    m_breathingRate = SECONDS_PER_MINUTE / duration * breaths;
     m_tidalVolume = m_breathingRate > 0.0 ? m_maximalVoluntaryVentilation / m_breathingRate : 0.0;
 }
 

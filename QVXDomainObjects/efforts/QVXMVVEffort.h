@@ -3,6 +3,7 @@
 #include "QVXMVVSourceData.h"
 #include "QVXPFEffort.h"
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -70,5 +71,5 @@ private:
     double m_breathingRate = 0.0;
     double m_tidalVolume = 0.0;
 
-    static bool s_windowMethod;
+    static std::atomic<bool> s_windowMethod;
 };

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-bool QVXSVCEffort::s_autoSelection = false;
+std::atomic<bool> QVXSVCEffort::s_autoSelection = false;
 
 QVXSVCEffort::QVXSVCEffort()
 {

@@ -3,6 +3,7 @@
 #include "QVXPFEffort.h"
 #include "QVXSVCSourceData.h"
 
+#include <atomic>
 #include <cstdint>
 #include <utility>
 
@@ -73,5 +74,5 @@ private:
     double m_autoInspiratoryCapacity = 0.0;
     int32_t m_sourceTestType = PF_TEST_TYPE_SVC;
 
-    static bool s_autoSelection;
+    static std::atomic<bool> s_autoSelection;
 };

@@ -13,20 +13,9 @@ QVXPFProtocolStagesCollection::QVXPFProtocolStagesCollection()
 
 bool QVXPFProtocolStagesCollection::ValidateCollection(QVXValidationError& error) const
 {
-    const auto& stages = GetItems();
-    for (size_t first = 0; first < stages.size(); ++first)
-    {
-        for (size_t second = first + 1; second < stages.size(); ++second)
-        {
-            if (stages[first].GetLabel() == stages[second].GetLabel())
-            {
-                error.errorCode = DuplicateLabel;
-                error.itemIndex = static_cast<int32_t>(second);
-                return false;
-            }
-        }
-    }
-    return true;
+    return RefuseFirstLaterDuplicate(error, DuplicateLabel,
+                                     [](const QVXPFProtocolStage& first, const QVXPFProtocolStage& later)
+                                     { return first.GetLabel() == later.GetLabel(); });
 }
 
 bool QVXPFProtocolStagesCollection::IsSameContent(const QVXPFProtocolStagesCollection& other) const

@@ -26,19 +26,10 @@ QVXPredVariablesCollection& QVXPredVariablesCollection::operator=(const QVXPredV
 
 bool QVXPredVariablesCollection::ValidateCollection(QVXValidationError& error) const
 {
-    const std::vector<QVXPredVariable>& items = GetItems();
-    for (size_t first = 0; first < items.size(); ++first)
-    {
-        for (size_t later = first + 1; later < items.size(); ++later)
-        {
-            if (items[first].GetVariableId() == items[later].GetVariableId() &&
-                items[first].GetVariableType() == items[later].GetVariableType())
-            {
-                error.errorCode = DuplicateVariable;
-                error.itemIndex = static_cast<int32_t>(later);
-                return false;
-            }
-        }
-    }
-    return true;
+    return RefuseFirstLaterDuplicate(error, DuplicateVariable,
+                                     [](const QVXPredVariable& first, const QVXPredVariable& later)
+                                     {
+                                         return first.GetVariableId() == later.GetVariableId() &&
+                                                first.GetVariableType() == later.GetVariableType();
+                                     });
 }

@@ -53,13 +53,19 @@ bool IsValidWidthCode(int widthCode)
     return widthCode == QVXSourceData::SAMPLE_WIDTH_16 || widthCode == QVXSourceData::SAMPLE_WIDTH_32;
 }
 
+// A multiplier of 0 scales nothing, on the way in as on the way out.
+double EffectiveMultiplier(int16_t multiplier)
+{
+    return multiplier != 0 ? multiplier : 1.0;
+}
+
 // The stored integer of a value: value x multiplier, 0.1 away from zero,
 // truncated. The sign is that of the product, so a negative multiplier
 // reads back the value it was given. A result outside the sample width
 // becomes the nearest value inside it and sets clamped.
 int32_t EncodeSample(double value, int16_t multiplier, int32_t widthCode, bool& clamped)
 {
-    const double product = value * multiplier;
+    const double product = value * EffectiveMultiplier(multiplier);
     const double scaled = product + (product >= 0.0 ? SAMPLE_ROUNDING : -SAMPLE_ROUNDING);
     const double lowest = widthCode == QVXSourceData::SAMPLE_WIDTH_32 ? std::numeric_limits<int32_t>::min()
                                                                       : std::numeric_limits<int16_t>::min();
@@ -116,7 +122,8 @@ std::string TextTableCell(double value, int decimals, char formatLetter)
         // Minutes and seconds, three digits before the point of the seconds
         // (83.5 gives 01:023.500); "%.2d" pads the minutes like "%02.2d".
         const std::string time = QVXFormat("%.2d:%07.3f", WholeMinutes(value), std::fmod(value, 60.0));
-        return QVXFormat("%*.*s", width, width, time.c_str());
+        // Never cut: a cut time reads back as another time.
+        return QVXFormat("%*s", width, time.c_str());
     }
     return QVXFormat("%*.*f", width, decimals, value);
 }
@@ -135,6 +142,14 @@ struct QVXSourceData::BlobLayout
     size_t blockOffset = 0;
 };
 
+std::vector<QVXSourceData::QVXChannelData>& QVXSourceData::EditChannels()
+{
+    // Copies share the table until one of them changes it.
+    if (m_channels.use_count() > 1)
+        m_channels = std::make_shared<std::vector<QVXChannelData>>(*m_channels);
+    return *m_channels;
+}
+
 QVXSourceData::QVXSourceData()
 {
     QVXSourceData::Clear();
@@ -148,7 +163,8 @@ void QVXSourceData::Clear()
     m_storedChannelCount = 0;
     m_blobVersion = BLOB_VERSION;
     m_selectedPoints.clear();
-    m_channels.clear();
+    // A new table: copies made before keep the old one.
+    m_channels = std::make_shared<std::vector<QVXChannelData>>();
 }
 
 void QVXSourceData::RemoveAllSelectedPoints()
@@ -163,17 +179,18 @@ int16_t QVXSourceData::AddTracePoint(const std::vector<double>& point)
         QVX_REPORT("More than %d trace points.", MAX_TRACE_POINTS);
         return -2;
     }
-    if (point.size() != m_channels.size())
+    if (point.size() != Channels().size())
     {
         QVX_REPORT("Invalid point count.\nPoints Size: %d\nTotal channel count: %d",
-                   static_cast<int>(point.size()), static_cast<int>(m_channels.size()));
+                   static_cast<int>(point.size()), static_cast<int>(Channels().size()));
         return -1;
     }
     std::vector<double> completed(point);
     CompleteTracePoint(completed);
-    completed.resize(m_channels.size(), 0.0);
-    for (size_t channel = 0; channel < m_channels.size(); ++channel)
-        m_channels[channel].values.push_back(completed[channel]);
+    std::vector<QVXChannelData>& channels = EditChannels();
+    completed.resize(channels.size(), 0.0);
+    for (size_t channel = 0; channel < channels.size(); ++channel)
+        channels[channel].values.push_back(completed[channel]);
     SetModified(true);
     return m_tracePointCount++;
 }
@@ -191,7 +208,7 @@ void QVXSourceData::RemoveTracePoints(int start, int count)
                    count, m_tracePointCount);
         return;
     }
-    for (QVXChannelData& channel : m_channels)
+    for (QVXChannelData& channel : EditChannels())
     {
         const auto first = channel.values.begin() + start;
         channel.values.erase(first, first + count);
@@ -363,10 +380,15 @@ void QVXSourceData::FromBlob(const QVXBlobData& blob)
     {
         const size_t offset = layout.sampleOffsets[static_cast<size_t>(channel)];
         samples.emplace_back(bytes + offset, length - offset);
+        // Samples read at 32 bits are written back at 32 bits, so a save
+        // never clamps a value that loaded.
+        if (channel < m_storedChannelCount &&
+            layout.widthCodes[static_cast<size_t>(channel)] == SAMPLE_WIDTH_32)
+            EditChannels()[static_cast<size_t>(channel)].width = SAMPLE_WIDTH_32;
     }
     for (int point = 0; point < layout.tracePoints; ++point)
     {
-        std::vector<double> values(m_channels.size(), 0.0);
+        std::vector<double> values(Channels().size(), 0.0);
         for (int channel = 0; channel < m_storedChannelCount && channel < layout.storedChannels; ++channel)
         {
             QVXByteReader& reader = samples[static_cast<size_t>(channel)];
@@ -381,9 +403,8 @@ void QVXSourceData::FromBlob(const QVXBlobData& blob)
                 reader.ReadInt16(shortSample);
                 sample = shortSample;
             }
-            const int16_t multiplier = m_channels[static_cast<size_t>(channel)].multiplier;
             values[static_cast<size_t>(channel)] =
-                multiplier != 0 ? static_cast<double>(sample) / multiplier : static_cast<double>(sample);
+                sample / EffectiveMultiplier(Channels()[static_cast<size_t>(channel)].multiplier);
         }
         AddTracePoint(values);
     }
@@ -417,7 +438,7 @@ bool QVXSourceData::ToBlob(QVXBlobData& blob) const
     uint64_t totalSize =
         BLOB_HEADER_SIZE + CHANNEL_DESCRIPTOR_SIZE * static_cast<uint64_t>(m_storedChannelCount) +
         SELECTED_POINT_SIZE * m_selectedPoints.size() + static_cast<uint64_t>(testSpecificSize);
-    for (const QVXChannelData& channel : m_channels)
+    for (const QVXChannelData& channel : Channels())
     {
         if (!channel.store)
             continue;
@@ -447,7 +468,7 @@ bool QVXSourceData::ToBlob(QVXBlobData& blob) const
     writer.WriteInt16(0);
     writer.WriteInt16(0);
 
-    for (const QVXChannelData& channel : m_channels)
+    for (const QVXChannelData& channel : Channels())
     {
         if (!channel.store)
             continue;
@@ -507,9 +528,10 @@ int16_t QVXSourceData::GetTestSpecificDataSize() const
 double QVXSourceData::OffsetChannelByMinimum(CHANNEL_ID channel)
 {
     const int16_t index = GetChannelIndex(channel);
-    if (index < 0 || !m_channels[static_cast<size_t>(index)].store)
+    if (index < 0 || !Channels()[static_cast<size_t>(index)].store)
         return 0.0;
-    std::vector<double>& values = m_channels[static_cast<size_t>(index)].values;
+    std::vector<QVXChannelData>& channels = EditChannels();
+    std::vector<double>& values = channels[static_cast<size_t>(index)].values;
     double minimum = NO_POINT_VALUE;
     for (double value : values)
         minimum = std::min(minimum, value);
@@ -517,16 +539,16 @@ double QVXSourceData::OffsetChannelByMinimum(CHANNEL_ID channel)
     if (m_tracePointCount == 0)
         return offset;
 
-    std::vector<double> point(m_channels.size());
+    std::vector<double> point(channels.size());
     for (size_t trace = 0; trace < static_cast<size_t>(m_tracePointCount); ++trace)
     {
         values[trace] += offset;
-        for (size_t entry = 0; entry < m_channels.size(); ++entry)
-            point[entry] = m_channels[entry].values[trace];
+        for (size_t entry = 0; entry < channels.size(); ++entry)
+            point[entry] = channels[entry].values[trace];
         CompleteTracePoint(point);
-        point.resize(m_channels.size(), 0.0);
-        for (size_t entry = 0; entry < m_channels.size(); ++entry)
-            m_channels[entry].values[trace] = point[entry];
+        point.resize(channels.size(), 0.0);
+        for (size_t entry = 0; entry < channels.size(); ++entry)
+            channels[entry].values[trace] = point[entry];
     }
     SetModified(true);
     return offset;
@@ -540,7 +562,7 @@ bool QVXSourceData::SaveTextTable(const std::string& path) const
         return false;
 
     // A table without columns writes nothing.
-    const int columns = std::min(static_cast<int>(m_channels.size()), TEXT_TABLE_MAX_COLUMNS);
+    const int columns = std::min(static_cast<int>(Channels().size()), TEXT_TABLE_MAX_COLUMNS);
     bool written = true;
     if (columns > 0)
     {
@@ -551,7 +573,7 @@ bool QVXSourceData::SaveTextTable(const std::string& path) const
         std::string heading = " ";
         for (int column = 0; column < columns; ++column)
         {
-            const QVXChannelData& channel = m_channels[static_cast<size_t>(column)];
+            const QVXChannelData& channel = Channels()[static_cast<size_t>(column)];
             decimals[static_cast<size_t>(column)] = DecimalsOfMultiplier(channel.multiplier);
             letters[static_cast<size_t>(column)] = channel.channelId == CHAN_Time ? 't' : 'f';
             header += QVXFormat(",%d,%d,%d,%c", column, TEXT_TABLE_COLUMN_WIDTH,
@@ -571,7 +593,7 @@ bool QVXSourceData::SaveTextTable(const std::string& path) const
                 if (column > 0)
                     line += ",";
                 line += TextTableCell(
-                    m_channels[static_cast<size_t>(column)].values[static_cast<size_t>(row)],
+                    Channels()[static_cast<size_t>(column)].values[static_cast<size_t>(row)],
                     decimals[static_cast<size_t>(column)], letters[static_cast<size_t>(column)]);
             }
             written = file.WriteLine(line + "\n");
@@ -584,10 +606,10 @@ bool QVXSourceData::SaveTextTable(const std::string& path) const
 
 int16_t QVXSourceData::AddChannel(CHANNEL_ID channel, int16_t multiplier, bool store, int32_t width)
 {
-    if (m_channels.size() >= static_cast<size_t>(std::numeric_limits<int16_t>::max()))
+    if (Channels().size() >= static_cast<size_t>(std::numeric_limits<int16_t>::max()))
     {
         QVX_REPORT("Invalid channel count: %d and/or channel size: %d.", GetChannelCount(),
-                   static_cast<int>(m_channels.size()));
+                   static_cast<int>(Channels().size()));
         return -1;
     }
     QVXChannelData entry;
@@ -598,17 +620,17 @@ int16_t QVXSourceData::AddChannel(CHANNEL_ID channel, int16_t multiplier, bool s
     // Channels belong before the points; one added later reads 0.0 at the
     // points already held, so every channel keeps one value per point.
     entry.values.assign(static_cast<size_t>(m_tracePointCount), 0.0);
-    m_channels.push_back(std::move(entry));
+    EditChannels().push_back(std::move(entry));
     if (store)
         ++m_storedChannelCount;
-    return static_cast<int16_t>(m_channels.size() - 1);
+    return static_cast<int16_t>(Channels().size() - 1);
 }
 
 int16_t QVXSourceData::GetChannelIndex(CHANNEL_ID channel) const
 {
-    for (size_t index = 0; index < m_channels.size(); ++index)
+    for (size_t index = 0; index < Channels().size(); ++index)
     {
-        if (m_channels[index].channelId == channel)
+        if (Channels()[index].channelId == channel)
             return static_cast<int16_t>(index);
     }
     return -1;
@@ -617,7 +639,7 @@ int16_t QVXSourceData::GetChannelIndex(CHANNEL_ID channel) const
 const QVXSourceData::QVXChannelData* QVXSourceData::FindChannel(CHANNEL_ID channel) const
 {
     const int16_t index = GetChannelIndex(channel);
-    return index < 0 ? nullptr : &m_channels[static_cast<size_t>(index)];
+    return index < 0 ? nullptr : &Channels()[static_cast<size_t>(index)];
 }
 
 const std::vector<double>* QVXSourceData::GetChannelData(CHANNEL_ID channel) const
@@ -628,7 +650,7 @@ const std::vector<double>* QVXSourceData::GetChannelData(CHANNEL_ID channel) con
 
 void QVXSourceData::GetChannelIDs(std::vector<CHANNEL_ID>& ids) const
 {
-    for (const QVXChannelData& channel : m_channels)
+    for (const QVXChannelData& channel : Channels())
         ids.push_back(channel.channelId);
 }
 
@@ -706,10 +728,10 @@ bool QVXSourceData::GetSelectedPointValues(int16_t selectedIndex, std::vector<do
         QVX_REPORT("Invalid trace point index: %d.", trace);
         return false;
     }
-    if (values.size() < m_channels.size())
-        values.resize(m_channels.size(), 0.0);
-    for (size_t channel = 0; channel < m_channels.size(); ++channel)
-        values[channel] = m_channels[channel].values[static_cast<size_t>(trace)];
+    if (values.size() < Channels().size())
+        values.resize(Channels().size(), 0.0);
+    for (size_t channel = 0; channel < Channels().size(); ++channel)
+        values[channel] = Channels()[channel].values[static_cast<size_t>(trace)];
     return true;
 }
 

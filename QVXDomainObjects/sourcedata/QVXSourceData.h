@@ -4,6 +4,7 @@
 #include "QVXVKTRDefs.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,11 @@ public:
     static constexpr int DATA_STATE_REJECTED = 3; // the last blob offered was refused
 
     QVXSourceData();
-    // Deep copies: flags, counts, blob version, data state, selected points
-    // and every channel with its values.
+    // Copies by value: flags, counts, blob version, data state, selected
+    // points and every channel with its values. The channel values are
+    // shared with the copy until either changes them, so copying a long
+    // trace costs nothing until then. A pointer from GetChannelData holds
+    // while the object stays unchanged.
     QVXSourceData(const QVXSourceData& other) = default;
     QVXSourceData& operator=(const QVXSourceData& other) = default;
     ~QVXSourceData() override = default;
@@ -199,7 +203,7 @@ public:
                                    const std::vector<CHANNEL_ID>& ids);
 
     int16_t GetTracePointCount() const { return m_tracePointCount; }
-    int16_t GetChannelCount() const { return static_cast<int16_t>(m_channels.size()); }
+    int16_t GetChannelCount() const { return static_cast<int16_t>(Channels().size()); }
     int16_t GetStoredChannelCount() const { return m_storedChannelCount; }
     int16_t GetSelectedPointCount() const { return static_cast<int16_t>(m_selectedPoints.size()); }
     int32_t GetBlobVersion() const { return m_blobVersion; }
@@ -210,6 +214,10 @@ public:
 private:
     struct BlobLayout;
 
+    const std::vector<QVXChannelData>& Channels() const { return *m_channels; }
+    // The channel table for a change; a table shared with a copy is copied
+    // first.
+    std::vector<QVXChannelData>& EditChannels();
     const QVXChannelData* FindChannel(CHANNEL_ID channel) const;
     // Checks that the blob adds up exactly; reports the first fault.
     bool ReadBlobLayout(const uint8_t* bytes, size_t length, BlobLayout& layout) const;
@@ -222,5 +230,5 @@ private:
     int16_t m_storedChannelCount = 0;
     int32_t m_blobVersion = BLOB_VERSION;
     std::vector<int16_t> m_selectedPoints;
-    std::vector<QVXChannelData> m_channels;
+    std::shared_ptr<std::vector<QVXChannelData>> m_channels;
 };

@@ -33,5 +33,7 @@ void QVXPatientFile::MarkAsNew()
     SetModified(true);
     SetExists(false);
     m_patient.MarkAsNew();
-    m_visits.MarkAsNew();
+    // Every visit: a whole file stored as new must insert all of them. The
+    // visits collection's own rule marks only its first.
+    m_visits.QVXCollection::MarkAsNew();
 }

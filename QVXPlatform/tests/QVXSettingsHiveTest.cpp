@@ -174,6 +174,36 @@ TEST(QVXSettingsHive, AFileThatFailsToParseIsMovedAsideReportedAndReadAsEmpty)
     }
 }
 
+// What the reader accepts, the writer writes and the reader reads back:
+// the next change never turns an accepted file into a refused one.
+TEST(QVXSettingsHive, AnAcceptedFileIsWrittenBackReadable)
+{
+    const std::vector<std::string> acceptedFiles = {
+        "QVX Settings Hive 1\n[\\]\n\"lost\"=dword:00000001\n[Key]\n\"n\"=dword:00000002\n",
+        "QVX Settings Hive 1\n[/]\n[Key]\n\"n\"=dword:00000002\n",
+        "QVX Settings Hive 1\n[]\n[Key]\n\"n\"=dword:00000002\n",
+        "QVX Settings Hive 1\r\n[Key\\]\r\n\"n\"=dword:00000002\r\n\"N\"=dword:00000002\r\n",
+    };
+    for (const std::string& text : acceptedFiles)
+    {
+        SCOPED_TRACE(text);
+        QVXTestFolder folder;
+        QVXWriteWholeFile(folder.File("machine.reg"), text);
+        QVXCapturedMessages messages;
+        {
+            QVXSettingsHive hive(folder.File("machine.reg"));
+            ASSERT_TRUE(hive.SetValue("Other", "m", QVXSettingsValue::DWord(3)));
+        }
+        QVXSettingsHive reread(folder.File("machine.reg"));
+        QVXSettingsValue value;
+        EXPECT_TRUE(reread.QueryValue("Key", "n", value));
+        EXPECT_EQ(value, QVXSettingsValue::DWord(2));
+        EXPECT_TRUE(reread.QueryValue("Other", "m", value));
+        EXPECT_TRUE(messages.Boxes().empty());
+        EXPECT_TRUE(CorruptCopies(folder).empty());
+    }
+}
+
 TEST(QVXSettingsHive, ABatchWritesOnceWhenItEnds)
 {
     QVXTestFolder folder;

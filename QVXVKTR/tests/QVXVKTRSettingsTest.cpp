@@ -289,9 +289,13 @@ TEST(QVXVKTRSettingsTest, DateTimeTexts)
     {
         settings.SetString(0, test.text);
         EXPECT_EQ(settings.GetDateTime(0), test.value) << test.text;
+        // What is read is written and read back the same.
+        settings.SetDateTime(0, settings.GetDateTime(0));
+        EXPECT_EQ(settings.GetDateTime(0), test.value) << test.text;
     }
     for (const char* text : {"", "7/23/2013", "7/23/2013 4:53", "7//2013 4:53:54 PM", "2/30/2013 1:00:00 AM",
-                             "7/23/2013 16:05:00 PM", "garbage"})
+                             "7/23/2013 16:05:00 PM", "garbage", "1/2/2013 99999999999:00:00 PM",
+                             "1/2/2013 -1:00:00", "1/2/99999999999 1:00:00"})
     {
         settings.SetString(0, text);
         EXPECT_EQ(settings.GetDateTime(0).GetStatus(), QVXOleDateTime::Status::Invalid) << text;
@@ -371,9 +375,6 @@ TEST(QVXVKTRSettingsTest, ACutOrForgedBlobIsRefusedAndChangesNothing)
         std::vector<uint8_t> blob;
     } cases[] = {
         {"cut inside the file name", cut},
-        {"id that is not hexadecimal", PackBits({0, '0', 0, '7', 0, 'z', 'z', 0, '1', 0})},
-        {"id with a sign", PackBits({0, '-', '1', 0, '7', 0})},
-        {"empty id before more data", PackBits({0, '0', 0, '7', 0, 0, '1', 0, 'x', 0})},
         {"id without its value", PackBits({0, '0', 0, '7', 0, '1', '2', 0})},
         {"value without its end", PackBits({0, '0', 0, '7', 0, '1', 0, 'x', 'y'})},
         {"only a version and a bare id", std::vector<uint8_t>{0x00, 0x18}},
@@ -388,6 +389,30 @@ TEST(QVXVKTRSettingsTest, ACutOrForgedBlobIsRefusedAndChangesNothing)
         EXPECT_EQ(settings.GetString(0), "5") << test.what;
         EXPECT_EQ(settings.GetString(1), "kept") << test.what;
         EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid QVXVKTRSettings blob!"}) << test.what;
+    }
+}
+
+TEST(QVXVKTRSettingsTest, AnIdThatCannotBeReadIsPassedOverAndTheRestRead)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<uint8_t> blob;
+        const char* first;
+    } cases[] = {
+        {"id that is not hexadecimal", PackBits({0, '0', 0, '7', 0, 'z', 'z', 0, '1', 0, 'x', 0}), "7"},
+        {"id with a sign", PackBits({0, '-', '1', 0, '1', 0, 'x', 0}), "5"},
+        {"empty id before more data", PackBits({0, '0', 0, '7', 0, 0, '1', 0, 'x', 0}), "7"},
+    };
+    for (const auto& test : cases)
+    {
+        QVXCapturedReports reports;
+        TwoEntrySettings settings;
+        settings.SetString(0, "5");
+        EXPECT_TRUE(settings.ReadBlob(test.blob)) << test.what;
+        EXPECT_EQ(settings.GetString(0), test.first) << test.what;
+        EXPECT_EQ(settings.GetString(1), "x") << test.what;
+        EXPECT_TRUE(reports.Messages().empty()) << test.what;
     }
 }
 

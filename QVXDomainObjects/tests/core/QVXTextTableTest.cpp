@@ -120,6 +120,50 @@ TEST_F(QVXTextTableTest, WritesTheFileByteForByteAndReadsItBack)
     EXPECT_EQ(QVXReadWholeFile(Path()), rewritten);
 }
 
+// What the reader accepts, the writer writes and the reader reads back to
+// the same values and marks.
+TEST_F(QVXTextTableTest, WhatIsReadIsWrittenAndReadBackAlike)
+{
+    const std::string end = "<KTRTester Table End>\n";
+    struct Case
+    {
+        std::string text;
+        std::vector<double> time;  // column 0
+        std::vector<double> other; // column 1
+    };
+    const std::vector<Case> cases = {
+        // Time cells wider than their column.
+        {"<KTRTester Table 1.00 T 2,2,0,3,3,t,1,8,3,t>\n  A,B\n 20:000.250,20:000.250\n*5:1.5,-1:-1.5\n" +
+             end,
+         {1200.25, 301.5},
+         {1200.25, -61.5}},
+        // Cells read as far as they hold a number.
+        {"<KTRTester Table 1.00 T 1,2,0,12,3,t,1,6,1,f>\n  A,B\n 01:05xyz,  2.0x\n" + end, {65.0}, {2.0}},
+        {"<KTRTester Table 1.00 T 1,2,0,12,3,t,1,6,0,i>\n  A,B\n +1:+2.5, 1.5\n" + end, {62.5}, {1.0}},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.text);
+        QVXTextTable read;
+        std::string failure;
+        ASSERT_TRUE(ReadTable(each.text, read, failure)) << failure;
+        for (size_t row = 0; row < each.time.size(); ++row)
+        {
+            EXPECT_DOUBLE_EQ(read.GetColumn(0)->GetValue(static_cast<int>(row)), each.time[row]);
+            EXPECT_DOUBLE_EQ(read.GetColumn(1)->GetValue(static_cast<int>(row)), each.other[row]);
+        }
+        ASSERT_TRUE(WriteTable(read));
+        QVXTextTable readBack;
+        ASSERT_TRUE(ReadTable(QVXReadWholeFile(Path()), readBack, failure)) << failure;
+        for (int column : {0, 1})
+            for (int row = 0; row < read.GetColumnLength(0); ++row)
+                EXPECT_DOUBLE_EQ(readBack.GetColumn(column)->GetValue(row),
+                                 read.GetColumn(column)->GetValue(row));
+        for (int row = 0; row < read.GetColumnLength(0); ++row)
+            EXPECT_EQ(readBack.GetRowMark(row), read.GetRowMark(row));
+    }
+}
+
 TEST_F(QVXTextTableTest, CountsAreClampedAndTitlesBecomeOneWord)
 {
     QVXTextTable table;
@@ -149,7 +193,8 @@ TEST_F(QVXTextTableTest, CellsFollowTheirColumnFormat)
         {'t', 12, 3, 59.9996, "  00:060.000"}, // minutes truncated, seconds rounded by the format
         {'t', 12, 3, 83.5, "  01:023.500"},
         {'t', 12, 3, -83.5, " -01:-23.500"},
-        {'t', 5, 3, 83.5, "01:02"},                 // time cut to the width
+        {'t', 5, 3, 83.5, "01:023.500"}, // time printed whole
+        {'t', 8, 3, 1200.25, "20:000.250"},
         {'f', 4, 2, 12345.678, "12345.68"},         // fixed printed whole
         {'i', 3, 0, 123456.9, "123456"},            // whole number printed whole, truncated
         {'i', 6, 0, -7.9, "    -7"},                // truncated toward zero
@@ -387,9 +432,11 @@ TEST_F(QVXTextTableTest, DamagedFilesFailClearlyAndLeaveAnEmptyTable)
         {end, "Not a table header: <KTRTester Table End>"},
         {head + "1,2,0,6,1,f,1,6,1,f\n", "Invalid table header."},
         {head + "x,2,0,6,1,f,1,6,1,f>\n", "Invalid table header."},
-        {head + "99999999999,2,0,6,1,f,1,6,1,f>\n", "Invalid table header."},
-        {head + "2000000,2,0,6,1,f,1,6,1,f>\n", "Invalid table header."},
-        {head + "-1,2,0,6,1,f,1,6,1,f>\n", "Invalid table header."},
+        // Row counts beyond the limits read as 0.
+        {head + "99999999999,2,0,6,1,f,1,6,1,f>\n", "Missing table column names."},
+        {head + "2000000,2,0,6,1,f,1,6,1,f>\n" + names + "   1.0,   2.0\n" + end,
+         "Table has more than 0 rows."},
+        {head + "-1,2,0,6,1,f,1,6,1,f>\n", "Missing table column names."},
         {head + "1,18>\n", "Invalid table size: 1 rows, 18 columns."},
         {head + "1,0>\n", "Invalid table size: 1 rows, 0 columns."},
         {head + "1,2,0,6,1,f>\n", "Invalid description of table column 1."},
@@ -405,11 +452,9 @@ TEST_F(QVXTextTableTest, DamagedFilesFailClearlyAndLeaveAnEmptyTable)
         {head + "1,2,0,6,1,f,1,6,1,f>\n" + names + "   1.0\n" + end, "Table row 0 is short."},
         {head + "1,2,0,6,1,f,1,6,1,f>\n" + names + "   1.0,2.0,3.0\n" + end,
          "Table row 0 has too many cells."},
-        {head + "1,2,0,6,1,f,1,6,1,f>\n" + names + "   1.0,  2.0x\n" + end,
-         "Invalid number in table row 0, column 1."},
         {head + "1,2,0,6,1,t,1,6,1,f>\n" + names + "  1:xx,   2.0\n" + end,
          "Invalid number in table row 0, column 0."},
-        {head + "1,2,0,6,1,i,1,6,1,f>\n" + names + "   1.5,   2.0\n" + end,
+        {head + "1,2,0,6,1,i,1,6,1,f>\n" + names + "   x1,   2.0\n" + end,
          "Invalid number in table row 0, column 0."},
         {head + "1,2,0,6,1,f,1,6,1,f>\n" + names + "   1e999,   2.0\n" + end,
          "Invalid number in table row 0, column 0."},

@@ -248,11 +248,6 @@ TEST(QVXFOTFilterData, RefusedBlobsLeaveTheTableCleared)
             bytes[valueIndex * 8 + byte] = static_cast<uint8_t>(bits >> (8 * byte));
         return bytes;
     };
-    std::vector<uint8_t> seventyBytes = TwoPointBytes;
-    seventyBytes.resize(70, 0x11);
-    std::vector<uint8_t> oneRecordLess = TwoPointBytes;
-    oneRecordLess.pop_back();
-
     struct Case
     {
         const char* name;
@@ -260,10 +255,6 @@ TEST(QVXFOTFilterData, RefusedBlobsLeaveTheTableCleared)
         BlobResult result;
     };
     const std::vector<Case> cases = {
-        {"70 bytes: two records and part of a third", seventyBytes, BlobResult::Truncated},
-        {"last record one byte short", oneRecordLess, BlobResult::Truncated},
-        {"shorter than one record", std::vector<uint8_t>(31, 0), BlobResult::Truncated},
-        {"a single byte", {0x40}, BlobResult::Truncated},
         {"NaN resistance", withValue(6, notANumber), BlobResult::NotFinite},
         {"infinite frequency", withValue(4, -infinity), BlobResult::NotFinite},
     };
@@ -273,6 +264,40 @@ TEST(QVXFOTFilterData, RefusedBlobsLeaveTheTableCleared)
         QVXFOTFilterData table = TwoPointTable();
         EXPECT_EQ(table.ReadFilterData(BlobOf(testCase.bytes)), testCase.result);
         ExpectCleared(table);
+    }
+}
+
+TEST(QVXFOTFilterData, WholeRecordsAreReadAndARemainderIgnored)
+{
+    std::vector<uint8_t> seventyBytes = TwoPointBytes;
+    seventyBytes.resize(70, 0x11);
+    std::vector<uint8_t> oneRecordLess = TwoPointBytes;
+    oneRecordLess.pop_back();
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int points;
+    };
+    const std::vector<Case> cases = {
+        {"70 bytes: two records and part of a third", seventyBytes, 2},
+        {"last record one byte short", oneRecordLess, 1},
+        {"shorter than one record", std::vector<uint8_t>(31, 0), 0},
+        {"a single byte", {0x40}, 0},
+    };
+    const QVXFOTFilterData whole = TwoPointTable();
+    for (const Case& testCase : cases)
+    {
+        SCOPED_TRACE(testCase.name);
+        QVXFOTFilterData table;
+        ASSERT_EQ(table.ReadFilterData(BlobOf(testCase.bytes)), BlobResult::Done);
+        EXPECT_EQ(table.GetTypeCode(), QVXFOTFilterData::BacterialFilter);
+        ASSERT_EQ(table.GetCount(), testCase.points);
+        for (int point = 0; point < testCase.points; ++point)
+        {
+            EXPECT_EQ(table.GetFrequencies()[point], whole.GetFrequencies()[point]);
+            EXPECT_EQ(table.GetColumn4()[point], whole.GetColumn4()[point]);
+        }
     }
 }
 

@@ -59,6 +59,8 @@ struct ShapeCodes
 //   over the last 2 s (no plateau) and 0.35 L over the last 0.5 s ("6");
 // - cough: the flow falls to 1.64 L/s and rises back to 4.94 at 3.40, then
 //   4.84 at 3.41: a top after a drop below half of 4.84;
+// - notch after the first second: the cough's notch 1.5 s after the peak,
+//   beyond the volume of FEV1, where the walk has ended;
 // - hesitant start: 0.355 L back-extrapolated against a limit of
 //   max(0.05 x 5.38, 0.15) = 0.269, and above 0.15 for "5";
 // - no plateau: 7.42 s, but the volume rises by about 0.19 L every second
@@ -68,6 +70,14 @@ const ShapeCodes SHAPE_CODES[] = {
     {"obstructive", ObstructiveExpiration, "", ""},
     {"early stop", EarlyStoppedExpiration, "4", "46"},
     {"cough", CoughExpiration, "2", "2"},
+    {"notch after the first second",
+     []
+     {
+         ForcedExpiration shape = NormalExpiration();
+         shape.notch = {4.6, 0.05, 0.7};
+         return shape;
+     },
+     "", ""},
     {"hesitant start", HesitantStartExpiration, "1", "15"},
     {"no plateau", NoPlateauExpiration, "4", "4"},
 };

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -293,6 +294,24 @@ TEST(QVXFVCEffortsCollection, DeselectingEveryEffortEmptiesTheBestOfEffort)
     EXPECT_EQ(bestOf.GetEffortTypeID(), STAGE);
     EXPECT_TRUE(bestOf.IsSelected(0));
     EXPECT_TRUE(bestOf.IsModified());
+}
+
+TEST(QVXFVCEffortsCollection, SelectedEffortsWithoutUsableValuesCountAsNoSelection)
+{
+    const double missing = std::numeric_limits<double>::quiet_NaN();
+    for (const Values& values : {Values{missing, missing}, Values{-1.0, -0.5}})
+    {
+        QVXFVCEffortsCollection collection = CollectionOf({
+            Effort(BASELINE, 1, true, values),
+            Effort(BASELINE, 2, true, values),
+            BestOf(BASELINE, 3),
+        });
+        Reselect(collection, 0);
+        collection.GetItemAs(2)->SetVariable(QVXFVCEffort::FVC, 1.0);
+        EXPECT_EQ(Reselect(collection, 0), 2);
+        EXPECT_EQ(ValueAt(collection, 2, QVXFVCEffort::FVC), 0.0);
+        EXPECT_TRUE(collection.GetItemAs(2)->IsModified());
+    }
 }
 
 TEST(QVXFVCEffortsCollection, StageWithoutBestOfEffortChangesNothing)

@@ -118,13 +118,15 @@ TEST(QVXMVVEffort, WholeTraceMethodNeedsMoreThanThreeBreathCycles)
     const Expected cases[] = {
         // Falls at points 12, 32, 52 and 72: 3 cycles, the values stay.
         {"4 falls", Breathing(80), KEPT_MVV, KEPT_RATE, KEPT_TIDAL_VOLUME, ""},
-        // A fifth fall at 92: 4 cycles over 99 / 25 = 3.96 s; 5 rises,
-        // 10.0 L.
-        {"5 falls", Breathing(100), 60.0 / 3.96 * 10.0, 60.0 / 3.96 * 4, 2.5, ""},
-        // 15 falls, 14 cycles; 15 rises, 30.0 L in 12 s.
-        {"12 s", Breathing(301), 150.0, 70.0, 150.0 / 70.0, ""},
-        // 60 falls, counted up to 50: 49 cycles; 60 rises, 120.0 L in 48 s.
-        {"60 breaths", Breathing(1201), 150.0, 60.0 / 48.0 * 49, 150.0 / (60.0 / 48.0 * 49), ""},
+        // A fifth fall at 92: 4 cycles in (92 - 12) / 25 = 3.2 s, the 75 a
+        // minute breathed; 5 rises, 10.0 L over 99 / 25 = 3.96 s.
+        {"5 falls", Breathing(100), 60.0 / 3.96 * 10.0, 75.0, 60.0 / 3.96 * 10.0 / 75.0, ""},
+        // 15 falls, 14 cycles in 11.2 s; 15 rises, 30.0 L in 12 s.
+        {"12 s", Breathing(301), 150.0, 75.0, 2.0, ""},
+        // 60 falls, counted up to 50: 49 cycles, while the time runs from
+        // the first fall to the last (12 to 1192, 47.2 s); 60 rises, 120.0 L
+        // in 48 s.
+        {"60 breaths", Breathing(1201), 150.0, 60.0 / 47.2 * 49, 150.0 / (60.0 / 47.2 * 49), ""},
     };
     for (const Expected& test : cases)
     {
@@ -140,7 +142,8 @@ TEST(QVXMVVEffort, ABreathNeedsMoreThanTheHysteresis)
     // Four quick breaths (falls at 3, 7, 11, 15: 3 cycles) and a fifth one
     // whose rise or fall lies exactly at 0.05 (1.0 + 0.05 and 1.5 - 0.05 are
     // the doubles 1.05 and 1.45) or just beyond it. Only a fifth fall makes
-    // the 4 cycles the whole-trace method needs, over 19 / 25 = 0.76 s.
+    // the 4 cycles the whole-trace method needs, between the falls at 3 and
+    // 19 (0.64 s); the volume is over the whole 19 / 25 = 0.76 s.
     struct Case
     {
         const char* name;
@@ -167,7 +170,7 @@ TEST(QVXMVVEffort, ABreathNeedsMoreThanTheHysteresis)
         }
         else
         {
-            const double rate = 60.0 / 0.76 * 4;
+            const double rate = 60.0 / 0.64 * 4;
             const double mvv = 60.0 / 0.76 * test.expiredVolume;
             ExpectResults(effort, {test.name, trace, mvv, rate, mvv / rate, ""});
         }

@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 TEST(QVXPredCollections, BadIndexesNameTheirItems)
@@ -45,4 +46,48 @@ TEST(QVXPredCollections, BadIndexesNameTheirItems)
         EXPECT_EQ(c.collection->GetCurrentItem(), nullptr);
         EXPECT_EQ(reports.Messages(), (std::vector<std::string>{c.itemMessage, c.currentMessage}));
     }
+}
+
+namespace
+{
+// Assigns a source of two items (the first stored, the second new) to an
+// empty target and to one that already held modified, stored items: both
+// results carry the source's flags.
+template <typename Collection> void ExpectAssignmentIndependentOfTheTarget()
+{
+    using Item = std::decay_t<decltype(*std::declval<Collection&>().GetItemAs(0))>;
+    Collection source;
+    Item stored;
+    stored.SetExists(true);
+    source.Append(stored);
+    source.Append(Item());
+
+    Collection emptyTarget;
+    Collection fullTarget;
+    for (int i = 0; i < 3; ++i)
+    {
+        Item held;
+        held.SetExists(true);
+        held.SetModified(true);
+        fullTarget.Append(held);
+    }
+    emptyTarget = source;
+    fullTarget = source;
+    for (const Collection* target : {&emptyTarget, &fullTarget})
+    {
+        ASSERT_EQ(target->GetCount(), 2);
+        for (int index = 0; index < 2; ++index)
+        {
+            EXPECT_EQ(target->GetItemAs(index)->Exists(), source.GetItemAs(index)->Exists());
+            EXPECT_EQ(target->GetItemAs(index)->IsModified(), source.GetItemAs(index)->IsModified());
+        }
+    }
+}
+} // namespace
+
+TEST(QVXPredCollections, AssignmentGivesTheSameItemsWhateverTheTargetHeld)
+{
+    ExpectAssignmentIndependentOfTheTarget<QVXRaceCorrectionsCollection>();
+    ExpectAssignmentIndependentOfTheTarget<QVXPredSelectedAuthorsCollection>();
+    ExpectAssignmentIndependentOfTheTarget<QVXGXPredSelectedAuthorsCollection>();
 }

@@ -165,7 +165,8 @@ TEST(QVXSourceDataBlob, SamplesAreScaledRoundedAndClampedToTheirWidth)
         {0, 200, {0x02, 0x00, 0xC8, 0x00, 0x00, 0x00}, 0.125, {0x19, 0x00}, 0.125, false},
         {0, 100, {0x02, 0x00, 0x64, 0x00, 0x00, 0x00}, 0.125, {0x0C, 0x00}, 0.12, false},
         {0, 1, {0x02, 0x00, 0x01, 0x00, 0x00, 0x00}, -300.0, {0xD4, 0xFE}, -300.0, false},
-        {0, 0, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00}, 5.0, {0x00, 0x00}, 0.0, false},
+        // A multiplier of 0 stores the value as it is, as the reader reads it.
+        {0, 0, {0x02, 0x00, 0x00, 0x00, 0x00, 0x00}, 5.0, {0x05, 0x00}, 5.0, false},
         // A negative multiplier: the rounding follows the product's sign, so 3 reads back as 3.
         {0, -1, {0x02, 0x00, 0xFF, 0xFF, 0x00, 0x00}, 3.0, {0xFD, 0xFF}, 3.0, false},
         {1, -1000, {0x02, 0x00, 0x18, 0xFC, 0x01, 0x00}, -0.25, {0xFA, 0x00, 0x00, 0x00}, -0.25, false},
@@ -447,4 +448,49 @@ TEST(QVXSourceDataBlob, AStoredChannelOfUnknownWidthCannotBeWritten)
     EXPECT_FALSE(data.ToBlob(stored));
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid channel data width: 2."});
     EXPECT_EQ(BytesOf(stored), ThreePointBlob);
+}
+
+// What the reader accepts, the writer writes without a report and the reader
+// reads back to the same points.
+TEST(QVXSourceDataBlob, WhatTheReaderAcceptsIsWrittenBackUnchanged)
+{
+    // One stored "Volume" channel with the given multiplier and width.
+    struct OneChannel : QVXSourceData
+    {
+        OneChannel(int16_t multiplier, int32_t width) { AddChannel(CHAN_Volume, multiplier, true, width); }
+    };
+    // One point, one 32-bit sample of 40000 (0x9C40), stored multiplier 0.
+    const Bytes wideSample = {0x0A, 0x00, 0x00, 0x00, 0x22, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
+                              0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                              0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x40, 0x9C, 0x00, 0x00};
+    struct Case
+    {
+        const char* name;
+        int16_t multiplier;
+        int32_t width;
+        Bytes blob;
+        double value;
+    };
+    const Case cases[] = {
+        {"32-bit samples in a 16-bit channel", 1000, QVXSourceData::SAMPLE_WIDTH_16, wideSample, 40.0},
+        {"a multiplier of 0", 0, QVXSourceData::SAMPLE_WIDTH_32, wideSample, 40000.0},
+        {"both", 0, QVXSourceData::SAMPLE_WIDTH_16, wideSample, 40000.0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        OneChannel read(test.multiplier, test.width);
+        read.FromBlob(BlobOf(test.blob));
+        ASSERT_EQ(read.GetDataState(), QVXSourceData::DATA_STATE_LOADED);
+        EXPECT_EQ(read.GetValue(CHAN_Volume, 0), test.value);
+
+        QVXCapturedReports reports;
+        QVXBlobData written;
+        ASSERT_TRUE(read.ToBlob(written));
+        EXPECT_TRUE(reports.Messages().empty());
+        OneChannel readBack(test.multiplier, test.width);
+        readBack.FromBlob(written);
+        ASSERT_EQ(readBack.GetDataState(), QVXSourceData::DATA_STATE_LOADED);
+        EXPECT_EQ(*readBack.GetChannelData(CHAN_Volume), *read.GetChannelData(CHAN_Volume));
+    }
 }

@@ -211,6 +211,43 @@ TEST(QVXSourceData, CopiesAreDeepAndClearStartsOver)
     EXPECT_FALSE(assigned.Exists());
 }
 
+// Copies share their points until one changes: whichever side changes,
+// the other keeps what it held.
+TEST(QVXSourceData, AChangeToOneCopyNeverReachesTheOther)
+{
+    const std::vector<double> held = {1, 2, 3};
+    struct Change
+    {
+        const char* name;
+        void (*apply)(QVXSourceData&);
+    };
+    const Change changes[] = {
+        {"a point added", [](QVXSourceData& data) { data.AddTracePoint({9.0}); }},
+        {"points removed", [](QVXSourceData& data) { data.RemoveTracePoints(0, 2); }},
+        {"offset by the minimum", [](QVXSourceData& data) { data.OffsetChannelByMinimum(CHAN_Volume); }},
+        {"a channel added", [](QVXSourceData& data) { data.AddChannel(CHAN_Flow, 1, true, 0); }},
+        {"cleared", [](QVXSourceData& data) { data.Clear(); }},
+    };
+    for (const Change& change : changes)
+    {
+        SCOPED_TRACE(change.name);
+        QVXSourceData original;
+        original.AddChannel(CHAN_Volume, 1000, true, QVXSourceData::SAMPLE_WIDTH_16);
+        for (double value : held)
+            original.AddTracePoint({value});
+        QVXSourceData copy(original);
+        change.apply(copy);
+        EXPECT_EQ(*original.GetChannelData(CHAN_Volume), held);
+        EXPECT_EQ(original.GetChannelCount(), 1);
+
+        QVXSourceData assigned;
+        assigned = original;
+        change.apply(original);
+        EXPECT_EQ(*assigned.GetChannelData(CHAN_Volume), held);
+        EXPECT_EQ(assigned.GetChannelCount(), 1);
+    }
+}
+
 TEST(QVXSourceData, SaveTextTableWritesOneColumnPerChannelAndMarksSelectedRows)
 {
     QVXSourceData data;

@@ -66,7 +66,7 @@ TEST(QVXPatientFile, PatientChangesMakeTheFileModified)
     EXPECT_TRUE(file.IsModified());
 }
 
-TEST(QVXPatientFile, MarkingAsNewMarksThePatientAndTheCurrentVisit)
+TEST(QVXPatientFile, MarkingAsNewMarksThePatientAndEveryVisit)
 {
     QVXPatientFile file;
     file.GetVisits().Append(VisitWithAccount("A1"));
@@ -86,8 +86,12 @@ TEST(QVXPatientFile, MarkingAsNewMarksThePatientAndTheCurrentVisit)
     EXPECT_FALSE(file.Exists());
     EXPECT_TRUE(file.GetPatient().IsModified());
     EXPECT_FALSE(file.GetPatient().Exists());
-    EXPECT_FALSE(file.GetVisits().GetItemAs(0)->Exists());
-    EXPECT_TRUE(file.GetVisits().GetItemAs(1)->Exists());
+    EXPECT_TRUE(file.GetVisits().IsModified());
+    for (int index : {0, 1})
+    {
+        EXPECT_FALSE(file.GetVisits().GetItemAs(index)->Exists());
+        EXPECT_TRUE(file.GetVisits().GetItemAs(index)->IsModified());
+    }
 }
 
 TEST(QVXPatientFile, ClearEmptiesTheWholeFile)
