@@ -677,7 +677,7 @@ bool QVXSourceData::SetValue(CHANNEL_ID channel, int index, double value)
         QVX_REPORT("Invalid trace point index: %d.", index);
         return false;
     }
-    m_channels[static_cast<size_t>(entry)].values[static_cast<size_t>(index)] = value;
+    EditChannels()[static_cast<size_t>(entry)].values[static_cast<size_t>(index)] = value;
     SetModified(true);
     return true;
 }
