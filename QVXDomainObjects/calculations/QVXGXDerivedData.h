@@ -12,6 +12,7 @@
 class QVXGXSourceData;
 class QVXGXTest;
 class QVXMenSourceData;
+class QVXOleDateTime;
 class QVXPascalGXRecord;
 class QVXPatient;
 class QVXVisit;
@@ -142,6 +143,8 @@ public:
     // Events, markers, statistics, summaries and predicted values.
     void MergeEvents(bool realTime);
     static int RemapEventVariable(int variableId);
+    // Whole seconds from one moment to another; 0 when either is not valid.
+    static long long SecondsBetween(const QVXOleDateTime& from, const QVXOleDateTime& to);
     static bool IsEventOnlyCalc(int calc);
     int GetExerciseStartBreath() const;
     int GetRecoveryStartBreath() const;
@@ -266,6 +269,10 @@ private:
     void ApplyAveraging();
     void CopySourceToWorkingRows();
     void RebuildWorkingRows(const std::vector<Row>& records);
+    // Averages each row from the first, or in real time only the last once
+    // the source rows reach the minimum.
+    void AverageRows(void (QVXGXDerivedData::*averageRow)(int), bool realTime, int realTimeMinimum,
+                     int firstRow);
     void AverageRunning8(bool realTime);
     void AverageMiddleFiveOfSeven(bool realTime);
     void AverageMedianOfSeven(bool realTime);
@@ -280,6 +287,9 @@ private:
     // Events and markers.
     int FirstRowReachingTime(int seconds) const;
     bool IsInitializedQuery(const char* message) const;
+    // The row of the largest fat oxidation and the first row at or below it
+    // that is down to 80 % of it; false when the peak is 0.
+    bool FindFatPeak(int& peakRow, int& lowRow) const;
     double FatZoneMean(int variableId) const;
     int LastFatBreath() const;
     double Ratio(double numerator, double denominator) const;

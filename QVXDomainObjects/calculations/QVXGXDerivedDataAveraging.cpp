@@ -105,17 +105,23 @@ void QVXGXDerivedData::RebuildWorkingRows(const std::vector<Row>& records)
     }
 }
 
-void QVXGXDerivedData::AverageRunning8(bool realTime)
+void QVXGXDerivedData::AverageRows(void (QVXGXDerivedData::*averageRow)(int), bool realTime,
+                                   int realTimeMinimum, int firstRow)
 {
     const int rowCount = static_cast<int>(m_sourceRows.size());
     if (realTime)
     {
-        if (rowCount >= REAL_TIME_RUNNING_MINIMUM_ROWS)
-            AverageRunning8Row(rowCount - 1);
+        if (rowCount >= realTimeMinimum)
+            (this->*averageRow)(rowCount - 1);
         return;
     }
-    for (int row = 2; row < rowCount; ++row)
-        AverageRunning8Row(row);
+    for (int row = firstRow; row < rowCount; ++row)
+        (this->*averageRow)(row);
+}
+
+void QVXGXDerivedData::AverageRunning8(bool realTime)
+{
+    AverageRows(&QVXGXDerivedData::AverageRunning8Row, realTime, REAL_TIME_RUNNING_MINIMUM_ROWS, 2);
 }
 
 void QVXGXDerivedData::AverageRunning8Row(int row)
@@ -137,15 +143,7 @@ void QVXGXDerivedData::AverageRunning8Row(int row)
 
 void QVXGXDerivedData::AverageMiddleFiveOfSeven(bool realTime)
 {
-    const int rowCount = static_cast<int>(m_sourceRows.size());
-    if (realTime)
-    {
-        if (rowCount >= REAL_TIME_SORTED_MINIMUM_ROWS)
-            AverageMiddleFiveOfSevenRow(rowCount - 1);
-        return;
-    }
-    for (int row = 1; row < rowCount; ++row)
-        AverageMiddleFiveOfSevenRow(row);
+    AverageRows(&QVXGXDerivedData::AverageMiddleFiveOfSevenRow, realTime, REAL_TIME_SORTED_MINIMUM_ROWS, 1);
 }
 
 void QVXGXDerivedData::AverageMiddleFiveOfSevenRow(int row)
@@ -204,15 +202,7 @@ void QVXGXDerivedData::AverageMiddleFiveOfSevenRow(int row)
 
 void QVXGXDerivedData::AverageMedianOfSeven(bool realTime)
 {
-    const int rowCount = static_cast<int>(m_sourceRows.size());
-    if (realTime)
-    {
-        if (rowCount >= REAL_TIME_SORTED_MINIMUM_ROWS)
-            AverageMedianOfSevenRow(rowCount - 1);
-        return;
-    }
-    for (int row = 1; row < rowCount; ++row)
-        AverageMedianOfSevenRow(row);
+    AverageRows(&QVXGXDerivedData::AverageMedianOfSevenRow, realTime, REAL_TIME_SORTED_MINIMUM_ROWS, 1);
 }
 
 void QVXGXDerivedData::AverageMedianOfSevenRow(int row)

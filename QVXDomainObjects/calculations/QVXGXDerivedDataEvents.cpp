@@ -32,14 +32,6 @@ constexpr int EVENT_CALCS[][2] = {
     {248, 224},  {249, 137},  {250, 136},  {252, 99},   {1070, 583}, {1072, 582}, {1073, 581},
     {1554, 554}, {3037, 516}, {3038, 517}, {3068, 539}, {3180, 180}, {3518, 518}};
 
-std::chrono::sys_seconds ToSeconds(const QVXOleDateTime& time)
-{
-    using namespace std::chrono;
-    const sys_days date =
-        year_month_day{year{time.GetYear()}, month{unsigned(time.GetMonth())}, day{unsigned(time.GetDay())}};
-    return date + hours{time.GetHour()} + minutes{time.GetMinute()} + seconds{time.GetSecond()};
-}
-
 enum class Phase
 {
     Rest,
@@ -57,6 +49,21 @@ struct EventValue
     bool wholeTestSource = true;
 };
 } // namespace
+
+long long QVXGXDerivedData::SecondsBetween(const QVXOleDateTime& from, const QVXOleDateTime& to)
+{
+    if (from.GetStatus() != QVXOleDateTime::Status::Valid || to.GetStatus() != QVXOleDateTime::Status::Valid)
+        return 0;
+    auto seconds = [](const QVXOleDateTime& time)
+    {
+        using namespace std::chrono;
+        const sys_days date = year_month_day{year{time.GetYear()}, month{unsigned(time.GetMonth())},
+                                             day{unsigned(time.GetDay())}};
+        return date + hours{time.GetHour()} + minutes{time.GetMinute()} +
+               std::chrono::seconds{time.GetSecond()};
+    };
+    return (seconds(to) - seconds(from)).count();
+}
 
 int QVXGXDerivedData::RemapEventVariable(int variableId)
 {
@@ -91,10 +98,7 @@ void QVXGXDerivedData::MergeEvents(bool realTime)
     const QVXOleDateTime& start = m_GXTest->GetStartTime();
     auto elapsedSeconds = [&start](const QVXOleDateTime& moment)
     {
-        if (start.GetStatus() != QVXOleDateTime::Status::Valid ||
-            moment.GetStatus() != QVXOleDateTime::Status::Valid)
-            return 0;
-        const auto seconds = (ToSeconds(moment) - ToSeconds(start)).count();
+        const long long seconds = SecondsBetween(start, moment);
         return seconds < 0 ? 0 : static_cast<int>(std::min<long long>(seconds, INT32_MAX));
     };
 
@@ -318,23 +322,10 @@ int QVXGXDerivedData::FindFromFatPeak(int variableId, double value, int directio
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
-    double peak = 0.0;
     int peakRow = 0;
-    for (int row = 0; row < GetRowCount(); ++row)
-        if (GetCellValue(row, FAT_OXIDATION_CALC, false) > peak)
-        {
-            peak = GetCellValue(row, FAT_OXIDATION_CALC, false);
-            peakRow = row;
-        }
-    if (peak == 0.0)
-        return 0;
     int lowRow = 0;
-    for (int row = peakRow; row >= 0; --row)
-        if (!(GetCellValue(row, FAT_OXIDATION_CALC, false) > FAT_ZONE_FRACTION * peak))
-        {
-            lowRow = row;
-            break;
-        }
+    if (!FindFatPeak(peakRow, lowRow))
+        return 0;
     const int calc = VariableToCalc(variableId);
     if (direction < 0)
     {
@@ -347,6 +338,28 @@ int QVXGXDerivedData::FindFromFatPeak(int variableId, double value, int directio
         if (GetCellValue(row, calc, false) >= value)
             return row - 1;
     return 0;
+}
+
+bool QVXGXDerivedData::FindFatPeak(int& peakRow, int& lowRow) const
+{
+    double peak = 0.0;
+    peakRow = 0;
+    lowRow = 0;
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (GetCellValue(row, FAT_OXIDATION_CALC, false) > peak)
+        {
+            peak = GetCellValue(row, FAT_OXIDATION_CALC, false);
+            peakRow = row;
+        }
+    if (peak == 0.0)
+        return false;
+    for (int row = peakRow; row >= 0; --row)
+        if (!(GetCellValue(row, FAT_OXIDATION_CALC, false) > FAT_ZONE_FRACTION * peak))
+        {
+            lowRow = row;
+            break;
+        }
+    return true;
 }
 
 bool QVXGXDerivedData::HasRERAbove105AfterAT() const
@@ -459,23 +472,10 @@ double QVXGXDerivedData::Ratio(double numerator, double denominator) const
 
 double QVXGXDerivedData::FatZoneMean(int variableId) const
 {
-    double peak = 0.0;
     int peakRow = 0;
-    for (int row = 0; row < GetRowCount(); ++row)
-        if (GetCellValue(row, FAT_OXIDATION_CALC, false) > peak)
-        {
-            peak = GetCellValue(row, FAT_OXIDATION_CALC, false);
-            peakRow = row;
-        }
-    if (peak == 0.0)
-        return 0.0;
     int firstRow = 0;
-    for (int row = peakRow; row >= 0; --row)
-        if (!(GetCellValue(row, FAT_OXIDATION_CALC, false) > FAT_ZONE_FRACTION * peak))
-        {
-            firstRow = row;
-            break;
-        }
+    if (!FindFatPeak(peakRow, firstRow))
+        return 0.0;
     double sum = 0.0;
     for (int row = firstRow; row <= peakRow; ++row)
         sum += GetRowValue(row, variableId, false);

@@ -3,7 +3,6 @@
 #include "QVXGXDerivedData.h"
 #include "QVXVisit.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace
@@ -18,22 +17,6 @@ constexpr double BOUND_O2 = 0.0139;
 constexpr double BOUND_O2_NORMAL_HAEMOGLOBIN = 0.2085;
 constexpr double BOUND_O2_NORMAL_BLOOD = 19.8075;
 constexpr int SMOOTHED_AVERAGE = 2;
-
-std::chrono::sys_seconds ToSeconds(const QVXOleDateTime& time)
-{
-    using namespace std::chrono;
-    const sys_days date =
-        year_month_day{year{time.GetYear()}, month{unsigned(time.GetMonth())}, day{unsigned(time.GetDay())}};
-    return date + hours{time.GetHour()} + minutes{time.GetMinute()} + seconds{time.GetSecond()};
-}
-
-// Whole seconds from one moment to another; 0 when either is not valid.
-long long SecondsBetween(const QVXOleDateTime& from, const QVXOleDateTime& to)
-{
-    if (from.GetStatus() != QVXOleDateTime::Status::Valid || to.GetStatus() != QVXOleDateTime::Status::Valid)
-        return 0;
-    return (ToSeconds(to) - ToSeconds(from)).count();
-}
 
 double PercentOf(double value, double reference)
 {
@@ -152,7 +135,7 @@ void QVXNICOEffort::LookupCrossTestVariables(QVXVisit* visit)
     if (derived.Initialize(&test.GetRawData(), &test.GetManuallyEnteredData(), visit->GetPatient(), visit))
         derived.Compute(average, true);
 
-    const long long seconds = SecondsBetween(test.GetStartTime(), GetEffortTime());
+    const long long seconds = QVXGXDerivedData::SecondsBetween(test.GetStartTime(), GetEffortTime());
     m_values.ElapsedTime = static_cast<double>(seconds) / 60.0;
 
     // The last row not later than the manoeuvre; none when the first is later.
