@@ -171,6 +171,9 @@ public:
     void ComputeKinora(std::string& warnings);
     void ComputeKinoraIndexes(std::string& warnings);
     void PrepareKinora(std::string& warnings);
+    // The estimated biological age held between 30 (or the age of someone
+    // younger) and 100.
+    static double LimitBiologicalAge(double estimate, double age);
     void GetKinoraPredictedValues(double& restingEnergy, double& predictedFVC, double& predictedVO2Max,
                                   double& predictedMaxWork) const;
 

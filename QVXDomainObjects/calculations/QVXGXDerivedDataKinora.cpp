@@ -515,20 +515,23 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     if (weightTerm == 0.0 || sum == 0.0)
         return;
     const double fitness = (male ? 136.0 : 134.0) - uptake / weightTerm;
-    double age = (fitness + 2.0 * fitness / sum) * Single(0.33F);
+    const double age = LimitBiologicalAge((fitness + 2.0 * fitness / sum) * Single(0.33F), m_visit->GetAge());
     const double actualAge = m_visit->GetAge();
-    if (age < 30.0)
-    {
-        if (actualAge >= 30.0)
-            age = 30.0;
-        else if (actualAge > age)
-            age = actualAge;
-    }
-    if (age > 100.0)
-        age = 100.0;
     result(BiologicalAge) = age;
     if (age > 0.0)
         result(AgeIndex) = actualAge < 40.0 ? actualAge + 100.0 - age : 130.0 - age;
+}
+
+double QVXGXDerivedData::LimitBiologicalAge(double estimate, double age)
+{
+    if (estimate < 30.0)
+    {
+        if (age >= 30.0)
+            return 30.0;
+        if (age > estimate)
+            return age;
+    }
+    return std::min(estimate, 100.0);
 }
 
 void QVXGXDerivedData::PrepareKinora(std::string& warnings)

@@ -252,3 +252,47 @@ TEST(QVXGXKinora, ExerciseWithoutAFirstMinuteOfWorkEndsEarly)
     for (int id : {314, 315, 316, 319, 321, 322, 323, 324, 328, 330, 331})
         EXPECT_EQ(derived.GetKinoraValue(id), 0.0) << id;
 }
+
+TEST(QVXGXKinora, BiologicalAgeLimits)
+{
+    struct Case
+    {
+        double estimate;
+        double age;
+        double limited;
+    };
+    const Case cases[] = {
+        {25.0, 35.0, 30.0}, {25.0, 28.0, 28.0}, {25.0, 20.0, 25.0}, {120.0, 50.0, 100.0}, {60.0, 50.0, 60.0}};
+    for (const Case& item : cases)
+        EXPECT_EQ(QVXGXDerivedData::LimitBiologicalAge(item.estimate, item.age), item.limited)
+            << item.estimate;
+}
+
+TEST(QVXGXKinora, FiveRestingValuesStayAndSixLoseFour)
+{
+    for (int count : {5, 6})
+    {
+        GXVisit test(200, 900, true);
+        SetAge(test, 45);
+        for (int index = 0; index <= count; ++index)
+        {
+            MeasuredBreath breath;
+            breath.time = index == 0 ? 0.0 : 60.0 + 5.0 * index;
+            breath.VO2 = 190.0 + 10.0 * index;
+            breath.VCO2 = 0.8 * breath.VO2;
+            synthetic::AddMeasuredBreath(test.RawData(), breath);
+        }
+        MeasuredBreath exercise;
+        exercise.time = 250.0;
+        synthetic::AddMeasuredBreath(test.RawData(), exercise);
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        std::string warnings;
+        derived.ComputeKinora(warnings);
+        double energy = 0.0, FVC = 0.0, VO2Max = 0.0, work = 0.0;
+        derived.GetKinoraPredictedValues(energy, FVC, VO2Max, work);
+        // Five: 200 .. 240 mL/min; six lose 200, 210, 240 and 250.
+        const double restingVO2 = count == 5 ? (240.0 + 2.0 * 200.0) / 3.0 : (230.0 + 2.0 * 220.0) / 3.0;
+        EXPECT_NEAR(derived.GetKinoraValue(329), restingVO2 * Single(6.95F) / energy * 100.0, 1e-3) << count;
+    }
+}
