@@ -443,6 +443,10 @@ int QVXGXDerivedData::FirstRowReachingTime(int seconds) const
     for (int row = 1; row < static_cast<int>(rows.size()); ++row)
     {
         const float time = rows[row][timeColumn] == EMPTY ? 0.0F : rows[row][timeColumn];
+        // Well below a whole second the rounding cannot reach it; spares the
+        // rounding of every earlier row.
+        if (seconds >= 1 && time < seconds - 0.6F)
+            continue;
         if (RoundFloatToInt(time) >= seconds)
             return row;
     }

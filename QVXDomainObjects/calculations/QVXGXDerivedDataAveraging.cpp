@@ -17,6 +17,8 @@ constexpr int REAL_TIME_SORTED_MINIMUM_ROWS = 2;
 constexpr int TIME_WINDOW_BREATHS = 40;
 constexpr int SORT_KEY_CALC = 2;
 constexpr int TIME_CALC = 22;
+// The smoothed heart rate of a row reads up to this many rows around it.
+constexpr int HEART_RATE_WINDOW = 7;
 // A second-by-second test longer than a day is taken as broken time data.
 constexpr double LONGEST_SECOND_BY_SECOND_TEST = 86400.0;
 
@@ -410,10 +412,12 @@ void QVXGXDerivedData::AverageTimeWindow40()
         {
             // In time order the nearest rows spread out from the closest one;
             // of two at equal distance the earlier row comes first.
-            int centre = 0;
-            for (int index = 1; index < sourceCount; ++index)
-                if (distance(index) < distance(centre))
-                    centre = index;
+            const auto later = std::lower_bound(m_sourceRows.begin(), m_sourceRows.end(), time,
+                                                [timeColumn](const Row& source, double value)
+                                                { return source[timeColumn] < value; });
+            int centre = static_cast<int>(later - m_sourceRows.begin());
+            if (centre == sourceCount || (centre > 0 && distance(centre - 1) <= distance(centre)))
+                --centre;
             int left = centre - 1;
             int right = centre + 1;
             nearest.push_back(centre);
@@ -454,6 +458,7 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
     }
     m_avgType = avgType;
     m_computed = true;
+    const int exerciseStart = GetExerciseStartBreath();
     const int record = m_sourceData->GetTracePointCount() - 1;
     if (record < 0)
         return;
@@ -519,7 +524,17 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
     }
     }
     MergeEvents(true);
-    RecomputeRows(false, 0);
+    // Appending a breath leaves the rows before it as they were, unless the
+    // averaging rebuilt them; only the markers, the exercise start and the
+    // heart-rate smoothing window of the last rows reach back.
+    const bool rebuilt = type == GX_AVG_TIME || type == GX_AVG_SECOND_BY_SECOND ||
+                         type == GX_AVG_DATA_WINDOWS || type == GX_AVG_TIME_WINDOW_40;
+    const int lastRow = static_cast<int>(m_workingRows.size()) - 1;
+    RecomputeRows(false, rebuilt ? 0 : lastRow);
+    const float maxVO2 = m_constants.MaxVO2;
+    const float restHR = m_constants.RestHR;
     FindMarkers();
-    RecomputeRows(true, 0);
+    const bool markersMoved = maxVO2 != m_constants.MaxVO2 || restHR != m_constants.RestHR ||
+                              exerciseStart != GetExerciseStartBreath();
+    RecomputeRows(true, rebuilt || markersMoved ? 0 : std::max(0, lastRow - HEART_RATE_WINDOW));
 }

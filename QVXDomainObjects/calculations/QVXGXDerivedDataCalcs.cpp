@@ -341,7 +341,6 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         return std::sqrt(std::max(0.0, radicand)) / v(meanCalc) * 100.0;
     };
     auto emptyAsZero = [](double value) { return value == EMPTY ? 0.0 : value; };
-    const QVXPascalGXRecord* record = Record();
 
     double value = 0.0;
     switch (calc)
@@ -454,8 +453,11 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = v(31) * k.MTPSToATPS;
         break;
     case 36:
+    {
+        const QVXPascalGXRecord* record = Record();
         value = record == nullptr || record->ByteAt56 != 0 ? v(52) : record->RealAt57.GetDouble();
         break;
+    }
     case 37:
         value = OverrideCellValue(row, 37, 516);
         break;
@@ -531,9 +533,12 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = CalcRatio(row, 57, 33) * 0.1;
         break;
     case 65:
+    {
+        const QVXPascalGXRecord* record = Record();
         value =
             record != nullptr && record->BytesAt184[2] != 0 ? record->RealAt187.GetDouble() * 0.01 : v(54);
         break;
+    }
     case 66:
         value = v(64) * 0.01 * alveolarFactor;
         break;
@@ -803,8 +808,8 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         break;
     }
     case 172:
-        if (m_GXTest->GetScriptType() == SCRIPT_TYPE_FLOW_THROUGH && record != nullptr)
-            value = record->RealAt193.GetDouble();
+        if (m_GXTest->GetScriptType() == SCRIPT_TYPE_FLOW_THROUGH && Record() != nullptr)
+            value = Record()->RealAt193.GetDouble();
         break;
     case 173:
         value = SafeDivide(v(82), k.HBBMRDayCalc) * 100.0;

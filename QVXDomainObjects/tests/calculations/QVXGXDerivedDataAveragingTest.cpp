@@ -241,11 +241,17 @@ TEST_F(QVXGXAveraging, NewBreathsMatchTheWholeComputation)
         QVXGXDerivedData whole;
         ASSERT_TRUE(synthetic::Compute(running, whole, type));
         ASSERT_EQ(derived.GetRowCount(), whole.GetRowCount()) << type;
-        for (int row : {25, 40, 59})
-            for (int calc : {TIDAL_VOLUME, 58, 60})
+        for (int row : {25, 40, 55, 59})
+            for (int calc : {TIDAL_VOLUME, 58, 60, 1, 78, 114, 123})
+            {
+                // Without averaging a new breath stops before the markers
+                // and the second pass, which wait for the next computation.
+                if (type == 0 && (calc == 1 || calc == 78 || calc == 114 || calc == 123))
+                    continue;
                 EXPECT_NEAR(derived.GetCellValue(row, calc, false), whole.GetCellValue(row, calc, false),
                             1e-2)
                     << type << " " << row << " " << calc;
+            }
     }
 }
 
