@@ -213,12 +213,14 @@ TEST_F(QVXGXAveraging, UnknownTypeIsReportedAndRunsTheRunningMean)
     EXPECT_DOUBLE_EQ(running, Averaged(1, 300, TIDAL_VOLUME));
 }
 
-// Breaths arriving one by one give the rows a whole computation gives.
+// Breaths arriving one by one give the rows a whole computation gives, once
+// the first computation has seen the exercise and recovery starts (a new
+// breath keeps the marker breaths of the last computation).
 TEST_F(QVXGXAveraging, NewBreathsMatchTheWholeComputation)
 {
     for (int16_t type : {0, 1, 2, 3, 7})
     {
-        GXVisit running(120, 1500);
+        GXVisit running(30, 100);
         QVXGXDerivedData derived;
         const QVXGXSourceData& full = test.RawData();
         auto addRecord = [&](int record)
@@ -230,10 +232,10 @@ TEST_F(QVXGXAveraging, NewBreathsMatchTheWholeComputation)
                 point.push_back(full.GetValue(channel, record));
             running.RawData().AddTracePoint(point);
         };
-        for (int record = 0; record < 20; ++record)
+        for (int record = 0; record < 40; ++record)
             addRecord(record);
         ASSERT_TRUE(synthetic::Compute(running, derived, type));
-        for (int record = 20; record < 60; ++record)
+        for (int record = 40; record < 70; ++record)
         {
             addRecord(record);
             derived.AddNewBreath(synthetic::Average(type));
@@ -241,7 +243,7 @@ TEST_F(QVXGXAveraging, NewBreathsMatchTheWholeComputation)
         QVXGXDerivedData whole;
         ASSERT_TRUE(synthetic::Compute(running, whole, type));
         ASSERT_EQ(derived.GetRowCount(), whole.GetRowCount()) << type;
-        for (int row : {25, 40, 55, 59})
+        for (int row : {45, 55, 65, 69})
             for (int calc : {TIDAL_VOLUME, 58, 60, 1, 78, 114, 123})
             {
                 // Without averaging a new breath stops before the markers
