@@ -86,5 +86,5 @@ void BM_GXDerivedDataAddNewBreath(benchmark::State& state)
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_GXDerivedDataAddNewBreath)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond)->Iterations(50);
+BENCHMARK(BM_GXDerivedDataAddNewBreath)->DenseRange(0, 7)->Unit(benchmark::kMicrosecond)->Iterations(20);
 } // namespace
