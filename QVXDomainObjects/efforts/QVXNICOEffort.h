@@ -23,6 +23,14 @@ public:
     double GetVariable(int variableId) const override;
     void SetVariable(int variableId, double value) override;
 
+    // The equilibrium CO2 pressure, then the gas-exchange and blood values of
+    // the moment of the manoeuvre, then cardiac output by the CO2 Fick
+    // method (the oxygen Fick method as fallback) and what follows from it.
+    void ComputeCrossTestVariables(QVXVisit* visit) override;
+    // The gas-exchange values at the time of the manoeuvre and the blood
+    // values of the matching blood effort.
+    void LookupCrossTestVariables(QVXVisit* visit) override;
+
     // The rebreathing trace with its breath table and method flag (column
     // NICOSourceData).
     QVXNICOSourceData& GetNICOSourceData() { return m_sourceData; }

@@ -1,0 +1,567 @@
+#include "QVXGXDerivedData.h"
+
+#include "QVXAssert.h"
+#include "QVXGXSourceData.h"
+#include "QVXGXTest.h"
+#include "QVXGlobalHelpers.h"
+#include "QVXMenSourceData.h"
+#include "QVXPatient.h"
+#include "QVXVisit.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+std::atomic<int> QVXGXDerivedData::s_ATMethod{0};
+std::atomic<int> QVXGXDerivedData::s_avgExternalDevices{0};
+
+namespace
+{
+using Row = QVXGXDerivedData::Row;
+
+// The calc number of every column, in column order.
+constexpr std::array<int16_t, QVXGXDerivedData::CALC_COUNT> COLUMN_CALCS = []
+{
+    std::array<int16_t, QVXGXDerivedData::CALC_COUNT> calcs{};
+    int column = 0;
+    auto range = [&](int first, int last)
+    {
+        for (int calc = first; calc <= last; ++calc)
+            calcs[column++] = static_cast<int16_t>(calc);
+    };
+    range(1, 74);
+    range(77, 106);
+    range(112, 132);
+    range(136, 140);
+    for (int calc : {142, 144, 145, 585})
+        calcs[column++] = static_cast<int16_t>(calc);
+    range(150, 153);
+    for (int calc : {157, 158, 165})
+        calcs[column++] = static_cast<int16_t>(calc);
+    range(169, 176);
+    for (int calc : {179, 180})
+        calcs[column++] = static_cast<int16_t>(calc);
+    range(182, 196);
+    for (int calc : {198, 199, 197})
+        calcs[column++] = static_cast<int16_t>(calc);
+    range(200, 222);
+    for (int calc : {514, 516, 517, 518, 523, 524, 525, 526, 528, 529, 530, 532, 539, 550, 554, 556,
+                     557, 558, 559, 565, 566, 567, 568, 569, 581, 582, 583, 584, 586, 540, 223, 224})
+        calcs[column++] = static_cast<int16_t>(calc);
+    return calcs;
+}();
+
+// Column of every calc number, -1 for numbers without one.
+constexpr std::array<int16_t, QVXGXDerivedData::MAX_CALC_NUMBER + 1> CALC_COLUMNS = []
+{
+    std::array<int16_t, QVXGXDerivedData::MAX_CALC_NUMBER + 1> columns{};
+    for (auto& column : columns)
+        column = -1;
+    for (int column = 0; column < QVXGXDerivedData::CALC_COUNT; ++column)
+        columns[COLUMN_CALCS[column]] = static_cast<int16_t>(column);
+    return columns;
+}();
+
+static_assert(COLUMN_CALCS[QVXGXDerivedData::CALC_COUNT - 1] == 224, "the calc table has 224 columns");
+
+constexpr int AVERAGED_ONLY_CALCS[] = {20,  23,  24,  25,  27,  28,  30,  34,  36,  37,  38,  42,
+                                       43,  47,  49,  50,  51,  52,  53,  54,  55,  65,  66,  68,
+                                       71,  77,  79,  82,  96,  153, 169, 170, 171, 172, 176, 180,
+                                       182, 183, 184, 200, 201, 202, 203, 204, 205, 214, 215};
+constexpr int SECOND_PASS_CALCS[] = {1,  13,  14,  15,  16,  17,  18,  19,  48,
+                                     78, 114, 116, 122, 123, 125, 126, 127, 128};
+constexpr int UNFLAGGED_CALCS[] = {22, 69, 70, 73, 132, 532, 539, 566, 581, 582, 583, 540};
+
+// Calcs whose hardware or measured source the test already averages.
+constexpr int SCRIPT_TYPE_CANOPY = 2;
+constexpr int HARDWARE_SCREEN_READING_UNIT = 14;
+constexpr int MEASURED_VALUES_BYTE = 204 - 201;
+
+constexpr int CHANNEL_CALCS[][2] = {
+    {CHAN_Time, 22},       {CHAN_Flow, 172},     {CHAN_InsTime, 23},   {CHAN_TotTime, 25},
+    {CHAN_ExpVolume, 27},  {CHAN_RR, 30},        {CHAN_VE, 31},        {CHAN_VCO2, 50},
+    {CHAN_FETCO2, 43},     {CHAN_FICO2, 54},     {CHAN_VO2, 51},       {CHAN_FETO2, 42},
+    {CHAN_FIO2, 52},       {CHAN_HR, 68},        {CHAN_HRTTL, 68},     {CHAN_SAO2Cath, 171},
+    {CHAN_SVO2Cath, 170},  {CHAN_Watts, 73},     {CHAN_RPM, 132},      {CHAN_SpeedKPH, 69},
+    {CHAN_Grade, 70},      {CHAN_DiaBPKPa, 38},  {CHAN_SysBPKPa, 37},  {CHAN_STElevV5, 182},
+    {CHAN_STSlopeV5, 183}, {CHAN_SWatts, 184},   {CHAN_SPO2Pct, 180},  {CHAN_STElev0, 200},
+    {CHAN_STElev20, 201},  {CHAN_STElev40, 202}, {CHAN_STElev60, 203}, {CHAN_STElev80, 204},
+    {CHAN_STElevDyn, 205}, {CHAN_VESTPD, 33},    {CHAN_FECO2Pct, 45},  {CHAN_FEO2Pct, 44},
+    {CHAN_VCO2MLMIN, 57},  {CHAN_VO2MLMIN, 58},  {CHAN_VTSTPD, 49}};
+
+} // namespace
+
+float QVXGXDerivedData::NarrowToCell(double value)
+{
+    if (std::isnan(value))
+        return EMPTY;
+    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+}
+
+QVXGXDerivedData::QVXGXDerivedData()
+{
+    QVXGXDerivedData::Clear();
+}
+
+QVXGXDerivedData::~QVXGXDerivedData()
+{
+    QVXGXDerivedData::Clear();
+}
+
+void QVXGXDerivedData::Clear()
+{
+    m_initialized = false;
+    m_omitExcluded = true;
+    m_workingRows.clear();
+    m_sourceRows.clear();
+    m_readSourceRows = false;
+    m_eventData = nullptr;
+    m_avgType.Clear();
+}
+
+Row QVXGXDerivedData::EmptyRow()
+{
+    Row row;
+    row.fill(EMPTY);
+    return row;
+}
+
+bool QVXGXDerivedData::Initialize(const QVXGXSourceData* sourceData, const QVXMenSourceData* eventData,
+                                  const QVXPatient* patient, const QVXVisit* visit)
+{
+    if (sourceData == nullptr)
+    {
+        QVX_REPORT("Invalid GX source data.");
+        return false;
+    }
+    if (eventData == nullptr)
+    {
+        QVX_REPORT("Invalid Men source data.");
+        return false;
+    }
+    if (patient == nullptr)
+    {
+        QVX_REPORT("No patient data.");
+        return false;
+    }
+    if (visit == nullptr)
+    {
+        QVX_REPORT("No visit data.");
+        return false;
+    }
+    m_sourceData = sourceData;
+    m_eventData = eventData;
+    m_patient = patient;
+    m_visit = visit;
+    m_GXTest = &visit->GetGXTest();
+    m_workingRows.clear();
+    m_sourceRows.clear();
+    PrepareConstants();
+    ApplyTestCalcFlags();
+    m_initialized = true;
+    m_computed = false;
+    return true;
+}
+
+const QVXPascalGXRecord* QVXGXDerivedData::Record() const
+{
+    return m_sourceData == nullptr ? nullptr : &m_sourceData->GetTestRecord();
+}
+
+void QVXGXDerivedData::ApplyTestCalcFlags()
+{
+    for (int column = 0; column < CALC_COUNT; ++column)
+        m_calcFlags[column] = CalcFlags{false, true, false};
+    for (int calc : AVERAGED_ONLY_CALCS)
+        m_calcFlags[CalcToColumn(calc)] = CalcFlags{true, false, false};
+    for (int calc : SECOND_PASS_CALCS)
+        m_calcFlags[CalcToColumn(calc)] = CalcFlags{false, true, true};
+    for (int calc : UNFLAGGED_CALCS)
+        m_calcFlags[CalcToColumn(calc)] = CalcFlags{false, false, false};
+
+    auto averageOnly = [this](int calc)
+    {
+        m_calcFlags[CalcToColumn(calc)].averaged = true;
+        m_calcFlags[CalcToColumn(calc)].recompute = false;
+    };
+    const bool canopy = m_GXTest->GetScriptType() == SCRIPT_TYPE_CANOPY;
+    for (int calc : {187, 188, 58, 57})
+    {
+        m_calcFlags[CalcToColumn(calc)].averaged = canopy;
+        m_calcFlags[CalcToColumn(calc)].recompute = !canopy;
+    }
+    m_calcFlags[CalcToColumn(68)].averaged = s_avgExternalDevices != 0;
+    m_calcFlags[CalcToColumn(68)].recompute = false;
+    // Breath values that arrive already computed are averaged as measured.
+    if (m_GXTest->GetHardwareID() == HARDWARE_SCREEN_READING_UNIT)
+        for (int calc : {33, 45, 44, 57, 58})
+            averageOnly(calc);
+    if (m_GXTest->GetRawData().GetTestRecord().BytesAt201[MEASURED_VALUES_BYTE] != 0)
+        for (int calc : {33, 31, 57, 58})
+            averageOnly(calc);
+}
+
+void QVXGXDerivedData::Compute(const QVXAvgType& avgType, bool omitExcluded)
+{
+    if (!m_initialized)
+    {
+        QVX_REPORT("GX derived data not initialized.");
+        return;
+    }
+    m_avgType = avgType;
+    m_omitExcluded = omitExcluded;
+    ApplyAveraging();
+    m_exerciseStartBreath = GetExerciseStartBreath();
+    m_recoveryStartBreath = GetRecoveryStartBreath();
+    m_workStartBreath = GetWorkStartBreath();
+    MergeEvents(false);
+    RecomputeRows(false, 0);
+    FindMarkers();
+    RecomputeRows(true, 0);
+    m_computed = true;
+}
+
+void QVXGXDerivedData::RecomputeRows(bool secondPass, int firstRow)
+{
+    std::vector<Row>& rows = Rows();
+    for (int row = firstRow; row < static_cast<int>(rows.size()); ++row)
+        for (int column = 0; column < CALC_COUNT; ++column)
+        {
+            const CalcFlags& flags = m_calcFlags[column];
+            if (secondPass ? !flags.secondPass : !flags.recompute)
+                continue;
+            if (secondPass)
+                rows[row][column] = EMPTY;
+            CalcValue(row, COLUMN_CALCS[column]);
+        }
+}
+
+void QVXGXDerivedData::ComputeEveryCalc(int row)
+{
+    for (int column = 0; column < CALC_COUNT; ++column)
+        CalcValue(row, COLUMN_CALCS[column]);
+}
+
+void QVXGXDerivedData::BuildSourceRows()
+{
+    m_readSourceRows = true;
+    m_workingRows.clear();
+    m_sourceRows.clear();
+
+    std::vector<int> sourceIndexes;
+    const int recordCount = m_sourceData->GetTracePointCount();
+    for (int record = 0; record < recordCount; ++record)
+    {
+        if (IsExcludedBreath(record))
+            continue;
+        m_sourceRows.push_back(EmptyRow());
+        sourceIndexes.push_back(record);
+    }
+    if (m_sourceRows.size() != sourceIndexes.size())
+        QVX_REPORT("Invalid raw breath data.\nData Size: %d\nBreath index size: %d",
+                   static_cast<int>(m_sourceRows.size()), static_cast<int>(sourceIndexes.size()));
+
+    std::vector<CHANNEL_ID> channels;
+    m_sourceData->GetChannelIDs(channels);
+    for (CHANNEL_ID channel : channels)
+    {
+        const int calc = ChannelToCalc(channel);
+        const std::vector<double>* values = m_sourceData->GetChannelData(channel);
+        for (size_t row = 0; row < m_sourceRows.size(); ++row)
+        {
+            const size_t record = static_cast<size_t>(sourceIndexes[row]);
+            const double value = values != nullptr && record < values->size() ? (*values)[record] : 0.0;
+            SetCellValue(static_cast<int>(row), calc, NarrowToCell(value));
+        }
+    }
+
+    MergeEvents(false);
+    for (int row = 0; row < static_cast<int>(m_sourceRows.size()); ++row)
+        ComputeEveryCalc(row);
+
+    // Each row's verdict depends on its own values only, so one compaction
+    // equals removing the failing rows one by one.
+    int kept = 0;
+    for (int row = 0; row < static_cast<int>(m_sourceRows.size()); ++row)
+        if (KeepBreath(row))
+        {
+            if (kept != row)
+                m_sourceRows[kept] = m_sourceRows[row];
+            ++kept;
+        }
+    m_sourceRows.resize(static_cast<size_t>(kept));
+    m_readSourceRows = false;
+}
+
+bool QVXGXDerivedData::IsExcludedBreath(int record) const
+{
+    if (!m_omitExcluded || m_GXTest->GetExclusions().empty())
+        return false;
+    const double time = m_sourceData->GetValue(CHAN_Time, record);
+    for (const QVXGXTest::TimeWindow& window : m_GXTest->GetExclusions())
+        if (window.start <= time && time <= window.end)
+            return true;
+    return false;
+}
+
+bool QVXGXDerivedData::KeepBreath(int row) const
+{
+    if (row == 0)
+        return true;
+    const double VO2 = GetCellValue(row, 58, false);
+    const double VCO2 = GetCellValue(row, 57, false);
+    const double tidalVolume = GetCellValue(row, 28, false);
+    const double RER = GetCellValue(row, 60, false);
+    return VO2 >= m_GXTest->GetMinVO2() && VCO2 >= m_GXTest->GetMinVCO2() &&
+           tidalVolume >= m_GXTest->GetMinTidalVol() && RER >= m_GXTest->GetMinRER() &&
+           RER <= m_GXTest->GetMaxRER();
+}
+
+int QVXGXDerivedData::ChannelToCalc(int channelId)
+{
+    for (const auto& pair : CHANNEL_CALCS)
+        if (pair[0] == channelId)
+            return pair[1];
+    QVX_REPORT("Invalid channel: %d.", channelId);
+    return 0;
+}
+
+float QVXGXDerivedData::GetCellValue(int row, int calc, bool keepEmpty) const
+{
+    const std::vector<Row>& rows = Rows();
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+        return keepEmpty ? EMPTY : 0.0F;
+    const int column = CalcToColumn(calc);
+    const float value = column < 0 ? EMPTY : rows[row][column];
+    if (!keepEmpty && value == EMPTY)
+        return 0.0F;
+    return value;
+}
+
+float QVXGXDerivedData::GetRowValue(int row, int variableId, bool keepEmpty) const
+{
+    return GetCellValue(row, VariableToCalc(variableId), keepEmpty);
+}
+
+double QVXGXDerivedData::GetBreathValue(int breath, int variableId, bool keepEmpty) const
+{
+    const int count = static_cast<int>(m_workingRows.size()) - 1;
+    const int column = CalcToColumn(VariableToCalc(variableId));
+    if (breath < 0 || breath >= count || column < 0)
+        return keepEmpty ? EMPTY : 0.0;
+    const float value = m_workingRows[breath + 1][column];
+    if (!keepEmpty && value == EMPTY)
+        return 0.0;
+    return value;
+}
+
+void QVXGXDerivedData::SetCellValue(int row, int calc, float value)
+{
+    std::vector<Row>& rows = Rows();
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+    {
+        QVX_REPORT("Invalid breath index.\nIndex: %d\nCount:%d", row, static_cast<int>(rows.size()));
+        return;
+    }
+    const int column = CalcToColumn(calc);
+    if (column < 0)
+    {
+        QVX_REPORT("Invalid calc index: %d.", column);
+        return;
+    }
+    rows[row][column] = value;
+}
+
+float QVXGXDerivedData::OverrideCellValue(int row, int calc, int overrideCalc)
+{
+    std::vector<Row>& rows = Rows();
+    if (row < 0 || row >= static_cast<int>(rows.size()))
+    {
+        QVX_REPORT("Invalid breath index.\nIndex: %d\nCount: %d", row, static_cast<int>(rows.size()));
+        return 0.0F;
+    }
+    const int column = CalcToColumn(calc);
+    if (column < 0)
+    {
+        QVX_REPORT("Invalid calc index: %d.", column);
+        return 0.0F;
+    }
+    const int overrideColumn = CalcToColumn(overrideCalc);
+    if (overrideColumn < 0)
+    {
+        QVX_REPORT("Invalid calc override index: %d.", overrideColumn);
+        return 0.0F;
+    }
+    const float overrideValue = rows[row][overrideColumn];
+    if (overrideValue != 0.0F && overrideValue != EMPTY)
+        rows[row][column] = overrideValue;
+    else if (rows[row][column] == EMPTY)
+        rows[row][column] = 0.0F;
+    return rows[row][column];
+}
+
+int QVXGXDerivedData::CalcToColumn(int calc)
+{
+    if (calc < 0 || calc > MAX_CALC_NUMBER)
+        return -1;
+    return CALC_COLUMNS[static_cast<size_t>(calc)];
+}
+
+int QVXGXDerivedData::VariableToCalc(int variableId)
+{
+    if (variableId >= 3000)
+        return variableId - 3000;
+    if (variableId >= 2000)
+        return variableId - 2000;
+    if (variableId >= 1000)
+        return variableId - 1000;
+    return variableId;
+}
+
+bool QVXGXDerivedData::IsVariable(int variableId)
+{
+    return CalcToColumn(VariableToCalc(variableId)) >= 0;
+}
+
+bool QVXGXDerivedData::IsSummaryType(int summaryType)
+{
+    return summaryType >= GX_SUMMARY_FIRST && summaryType <= GX_SUMMARY_LAST;
+}
+
+bool QVXGXDerivedData::IsInitializedQuery(const char* message) const
+{
+    if (m_initialized)
+        return true;
+    QVX_REPORT("%s", message);
+    return false;
+}
+
+int QVXGXDerivedData::FirstRowReachingTime(int seconds) const
+{
+    const std::vector<Row>& rows = Rows();
+    const int timeColumn = CalcToColumn(22);
+    for (int row = 1; row < static_cast<int>(rows.size()); ++row)
+    {
+        const float time = rows[row][timeColumn] == EMPTY ? 0.0F : rows[row][timeColumn];
+        // Well below a whole second the rounding cannot reach it; spares the
+        // rounding of every earlier row.
+        if (seconds >= 1 && time < seconds - 0.6F)
+            continue;
+        if (RoundFloatToInt(time) >= seconds)
+            return row;
+    }
+    return -1;
+}
+
+int QVXGXDerivedData::GetBreathCount() const
+{
+    if (!IsInitializedQuery("GX derived data not initialized."))
+        return 0;
+    return std::max(0, static_cast<int>(m_workingRows.size()) - 1);
+}
+
+int QVXGXDerivedData::GetBreathIndexFromTime(int seconds) const
+{
+    if (!IsInitializedQuery("GX derived data not initialized."))
+        return 0;
+    if (seconds < 0)
+        return -1;
+    const int row = FirstRowReachingTime(seconds);
+    return row < 0 ? 0 : row - 1;
+}
+
+int QVXGXDerivedData::GetBreathTime(int breath) const
+{
+    if (!IsInitializedQuery("GX derived data not initialized."))
+        return 0;
+    return RoundFloatToInt(GetCellValue(breath + 1, 22, false));
+}
+
+int QVXGXDerivedData::GetATBreath() const
+{
+    if (!IsInitializedQuery("GX derived data not initialized."))
+        return 0;
+    const int16_t seconds = static_cast<int16_t>(m_GXTest->GetATElapsedTime());
+    if (seconds < 0)
+        return -1;
+    return GetBreathIndexFromTime(seconds);
+}
+
+int QVXGXDerivedData::GetRCBreath() const
+{
+    if (!IsInitializedQuery("GX derived data not initialized."))
+        return 0;
+    const int16_t seconds = static_cast<int16_t>(m_GXTest->GetRCElapsedTime());
+    if (seconds < 0)
+        return -1;
+    return GetBreathIndexFromTime(seconds);
+}
+
+void QVXGXDerivedData::FindMarkers()
+{
+    const std::vector<Row>& rows = Rows();
+    const int rowCount = static_cast<int>(rows.size());
+    auto cell = [this](int row, int calc) { return GetCellValue(row, calc, false); };
+
+    m_constants.MaxHRCalc = EMPTY;
+    if (rowCount >= 2)
+    {
+        float best = -EMPTY;
+        bool found = false;
+        for (int row = 1; row < rowCount; ++row)
+            if (cell(row, 68) > best)
+            {
+                best = cell(row, 68);
+                found = true;
+            }
+        if (found)
+            m_constants.MaxHRCalc = best;
+    }
+
+    m_constants.MaxVO2 = EMPTY;
+    m_constants.MaxVO2_TimeCalc = 0.0F;
+    m_maxVO2Breath = 0;
+    if (rowCount >= 2)
+    {
+        const int lastBreath = rowCount - 2;
+        const int first = m_exerciseStartBreath == lastBreath ? 1 : m_exerciseStartBreath + 1;
+        const int end = m_recoveryStartBreath + 1;
+        int candidate = -1;
+        if (first == end)
+            candidate = first;
+        else if (first < end)
+        {
+            float best = -EMPTY;
+            for (int row = first; row < end && row < rowCount; ++row)
+                if (cell(row, 58) > best)
+                {
+                    best = cell(row, 58);
+                    candidate = row;
+                }
+        }
+        if (candidate >= 1 && candidate < rowCount)
+        {
+            m_constants.MaxVO2 = cell(candidate, 58);
+            m_constants.MaxVO2_TimeCalc = cell(candidate, 22);
+            m_maxVO2Breath = candidate - 1;
+        }
+    }
+
+    m_maxWork = EMPTY;
+    m_maxWorkBreath = 0;
+    if (rowCount >= 2)
+    {
+        float best = -EMPTY;
+        for (int row = 1; row < rowCount; ++row)
+            if (cell(row, 73) > best)
+            {
+                best = cell(row, 73);
+                m_maxWork = best;
+                m_maxWorkTime = cell(row, 22);
+                m_maxWorkBreath = row - 1;
+            }
+    }
+
+    m_constants.RestHR = 0.0F;
+    m_constants.RestHR = cell(GetExerciseStartBreath(), 68);
+}

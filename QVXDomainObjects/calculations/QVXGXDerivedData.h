@@ -1,0 +1,335 @@
+#pragma once
+
+#include "QVXAvgType.h"
+#include "QVXDomainObject.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class QVXGXSourceData;
+class QVXGXTest;
+class QVXMenSourceData;
+class QVXOleDateTime;
+class QVXPascalGXRecord;
+class QVXPatient;
+class QVXVisit;
+
+// The breath-by-breath derived values of one gas-exchange test: one row per
+// breath, one column per calc number. Built from the test's raw breath
+// channels with excluded and implausible breaths dropped, event values
+// merged in, averaged, and every calc evaluated lazily from the others; the
+// marker breaths, summaries, predicted values, threshold detection and the
+// Kinora results are read from it. It borrows the test's objects and owns
+// only its rows; it is never stored.
+//
+// Row 0 is the first record that survives the filters and is not a breath;
+// breath b is row b + 1. Cells hold single-precision values, EMPTY meaning
+// not computed or not available.
+class QVXGXDerivedData : public QVXDomainObject
+{
+public:
+    static constexpr int CALC_COUNT = 224;
+    static constexpr float EMPTY = 3.4028235e38F;
+    // The largest calc number any column carries.
+    static constexpr int MAX_CALC_NUMBER = 586;
+
+    using Row = std::array<float, CALC_COUNT>;
+
+    // What a column does when the rows are averaged and recomputed.
+    struct CalcFlags
+    {
+        // Taken from the source rows by the averaging method.
+        bool averaged = false;
+        // Emptied after averaging and computed again from averaged inputs.
+        bool recompute = false;
+        // Emptied and computed again once the markers are known.
+        bool secondPass = false;
+    };
+
+    // The averaging types.
+    enum GX_AVERAGE_TYPE : int16_t
+    {
+        GX_AVG_NONE = 0,
+        GX_AVG_RUNNING_8 = 1,
+        GX_AVG_MID_5_OF_7 = 2,
+        GX_AVG_MEDIAN_OF_7 = 3,
+        GX_AVG_TIME = 4,
+        GX_AVG_DATA_WINDOWS = 5,
+        GX_AVG_SECOND_BY_SECOND = 6,
+        GX_AVG_TIME_WINDOW_40 = 7
+    };
+
+    // The summary data types (GetSummaryValue).
+    static constexpr int GX_SUMMARY_FIRST = 10201;
+    static constexpr int GX_SUMMARY_LAST = 10232;
+
+    // The Kinora results are variable ids 313 to 333.
+    static constexpr int KINORA_FIRST_ID = 313;
+    static constexpr int KINORA_LAST_ID = 333;
+
+    QVXGXDerivedData();
+    // Rows are rebuilt from the test whenever needed; copies are not.
+    QVXGXDerivedData(const QVXGXDerivedData&) = delete;
+    QVXGXDerivedData& operator=(const QVXGXDerivedData&) = delete;
+    ~QVXGXDerivedData() override;
+
+    // Not initialized, omit-excluded on, no rows, no event data, averaging
+    // cleared. The Kinora results stay.
+    void Clear() override;
+
+    // Binds the test's objects and prepares the constants and the calc
+    // flags of this test; builds no rows. Reports and answers false at the
+    // first missing argument.
+    bool Initialize(const QVXGXSourceData* sourceData, const QVXMenSourceData* eventData,
+                    const QVXPatient* patient, const QVXVisit* visit);
+    // Rebuilds both row sets with the averaging setting and finds the
+    // markers.
+    void Compute(const QVXAvgType& avgType, bool omitExcluded);
+    // Appends the raw data's last record as a new breath of a running test.
+    void AddNewBreath(const QVXAvgType& avgType);
+
+    bool IsInitialized() const { return m_initialized; }
+    bool IsComputed() const { return m_computed; }
+
+    // The process-wide switches: the threshold method (0 default, 1 fat
+    // oxidation, 2 RER crossing) and whether heart rate is averaged.
+    static void SetATMethod(int method) { s_ATMethod = method; }
+    static int GetATMethod() { return s_ATMethod; }
+    static void SetAvgExternalDevices(int average) { s_avgExternalDevices = average; }
+    static int GetAvgExternalDevices() { return s_avgExternalDevices; }
+
+    // Cell access in the current row set.
+    float GetCellValue(int row, int calc, bool keepEmpty) const;
+    float GetRowValue(int row, int variableId, bool keepEmpty) const;
+    // A working row by breath, whatever row set is current.
+    double GetBreathValue(int breath, int variableId, bool keepEmpty) const;
+    void SetCellValue(int row, int calc, float value);
+    float OverrideCellValue(int row, int calc, int overrideCalc);
+    static int CalcToColumn(int calc);
+    static int VariableToCalc(int variableId);
+    static bool IsVariable(int variableId);
+    static bool IsSummaryType(int summaryType);
+    const CalcFlags& GetCalcFlags(int column) const { return m_calcFlags[column]; }
+    int GetRowCount() const { return static_cast<int>(Rows().size()); }
+    int GetSourceRowCount() const { return static_cast<int>(m_sourceRows.size()); }
+
+    // Breath queries.
+    int GetBreathCount() const;
+    int GetBreathIndexFromTime(int seconds) const;
+    int GetBreathTime(int breath) const;
+    int GetATBreath() const;
+    int GetRCBreath() const;
+
+    // The calc evaluator.
+    float CalcValue(int row, int calc);
+    void PrepareConstants();
+    static double WaterVapourPressure(double celsius);
+    static double SafeDivide(double numerator, double denominator);
+    double CalcRatio(int row, int calcA, int calcB);
+    double CalcPercent(int row, int calcA, int calcB);
+    struct GasExchangeVolumes
+    {
+        double O2Volume = 0.0;
+        double CO2Volume = 0.0;
+        double FICO2 = 0.0;
+    };
+    GasExchangeVolumes ComputeGasExchangeVolumes(int row);
+    // The constant's value, and its name, value and id as tab-separated text.
+    float GetConstantValue(int id, std::string& text) const;
+
+    // Events, markers, statistics, summaries and predicted values.
+    void MergeEvents(bool realTime);
+    static int RemapEventVariable(int variableId);
+    // Whole seconds from one moment to another; 0 when either is not valid.
+    static long long SecondsBetween(const QVXOleDateTime& from, const QVXOleDateTime& to);
+    static bool IsEventOnlyCalc(int calc);
+    int GetExerciseStartBreath() const;
+    int GetRecoveryStartBreath() const;
+    int GetWorkStartBreath() const;
+    int GetRER1Breath() const;
+    int GetMaxBreath(int variableId) const;
+    int GetMinBreath(int variableId) const;
+    double GetMean(int variableId) const;
+    double GetStdDev(int variableId) const;
+    int FindFirstBreathAtLeast(int calc, double value) const;
+    int FindFromATBreath(int variableId, double value, int direction) const;
+    int FindFromFatPeak(int variableId, double value, int direction) const;
+    bool HasRERAbove105AfterAT() const;
+    double GetPredictedValue(int variableId, bool keepEmpty) const;
+    double GetSummaryValue(int variableId, int summaryType) const;
+    static bool IsPercentSummaryType(int summaryType);
+
+    // Threshold detection; elapsed seconds.
+    int DetectAT();
+    int DetectRC();
+
+    // Kinora results; each computation takes a warnings text.
+    double GetKinoraValue(int variableId) const;
+    void ComputeKinora(std::string& warnings);
+    void ComputeKinoraIndexes(std::string& warnings);
+    void PrepareKinora(std::string& warnings);
+    // The estimated biological age held between 30 (or the age of someone
+    // younger) and 100.
+    static double LimitBiologicalAge(double estimate, double age);
+    void GetKinoraPredictedValues(double& restingEnergy, double& predictedFVC, double& predictedVO2Max,
+                                  double& predictedMaxWork) const;
+
+    // Markers, read directly by the callers.
+    float GetMaxVO2() const { return m_constants.MaxVO2; }
+    float GetMaxHR() const { return m_constants.MaxHRCalc; }
+    float GetRestHR() const { return m_constants.RestHR; }
+    float GetMaxVO2Time() const { return m_constants.MaxVO2_TimeCalc; }
+    float GetMaxWork() const { return m_maxWork; }
+    float GetMaxWorkTime() const { return m_maxWorkTime; }
+    int GetMaxVO2Breath() const { return m_maxVO2Breath; }
+    int GetMaxWorkBreath() const { return m_maxWorkBreath; }
+    int GetStoredExerciseStartBreath() const { return m_exerciseStartBreath; }
+    int GetStoredRecoveryStartBreath() const { return m_recoveryStartBreath; }
+    int GetStoredWorkStartBreath() const { return m_workStartBreath; }
+
+private:
+    // The constants the calcs draw on, named as GetConstantValue names them.
+    struct Constants
+    {
+        float PH2OVol = 0.0F;
+        float PH2OVolFMTemp = 0.0F;
+        float ATPSToATPD = 0.0F;
+        float ATPDSTPDElevTemp = 0.0F;
+        float STPDToBTPS = 0.0F;
+        float MTPSToATPS = 0.0F;
+        float MTPSToBTPS = 0.0F;
+        float WtKGCalc = 0.0F;
+        float secondWeightKg = 0.0F;
+        float HtCMCalc = 0.0F;
+        float AgeCalc = 0.0F;
+        float SexCalc = 0.0F;
+        float RoomTempCalc = 0.0F;
+        float DeadSpcCalc = 0.0F;
+        float mechanicalDeadSpace = 0.0F;
+        float BarPressCalc = 0.0F;
+        float MaxVO2 = 0.0F;
+        float MaxHRCalc = 0.0F;
+        float MVVCalc = 0.0F;
+        float ICCalc = 0.0F;
+        float FEV1 = 0.0F;
+        float FVC = 0.0F;
+        float PredMVO2Calc = 0.0F;
+        float PredMaxHRCalc = 0.0F;
+        float ATTime = 0.0F;
+        float PredMSysCalc = 0.0F;
+        float PredMRPPCalc = 0.0F;
+        float RestHR = 0.0F;
+        float MaxVO2_TimeCalc = 0.0F;
+        float RmDenseCalc = 0.0F;
+        float ArgConcCalc = 0.0F;
+        float N2GMW = 0.0F;
+        float O2GMW = 0.0F;
+        float CO2GMW = 0.0F;
+        float ArgGMW = 0.0F;
+        float H2OGMW = 0.0F;
+        float MouthTempCalc = 0.0F;
+        float StartExerCalc = 0.0F;
+        float recoveryStart = 0.0F;
+        float HBBMRDayCalc = 0.0F;
+        float FlieshBMRCalc = 0.0F;
+        float BSAm2 = 0.0F;
+        float PredVECalc = 0.0F;
+        float flowTemperature = 0.0F;
+        float predictedFVC = 0.0F;
+        float predictedFEV1 = 0.0F;
+    };
+
+    std::vector<Row>& Rows() { return m_readSourceRows ? m_sourceRows : m_workingRows; }
+    const std::vector<Row>& Rows() const { return m_readSourceRows ? m_sourceRows : m_workingRows; }
+    static Row EmptyRow();
+    // A stored value as a cell: held at the largest finite magnitude, never
+    // turned into an infinity.
+    static float NarrowToCell(double value);
+
+    // Building the source rows.
+    void BuildSourceRows();
+    bool IsExcludedBreath(int record) const;
+    bool KeepBreath(int row) const;
+    static int ChannelToCalc(int channelId);
+    void ApplyTestCalcFlags();
+    void ComputeEveryCalc(int row);
+    void RecomputeRows(bool secondPass, int firstRow);
+    void FindMarkers();
+
+    // Calc formulas.
+    float ComputeFormula(int row, int calc);
+    double ExerciseRowsSum(int row, int calc, double increment);
+    double Regression(int row, int ySumCalc, int crossSumCalc);
+    double SmoothedHeartRate(int row);
+    bool IsExerciseRow(int row) const;
+    bool IsWorkRow(int row) const;
+    double Previous(int row, int calc);
+
+    // Averaging.
+    void ApplyAveraging();
+    void CopySourceToWorkingRows();
+    void RebuildWorkingRows(const std::vector<Row>& records);
+    // Averages each row from the first, or in real time only the last once
+    // the source rows reach the minimum.
+    void AverageRows(void (QVXGXDerivedData::*averageRow)(int), bool realTime, int realTimeMinimum,
+                     int firstRow);
+    void AverageRunning8(bool realTime);
+    void AverageMiddleFiveOfSeven(bool realTime);
+    void AverageMedianOfSeven(bool realTime);
+    void AverageRunning8Row(int row);
+    void AverageMiddleFiveOfSevenRow(int row);
+    void AverageMedianOfSevenRow(int row);
+    void AverageTime();
+    void AverageDataWindows();
+    void AverageSecondBySecond();
+    void AverageTimeWindow40();
+
+    // Events and markers.
+    int FirstRowReachingTime(int seconds) const;
+    bool IsInitializedQuery(const char* message) const;
+    // The row of the largest fat oxidation and the first row at or below it
+    // that is down to 80 % of it; false when the peak is 0.
+    bool FindFatPeak(int& peakRow, int& lowRow) const;
+    double FatZoneMean(int variableId) const;
+    int LastFatBreath() const;
+    double Ratio(double numerator, double denominator) const;
+
+    // Threshold detection methods.
+    int DetectATDefault();
+    int DetectATByFatOxidation();
+    int DetectATByRERCrossing();
+
+    // The GX record's fields the calcs read.
+    const QVXPascalGXRecord* Record() const;
+
+    Constants m_constants;
+    std::array<double, KINORA_LAST_ID - KINORA_FIRST_ID + 1> m_kinoraResults{};
+    double m_kinoraRestingVO2 = 0.0;
+    float m_maxWork = 0.0F;
+    float m_maxWorkTime = 0.0F;
+    int m_maxVO2Breath = 0;
+    int m_maxWorkBreath = 0;
+    int m_exerciseStartBreath = 0;
+    int m_recoveryStartBreath = 0;
+    int m_workStartBreath = 0;
+    bool m_readSourceRows = false;
+    std::vector<Row> m_workingRows;
+    std::vector<Row> m_sourceRows;
+    bool m_computed = false;
+    QVXAvgType m_avgType;
+    const QVXGXSourceData* m_sourceData = nullptr;
+    const QVXMenSourceData* m_eventData = nullptr;
+    const QVXPatient* m_patient = nullptr;
+    const QVXVisit* m_visit = nullptr;
+    const QVXGXTest* m_GXTest = nullptr;
+    bool m_initialized = false;
+    bool m_omitExcluded = true;
+    // The flags of the test this object was initialized for.
+    std::array<CalcFlags, CALC_COUNT> m_calcFlags{};
+
+    static std::atomic<int> s_ATMethod;
+    static std::atomic<int> s_avgExternalDevices;
+};

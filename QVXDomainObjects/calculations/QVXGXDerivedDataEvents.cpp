@@ -1,0 +1,623 @@
+// Events, marker breaths, statistics, summary values and predicted values
+// of QVXGXDerivedData.
+#include "QVXGXDerivedData.h"
+
+#include "QVXAssert.h"
+#include "QVXGXTest.h"
+#include "QVXGlobalHelpers.h"
+#include "QVXMenSourceData.h"
+#include "QVXVisit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+namespace
+{
+constexpr double FAT_ZONE_FRACTION = 0.8;
+constexpr double RER_ABOVE_THRESHOLD = 1.05;
+constexpr int FAT_OXIDATION_CALC = 86;
+constexpr const char* NOT_INITIALIZED_SEARCH = "GX derived data not initialize.";
+
+constexpr int BLOOD_EVENT_VARIABLES[] = {240, 160, 237, 234, 235, 236, 153, 168, 155, 163, 162,
+                                         156, 221, 154, 165, 239, 159, 158, 167, 198, 219};
+constexpr int NICO_EVENT_VARIABLES[] = {247, 248, 249, 250, 252};
+
+constexpr int EVENT_CALCS[][2] = {
+    {153, 523},  {154, 524},  {155, 525},  {156, 526},  {158, 584},  {159, 568},  {160, 557},
+    {162, 529},  {163, 528},  {165, 532},  {167, 585},  {168, 569},  {219, 556},  {221, 559},
+    {234, 565},  {235, 567},  {236, 550},  {237, 530},  {239, 566},  {240, 558},  {247, 112},
+    {248, 224},  {249, 137},  {250, 136},  {252, 99},   {1070, 583}, {1072, 582}, {1073, 581},
+    {1554, 554}, {3037, 516}, {3038, 517}, {3068, 539}, {3180, 180}, {3518, 518}};
+
+enum class Phase
+{
+    Rest,
+    Exercise,
+    Recovery
+};
+
+struct EventValue
+{
+    int elapsedSeconds = 0;
+    int calc = 0;
+    float value = 0.0F;
+    // Entered events and blood samples may fill the whole test of a
+    // metabolic script; NICO results never do.
+    bool wholeTestSource = true;
+};
+} // namespace
+
+long long QVXGXDerivedData::SecondsBetween(const QVXOleDateTime& from, const QVXOleDateTime& to)
+{
+    if (from.GetStatus() != QVXOleDateTime::Status::Valid || to.GetStatus() != QVXOleDateTime::Status::Valid)
+        return 0;
+    auto seconds = [](const QVXOleDateTime& time)
+    {
+        using namespace std::chrono;
+        const sys_days date = year_month_day{year{time.GetYear()}, month{unsigned(time.GetMonth())},
+                                             day{unsigned(time.GetDay())}};
+        return date + hours{time.GetHour()} + minutes{time.GetMinute()} +
+               std::chrono::seconds{time.GetSecond()};
+    };
+    return (seconds(to) - seconds(from)).count();
+}
+
+int QVXGXDerivedData::RemapEventVariable(int variableId)
+{
+    for (const auto& pair : EVENT_CALCS)
+        if (pair[0] == variableId)
+            return pair[1];
+    return variableId;
+}
+
+bool QVXGXDerivedData::IsEventOnlyCalc(int calc)
+{
+    switch (calc)
+    {
+    case 518:
+    case 532:
+    case 539:
+    case 554:
+    case 581:
+    case 582:
+    case 583:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QVXGXDerivedData::MergeEvents(bool realTime)
+{
+    std::vector<Row>& rows = Rows();
+    if (rows.empty() || m_GXTest == nullptr)
+        return;
+    const QVXOleDateTime& start = m_GXTest->GetStartTime();
+    auto elapsedSeconds = [&start](const QVXOleDateTime& moment)
+    {
+        const long long seconds = SecondsBetween(start, moment);
+        return seconds < 0 ? 0 : static_cast<int>(std::min<long long>(seconds, INT32_MAX));
+    };
+
+    std::vector<EventValue> values;
+    auto add = [&](const QVXOleDateTime& moment, int variableId, double value, bool wholeTestSource)
+    {
+        const int calc = RemapEventVariable(variableId);
+        if (CalcToColumn(calc) < 0)
+            return;
+        values.push_back({elapsedSeconds(moment), calc, static_cast<float>(value), wholeTestSource});
+    };
+    if (m_eventData != nullptr)
+        for (int event = 0; event < m_eventData->GetEventCount(); ++event)
+        {
+            QVXOleDateTime moment;
+            m_eventData->GetEvent(event, moment);
+            for (int item = 0; item < m_eventData->GetEventDataCount(event); ++item)
+            {
+                int dataId = 0;
+                double value = 0.0;
+                if (m_eventData->GetEventData(event, item, dataId, value))
+                    add(moment, dataId, value, true);
+            }
+        }
+    auto addEfforts = [&](const QVXPFEffortsCollection& efforts, std::span<const int> variables, bool whole)
+    {
+        const int first = efforts.GetFirstEvaluatedEffortIndex();
+        if (first < 0)
+            return;
+        for (int index = first; index < efforts.GetCount(); ++index)
+        {
+            const QVXPFEffort* effort = efforts.GetItem(index);
+            if (effort == nullptr)
+                continue;
+            for (int variableId : variables)
+                add(effort->GetEffortTime(), variableId, effort->GetVariable(variableId), whole);
+        }
+    };
+    addEfforts(m_visit->GetBloodEfforts(), BLOOD_EVENT_VARIABLES, true);
+    addEfforts(m_GXTest->GetNICOEfforts(), NICO_EVENT_VARIABLES, false);
+
+    const int startExercise = m_GXTest->GetStartExerciseTime();
+    const int startRecovery = m_GXTest->GetStartRecoveryTime();
+    auto phaseOf = [&](int seconds)
+    {
+        if (seconds < startExercise)
+            return Phase::Rest;
+        if (seconds < startRecovery)
+            return Phase::Exercise;
+        return Phase::Recovery;
+    };
+    const int lastRow = static_cast<int>(rows.size()) - 1;
+    const int timeColumn = CalcToColumn(22);
+    auto rowSeconds = [&](int row)
+    {
+        const float time = rows[row][timeColumn];
+        return time == EMPTY ? 0.0 : std::trunc(static_cast<double>(time));
+    };
+    const int scriptType = m_GXTest->GetScriptType();
+    const bool metabolicScript = scriptType == 1 || scriptType == 2 || scriptType == 3;
+
+    for (const EventValue& event : values)
+    {
+        const Phase phase = phaseOf(event.elapsedSeconds);
+        const int column = CalcToColumn(event.calc);
+        if (realTime)
+        {
+            const double last = rowSeconds(lastRow);
+            if (event.elapsedSeconds > last)
+                continue;
+            const bool write = IsEventOnlyCalc(event.calc) ||
+                               (phase == Phase::Rest && last < startExercise) ||
+                               (phase == Phase::Exercise && last < startRecovery) || phase == Phase::Recovery;
+            if (write)
+                rows[lastRow][column] = event.value;
+            continue;
+        }
+        int limit = lastRow;
+        if (!IsEventOnlyCalc(event.calc) && !(event.wholeTestSource && metabolicScript))
+        {
+            if (phase == Phase::Rest)
+                limit = m_exerciseStartBreath;
+            else if (phase == Phase::Exercise)
+                limit = m_recoveryStartBreath + 1;
+        }
+        limit = std::min(limit, lastRow);
+        for (int row = 0; row <= limit; ++row)
+            if (rowSeconds(row) >= event.elapsedSeconds)
+                rows[row][column] = event.value;
+    }
+}
+
+int QVXGXDerivedData::GetExerciseStartBreath() const
+{
+    if (!IsInitializedQuery("GX derived data not initialized"))
+        return 0;
+    const int row = FirstRowReachingTime(m_GXTest->GetStartExerciseTime());
+    return row < 0 ? GetRowCount() - 2 : row - 1;
+}
+
+int QVXGXDerivedData::GetRecoveryStartBreath() const
+{
+    if (!IsInitializedQuery("GX derived data not initialized."))
+        return 0;
+    const int row = FirstRowReachingTime(m_GXTest->GetStartRecoveryTime());
+    return row < 0 ? GetRowCount() - 2 : row - 1;
+}
+
+int QVXGXDerivedData::GetWorkStartBreath() const
+{
+    if (!IsInitializedQuery("GX derived data not initialized."))
+        return 0;
+    for (int row = 1; row < GetRowCount(); ++row)
+        if (GetCellValue(row, 73, false) > 1.5F)
+            return row - 1;
+    return GetRowCount() - 2;
+}
+
+int QVXGXDerivedData::GetRER1Breath() const
+{
+    if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
+        return 0;
+    for (int row = GetRowCount() - 1; row >= 1; --row)
+        if (!(GetCellValue(row, 60, false) > 1.0F))
+            return row - 1;
+    return GetRowCount() - 1;
+}
+
+int QVXGXDerivedData::GetMaxBreath(int variableId) const
+{
+    if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
+        return 0;
+    float best = -10000.0F;
+    int breath = 0;
+    for (int row = 1; row < GetRowCount(); ++row)
+        if (GetRowValue(row, variableId, false) > best)
+        {
+            best = GetRowValue(row, variableId, false);
+            breath = row - 1;
+        }
+    return breath;
+}
+
+int QVXGXDerivedData::GetMinBreath(int variableId) const
+{
+    if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
+        return 0;
+    float best = 10000.0F;
+    int breath = 0;
+    for (int row = 1; row < GetRowCount(); ++row)
+        if (GetRowValue(row, variableId, false) < best)
+        {
+            best = GetRowValue(row, variableId, false);
+            breath = row - 1;
+        }
+    return breath;
+}
+
+double QVXGXDerivedData::GetMean(int variableId) const
+{
+    if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH) || GetRowCount() < 2)
+        return 0.0;
+    double sum = 0.0;
+    int count = 0;
+    for (int row = 1; row < GetRowCount(); ++row)
+    {
+        const double value = GetRowValue(row, variableId, false);
+        if (value != 0.0)
+        {
+            sum += value;
+            ++count;
+        }
+    }
+    return count == 0 ? 0.0 : sum / count;
+}
+
+double QVXGXDerivedData::GetStdDev(int variableId) const
+{
+    if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH) || GetRowCount() - 1 <= 1)
+        return 0.0;
+    const double mean = GetMean(variableId);
+    double sum = 0.0;
+    for (int row = 1; row < GetRowCount(); ++row)
+    {
+        const double deviation = GetRowValue(row, variableId, false) - mean;
+        sum += deviation * deviation;
+    }
+    return std::sqrt(sum / (GetRowCount() - 2));
+}
+
+int QVXGXDerivedData::FindFirstBreathAtLeast(int calc, double value) const
+{
+    if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
+        return 0;
+    for (int row = 1; row < GetRowCount(); ++row)
+        if (GetCellValue(row, calc, false) >= value)
+            return row - 1;
+    return 0;
+}
+
+int QVXGXDerivedData::FindFromATBreath(int variableId, double value, int direction) const
+{
+    if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
+        return 0;
+    const int calc = VariableToCalc(variableId);
+    const int start = GetATBreath();
+    if (direction < 0)
+    {
+        for (int row = start; row >= 0; --row)
+            if (!(GetCellValue(row, calc, false) > value))
+                return row - 1;
+        return 0;
+    }
+    for (int row = std::max(start, 0); row < GetRowCount(); ++row)
+        if (GetCellValue(row, calc, false) >= value)
+            return row - 1;
+    return 0;
+}
+
+int QVXGXDerivedData::FindFromFatPeak(int variableId, double value, int direction) const
+{
+    if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
+        return 0;
+    int peakRow = 0;
+    int lowRow = 0;
+    if (!FindFatPeak(peakRow, lowRow))
+        return 0;
+    const int calc = VariableToCalc(variableId);
+    if (direction < 0)
+    {
+        for (int row = peakRow; row >= 0; --row)
+            if (!(GetCellValue(row, calc, false) > value))
+                return row - 1;
+        return 0;
+    }
+    for (int row = lowRow; row < GetRowCount(); ++row)
+        if (GetCellValue(row, calc, false) >= value)
+            return row - 1;
+    return 0;
+}
+
+bool QVXGXDerivedData::FindFatPeak(int& peakRow, int& lowRow) const
+{
+    double peak = 0.0;
+    peakRow = 0;
+    lowRow = 0;
+    for (int row = 0; row < GetRowCount(); ++row)
+        if (GetCellValue(row, FAT_OXIDATION_CALC, false) > peak)
+        {
+            peak = GetCellValue(row, FAT_OXIDATION_CALC, false);
+            peakRow = row;
+        }
+    if (peak == 0.0)
+        return false;
+    for (int row = peakRow; row >= 0; --row)
+        if (!(GetCellValue(row, FAT_OXIDATION_CALC, false) > FAT_ZONE_FRACTION * peak))
+        {
+            lowRow = row;
+            break;
+        }
+    return true;
+}
+
+bool QVXGXDerivedData::HasRERAbove105AfterAT() const
+{
+    if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
+        return false;
+    for (int row = std::max(GetATBreath(), 0); row < GetRowCount(); ++row)
+        if (GetCellValue(row, 60, false) > RER_ABOVE_THRESHOLD)
+            return true;
+    return false;
+}
+
+double QVXGXDerivedData::GetPredictedValue(int variableId, bool keepEmpty) const
+{
+    if (m_visit == nullptr)
+        return keepEmpty ? EMPTY : 0.0;
+    const QVXGXPredicteds& predicted = m_visit->GetGXPredicteds();
+    double value = EMPTY;
+    switch (VariableToCalc(variableId))
+    {
+    case 32:
+        value = predicted.GetVE();
+        break;
+    case 37:
+        value = predicted.BP_systolic;
+        break;
+    case 41:
+        value = predicted.RatePresPd;
+        break;
+    case 57:
+        value = predicted.GetVCO2();
+        break;
+    case 58:
+        value = predicted.GetVO2();
+        break;
+    case 59:
+        value = predicted.GetVO2Kg();
+        break;
+    case 61:
+        value = predicted.GetVEVO2();
+        break;
+    case 62:
+        value = predicted.GetVEVCO2();
+        break;
+    case 63:
+        value = predicted.GetTrueO2();
+        break;
+    case 64:
+        value = predicted.GetTrueCO2();
+        break;
+    case 67:
+        value = predicted.GetVO2HR();
+        break;
+    case 68:
+    case 78:
+        value = predicted.GetHR();
+        break;
+    case 71:
+        value = predicted.TreadmillWatts;
+        break;
+    case 72:
+        value = predicted.Speed_KPH;
+        break;
+    case 73:
+        value = predicted.GetWatts();
+        break;
+    case 74:
+        value = predicted.GetCalc74Value();
+        break;
+    case 81:
+        value = predicted.REE_KCalDay;
+        break;
+    case 101:
+        value = predicted.GetMETs();
+        break;
+    case 129:
+        value = predicted.REE_m2hr;
+        break;
+    case 190:
+        value = predicted.GetVO2() >= EMPTY ? EMPTY : predicted.GetVO2() * 0.001;
+        break;
+    case 191:
+        value = predicted.GetVCO2() >= EMPTY ? EMPTY : predicted.GetVCO2() * 0.001;
+        break;
+    default:
+        break;
+    }
+    if (value >= EMPTY)
+        return keepEmpty ? EMPTY : 0.0;
+    return value;
+}
+
+bool QVXGXDerivedData::IsPercentSummaryType(int summaryType)
+{
+    if (summaryType >= 10201 && summaryType <= 10207)
+        return false;
+    if (summaryType >= 10216 && summaryType <= 10218)
+        return false;
+    if (summaryType >= 10220 && summaryType <= 10228)
+        return false;
+    return true;
+}
+
+double QVXGXDerivedData::Ratio(double numerator, double denominator) const
+{
+    if (numerator == 0.0 || denominator == 0.0 || numerator >= EMPTY || denominator >= EMPTY)
+        return EMPTY;
+    return numerator / denominator * 100.0;
+}
+
+double QVXGXDerivedData::FatZoneMean(int variableId) const
+{
+    int peakRow = 0;
+    int firstRow = 0;
+    if (!FindFatPeak(peakRow, firstRow))
+        return 0.0;
+    double sum = 0.0;
+    for (int row = firstRow; row <= peakRow; ++row)
+        sum += GetRowValue(row, variableId, false);
+    return sum / (peakRow - firstRow + 1);
+}
+
+int QVXGXDerivedData::LastFatBreath() const
+{
+    const int count = GetRowCount();
+    for (int row = count - 1; row >= 4; --row)
+    {
+        int window = 7;
+        if (row == count - 2 || row == count - 3)
+            window = 3;
+        else if (row == count - 4 || row == count - 5)
+            window = 5;
+        double sum = 0.0;
+        for (int index = row - window / 2; index < row - window / 2 + window; ++index)
+            sum += GetCellValue(index, FAT_OXIDATION_CALC, false);
+        if (sum / window > 0.0)
+            return row - 1;
+    }
+    return -1;
+}
+
+double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
+{
+    if (!m_computed)
+        return 0.0;
+    if (IsPercentSummaryType(summaryType) &&
+        (variableId == 1195 || variableId == 1197 || variableId == 3021 || variableId == 3022))
+        return EMPTY;
+    auto b = [this, variableId](int breath) { return GetBreathValue(breath, variableId, true); };
+    auto predicted = [this, variableId]() { return GetPredictedValue(variableId, true); };
+    const QVXGXTest& test = *m_GXTest;
+    const int AT = GetATBreath();
+    const int RC = GetRCBreath();
+    // The breath at which the heart rate first reaches a zone of the AT heart rate.
+    auto heartRateZone = [&](int32_t zone)
+    {
+        const double rate = GetBreathValue(AT, 3078, true) * zone * 0.0001;
+        if (variableId == 3078)
+            return rate;
+        const int breath = FindFirstBreathAtLeast(68, rate);
+        return breath < 1 ? static_cast<double>(EMPTY) : b(breath);
+    };
+    auto fatZone = [&](int32_t zone)
+    {
+        const double target = FatZoneMean(3058) * zone * 0.01;
+        return b(FindFromFatPeak(3058, target, zone < 100 ? -1 : 1));
+    };
+    auto trainingZone = [&](int32_t zone)
+    {
+        const double target = GetBreathValue(AT, 3058, true) * zone * 0.01;
+        return b(FindFromATBreath(3058, target, zone < 100 ? -1 : 1));
+    };
+
+    switch (summaryType)
+    {
+    case 10201:
+        return predicted();
+    case 10202:
+        return b(std::max(m_exerciseStartBreath - 1, 0));
+    case 10203:
+    case 10224:
+        return b(AT);
+    case 10204:
+        return b(RC);
+    case 10205:
+        return b(m_maxVO2Breath);
+    case 10206:
+        return b(m_maxWorkBreath);
+    case 10207:
+        return b(GetMaxBreath(variableId));
+    case 10208:
+        return Ratio(b(m_maxVO2Breath), predicted());
+    case 10209:
+        return Ratio(b(m_maxWorkBreath), predicted());
+    case 10210:
+        return Ratio(b(AT), b(m_maxVO2Breath));
+    case 10211:
+        return Ratio(b(AT), predicted());
+    case 10212:
+        return Ratio(b(AT), b(m_maxWorkBreath));
+    case 10213:
+        return Ratio(b(RC), b(m_maxVO2Breath));
+    case 10214:
+        return Ratio(b(RC), predicted());
+    case 10215:
+        return Ratio(b(RC), b(m_maxWorkBreath));
+    case 10216:
+        return b(GetMinBreath(variableId));
+    case 10217:
+        return GetStdDev(variableId);
+    case 10218:
+        if (variableId == 3021 || variableId == 3022)
+            return b(GetMaxBreath(variableId));
+        return GetMean(variableId);
+    case 10219:
+        return Ratio(GetMean(variableId), predicted());
+    case 10220:
+        return FatZoneMean(variableId);
+    case 10221:
+        return b(GetRER1Breath());
+    case 10222:
+        return heartRateZone(test.GetZone1Lo());
+    case 10223:
+        return heartRateZone(test.GetZone1Hi());
+    case 10225:
+        if (HasRERAbove105AfterAT())
+        {
+            const double midpoint = (GetBreathValue(AT, 3058, true) + GetBreathValue(RC, 3058, true)) / 2.0;
+            return b(FindFirstBreathAtLeast(58, midpoint));
+        }
+        return b(GetRER1Breath());
+    case 10226:
+        return HasRERAbove105AfterAT() ? b(RC) : b(GetRowCount() - 1);
+    case 10227:
+        return b(LastFatBreath());
+    case 10228:
+    {
+        if (VariableToCalc(variableId) != 59)
+            return EMPTY;
+        const int row = m_recoveryStartBreath;
+        const double n = m_recoveryStartBreath - m_exerciseStartBreath + 1;
+        const double sumX = GetCellValue(row, 13, false);
+        const double sumY = GetCellValue(row, 19, false);
+        const double spread = n == 0.0 ? 0.0 : GetCellValue(row, 17, false) - sumX * sumX / n;
+        if (spread == 0.0)
+            return 0.0;
+        const double slope = (GetCellValue(row, 1, false) - sumY * sumX / n) / spread;
+        return sumY / n - slope * sumX / n + slope * m_constants.PredMaxHRCalc;
+    }
+    case 10229:
+        return fatZone(test.GetExerScriptLoFatZone());
+    case 10230:
+        return fatZone(test.GetExerScriptHiFatZone());
+    case 10231:
+        return trainingZone(test.GetExerScriptLoTrainingZone());
+    case 10232:
+        return trainingZone(test.GetExerScriptHiTrainingZone());
+    default:
+        return EMPTY;
+    }
+}

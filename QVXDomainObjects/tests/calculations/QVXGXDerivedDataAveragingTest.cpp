@@ -1,0 +1,373 @@
+#include "QVXGXDerivedData.h"
+
+#include "QVXCapturedReports.h"
+#include "QVXSyntheticBreaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+using synthetic::GXVisit;
+using synthetic::MeasuredBreath;
+
+namespace
+{
+constexpr int BREATHS = 850;
+constexpr int TIME = 22;
+// Tidal volume: an averaged column.
+constexpr int TIDAL_VOLUME = 28;
+constexpr int SORT_KEY = 2;
+
+// The unaveraged rows of the 850-breath ramp, row 0 included, read from a
+// computation without averaging.
+struct Row
+{
+    double time;
+    double tidalVolume;
+    double key;
+};
+
+class QVXGXAveraging : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        synthetic::FillRampTest(test, BREATHS);
+        QVXGXDerivedData plain;
+        ASSERT_TRUE(synthetic::Compute(test, plain, 0));
+        for (int row = 0; row < plain.GetRowCount(); ++row)
+            rows.push_back({plain.GetCellValue(row, TIME, false),
+                            plain.GetCellValue(row, TIDAL_VOLUME, false),
+                            plain.GetCellValue(row, SORT_KEY, false)});
+        ASSERT_EQ(rows.size(), static_cast<size_t>(BREATHS));
+    }
+
+    double Averaged(int16_t type, int row, int calc, int32_t x = 0, int32_t y = 0)
+    {
+        QVXGXDerivedData derived;
+        EXPECT_TRUE(synthetic::Compute(test, derived, type, x, y));
+        return derived.GetCellValue(row, calc, false);
+    }
+
+    double MeanOfRows(const std::vector<int>& indexes) const
+    {
+        double sum = 0.0;
+        for (int index : indexes)
+            sum += rows[index].tidalVolume;
+        return sum / indexes.size();
+    }
+
+    GXVisit test{120, 1500};
+    std::vector<Row> rows;
+};
+} // namespace
+
+TEST_F(QVXGXAveraging, RunningMeanOfUpToEightBreathsNeverTakesRowZero)
+{
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 1));
+    for (int row : {1, 3, 8, 400, 849})
+    {
+        std::vector<int> indexes;
+        for (int index = row; index >= std::max(1, row - 7); --index)
+            indexes.push_back(index);
+        EXPECT_NEAR(derived.GetCellValue(row, TIDAL_VOLUME, false), MeanOfRows(indexes), 1e-2) << row;
+    }
+}
+
+TEST_F(QVXGXAveraging, MiddleOfSevenLeavesOutTheExtremeKeys)
+{
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 2));
+    for (int row : {2, 6, 7, 500})
+    {
+        const int count = row <= 2 ? 1 : std::min(row, 7);
+        std::vector<int> window(static_cast<size_t>(count));
+        std::iota(window.begin(), window.end(), row - count + 1);
+        double expected = rows[row].tidalVolume;
+        if (count > 2)
+        {
+            std::sort(window.begin(), window.end(), [&](int a, int b) { return rows[a].key < rows[b].key; });
+            expected = MeanOfRows(std::vector<int>(window.begin() + 1, window.end() - 1));
+        }
+        EXPECT_NEAR(derived.GetCellValue(row, TIDAL_VOLUME, false), expected, 1e-2) << row;
+    }
+}
+
+TEST_F(QVXGXAveraging, MedianOfSevenCopiesTheMedianBreath)
+{
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 3));
+    for (int row : {4, 5, 300})
+    {
+        const int count = row == 4 ? 1 : (row == 5 ? 5 : 7);
+        std::vector<int> window(static_cast<size_t>(count));
+        std::iota(window.begin(), window.end(), row - count + 1);
+        std::sort(window.begin(), window.end(), [&](int a, int b) { return rows[a].key < rows[b].key; });
+        EXPECT_FLOAT_EQ(derived.GetCellValue(row, TIDAL_VOLUME, false),
+                        static_cast<float>(rows[window[count / 2]].tidalVolume))
+            << row;
+    }
+}
+
+TEST_F(QVXGXAveraging, TimeBinsTakeTheBreathsOfTheirWindow)
+{
+    struct Case
+    {
+        int32_t x;
+        int32_t y;
+    };
+    for (const Case& item : {Case{30, 15}, Case{15, 30}})
+    {
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 4, item.x, item.y));
+        const double span = std::min(item.x, item.y);
+        const double lastTime = rows.back().time;
+        const int bins = static_cast<int>(lastTime / item.y) + 1;
+        ASSERT_EQ(derived.GetRowCount(), bins + 1);
+        for (int bin : {0, 10, 40})
+        {
+            const double end = (bin + 1.0) * item.y;
+            std::vector<int> inside;
+            for (int index = 1; index < static_cast<int>(rows.size()); ++index)
+                if (rows[index].time <= end && rows[index].time > end - item.y &&
+                    rows[index].time >= end - span)
+                    inside.push_back(index);
+            EXPECT_NEAR(derived.GetCellValue(bin + 1, TIDAL_VOLUME, false), MeanOfRows(inside), 1e-2) << bin;
+            EXPECT_FLOAT_EQ(derived.GetCellValue(bin + 1, TIME, false), static_cast<float>(end));
+        }
+        EXPECT_FLOAT_EQ(derived.GetCellValue(bins, TIME, false), static_cast<float>(lastTime));
+    }
+}
+
+TEST_F(QVXGXAveraging, DataWindowsAverageEveryColumnOfTheirBreaths)
+{
+    test.visit.GetGXTest().AddDataWindow(200, 260);
+    test.visit.GetGXTest().AddDataWindow(600, 630);
+    test.visit.GetGXTest().AddDataWindow(90000, 90100);
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 5));
+    ASSERT_EQ(derived.GetRowCount(), 4);
+    const int windows[][2] = {{200, 260}, {600, 630}};
+    for (int window = 0; window < 2; ++window)
+    {
+        std::vector<int> inside;
+        for (int index = 1; index < static_cast<int>(rows.size()); ++index)
+            if (rows[index].time >= windows[window][0] && rows[index].time <= windows[window][1])
+                inside.push_back(index);
+        EXPECT_NEAR(derived.GetCellValue(window + 1, TIDAL_VOLUME, false), MeanOfRows(inside), 1e-2);
+        EXPECT_FLOAT_EQ(derived.GetCellValue(window + 1, TIME, false),
+                        static_cast<float>(windows[window][0]));
+    }
+    // A window without a breath holds zeros.
+    EXPECT_EQ(derived.GetCellValue(3, TIDAL_VOLUME, true), 0.0F);
+}
+
+TEST_F(QVXGXAveraging, SecondBySecondInterpolatesThenAveragesTenSeconds)
+{
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 6));
+    auto interpolated = [&](double second)
+    {
+        for (size_t index = 1; index + 1 < rows.size(); ++index)
+            if (rows[index].time <= second && second <= rows[index + 1].time)
+                return rows[index].tidalVolume + (rows[index + 1].tidalVolume - rows[index].tidalVolume) *
+                                                     (second - rows[index].time) /
+                                                     (rows[index + 1].time - rows[index].time);
+        return 0.0;
+    };
+    for (int record : {5, 100, 180})
+    {
+        double sum = 0.0;
+        for (int second = record * 10; second < record * 10 + 10; ++second)
+            sum += interpolated(second);
+        EXPECT_NEAR(derived.GetCellValue(record + 1, TIDAL_VOLUME, false), sum / 10.0, 1e-2) << record;
+        EXPECT_FLOAT_EQ(derived.GetCellValue(record + 1, TIME, false), record * 10.0F + 5.0F);
+    }
+}
+
+TEST_F(QVXGXAveraging, TimeWindowTakesTheFortyNearestBreaths)
+{
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 7));
+    for (int row : {1, 20, 425, 849})
+    {
+        std::vector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto distance = [&](int index) { return std::fabs(rows[index].time - rows[row].time); };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return distance(a) < distance(b); });
+        EXPECT_NEAR(derived.GetCellValue(row, TIDAL_VOLUME, false),
+                    MeanOfRows(std::vector<int>(order.begin(), order.begin() + 40)), 1e-2)
+            << row;
+    }
+}
+
+TEST_F(QVXGXAveraging, UnknownTypeIsReportedAndRunsTheRunningMean)
+{
+    QVXCapturedReports reports;
+    const double running = Averaged(9, 300, TIDAL_VOLUME);
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid average type: 9."});
+    EXPECT_DOUBLE_EQ(running, Averaged(1, 300, TIDAL_VOLUME));
+}
+
+// Breaths arriving one by one give the rows a whole computation gives, once
+// the first computation has seen the exercise and recovery starts (a new
+// breath keeps the marker breaths of the last computation).
+TEST_F(QVXGXAveraging, NewBreathsMatchTheWholeComputation)
+{
+    for (int16_t type : {0, 1, 2, 3, 7})
+    {
+        GXVisit running(30, 100);
+        QVXGXDerivedData derived;
+        const QVXGXSourceData& full = test.RawData();
+        auto addRecord = [&](int record)
+        {
+            std::vector<double> point;
+            std::vector<CHANNEL_ID> channels;
+            full.GetChannelIDs(channels);
+            for (CHANNEL_ID channel : channels)
+                point.push_back(full.GetValue(channel, record));
+            running.RawData().AddTracePoint(point);
+        };
+        for (int record = 0; record < 40; ++record)
+            addRecord(record);
+        ASSERT_TRUE(synthetic::Compute(running, derived, type));
+        for (int record = 40; record < 70; ++record)
+        {
+            addRecord(record);
+            derived.AddNewBreath(synthetic::Average(type));
+        }
+        QVXGXDerivedData whole;
+        ASSERT_TRUE(synthetic::Compute(running, whole, type));
+        ASSERT_EQ(derived.GetRowCount(), whole.GetRowCount()) << type;
+        for (int row : {45, 55, 65, 69})
+            for (int calc : {TIDAL_VOLUME, 58, 60, 1, 78, 114, 123})
+            {
+                // Without averaging a new breath stops before the markers
+                // and the second pass, which wait for the next computation.
+                if (type == 0 && (calc == 1 || calc == 78 || calc == 114 || calc == 123))
+                    continue;
+                EXPECT_NEAR(derived.GetCellValue(row, calc, false), whole.GetCellValue(row, calc, false),
+                            1e-2)
+                    << type << " " << row << " " << calc;
+            }
+    }
+}
+
+namespace
+{
+void AddMeasured(GXVisit& test, const std::vector<double>& times, double VO2 = 300.0)
+{
+    for (double time : times)
+    {
+        MeasuredBreath breath;
+        breath.time = time;
+        breath.VO2 = VO2;
+        breath.VCO2 = 0.85 * VO2;
+        breath.tidalVolume = 800.0 + time;
+        synthetic::AddMeasuredBreath(test.RawData(), breath);
+    }
+}
+} // namespace
+
+TEST(QVXGXAveragingEdges, TimeBinsOfATestEndingOnABinEdge)
+{
+    GXVisit test(120, 1500, true);
+    AddMeasured(test, {0.0, 10.0, 20.0, 30.0});
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 4, 15, 15));
+    ASSERT_EQ(derived.GetRowCount(), 3);
+    EXPECT_FLOAT_EQ(derived.GetCellValue(1, TIDAL_VOLUME, false), 810.0F * 863.0F / 693.0F);
+    EXPECT_NEAR(derived.GetCellValue(2, TIDAL_VOLUME, false), (820.0 + 830.0) / 2.0 * 863.0 / 693.0, 1e-2);
+    EXPECT_FLOAT_EQ(derived.GetCellValue(2, TIME, false), 30.0F);
+}
+
+TEST(QVXGXAveragingEdges, SecondBySecondDropsTheDecadesBeforeTheFirstBreath)
+{
+    GXVisit test(120, 1500, true);
+    AddMeasured(test, {0.0, 23.0, 26.0, 40.0, 55.0});
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 6));
+    // Records at 5, 15, 25, 35, 45, 55 s; those below 20 s go.
+    ASSERT_EQ(derived.GetRowCount(), 5);
+    EXPECT_FLOAT_EQ(derived.GetCellValue(1, TIME, false), 25.0F);
+    // Seconds 23 to 29 carry data (the tidal volume is 800 mL + the time,
+    // interpolated between the breaths); the record is divided by those 7.
+    double sum = 0.0;
+    for (int second = 23; second <= 29; ++second)
+        sum += (800.0 + second) * 863.0 / 693.0;
+    EXPECT_NEAR(derived.GetCellValue(1, TIDAL_VOLUME, false), sum / 7.0, 1e-2);
+}
+
+TEST(QVXGXAveragingEdges, TimeWindowOfFewBreathsTakesThemAll)
+{
+    GXVisit test(120, 1500, true);
+    AddMeasured(test, {0, 3, 6, 9, 12, 15, 18, 21, 24, 27});
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 7));
+    double sum = 0.0;
+    for (int index = 0; index < 10; ++index)
+        sum += (800.0 + 3.0 * index) * 863.0 / 693.0;
+    for (int row = 1; row < 10; ++row)
+        EXPECT_NEAR(derived.GetCellValue(row, TIDAL_VOLUME, false), sum / 10.0, 1e-2);
+}
+
+TEST(QVXGXNewBreath, RejectedBreathChangesNoRows)
+{
+    GXVisit test(120, 1500, true);
+    AddMeasured(test, {0, 3, 6});
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 1));
+    AddMeasured(test, {9}, 20.0);
+    derived.AddNewBreath(synthetic::Average(1));
+    EXPECT_EQ(derived.GetRowCount(), 3);
+    EXPECT_EQ(derived.GetSourceRowCount(), 3);
+    EXPECT_TRUE(derived.IsComputed());
+}
+
+TEST(QVXGXNewBreath, WithoutAveragingTheRowIsTakenAsItIs)
+{
+    GXVisit test(120, 1500, true);
+    AddMeasured(test, {0, 3, 6});
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+    const float maxVO2 = derived.GetMaxVO2();
+    AddMeasured(test, {9}, 900.0);
+    derived.AddNewBreath(synthetic::Average(0));
+    ASSERT_EQ(derived.GetRowCount(), 4);
+    EXPECT_FLOAT_EQ(derived.GetCellValue(3, 58, false), 900.0F);
+    EXPECT_EQ(derived.GetMaxVO2(), maxVO2);
+}
+
+TEST(QVXGXNewBreath, RunningMeanStartsAtFourSourceRows)
+{
+    GXVisit test(120, 1500, true);
+    AddMeasured(test, {0, 3});
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 1));
+    AddMeasured(test, {6}, 600.0);
+    derived.AddNewBreath(synthetic::Average(1));
+    ASSERT_EQ(derived.GetRowCount(), 3);
+    EXPECT_FLOAT_EQ(derived.GetCellValue(2, TIDAL_VOLUME, false), 806.0F * 863.0F / 693.0F);
+    AddMeasured(test, {9}, 600.0);
+    derived.AddNewBreath(synthetic::Average(1));
+    EXPECT_NEAR(derived.GetCellValue(3, TIDAL_VOLUME, false), (803.0 + 806.0 + 809.0) / 3.0 * 863.0 / 693.0,
+                1e-2);
+}
+
+TEST(QVXGXNewBreath, TimeBinsAreRebuiltForEveryBreath)
+{
+    GXVisit test(120, 1500, true);
+    AddMeasured(test, {0, 3, 6, 9, 12});
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 4, 10, 10));
+    ASSERT_EQ(derived.GetRowCount(), 3);
+    AddMeasured(test, {21});
+    derived.AddNewBreath(synthetic::Average(4, 10, 10));
+    ASSERT_EQ(derived.GetRowCount(), 4);
+    EXPECT_NEAR(derived.GetCellValue(2, TIDAL_VOLUME, false), 812.0 * 863.0 / 693.0, 1e-2);
+    EXPECT_FLOAT_EQ(derived.GetCellValue(3, TIME, false), 21.0F);
+}

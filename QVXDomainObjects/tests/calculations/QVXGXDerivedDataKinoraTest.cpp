@@ -1,0 +1,298 @@
+#include "QVXGXDerivedData.h"
+
+#include "QVXCapturedReports.h"
+#include "QVXGlobalHelpers.h"
+#include "QVXSyntheticBreaths.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <string>
+#include <vector>
+
+using synthetic::GXVisit;
+using synthetic::MeasuredBreath;
+
+namespace
+{
+double Single(float value)
+{
+    return value;
+}
+
+// Male, 75 kg, 178 cm; the birthday sets the age at the visit (2024-03-01).
+void SetAge(GXVisit& test, int years)
+{
+    test.patient.SetBirthday(QVXOleDateTime(2024 - years, 1, 1, 0, 0, 0));
+}
+
+// Rest until restEnd, then a ramp to recoveryStart: RER 0.8 to 1.1, heart
+// rate 90 to 170, work 20 to 250 W; breaths every 5 s.
+void FillKinoraTest(GXVisit& test, double restEnd, double recoveryStart, double restingVO2 = 250.0)
+{
+    for (double time = 0.0; time <= recoveryStart + 60.0; time += 5.0)
+    {
+        const double fraction = std::clamp((time - restEnd) / (recoveryStart - restEnd), 0.0, 1.0);
+        MeasuredBreath breath;
+        breath.time = time;
+        breath.totalTime = 5.0;
+        breath.VO2 = time < restEnd ? restingVO2 + std::fmod(time, 7.0) : 400.0 + 2600.0 * fraction;
+        breath.VCO2 = breath.VO2 * (time < restEnd ? 0.8 : 0.8 + 0.3 * fraction);
+        breath.heartRate = time < restEnd ? 70.0 : 90.0 + 80.0 * fraction;
+        breath.watts = time < restEnd ? 0.0 : 20.0 + 230.0 * fraction;
+        synthetic::AddMeasuredBreath(test.RawData(), breath);
+    }
+}
+} // namespace
+
+TEST(QVXGXKinora, PredictedValuesByAge)
+{
+    GXVisit test(120, 720, true);
+    FillKinoraTest(test, 120, 720);
+    test.visit.GetGXPredicteds().REE_KCalDay = 1650.0;
+    test.visit.SetPredictedValue(PF_TEST_TYPE_FVC, 2, 4.8, 0.5);
+    const double lean = 1.0 / Single(0.82F);
+    struct Case
+    {
+        int age;
+        double energy;
+        double FVC;
+        double VO2Max;
+    };
+    const Case cases[] = {{41, 13.7516 * 75 + 5.0033 * 178 + 66.473 - 270.2, 0.0844 * 178 - 1.192 - 8.7818,
+                           75.0 * lean * Single(35.84F)},
+                          {40, 1650.0, 4.8, (Single(50.72F) - Single(0.372F) * 40.0) * 75.0 * lean}};
+    for (const Case& item : cases)
+    {
+        SetAge(test, item.age);
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        double energy = 0.0, FVC = 0.0, VO2Max = 0.0, work = 0.0;
+        derived.GetKinoraPredictedValues(energy, FVC, VO2Max, work);
+        EXPECT_NEAR(energy, item.energy, 1e-6) << item.age;
+        EXPECT_NEAR(FVC, item.FVC, 1e-6) << item.age;
+        EXPECT_NEAR(VO2Max, item.VO2Max, 1e-6) << item.age;
+        EXPECT_NEAR(work, (item.VO2Max - 75.0 * lean * 5.8 - 151.0) / Single(10.1F), 1e-6);
+    }
+    // A woman over 40: 9.536, as the reports have always used it.
+    SetAge(test, 50);
+    test.patient.SetSexListID(2);
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+    double energy = 0.0, FVC = 0.0, VO2Max = 0.0, work = 0.0;
+    derived.GetKinoraPredictedValues(energy, FVC, VO2Max, work);
+    EXPECT_NEAR(energy, 9.536 * 75 + 1.8496 * 178 + 655.095 - 187.024, 1e-6);
+}
+
+TEST(QVXGXKinora, BodyCompositionAndLung)
+{
+    GXVisit test(120, 720, true);
+    FillKinoraTest(test, 120, 720);
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+    std::string warnings = "stale";
+    derived.PrepareKinora(warnings);
+    EXPECT_EQ(warnings, "AB");
+    for (int id : {320, 325, 326, 327})
+        EXPECT_EQ(derived.GetKinoraValue(id), 0.0) << id;
+
+    test.visit.SetVisitAuxData(3, "20");
+    derived.PrepareKinora(warnings);
+    EXPECT_EQ(warnings, "B");
+    EXPECT_NEAR(derived.GetKinoraValue(326), 60.0 / 0.88, 1e-9);
+    EXPECT_NEAR(derived.GetKinoraValue(325), 60.0 / 0.82, 1e-9);
+    EXPECT_NEAR(derived.GetKinoraValue(320), 75.0 - 60.0 / 0.82, 1e-9);
+
+    QVXCapturedReports reports;
+    EXPECT_EQ(derived.GetKinoraValue(312), 0.0);
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid Kinora variable: 312."});
+}
+
+TEST(QVXGXKinora, RestingResults)
+{
+    GXVisit test(300, 900, true);
+    SetAge(test, 45);
+    FillKinoraTest(test, 300, 900);
+    test.visit.SetVisitAuxData(4, "120/80");
+    test.visit.SetVisitAuxData(5, "125/85");
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+    std::string warnings;
+    derived.ComputeKinora(warnings);
+    EXPECT_EQ(warnings, "");
+
+    double energy = 0.0, FVC = 0.0, VO2Max = 0.0, work = 0.0;
+    derived.GetKinoraPredictedValues(energy, FVC, VO2Max, work);
+    // Rows after the first minute up to the exercise start (65 .. 295 s);
+    // the two highest and two lowest VO2 are left out.
+    std::vector<double> resting;
+    for (double time = 65.0; time < 300.0; time += 5.0)
+        resting.push_back(static_cast<float>(250.0 + std::fmod(time, 7.0)) * 1.0);
+    std::sort(resting.begin(), resting.end());
+    resting.erase(resting.begin(), resting.begin() + 2);
+    resting.resize(resting.size() - 2);
+    const double restingVO2 = (resting.back() + 2.0 * resting.front()) / 3.0;
+    const double metabolic = restingVO2 * Single(6.95F) / energy * 100.0;
+    EXPECT_NEAR(derived.GetKinoraValue(329), metabolic, 1e-3);
+    EXPECT_EQ(derived.GetKinoraValue(318), RoundToInt(Single(283.52F) - Single(235.29F) * 0.8));
+    EXPECT_NEAR(derived.GetKinoraValue(333), 12.0, 1e-4);
+    EXPECT_NEAR(derived.GetKinoraValue(332), 70.0, 1e-4);
+    const double standing = 125.0 / 120.0 * 100.0;
+    EXPECT_NEAR(derived.GetKinoraValue(313),
+                100.0 - (100.0 - (1.05 * metabolic + 4.0 * standing) * 0.2) * 3.2, 1e-3);
+}
+
+TEST(QVXGXKinora, RestingVO2OutsideTheLimitsLeavesTheMetabolicResults)
+{
+    GXVisit test(300, 900, true);
+    SetAge(test, 45);
+    FillKinoraTest(test, 300, 900, 600.0);
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+    std::string warnings;
+    derived.ComputeKinora(warnings);
+    EXPECT_EQ(warnings, "EF");
+    EXPECT_EQ(derived.GetKinoraValue(318), 0.0);
+    EXPECT_EQ(derived.GetKinoraValue(329), 0.0);
+    EXPECT_NEAR(derived.GetKinoraValue(332), 70.0, 1e-4);
+    EXPECT_NEAR(derived.GetKinoraValue(333), 12.0, 1e-4);
+}
+
+TEST(QVXGXKinora, RespiratoryRateListsOfElevenAndTwelve)
+{
+    for (int count : {11, 12})
+    {
+        GXVisit test(200, 900, true);
+        SetAge(test, 45);
+        std::vector<double> rates;
+        for (int index = 0; index <= count; ++index)
+        {
+            MeasuredBreath breath;
+            breath.time = index == 0 ? 0.0 : 60.0 + 5.0 * index;
+            breath.totalTime = 2.0 + 0.25 * index;
+            breath.VCO2 = 0.7 * breath.VO2;
+            synthetic::AddMeasuredBreath(test.RawData(), breath);
+            if (index > 0)
+                rates.push_back(static_cast<float>(60.0 / breath.totalTime));
+        }
+        MeasuredBreath exercise;
+        exercise.time = 250.0;
+        synthetic::AddMeasuredBreath(test.RawData(), exercise);
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        std::string warnings;
+        derived.ComputeKinora(warnings);
+        std::sort(rates.begin(), rates.end());
+        const double expected = count == 12 ? (rates[5] + rates[6]) / 2.0
+                                            : std::accumulate(rates.begin(), rates.end(), 0.0) / 11.0;
+        EXPECT_NEAR(derived.GetKinoraValue(333), expected, 1e-4) << count;
+        // Every RER is 0.7: no RER row is left, so the mean is taken as 0.95.
+        EXPECT_EQ(derived.GetKinoraValue(318), 60.0);
+    }
+}
+
+TEST(QVXGXKinora, ExerciseIndexes)
+{
+    for (int32_t scriptType : {0, 1})
+    {
+        GXVisit test(120, 720, true);
+        SetAge(test, 45);
+        test.visit.GetGXTest().SetScriptType(scriptType);
+        FillKinoraTest(test, 120, 720);
+        test.visit.GetGXPredicteds().VO2HRBike = 15.0;
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        std::string warnings;
+        derived.ComputeKinora(warnings);
+        derived.ComputeKinoraIndexes(warnings);
+        EXPECT_EQ(warnings.find_first_of("NMLIH"), std::string::npos) << warnings;
+        // Heart rates of both zones in multiples of 5, the threshold zone
+        // above the fat zone.
+        const double fatZone = derived.GetKinoraValue(322);
+        const double thresholdZone = derived.GetKinoraValue(314);
+        EXPECT_EQ(std::fmod(fatZone, 5.0), 0.0);
+        EXPECT_EQ(std::fmod(thresholdZone, 5.0), 0.0);
+        EXPECT_GT(thresholdZone, fatZone);
+        EXPECT_GT(derived.GetKinoraValue(319), 0.0);
+        // Only bike and treadmill tests have a work range and a predicted
+        // oxygen pulse.
+        if (scriptType == 0)
+        {
+            EXPECT_GT(derived.GetKinoraValue(323), 0.0);
+            EXPECT_GT(derived.GetKinoraValue(324), 0.0);
+        }
+        else
+        {
+            EXPECT_EQ(derived.GetKinoraValue(323), 0.0);
+            EXPECT_NE(warnings.find('J'), std::string::npos);
+        }
+        const double age = derived.GetKinoraValue(315);
+        EXPECT_GE(age, 30.0);
+        EXPECT_LE(age, 100.0);
+        EXPECT_NEAR(derived.GetKinoraValue(316), 130.0 - age, 1e-9);
+    }
+}
+
+TEST(QVXGXKinora, ExerciseWithoutAFirstMinuteOfWorkEndsEarly)
+{
+    GXVisit test(100, 170, true);
+    for (int index = 0; index < 30; ++index)
+    {
+        MeasuredBreath breath;
+        breath.time = 10.0 * index;
+        synthetic::AddMeasuredBreath(test.RawData(), breath);
+    }
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+    std::string warnings;
+    derived.ComputeKinoraIndexes(warnings);
+    EXPECT_EQ(warnings, "IM");
+    for (int id : {314, 315, 316, 319, 321, 322, 323, 324, 328, 330, 331})
+        EXPECT_EQ(derived.GetKinoraValue(id), 0.0) << id;
+}
+
+TEST(QVXGXKinora, BiologicalAgeLimits)
+{
+    struct Case
+    {
+        double estimate;
+        double age;
+        double limited;
+    };
+    const Case cases[] = {
+        {25.0, 35.0, 30.0}, {25.0, 28.0, 28.0}, {25.0, 20.0, 25.0}, {120.0, 50.0, 100.0}, {60.0, 50.0, 60.0}};
+    for (const Case& item : cases)
+        EXPECT_EQ(QVXGXDerivedData::LimitBiologicalAge(item.estimate, item.age), item.limited)
+            << item.estimate;
+}
+
+TEST(QVXGXKinora, FiveRestingValuesStayAndSixLoseFour)
+{
+    for (int count : {5, 6})
+    {
+        GXVisit test(200, 900, true);
+        SetAge(test, 45);
+        for (int index = 0; index <= count; ++index)
+        {
+            MeasuredBreath breath;
+            breath.time = index == 0 ? 0.0 : 60.0 + 5.0 * index;
+            breath.VO2 = 190.0 + 10.0 * index;
+            breath.VCO2 = 0.8 * breath.VO2;
+            synthetic::AddMeasuredBreath(test.RawData(), breath);
+        }
+        MeasuredBreath exercise;
+        exercise.time = 250.0;
+        synthetic::AddMeasuredBreath(test.RawData(), exercise);
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        std::string warnings;
+        derived.ComputeKinora(warnings);
+        double energy = 0.0, FVC = 0.0, VO2Max = 0.0, work = 0.0;
+        derived.GetKinoraPredictedValues(energy, FVC, VO2Max, work);
+        // Five: 200 .. 240 mL/min; six lose 200, 210, 240 and 250.
+        const double restingVO2 = count == 5 ? (240.0 + 2.0 * 200.0) / 3.0 : (230.0 + 2.0 * 220.0) / 3.0;
+        EXPECT_NEAR(derived.GetKinoraValue(329), restingVO2 * Single(6.95F) / energy * 100.0, 1e-3) << count;
+    }
+}
