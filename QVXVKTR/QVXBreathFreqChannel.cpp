@@ -1,28 +1,13 @@
 #include "QVXBreathFreqChannel.h"
 
-#include "QVXAssert.h"
-
 QVXBreathFreqChannel::~QVXBreathFreqChannel() = default;
-
-void QVXBreathFreqChannel::Reset()
-{
-    QVXChannel::Reset();
-    m_count = 0;
-    m_lastState = 4;
-}
 
 bool QVXBreathFreqChannel::UpdateFromSources()
 {
-    QVXChannel* source = GetSource();
-    if (source == nullptr)
-    {
-        QVX_REPORT("BSSrcChan object does not exist.");
-        Update(0.0);
-        return true;
-    }
-    if (!source->IsUpdated())
-        return false;
-    const int state = int(source->GetValue());
+    int state = 0;
+    const StateRead read = ReadState(state);
+    if (read != StateRead::Ready)
+        return read == StateRead::NoSource;
     if (state == 3 && m_lastState == 2)
     {
         // A start of inspiration with no breath counted yet has no
@@ -30,13 +15,13 @@ bool QVXBreathFreqChannel::UpdateFromSources()
         if (m_count > 0)
             Update(60.0 / m_count * GetSampleFrequency());
         else
-            SetUpdated(true);
+            Hold();
         m_count = 1;
     }
     else
     {
         ++m_count;
-        SetUpdated(true);
+        Hold();
     }
     m_lastState = state;
     return true;

@@ -1,28 +1,13 @@
 #include "QVXInsTimeChannel.h"
 
-#include "QVXAssert.h"
-
 QVXInsTimeChannel::~QVXInsTimeChannel() = default;
-
-void QVXInsTimeChannel::Reset()
-{
-    QVXChannel::Reset();
-    m_count = 0;
-    m_lastState = 4;
-}
 
 bool QVXInsTimeChannel::UpdateFromSources()
 {
-    QVXChannel* source = GetSource();
-    if (source == nullptr)
-    {
-        QVX_REPORT("BSSrcChan object does not exist.");
-        Update(0.0);
-        return true;
-    }
-    if (!source->IsUpdated())
-        return false;
-    const int state = int(source->GetValue());
+    int state = 0;
+    const StateRead read = ReadState(state);
+    if (read != StateRead::Ready)
+        return read == StateRead::NoSource;
     if (state == 3)
         ++m_count;
     if (state == 3 && m_lastState == 2)
@@ -32,7 +17,7 @@ bool QVXInsTimeChannel::UpdateFromSources()
         m_count = 0;
     }
     else
-        SetUpdated(true);
+        Hold();
     m_lastState = state;
     return true;
 }

@@ -1,17 +1,12 @@
 #pragma once
 
-#include "QVXChannel.h"
+#include "QVXBreathCountChannel.h"
 
 // The inspiratory time of the previous breath in seconds, from the
 // breath-state channel (its source); renewed at each start of inspiration.
-class QVXInsTimeChannel : public QVXChannel
+class QVXInsTimeChannel : public QVXBreathCountChannel
 {
 public:
     ~QVXInsTimeChannel() override;
-    void Reset() override;
     bool UpdateFromSources() override;
-
-private:
-    int m_lastState = 2;
-    int m_count = 0;
 };
