@@ -1,10 +1,12 @@
 #pragma once
 
-#include "QVXChannel.h"
+#include "QVXBreathCountChannel.h"
 
-// The breathing frequency, from the breath-state channel (its source).
-class QVXBreathFreqChannel : public QVXChannel
+// The breathing frequency in breaths per minute, from the breath-state
+// channel (its source); renewed at each start of inspiration.
+class QVXBreathFreqChannel : public QVXBreathCountChannel
 {
 public:
     ~QVXBreathFreqChannel() override;
+    bool UpdateFromSources() override;
 };

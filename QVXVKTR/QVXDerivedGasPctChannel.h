@@ -2,7 +2,8 @@
 
 #include "QVXChannel.h"
 
-// A gas percentage derived from two others: (100 - source - second) x factor.
+// A gas percentage by difference: factor x (100 - source - second), 0 when
+// the sources add up to more than 100.
 class QVXDerivedGasPctChannel : public QVXChannel
 {
 public:

@@ -2,31 +2,41 @@
 
 #include "QVXChannel.h"
 
-// A gas percentage on dry gas, from the wet one and the H2O percentage.
+// A gas percentage on dry gas, from the wet one (the source) and the water
+// vapour percentage. With a breath-state channel, a target and a tolerance it
+// also rescales the signal once per breath so that the phase extreme (the
+// smallest value, or the largest) comes within the tolerance of the target.
 class QVXDryGasPctChannel : public QVXChannel
 {
 public:
     ~QVXDryGasPctChannel() override;
-    void ResetRunningState();
+    void Reset() override;
+    bool UpdateFromSources() override;
 
-    QVXChannel* GetH2OPercent() const { return m_h2oPercent; }
-    void SetH2OPercent(QVXChannel* value) { m_h2oPercent = value; }
-    int GetRunCount() const { return m_runCount; }
-    void SetRunCount(int value) { m_runCount = value; }
-    double GetRunSum() const { return m_runSum; }
-    void SetRunSum(double value) { m_runSum = value; }
-    double GetRunLast() const { return m_runLast; }
-    void SetRunLast(double value) { m_runLast = value; }
-    bool GetRunInspiring() const { return m_runInspiring; }
-    void SetRunInspiring(bool value) { m_runInspiring = value; }
-    bool GetRunExpiring() const { return m_runExpiring; }
-    void SetRunExpiring(bool value) { m_runExpiring = value; }
+    // Switches the per-breath correction off (no breath state, no target).
+    void ResetRunningState();
+    // target outside 0..100 or tolerance <= 0: no correction.
+    void SetScaleCorrection(QVXChannel* breathState, bool expiratory, bool trackMax, double target,
+                            double tolerance);
+
+    QVXChannel* GetH2OPercent() const { return m_waterPct; }
+    void SetH2OPercent(QVXChannel* value) { m_waterPct = value; }
+    QVXChannel* GetBreathState() const { return m_breathState; }
+    double GetTarget() const { return m_target; }
+    double GetTolerance() const { return m_tolerance; }
+    double GetScaleFactor() const { return m_scaleFactor; }
 
 private:
-    QVXChannel* m_h2oPercent = nullptr;
-    int m_runCount = 0;
-    double m_runSum = 0.0;
-    double m_runLast = -1.0;
-    bool m_runInspiring = false;
-    bool m_runExpiring = false;
+    void TrackExtreme(double dry);
+    void RenewScaleFactor();
+
+    QVXChannel* m_waterPct = nullptr;
+    QVXChannel* m_breathState = nullptr;
+    bool m_expiratory = false;
+    bool m_trackMax = false;
+    double m_target = -1.0;
+    double m_tolerance = 0.0;
+    int m_lastState = -1;
+    double m_extreme = 0.0;
+    double m_scaleFactor = 1.0;
 };

@@ -1,13 +1,20 @@
 #include "QVXFracChannel.h"
 
+#include "QVXAssert.h"
+
 QVXFracChannel::~QVXFracChannel() = default;
 
 bool QVXFracChannel::UpdateFromSources()
 {
     QVXChannel* source = GetSource();
-    if ((source != nullptr && !source->IsUpdated()) || (m_percent != nullptr && !m_percent->IsUpdated()))
+    if (source == nullptr || m_percent == nullptr)
+    {
+        QVX_REPORT("PctChan or SrcChan object does not exist.");
+        Update(0.0);
+        return true;
+    }
+    if (!source->IsUpdated() || !m_percent->IsUpdated())
         return false;
-    double value = source != nullptr ? source->GetValue() : 0.0;
-    Update(m_percent != nullptr ? value * m_percent->GetValue() * 0.01 : value);
+    Update(m_percent->GetValue() * 0.01 * source->GetValue());
     return true;
 }

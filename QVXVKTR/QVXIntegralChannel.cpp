@@ -6,18 +6,17 @@ bool QVXIntegralChannel::UpdateFromSources()
 {
     QVXChannel* source = GetSource();
     if (source == nullptr)
+    {
+        Update(0.0);
         return true;
+    }
     if (!source->IsUpdated())
         return false;
-    int frequency = GetSampleFrequency();
+    const int frequency = GetSampleFrequency();
+    double next = GetValue();
     if (frequency > 0)
-        m_sum += source->GetValue() / frequency;
-    Update(m_sum);
+        next += source->GetValue() / frequency;
+    Update(next);
+    SetPostOffset(0.0);
     return true;
-}
-
-void QVXIntegralChannel::Reset()
-{
-    QVXChannel::Reset();
-    m_sum = 0.0;
 }

@@ -2,7 +2,8 @@
 
 #include "QVXChannel.h"
 
-// A numerator (source or constant) over a divisor (source or constant).
+// A numerator (source or constant) over a divisor (source or constant);
+// 0 when the divisor is 0.
 class QVXRatioChannel : public QVXChannel
 {
 public:
@@ -18,6 +19,6 @@ public:
 
 private:
     QVXChannel* m_divisor = nullptr;
-    double m_numeratorConstant = 1.0;
+    double m_numeratorConstant = 0.0;
     double m_divisorConstant = 1.0;
 };

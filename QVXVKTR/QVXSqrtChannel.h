@@ -2,19 +2,24 @@
 
 #include "QVXChannel.h"
 
-// A square-root flow transducer channel: its source is the zeroed volts,
-// with a noise threshold in volts and, for the high range, a phase difference.
+// Pneumotach pressure to flow: the signed square root of the source volts,
+// times an optional gain channel; inputs below the threshold give 0.
 class QVXSqrtChannel : public QVXChannel
 {
 public:
     ~QVXSqrtChannel() override;
+    bool UpdateFromSources() override;
 
     double GetThreshold() const { return m_threshold; }
     void SetThreshold(double value) { m_threshold = value; }
+    QVXChannel* GetGainSource() const { return m_gainSource; }
+    void SetGainSource(QVXChannel* value) { m_gainSource = value; }
+    // The high range's calibrated phase difference, kept with its set-up.
     double GetPhaseDifference() const { return m_phaseDifference; }
     void SetPhaseDifference(double value) { m_phaseDifference = value; }
 
 private:
     double m_threshold = 0.0;
+    QVXChannel* m_gainSource = nullptr;
     double m_phaseDifference = 0.0;
 };

@@ -492,16 +492,9 @@ bool QVXVKTR::LinkGasPercents(QVXFlowDDCPctChannel* derived, int sourceId, int n
             return false;
         }
     }
-    derived->SetN2Percent(percents[0].channel);
-    derived->SetO2Percent(percents[1].channel);
-    derived->SetCO2Percent(percents[2].channel);
-    derived->SetArPercent(percents[3].channel);
-    derived->SetTemperature(m_temperature);
-    derived->SetPressure(m_pressure);
-    derived->SetHumidity(m_humidity);
-    derived->SetHumanMode(humanMode);
-    derived->SetHumanPneumoTemp(humanPneumoTemp);
-    derived->SetPneumoGasTemp(pneumoGasTemp);
+    derived->SetSources(percents[0].channel, percents[1].channel, percents[2].channel, percents[3].channel);
+    derived->Configure(m_temperature, m_pressure, m_humidity, humanMode, humanPneumoTemp, pneumoGasTemp,
+                       m_humidity);
     return true;
 }
 

@@ -3,12 +3,15 @@
 #include "QVXFlowCorrSet.h"
 #include "QVXFlowTableModel.h"
 #include "QVXSqrtTable.h"
+#include "QVXTimeChannel.h"
 
 #include "QVXTestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 TEST(QVXFlowTablesTest, BuiltInFlowShapeKeepsItsKnownRowsAndFillsAModel)
 {
@@ -62,6 +65,15 @@ TEST(QVXFlowTablesTest, BuiltInResponseCurveByHardwareType)
     QVXFlowTableModel type20(20);
     for (int row : {0, 7, 200, 320})
         EXPECT_EQ(type20.GetPointY(row), type20.GetPointX(row));
+    EXPECT_DOUBLE_EQ(type49.YFromX(10.0), 1.145);
+    EXPECT_DOUBLE_EQ(type20.YFromX(3.33), 3.33);
+    // Every curve rises from row to row.
+    for (int type : {33, 43, 32, 49})
+    {
+        QVXFlowTableModel model(type);
+        for (int row = 1; row < model.GetSize(); ++row)
+            EXPECT_GT(model.GetPointY(row), model.GetPointY(row - 1)) << type << " row " << row;
+    }
 }
 
 TEST(QVXFlowTablesTest, CorrectionSetRatios)
@@ -73,7 +85,33 @@ TEST(QVXFlowTablesTest, CorrectionSetRatios)
     set.Configure(23.0, 740.0, 26.0, false, 30.0, 23.0, 26.0);
     EXPECT_DOUBLE_EQ(set.GetRatio(false), 1.0);
     EXPECT_DOUBLE_EQ(set.GetRatio(true), 1.0);
+    // Mix 2 stays room air at the common conditions, in mode 0: its text is
+    // the reference's.
+    const std::string text = set.FormatText();
+    const size_t first = text.find('\n'), second = text.find('\n', first + 1);
+    ASSERT_NE(second, std::string::npos);
+    EXPECT_EQ(text.substr(0, first), text.substr(second + 1));
+    EXPECT_EQ(text.substr(0, 2), "  ");
+    EXPECT_EQ(text.back() == '\n', false);
     // Saturated expired gas at 30 degrees reads otherwise.
     set.Configure(23.0, 740.0, 26.0, true, 30.0, 23.0, 26.0);
     EXPECT_NE(set.GetRatio(true), 1.0);
+}
+
+TEST(QVXTimeChannel, CountsSamplesInSecondsWithFourDecimals)
+{
+    QVXTimeChannel time;
+    time.SetSampleFrequency(100);
+    std::vector<std::string> shown;
+    for (int i = 0; i < 3; ++i)
+    {
+        time.SetUpdated(false);
+        EXPECT_TRUE(time.UpdateFromSources());
+        shown.push_back(time.FormatValue());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"    0.0000,", "    0.0100,", "    0.0200,"}));
+    time.Reset();
+    time.SetUpdated(false);
+    time.UpdateFromSources();
+    EXPECT_EQ(time.GetValue(), 0.0) << "a reset starts again";
 }
