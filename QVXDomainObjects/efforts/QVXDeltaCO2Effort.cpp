@@ -1,5 +1,7 @@
 #include "QVXDeltaCO2Effort.h"
 
+#include "QVXAssert.h"
+
 QVXDeltaCO2Effort::QVXDeltaCO2Effort()
 {
     SetTestType(PF_TEST_TYPE_DeltaCO2);
@@ -9,6 +11,7 @@ QVXDeltaCO2Effort::QVXDeltaCO2Effort()
 void QVXDeltaCO2Effort::Clear()
 {
     QVXPFEffort::Clear();
+    m_sourceData.Clear();
     m_values = Values{};
     SetTestType(PF_TEST_TYPE_DeltaCO2);
 }
@@ -50,4 +53,21 @@ void QVXDeltaCO2Effort::SetVariable(int variableId, double value)
 {
     WriteOwnVariable(FindValue(m_values, VariableMember(variableId)), "Invalid DeltaCO2 variable: %d.",
                      variableId, value);
+}
+
+void QVXDeltaCO2Effort::Calculate(QVXVisit*)
+{
+    if (GetEffortManual())
+    {
+        QVX_REPORT("Manually entered DeltaCO2 effort.");
+        return;
+    }
+    Values& v = m_values;
+    double rawDeadSpace = 0.0;
+    m_sourceData.ComputeBreathValues(v.RR, v.Vt, v.Ti, v.Te, v.Ttot, rawDeadSpace, v.DPhase3, v.FRC);
+    constexpr double LITRES_PER_MILLILITRE = 0.001;
+    const double deadSpace = rawDeadSpace - v.externalDeadSpace * LITRES_PER_MILLILITRE;
+    v.Vd = deadSpace < 0.0 ? 0.0 : deadSpace;
+    v.VdVt = v.Vt > 0.0 ? v.Vd / v.Vt : 0.0;
+    SetModified(true);
 }

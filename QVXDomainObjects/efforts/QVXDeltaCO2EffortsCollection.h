@@ -4,6 +4,8 @@
 #include "QVXDeltaCO2Effort.h"
 #include "QVXTypedEffortsCollection.h"
 
+class QVXVisit;
+
 // The delta-CO2 efforts of a visit, with their predicted and SD rows and
 // the best-of effort of each protocol stage.
 class QVXDeltaCO2EffortsCollection : public QVXCollectionOf<QVXDeltaCO2Effort, QVXTypedEffortsCollection>
@@ -21,4 +23,17 @@ public:
         QVXDeltaCO2Effort row;
         InsertEmptySDEffortFrom(row);
     }
+    // One best-of effort after every run of efforts of a protocol stage.
+    void InsertArtificialEfforts(QVXVisit* visit)
+    {
+        QVXDeltaCO2Effort bestOf;
+        InsertArtificialEffortsFrom(visit, bestOf);
+    }
+
+protected:
+    // The stage's best-of effort gets the mean of the results over the
+    // selected efforts before it (values of 0.0 left out; VD/VT is not
+    // averaged) and the trace of the stage's RpLp effort.
+    void CalculateArtificialEffort(const QVXPFProtocolStage* stage, int& artificialIndex,
+                                   QVXVisit* visit) override;
 };

@@ -1,0 +1,229 @@
+#include "QVXDeltaCO2Effort.h"
+#include "QVXDeltaCO2EffortsCollection.h"
+
+#include "QVXBlobData.h"
+#include "QVXCapturedReports.h"
+#include "QVXTestVisits.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr double DT = 0.1;
+constexpr double DV = 0.05;
+
+struct Recorder
+{
+    QVXDeltaCO2SourceData& data;
+    int point = 0;
+    double volume = 0.5;
+
+    void Add(double CO2)
+    {
+        data.AddTracePoint({volume, point * DT, CO2, 0.0});
+        ++point;
+    }
+    // Inspiration: the volume falls by DV per point to the target; no CO2.
+    void Inspire(double target)
+    {
+        while (volume > target + 1e-9)
+        {
+            volume -= DV;
+            Add(0.0);
+        }
+    }
+    // Expiration over the given steps: two points of dead-space gas, then
+    // from the third on the plateau start + 1 %/L x exhaled volume; the top
+    // held for holdPoints more points.
+    void Expire(int steps, double plateauStart, int holdPoints)
+    {
+        double CO2 = 0.0;
+        for (int k = 1; k <= steps; ++k)
+        {
+            volume += DV;
+            CO2 = k < 3 ? 0.0 : plateauStart + 1.0 * DV * (k - 3);
+            Add(CO2);
+        }
+        for (int k = 0; k < holdPoints; ++k)
+            Add(CO2);
+    }
+};
+
+// From the top (0.5 L): five tidal breaths of 0.5 L (1 s out, 0.2 s
+// pause, 1 s in; plateau from 5.0 %), then the sigh: in to -1.0 L and out
+// over 1.5 L (plateau from 1.875 %), then 0.25 L in to confirm its peak.
+void RecordRun(QVXDeltaCO2SourceData& data, int tidalBreaths = 5)
+{
+    Recorder r{data};
+    r.Add(0.0);
+    for (int breath = 0; breath < tidalBreaths; ++breath)
+    {
+        r.Inspire(0.0);
+        r.Expire(10, 5.0, 2);
+    }
+    r.Inspire(-1.0);
+    r.Expire(30, 1.875, 0);
+    r.Inspire(0.25);
+}
+} // namespace
+
+TEST(QVXDeltaCO2Effort, TheBreathAnalysisOfASyntheticRun)
+{
+    QVXDeltaCO2Effort effort;
+    RecordRun(effort.GetSourceData());
+    effort.SetExternalDeadSpace(50.0);
+    effort.Calculate(nullptr);
+
+    const QVXDeltaCO2SourceData& data = effort.GetSourceData();
+    ASSERT_EQ(data.GetValleyCount(), 6);
+    ASSERT_EQ(data.GetPeakCount(), 6);
+    // The sixth breath is the sigh; the four before it are tidal.
+    EXPECT_EQ(data.GetSighIndex(), 5);
+    EXPECT_EQ(data.GetFirstTidalIndex(), 1);
+    EXPECT_DOUBLE_EQ(effort.GetVariable(QVXDeltaCO2Effort::Vt), 0.5);
+    // 22 points a breath; the pause at the top is no movement.
+    EXPECT_NEAR(effort.GetVariable(QVXDeltaCO2Effort::Ttot), 2.2, 1e-9);
+    EXPECT_NEAR(effort.GetVariable(QVXDeltaCO2Effort::RR), 60.0 / 2.2, 1e-9);
+    EXPECT_NEAR(effort.GetVariable(QVXDeltaCO2Effort::Te), 1.0, 1e-9);
+    EXPECT_NEAR(effort.GetVariable(QVXDeltaCO2Effort::Ti), 1.0, 1e-9);
+    // Phases of a tidal breath from its valley a: CO2 rises from a + 1,
+    // the smoothed plateau settles at a + 8, and the plateau runs to the
+    // peak a + 10.
+    const int valley = data.GetValleyIndex(1);
+    EXPECT_EQ(data.GetPhase2Starts()[0], valley + 1);
+    EXPECT_EQ(data.GetPhase3Starts()[0], valley + 8);
+    EXPECT_EQ(data.GetPhase3Ends()[0], valley + 10);
+    // Equal areas at a + 3: 0.15 L, less 50 mL; VD/VT 0.2.
+    EXPECT_NEAR(effort.GetVariable(QVXDeltaCO2Effort::Vd), 0.1, 1e-9);
+    EXPECT_NEAR(effort.GetVariable(QVXDeltaCO2Effort::VdVt), 0.2, 1e-9);
+    EXPECT_NEAR(effort.GetVariable(QVXDeltaCO2Effort::DPhase3), 1.0, 1e-6);
+    // Tidal plateau mean 5.30 %, sigh plateau mean 2.65 %, sigh 1.5 L
+    // against 0.5 L: FRC = 1.0 x 0.0265 / (0.053 - 0.0265) = 1.0 L.
+    EXPECT_NEAR(effort.GetVariable(QVXDeltaCO2Effort::FRC), 1.0, 1e-6);
+
+    // The exhaled volume only grows.
+    const std::vector<double>& total = *data.GetChannelData(CHAN_TotExpVolume);
+    for (size_t i = 1; i < total.size(); ++i)
+        EXPECT_GE(total[i], total[i - 1]);
+    EXPECT_NEAR(total.back(), 5 * 0.5 + 1.5, 1e-9);
+}
+
+TEST(QVXDeltaCO2Effort, DeadSpaceCorrectionAndTooFewBreaths)
+{
+    // External dead space above the measured 0.15 L: none left.
+    QVXDeltaCO2Effort effort;
+    RecordRun(effort.GetSourceData());
+    effort.SetExternalDeadSpace(190.0);
+    effort.Calculate(nullptr);
+    EXPECT_EQ(effort.GetVariable(QVXDeltaCO2Effort::Vd), 0.0);
+    EXPECT_EQ(effort.GetVariable(QVXDeltaCO2Effort::VdVt), 0.0);
+
+    // Two tidal breaths and the sigh: three peaks, nothing computed.
+    QVXDeltaCO2Effort shortRun;
+    RecordRun(shortRun.GetSourceData(), 2);
+    ASSERT_EQ(shortRun.GetSourceData().GetPeakCount(), 3);
+    for (int id : {58, 59, 199, 200, 201, 202, 203, 208, 238})
+        shortRun.SetVariable(id, 1.0);
+    shortRun.Calculate(nullptr);
+    for (int id : {58, 59, 199, 200, 201, 202, 203, 208, 238})
+        EXPECT_EQ(shortRun.GetVariable(id), 0.0) << id;
+
+    // Vt 0 with a dead space: no ratio. A manual effort keeps its values.
+    QVXCapturedReports reports;
+    QVXDeltaCO2Effort manual;
+    manual.SetEffortManual(true);
+    manual.SetVariable(QVXDeltaCO2Effort::Vd, 0.2);
+    manual.Calculate(nullptr);
+    EXPECT_EQ(manual.GetVariable(QVXDeltaCO2Effort::Vd), 0.2);
+    manual.GetVariable(1);
+    EXPECT_EQ(reports.Messages(), (std::vector<std::string>{"Manually entered DeltaCO2 effort.",
+                                                            "Invalid DeltaCO2 variable: 1."}));
+}
+
+TEST(QVXDeltaCO2SourceData, TheDetectorWaitsForAFallAndConfirmsAtTheHysteresis)
+{
+    QVXDeltaCO2SourceData data;
+    // Rising from the start: nothing until 0.025 below the start (1.0).
+    for (double v : {1.0, 1.1, 1.2, 1.1, 1.0})
+        data.AddTracePoint({v, 0.0, 0.0, 0.0});
+    EXPECT_EQ(data.GetBreathState(), QVXDeltaCO2SourceData::BREATH_UNDETERMINED);
+    data.AddTracePoint({0.975, 0.0, 0.0, 0.0});
+    EXPECT_EQ(data.GetBreathState(), QVXDeltaCO2SourceData::BREATH_FALLING);
+    // A rise of exactly 0.025 (in stored millilitres) confirms the valley.
+    data.AddTracePoint({0.9, 0.0, 0.0, 0.0});
+    data.AddTracePoint({0.925, 0.0, 0.0, 0.0});
+    EXPECT_EQ(data.GetValleyCount(), 1);
+    EXPECT_EQ(data.GetValleyIndex(0), 6);
+}
+
+TEST(QVXDeltaCO2SourceData, ABlobKeepsThePhaseMarksWhichAreNotFoundAgain)
+{
+    QVXDeltaCO2Effort effort;
+    RecordRun(effort.GetSourceData());
+    effort.Calculate(nullptr);
+    QVXBlobData blob;
+    ASSERT_TRUE(effort.GetSourceData().ToBlob(blob));
+    // Move the stored phase-3 end of row 0 one point back.
+    std::vector<uint8_t> bytes(blob.Lock(), blob.Lock() + blob.GetLength());
+    const size_t row0End = bytes.size() - 34 + 24;
+    bytes[row0End] = static_cast<uint8_t>(bytes[row0End] - 1);
+    QVXBlobData patched;
+    patched.SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+
+    QVXDeltaCO2Effort read;
+    read.GetSourceData().FromBlob(patched);
+    ASSERT_EQ(read.GetSourceData().GetDataState(), QVXSourceData::DATA_STATE_LOADED);
+    EXPECT_EQ(read.GetSourceData().GetPeakCount(), 6);
+    EXPECT_EQ(read.GetSourceData().GetSighIndex(), 5);
+    read.Calculate(nullptr);
+    EXPECT_EQ(read.GetSourceData().GetPhase3Ends()[0], effort.GetSourceData().GetPhase3Ends()[0] - 1);
+    EXPECT_EQ(read.GetSourceData().GetPhase2Starts(), effort.GetSourceData().GetPhase2Starts());
+    EXPECT_DOUBLE_EQ(read.GetVariable(QVXDeltaCO2Effort::Vt), 0.5);
+
+    QVXCapturedReports reports;
+    const uint8_t block[30] = {};
+    EXPECT_FALSE(read.GetSourceData().ParseTestSpecificData(block, 30));
+    EXPECT_EQ(reports.Messages(), (std::vector<std::string>{"Invalid DeltaCO2 source data size: 30."}));
+}
+
+TEST(QVXDeltaCO2EffortsCollection, TheBestOfEffortAveragesAllButTheRatio)
+{
+    class Efforts : public QVXDeltaCO2EffortsCollection
+    {
+    public:
+        using QVXDeltaCO2EffortsCollection::CalculateArtificialEffort;
+    };
+    const QVXPFProtocolStage stage = testvisits::ProtocolStage("Baseline", 1, 0, 0.0);
+    auto effort = [&stage](bool selected, double vd)
+    {
+        QVXDeltaCO2Effort e;
+        e.SetProtocolStage(stage);
+        e.SetSelected(selected, 0);
+        e.SetVariable(QVXDeltaCO2Effort::Vd, vd);
+        e.SetVariable(QVXDeltaCO2Effort::VdVt, 0.3);
+        return e;
+    };
+    Efforts efforts;
+    efforts.Append(effort(true, 0.1));
+    QVXDeltaCO2Effort rpLp = effort(true, 0.0);
+    rpLp.SetEffortRpLp(1);
+    RecordRun(rpLp.GetSourceData());
+    efforts.Append(rpLp);
+    efforts.Append(effort(true, 0.2));
+    QVXDeltaCO2Effort bestOf = effort(false, 9.0);
+    bestOf.SetEffortTypeID(QVXPFEffort::KindStage);
+    bestOf.SetEffortArtificial(1);
+    bestOf.SetVariable(QVXDeltaCO2Effort::VdVt, 0.7);
+    efforts.Append(bestOf);
+    int index = -2;
+    efforts.CalculateArtificialEffort(&stage, index, nullptr);
+    ASSERT_EQ(index, 3);
+    const QVXDeltaCO2Effort& best = *efforts.GetItemAs(3);
+    EXPECT_NEAR(best.GetVariable(QVXDeltaCO2Effort::Vd), 0.15, 1e-12);
+    EXPECT_EQ(best.GetVariable(QVXDeltaCO2Effort::VdVt), 0.7);
+    EXPECT_EQ(best.GetSourceData().GetPeakCount(), 6);
+    EXPECT_TRUE(efforts.IsModified());
+}
