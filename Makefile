@@ -32,9 +32,12 @@ bench: deps
 run: build
 	@echo "The workstation program does not exist yet."
 	@echo "What exists today, as libraries with their tests (make test): the platform layer,"
-	@echo "the class library and its input controls, the hardware layer's basics, the domain"
-	@echo "model (patients, visits, efforts, source data, reference data) and the data store's"
-	@echo "foundation on SQLite and PostgreSQL; and the report program $(BUILD_DIR)/bin/QVXAssert."
+	@echo "the class library and its input controls, the hardware layer (devices, the hardware"
+	@echo "boss, the main analyzer, serial ports, channel kinds, record/playback), the domain"
+	@echo "model with the pulmonary-function calculations, gas-exchange calculations and the"
+	@echo "interpretation, the data store's reference data on SQLite and PostgreSQL, the"
+	@echo "visual toolkit and chart layer (pictures: $(BUILD_DIR)/bin/QVXVTKGallery <folder>),"
+	@echo "and the report program $(BUILD_DIR)/bin/QVXAssert."
 
 clean:
 	rm -rf build

@@ -1,9 +1,12 @@
 #include "QVXNICOEffort.h"
 
+#include "QVXCurveFit.h"
 #include "QVXGXDerivedData.h"
 #include "QVXVisit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -17,6 +20,14 @@ constexpr double BOUND_O2 = 0.0139;
 constexpr double BOUND_O2_NORMAL_HAEMOGLOBIN = 0.2085;
 constexpr double BOUND_O2_NORMAL_BLOOD = 19.8075;
 constexpr int SMOOTHED_AVERAGE = 2;
+
+constexpr double SECONDS_PER_MINUTE = 60.0;
+// FeqCO2 is read from the fitted curve this long after the first selected breath.
+constexpr double EQUILIBRIUM_DELAY_SECONDS = 20.0;
+// The plateau method cuts the trace into windows of this many seconds and
+// keeps at most this many.
+constexpr double PLATEAU_WINDOW_SECONDS = 2.0;
+constexpr size_t MAX_PLATEAU_WINDOWS = 100;
 
 double PercentOf(double value, double reference)
 {
@@ -255,4 +266,94 @@ void QVXNICOEffort::ComputeCrossTestVariables(QVXVisit* visit)
     v.VO2DO2 = v.DO2 != 0.0 ? v.VO2 / v.DO2 * 100.0 : 0.0;
     v.PredQT = 0.006 * v.VO2 + 4.0;
     SetModified(true);
+}
+
+void QVXNICOEffort::Calculate(QVXVisit*)
+{
+    m_sourceData.SetMethodFlag(0);
+    m_sourceData.BuildBreathTable(true);
+
+    // Below four breaths the rate and its spread have no defined value.
+    const int count = m_sourceData.GetBreathCount();
+    m_values.MeanRR = 0.0;
+    m_values.SdRR = 0.0;
+    if (count < 4)
+        return;
+    const double span = m_sourceData.GetBreathTime(count - 1) - m_sourceData.GetBreathTime(1);
+    if (span <= 0.0)
+        return;
+    m_values.MeanRR = (count - 2) / span * SECONDS_PER_MINUTE;
+    double sumOfSquares = 0.0;
+    for (int i = 2; i < count; ++i)
+    {
+        const double interval = m_sourceData.GetBreathTime(i) - m_sourceData.GetBreathTime(i - 1);
+        if (interval <= 0.0)
+            return;
+        const double deviation = SECONDS_PER_MINUTE / interval - m_values.MeanRR;
+        sumOfSquares += deviation * deviation;
+    }
+    m_values.SdRR = std::sqrt(sumOfSquares / (count - 3));
+}
+
+void QVXNICOEffort::ComputeVariables(QVXVisit*)
+{
+    if (m_sourceData.GetMethodFlag() == 0)
+    {
+        std::vector<double> times;
+        std::vector<double> CO2;
+        m_sourceData.GetChannel(CHAN_Time, times);
+        m_sourceData.GetChannel(CHAN_CO2Pct, CO2);
+        m_values.Correlation = 0.0;
+        m_values.FeqCO2 = 0.0;
+        if (times.empty() || times.size() != CO2.size())
+            return;
+        QVXCurveFit fit;
+        fit.SetFitType(QVXCurveFit::FIT_LOG);
+        if (!fit.Fit(times, CO2, 0, static_cast<int>(times.size()) - 1, true))
+            return;
+        m_values.Correlation = fit.GetCorrelation();
+        m_values.FeqCO2 = fit.Evaluate(times.front() + EQUILIBRIUM_DELAY_SECONDS);
+        return;
+    }
+
+    m_values.Correlation = 0.0;
+    const std::vector<double>* times = m_sourceData.GetChannelData(CHAN_Time);
+    const std::vector<double>* CO2 = m_sourceData.GetChannelData(CHAN_CO2Pct);
+    if (times == nullptr || CO2 == nullptr)
+        return;
+    struct Window
+    {
+        double minimum;
+        double maximum;
+    };
+    std::vector<Window> windows;
+    int windowNumber = 1;
+    double minimum = 100000.0;
+    double maximum = -100000.0;
+    for (size_t j = 0; j < times->size() && j < CO2->size(); ++j)
+    {
+        if ((*times)[j] >= PLATEAU_WINDOW_SECONDS * windowNumber)
+        {
+            // A window that a gap in the trace left without samples has no
+            // level.
+            if (windows.size() < MAX_PLATEAU_WINDOWS && maximum >= minimum)
+                windows.push_back({minimum, maximum});
+            ++windowNumber;
+            minimum = 100000.0;
+            maximum = -100000.0;
+        }
+        minimum = std::min(minimum, (*CO2)[j]);
+        maximum = std::max(maximum, (*CO2)[j]);
+    }
+    // A trace too short to close a window leaves FeqCO2 as it was.
+    double smallestRange = 99999.0;
+    const Window* flattest = nullptr;
+    for (const Window& window : windows)
+        if (window.maximum - window.minimum < smallestRange)
+        {
+            smallestRange = window.maximum - window.minimum;
+            flattest = &window;
+        }
+    if (flattest != nullptr)
+        m_values.FeqCO2 = (flattest->minimum + flattest->maximum) / 2.0;
 }

@@ -23,6 +23,15 @@ public:
     double GetVariable(int variableId) const override;
     void SetVariable(int variableId, double value) override;
 
+    // Rebuilds the breath table with the rebreathing breaths selected (the
+    // curve-fit method) and the breathing rate of the manoeuvre with its
+    // standard deviation; both are 0 with fewer than four breaths.
+    void Calculate(QVXVisit* visit) override;
+    // FeqCO2 by the method flag: the log curve through the selected breaths
+    // read 20 s after the first (with its correlation), or the middle of the
+    // flattest 2-s window of the trace (plateau).
+    void ComputeVariables(QVXVisit* visit) override;
+
     // The equilibrium CO2 pressure, then the gas-exchange and blood values of
     // the moment of the manoeuvre, then cardiac output by the CO2 Fick
     // method (the oxygen Fick method as fallback) and what follows from it.
