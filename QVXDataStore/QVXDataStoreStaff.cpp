@@ -77,11 +77,6 @@ QVXDbValue IdOrNull(int32_t id)
     return id == 0 ? QVXDbValue::Null() : QVXDbValue::Int32(id);
 }
 
-QVXDbValue TextOrNull(const std::string& text)
-{
-    return text.empty() ? QVXDbValue::Null() : QVXDbValue::Text(text);
-}
-
 // Everything but the key, the role and the site-independent flags the two
 // loads treat alike. The stored hash is taken as it is; the typed password
 // and its confirmation stay empty.
@@ -119,7 +114,7 @@ void WriteStaff(QVXRecordset& row, const QVXStaff& staff)
     row.SetValue("NBGInterpDoctorID", IdOrNull(staff.GetNBGInterpDoctorID()));
     row.SetText("StaffPasswordHash", staff.GetPasswordHash());
     row.SetBlob("TessalyConfig", staff.GetTessalyConfig());
-    row.SetValue("RoleGUID", TextOrNull(staff.GetRole().GetKey().GetKey()));
+    row.SetValue("RoleGUID", QVXDbValue::TextOrNull(staff.GetRole().GetKey().GetKey()));
 }
 
 // The columns both workstation loads read.
@@ -253,7 +248,7 @@ DS_STORE_RETURN StoreSiteWorkstations(QVXDbConnection& database, QVXSite& site, 
                 workstation->GetKey().SetKey(newKey);
                 row.SetText("WorkstationGUID", newKey);
             }
-            row.SetValue("SiteGUID", TextOrNull(siteKey));
+            row.SetValue("SiteGUID", QVXDbValue::TextOrNull(siteKey));
             WriteWorkstation(row, *workstation);
             if (!row.Update())
             {
@@ -394,7 +389,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXStaff* staff) const
     else
     {
         load.sql = "SELECT * FROM Staff WHERE " + PatientDialect(*this).EqualsIgnoringCase("StaffLogin");
-        load.parameters = {TextOrNull(staff->GetLogin())};
+        load.parameters = {QVXDbValue::TextOrNull(staff->GetLogin())};
     }
     load.readRow = ReadStaff;
     load.loadMembers = [this](QVXStaff& object)
@@ -539,7 +534,7 @@ DS_STORE_RETURN QVXDataStore::Store(QVXWorkstation* workstation) const
     description.key = [](QVXWorkstation& object) -> QVXStoreKey& { return object.GetKey(); };
     description.writeRow = [](QVXRecordset& row, const QVXWorkstation& object)
     {
-        row.SetValue("SiteGUID", TextOrNull(object.GetSiteKey().GetKey()));
+        row.SetValue("SiteGUID", QVXDbValue::TextOrNull(object.GetSiteKey().GetKey()));
         WriteWorkstation(row, object);
     };
     description.stampTables = {"Workstation"};
