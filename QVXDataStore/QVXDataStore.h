@@ -13,9 +13,15 @@
 #include <vector>
 
 class QVXAlarmSet;
+class QVXAuditChangeRecord;
+class QVXAuditChangeRecordsCollection;
+class QVXAuditRecord;
+class QVXAuditRecordsCollection;
 class QVXAlarmSetsCollection;
 class QVXAlarmsCollection;
 class QVXBreathThreshold;
+class QVXCalibrationDefaultsRecord;
+class QVXCalibrationRecord;
 class QVXBreathThresholdsCollection;
 class QVXChallengeAgent;
 class QVXChallengeAgentsCollection;
@@ -28,6 +34,7 @@ class QVXEffortTypesCollection;
 class QVXExProtocol;
 class QVXExProtocolStagesCollection;
 class QVXExProtocolsCollection;
+class QVXExtDeviceCalRecord;
 class QVXExternalDeviceChannelCollection;
 class QVXExternalDeviceCollection;
 class QVXFOTBacterialFilterCollection;
@@ -66,14 +73,19 @@ class QVXReportCollection;
 class QVXReportPagesCollection;
 class QVXReviewStatusCollection;
 class QVXRole;
+class QVXRolesCollection;
 class QVXSite;
+class QVXSitesCollection;
 class QVXStaff;
+class QVXStaffCollection;
 class QVXStdEvent;
+class QVXStoreKey;
 class QVXStdEventsCollection;
 class QVXVariable;
 class QVXVariablesCollection;
 class QVXVisitAuxDataEntriesCollection;
 class QVXWorkstation;
+class QVXWorkstationsCollection;
 struct QVXDbConnectionSettings;
 struct QVXDataStoreDatabaseName;
 
@@ -225,6 +237,107 @@ public:
     DS_LOAD_RETURN Load(QVXHISGXBxBCollection* items) const;
     DS_STORE_RETURN Store(QVXHISInfoCollection* items) const;
     DS_STORE_RETURN Store(QVXHISDemographicCollection* items) const;
+
+    // Calibrations. A record is chosen by its workstation and time: the
+    // newest at or before the record's calibration time, or all from `from`
+    // to `to`, newest first. Times that are not valid are stored as NULL; a
+    // per-kind time not taken, and flow-calibration source data without
+    // points, leave the stored ones alone.
+    DS_LOAD_RETURN Load(QVXCalibrationDefaultsRecord* record) const;
+    DS_STORE_RETURN Store(QVXCalibrationDefaultsRecord* record) const;
+    DS_LOAD_RETURN LoadCalRec(QVXCalibrationRecord* record) const;
+    // Empties the array first.
+    DS_LOAD_RETURN LoadCalRecs(const QVXStoreKey& workstationKey, const QVXOleDateTime& from,
+                               const QVXOleDateTime& to, std::vector<QVXCalibrationRecord>& records) const;
+    DS_STORE_RETURN Store(QVXCalibrationRecord* record) const;
+    DS_LOAD_RETURN Load(QVXExtDeviceCalRecord* record) const;
+    DS_STORE_RETURN Store(QVXExtDeviceCalRecord* record) const;
+    // Housekeeping. The count of calibrations and the day of the oldest
+    // (unchanged when there is none); true when there is one.
+    bool GetCalibrationInfo(int& count, QVXOleDateTime& oldest);
+    // The deletions take the oldest by date and id, never a workstation's
+    // newest calibration, the one in force, and give the number deleted
+    // (-1, reported, on a database error).
+    int32_t DeleteCalibrationByCount(int count);
+    // Strictly older than the limit.
+    int32_t DeleteCalibrationByDate(const QVXOleDateTime& limit);
+    void DeleteExternalDeleteCalibration(const QVXOleDateTime& limit);
+
+    // Sites, roles, staff members and workstations. Collections list
+    // deleted and inactive records too. A site store writes its modified
+    // workstations with it, under its key.
+    DS_LOAD_RETURN Load(QVXSitesCollection* sites) const;
+    DS_LOAD_RETURN Load(QVXSite* site) const;
+    DS_STORE_RETURN Store(QVXSite* site) const;
+    DS_LOAD_RETURN Load(QVXRolesCollection* roles) const;
+    DS_LOAD_RETURN Load(QVXRole* role) const;
+    DS_STORE_RETURN Store(QVXRole* role) const;
+    // Staff loads carry the stored password hash, never a password.
+    DS_LOAD_RETURN Load(QVXStaffCollection* staff) const;
+    // By the key, or by the login (letter case aside) when the key is not
+    // set; the member's role is loaded with it.
+    DS_LOAD_RETURN Load(QVXStaff* staff) const;
+    // A newly typed password is stored as its hash (and the typed texts
+    // emptied); without one the stored hash stays. Logins are unique, letter
+    // case aside.
+    DS_STORE_RETURN Store(QVXStaff* staff) const;
+    // Whether the login names a member who is not deleted and whose stored
+    // hash the password matches; then the member is loaded into staff (when
+    // given). An unknown login, an empty stored hash and a wrong password
+    // are refused alike and take as long.
+    bool CheckLogin(const std::string& login, const std::string& password, QVXStaff* staff) const;
+    // A site's workstations when the owner key is set, else all.
+    DS_LOAD_RETURN Load(QVXWorkstationsCollection* workstations) const;
+    // By the name, or by the key when the name is empty; with activeOnly
+    // non-zero the first active one of that name.
+    DS_LOAD_RETURN Load(QVXWorkstation* workstation, int activeOnly) const;
+    DS_STORE_RETURN Store(QVXWorkstation* workstation) const;
+
+    // The audit switches, kept in the patient database; a switch never set
+    // is off.
+    bool GetEnableAuditing() const;
+    void SetEnableAuditing(bool on) const;
+    bool GetEnableAuditChanges() const;
+    void SetEnableAuditChanges(bool on) const;
+    bool GetIncludeAuditChangesAdds() const;
+    void SetIncludeAuditChangesAdds(bool on) const;
+    bool GetIncludeAuditChangesDeletes() const;
+    void SetIncludeAuditChangesDeletes(bool on) const;
+
+    // The audit trail, on the audit database. The record brings its own
+    // GUID. With changes, the record and every change (under the record's
+    // GUID) are written in one transaction, the record marked as having
+    // changes. A change record needs its audit record and marks it.
+    DS_STORE_RETURN AppendAuditRecord(const QVXAuditRecord* record) const;
+    DS_STORE_RETURN AppendAuditRecord(const QVXAuditRecord* record,
+                                      const QVXAuditChangeRecordsCollection* changes) const;
+    DS_STORE_RETURN AppendAuditChangeRecord(const QVXAuditChangeRecord* change) const;
+    // The records from start to end, both included, with their changes.
+    void DeleteAuditRecords(QVXOleDateTime start, QVXOleDateTime end) const;
+    int32_t GetAuditRecordCount() const;
+    // The records its filters admit, in its sort order.
+    DS_LOAD_RETURN Load(QVXAuditRecordsCollection* records) const;
+    // The changes of the record whose GUID is the owner key.
+    DS_LOAD_RETURN Load(QVXAuditChangeRecordsCollection* changes) const;
+
+    // Patient locks between the workstations of one patient database. This
+    // workstation is known by the GUID of its workstation record; until it
+    // is set nothing is locked. A lock is taken when the patient is free,
+    // already held here, or held by a workstation that has not renewed it
+    // for the configured timeout (on the database server's clock); the
+    // holder renews it while the patient stays open. Only the holder
+    // unlocks, except by the administrative unlock. A question the database
+    // cannot answer counts the patient as locked by another workstation.
+    void SetLockStation(const QVXStoreKey& workstationKey);
+    DS_LOCK_RETURN Lock(QVXPatient* patient, const std::string& caller) const;
+    // False when the lock is no longer this workstation's.
+    bool RenewLock(QVXPatient* patient) const;
+    DS_UNLOCK_RETURN Unlock(QVXPatient* patient) const;
+    DS_UNLOCK_RETURN UnlockAdministratively(const std::string& patientGUID) const;
+    // Non-zero when locked; lockText then holds what the holder's caller
+    // gave to Lock.
+    int IsPatientLocked(const std::string& patientGUID, std::string& lockText) const;
+    DS_CHECK_LOCK_STATUS_RETURN CheckLockStatus(QVXPatient* patient) const;
 
     // Questions the editors ask before they store or delete. Names and
     // logins compare without regard to case. A question the database cannot
@@ -378,6 +491,21 @@ private:
     // The records a script names, each of which must load.
     DS_LOAD_RETURN LoadScriptMembers(QVXGXScript& script) const;
 
+    // Deletes the rows of the table whose keys the statement chooses.
+    int32_t DeleteCalibrations(const std::string& table, const std::string& keyColumn,
+                               const std::string& chosen, const std::vector<QVXDbValue>& parameters,
+                               const std::string& errorText) const;
+    bool GetAuditSwitch(const char* name) const;
+    void SetAuditSwitch(const char* name, bool on) const;
+    // Reports a failed audit write and gives DS_STORE_FAILURE.
+    DS_STORE_RETURN AuditWriteFailed(const char* operation, const std::string& message) const;
+    // Runs a lock statement; changedRow tells whether it changed one row.
+    // False, reported, when it could not run.
+    bool RunLockStatement(const std::string& sql, const std::vector<QVXDbValue>& parameters,
+                          bool& changedRow) const;
+    // Whether the patient is locked, and by whom; true when it cannot tell.
+    bool LockHolder(const std::string& patientGUID, std::string& station, std::string& caller) const;
+
     std::function<int()> m_switchFunction;
     bool m_opened = false;
     std::string m_serverName;
@@ -387,4 +515,5 @@ private:
     std::unique_ptr<QVXDbConnection> m_queryDatabase;
     QVXDataStoreRegistry m_settings;
     mutable std::string m_lastError;
+    std::string m_lockStation;
 };

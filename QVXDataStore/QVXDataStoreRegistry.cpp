@@ -45,6 +45,7 @@ void QVXDataStoreRegistry::LoadDataStore()
     nSharedServerPort = RegReadInt(m_dataStoreKey, "nSharedServerPort", 0);
     strSharedDatabasePrefix = RegReadString(m_dataStoreKey, "strSharedDatabasePrefix", defaultDatabasePrefix);
     strSharedServerUser = RegReadString(m_dataStoreKey, "strSharedServerUser", "");
+    nPatientLockTimeout = RegReadInt(m_dataStoreKey, "nPatientLockTimeout", 600);
 }
 
 int QVXDataStoreRegistry::Store()
@@ -67,4 +68,5 @@ void QVXDataStoreRegistry::StoreDataStore()
     RegWriteInt(m_dataStoreKey, "nSharedServerPort", nSharedServerPort);
     RegWriteString(m_dataStoreKey, "strSharedDatabasePrefix", strSharedDatabasePrefix);
     RegWriteString(m_dataStoreKey, "strSharedServerUser", strSharedServerUser);
+    RegWriteInt(m_dataStoreKey, "nPatientLockTimeout", nPatientLockTimeout);
 }

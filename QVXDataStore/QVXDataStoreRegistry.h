@@ -33,6 +33,9 @@ public:
     int nSharedServerPort = 0;
     std::string strSharedDatabasePrefix;
     std::string strSharedServerUser;
+    // Seconds after its holder's last renewal when a patient lock counts as
+    // abandoned and another workstation may take it over.
+    int nPatientLockTimeout = 600;
 
 protected:
     // The base's keys, then "DataStore" under the root key.

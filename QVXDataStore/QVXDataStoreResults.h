@@ -48,6 +48,27 @@ enum DS_STORE_RETURN
     DS_STORE_WORKSTATION_NOT_FOUND = 28
 };
 
+// Patient locks.
+enum DS_LOCK_RETURN
+{
+    DS_LOCK_SUCCESS = 0,
+    // No patient key, no workstation to hold it, or held by another.
+    DS_LOCK_FAILURE = 1
+};
+
+enum DS_UNLOCK_RETURN
+{
+    DS_UNLOCK_SUCCESS = 0,
+    DS_UNLOCK_FAILURE = 1
+};
+
+enum DS_CHECK_LOCK_STATUS_RETURN
+{
+    DS_NOT_LOCKED = 0,
+    DS_LOCKED_BY_THIS_WORKSTATION = 1,
+    DS_LOCKED_BY_OTHER_WORKSTATION = 2
+};
+
 // The copies to the workstation's local database.
 enum DS_COPY_TO_LOCAL_RETURN
 {

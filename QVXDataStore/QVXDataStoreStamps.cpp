@@ -52,6 +52,18 @@ const std::vector<QVXTableGroup>& ResourceTableGroups()
         {"Dictionary"},
         {"DefaultDictionary"},
         {"HISSetup", "HISInfo", "HISDemographic", "HISPFTest", "HISGXTest", "HISGXBxB"},
+        {"Site"},
+        {"Role"},
+        {"Staff"},
+        {"Workstation"},
+        {"CalibrationDefaults"},
+        {"Calibration"},
+        {"ExternalDeviceCalibration"},
+        {"PredAuthor", "PredVariable"},
+        {"PredSelectedAuthors"},
+        {"RaceCorrection"},
+        {"GXPredAuthor", "GXPredVariable"},
+        {"GXPredSelectedAuthors"},
     };
     return groups;
 }

@@ -92,6 +92,20 @@ std::string QVXDbDialect::CurrentLocalTime() const
     return "LOCALTIMESTAMP(0)";
 }
 
+std::string QVXDbDialect::CurrentUTCTime() const
+{
+    if (m_backend == QVXDbBackend::SQLite)
+        return "datetime('now')";
+    return "CAST(timezone('UTC', now()) AS TIMESTAMP(0))";
+}
+
+std::string QVXDbDialect::UTCTimeSecondsAgo() const
+{
+    if (m_backend == QVXDbBackend::SQLite)
+        return "datetime('now', '-' || ? || ' seconds')";
+    return "CAST(timezone('UTC', now()) AS TIMESTAMP(0)) - CAST(? AS INTEGER) * INTERVAL '1 second'";
+}
+
 std::string QVXDbDialect::Left(const std::string& expression, int count) const
 {
     if (m_backend == QVXDbBackend::SQLite)

@@ -29,6 +29,11 @@ public:
     std::string ReturningClause(const std::string& keyColumn) const;
     // The current local date and time to the second, as an expression.
     std::string CurrentLocalTime() const;
+    // The current UTC date and time to the second, as an expression, for
+    // leases that a change of daylight-saving time must not move.
+    std::string CurrentUTCTime() const;
+    // The UTC date and time a bound number of seconds ago; one placeholder.
+    std::string UTCTimeSecondsAgo() const;
     // The first `count` characters of an expression.
     std::string Left(const std::string& expression, int count) const;
     // `count` characters from position `start` (1 is the first).

@@ -29,24 +29,6 @@ protected:
         EXPECT_EQ(m_dataStore.Store(&alarmSet), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
         return alarmSet;
     }
-
-    // The tables of staff, roles and workstations, as far as these
-    // questions read them, where the schema does not have them yet.
-    void LayStaffTables()
-    {
-        Run("CREATE TABLE IF NOT EXISTS Role (RoleGUID TEXT NOT NULL PRIMARY KEY, RoleName TEXT NOT NULL "
-            "DEFAULT '', "
-            "RoleDeleted INTEGER NOT NULL DEFAULT 0, EditRole INTEGER NOT NULL DEFAULT 0, DeleteRole INTEGER "
-            "NOT "
-            "NULL DEFAULT 0, RunKelvraFromStudyApp INTEGER NOT NULL DEFAULT 0)");
-        Run("CREATE TABLE IF NOT EXISTS Staff (StaffGUID TEXT NOT NULL PRIMARY KEY, StaffIDNum TEXT NOT NULL "
-            "DEFAULT '', StaffLogin TEXT NOT NULL DEFAULT '', StaffDeleted INTEGER NOT NULL DEFAULT 0, "
-            "RoleGUID "
-            "TEXT)");
-        Run("CREATE TABLE IF NOT EXISTS Workstation (WorkstationGUID TEXT NOT NULL PRIMARY KEY, "
-            "WorkstationName "
-            "TEXT NOT NULL DEFAULT '', WorkstationActive INTEGER NOT NULL DEFAULT 1)");
-    }
 };
 } // namespace
 
@@ -150,7 +132,6 @@ TEST_P(QVXDataStoreQueriesTest, ScriptsReferToTheirSetupRecords)
 
 TEST_P(QVXDataStoreQueriesTest, RightsStillHeldByOthers)
 {
-    LayStaffTables();
     Run("INSERT INTO Role (RoleGUID, RoleName, EditRole, DeleteRole) VALUES ('{A}', 'Admin', 1, 1), ('{B}', "
         "'Deleted admin', 1, 1), ('{C}', 'Tech', 0, 0)");
     Run("UPDATE Role SET RoleDeleted = 1 WHERE RoleGUID = '{B}'");

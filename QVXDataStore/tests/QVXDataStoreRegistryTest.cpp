@@ -32,9 +32,11 @@ TEST_F(QVXDataStoreRegistryTest, LoadWritesTheSharedServerDefaultsBesideTheCommo
     EXPECT_EQ(registry.nSharedServerPort, 0);
     EXPECT_EQ(registry.strSharedDatabasePrefix, "qvx");
     EXPECT_EQ(registry.strSharedServerUser, "");
+    EXPECT_EQ(registry.nPatientLockTimeout, 600);
 
     const std::vector<std::string> names = {"strSharedServerHost", "nSharedServerPort",
-                                            "strSharedDatabasePrefix", "strSharedServerUser"};
+                                            "strSharedDatabasePrefix", "strSharedServerUser",
+                                            "nPatientLockTimeout"};
     EXPECT_EQ(QVXMachineSettings()->ValueNames(dataStoreKey), names);
     EXPECT_TRUE(QVXMachineSettings()->KeyExists(commonKey));
     // No password in the settings, ever.
