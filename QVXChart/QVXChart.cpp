@@ -149,8 +149,8 @@ int ToInt(const QVariant& value)
 } // namespace
 
 QVXChart::QVXChart()
-    : m_font(QVXChartFont::FromSpec("Arial,8")), m_headerFont(QVXChartFont::FromSpec("Arial,12")),
-      m_footerFont(QVXChartFont::FromSpec("Arial,8"))
+    : m_font(QVXChartFont::FromDescription("Arial,8")), m_headerFont(QVXChartFont::FromDescription("Arial,12")),
+      m_footerFont(QVXChartFont::FromDescription("Arial,8"))
 {
     for (Group& group : m_groups)
         group.defaultStyle = QVXChartStyle();
@@ -298,13 +298,13 @@ void QVXChart::SetValue(int property, const QVariant& value)
     case QVX_CHART_Font:
         m_font = value.canConvert<QFont>() && value.typeId() == QMetaType::QFont
                      ? value.value<QFont>()
-                     : QVXChartFont::FromSpec(value.toString().toStdString());
+                     : QVXChartFont::FromDescription(value.toString().toStdString());
         break;
     case QVX_CHART_HeaderFont:
-        m_headerFont = QVXChartFont::FromSpec(value.toString().toStdString());
+        m_headerFont = QVXChartFont::FromDescription(value.toString().toStdString());
         break;
     case QVX_CHART_FooterFont:
-        m_footerFont = QVXChartFont::FromSpec(value.toString().toStdString());
+        m_footerFont = QVXChartFont::FromDescription(value.toString().toStdString());
         break;
     case QVX_CHART_MarginBottom:
     case QVX_CHART_MarginLeft:
@@ -522,7 +522,7 @@ bool QVXChart::SetTextAreaValue(int handle, int property, const QVariant& value)
         area->hasFont = true;
         area->font = value.typeId() == QMetaType::QFont
                          ? value.value<QFont>()
-                         : QVXChartFont::FromSpec(value.toString().toStdString());
+                         : QVXChartFont::FromDescription(value.toString().toStdString());
         break;
     case QVX_TEXT_AttachSet:
         area->attachSet = ToInt(value);

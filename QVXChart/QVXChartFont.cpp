@@ -32,9 +32,9 @@ QString QVXChartFont::MapFaceName(const std::string& face)
     return trimmed.isEmpty() ? QStringLiteral("Liberation Sans") : trimmed;
 }
 
-QFont QVXChartFont::FromSpec(const std::string& spec)
+QFont QVXChartFont::FromDescription(const std::string& description)
 {
-    QStringList parts = QString::fromStdString(spec).split(',');
+    QStringList parts = QString::fromStdString(description).split(',');
     QFont font(MapFaceName(parts.value(0).toStdString()));
     bool sizeRead = false;
     double points = parts.value(1).trimmed().toDouble(&sizeRead);

@@ -16,5 +16,5 @@ public:
 
     // A font from a "face,points[,bold][,italic]" text such as "Ariel,12".
     // A text without a usable size gives the face at 10 points.
-    static QFont FromSpec(const std::string& spec);
+    static QFont FromDescription(const std::string& description);
 };

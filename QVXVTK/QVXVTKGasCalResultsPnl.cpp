@@ -38,7 +38,7 @@ void QVXVTKGasCalResultsPnl::CreatePanel(QWidget* parent)
     setParent(parent);
     m_caption = new QLabel(this);
     m_caption->setAutoFillBackground(true);
-    QFont captionFont = QVXChartFont::FromSpec("Times New Roman");
+    QFont captionFont = QVXChartFont::FromDescription("Times New Roman");
     captionFont.setPointSize(CAPTION_POINTS);
     m_caption->setFont(captionFont);
     m_results = new QVXVTKCalResultsPnl;
