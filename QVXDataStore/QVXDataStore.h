@@ -41,6 +41,9 @@ class QVXFOTBacterialFilterCollection;
 class QVXGXECGInterp;
 class QVXGXECGInterpsCollection;
 class QVXGXPredAuthor;
+class QVXGXPredAuthorsCollection;
+class QVXGXPredSelectedAuthorsCollection;
+class QVXGXPredVariablesCollection;
 class QVXGXScript;
 class QVXGXScriptsCollection;
 class QVXGXStoppedReason;
@@ -68,6 +71,10 @@ class QVXPatient;
 class QVXPhysicianFunctionsCollection;
 class QVXPostTestCommentCollection;
 class QVXPredAuthor;
+class QVXPredAuthorsCollection;
+class QVXPredSelectedAuthorsCollection;
+class QVXPredVariablesCollection;
+class QVXRaceCorrectionsCollection;
 class QVXReport;
 class QVXReportCollection;
 class QVXReportPagesCollection;
@@ -141,6 +148,25 @@ public:
     DS_LOAD_RETURN Load(QVXAlarmSetsCollection* alarmSets) const;
     DS_LOAD_RETURN Load(QVXAlarmSet* alarmSet) const;
     DS_STORE_RETURN Store(QVXAlarmSet* alarmSet) const;
+
+    // Reference-equation authors with their equations, the race factors and
+    // the chosen authors, resolved into equations on load. A non-zero
+    // withVariables loads each author's equations too.
+    DS_LOAD_RETURN Load(QVXPredAuthorsCollection* authors, int withVariables) const;
+    DS_LOAD_RETURN Load(QVXPredAuthor* author) const;
+    DS_LOAD_RETURN Load(QVXPredVariablesCollection* variables) const;
+    DS_STORE_RETURN Store(QVXPredAuthor* author) const;
+    DS_LOAD_RETURN Load(QVXRaceCorrectionsCollection* corrections) const;
+    DS_STORE_RETURN Store(QVXRaceCorrectionsCollection* corrections) const;
+    DS_LOAD_RETURN Load(QVXPredSelectedAuthorsCollection* selected) const;
+    DS_STORE_RETURN Store(QVXPredSelectedAuthorsCollection* selected) const;
+    // The same for gas exchange (no race).
+    DS_LOAD_RETURN Load(QVXGXPredAuthorsCollection* authors, int withVariables) const;
+    DS_LOAD_RETURN Load(QVXGXPredAuthor* author) const;
+    DS_LOAD_RETURN Load(QVXGXPredVariablesCollection* variables) const;
+    DS_STORE_RETURN Store(QVXGXPredAuthor* author) const;
+    DS_LOAD_RETURN Load(QVXGXPredSelectedAuthorsCollection* selected) const;
+    DS_STORE_RETURN Store(QVXGXPredSelectedAuthorsCollection* selected) const;
 
     // The other set-up records of a gas-exchange test.
     DS_LOAD_RETURN Load(QVXBreathThresholdsCollection* thresholds) const;
