@@ -35,8 +35,8 @@ run: build
 	@echo "the class library and its input controls, the hardware layer (devices, the hardware"
 	@echo "boss, the main analyzer, serial ports, channel kinds, record/playback), the domain"
 	@echo "model with the pulmonary-function calculations, gas-exchange calculations and the"
-	@echo "interpretation, the data store's reference data on SQLite and PostgreSQL, the"
-	@echo "visual toolkit and chart layer (pictures: $(BUILD_DIR)/bin/QVXVTKGallery <folder>),"
+	@echo "interpretation, the data store's reference, staff, audit and calibration data on"
+	@echo "SQLite and PostgreSQL, the visual toolkit and chart layer (pictures: $(BUILD_DIR)/bin/QVXVTKGallery <folder>),"
 	@echo "and the report program $(BUILD_DIR)/bin/QVXAssert."
 
 clean:
