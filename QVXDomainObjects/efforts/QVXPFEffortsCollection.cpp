@@ -498,34 +498,24 @@ int QVXPFEffortsCollection::GetBestEffortIndexForStage(const QVXPFProtocolStage*
 
 double QVXPFEffortsCollection::GetStageMinValue(const QVXPFProtocolStage* stage, int variableId) const
 {
-    if (stage == nullptr)
-    {
-        QVX_REPORT("Stage not initialized.");
-        return NO_STAGE_MIN_VALUE;
-    }
-    double smallest = NO_STAGE_MIN_VALUE;
-    bool found = false;
-    const int first = GetFirstEvaluatedEffortIndex();
-    for (int index = first; first >= 0 && index < GetCount(); ++index)
-    {
-        const QVXPFEffort* effort = GetItem(index);
-        if (!effort->IsSelected(0) || !effort->GetProtocolStage().IsSameStage(*stage))
-            continue;
-        const double value = effort->GetVariable(variableId);
-        smallest = found ? std::min(smallest, value) : value;
-        found = true;
-    }
-    return smallest;
+    return GetStageExtremeValue(stage, variableId, true);
 }
 
 double QVXPFEffortsCollection::GetStageMaxValue(const QVXPFProtocolStage* stage, int variableId) const
 {
+    return GetStageExtremeValue(stage, variableId, false);
+}
+
+double QVXPFEffortsCollection::GetStageExtremeValue(const QVXPFProtocolStage* stage, int variableId,
+                                                    bool smallest) const
+{
+    const double noValue = smallest ? NO_STAGE_MIN_VALUE : NO_STAGE_MAX_VALUE;
     if (stage == nullptr)
     {
         QVX_REPORT("Stage not initialized.");
-        return NO_STAGE_MAX_VALUE;
+        return noValue;
     }
-    double greatest = NO_STAGE_MAX_VALUE;
+    double extreme = noValue;
     bool found = false;
     const int first = GetFirstEvaluatedEffortIndex();
     for (int index = first; first >= 0 && index < GetCount(); ++index)
@@ -534,10 +524,13 @@ double QVXPFEffortsCollection::GetStageMaxValue(const QVXPFProtocolStage* stage,
         if (!effort->IsSelected(0) || !effort->GetProtocolStage().IsSameStage(*stage))
             continue;
         const double value = effort->GetVariable(variableId);
-        greatest = found ? std::max(greatest, value) : value;
+        if (!found)
+            extreme = value;
+        else
+            extreme = smallest ? std::min(extreme, value) : std::max(extreme, value);
         found = true;
     }
-    return greatest;
+    return extreme;
 }
 
 void QVXPFEffortsCollection::ResetStageIndexes()
