@@ -4,7 +4,6 @@
 #include "QVXVisit.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -43,30 +42,12 @@ bool IsPlaceholder(const QVXPFEffort& effort)
     return effortTime.GetStatus() == QVXOleDateTime::Status::Valid && effortTime < PLACEHOLDER_TIME_LIMIT;
 }
 
-// A time that is not valid stays as it is.
-QVXOleDateTime OneSecondLater(const QVXOleDateTime& time)
-{
-    if (time.GetStatus() != QVXOleDateTime::Status::Valid)
-        return time;
-    using namespace std::chrono;
-    const sys_days date =
-        year_month_day{year{time.GetYear()}, month{unsigned(time.GetMonth())}, day{unsigned(time.GetDay())}};
-    const sys_seconds later =
-        date + hours{time.GetHour()} + minutes{time.GetMinute()} + seconds{time.GetSecond()} + seconds{1};
-    const sys_days laterDay = floor<days>(later);
-    const year_month_day laterDate{laterDay};
-    const hh_mm_ss<seconds> laterTime{later - laterDay};
-    return QVXOleDateTime(int(laterDate.year()), int(unsigned(laterDate.month())),
-                          int(unsigned(laterDate.day())), int(laterTime.hours().count()),
-                          int(laterTime.minutes().count()), int(laterTime.seconds().count()));
-}
-
 void PrepareArtificialEffort(QVXPFEffort& effort, const QVXPFProtocolStage& stage,
                              const QVXOleDateTime& lastTime, double CDUs)
 {
     effort.SetEffortTypeID(QVXPFEffort::KindStage);
     effort.SetProtocolStage(stage);
-    effort.SetEffortTime(OneSecondLater(lastTime));
+    effort.SetEffortTime(lastTime.SecondsLater(1));
     effort.SetEffortCDUs(CDUs);
     effort.SetEffortArtificial(1);
 }
