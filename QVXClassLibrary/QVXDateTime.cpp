@@ -1,5 +1,6 @@
 #include "QVXDateTime.h"
 
+#include "QVXAsciiCase.h"
 #include "QVXAssert.h"
 #include "QVXLine.h"
 #include "QVXLocale.h"
@@ -21,21 +22,6 @@ const char* const DEFAULT_DATE_TEMPLATE = "__/__/____";
 const char* const DEFAULT_TIME_PICTURE = "hh:mm:ss";
 const char* const DEFAULT_TIME_MASK = "##:##:##";
 const char* const DEFAULT_TIME_TEMPLATE = "__:__:__";
-
-char Lower(char letter)
-{
-    return (letter >= 'A' && letter <= 'Z') ? char(letter - 'A' + 'a') : letter;
-}
-
-bool EqualIgnoringCase(const std::string& left, const std::string& right)
-{
-    if (left.size() != right.size())
-        return false;
-    for (size_t index = 0; index < left.size(); ++index)
-        if (Lower(left[index]) != Lower(right[index]))
-            return false;
-    return true;
-}
 
 std::tm BrokenDown(const DATE_TIME& value)
 {
@@ -86,7 +72,7 @@ int OrderFromFirstLetters(char first, char second)
         {'d', 'm', 8}, {'d', 'y', 14}, {'m', 'd', 7}, {'m', 'y', 13}, {'y', 'm', 11}, {'y', 'd', 15},
     };
     for (const Order& order : orders)
-        if (order.first == Lower(first) && order.second == Lower(second))
+        if (order.first == QVXAsciiLower(first) && order.second == QVXAsciiLower(second))
             return order.code;
     return NO_DATE_ORDER;
 }
@@ -221,7 +207,7 @@ void QVXDateTime::ParseDateTime(const std::string& text, bool& valid)
     line.NextToken();
     if (!line.IsTokenEmpty())
     {
-        bool afterNoon = EqualIgnoringCase(line.GetCurrentToken(), QVXGetLocale().PMDesignator());
+        bool afterNoon = QVXAsciiEqualIgnoringCase(line.GetCurrentToken(), QVXGetLocale().PMDesignator());
         if (afterNoon && m_value.hour < 12)
             m_value.hour += 12;
         // An hour past the end of the day stays as read, so that the value

@@ -1,5 +1,6 @@
 #include "QVXFile.h"
 
+#include "QVXAsciiCase.h"
 #include "QVXAssert.h"
 #include "QVXClock.h"
 
@@ -61,14 +62,6 @@ bool FindOpenTypeRule(int type, OpenTypeRule& rule)
     default:
         return false;
     }
-}
-
-bool SameTextIgnoringCase(const std::string& first, const std::string& second)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return first.size() == second.size() &&
-           std::equal(first.begin(), first.end(), second.begin(),
-                      [&lower](char a, char b) { return lower(a) == lower(b); });
 }
 
 // Takes the exclusive lock on the descriptor, trying again until the wait
@@ -276,7 +269,7 @@ void QVXFile::RenameFile(const std::string& newName)
     std::string newPath;
     GetPathName(newPath);
     // Names that differ only in letter case count as the same file.
-    if (!SameTextIgnoringCase(oldPath, newPath))
+    if (!QVXAsciiEqualIgnoringCase(oldPath, newPath))
         std::rename(oldPath.c_str(), newPath.c_str());
 }
 

@@ -1,5 +1,6 @@
 #include "QVXGlobalHelpers.h"
 
+#include "QVXAsciiCase.h"
 #include "QVXAssert.h"
 #include "QVXFormat.h"
 #include "QVXLocale.h"
@@ -190,9 +191,7 @@ bool IsValidCheckLetterID(const std::string& id)
     if (id.size() != 8)
         return false;
 
-    char letter = id[0];
-    if (letter >= 'a' && letter <= 'z')
-        letter = static_cast<char>(letter - 'a' + 'A');
+    const char letter = QVXAsciiUpper(id[0]);
     if (letter < 'A' || letter > 'J')
         return false;
 

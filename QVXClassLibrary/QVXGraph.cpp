@@ -1,5 +1,6 @@
 #include "QVXGraph.h"
 
+#include "QVXAsciiCase.h"
 #include "QVXAssert.h"
 #include "QVXNumberText.h"
 
@@ -22,17 +23,6 @@ constexpr int MAXIMUM_FLOW_VOLUME_COLUMNS = 3;
 
 // The value reported when no M line preceded the first N line.
 constexpr int NO_M_LINE = -1;
-
-// Only ASCII letters change, whatever the locale.
-std::string UpperCase(std::string text)
-{
-    for (char& c : text)
-    {
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    }
-    return text;
-}
 
 void AppendPoint(std::vector<double>* x, std::vector<double>* y, double xValue, double yValue)
 {
@@ -132,7 +122,7 @@ void QVXGraph::SetHolePoints(double hole)
 std::string QVXGraph::ReadCommandToken()
 {
     m_line.NextToken();
-    return UpperCase(m_line.GetCurrentToken());
+    return QVXAsciiUpper(m_line.GetCurrentToken());
 }
 
 bool QVXGraph::ReadNumberArgument(double& value)

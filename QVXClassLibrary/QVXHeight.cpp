@@ -1,35 +1,17 @@
 #include "QVXHeight.h"
 
 #include "QVXAssert.h"
+#include "QVXUnitConversion.h"
 
 namespace
 {
-struct Conversion
-{
-    enum Kind
-    {
-        Nothing,
-        Multiply,
-        Divide,
-    } kind;
-    float factor;
-};
-
-constexpr Conversion none{Conversion::Nothing, 0.0f};
-constexpr Conversion times(float factor)
-{
-    return {Conversion::Multiply, factor};
-}
-constexpr Conversion by(float factor)
-{
-    return {Conversion::Divide, factor};
-}
+using namespace QVXConversionSteps;
 
 constexpr int unitCount = 4;
 
 // [new unit - 1][current unit - 1]. The factors are the stored ones, not the
 // textbook ones, so that values convert exactly as they always have.
-constexpr Conversion conversions[unitCount][unitCount] = {
+constexpr QVXConversionStep conversions[unitCount][unitCount] = {
     // to inch from inch, foot, metre, centimetre
     {none, times(12.0f), times(39.37f), times(0.3937008f)},
     // to foot
@@ -39,11 +21,6 @@ constexpr Conversion conversions[unitCount][unitCount] = {
     // to centimetre
     {times(2.54f), times(30.48f), times(100.0f), none},
 };
-
-bool IsKnownUnit(int unit)
-{
-    return unit >= QVXHeight::Inch && unit <= QVXHeight::Centimetre;
-}
 } // namespace
 
 QVXHeight::QVXHeight()
@@ -66,21 +43,6 @@ void QVXHeight::Set(float newValue, int newUnit)
 
 void QVXHeight::ConvertTo(int newUnit)
 {
-    if (value == 0.0f)
-        return;
-    if (newUnit == unit)
-        return;
-    if (!IsKnownUnit(newUnit))
-        QVX_REPORT("Invalid height unit: %d.", newUnit);
-    else if (!IsKnownUnit(unit))
-        QVX_REPORT("Invalid height unit: %d.", unit);
-    else
-    {
-        const Conversion& conversion = conversions[newUnit - 1][unit - 1];
-        if (conversion.kind == Conversion::Multiply)
-            value = value * conversion.factor;
-        else if (conversion.kind == Conversion::Divide)
-            value = value / conversion.factor;
-    }
-    unit = newUnit;
+    if (const std::optional<int> unknown = QVXConvertUnit(value, unit, newUnit, conversions))
+        QVX_REPORT("Invalid height unit: %d.", *unknown);
 }

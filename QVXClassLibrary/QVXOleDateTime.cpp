@@ -34,3 +34,25 @@ QVXOleDateTime::QVXOleDateTime(int year, int month, int day, int hour, int minut
     m_minute = minute;
     m_second = second;
 }
+
+std::chrono::sys_seconds QVXOleDateTime::ToSysSeconds() const
+{
+    using namespace std::chrono;
+    const sys_days date =
+        year_month_day{year{GetYear()}, month{unsigned(GetMonth())}, day{unsigned(GetDay())}};
+    return date + hours{GetHour()} + minutes{GetMinute()} + seconds{GetSecond()};
+}
+
+QVXOleDateTime QVXOleDateTime::SecondsLater(long long count) const
+{
+    if (m_status != Status::Valid)
+        return *this;
+    using namespace std::chrono;
+    const sys_seconds later = ToSysSeconds() + seconds{count};
+    const sys_days laterDay = floor<days>(later);
+    const year_month_day laterDate{laterDay};
+    const hh_mm_ss<seconds> laterTime{later - laterDay};
+    return QVXOleDateTime(int(laterDate.year()), int(unsigned(laterDate.month())),
+                          int(unsigned(laterDate.day())), int(laterTime.hours().count()),
+                          int(laterTime.minutes().count()), int(laterTime.seconds().count()));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <compare>
 
 // A calendar date and time of day with a status: valid, invalid (the fields
@@ -30,6 +31,13 @@ public:
     int GetHour() const { return FieldOrError(m_hour); }
     int GetMinute() const { return FieldOrError(m_minute); }
     int GetSecond() const { return FieldOrError(m_second); }
+
+    // The moment of a valid value on the system clock.
+    std::chrono::sys_seconds ToSysSeconds() const;
+    // The value a number of seconds later (earlier when negative). A value
+    // that is not valid stays as it is; a result beyond the range of years
+    // is invalid.
+    QVXOleDateTime SecondsLater(long long seconds) const;
 
     // Values of equal status compare by time; a null value sorts before an
     // invalid one, and both before every valid one.

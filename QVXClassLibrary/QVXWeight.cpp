@@ -1,36 +1,13 @@
 #include "QVXWeight.h"
 
 #include "QVXAssert.h"
+#include "QVXUnitConversion.h"
 
 namespace
 {
-struct ConversionStep
-{
-    enum Kind
-    {
-        Nothing,
-        Multiply,
-        Divide,
-    } kind;
-    float factor;
-};
+using Conversion = QVXTwoConversionSteps;
 
-// Some weights take two steps (stone and gram meet through kilograms).
-struct Conversion
-{
-    ConversionStep first;
-    ConversionStep second;
-};
-
-constexpr ConversionStep none{ConversionStep::Nothing, 0.0f};
-constexpr ConversionStep times(float factor)
-{
-    return {ConversionStep::Multiply, factor};
-}
-constexpr ConversionStep by(float factor)
-{
-    return {ConversionStep::Divide, factor};
-}
+using namespace QVXConversionSteps;
 
 constexpr int unitCount = 5;
 
@@ -68,25 +45,6 @@ constexpr Conversion conversions[unitCount][unitCount] = {
      {by(6.3502603f), by(1000.0f)},
      {none, none}},
 };
-
-float Apply(float weight, ConversionStep step)
-{
-    switch (step.kind)
-    {
-    case ConversionStep::Multiply:
-        return weight * step.factor;
-    case ConversionStep::Divide:
-        return weight / step.factor;
-    case ConversionStep::Nothing:
-        break;
-    }
-    return weight;
-}
-
-bool IsKnownUnit(int unit)
-{
-    return unit >= QVXWeight::Ounce && unit <= QVXWeight::Stone;
-}
 } // namespace
 
 QVXWeight::QVXWeight()
@@ -109,18 +67,6 @@ void QVXWeight::Set(float newValue, int newUnit)
 
 void QVXWeight::ConvertTo(int newUnit)
 {
-    if (value == 0.0f)
-        return;
-    if (newUnit == unit)
-        return;
-    if (!IsKnownUnit(newUnit))
-        QVX_REPORT("Invalid weight unit: %d.", newUnit);
-    else if (!IsKnownUnit(unit))
-        QVX_REPORT("Invalid weight unit: %d.", unit);
-    else
-    {
-        const Conversion& conversion = conversions[newUnit - 1][unit - 1];
-        value = Apply(Apply(value, conversion.first), conversion.second);
-    }
-    unit = newUnit;
+    if (const std::optional<int> unknown = QVXConvertUnit(value, unit, newUnit, conversions))
+        QVX_REPORT("Invalid weight unit: %d.", *unknown);
 }

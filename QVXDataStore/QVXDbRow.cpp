@@ -1,5 +1,6 @@
 #include "QVXDbRow.h"
 
+#include "QVXAsciiCase.h"
 #include "QVXFormat.h"
 
 #include <charconv>
@@ -9,24 +10,6 @@
 
 namespace
 {
-bool SameNameIgnoringCase(std::string_view left, std::string_view right)
-{
-    if (left.size() != right.size())
-        return false;
-    for (size_t i = 0; i < left.size(); ++i)
-    {
-        char a = left[i];
-        char b = right[i];
-        if (a >= 'A' && a <= 'Z')
-            a = static_cast<char>(a - 'A' + 'a');
-        if (b >= 'A' && b <= 'Z')
-            b = static_cast<char>(b - 'A' + 'a');
-        if (a != b)
-            return false;
-    }
-    return true;
-}
-
 std::string Quoted(std::string_view column)
 {
     return "\"" + std::string(column) + "\"";
@@ -61,7 +44,7 @@ bool QVXDbRow::HasField(std::string_view column) const
         return false;
     for (const std::string& name : *m_names)
     {
-        if (SameNameIgnoringCase(name, column))
+        if (QVXAsciiEqualIgnoringCase(name, column))
             return true;
     }
     return false;
@@ -73,7 +56,7 @@ const QVXDbValue* QVXDbRow::GetValue(std::string_view column) const
         return nullptr;
     for (size_t i = 0; i < m_names->size() && i < m_values.size(); ++i)
     {
-        if (SameNameIgnoringCase((*m_names)[i], column))
+        if (QVXAsciiEqualIgnoringCase((*m_names)[i], column))
             return &m_values[i];
     }
     return nullptr;

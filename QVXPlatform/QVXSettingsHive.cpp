@@ -1,5 +1,6 @@
 #include "QVXSettingsHive.h"
 
+#include "QVXAsciiCase.h"
 #include "QVXClock.h"
 #include "QVXPaths.h"
 #include "QVXUIHooks.h"
@@ -300,11 +301,7 @@ QVXSettingsHive::~QVXSettingsHive()
 
 std::string QVXSettingsHive::Fold(const std::string& text)
 {
-    std::string folded = text;
-    for (char& c : folded)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return folded;
+    return QVXAsciiLower(text);
 }
 
 std::string QVXSettingsHive::NormalizePath(const std::string& keyPath)

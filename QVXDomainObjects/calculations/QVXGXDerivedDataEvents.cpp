@@ -9,7 +9,6 @@
 #include "QVXVisit.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <span>
@@ -54,15 +53,7 @@ long long QVXGXDerivedData::SecondsBetween(const QVXOleDateTime& from, const QVX
 {
     if (from.GetStatus() != QVXOleDateTime::Status::Valid || to.GetStatus() != QVXOleDateTime::Status::Valid)
         return 0;
-    auto seconds = [](const QVXOleDateTime& time)
-    {
-        using namespace std::chrono;
-        const sys_days date = year_month_day{year{time.GetYear()}, month{unsigned(time.GetMonth())},
-                                             day{unsigned(time.GetDay())}};
-        return date + hours{time.GetHour()} + minutes{time.GetMinute()} +
-               std::chrono::seconds{time.GetSecond()};
-    };
-    return (seconds(to) - seconds(from)).count();
+    return (to.ToSysSeconds() - from.ToSysSeconds()).count();
 }
 
 int QVXGXDerivedData::RemapEventVariable(int variableId)

@@ -1,5 +1,6 @@
 #include "QVXStoreKey.h"
 
+#include "QVXAsciiCase.h"
 #include "QVXFormat.h"
 
 #include <cstdlib>
@@ -35,12 +36,7 @@ void QVXStoreKey::SetKey(const std::string& text)
     }
     // Keys are GUID texts and digits: ASCII is all that needs upper-casing,
     // and the process locale must not change the result.
-    m_keyText = text;
-    for (char& letter : m_keyText)
-    {
-        if (letter >= 'a' && letter <= 'z')
-            letter = static_cast<char>(letter - 'a' + 'A');
-    }
+    m_keyText = QVXAsciiUpper(text);
     m_isSet = true;
 }
 

@@ -4,7 +4,6 @@
 #include "QVXVisit.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace
 {
@@ -43,30 +42,12 @@ bool IsPlaceholder(const QVXPFEffort& effort)
     return effortTime.GetStatus() == QVXOleDateTime::Status::Valid && effortTime < PLACEHOLDER_TIME_LIMIT;
 }
 
-// A time that is not valid stays as it is.
-QVXOleDateTime OneSecondLater(const QVXOleDateTime& time)
-{
-    if (time.GetStatus() != QVXOleDateTime::Status::Valid)
-        return time;
-    using namespace std::chrono;
-    const sys_days date =
-        year_month_day{year{time.GetYear()}, month{unsigned(time.GetMonth())}, day{unsigned(time.GetDay())}};
-    const sys_seconds later =
-        date + hours{time.GetHour()} + minutes{time.GetMinute()} + seconds{time.GetSecond()} + seconds{1};
-    const sys_days laterDay = floor<days>(later);
-    const year_month_day laterDate{laterDay};
-    const hh_mm_ss<seconds> laterTime{later - laterDay};
-    return QVXOleDateTime(int(laterDate.year()), int(unsigned(laterDate.month())),
-                          int(unsigned(laterDate.day())), int(laterTime.hours().count()),
-                          int(laterTime.minutes().count()), int(laterTime.seconds().count()));
-}
-
 void PrepareArtificialEffort(QVXPFEffort& effort, const QVXPFProtocolStage& stage,
                              const QVXOleDateTime& lastTime, double CDUs)
 {
     effort.SetEffortTypeID(QVXPFEffort::KindStage);
     effort.SetProtocolStage(stage);
-    effort.SetEffortTime(OneSecondLater(lastTime));
+    effort.SetEffortTime(lastTime.SecondsLater(1));
     effort.SetEffortCDUs(CDUs);
     effort.SetEffortArtificial(1);
 }
@@ -498,34 +479,24 @@ int QVXPFEffortsCollection::GetBestEffortIndexForStage(const QVXPFProtocolStage*
 
 double QVXPFEffortsCollection::GetStageMinValue(const QVXPFProtocolStage* stage, int variableId) const
 {
-    if (stage == nullptr)
-    {
-        QVX_REPORT("Stage not initialized.");
-        return NO_STAGE_MIN_VALUE;
-    }
-    double smallest = NO_STAGE_MIN_VALUE;
-    bool found = false;
-    const int first = GetFirstEvaluatedEffortIndex();
-    for (int index = first; first >= 0 && index < GetCount(); ++index)
-    {
-        const QVXPFEffort* effort = GetItem(index);
-        if (!effort->IsSelected(0) || !effort->GetProtocolStage().IsSameStage(*stage))
-            continue;
-        const double value = effort->GetVariable(variableId);
-        smallest = found ? std::min(smallest, value) : value;
-        found = true;
-    }
-    return smallest;
+    return GetStageExtremeValue(stage, variableId, true);
 }
 
 double QVXPFEffortsCollection::GetStageMaxValue(const QVXPFProtocolStage* stage, int variableId) const
 {
+    return GetStageExtremeValue(stage, variableId, false);
+}
+
+double QVXPFEffortsCollection::GetStageExtremeValue(const QVXPFProtocolStage* stage, int variableId,
+                                                    bool smallest) const
+{
+    const double noValue = smallest ? NO_STAGE_MIN_VALUE : NO_STAGE_MAX_VALUE;
     if (stage == nullptr)
     {
         QVX_REPORT("Stage not initialized.");
-        return NO_STAGE_MAX_VALUE;
+        return noValue;
     }
-    double greatest = NO_STAGE_MAX_VALUE;
+    double extreme = noValue;
     bool found = false;
     const int first = GetFirstEvaluatedEffortIndex();
     for (int index = first; first >= 0 && index < GetCount(); ++index)
@@ -534,10 +505,13 @@ double QVXPFEffortsCollection::GetStageMaxValue(const QVXPFProtocolStage* stage,
         if (!effort->IsSelected(0) || !effort->GetProtocolStage().IsSameStage(*stage))
             continue;
         const double value = effort->GetVariable(variableId);
-        greatest = found ? std::max(greatest, value) : value;
+        if (!found)
+            extreme = value;
+        else
+            extreme = smallest ? std::min(extreme, value) : std::max(extreme, value);
         found = true;
     }
-    return greatest;
+    return extreme;
 }
 
 void QVXPFEffortsCollection::ResetStageIndexes()

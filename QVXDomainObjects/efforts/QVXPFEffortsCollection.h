@@ -189,6 +189,8 @@ protected:
     void InsertEmptySDEffortFrom(QVXPFEffort& emptyEffort);
 
 private:
+    // The smallest or the greatest value over the selected efforts of the stage.
+    double GetStageExtremeValue(const QVXPFProtocolStage* stage, int variableId, bool smallest) const;
     const QVXPFEffort* FindFirstOfKind(uint8_t kind, int startIndex) const;
     QVXPFEffort* FindStageResult(int stageIndex);
     QVXPFEffort* FindSameTime(const QVXOleDateTime& effortTime);

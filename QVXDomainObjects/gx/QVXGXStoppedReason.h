@@ -1,31 +1,14 @@
 #pragma once
 
-#include "QVXDomainObject.h"
-#include "QVXStoreKey.h"
+#include "QVXGXPhraseEntry.h"
 
-#include <string>
-
-// A reason for stopping the exercise, a ready-made phrase offered when a gas-exchange
-// test is reviewed. Always valid.
-class QVXGXStoppedReason : public QVXDomainObject
+// A reason for stopping the exercise, a ready-made phrase offered when a
+// gas-exchange test is reviewed.
+class QVXGXStoppedReason : public QVXGXPhraseEntry
 {
 public:
-    QVXGXStoppedReason();
+    QVXGXStoppedReason() = default;
     QVXGXStoppedReason(const QVXGXStoppedReason& other) = default;
     QVXGXStoppedReason& operator=(const QVXGXStoppedReason& other) = default;
     ~QVXGXStoppedReason() override = default;
-
-    // No description, no key.
-    void Clear() override;
-
-    const std::string& GetDescription() const { return m_description; }
-    void SetDescription(const std::string& description) { m_description = description; }
-    // The row id, given by the database.
-    QVXStoreKey& GetKey() { return m_key; }
-    const QVXStoreKey& GetKey() const { return m_key; }
-    void SetKey(const QVXStoreKey& key) { m_key = key; }
-
-private:
-    std::string m_description;
-    QVXStoreKey m_key;
 };

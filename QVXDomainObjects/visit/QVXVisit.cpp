@@ -4,7 +4,6 @@
 #include "QVXGlobalHelpers.h"
 #include "QVXPatient.h"
 
-#include <chrono>
 #include <cmath>
 
 namespace
@@ -42,18 +41,10 @@ bool IsValidLotNumberLength(size_t length)
     return length == 0 || length == 6 || length == 7 || length == 8;
 }
 
-std::chrono::sys_seconds ToSeconds(const QVXOleDateTime& time)
-{
-    using namespace std::chrono;
-    const sys_days date =
-        year_month_day{year{time.GetYear()}, month{unsigned(time.GetMonth())}, day{unsigned(time.GetDay())}};
-    return date + hours{time.GetHour()} + minutes{time.GetMinute()} + seconds{time.GetSecond()};
-}
-
 // Both times must be valid.
 double DaysBetween(const QVXOleDateTime& from, const QVXOleDateTime& to)
 {
-    return static_cast<double>((ToSeconds(to) - ToSeconds(from)).count()) / SECONDS_PER_DAY;
+    return static_cast<double>((to.ToSysSeconds() - from.ToSysSeconds()).count()) / SECONDS_PER_DAY;
 }
 } // namespace
 

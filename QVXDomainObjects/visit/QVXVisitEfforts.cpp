@@ -3,7 +3,6 @@
 #include "QVXAssert.h"
 #include "QVXWorkstation.h"
 
-#include <chrono>
 #include <memory>
 
 namespace
@@ -102,24 +101,6 @@ const TestRow* FindTestRow(PF_TEST_TYPE test)
     return nullptr;
 }
 
-// A time that is not valid stays as it is.
-QVXOleDateTime OneSecondLater(const QVXOleDateTime& time)
-{
-    if (time.GetStatus() != QVXOleDateTime::Status::Valid)
-        return time;
-    using namespace std::chrono;
-    const sys_days date =
-        year_month_day{year{time.GetYear()}, month{unsigned(time.GetMonth())}, day{unsigned(time.GetDay())}};
-    const sys_seconds later =
-        date + hours{time.GetHour()} + minutes{time.GetMinute()} + seconds{time.GetSecond()} + seconds{1};
-    const sys_days laterDay = floor<days>(later);
-    const year_month_day laterDate{laterDay};
-    const hh_mm_ss<seconds> laterTime{later - laterDay};
-    return QVXOleDateTime(int(laterDate.year()), int(unsigned(laterDate.month())),
-                          int(unsigned(laterDate.day())), int(laterTime.hours().count()),
-                          int(laterTime.minutes().count()), int(laterTime.seconds().count()));
-}
-
 bool IsLungVolumeKind(uint8_t kind)
 {
     return kind == QVXPFEffort::KindPredicted || kind == QVXPFEffort::KindPre ||
@@ -182,7 +163,7 @@ bool QVXVisit::AddEffort(QVXPFEffort& effort, const QVXWorkstation& workstation)
         if (previous != nullptr && previous->GetEffortArtificial() != 0 &&
             previous->GetProtocolStage().GetIndex() == stage.GetIndex())
         {
-            previous->SetEffortTime(OneSecondLater(effortTime));
+            previous->SetEffortTime(effortTime.SecondsLater(1));
             --position;
         }
     }
@@ -204,7 +185,7 @@ bool QVXVisit::AddEffort(QVXPFEffort& effort, const QVXWorkstation& workstation)
         if (!stageHasBestOf && logged)
         {
             std::unique_ptr<QVXPFEffort> bestOf = row->newEffort();
-            bestOf->SetEffortTime(OneSecondLater(effortTime));
+            bestOf->SetEffortTime(effortTime.SecondsLater(1));
             bestOf->SetEffortArtificial(1);
             bestOf->SetEffortManual(false);
             bestOf->SetEffortRpLp(0);

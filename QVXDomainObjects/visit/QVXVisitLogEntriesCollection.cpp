@@ -3,31 +3,8 @@
 #include "QVXFormat.h"
 #include "QVXGXTest.h"
 
-#include <chrono>
-#include <optional>
-
 namespace
 {
-// The time a number of seconds after a valid time; none when the result
-// leaves the range of date-times.
-std::optional<QVXOleDateTime> SecondsAfter(const QVXOleDateTime& time, int32_t seconds)
-{
-    using namespace std::chrono;
-    const year_month_day date{year{time.GetYear()}, month{unsigned(time.GetMonth())},
-                              day{unsigned(time.GetDay())}};
-    const sys_seconds moment = sys_days{date} + hours{time.GetHour()} + minutes{time.GetMinute()} +
-                               std::chrono::seconds{time.GetSecond()} + std::chrono::seconds{seconds};
-    const sys_days dayOfMoment = floor<days>(moment);
-    const year_month_day newDate{dayOfMoment};
-    const hh_mm_ss<std::chrono::seconds> clock{moment - dayOfMoment};
-    const QVXOleDateTime result(int(newDate.year()), int(unsigned(newDate.month())),
-                                int(unsigned(newDate.day())), int(clock.hours().count()),
-                                int(clock.minutes().count()), int(clock.seconds().count()));
-    if (result.GetStatus() != QVXOleDateTime::Status::Valid)
-        return std::nullopt;
-    return result;
-}
-
 QVXVisitLogEntry GXTestEventEntry(int32_t eventCode, const QVXOleDateTime& time)
 {
     QVXVisitLogEntry entry;
@@ -114,8 +91,9 @@ void QVXVisitLogEntriesCollection::AddGXTestEntries(const QVXGXTest& GXTest)
     {
         if (marker.secondsFromStart <= 0)
             continue;
-        const std::optional<QVXOleDateTime> time = SecondsAfter(startTime, marker.secondsFromStart);
-        if (time && *time < endTime)
-            InsertInTimeOrder(GXTestEventEntry(marker.eventCode, *time));
+        // A time beyond the range of date-times gives no entry.
+        const QVXOleDateTime time = startTime.SecondsLater(marker.secondsFromStart);
+        if (time.GetStatus() == QVXOleDateTime::Status::Valid && time < endTime)
+            InsertInTimeOrder(GXTestEventEntry(marker.eventCode, time));
     }
 }

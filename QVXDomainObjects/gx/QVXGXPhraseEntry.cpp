@@ -1,11 +1,11 @@
-#include "QVXGXECGInterp.h"
+#include "QVXGXPhraseEntry.h"
 
-QVXGXECGInterp::QVXGXECGInterp()
+QVXGXPhraseEntry::QVXGXPhraseEntry()
 {
     Clear();
 }
 
-void QVXGXECGInterp::Clear()
+void QVXGXPhraseEntry::Clear()
 {
     m_description.clear();
     m_key.Clear();
