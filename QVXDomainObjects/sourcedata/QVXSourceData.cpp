@@ -6,6 +6,7 @@
 #include "QVXByteWriter.h"
 #include "QVXFile.h"
 #include "QVXFormat.h"
+#include "QVXTextTable.h"
 
 #include <algorithm>
 #include <cfloat>
@@ -41,7 +42,6 @@ constexpr double SAMPLE_ROUNDING = 0.1;
 constexpr const char* TEXT_TABLE_TITLE = "SourceData";
 constexpr int TEXT_TABLE_MAX_COLUMNS = 17;
 constexpr int TEXT_TABLE_COLUMN_WIDTH = 12;
-constexpr double TEXT_TABLE_BLANK_CELL = -DBL_MAX;
 
 size_t SampleSize(int widthCode)
 {
@@ -102,31 +102,6 @@ int DecimalsOfMultiplier(int multiplier)
     return decimals;
 }
 
-// Whole minutes of a time in seconds, truncated toward zero; times too
-// large for an int (or not numbers) give 0.
-int WholeMinutes(double seconds)
-{
-    const double minutes = std::trunc(seconds * (1.0 / 60.0));
-    if (!(std::fabs(minutes) < std::numeric_limits<int>::max()))
-        return 0;
-    return static_cast<int>(minutes);
-}
-
-std::string TextTableCell(double value, int decimals, char formatLetter)
-{
-    const int width = TEXT_TABLE_COLUMN_WIDTH;
-    if (value == TEXT_TABLE_BLANK_CELL)
-        return QVXFormat("%*.*s", width, width, " ");
-    if (formatLetter == 't')
-    {
-        // Minutes and seconds, three digits before the point of the seconds
-        // (83.5 gives 01:023.500); "%.2d" pads the minutes like "%02.2d".
-        const std::string time = QVXFormat("%.2d:%07.3f", WholeMinutes(value), std::fmod(value, 60.0));
-        // Never cut: a cut time reads back as another time.
-        return QVXFormat("%*s", width, time.c_str());
-    }
-    return QVXFormat("%*.*f", width, decimals, value);
-}
 } // namespace
 
 struct QVXSourceData::BlobLayout
@@ -566,39 +541,21 @@ bool QVXSourceData::SaveTextTable(const std::string& path) const
     bool written = true;
     if (columns > 0)
     {
-        std::vector<int> decimals(static_cast<size_t>(columns));
-        std::vector<char> letters(static_cast<size_t>(columns));
-        std::string header =
-            QVXFormat("<KTRTester Table 1.00 %s %d,%d", TEXT_TABLE_TITLE, m_tracePointCount, columns);
-        std::string heading = " ";
+        QVXTextTable table;
+        table.SetTitle(TEXT_TABLE_TITLE);
+        table.SetColumnCount(columns);
+        table.SetRowCount(m_tracePointCount);
         for (int column = 0; column < columns; ++column)
         {
             const QVXChannelData& channel = Channels()[static_cast<size_t>(column)];
-            decimals[static_cast<size_t>(column)] = DecimalsOfMultiplier(channel.multiplier);
-            letters[static_cast<size_t>(column)] = channel.channelId == CHAN_Time ? 't' : 'f';
-            header += QVXFormat(",%d,%d,%d,%c", column, TEXT_TABLE_COLUMN_WIDTH,
-                                decimals[static_cast<size_t>(column)], letters[static_cast<size_t>(column)]);
-            if (column > 0)
-                heading += ",";
-            heading += QVXFormat("%*.*s", TEXT_TABLE_COLUMN_WIDTH, TEXT_TABLE_COLUMN_WIDTH,
-                                 GetChannelName(channel.channelId).c_str());
+            table.SetColumn(column, column, TEXT_TABLE_COLUMN_WIDTH, DecimalsOfMultiplier(channel.multiplier),
+                            channel.channelId == CHAN_Time ? 't' : 'f');
+            table.SetColumnName(column, GetChannelName(channel.channelId));
+            table.SetColumnValues(column, false, channel.values);
         }
-        written = file.WriteLine(header + ">\n") && file.WriteLine(heading + "\n");
-        for (int row = 0; written && row < m_tracePointCount; ++row)
-        {
-            const bool selected = std::binary_search(m_selectedPoints.begin(), m_selectedPoints.end(), row);
-            std::string line = selected ? "*" : " ";
-            for (int column = 0; column < columns; ++column)
-            {
-                if (column > 0)
-                    line += ",";
-                line += TextTableCell(
-                    Channels()[static_cast<size_t>(column)].values[static_cast<size_t>(row)],
-                    decimals[static_cast<size_t>(column)], letters[static_cast<size_t>(column)]);
-            }
-            written = file.WriteLine(line + "\n");
-        }
-        written = written && file.WriteLine("<KTRTester Table End>\n");
+        for (int16_t point : m_selectedPoints)
+            table.SetRowMark(point, 1);
+        written = table.Write(file);
     }
     const bool closed = file.CloseFile();
     return written && closed;

@@ -1,5 +1,8 @@
 #include "QVXSourceData.h"
 
+#include "QVXFile.h"
+#include "QVXTextTable.h"
+
 #include "QVXCapturedReports.h"
 #include "QVXTestFolder.h"
 
@@ -269,4 +272,27 @@ TEST(QVXSourceData, SaveTextTableWritesOneColumnPerChannelAndMarksSelectedRows)
               "<KTRTester Table End>\n");
 
     EXPECT_FALSE(data.SaveTextTable(folder.File("missing/table.txt")));
+}
+
+// The export is a text table its own reader takes back, times of many
+// minutes included.
+TEST(QVXSourceData, SavedTextTableReadsBackAsTheSameTimes)
+{
+    QVXSourceData data;
+    data.AddChannel(CHAN_Time, 100, true, QVXSourceData::SAMPLE_WIDTH_32);
+    const double times[] = {83.5, 1.0e7};
+    for (double time : times)
+        data.AddTracePoint({time});
+
+    QVXTestFolder folder;
+    ASSERT_TRUE(data.SaveTextTable(folder.File("table.txt")));
+    QVXFile file;
+    file.SetPathName(folder.File("table.txt"));
+    ASSERT_TRUE(file.OpenFile(QVX_OPEN_TEXT_READ));
+    QVXTextTable table;
+    std::string failure;
+    ASSERT_TRUE(table.Read(file, failure)) << failure;
+    ASSERT_EQ(table.GetColumnLength(0), 2);
+    for (int row = 0; row < 2; ++row)
+        EXPECT_DOUBLE_EQ(table.GetColumn(0)->GetValue(row), times[row]) << row;
 }
