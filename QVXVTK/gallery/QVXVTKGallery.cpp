@@ -181,21 +181,23 @@ void Charts()
     }
     {
         // Filled bands: each area is filled from its line down, later over earlier.
+        // The band is the right axis's group, drawn first, so the patient's line
+        // of the left axis's group stays on top of it.
         QVXChart chart;
         auto bands = std::make_shared<QVXChartData>(QVXChartData::Array, 2, 0);
         bands->SetXData(0, {20, 30, 40, 50, 60, 70, 80});
         bands->SetYData(0, {5.2, 5.0, 4.7, 4.4, 4.0, 3.6, 3.2});
         bands->SetYData(1, {3.8, 3.6, 3.3, 3.0, 2.6, 2.2, 1.8});
-        chart.SetData(1, bands);
-        chart.SetChartType(1, QVXChart::Area);
-        chart.SetDataStyle(1, 0, Style(0xA0E0A0, QVXChartLine::Solid, QVXChartPoint::None, 1));
-        chart.SetDataStyle(1, 1, Style(0xFFFFFF, QVXChartLine::Solid, QVXChartPoint::None, 1));
+        chart.SetData(2, bands);
+        chart.SetChartType(2, QVXChart::Area);
+        chart.SetDataStyle(2, 0, Style(0xA0E0A0, QVXChartLine::Solid, QVXChartPoint::None, 1));
+        chart.SetDataStyle(2, 1, Style(0xFFFFFF, QVXChartLine::Solid, QVXChartPoint::None, 1));
         auto patient = std::make_shared<QVXChartData>(QVXChartData::General, 1, 0);
         patient->SetXData(0, {25, 38, 52, 66});
         patient->SetYData(0, {4.6, 4.1, 3.5, 2.9});
         patient->SetSetLabel(0, "Patient");
-        chart.SetData(2, patient);
-        chart.SetDataStyle(2, 0, Style(0x0000C0, QVXChartLine::Solid, 13));
+        chart.SetData(1, patient);
+        chart.SetDataStyle(1, 0, Style(0x0000C0, QVXChartLine::Solid, 13));
         chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Filled band")}},
                          {QVX_CHART_XTitle, QStringLiteral("Age (years)")},
                          {QVX_CHART_YTitle, QStringLiteral("FEV1 (L)")},
