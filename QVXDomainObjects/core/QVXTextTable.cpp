@@ -53,10 +53,16 @@ bool ParseMinutesAndSeconds(const std::string& text, double& seconds)
     while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front())))
         rest.remove_prefix(1);
     rest = WithoutPlusSign(rest);
-    int minutes = 0;
-    auto [stop, error] = std::from_chars(rest.data(), rest.data() + rest.size(), minutes);
-    const size_t used = static_cast<size_t>(stop - rest.data());
-    if (error != std::errc() || used >= rest.size() || rest[used] != ':')
+    // Whole minutes of any size: the writer prints those beyond int in full.
+    size_t used = (!rest.empty() && rest.front() == '-') ? 1 : 0;
+    const size_t firstDigit = used;
+    while (used < rest.size() && std::isdigit(static_cast<unsigned char>(rest[used])))
+        ++used;
+    if (used == firstDigit || used >= rest.size() || rest[used] != ':')
+        return false;
+    double minutes = 0.0;
+    auto [stop, error] = std::from_chars(rest.data(), rest.data() + used, minutes, std::chars_format::fixed);
+    if (error != std::errc() || stop != rest.data() + used || !std::isfinite(minutes))
         return false;
     double secondsPart = 0.0;
     if (!ParseLeadingFinite(std::string(rest.substr(used + 1)), secondsPart))

@@ -140,6 +140,10 @@ TEST_F(QVXTextTableTest, WhatIsReadIsWrittenAndReadBackAlike)
         // Cells read as far as they hold a number.
         {"<KTRTester Table 1.00 T 1,2,0,12,3,t,1,6,1,f>\n  A,B\n 01:05xyz,  2.0x\n" + end, {65.0}, {2.0}},
         {"<KTRTester Table 1.00 T 1,2,0,12,3,t,1,6,0,i>\n  A,B\n +1:+2.5, 1.5\n" + end, {62.5}, {1.0}},
+        // Minutes beyond an int, as the writer prints them in full.
+        {"<KTRTester Table 1.00 T 1,2,0,12,3,t,1,6,1,f>\n  A,B\n 16666666666:040.000, 1.0\n" + end,
+         {1e12},
+         {1.0}},
     };
     for (const Case& each : cases)
     {
