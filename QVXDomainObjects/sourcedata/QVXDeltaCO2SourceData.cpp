@@ -193,12 +193,6 @@ int16_t QVXDeltaCO2SourceData::GetTestSpecificDataSize() const
 
 bool QVXDeltaCO2SourceData::SaveTextTable(const std::string& path) const
 {
-    if (!QVXSourceData::SaveTextTable(path))
-        return false;
-    QVXFile file;
-    file.SetPathName(path);
-    if (!file.OpenFile(QVX_OPEN_TEXT_APPEND))
-        return false;
     auto rowLine = [this](int index) {
         return QVXFormat("   %d   %f   %f\n", index, GetValue(CHAN_Volume, index),
                          GetValue(CHAN_Time, index));
@@ -220,9 +214,7 @@ bool QVXDeltaCO2SourceData::SaveTextTable(const std::string& path) const
     text += QVXFormat("\nP3 Start Slope = %0.2f\n", PHASE3_SLOPE_LIMIT);
     text += QVXFormat("\nSigh Index = %d\n", m_sighIndex);
     text += QVXFormat("\nFirst Tidal Index = %d\n", m_firstTidalIndex);
-    const bool written = file.WriteLine(text);
-    const bool closed = file.CloseFile();
-    return written && closed;
+    return SaveTextTableWithTrailer(path, text);
 }
 
 int QVXDeltaCO2SourceData::ChooseSigh() const

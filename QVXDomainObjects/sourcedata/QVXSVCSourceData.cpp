@@ -198,13 +198,6 @@ int16_t QVXSVCSourceData::GetTestSpecificDataSize() const
 
 bool QVXSVCSourceData::SaveTextTable(const std::string& path) const
 {
-    if (!QVXSourceData::SaveTextTable(path))
-        return false;
-    QVXFile file;
-    file.SetPathName(path);
-    if (!file.OpenFile(QVX_OPEN_TEXT_APPEND))
-        return false;
-
     auto rowLine = [this](int32_t index)
     { return QVXFormat("%4d   %f   %f\n", index, GetValue(CHAN_Volume, index), GetValue(CHAN_Time, index)); };
     std::string text = "\nExpiratory Peaks\n";
@@ -216,9 +209,7 @@ bool QVXSVCSourceData::SaveTextTable(const std::string& path) const
     text += QVXFormat("\nEnd Tidal Time: %f\n", m_endTidalTime);
     text += QVXFormat("\nPeak Volume Threshold: %f\n", m_peakVolumeThreshold);
     text += QVXFormat("\nValley Volume Threshold: %f\n", m_valleyVolumeThreshold);
-    const bool written = file.WriteLine(text);
-    const bool closed = file.CloseFile();
-    return written && closed;
+    return SaveTextTableWithTrailer(path, text);
 }
 
 void QVXSVCSourceData::GetTidalAverages(double& minimumVolume, double& maximumVolume,

@@ -561,6 +561,19 @@ bool QVXSourceData::SaveTextTable(const std::string& path) const
     return written && closed;
 }
 
+bool QVXSourceData::SaveTextTableWithTrailer(const std::string& path, const std::string& trailer) const
+{
+    if (!QVXSourceData::SaveTextTable(path))
+        return false;
+    QVXFile file;
+    file.SetPathName(path);
+    if (!file.OpenFile(QVX_OPEN_TEXT_APPEND))
+        return false;
+    const bool written = file.WriteLine(trailer);
+    const bool closed = file.CloseFile();
+    return written && closed;
+}
+
 int16_t QVXSourceData::AddChannel(CHANNEL_ID channel, int16_t multiplier, bool store, int32_t width)
 {
     if (Channels().size() >= static_cast<size_t>(std::numeric_limits<int16_t>::max()))

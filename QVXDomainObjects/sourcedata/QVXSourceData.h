@@ -211,6 +211,10 @@ public:
     int GetDataState() const { return m_dataState; }
     void SetDataState(int state) { m_dataState = state; }
 
+protected:
+    // The base text table followed by a kind's own lines.
+    bool SaveTextTableWithTrailer(const std::string& path, const std::string& trailer) const;
+
 private:
     struct BlobLayout;
 

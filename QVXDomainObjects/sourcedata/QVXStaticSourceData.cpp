@@ -203,13 +203,6 @@ int16_t QVXStaticSourceData::GetTestSpecificDataSize() const
 
 bool QVXStaticSourceData::SaveTextTable(const std::string& path) const
 {
-    if (!QVXSourceData::SaveTextTable(path))
-        return false;
-    QVXFile file;
-    file.SetPathName(path);
-    if (!file.OpenFile(QVX_OPEN_TEXT_APPEND))
-        return false;
-
     std::string text = "\nBreath transition indexes\n";
     for (int transition = 0; transition < GetTransitionCount(); ++transition)
         text += QVXFormat("   %d   %s\n", m_transitions[static_cast<size_t>(transition)],
@@ -221,9 +214,7 @@ bool QVXStaticSourceData::SaveTextTable(const std::string& path) const
     text += QVXFormat("\nCst over FRC: %d ml\n", m_cstOverFRC);
     text += QVXFormat("\nPeak Volume Threshold: %f\n", m_peakVolumeThreshold);
     text += QVXFormat("Valley Volume Threshold: %f\n", m_valleyVolumeThreshold);
-    const bool written = file.WriteLine(text);
-    const bool closed = file.CloseFile();
-    return written && closed;
+    return SaveTextTableWithTrailer(path, text);
 }
 
 int QVXStaticSourceData::GetTransitionIndex(int i) const

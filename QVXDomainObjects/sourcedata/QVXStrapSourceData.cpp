@@ -174,14 +174,9 @@ int16_t QVXStrapSourceData::GetTestSpecificDataSize() const
 
 bool QVXStrapSourceData::SaveTextTable(const std::string& path) const
 {
-    if (!QVXSourceData::SaveTextTable(path))
-        return false;
-    QVXFile file;
-    file.SetPathName(path);
-    if (!file.OpenFile(QVX_OPEN_TEXT_APPEND))
-        return false;
-    return file.WriteLine(QVXFormat("\nOpen Pant Start Point Index: %d\n", m_openPantStartIndex)) &&
-           file.WriteLine(QVXFormat("\nClosed Shutter Start Point Index: %d\n", m_closedShutterStartIndex));
+    return SaveTextTableWithTrailer(
+        path, QVXFormat("\nOpen Pant Start Point Index: %d\n", m_openPantStartIndex) +
+                  QVXFormat("\nClosed Shutter Start Point Index: %d\n", m_closedShutterStartIndex));
 }
 
 int QVXStrapSourceData::FindBreathPeak(CHANNEL_ID channel, int start, double tolerance, bool forward) const
