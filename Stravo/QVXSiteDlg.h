@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDialog>
+
+class QLineEdit;
+class QPushButton;
+class QVXDataStore;
+class QVXSite;
+class QVXVTKKeyboardPnl;
+
+// The touch page on which the operator enters the site name and division
+// that head every report. Changes go to the application's site object and,
+// when valid, to the database.
+class QVXSiteDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    QVXSiteDlg(QVXDataStore& dataStore, QVXSite& site, QWidget* parent = nullptr);
+    ~QVXSiteDlg() override;
+
+    void OnInitDialog();
+    int exec() override;
+    // The back button: saves what changed and closes, unless the name is
+    // missing.
+    void OnBack();
+
+    QLineEdit* SiteNameEdit() const { return m_name; }
+    QLineEdit* DivisionEdit() const { return m_division; }
+    QVXVTKKeyboardPnl* Keyboard() const { return m_keyboard; }
+    QPushButton* BackButton() const { return m_back; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QVXDataStore& m_dataStore;
+    QVXSite& m_site;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_division = nullptr;
+    QVXVTKKeyboardPnl* m_keyboard = nullptr;
+    QPushButton* m_back = nullptr;
+    bool m_initialized = false;
+    bool m_modified = false;
+};

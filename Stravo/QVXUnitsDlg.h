@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QDialog>
+
+#include <array>
+
+class QLabel;
+class QPushButton;
+class QVXResComboBox;
+class QVXStravoRegistry;
+
+// The touch page on which the display units are chosen; the choices go into
+// the shared settings and the program's display units.
+class QVXUnitsDlg : public QDialog
+{
+    Q_OBJECT
+
+public:
+    enum UnitList
+    {
+        Height,
+        Weight,
+        SpecificConductance,
+        Temperature,
+        BarometricPressure,
+        Speed,
+        UnitListCount
+    };
+
+    QVXUnitsDlg(QVXStravoRegistry& settings, QWidget* parent = nullptr);
+    ~QVXUnitsDlg() override;
+
+    void OnInitDialog();
+    int exec() override;
+    // The apply button: stores what changed and closes.
+    void OnApply();
+
+    QVXResComboBox* List(UnitList list) const { return m_lists[list]; }
+    QLabel* Label(UnitList list) const { return m_labels[list]; }
+    QPushButton* ApplyButton() const { return m_apply; }
+
+private:
+    int& SettingOf(UnitList list);
+
+    QVXStravoRegistry& m_settings;
+    std::array<QVXResComboBox*, UnitListCount> m_lists{};
+    std::array<QLabel*, UnitListCount> m_labels{};
+    QPushButton* m_apply = nullptr;
+    bool m_initialized = false;
+    bool m_modified = false;
+};

@@ -1,0 +1,196 @@
+#include "QVXCommentsDlg.h"
+#include "QVXDateDlg.h"
+#include "QVXSiteDlg.h"
+#include "QVXSplashscreen.h"
+#include "QVXStatusDlg.h"
+#include "QVXStravoRegistry.h"
+#include "QVXStravoScreens.h"
+#include "QVXTimer.h"
+#include "QVXUnitsDlg.h"
+
+#include "QVXCapturedMessages.h"
+#include "QVXDataStore.h"
+#include "QVXResComboBox.h"
+#include "QVXSettingsHive.h"
+#include "QVXSite.h"
+#include "QVXTestFolder.h"
+#include "QVXVisit.h"
+
+#include <QCalendarWidget>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class QVXShellDialogsTest : public testing::Test
+{
+protected:
+    void SetUp() override { QVXEnsureApplication(); }
+
+    QVXFreshSettings m_settings;
+    QVXCapturedMessages m_messages;
+};
+} // namespace
+
+TEST_F(QVXShellDialogsTest, TheStatusBoxShowsTheLastText)
+{
+    QVXStatusDlg status;
+    status.SetText("\nReading pressure, temperature, and humidity ...", QVXStatusDlg::AlignCenter);
+    status.SetText("\n\rPrinting report ...", QVXStatusDlg::AlignCenter);
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_TRUE(status.Text().endsWith("Printing report ..."));
+    EXPECT_FALSE(status.Text().contains("Reading"));
+    QVXSaveScreen(status, "QVXStatusDlg");
+}
+
+TEST_F(QVXShellDialogsTest, TouchingTheSplashPictureClosesIt)
+{
+    QVXSplashscreen splash(false);
+    splash.show();
+    EXPECT_EQ(splash.pos(), QPoint(0, 0));
+    QVXSaveScreen(splash, "QVXSplashscreen");
+    splash.PictureButton()->click();
+    EXPECT_EQ(splash.result(), QDialog::Accepted);
+    EXPECT_FALSE(splash.isVisible());
+}
+
+TEST_F(QVXShellDialogsTest, TimersRestartAndOutliveTheirOwner)
+{
+    auto owner = std::make_unique<QObject>();
+    QVXTimer timer(owner.get(), 7);
+    const int first = timer.Start(100);
+    EXPECT_NE(first, 0);
+    const int second = timer.Start(250); // replaces the running one
+    EXPECT_NE(second, 0);
+    EXPECT_EQ(timer.GetHandle(), second);
+    timer.Stop(false);
+    EXPECT_EQ(timer.GetHandle(), 0);
+
+    timer.Start(100);
+    owner.reset();
+    timer.Stop(true); // the owner is gone: nothing to kill
+    EXPECT_EQ(timer.GetHandle(), 0);
+}
+
+TEST_F(QVXShellDialogsTest, TheSiteNeedsANameBeforeItIsStored)
+{
+    QVXDataStore dataStore;
+    ASSERT_EQ(dataStore.OpenPatientDatabase(), DS_OPEN_SUCCESS) << dataStore.GetLastError();
+    QVXSite site;
+    site.SetSiteName("North Clinic");
+    site.SetSiteDivision("Pulmonary");
+
+    {
+        // Opened and left without a change: nothing is stored.
+        QVXSiteDlg dialog(dataStore, site);
+        dialog.OnInitDialog();
+        dialog.OnBack();
+        EXPECT_FALSE(site.Exists());
+    }
+
+    QVXSiteDlg dialog(dataStore, site);
+    dialog.OnInitDialog();
+    dialog.show();
+    EXPECT_EQ(dialog.SiteNameEdit()->text(), "North Clinic");
+    QVXSaveScreen(dialog, "QVXSiteDlg");
+    dialog.SiteNameEdit()->clear();
+    dialog.SiteNameEdit()->textEdited("");
+    dialog.OnBack();
+    EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>{"Site Name is required!"});
+    EXPECT_TRUE(dialog.isVisible());
+
+    dialog.SiteNameEdit()->setText("South Clinic");
+    dialog.OnBack();
+    EXPECT_FALSE(dialog.isVisible());
+    ASSERT_TRUE(site.Exists());
+    QVXSite stored;
+    stored.GetKey() = site.GetKey();
+    ASSERT_EQ(dataStore.Load(&stored), DS_LOAD_SUCCESS);
+    EXPECT_EQ(stored.GetSiteName(), "South Clinic");
+    EXPECT_EQ(stored.GetSiteDivision(), "Pulmonary");
+}
+
+TEST_F(QVXShellDialogsTest, TheUnitListsFollowTheHardwareAndStoreTheChoice)
+{
+    struct Case
+    {
+        int hardwareType;
+        bool conductance;
+        bool speed;
+    };
+    for (const Case& each : {Case{20, true, false}, Case{49, false, true}, Case{32, false, false}})
+    {
+        QVXStravoRegistry settings;
+        settings.Load();
+        settings.nHardwareType = each.hardwareType;
+        QVXUnitsDlg dialog(settings);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.List(QVXUnitsDlg::SpecificConductance)->isVisibleTo(&dialog), each.conductance);
+        EXPECT_EQ(dialog.Label(QVXUnitsDlg::SpecificConductance)->isVisibleTo(&dialog), each.conductance);
+        EXPECT_EQ(dialog.List(QVXUnitsDlg::Speed)->isVisibleTo(&dialog), each.speed);
+    }
+
+    QVXStravoRegistry settings;
+    settings.Load();
+    settings.PressureUnit = 4;
+    {
+        // Left without a change: the settings file keeps its value.
+        QVXUnitsDlg dialog(settings);
+        dialog.OnInitDialog();
+        EXPECT_EQ(dialog.List(QVXUnitsDlg::BarometricPressure)->currentText(), "torr");
+        dialog.OnApply();
+        QVXSettingsValue stored;
+        QVXMachineSettings()->QueryValue("SoftWare\\Velorant\\Common", "Pressure Unit", stored);
+        EXPECT_EQ(stored, QVXSettingsValue::DWord(0));
+    }
+    QVXUnitsDlg dialog(settings);
+    dialog.OnInitDialog();
+    dialog.show();
+    QVXSaveScreen(dialog, "QVXUnitsDlg");
+    dialog.List(QVXUnitsDlg::BarometricPressure)->SelectItemByName("kPa");
+    dialog.OnApply();
+    EXPECT_EQ(settings.PressureUnit, 2);
+    QVXSettingsValue stored;
+    QVXMachineSettings()->QueryValue("SoftWare\\Velorant\\Common", "Pressure Unit", stored);
+    EXPECT_EQ(stored, QVXSettingsValue::DWord(2));
+}
+
+TEST_F(QVXShellDialogsTest, CommentsChangeTheVisitOnlyWhenTyped)
+{
+    QVXVisit visit;
+    visit.SetPostComm("Good effort.");
+    visit.SetModified(false);
+    {
+        QVXCommentsDlg dialog(visit);
+        dialog.OnInitDialog();
+        dialog.OnBack();
+        EXPECT_FALSE(visit.IsModified());
+    }
+    QVXCommentsDlg dialog(visit);
+    dialog.OnInitDialog();
+    dialog.show();
+    QVXSaveScreen(dialog, "QVXCommentsDlg");
+    dialog.CommentsEdit()->setPlainText("Good effort.\nRepeat after bronchodilator.");
+    dialog.OnBack();
+    EXPECT_TRUE(visit.IsModified());
+    EXPECT_EQ(visit.GetPostComm(), "Good effort.\nRepeat after bronchodilator.");
+}
+
+TEST_F(QVXShellDialogsTest, TheDateDialogReturnsTheClickedDayAtMidnight)
+{
+    QVXDateDlg dialog;
+    dialog.date = QVXOleDateTime(2013, 3, 15, 10, 20, 30);
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.Calendar()->selectedDate(), QDate(2013, 3, 15));
+    QVXSaveScreen(dialog, "QVXDateDlg");
+    dialog.Calendar()->setSelectedDate(QDate(2013, 4, 2));
+    dialog.OnClickCalendar();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.date, QVXOleDateTime(2013, 4, 2, 0, 0, 0));
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QApplication>
+#include <QDir>
+#include <QWidget>
+
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
+// The widget tests' application object, made once on the test thread.
+inline void QVXEnsureApplication()
+{
+    if (QApplication::instance() != nullptr)
+        return;
+    static int argc = 1;
+    static char name[] = "StravoTests";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    // Qt has set the process locale from the environment; numbers stay in "C".
+    std::setlocale(LC_NUMERIC, "C");
+}
+
+// Saves a picture of the widget as <name>.png in the screens folder, when
+// the test run names one.
+inline void QVXSaveScreen(QWidget& widget, const std::string& name)
+{
+    const char* folder = std::getenv("QVX_SCREENS_DIR");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    QDir().mkpath(folder);
+    widget.grab().save(QString::fromUtf8(folder) + "/" + QString::fromStdString(name) + ".png");
+}
