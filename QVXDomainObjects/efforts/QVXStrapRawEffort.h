@@ -25,6 +25,16 @@ public:
     double GetVariable(int variableId) const override;
     void SetVariable(int variableId, double value) override;
 
+    // Raw and Gaw from the trace. A manually entered effort is refused and
+    // keeps its values. The codes of this calculation follow those held.
+    void Calculate(QVXVisit* visit) override;
+    // The airway resistance (SI) from the open-shutter flow swings and the
+    // closed-shutter mouth-pressure swings; 0.0 when either panting is
+    // missing. Appends "0" when the open panting frequency, "1" when the
+    // closed one lies outside 60 .. 120 breaths a minute. Shows its working
+    // in prefix + "_CSCalc.txt" unless the prefix is empty.
+    double CalculateResistance(const std::string& dumpPrefix);
+
     // The strap screens select without a flag index.
     using QVXPFEffort::IsSelected;
     using QVXPFEffort::SetSelected;
