@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -690,4 +692,70 @@ TEST(QVXStrapGraphEffort, CarriesAnIndependentCopyOfTheTraceAndNoVariables)
     EXPECT_TRUE(graph.IsSelected(0));
     graph.Clear();
     EXPECT_EQ(graph.GetStrapSourceData().GetTracePointCount(), 0);
+}
+
+TEST(QVXStrapTGVEffort, StrapsThatFallLateInTheLastBreathStopTheCalibration)
+{
+    // The chest strap of the newest kept breath (peak at 1700, valley at
+    // 1800) holds its peak for 70 points and then drops: its fall covers
+    // less than half of the volume's.
+    QVXStrapTGVEffort effort = BreathingEffort(Breathing{});
+    QVXStrapSourceData& data = effort.GetStrapSourceData();
+    const double peak = data.GetValue(CHAN_ChestStrapV, 1700);
+    const double valley = data.GetValue(CHAN_ChestStrapV, 1800);
+    for (int i = 1700; i <= 1800; ++i)
+        data.SetValue(CHAN_ChestStrapV, i, i <= 1770 ? peak : peak + (valley - peak) * (i - 1770) / 30.0);
+    effort.SetVariable(89, 2.0);
+    QVXVisit visit = VisitAt(760.0);
+    effort.Calculate(&visit);
+    EXPECT_EQ(effort.GetErrors(), "1");
+    for (int model = 0; model < 3; ++model)
+        EXPECT_EQ(effort.GetFitResults(model).Errors, "1") << model;
+    EXPECT_GE(effort.GetLastBreathStart(), 1760);
+    EXPECT_TRUE(effort.GetVolumeGrid().empty());
+    EXPECT_EQ(effort.GetVariable(89), 2.0);
+}
+
+TEST(QVXStrapTGVEffort, TheBestCurveFormIsKeptAndAFailingFormSkipped)
+{
+    std::vector<double> grid;
+    for (int k = 1; k <= 160; ++k)
+        grid.push_back(-0.005 * k);
+    const auto fit = [&grid](double (*f)(double), double& r2, int& form, std::string& equation,
+                             std::vector<double>& curve, std::array<double, 3>& b)
+    {
+        std::vector<double> y;
+        for (double x : grid)
+            y.push_back(f(x));
+        QVXStrapTGVEffort::FitModelCurve(grid, y, curve, r2, equation, form, b[0], b[1], b[2]);
+        double worst = 0.0;
+        for (size_t i = 0; i < y.size(); ++i)
+            worst = std::max(worst, std::fabs(curve[i] - y[i]));
+        return worst;
+    };
+    double r2 = 0.0;
+    int form = -1;
+    std::string equation;
+    std::vector<double> curve;
+    std::array<double, 3> b{};
+    // A power of the negative grid cannot be fitted; the exponential form
+    // that the points follow is found all the same.
+    EXPECT_LT(fit([](double x) { return 1.0 + 0.5 * std::exp(-x); }, r2, form, equation, curve, b), 1e-6);
+    EXPECT_EQ(form, 2);
+    EXPECT_GT(r2, 0.999999);
+    EXPECT_NEAR(b[0], 1.0, 1e-6);
+    EXPECT_NEAR(b[1], 0.5, 1e-6);
+    EXPECT_EQ(equation, "y = 1.0000 + 0.5000 * exp(-x)");
+    EXPECT_EQ(curve.size(), 160u);
+
+    // Points that no form follows stay below the r2 the models need.
+    fit([](double x) { return std::sin(40.0 * x); }, r2, form, equation, curve, b);
+    EXPECT_LT(r2, 0.95);
+
+    // No spread at all: no form qualifies, the curve is all 0.
+    fit([](double) { return 0.25; }, r2, form, equation, curve, b);
+    EXPECT_EQ(r2, 0.0);
+    EXPECT_EQ(form, 0);
+    EXPECT_EQ(curve, std::vector<double>(160, 0.0));
+    EXPECT_EQ(equation, "y = 0.0000 + 0.0000 * x");
 }
