@@ -759,3 +759,46 @@ TEST(QVXStrapTGVEffort, TheBestCurveFormIsKeptAndAFailingFormSkipped)
     EXPECT_EQ(curve, std::vector<double>(160, 0.0));
     EXPECT_EQ(equation, "y = 0.0000 + 0.0000 * x");
 }
+
+TEST(QVXStrapTGVEffort, EstimatesThatFollowNoCurveDisqualifyTheModel)
+{
+    // Strap noise of +-0.1 through the newest kept breath: the estimates
+    // scatter around the volume, no curve form reaches r2 0.95 ("2"), the
+    // ranking skips the models and finds none ("5", then "4").
+    QVXStrapTGVEffort effort = BreathingEffort(Breathing{});
+    QVXStrapSourceData& data = effort.GetStrapSourceData();
+    for (int i = 1700; i <= 1800; ++i)
+    {
+        for (CHANNEL_ID channel : {CHAN_ChestStrapV, CHAN_AbStrapV, CHAN_VertLStrapV})
+            data.SetValue(channel, i, data.GetValue(channel, i) + (i % 2 == 0 ? 0.1 : -0.1));
+    }
+    QVXVisit visit = VisitAt(760.0);
+    effort.Calculate(&visit);
+    const QVXStrapTGVEffort::STRAP_MODEL_RESULT low = effort.GetFitResults(QVXStrapTGVEffort::Low);
+    EXPECT_LT(low.FitR2, 0.95);
+    EXPECT_GT(low.FitR2, 0.0);
+    EXPECT_EQ(low.Errors, "25");
+    EXPECT_EQ(effort.GetErrors(), "4");
+    EXPECT_EQ(effort.GetVariable(89), 0.0);
+}
+
+TEST(QVXStrapTGVEffort, StrapsThatNeverMoveCalibrateNothing)
+{
+    // Every strap change is 0: the constants are 0 rather than infinite,
+    // and the straps cover nothing of the last breath ("1").
+    QVXStrapTGVEffort effort = BreathingEffort(Breathing{});
+    QVXStrapSourceData& data = effort.GetStrapSourceData();
+    for (int i = 0; i < data.GetTracePointCount(); ++i)
+    {
+        for (CHANNEL_ID channel : {CHAN_ChestStrapV, CHAN_AbStrapV, CHAN_VertLStrapV})
+            data.SetValue(channel, i, 0.0);
+    }
+    QVXVisit visit = VisitAt(760.0);
+    effort.Calculate(&visit);
+    EXPECT_EQ(effort.GetErrors(), "1");
+    for (int model = 0; model < 3; ++model)
+    {
+        EXPECT_EQ(effort.GetFitResults(model).K1, 0.0) << model;
+        EXPECT_EQ(effort.GetFitResults(model).K2, 0.0) << model;
+    }
+}
