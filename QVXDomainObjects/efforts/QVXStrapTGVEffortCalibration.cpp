@@ -122,6 +122,13 @@ double Ratio(double numerator, double denominator)
     return denominator != 0.0 ? numerator / denominator : 0.0;
 }
 
+// The breaths given, never more than every array holds.
+size_t BreathCount(int count, const std::vector<double>& dVol, const std::vector<double>& dC,
+                   const std::vector<double>& dA, const std::vector<double>& dV)
+{
+    return std::min({static_cast<size_t>(std::max(count, 0)), dVol.size(), dC.size(), dA.size(), dV.size()});
+}
+
 double Mean(const std::vector<double>& values)
 {
     return values.empty() ? 0.0 : std::accumulate(values.begin(), values.end(), 0.0) / values.size();
@@ -170,7 +177,7 @@ int QVXStrapTGVEffort::CalibrateLowModel(int count, const std::vector<double>& d
                                          const std::vector<double>& dV, std::vector<double>& constants)
 {
     constants.clear();
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    for (size_t i = 0; i < BreathCount(count, dVol, dC, dA, dV); ++i)
         constants.push_back(Ratio(dVol[i], dC[i] + dA[i] + dV[i]));
     const int farthest = FarthestFromMean(constants);
     Result(Low).K1 = MeanWithout(constants, farthest);
@@ -182,7 +189,7 @@ int QVXStrapTGVEffort::CalibrateMedModel(int count, const std::vector<double>& d
                                          const std::vector<double>& dV, std::vector<double>& constants)
 {
     constants.clear();
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    for (size_t i = 0; i < BreathCount(count, dVol, dC, dA, dV); ++i)
         constants.push_back(Ratio(dVol[i], (dC[i] + dA[i]) * dV[i]));
     const int farthest = FarthestFromMean(constants);
     Result(Med).K1 = MeanWithout(constants, farthest);
@@ -196,7 +203,7 @@ int QVXStrapTGVEffort::CalibrateHighModel(int count, const std::vector<double>& 
 {
     std::vector<double> x;
     std::vector<double> y;
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    for (size_t i = 0; i < BreathCount(count, dVol, dC, dA, dV); ++i)
     {
         const double denominator = dA[i] * dV[i];
         x.push_back(Ratio(dC[i] * dV[i], denominator));
@@ -204,7 +211,7 @@ int QVXStrapTGVEffort::CalibrateHighModel(int count, const std::vector<double>& 
     }
     QVXCurveFit fit;
     fit.SetFitType(QVXCurveFit::FIT_LINEAR);
-    fit.Fit(x, y, 0, count - 1, true);
+    fit.Fit(x, y, 0, static_cast<int>(x.size()) - 1, true);
     predictions.clear();
     residuals.clear();
     int largest = 0;

@@ -522,6 +522,9 @@ TEST(QVXStrapTGVEffort, CalibrationLeavesOutTheBreathFarthestFromTheMean)
     EXPECT_DOUBLE_EQ(effort.GetFitResults(QVXStrapTGVEffort::Low).K1, 0.5);
     EXPECT_EQ(effort.CalibrateMedModel(5, dVol, ones, ones, ones, constants), 3);
     EXPECT_DOUBLE_EQ(effort.GetFitResults(QVXStrapTGVEffort::Med).K1, 0.25);
+    // A count beyond the arrays reads only what they hold.
+    EXPECT_EQ(effort.CalibrateLowModel(9, dVol, thirds, thirds, thirds, constants), 3);
+    EXPECT_EQ(constants.size(), 5u);
     // A breath without strap change gives 0, not infinity.
     EXPECT_EQ(effort.CalibrateLowModel(2, {0.5, 0.5}, {0.0, 1.0}, {0.0, 1.0}, {0.0, 1.0}, constants), 0);
     EXPECT_EQ(constants[0], 0.0);
