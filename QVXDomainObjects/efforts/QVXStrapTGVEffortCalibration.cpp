@@ -278,13 +278,16 @@ void QVXStrapTGVEffort::EstimateModelVolumes(const std::vector<double>& grid, in
     }
 }
 
+// A form that cannot fit the data (a power of negative steps) is expected
+// on every calculation: it goes to the log, not to a box at the patient's
+// side, and the other forms are tried.
 void QVXStrapTGVEffort::ReportFitError(int handle)
 {
     if (EoFitErrNo(handle) == 0)
         return;
     char text[256] = {};
     EoFitErrStr(handle, text, sizeof text);
-    QVXMessageBox(text, QVX_MB_OK);
+    QVX_REPORT("%s", text);
 }
 
 void QVXStrapTGVEffort::FitModelCurve(const std::vector<double>& x, const std::vector<double>& y,

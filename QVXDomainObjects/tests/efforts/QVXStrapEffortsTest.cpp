@@ -8,6 +8,7 @@
 #include "QVXVisit.h"
 
 #include "QVXBlobData.h"
+#include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
 
 #include <gtest/gtest.h>
@@ -742,7 +743,10 @@ TEST(QVXStrapTGVEffort, TheBestCurveFormIsKeptAndAFailingFormSkipped)
     std::vector<double> curve;
     std::array<double, 3> b{};
     // A power of the negative grid cannot be fitted; the exponential form
-    // that the points follow is found all the same.
+    // that the points follow is found all the same, and the failing form is
+    // logged without stopping the operator with a box.
+    QVXCapturedMessages messages;
+    QVXCapturedReports reports;
     EXPECT_LT(fit([](double x) { return 1.0 + 0.5 * std::exp(-x); }, r2, form, equation, curve, b), 1e-6);
     EXPECT_EQ(form, 2);
     EXPECT_GT(r2, 0.999999);
@@ -750,6 +754,8 @@ TEST(QVXStrapTGVEffort, TheBestCurveFormIsKeptAndAFailingFormSkipped)
     EXPECT_NEAR(b[1], 0.5, 1e-6);
     EXPECT_EQ(equation, "y = 1.0000 + 0.5000 * exp(-x)");
     EXPECT_EQ(curve.size(), 160u);
+    EXPECT_TRUE(messages.BoxTexts().empty());
+    EXPECT_FALSE(reports.Messages().empty());
 
     // Points that no form follows stay below the r2 the models need.
     fit([](double x) { return std::sin(40.0 * x); }, r2, form, equation, curve, b);
