@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXPFEffort.h"
+#include "QVXStrapSourceData.h"
 
 #include <string>
 
@@ -24,11 +25,25 @@ public:
     double GetVariable(int variableId) const override;
     void SetVariable(int variableId, double value) override;
 
+    // Raw and Gaw from the trace. A manually entered effort is refused and
+    // keeps its values. The codes of this calculation follow those held.
+    void Calculate(QVXVisit* visit) override;
+    // The airway resistance (SI) from the open-shutter flow swings and the
+    // closed-shutter mouth-pressure swings; 0.0 when either panting is
+    // missing. Appends "0" when the open panting frequency, "1" when the
+    // closed one lies outside 60 .. 120 breaths a minute. Shows its working
+    // in prefix + "_CSCalc.txt" unless the prefix is empty.
+    double CalculateResistance(const std::string& dumpPrefix);
+
     // The strap screens select without a flag index.
     using QVXPFEffort::IsSelected;
     using QVXPFEffort::SetSelected;
     virtual bool IsSelected() const;
     virtual void SetSelected(bool selected);
+
+    // The recorded trace with its shutter marks.
+    QVXStrapSourceData& GetStrapSourceData() { return m_sourceData; }
+    const QVXStrapSourceData& GetStrapSourceData() const { return m_sourceData; }
 
     // One character per finding of each calculation, appended in turn; not
     // stored.
@@ -49,5 +64,6 @@ private:
     // The value that holds a variable; null for an id this test lacks.
     static double Values::*VariableMember(int variableId);
 
+    QVXStrapSourceData m_sourceData;
     Values m_values;
 };

@@ -1,5 +1,9 @@
 #include "QVXStrapTGVEffort.h"
 
+#include "QVXAssert.h"
+#include "QVXStrapDump.h"
+#include "QVXVisit.h"
+
 QVXStrapTGVEffort::QVXStrapTGVEffort()
 {
     SetTestType(PF_TEST_TYPE_StrapTGV);
@@ -7,13 +11,14 @@ QVXStrapTGVEffort::QVXStrapTGVEffort()
 }
 
 QVXStrapTGVEffort::QVXStrapTGVEffort(const QVXStrapTGVEffort& other)
-    : QVXPFEffort(other), m_values(other.m_values)
+    : QVXPFEffort(other), m_sourceData(other.m_sourceData), m_values(other.m_values)
 {
 }
 
 QVXStrapTGVEffort& QVXStrapTGVEffort::operator=(const QVXStrapTGVEffort& other)
 {
     QVXPFEffort::operator=(other);
+    m_sourceData = other.m_sourceData;
     m_values = other.m_values;
     return *this;
 }
@@ -22,6 +27,7 @@ void QVXStrapTGVEffort::Clear()
 {
     QVXPFEffort::Clear();
     m_values = Values{};
+    m_sourceData.Clear();
     SetTestType(PF_TEST_TYPE_StrapTGV);
 }
 
@@ -120,4 +126,58 @@ void QVXStrapTGVEffort::GetShutterCandidates(std::vector<double>& candidates, in
     default:
         break;
     }
+}
+
+void QVXStrapTGVEffort::Calculate(QVXVisit* visit)
+{
+    if (GetEffortManual())
+    {
+        QVX_REPORT("Manually entered Strap effort.");
+        return;
+    }
+    const std::string prefix = QVXStrapDump::Prefix("StrapTGV", GetEffortTime());
+    if (!prefix.empty())
+        m_sourceData.SaveTextTable(prefix + "_SrcData.txt");
+    ResetResults();
+    SetShutterWindow();
+    CalibrateTidalBreathing(prefix);
+    if (m_values.Errors.empty())
+        RankShutterCandidates(prefix);
+    if (m_values.Errors.empty())
+    {
+        // Without a visit there is no barometric pressure to apply.
+        const double barometricPressure = visit != nullptr ? visit->GetBarPress() : 0.0;
+        m_values.TGV = CalculateShutterTGV(Low, prefix, barometricPressure);
+        m_values.RV = CalculateShutterTGV(Med, prefix, barometricPressure);
+        m_values.TLC = CalculateShutterTGV(High, prefix, barometricPressure);
+    }
+    SetModified(true);
+}
+
+void QVXStrapTGVEffort::ComputeCrossTestVariables(QVXVisit* visit)
+{
+    if (visit == nullptr)
+    {
+        QVX_REPORT("Visit not initialized.");
+        return;
+    }
+    if (!GetEffortManual())
+        LookupCrossTestVariables(visit);
+    SetModified(true);
+}
+
+void QVXStrapTGVEffort::LookupCrossTestVariables(QVXVisit* visit)
+{
+    if (visit == nullptr)
+    {
+        QVX_REPORT("Visit not initialized.");
+        return;
+    }
+    if (GetEffortManual())
+        return;
+    const QVXPFEffort* SVCEffort =
+        visit->GetSVCEfforts().FindMatchingEffort(this, GetEffortRpLp() != 0 ? 1 : 0);
+    m_values.IC = SVCEffort != nullptr ? SVCEffort->GetVariable(53) : 0.0;
+    m_values.ERV = SVCEffort != nullptr ? SVCEffort->GetVariable(54) : 0.0;
+    m_values.VC = SVCEffort != nullptr ? SVCEffort->GetVariable(52) : 0.0;
 }
