@@ -16,6 +16,8 @@
 
 class QVXExCalcSession;
 class QVXGXDerivedData;
+class QVXPFEffort;
+class QVXPFEffortsCollection;
 class QVXPatientFile;
 class QVXVariable;
 class QVXVisit;
@@ -298,6 +300,28 @@ private:
     const QVXGXTest* LoadedGXTest() const;
     HRESULT GetWindow(const std::vector<QVXGXTest::TimeWindow>& windows, int16_t nIndex, int32_t* nStart,
                       int32_t* nEnd);
+
+    // Pulmonary-function values and the trend, stage and time tables.
+    QVXPFEffortsCollection* EffortsOfTestType(QVXVisit& visit, int32_t testType);
+    // The efforts of a test for the tables: loaded first, and the exercise
+    // flow-volume and NICO efforts only when the visit has an exercise test.
+    QVXPFEffortsCollection* TableEfforts(QVXVisit& visit, int32_t testType);
+    static bool ShowsGXTest(const QVXVisit& visit);
+    static std::string SupplementalOxygenText(const QVXPFEffort& effort);
+    // The first pre, post, challenge or stage effort of a protocol stage.
+    static const QVXPFEffort* FindStageEffort(const QVXPFEffortsCollection* efforts,
+                                              const std::string& label);
+    double GetPFValue(int32_t paramId, int32_t dataType, QVXVisit& visit, std::string& text);
+    double GetPFStageValue(int32_t paramId, int32_t dataType, QVXVisit& visit);
+    HRESULT RebuildTrend(int32_t* nTrendCount);
+    HRESULT CurrentVisitForTables(QVXVisit*& visit);
+    HRESULT CheckStageRange(int32_t nStartStage, int32_t nStageCount, QVXVisit*& visit);
+    std::string StageValueCell(QVXVisit& visit, const std::string& label, int32_t id);
+    void BuildTimeSeries(QVXVisit& visit, int32_t id);
+    void AddTimeRow(const QVXDateTime& dateTime, const QVXPFEffort& effort);
+    HRESULT CheckTimeRange(int32_t nStartTime, int32_t nTimeCount);
+    const TimeSeriesPoint* FindTimePoint(int32_t id, const TimeRow& row, const TimeSeries*& series) const;
+    void LoadOnePFTest(QVXVisit& visit, int32_t testType);
 
     // Brings a visit's tests into memory from the patient database; what a
     // visit already holds stays.

@@ -1,31 +1,23 @@
 #include "QVXExCalcTestFile.h"
 
-#include "QVXPatientDataStoreTest.h"
 #include "QVXVariable.h"
 
 namespace
 {
 // The variable definitions of a fresh patient database, read through the
 // object's own data store.
-class CQVXExCalcVariablesTest : public QVXPatientDataStoreTest
+class CQVXExCalcVariablesTest : public QVXExCalcDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        QVXPatientDataStoreTest::SetUp();
+        QVXExCalcDatabaseTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
         Define(20, "[FVLData]", "FVC", "L", "L", 0.0, 8.0, 0.5, 0.0, 8.0, 0.5);
         Define(21, "[FVLData]", "FEV1", "L", "L", 0.0, 6.0, 0.5, 0.0, 6.0, 0.5);
         Define(1058, "[GX]", "VO2", "mL/min", "L/min", 0.0, 4000.0, 500.0, 0.0, 4.0, 0.5);
         Define(40, "[StrapRawData]", "Raw", "cmH2O/L/s", "kPa/L/s", 0.0, 10.0, 1.0, 0.0, 1.0, 0.1);
-        session.Role.SetRight(QVXRole::ViewPatient, true);
-        calc = QVXCreateExCalc(QVX_EXCALC_PROGID, session);
-    }
-    void TearDown() override
-    {
-        calc.reset();
-        QVXPatientDataStoreTest::TearDown();
     }
 
     void Define(int id, const std::string& table, const std::string& name, const std::string& unit,
@@ -64,9 +56,6 @@ protected:
                                  &answer.step, &answer.decimals, &answer.graphDecimals, &answer.unit,
                                  &answer.testType, &answer.PDLevel, &answer.fixedPred, &answer.ratio);
     }
-
-    QVXExCalcSession session;
-    std::shared_ptr<IQVXExCalc> calc;
 };
 
 TEST_P(CQVXExCalcVariablesTest, CountsFollowTheTypeFilter)
@@ -126,7 +115,7 @@ TEST_P(CQVXExCalcVariablesTest, LookupByIdWritesOnlyTheIdWhenUnknown)
     for (int32_t index : {-2, 2})
     {
         EXPECT_EQ(Read(index, 1, answer), DISP_E_EXCEPTION);
-        EXPECT_EQ(calc->GetLastException().code, 1009);
+        EXPECT_EQ(LastCode(), 1009);
     }
 }
 

@@ -56,13 +56,41 @@ void QVXExCalcTestFile::AddLogEntry(int visit, int32_t type, int seconds, const 
     Visit(visit).GetVisitLog().Append(entry);
 }
 
-void QVXExCalcTest::SetUp()
+namespace
+{
+std::shared_ptr<IQVXExCalc> CreateUnderFixedLocale(QVXExCalcSession& session)
 {
     QVXFixedLocale::Settings settings;
     settings.decimalSeparator = ",";
     QVXSetLocale(std::make_shared<QVXFixedLocale>(settings));
     session.Role.SetRight(QVXRole::ViewPatient, true);
-    calc = QVXCreateExCalc(QVX_EXCALC_PROGID, session);
+    return QVXCreateExCalc(QVX_EXCALC_PROGID, session);
+}
+} // namespace
+
+void QVXExCalcTest::SetUp()
+{
+    calc = CreateUnderFixedLocale(session);
+}
+
+void QVXExCalcDatabaseTest::SetUp()
+{
+    QVXPatientDataStoreTest::SetUp();
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    calc = CreateUnderFixedLocale(session);
+}
+
+void QVXExCalcDatabaseTest::TearDown()
+{
+    if (calc != nullptr)
+    {
+        calc->DetachExistingPatientFile();
+        calc->DetachExistingPatientFile();
+        calc.reset();
+    }
+    QVXSetLocale(nullptr);
+    QVXPatientDataStoreTest::TearDown();
 }
 
 void QVXExCalcTest::TearDown()

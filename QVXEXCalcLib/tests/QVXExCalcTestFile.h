@@ -4,6 +4,7 @@
 #include "QVXExCalcSession.h"
 
 #include "QVXFixedLocale.h"
+#include "QVXPatientDataStoreTest.h"
 #include "QVXPatientFile.h"
 #include "QVXSyntheticBreaths.h"
 
@@ -51,6 +52,20 @@ protected:
     void AttachWithVisit(QVXExCalcTestFile& testFile, int visit = 0);
     // A computed slot on the current visit, averaging none.
     int32_t ComputedSlot();
+
+    QVXExCalcSession session;
+    std::shared_ptr<IQVXExCalc> calc;
+};
+
+// The same on a fresh patient database of each backend, open in the test's
+// own data store, whose settings the object's data store opens too.
+class QVXExCalcDatabaseTest : public QVXPatientDataStoreTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    int32_t LastCode() const { return calc->GetLastException().code; }
 
     QVXExCalcSession session;
     std::shared_ptr<IQVXExCalc> calc;
