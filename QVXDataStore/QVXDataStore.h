@@ -559,6 +559,7 @@ protected:
     bool IsValidQueryDatabaseVersion() const;
 
 private:
+    friend class QVXEffortRows;
     friend class QVXLoadProtocol;
     friend class QVXStoreProtocol;
 
