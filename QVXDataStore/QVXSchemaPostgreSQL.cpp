@@ -910,7 +910,8 @@ CREATE TABLE GXPredSelectedAuthors (
 );
 )sql"},
         {4,
-         "Patients and their visits; visit log; gas-exchange tests with their windows and exclusions; gas-exchange predicted values",
+         "Patients and their visits; visit log; gas-exchange tests with their windows and exclusions; "
+         "gas-exchange predicted values",
          R"sql(
 -- A visit belongs to its patient and everything of a visit to the visit, so
 -- deleting either leaves no orphans. The lock holder of a patient is kept in
