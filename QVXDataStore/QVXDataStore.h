@@ -171,8 +171,9 @@ public:
 
     // The efforts of one pulmonary-function test, appended to the collection
     // in time order. The owner key is the visit's PatVisitID (the GX test's
-    // GXTestID for ExFVL and NICO); with the selected-efforts-only mark set,
-    // only the selected and best-of efforts and the predicted row are read.
+    // GXTestID for ExFVL and NICO); with the collection's filter mode
+    // ReportEffortsOnly, only the selected and best-of efforts and the
+    // predicted row are read.
     // A non-zero light flag leaves the traces and the trace-only columns
     // out. Stage indexes are resolved against the visit's PF protocol.
     DS_LOAD_RETURN Load(QVXFVCEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
@@ -624,6 +625,7 @@ protected:
     bool IsValidQueryDatabaseVersion() const;
 
 private:
+    friend class QVXEffortRows;
     friend class QVXLoadProtocol;
     friend class QVXStoreProtocol;
 
