@@ -608,9 +608,9 @@ protected:
     void StorePFEffort(QVXRecordset* row, QVXPFEffort* effort, int32_t visitID) const;
 
     // The visit from its row: key, demographic part, graphs.
-    void LoadVisit(QVXVisit* visit, QVXRecordset& row, int light) const;
-    void LoadVisitDemographicData(QVXVisit* visit, QVXRecordset& row, int light) const;
-    void LoadFullVisit(QVXVisit* visit, QVXRecordset& row, int allEfforts, int light) const;
+    void LoadVisit(QVXVisit* visit, const QVXDbRow& row, int light) const;
+    void LoadVisitDemographicData(QVXVisit* visit, const QVXDbRow& row, int light) const;
+    void LoadFullVisit(QVXVisit* visit, const QVXDbRow& row, int allEfforts, int light) const;
     // The children of a visit, each within the visit's transaction.
     DS_STORE_RETURN Store(QVXVisitLogEntriesCollection* log) const;
     DS_STORE_RETURN Store(QVXGXTest* test) const;

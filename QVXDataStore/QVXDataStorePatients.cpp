@@ -303,15 +303,8 @@ DS_STORE_RETURN QVXDataStore::Store(QVXPatientFile* file) const
 
 void QVXDataStore::OleToStruct(const QVXOleDateTime& time, TIMESTAMP_STRUCT& fields)
 {
-    if (time.GetStatus() != QVXOleDateTime::Status::Valid)
-        return;
-    fields.year = static_cast<int16_t>(time.GetYear());
-    fields.month = static_cast<uint16_t>(time.GetMonth());
-    fields.day = static_cast<uint16_t>(time.GetDay());
-    fields.hour = static_cast<uint16_t>(time.GetHour());
-    fields.minute = static_cast<uint16_t>(time.GetMinute());
-    fields.second = static_cast<uint16_t>(time.GetSecond());
-    fields.fraction = 0;
+    if (time.GetStatus() == QVXOleDateTime::Status::Valid)
+        fields = QVXDbValue::DateTime(time).GetDateTime();
 }
 
 int QVXDataStore::StructToOle(const TIMESTAMP_STRUCT& fields, QVXOleDateTime& time)

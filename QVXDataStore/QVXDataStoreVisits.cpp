@@ -248,49 +248,18 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXVisitsCollection* visits) const
         QVX_DATASTORE_REPORT("VisitsCollection object does not exist.");
         return DS_LOAD_FAILURE;
     }
-    QVXDbConnection* database = GetPatientDatabase();
-    if (!QVXIsKeySet(visits->GetOwnerKey()) || database == nullptr)
-    {
-        visits->SetExists(false);
-        return DS_LOAD_FAILURE;
-    }
-    QVXRecordset rows(*database);
+    QVXCollectionLoad<QVXVisit> load;
     // Newest first; visits of one time in the order they were made.
-    if (!rows.Open(
-            "SELECT * FROM PatVisit WHERE PatientGUID = ? ORDER BY VisitDateTime DESC, PatVisitID DESC",
-            {KeyOrNull(visits->GetOwnerKey())}))
+    load.sql = "SELECT * FROM PatVisit WHERE PatientGUID = ? ORDER BY VisitDateTime DESC, PatVisitID DESC";
+    load.parameters = {KeyOrNull(visits->GetOwnerKey())};
+    load.needsOwnerKey = true;
+    load.readRow = [this, visits](const QVXDbRow& row, QVXVisit& visit)
     {
-        visits->SetExists(false);
-        ReportDatabaseError(rows.GetLastError());
-        return DS_LOAD_FAILURE;
-    }
-    if (rows.IsEOF())
-    {
-        visits->SetExists(false);
-        return DS_LOAD_FAILURE;
-    }
-    for (; !rows.IsEOF(); rows.MoveNext())
-    {
-        QVXVisit visit;
         visit.SetPatient(visits->GetPatient());
-        LoadVisit(&visit, rows, 0);
-        if (rows.Failed())
-        {
-            visits->SetExists(false);
-            ReportDatabaseError(rows.GetLastError());
-            return DS_LOAD_FAILURE;
-        }
-        visits->Append(visit);
-    }
-    if (rows.Failed())
-    {
-        visits->SetExists(false);
-        ReportDatabaseError(rows.GetLastError());
-        return DS_LOAD_FAILURE;
-    }
-    visits->SetExists(true);
-    visits->SetModified(false);
-    return DS_LOAD_SUCCESS;
+        LoadVisit(&visit, row, 0);
+    };
+    load.markItemsExisting = true;
+    return QVXLoadProtocol::LoadCollection(*this, GetPatientDatabase(), *visits, load);
 }
 
 DS_LOAD_RETURN QVXDataStore::Load(QVXVisit* visit) const
@@ -300,36 +269,15 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXVisit* visit) const
         QVX_DATASTORE_REPORT("Visit object does not exist.");
         return DS_LOAD_FAILURE;
     }
-    QVXDbConnection* database = GetPatientDatabase();
-    if (!QVXIsKeySet(visit->GetKey()) || database == nullptr)
-    {
-        visit->SetExists(false);
-        return DS_LOAD_FAILURE;
-    }
-    QVXRecordset row(*database);
-    if (!row.Open("SELECT * FROM PatVisit WHERE PatVisitID = ?",
-                  {QVXDbValue::Int32(visit->GetKey().GetLongKey())}))
-    {
-        visit->SetExists(false);
-        ReportDatabaseError(row.GetLastError());
-        return DS_LOAD_FAILURE;
-    }
-    if (row.IsEOF())
-    {
-        visit->SetExists(false);
-        return DS_LOAD_FAILURE;
-    }
-    LoadVisit(visit, row, 0);
-    if (row.Failed())
-    {
-        visit->SetExists(false);
-        ReportDatabaseError(row.GetLastError());
-        return DS_LOAD_FAILURE;
-    }
-    return DS_LOAD_SUCCESS;
+    QVXObjectLoad<QVXVisit> load{"SELECT * FROM PatVisit WHERE PatVisitID = ?",
+                                 {QVXKeyValue(visit->GetKey(), QVXKeyKind::Numeric)},
+                                 [this](const QVXDbRow& row, QVXVisit& object)
+                                 { LoadVisit(&object, row, 0); },
+                                 {}};
+    return QVXLoadProtocol::LoadObject(*this, GetPatientDatabase(), visit->GetKey(), *visit, load);
 }
 
-void QVXDataStore::LoadVisit(QVXVisit* visit, QVXRecordset& row, int light) const
+void QVXDataStore::LoadVisit(QVXVisit* visit, const QVXDbRow& row, int light) const
 {
     visit->GetKey().SetKey(row.GetInt32("PatVisitID"));
     LoadVisitDemographicData(visit, row, light);
@@ -338,7 +286,7 @@ void QVXDataStore::LoadVisit(QVXVisit* visit, QVXRecordset& row, int light) cons
     visit->SetModified(false);
 }
 
-void QVXDataStore::LoadVisitDemographicData(QVXVisit* visit, QVXRecordset& row, int light) const
+void QVXDataStore::LoadVisitDemographicData(QVXVisit* visit, const QVXDbRow& row, int light) const
 {
     QVXDbConnection& database = *GetPatientDatabase();
     // A referenced row that is missing is reported; the member keeps what
@@ -448,36 +396,16 @@ DS_LOAD_RETURN QVXDataStore::LoadFullVisit(QVXVisit* visit, int allEfforts, int 
         QVX_DATASTORE_REPORT("Visit object does not exist.");
         return DS_LOAD_FAILURE;
     }
-    QVXDbConnection* database = GetPatientDatabase();
-    if (!QVXIsKeySet(visit->GetKey()) || database == nullptr)
-    {
-        visit->SetExists(false);
-        return DS_LOAD_FAILURE;
-    }
-    QVXRecordset row(*database);
-    if (!row.Open("SELECT " + FullVisitColumns(light != 0) + " FROM PatVisit WHERE PatVisitID = ?",
-                  {QVXDbValue::Int32(visit->GetKey().GetLongKey())}))
-    {
-        visit->SetExists(false);
-        ReportDatabaseError(row.GetLastError());
-        return DS_LOAD_FAILURE;
-    }
-    if (row.IsEOF())
-    {
-        visit->SetExists(false);
-        return DS_LOAD_FAILURE;
-    }
-    LoadFullVisit(visit, row, allEfforts, light);
-    if (row.Failed())
-    {
-        visit->SetExists(false);
-        ReportDatabaseError(row.GetLastError());
-        return DS_LOAD_FAILURE;
-    }
-    return DS_LOAD_SUCCESS;
+    QVXObjectLoad<QVXVisit> load{"SELECT " + FullVisitColumns(light != 0) +
+                                     " FROM PatVisit WHERE PatVisitID = ?",
+                                 {QVXKeyValue(visit->GetKey(), QVXKeyKind::Numeric)},
+                                 [this, allEfforts, light](const QVXDbRow& row, QVXVisit& object)
+                                 { LoadFullVisit(&object, row, allEfforts, light); },
+                                 {}};
+    return QVXLoadProtocol::LoadObject(*this, GetPatientDatabase(), visit->GetKey(), *visit, load);
 }
 
-void QVXDataStore::LoadFullVisit(QVXVisit* visit, QVXRecordset& row, int allEfforts, int light) const
+void QVXDataStore::LoadFullVisit(QVXVisit* visit, const QVXDbRow& row, int allEfforts, int light) const
 {
     visit->GetKey().SetKey(row.GetInt32("PatVisitID"));
     LoadVisitDemographicData(visit, row, light);
