@@ -624,6 +624,7 @@ protected:
     bool IsValidQueryDatabaseVersion() const;
 
 private:
+    friend class QVXEffortRows;
     friend class QVXLoadProtocol;
     friend class QVXStoreProtocol;
 
