@@ -59,16 +59,28 @@ std::string PatientVisitOrder(const QVXDbDialect& dialect, int32_t criterion, bo
 
 // The patient's lock is kept in a table of its own; a patient nobody holds
 // shows empty lock texts.
-constexpr const char* patientVisitColumns =
-    "SELECT Patient.PatientGUID AS PatientGUID, Patient.PatientIDNum AS PatientIDNum, "
-    "Patient.PatientLastName AS PatientLastName, Patient.PatientFirstName AS PatientFirstName, "
-    "Patient.PatientMidName AS PatientMidName, PatVisit.VisitDateTime AS VisitDateTime, "
-    "PatVisit.PatVisitID AS PatVisitID, PatVisit.DTXName AS DTXName, PatVisit.PatVisitGUID AS PatVisitGUID, "
-    "Patient.UserData AS UserData, Patient.SexListID AS SexListID, Patient.RaceListID AS RaceListID, "
-    "PatientLock.LockStation AS LockStation, PatientLock.LockCaller AS LockUser, "
-    "Patient.Birthday AS Birthday, Patient.SyringeFlag AS SyringeFlag, Patient.LastTest AS LastTest "
-    "FROM Patient INNER JOIN PatVisit ON Patient.PatientGUID = PatVisit.PatientGUID "
-    "LEFT JOIN PatientLock ON PatientLock.PatientGUID = Patient.PatientGUID";
+std::string PatientVisitStatement(const QVXDbDialect& dialect, int32_t criterion)
+{
+    // SQLite walks the tables in the order a CROSS JOIN names them: sorted
+    // by a patient's column, it reads the patients in their index's order
+    // and needs not sort every visit before the first page is ready.
+    const bool patientsFirst = dialect.GetBackend() == QVXDbBackend::SQLite &&
+                               criterion != QVXPatientVisitCollection::SortByVisitDateTime;
+    return std::string(
+               "SELECT Patient.PatientGUID AS PatientGUID, Patient.PatientIDNum AS PatientIDNum, "
+               "Patient.PatientLastName AS PatientLastName, Patient.PatientFirstName AS PatientFirstName, "
+               "Patient.PatientMidName AS PatientMidName, PatVisit.VisitDateTime AS VisitDateTime, "
+               "PatVisit.PatVisitID AS PatVisitID, PatVisit.DTXName AS DTXName, PatVisit.PatVisitGUID AS "
+               "PatVisitGUID, Patient.UserData AS UserData, Patient.SexListID AS SexListID, "
+               "Patient.RaceListID AS "
+               "RaceListID, PatientLock.LockStation AS LockStation, PatientLock.LockCaller AS LockUser, "
+               "Patient.Birthday AS Birthday, Patient.SyringeFlag AS SyringeFlag, Patient.LastTest AS "
+               "LastTest "
+               "FROM Patient") +
+           (patientsFirst ? " CROSS JOIN" : " INNER JOIN") +
+           " PatVisit ON Patient.PatientGUID = PatVisit.PatientGUID LEFT JOIN PatientLock ON "
+           "PatientLock.PatientGUID = Patient.PatientGUID";
+}
 
 void ReadPatientVisit(const QVXDbRow& row, QVXPatientVisit& entry)
 {
@@ -146,7 +158,8 @@ DS_LOAD_RETURN QVXDataStore::LoadPatientVisits(QVXPatientVisitCollection* visits
         return failed("The database is not open.");
 
     const QVXDbDialect& dialect = m_patientDatabase->GetDialect();
-    std::string sql = patientVisitColumns;
+    const int32_t criterion = visits->GetSort().GetCriteria();
+    std::string sql = PatientVisitStatement(dialect, criterion);
     std::vector<QVXDbValue> parameters;
     std::string condition;
     if (visits->GetReviewStatusFilter() != 0)
@@ -161,7 +174,7 @@ DS_LOAD_RETURN QVXDataStore::LoadPatientVisits(QVXPatientVisitCollection* visits
     }
     if (!condition.empty())
         sql += " WHERE" + condition.substr(4);
-    sql += PatientVisitOrder(dialect, visits->GetSort().GetCriteria(), visits->GetSort().IsDescending());
+    sql += PatientVisitOrder(dialect, criterion, visits->GetSort().IsDescending());
     if (rowCount >= 0)
     {
         sql += dialect.Limit(rowCount) + " OFFSET ?";
