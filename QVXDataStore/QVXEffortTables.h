@@ -105,20 +105,23 @@ template <typename Effort> struct QVXEffortTable
     template <typename Getter, typename Setter>
     void DoubleField(const char* name, bool withTraces, Getter get, Setter set)
     {
-        Field(
-            name, withTraces,
-            [set](const QVXDbRow& row, const std::string& column, Effort& effort)
-            { (effort.*set)(row.GetDouble(column)); },
-            [get](const Effort& effort) { return QVXDbValue::Double((effort.*get)()); });
+        AccessorField(name, withTraces, get, set, &QVXDbRow::GetDouble,
+                      [](double value) { return QVXDbValue::Double(value); });
     }
     template <typename Getter, typename Setter>
     void TextField(const char* name, bool withTraces, Getter get, Setter set)
     {
+        AccessorField(name, withTraces, get, set, &QVXDbRow::GetText,
+                      [](const std::string& text) { return QVXDbValue::Text(text); });
+    }
+    template <typename Getter, typename Setter, typename Read, typename Make>
+    void AccessorField(const char* name, bool withTraces, Getter get, Setter set, Read read, Make make)
+    {
         Field(
             name, withTraces,
-            [set](const QVXDbRow& row, const std::string& column, Effort& effort)
-            { (effort.*set)(row.GetText(column)); },
-            [get](const Effort& effort) { return QVXDbValue::Text((effort.*get)()); });
+            [set, read](const QVXDbRow& row, const std::string& column, Effort& effort)
+            { (effort.*set)((row.*read)(column)); },
+            [get, make](const Effort& effort) { return make((effort.*get)()); });
     }
 
     // One of the effort's select flags besides flag 0.
@@ -132,7 +135,8 @@ template <typename Effort> struct QVXEffortTable
             { return QVXDbValue::Int32(effort.IsSelected(flagIndex) ? 1 : 0); });
     }
 
-    template <typename SourceData> void Trace(const char* name, bool withTraces, SourceData& (Effort::*member)())
+    template <typename SourceData>
+    void Trace(const char* name, bool withTraces, SourceData& (Effort::*member)())
     {
         QVXEffortColumn<Effort> column;
         column.name = name;

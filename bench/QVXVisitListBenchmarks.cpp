@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <system_error>
 
 // How long the main window's visit list takes over a large patient
 // database on SQLite: 100,000 visits of 20,000 patients, the first page in
@@ -21,26 +22,43 @@ constexpr int patientCount = 20000;
 constexpr int visitsPerPatient = 5;
 constexpr int pageRows = 50;
 
+std::string Environment(const char* name)
+{
+    const char* value = getenv(name);
+    return value != nullptr ? value : "";
+}
+
 class VisitDatabase
 {
 public:
+    // Settings and data folder of its own, so that no database lands in
+    // the user's data folder; the open database outlives the settings.
     VisitDatabase()
     {
         char folder[] = "/tmp/qvx-visit-list-bench-XXXXXX";
         if (mkdtemp(folder) == nullptr)
             return;
         m_folder = folder;
+        const std::string oldHome = Environment("QVX_HOME");
+        const std::string oldConfig = Environment("XDG_CONFIG_HOME");
         setenv("QVX_HOME", m_folder.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_folder.c_str(), 1);
         QVXResetSettingsHives();
         if (m_dataStore.OpenPatientDatabase() != DS_OPEN_SUCCESS || !Fill())
             m_problem =
                 m_dataStore.GetLastError().empty() ? "cannot fill the database" : m_dataStore.GetLastError();
+        QVXResetSettingsHives();
+        setenv("QVX_HOME", oldHome.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
     }
     ~VisitDatabase()
     {
         m_dataStore.Close();
         if (!m_folder.empty())
-            std::filesystem::remove_all(m_folder);
+        {
+            std::error_code ignored;
+            std::filesystem::remove_all(m_folder, ignored);
+        }
     }
 
     bool IsReady() const { return !m_folder.empty() && m_problem.empty(); }
