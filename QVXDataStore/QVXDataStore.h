@@ -749,10 +749,17 @@ private:
     bool DeleteReferenceRecord(const void* object, const QVXStoreKey* key, const char* missingObject,
                                const char* deleteStatement, const std::vector<std::string>& stampedTables,
                                bool numericKey = false) const;
-    bool CanChangePatients() const;
-    bool CombineStaff(const std::string& oldGUID, const std::string& newGUID,
-                      const std::vector<std::string>& visitColumns) const;
-    bool CombinePatients(const std::string& oldGUID, const std::string& newGUID) const;
+    // "Data Store not open." unless the patient database is open.
+    bool CanDeleteOrMerge() const;
+    bool CanMerge(const void* newRecord, const void* oldRecord, const char* noNewRecord,
+                  const char* noOldRecord) const;
+    // Moves the old record's references to the new one, then deletes the
+    // old record, in one transaction; the new record must be stored.
+    bool CombineRecords(const char* table, const char* keyColumn, const std::string& oldGUID,
+                        const std::string& newGUID,
+                        const std::function<bool(QVXDbConnection& database, const QVXDbValue& oldKey,
+                                                 const QVXDbValue& newKey)>& moveReferences,
+                        const std::string& stampedTable) const;
 
     struct ReportsVisitListRow
     {

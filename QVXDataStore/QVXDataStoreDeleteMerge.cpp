@@ -78,11 +78,8 @@ bool QVXDataStore::DeleteReferenceRecord(const void* object, const QVXStoreKey* 
                                          const char* missingObject, const char* deleteStatement,
                                          const std::vector<std::string>& stampedTables, bool numericKey) const
 {
-    if (!m_opened || !m_patientDatabase)
-    {
-        QVX_DATASTORE_REPORT("Data Store not open.");
+    if (!CanDeleteOrMerge())
         return false;
-    }
     if (object == nullptr || key == nullptr)
     {
         QVX_DATASTORE_REPORT("%s", missingObject);
@@ -185,7 +182,7 @@ void QVXDataStore::DeleteConfig(const std::string& configName, uint8_t configTyp
         {"Config"});
 }
 
-bool QVXDataStore::CanChangePatients() const
+bool QVXDataStore::CanDeleteOrMerge() const
 {
     if (!m_opened || !m_patientDatabase)
     {
@@ -197,7 +194,7 @@ bool QVXDataStore::CanChangePatients() const
 
 bool QVXDataStore::DeletePatient(const std::string& patientGUID) const
 {
-    if (!CanChangePatients())
+    if (!CanDeleteOrMerge())
         return false;
     if (patientGUID.empty())
     {
@@ -216,7 +213,7 @@ bool QVXDataStore::DeletePatient(const std::string& patientGUID) const
 
 bool QVXDataStore::DeleteAllPatients() const
 {
-    if (!CanChangePatients())
+    if (!CanDeleteOrMerge())
         return false;
     return RunInOneTransaction(
         [](QVXDbConnection& database)
@@ -226,7 +223,7 @@ bool QVXDataStore::DeleteAllPatients() const
 
 bool QVXDataStore::DeleteAllVisits(const std::string& patientGUID) const
 {
-    if (!CanChangePatients())
+    if (!CanDeleteOrMerge())
         return false;
     if (patientGUID.empty())
     {
@@ -244,7 +241,7 @@ bool QVXDataStore::DeleteAllVisits(const std::string& patientGUID) const
 
 bool QVXDataStore::DeleteVisit(const std::string& patientGUID, int32_t visitID) const
 {
-    if (!CanChangePatients())
+    if (!CanDeleteOrMerge())
         return false;
     if (visitID <= 0)
     {
@@ -304,23 +301,28 @@ bool QVXDataStore::DeletePatientVisit(const std::string& patientGUID, int32_t vi
         });
 }
 
+bool QVXDataStore::CanMerge(const void* newRecord, const void* oldRecord, const char* noNewRecord,
+                            const char* noOldRecord) const
+{
+    if (!CanDeleteOrMerge())
+        return false;
+    if (newRecord == nullptr)
+    {
+        QVX_DATASTORE_REPORT("%s", noNewRecord);
+        return false;
+    }
+    if (oldRecord == nullptr)
+    {
+        QVX_DATASTORE_REPORT("%s", noOldRecord);
+        return false;
+    }
+    return true;
+}
+
 bool QVXDataStore::ReplaceStaff(QVXStaff* newStaff, QVXStaff* oldStaff) const
 {
-    if (!m_opened || !m_patientDatabase)
-    {
-        QVX_DATASTORE_REPORT("Data Store not open.");
+    if (!CanMerge(newStaff, oldStaff, "New Staff object does not exist.", "Old Staff object does not exist."))
         return false;
-    }
-    if (newStaff == nullptr)
-    {
-        QVX_DATASTORE_REPORT("New Staff object does not exist.");
-        return false;
-    }
-    if (oldStaff == nullptr)
-    {
-        QVX_DATASTORE_REPORT("Old Staff object does not exist.");
-        return false;
-    }
     const int32_t type = newStaff->GetStaffType();
     if (oldStaff->GetStaffType() != type)
     {
@@ -333,90 +335,35 @@ bool QVXDataStore::ReplaceStaff(QVXStaff* newStaff, QVXStaff* oldStaff) const
         QVX_DATASTORE_REPORT("Staff type should not be type: other.");
         return false;
     }
-    const std::string oldGUID = oldStaff->GetKey().GetKey();
-    const std::string newGUID = newStaff->GetKey().GetKey();
-    if (type == QVXStaff::Doctor)
-        return CombineStaff(oldGUID, newGUID, {"DoctorGUID", "DoctorGUID2", "DoctorGUID3"});
-    if (type == QVXStaff::Technician)
-        return CombineStaff(oldGUID, newGUID, {"TechGUID"});
-    return false;
-}
-
-bool QVXDataStore::CombineStaff(const std::string& oldGUID, const std::string& newGUID,
-                                const std::vector<std::string>& visitColumns) const
-{
-    // Merging a member into itself would only delete it.
-    if (oldGUID.empty() || newGUID.empty() || oldGUID == newGUID)
-    {
-        QVX_DATASTORE_REPORT("Cannot merge staff member %s into %s.", oldGUID.c_str(), newGUID.c_str());
+    if (type != QVXStaff::Doctor && type != QVXStaff::Technician)
         return false;
-    }
-    const QVXDbValue oldKey = QVXDbValue::Text(oldGUID);
-    const QVXDbValue newKey = QVXDbValue::Text(newGUID);
-    return RunInOneTransaction(
-        [&](QVXDbConnection& database)
+    const std::vector<std::string> visitColumns =
+        type == QVXStaff::Doctor ? std::vector<std::string>{"DoctorGUID", "DoctorGUID2", "DoctorGUID3"}
+                                 : std::vector<std::string>{"TechGUID"};
+    return CombineRecords(
+        "Staff", "StaffGUID", oldStaff->GetKey().GetKey(), newStaff->GetKey().GetKey(),
+        [&visitColumns](QVXDbConnection& database, const QVXDbValue& oldKey, const QVXDbValue& newKey)
         {
-            bool newExists = false;
-            if (!RowExists(database, "SELECT StaffGUID FROM Staff WHERE StaffGUID = ?", {newKey}, newExists))
-                return false;
-            if (!newExists)
-            {
-                database.SetLastError(QVXFormat("Can't find StaffGUID: %s.", newGUID.c_str()));
-                return false;
-            }
             for (const std::string& column : visitColumns)
             {
                 if (!database.Execute("UPDATE PatVisit SET " + column + " = ? WHERE " + column + " = ?",
                                       {newKey, oldKey}))
                     return false;
             }
-            return database.Execute("DELETE FROM Staff WHERE StaffGUID = ?", {oldKey});
+            return true;
         },
-        {"Staff"});
+        "Staff");
 }
 
 bool QVXDataStore::ReplacePatient(QVXPatient* newPatient, QVXPatient* oldPatient) const
 {
-    if (!m_opened || !m_patientDatabase)
-    {
-        QVX_DATASTORE_REPORT("Data Store not open.");
+    if (!CanMerge(newPatient, oldPatient, "New patient object does not exist.",
+                  "Old patient object does not exist."))
         return false;
-    }
-    if (newPatient == nullptr)
-    {
-        QVX_DATASTORE_REPORT("New patient object does not exist.");
-        return false;
-    }
-    if (oldPatient == nullptr)
-    {
-        QVX_DATASTORE_REPORT("Old patient object does not exist.");
-        return false;
-    }
-    return CombinePatients(oldPatient->GetKey().GetKey(), newPatient->GetKey().GetKey());
-}
-
-bool QVXDataStore::CombinePatients(const std::string& oldGUID, const std::string& newGUID) const
-{
-    // Merging a patient into itself would only delete it and its visits.
-    if (oldGUID.empty() || newGUID.empty() || oldGUID == newGUID)
-    {
-        QVX_DATASTORE_REPORT("Cannot merge patient %s into %s.", oldGUID.c_str(), newGUID.c_str());
-        return false;
-    }
-    const QVXDbValue oldKey = QVXDbValue::Text(oldGUID);
-    const QVXDbValue newKey = QVXDbValue::Text(newGUID);
-    return RunInOneTransaction(
-        [&](QVXDbConnection& database)
+    return CombineRecords(
+        "Patient", "PatientGUID", oldPatient->GetKey().GetKey(), newPatient->GetKey().GetKey(),
+        [](QVXDbConnection& database, const QVXDbValue& oldKey, const QVXDbValue& newKey)
         {
-            bool newExists = false;
-            if (!RowExists(database, "SELECT PatientGUID FROM Patient WHERE PatientGUID = ?", {newKey},
-                           newExists))
-                return false;
-            if (!newExists)
-            {
-                database.SetLastError(QVXFormat("Can't find PatientGUID: %s.", newGUID.c_str()));
-                return false;
-            }
             // The patient who stays keeps the later of the two last tests.
             return database.Execute(
                        "UPDATE Patient SET LastTest = (SELECT Old.LastTest FROM Patient Old WHERE "
@@ -427,8 +374,39 @@ bool QVXDataStore::CombinePatients(const std::string& oldGUID, const std::string
                        {oldKey, newKey, oldKey}) &&
                    database.Execute("UPDATE PatVisit SET PatientGUID = ? WHERE PatientGUID = ?",
                                     {newKey, oldKey}) &&
-                   database.Execute("DELETE FROM PatientLock WHERE PatientGUID = ?", {oldKey}) &&
-                   database.Execute("DELETE FROM Patient WHERE PatientGUID = ?", {oldKey});
+                   database.Execute("DELETE FROM PatientLock WHERE PatientGUID = ?", {oldKey});
         },
-        {patientDemographicsStamp});
+        patientDemographicsStamp);
+}
+
+bool QVXDataStore::CombineRecords(
+    const char* table, const char* keyColumn, const std::string& oldGUID, const std::string& newGUID,
+    const std::function<bool(QVXDbConnection& database, const QVXDbValue& oldKey, const QVXDbValue& newKey)>&
+        moveReferences,
+    const std::string& stampedTable) const
+{
+    // Merging a record into itself would only delete it (and a patient's
+    // visits with it).
+    if (oldGUID.empty() || newGUID.empty() || oldGUID == newGUID)
+    {
+        QVX_DATASTORE_REPORT("Cannot merge %s %s into %s.", table, oldGUID.c_str(), newGUID.c_str());
+        return false;
+    }
+    const QVXDbValue oldKey = QVXDbValue::Text(oldGUID);
+    const QVXDbValue newKey = QVXDbValue::Text(newGUID);
+    const std::string byKey = std::string(" FROM ") + table + " WHERE " + keyColumn + " = ?";
+    return RunInOneTransaction(
+        [&](QVXDbConnection& database)
+        {
+            bool newExists = false;
+            if (!RowExists(database, std::string("SELECT ") + keyColumn + byKey, {newKey}, newExists))
+                return false;
+            if (!newExists)
+            {
+                database.SetLastError(QVXFormat("Can't find %s: %s.", keyColumn, newGUID.c_str()));
+                return false;
+            }
+            return moveReferences(database, oldKey, newKey) && database.Execute("DELETE" + byKey, {oldKey});
+        },
+        {stampedTable});
 }

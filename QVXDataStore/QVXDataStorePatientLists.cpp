@@ -108,17 +108,17 @@ const char* PatientSortColumn(int32_t criterion)
 {
     switch (criterion)
     {
-    case QVXPatientsCollection::SortByPatientGUID:
+    case QVXPatientVisitCollection::SortByPatientGUID:
         return "PatientGUID";
-    case QVXPatientsCollection::SortByPatientIDNum:
+    case QVXPatientVisitCollection::SortByPatientIDNum:
         return "PatientIDNum";
-    case QVXPatientsCollection::SortByLastTest:
+    case QVXPatientVisitCollection::SortByLastTest:
         return "LastTest";
-    case QVXPatientsCollection::SortByPatientLastName:
+    case QVXPatientVisitCollection::SortByPatientLastName:
         return "PatientLastName";
-    case QVXPatientsCollection::SortByPatientFirstName:
+    case QVXPatientVisitCollection::SortByPatientFirstName:
         return "PatientFirstName";
-    case QVXPatientsCollection::SortByPatientMidName:
+    case QVXPatientVisitCollection::SortByPatientMidName:
         return "PatientMidName";
     default:
         QVX_DATASTORE_REPORT("Invalid sort criteria: %d.", criterion);

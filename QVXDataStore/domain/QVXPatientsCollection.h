@@ -11,16 +11,9 @@
 class QVXPatientsCollection : public QVXCollectionOf<QVXPatient>
 {
 public:
-    // Sort criteria: the patient's column; the filtered list also takes the
-    // visit time (12) of the visit list it is drawn from.
-    static constexpr int32_t SortByPatientGUID = 0;
-    static constexpr int32_t SortByPatientIDNum = 1;
-    static constexpr int32_t SortByLastTest = 2;
-    static constexpr int32_t SortByPatientLastName = 3;
-    static constexpr int32_t SortByPatientFirstName = 4;
-    static constexpr int32_t SortByPatientMidName = 5;
-    static constexpr int32_t SortByVisitDateTime = 12;
-
+    // Sorted by the criteria of QVXPatientVisitCollection: a patient's
+    // column; only the list filtered by site or review status also takes
+    // the visit time, in the order of the visit list it is drawn from.
     QVXPatientsCollection() : QVXCollectionOf("patient") { Clear(); }
 
     // No items, no filters.

@@ -235,10 +235,10 @@ TEST_P(QVXDataStorePatientListsTest, UnfilteredPatientListReadsEveryPatientRow)
         std::vector<std::string> reports;
     };
     const Case cases[] = {
-        {QVXPatientsCollection::SortByPatientLastName, false, {"P2", "p1", "P3"}, {}},
-        {QVXPatientsCollection::SortByPatientIDNum, true, {"P3", "P2", "p1"}, {}},
-        {QVXPatientsCollection::SortByLastTest, true, {"P2", "p1", "P3"}, {}},
-        {QVXPatientsCollection::SortByVisitDateTime,
+        {QVXPatientVisitCollection::SortByPatientLastName, false, {"P2", "p1", "P3"}, {}},
+        {QVXPatientVisitCollection::SortByPatientIDNum, true, {"P3", "P2", "p1"}, {}},
+        {QVXPatientVisitCollection::SortByLastTest, true, {"P2", "p1", "P3"}, {}},
+        {QVXPatientVisitCollection::SortByVisitDateTime,
          false,
          {"p1", "P2", "P3"},
          {"Invalid sort criteria: 12."}},
@@ -262,7 +262,7 @@ TEST_P(QVXDataStorePatientListsTest, UnfilteredPatientListReadsEveryPatientRow)
     }
 
     QVXPatientsCollection patients;
-    patients.GetSort().SetCriteria(QVXPatientsCollection::SortByPatientIDNum);
+    patients.GetSort().SetCriteria(QVXPatientVisitCollection::SortByPatientIDNum);
     ASSERT_EQ(m_dataStore.Load(&patients), DS_LOAD_SUCCESS);
     const QVXPatient& carterPatient = patients.GetItems()[2];
     EXPECT_EQ(carterPatient.GetKey().GetKey(), carter);
@@ -289,7 +289,7 @@ TEST_P(QVXDataStorePatientListsTest, FilteredPatientListTakesEachIdentificationN
     QVXCapturedReports reports;
     QVXPatientsCollection patients;
     patients.SetReviewStatusFilter(3);
-    patients.GetSort().SetCriteria(QVXPatientsCollection::SortByVisitDateTime);
+    patients.GetSort().SetCriteria(QVXPatientVisitCollection::SortByVisitDateTime);
     patients.GetSort().SetDescending(true);
     ASSERT_EQ(m_dataStore.Load(&patients), DS_LOAD_SUCCESS) << m_dataStore.GetLastError();
     EXPECT_TRUE(reports.Messages().empty());
