@@ -230,7 +230,10 @@ void WriteVisit(QVXRecordset& row, const QVXVisit& visit)
     row.SetValue("DoctorGUID", KeyOrNull(visit.GetDoctor().GetKey()));
     row.SetValue("DoctorGUID2", KeyOrNull(visit.GetDoctor2().GetKey()));
     row.SetValue("DoctorGUID3", KeyOrNull(visit.GetDoctor3().GetKey()));
-    row.SetText("PatientGUID", visit.GetPatient() != nullptr ? visit.GetPatient()->GetKey().GetKey() : "");
+    // A visit loaded on its own knows no patient: its row keeps the one it
+    // has.
+    if (visit.GetPatient() != nullptr)
+        row.SetText("PatientGUID", visit.GetPatient()->GetKey().GetKey());
     row.SetValue("CalibrationWorkstationGUID", KeyOrNull(visit.GetCalibrationWorkstationKey()));
     row.SetValue("StudyGUID", KeyOrNull(visit.GetStudyKey()));
     row.SetInt32("LastPFProtocolStageIndex", visit.GetLastPFProtocolStageIndex());

@@ -49,6 +49,11 @@ protected:
         ASSERT_EQ(m_dataStore.Store(&m_patient), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
         Run(std::string("INSERT INTO PFProtocol (PFProtocolGUID, PFProtocolName) VALUES ('") + protocolKey +
             "', 'Bronchodilator');"
+            "INSERT INTO ChallengeAgent (ChallengeAgentID, ChallengeAgentName) VALUES (0, 'None');"
+            "INSERT INTO PFProtocolStage (PFProtocolGUID, PFProtocolStageIndex, PFProtocolStageLabel) VALUES "
+            "('" +
+            protocolKey +
+            "', 0, 'Baseline');"
             "INSERT INTO Site (SiteGUID, SiteName, SiteCity) VALUES ('" +
             siteKey +
             "', 'North Clinic', 'Tromso');"
@@ -654,6 +659,52 @@ TEST_P(QVXDataStoreVisitsTest, WhichEffortsTheLogTakesAndTheOrderOfEqualTimes)
                                                           "4 4 10:10:0", "4 3 10:15:0", "4 1 10:20:0"}));
 }
 
+TEST_P(QVXDataStoreVisitsTest, AVisitWithEffortsStoresAndReloadsWithTheirLogEntries)
+{
+    enum
+    {
+        FVC = 2,
+        FEV1 = 4,
+        FEV1FEV6 = 69
+    };
+    QVXVisit visit = MakeVisit();
+    QVXFVCEffortsCollection& fvc = visit.GetFVCEfforts();
+    fvc.Append(MakeFVCEffort(QVXPFEffort::KindPredicted, QVXOleDateTime(1801, 1, 1, 0, 0, 0), 0));
+    QVXFVCEffort effort = MakeFVCEffort(QVXPFEffort::KindMeasured, QVXOleDateTime(2024, 4, 8, 10, 0, 0), 0);
+    effort.SetVariable(FVC, 4.25);
+    effort.SetVariable(FEV1, 3.5);
+    effort.SetSelected(true, 0);
+    fvc.Append(effort);
+    fvc.SetModified(true);
+    visit = StoreNew(visit);
+    EXPECT_FALSE(visit.IsModified());
+    EXPECT_EQ(CountRows("FVLData"), 2);
+
+    // Only the report efforts first, then all: nothing is read twice and
+    // the mark stays.
+    QVXVisit loaded;
+    loaded.SetKey(visit.GetKey());
+    loaded.SetPatient(&m_patient);
+    ASSERT_EQ(m_dataStore.LoadFullVisit(&loaded, 0, 0), DS_LOAD_SUCCESS);
+    ASSERT_EQ(loaded.GetFVCEfforts().GetCount(), 2);
+    EXPECT_EQ(loaded.GetFVCEfforts().GetItem(1)->GetVariable(FVC), 4.25);
+    EXPECT_EQ(loaded.GetFVCEfforts().GetItem(1)->GetVariable(FEV1), 3.5);
+    EXPECT_EQ(loaded.GetFVCEfforts().GetFilter().GetMode(), QVXCollectionFilter::ReportEffortsOnly);
+    EXPECT_FALSE(loaded.GetFVCEfforts().IsModified());
+    EXPECT_EQ(Entries(loaded.GetVisitLog()),
+              (std::vector<std::string>{"1 Baseline 9:59:59", "3 IDS_FVC 10:0:0"}));
+    m_dataStore.LoadVisitTestData(&loaded, 1, 0);
+    EXPECT_EQ(loaded.GetFVCEfforts().GetCount(), 2);
+    EXPECT_EQ(loaded.GetFVCEfforts().GetFilter().GetMode(), QVXCollectionFilter::ReportEffortsOnly);
+
+    // The stage entry the load made is stored with the next store.
+    ASSERT_TRUE(loaded.GetVisitLog().IsModified());
+    ASSERT_EQ(m_dataStore.Store(&loaded), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    EXPECT_EQ(CountRows("VisitLogEntry", " WHERE VisitLogEntryType = 1"), 1);
+    EXPECT_EQ(CountRows("VisitLogEntry"), 1);
+    EXPECT_EQ(CountRows("FVLData"), 2);
+}
+
 TEST_P(QVXDataStoreVisitsTest, TestDataAlreadyLoadedIsNotReadAgainAndOnlyExerciseVisitsLoadTheirTest)
 {
     QVXVisit visit = StoreNew(MakeVisit());
@@ -825,8 +876,11 @@ TEST_P(QVXDataStoreVisitsTest, AVisitStoreKilledAtAnyPointLeavesTheOldOrTheNewVi
         EXPECT_EQ(loaded.GetGXTest().GetExConsult(), tag) << attempt;
         EXPECT_EQ(loaded.GetGXTest().GetDataWindows(), expected.GetGXTest().GetDataWindows()) << attempt;
         EXPECT_EQ(loaded.GetGXPredicteds().BikeWatts, expected.GetGXPredicteds().BikeWatts) << attempt;
-        ASSERT_EQ(loaded.GetVisitLog().GetCount(), 1) << attempt;
-        EXPECT_EQ(loaded.GetVisitLog().GetItemAs(0)->GetText(), tag) << attempt;
+        std::vector<std::string> notes;
+        for (int index = 0; index < loaded.GetVisitLog().GetCount(); ++index)
+            if (loaded.GetVisitLog().GetItemAs(index)->GetType() == 2)
+                notes.push_back(loaded.GetVisitLog().GetItemAs(index)->GetText());
+        EXPECT_EQ(notes, std::vector<std::string>{tag}) << attempt;
         EXPECT_EQ(CountRows("GXTest"), 1);
         EXPECT_EQ(CountRows("GXPredicted"), 1);
     }
