@@ -30,14 +30,6 @@
 
 namespace
 {
-// Which table a reference record lives in, and what its delete touches.
-struct QVXRecordTable
-{
-    const char* missingObject;
-    const char* deleteStatement;
-    std::vector<std::string> stampedTables;
-};
-
 bool RowExists(QVXDbConnection& database, const std::string& sql, const std::vector<QVXDbValue>& parameters,
                bool& exists)
 {
