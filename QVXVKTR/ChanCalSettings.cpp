@@ -24,14 +24,18 @@ ChanCalSettings::ChanCalSettings()
     SetSectionName("ChanCalSettings");
 }
 
-void ChanCalSettings::SetDefaults(const QVXIOCapabilities& capabilities, int deviceIndex)
+ChanCalSettings::~ChanCalSettings() = default;
+
+void ChanCalSettings::Init(const QVXIOCapabilities* capabilities)
 {
     RemoveAllEntries();
     SetSectionName("ChanCalSettings");
-    AddEntry(0, "DevIdx", QVXFormat("%d", deviceIndex));
+    SetWriteChangedOnly(true);
+    AddEntry(0, "DevIdx");
+    SetEntryFlags(0, NOT_IN_REGISTRY, false);
     for (int channel = 0; channel < QVXIOCapabilities::CHANNEL_COUNT; ++channel)
     {
-        if (!capabilities.HasChannel(channel))
+        if (capabilities != nullptr && !capabilities->HasChannel(channel))
             continue;
         AddEntry(EntryId(channel, OFFSET_ENTRY), QVXFormat("%04dOffset", channel), "0.0");
         AddEntry(EntryId(channel, GAINS_ENTRY), QVXFormat("%04dGains", channel), "1.0");

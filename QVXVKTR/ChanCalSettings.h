@@ -11,8 +11,12 @@ class ChanCalSettings : public QVXVKTRSettings
 {
 public:
     ChanCalSettings();
-    // Entries for every channel the capabilities report; entry 0 DevIdx.
-    void SetDefaults(const QVXIOCapabilities& capabilities, int deviceIndex);
+    ~ChanCalSettings() override;
+    // Entry 0 DevIdx, then the entries of every channel the capabilities
+    // report (all 256 without capabilities). Only values that differ from
+    // their defaults are stored.
+    void Init(const QVXIOCapabilities* capabilities);
+    void SetDevIdx(int index) { SetInt(0, index); }
 
     double GetOffset(int channelId) const;
     void SetOffset(int channelId, double offset);

@@ -15,14 +15,18 @@ DACSettings::DACSettings()
     SetSectionName("DACSettings");
 }
 
-void DACSettings::SetDefaults(const QVXIOCapabilities& capabilities, int deviceIndex)
+DACSettings::~DACSettings() = default;
+
+void DACSettings::Init(const QVXIOCapabilities* capabilities)
 {
     RemoveAllEntries();
     SetSectionName("DACSettings");
-    AddEntry(0, "DevIdx", QVXFormat("%d", deviceIndex));
+    SetWriteChangedOnly(true);
+    AddEntry(0, "DevIdx");
+    SetEntryFlags(0, NOT_IN_REGISTRY, false);
     for (int output = 0; output < QVXIOCapabilities::OUTPUT_COUNT; ++output)
     {
-        if (!capabilities.HasOutput(output))
+        if (capabilities != nullptr && !capabilities->HasOutput(output))
             continue;
         AddEntry(25 + 25 * output, QVXFormat("%04dVolts", output), "0.0");
         AddEntry(26 + 25 * output, QVXFormat("%04dSettleTime", output), "0.0");

@@ -9,7 +9,11 @@ class DACSettings : public QVXVKTRSettings
 {
 public:
     DACSettings();
-    void SetDefaults(const QVXIOCapabilities& capabilities, int deviceIndex);
+    ~DACSettings() override;
+    // Entry 0 DevIdx, then the entries of every output the capabilities
+    // report (all eight without capabilities).
+    void Init(const QVXIOCapabilities* capabilities);
+    void SetDevIdx(int index) { SetInt(0, index); }
 
     double GetVolts(int outputId) const;
     void SetVolts(int outputId, double volts);

@@ -2,17 +2,23 @@
 
 FirmwareInfo::FirmwareInfo()
 {
-    SetDefaults();
+    Init(0);
 }
 
-void FirmwareInfo::SetDefaults()
+FirmwareInfo::~FirmwareInfo() = default;
+
+void FirmwareInfo::Init(int deviceIndex)
 {
     RemoveAllEntries();
     SetSectionName("FirmwareInfo");
     AddEntry(0, "DevIdx");
-    AddEntry(1, "FirmwareRev");
-    AddEntry(2, "BoardID");
+    AddEntry(1, "BoardID");
+    AddEntry(2, "FirmwareVersion");
     AddEntry(3, "FirmwareBuild");
-    AddEntry(4, "FirmwareVersion");
-    AddEntry(5, "FirmwareType");
+    AddEntry(4, "FirmwareType");
+    AddEntry(5, "FirmwareRev");
+    SetDevIdx(deviceIndex);
+    SetBoardID(0);
+    SetFirmwareVersion(0.0);
+    SetFirmwareBuild(0);
 }

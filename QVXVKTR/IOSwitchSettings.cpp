@@ -28,16 +28,21 @@ IOSwitchSettings::IOSwitchSettings()
     SetSectionName("IOSwitchSettings");
 }
 
-void IOSwitchSettings::SetDefaults(const QVXIOCapabilities& capabilities, int deviceIndex)
+IOSwitchSettings::~IOSwitchSettings() = default;
+
+void IOSwitchSettings::SetDefaults(const QVXIOCapabilities* capabilities)
 {
     RemoveAllEntries();
     SetSectionName("IOSwitchSettings");
-    AddEntry(0, "DevIdx", QVXFormat("%d", deviceIndex));
+    SetWriteChangedOnly(true);
+    AddEntry(0, "DevIdx");
+    SetEntryFlags(0, NOT_IN_REGISTRY, false);
     for (int switchId = 0; switchId < QVXIOCapabilities::SWITCH_COUNT; ++switchId)
     {
-        if (!capabilities.HasSwitch(switchId))
+        if (capabilities != nullptr && !capabilities->HasSwitchOutput(switchId))
             continue;
         AddEntry(EntryId(switchId, STATE_ENTRY), QVXFormat("%04dState", switchId), "0");
+        SetBool(EntryId(switchId, STATE_ENTRY), false);
         AddEntry(EntryId(switchId, SWITCH_TIME_ENTRY), QVXFormat("%04dSwitchTime", switchId), std::string());
         AddEntry(EntryId(switchId, MIN_RUNTIMES_ENTRY), QVXFormat("%04dMinRuntimes", switchId),
                  std::string());

@@ -20,7 +20,12 @@ public:
     using TimePoint = std::chrono::system_clock::time_point;
 
     IOSwitchSettings();
-    void SetDefaults(const QVXIOCapabilities& capabilities, int deviceIndex);
+    ~IOSwitchSettings() override;
+    // Entry 0 DevIdx, then the entries of every switch the capabilities
+    // report (all 40 without capabilities): state off, no switch time, no
+    // lists. Only values that differ from their defaults are stored.
+    void SetDefaults(const QVXIOCapabilities* capabilities);
+    void SetDevIdx(int index) { SetInt(0, index); }
 
     bool GetState(int switchId) const;
     void SetState(int switchId, bool on);

@@ -1,5 +1,7 @@
 #include "QVXHwSetupSettings.h"
 
+#include <iterator>
+
 namespace
 {
 struct SetupEntry
@@ -176,15 +178,15 @@ constexpr SetupEntry SETUP_ENTRIES[] = {{0, "DevIdx"},
                                         {9003, "PlethCalPumpVol"}};
 } // namespace
 
-QVXHwSetupSettings::QVXHwSetupSettings()
-{
-    AddEntries();
-}
+static_assert(std::size(SETUP_ENTRIES) == QVXHwSetupSettings::ENTRY_COUNT);
+
+QVXHwSetupSettings::QVXHwSetupSettings() = default;
+
+QVXHwSetupSettings::~QVXHwSetupSettings() = default;
 
 void QVXHwSetupSettings::AddEntries()
 {
     RemoveAllEntries();
-    SetSectionName("DevSpecSettings");
     for (const SetupEntry& entry : SETUP_ENTRIES)
         AddEntry(entry.id, entry.name, std::string());
 }

@@ -2,13 +2,19 @@
 
 #include "QVXVKTRSettings.h"
 
-// The hardware set-up values of one instrument: section "DevSpecSettings",
-// addressed by set-up id. Every entry starts empty.
+// The hardware set-up values of one instrument, which its device keeps as
+// section "DevSpecSettings", addressed by set-up id. The default values of
+// an instrument model are the device's; every entry starts empty here.
 class QVXHwSetupSettings : public QVXVKTRSettings
 {
 public:
+    static constexpr int ENTRY_COUNT = 165;
+
+    // An empty section: the owner names it and calls AddEntries.
     QVXHwSetupSettings();
-    // Removes every entry and adds the set-up entries again, all empty.
+    ~QVXHwSetupSettings() override;
+    // Removes every entry and adds the set-up entries again, all empty, in
+    // the order of text dumps.
     void AddEntries();
 };
 

@@ -23,8 +23,10 @@ public:
     void SetEnvSensor(int kind, bool present) { Set(m_envSensor, kind, present); }
     bool HasSwitchInput(int index) const { return Get(m_switchInput, index); }
     void SetSwitchInput(int index, bool present) { Set(m_switchInput, index, present); }
-    bool HasSwitch(int id) const { return Get(m_switchOutput, id); }
-    void SetSwitch(int id, bool present) { Set(m_switchOutput, id, present); }
+    bool HasSwitchOutput(int id) const { return Get(m_switchOutput, id); }
+    void SetSwitchOutput(int id, bool present) { Set(m_switchOutput, id, present); }
+    bool HasSwitch(int id) const { return HasSwitchOutput(id); }
+    void SetSwitch(int id, bool present) { SetSwitchOutput(id, present); }
     bool HasChannel(int id) const { return Get(m_channel, id); }
     void SetChannel(int id, bool present) { Set(m_channel, id, present); }
     bool HasOutput(int id) const { return Get(m_output, id); }

@@ -4,60 +4,157 @@
 #include "IOSwitchSettings.h"
 #include "QVXAssert.h"
 #include "QVXClock.h"
+#include "QVXComm.h"
+#include "QVXFormat.h"
 #include "QVXKRPFile.h"
 #include "QVXVKTRDefs.h"
 #include "QVXVKTRKRPIOEventBlock.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr int MS_WRAP = 2147483647;
+
+int NextRingIndex(int index)
+{
+    return index + 1 < QVXIOMan::FRAME_RING_SIZE ? index + 1 : 0;
+}
+} // namespace
+
+QVXIOOutput::~QVXIOOutput() = default;
+
+int QVXIOOutput::ToCounts(double value) const
+{
+    double scaled = decimalPower != 0 ? value * std::pow(10.0, decimalPower) : value;
+    if (resolutionBits < 1)
+        return int(std::trunc(scaled + 0.5));
+    if (maxVolts == minVolts)
+        return 0;
+    double fullScale = std::ldexp(1.0, resolutionBits) - 1.0;
+    return int(std::trunc(fullScale / (maxVolts - minVolts) * (scaled - minVolts)));
+}
 
 QVXIOMan::QVXIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setupSettings)
-    : m_deviceIndex(deviceIndex), m_hwType(hwType), m_comPort(comPort), m_setupSettings(setupSettings),
-      m_firmware(1), m_frames(FRAME_RING_SIZE)
+    : m_deviceIndex(deviceIndex), m_volts(new Frame[FRAME_RING_SIZE]),
+      m_frameWord(new int32_t[FRAME_RING_SIZE]), m_firmware(1), m_hwType(hwType), m_comPort(comPort),
+      m_setupSettings(setupSettings)
 {
+    for (int frame = 0; frame < FRAME_RING_SIZE; ++frame)
+    {
+        m_volts[size_t(frame)].fill(0.0);
+        m_frameWord[size_t(frame)] = 0;
+    }
+    m_newest.fill(0.0);
+    m_dacMap.fill(-1);
+    for (QVXIOOutput& output : m_outputs)
+        output.clock = &m_stopwatch;
+    m_debugLog.SetCapacity(DEBUG_LOG_LINES);
 }
 
-QVXIOMan::~QVXIOMan() = default;
-
-bool QVXIOMan::Open()
+QVXIOMan::~QVXIOMan()
 {
-    m_connected = true;
-    return true;
+    StopTimerThread();
+    if (m_debugLogging)
+        m_debugLog.WriteToFile(QVXLogFilePath(QVXFormat("IOMan%dDbg.txt", m_deviceIndex)));
 }
 
-bool QVXIOMan::Close()
+void QVXIOMan::StopTimerThread()
 {
-    StopSampling();
-    m_connected = false;
-    return true;
+    if (!m_timerThread)
+        return;
+    m_exitRequested = true;
+    m_commandEvent.Set();
+    m_timerThread->join();
+    m_timerThread.reset();
 }
 
-bool QVXIOMan::IsConnected() const
-{
-    return m_connected;
-}
+// Virtual operations with their base behaviour
 
-bool QVXIOMan::StartPairing()
+bool QVXIOMan::StartIdle()
 {
     return false;
 }
 
-void QVXIOMan::StopPairing() {}
+void QVXIOMan::StopIdle() {}
 
-bool QVXIOMan::GetFirmware(int firmwareId, std::string& name, double& version, int& build,
-                           std::string& suffix) const
+void QVXIOMan::SetInputActive(int input, bool active, bool)
 {
-    name.clear();
-    suffix.clear();
-    version = 0.0;
-    build = 0;
-    if (firmwareId < 0 || firmwareId >= int(m_firmware.size()))
+    if (input < 0 || input >= INPUT_SLOTS)
+    {
+        QVX_REPORT("Invalid voltage channel index: %d.", input);
+        return;
+    }
+    if (m_inputActive[size_t(input)] == active)
+        return;
+    m_inputActive[size_t(input)] = active;
+    m_numActiveInputs += active ? 1 : -1;
+    if (m_numActiveInputs < 0 || m_numActiveInputs > INPUT_SLOTS)
+        QVX_REPORT("Invalid NumActiveChans: %d.", m_numActiveInputs);
+}
+
+bool QVXIOMan::IsInputActive(int input) const
+{
+    return input >= 0 && input < INPUT_SLOTS && m_inputActive[size_t(input)];
+}
+
+bool QVXIOMan::StartSampling()
+{
+    if (m_sampling)
+    {
+        QVX_REPORT("Already sampling data.");
+        return true;
+    }
+    if (m_sampleFrequency < 1)
+    {
+        QVX_REPORT("Invalid sample frequency.");
         return false;
-    const QVXFirmwareRecord& record = m_firmware[size_t(firmwareId)];
-    name = record.FirmwareType;
-    version = record.FirmwareVersion;
-    build = record.FirmwareBuild;
-    suffix = record.FirmwareRev;
+    }
+    std::vector<double> initialVolts;
+    {
+        std::lock_guard<std::mutex> lock(m_ringMutex);
+        const Frame& current = m_volts[size_t(m_readIndex)];
+        initialVolts.assign(current.begin(), current.end());
+    }
+    PrepareActiveInputs();
+    bool playingBack = m_krpFile != nullptr && m_krpFile->IsPlayingBack();
+    if (!playingBack && !BeginSampling(initialVolts))
+        return false;
+    if (m_krpFile != nullptr && m_krpFile->IsRecording())
+    {
+        std::vector<uint8_t> block;
+        QVXVKTRKRPIOEventBlock::BuildSamples(block, m_deviceIndex, m_sampleFrequency, initialVolts,
+                                             m_activeInputMask);
+        m_krpFile->WriteBlock(KRP_DATA_RECORD, block);
+    }
+    m_startMs = m_stopwatch.ElapsedMs();
+    m_lastInputMs = m_startMs;
+    m_inputCount = 0;
+    if (!playingBack && m_timed && m_deviceIndex == 0)
+    {
+        if (!m_timerThread)
+        {
+            m_exitRequested = false;
+            m_timerThread = std::make_unique<std::thread>([this] { TimerThreadProc(); });
+        }
+        if (!SignalTimerThread())
+            return false;
+    }
     return true;
+}
+
+void QVXIOMan::StopSampling()
+{
+    bool playingBack = m_krpFile != nullptr && m_krpFile->IsPlayingBack();
+    if (!playingBack && m_timed && m_deviceIndex == 0 && m_timerThread)
+        SignalTimerThread();
+    WritePendingOutputs();
+    // A consumer waiting for frames must not wait on a stopped instrument.
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    ++m_dataEventCount;
+    m_dataEvent.notify_all();
 }
 
 int QVXIOMan::GetNativeRate() const
@@ -65,91 +162,77 @@ int QVXIOMan::GetNativeRate() const
     return NATIVE_RATE_HZ;
 }
 
+int QVXIOMan::GetSampleFrequency() const
+{
+    return m_sampleFrequency;
+}
+
 void QVXIOMan::SetSampleFrequency(int hz)
 {
     m_sampleFrequency = hz;
 }
 
-bool QVXIOMan::StartSampling()
+bool QVXIOMan::Open()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_ringMutex);
-        m_readIndex = 0;
-        m_readyCount = 0;
-        m_underrunReported = false;
-    }
-    {
-        std::lock_guard<std::mutex> lock(m_ringMutex);
-        m_sampling = true;
-    }
-    if (m_file != nullptr && m_file->IsRecording())
-    {
-        std::vector<uint8_t> record;
-        QVXVKTRKRPIOEventBlock::BuildSamples(record, m_deviceIndex, m_sampleFrequency, {}, {});
-        m_file->WriteBlock(KRP_DATA_RECORD, record);
-    }
     return true;
 }
 
-void QVXIOMan::StopSampling()
+void QVXIOMan::Close()
 {
-    std::lock_guard<std::mutex> lock(m_ringMutex);
-    m_sampling = false;
-    m_dataArrived.notify_all();
+    if (m_comm != nullptr)
+        m_comm->Close();
+    m_connected = false;
 }
 
-int QVXIOMan::InputIndex(int channelId) const
+bool QVXIOMan::IsConnected() const
 {
-    if ((channelId & RAW_INPUT_CHANNEL_FLAG) == 0)
+    return m_connected;
+}
+
+int QVXIOMan::GetSwitchInputIndex(int switchId) const
+{
+    if ((switchId & ~0x3FFF) != RAW_INPUT_CHANNEL_FLAG)
         return -1;
-    int slot = channelId & ~RAW_INPUT_CHANNEL_FLAG;
-    return slot < m_inputCount && slot < INPUT_SLOTS ? slot : -1;
+    int index = switchId & 0x3FFF;
+    return index < m_numSwitchInputs ? index : -1;
 }
 
-void QVXIOMan::SetInputActive(int slot, bool active)
-{
-    if (slot < 0 || slot >= INPUT_SLOTS)
-    {
-        QVX_REPORT("Invalid voltage channel index: %d.", slot);
-        return;
-    }
-    m_inputActive[size_t(slot)] = active;
-}
-
-bool QVXIOMan::IsInputActive(int slot) const
-{
-    return slot >= 0 && slot < INPUT_SLOTS && m_inputActive[size_t(slot)];
-}
-
-int QVXIOMan::DigitalInputIndex(int id) const
-{
-    if ((id & RAW_INPUT_CHANNEL_FLAG) == 0)
-        return -1;
-    int index = id & ~RAW_INPUT_CHANNEL_FLAG;
-    return index < m_digitalInputCount ? index : -1;
-}
-
-bool QVXIOMan::GetDigitalInput(int) const
+bool QVXIOMan::GetSwitchInput(int) const
 {
     return false;
 }
 
-int QVXIOMan::OutputIndex(int switchId) const
+void QVXIOMan::ReadSwitchInputs() {}
+
+int QVXIOMan::GetSwitchOutputIndex(int switchId) const
 {
-    if ((switchId & RAW_OUTPUT_FLAG) == 0)
+    if ((switchId & ~0x7FFF) != RAW_OUTPUT_FLAG)
         return -1;
-    int index = switchId & ~RAW_OUTPUT_FLAG;
-    return index < m_switchOutputCount ? index : -1;
+    int index = switchId & 0x7FFF;
+    return index < m_numSwitchOutputs ? index : -1;
 }
 
-bool QVXIOMan::GetOutputState(int) const
+bool QVXIOMan::SetSwitchOutput(int, bool)
 {
     return false;
 }
 
-bool QVXIOMan::SetOutputState(int, bool)
+bool QVXIOMan::GetSwitchOutput(int) const
 {
     return false;
+}
+
+int QVXIOMan::GetInputIndex(int channelId) const
+{
+    if ((channelId & ~0x3FFF) != RAW_INPUT_CHANNEL_FLAG)
+        return -1;
+    int input = channelId & 0x3FFF;
+    return input < m_numAnalogInputs && input < INPUT_SLOTS ? input : -1;
+}
+
+int QVXIOMan::GetInputResolution(int) const
+{
+    return 0;
 }
 
 bool QVXIOMan::HasEnvSensor(int) const
@@ -162,187 +245,14 @@ bool QVXIOMan::ReadEnvironment(double&, double&, double&)
     return false;
 }
 
-int QVXIOMan::DACIndex(int outputId) const
+int QVXIOMan::GetOutputIndex(int outputId) const
 {
-    if ((outputId & RAW_OUTPUT_FLAG) == 0)
-        return -1;
-    int index = outputId & ~RAW_OUTPUT_FLAG;
-    return index < m_analogOutputCount && index < OUTPUT_SLOTS ? index : -1;
-}
-
-bool QVXIOMan::IsOutputIndex(int index) const
-{
-    if (index >= 0 && index < OUTPUT_SLOTS)
-        return true;
-    QVX_REPORT("Invalid output voltage channel index: %d.", index);
-    return false;
-}
-
-void QVXIOMan::ConfigureOutput(int index, double minimumVolts, double maximumVolts, int bits)
-{
-    if (!IsOutputIndex(index))
-        return;
-    std::lock_guard<std::mutex> lock(m_outputMutex);
-    Output& output = m_outputs[size_t(index)];
-    output.minVolts = minimumVolts;
-    output.maxVolts = maximumVolts;
-    output.resolutionBits = bits;
-}
-
-void QVXIOMan::GetOutputSpec(int index, double& minimumVolts, double& maximumVolts, int& bits) const
-{
-    minimumVolts = maximumVolts = 0.0;
-    bits = 0;
-    if (!IsOutputIndex(index))
-        return;
-    std::lock_guard<std::mutex> lock(m_outputMutex);
-    const Output& output = m_outputs[size_t(index)];
-    minimumVolts = output.minVolts;
-    maximumVolts = output.maxVolts;
-    bits = output.resolutionBits;
-}
-
-double QVXIOMan::GetOutputVolts(int index) const
-{
-    if (!IsOutputIndex(index))
-        return 0.0;
-    std::lock_guard<std::mutex> lock(m_outputMutex);
-    return m_outputs[size_t(index)].volts;
-}
-
-void QVXIOMan::SetOutputVolts(int index, double volts)
-{
-    if (!IsOutputIndex(index))
-        return;
-    bool writeNow = false;
-    {
-        std::lock_guard<std::mutex> lock(m_outputMutex);
-        Output& output = m_outputs[size_t(index)];
-        double clamped = std::clamp(volts, output.minVolts, std::max(output.minVolts, output.maxVolts));
-        if (clamped == output.volts)
-            return;
-        output.volts = clamped;
-        output.pending = true;
-        writeNow = !m_sampling;
-    }
-    if (writeNow)
-        ApplyPendingOutputs();
-}
-
-void QVXIOMan::InitOutput(int index, double volts)
-{
-    if (!IsOutputIndex(index))
-        return;
-    {
-        std::lock_guard<std::mutex> lock(m_outputMutex);
-        Output& output = m_outputs[size_t(index)];
-        output.volts = std::clamp(volts, output.minVolts, std::max(output.minVolts, output.maxVolts));
-        output.pending = true;
-    }
-    ApplyPendingOutputs();
-}
-
-void QVXIOMan::SetSettleTime(int index, double seconds)
-{
-    if (!IsOutputIndex(index))
-        return;
-    std::lock_guard<std::mutex> lock(m_outputMutex);
-    m_outputs[size_t(index)].settleSeconds = seconds;
-}
-
-bool QVXIOMan::IsOutputSettled(int index, double& secondsSinceWrite, double& settleTime) const
-{
-    secondsSinceWrite = settleTime = 0.0;
-    if (!IsOutputIndex(index))
-        return false;
-    std::lock_guard<std::mutex> lock(m_outputMutex);
-    const Output& output = m_outputs[size_t(index)];
-    secondsSinceWrite = (m_stopwatch.ElapsedMs() - output.writeTimeMs) * 0.001;
-    settleTime = output.settleSeconds;
-    return !output.pending && secondsSinceWrite >= settleTime;
-}
-
-void QVXIOMan::ApplyPendingOutputs()
-{
-    for (int index = 0; index < OUTPUT_SLOTS; ++index)
-    {
-        double volts = 0.0;
-        {
-            std::lock_guard<std::mutex> lock(m_outputMutex);
-            Output& output = m_outputs[size_t(index)];
-            if (!output.pending)
-                continue;
-            output.pending = false;
-            output.writeTimeMs = m_stopwatch.ElapsedMs();
-            volts = output.volts;
-        }
-        WriteOutput(index, volts);
-    }
-}
-
-bool QVXIOMan::WriteOutput(int, double)
-{
-    return true;
-}
-
-bool QVXIOMan::PushFrame(const std::array<double, INPUT_SLOTS>& volts)
-{
-    return PushFrames({volts}) == 1;
-}
-
-int QVXIOMan::PushFrames(const std::vector<std::array<double, INPUT_SLOTS>>& frames)
-{
-    ApplyPendingOutputs();
-    std::lock_guard<std::mutex> lock(m_ringMutex);
-    int taken = 0;
-    for (const std::array<double, INPUT_SLOTS>& volts : frames)
-    {
-        if (m_readyCount >= FRAME_RING_SIZE)
-            break;
-        m_frames[size_t((m_readIndex + m_readyCount) % FRAME_RING_SIZE)] = volts;
-        ++m_readyCount;
-        ++taken;
-    }
-    m_dataArrived.notify_all();
-    return taken;
-}
-
-int QVXIOMan::WaitForNewData(int timeoutMs, int)
-{
-    std::unique_lock<std::mutex> lock(m_ringMutex);
-    QVXGetSteadyClock().WaitFor(m_dataArrived, lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                                [this] { return m_readyCount > 0 || !m_sampling; });
-    return m_readyCount;
-}
-
-bool QVXIOMan::IsDataReady() const
-{
-    std::lock_guard<std::mutex> lock(m_ringMutex);
-    return m_readyCount > 0;
-}
-
-void QVXIOMan::PrepareFrame() {}
-
-double QVXIOMan::FrameVolts(int slot) const
-{
-    if (slot < 0 || slot >= INPUT_SLOTS)
-        return 0.0;
-    std::lock_guard<std::mutex> lock(m_ringMutex);
-    return m_frames[size_t(m_readIndex)][size_t(slot)];
-}
-
-void QVXIOMan::DataAcknowledged()
-{
-    std::lock_guard<std::mutex> lock(m_ringMutex);
-    if (m_readyCount <= 0)
-    {
-        if (!m_underrunReported)
-            QVX_REPORT("Volt ring buffer underrun detected!");
-        m_underrunReported = true;
-        return;
-    }
-    m_readIndex = (m_readIndex + 1) % FRAME_RING_SIZE;
-    --m_readyCount;
+    int output = -1;
+    if ((outputId & ~0x7FFF) == RAW_OUTPUT_FLAG)
+        output = outputId & 0x7FFF;
+    else if (outputId >= 0 && outputId < NAMED_OUTPUT_COUNT)
+        output = m_dacMap[size_t(outputId)];
+    return output >= 0 && output < m_numAnalogOutputs ? output : -1;
 }
 
 bool QVXIOMan::WriteHardwareSetup()
@@ -350,13 +260,499 @@ bool QVXIOMan::WriteHardwareSetup()
     return false;
 }
 
-bool QVXIOMan::AttachFile(QVXKRPFile* file)
+void QVXIOMan::Configure()
 {
-    m_file = file;
+    SetupOutputs();
+}
+
+void QVXIOMan::SetupOutputs() {}
+
+int QVXIOMan::PrepareActiveInputs()
+{
+    if (m_numAnalogInputs > INPUT_SLOTS)
+    {
+        QVX_REPORT("Num ADC inputs exceeds max!");
+        m_numAnalogInputs = INPUT_SLOTS;
+    }
+    int inputs = std::max(m_numAnalogInputs, 0);
+    m_activeInputMask.assign(size_t((inputs + 7) / 8), 0);
+    int active = 0;
+    for (int input = 0; input < inputs; ++input)
+    {
+        if (!m_inputActive[size_t(input)])
+            continue;
+        m_activeInputMask[size_t(input / 8)] |= uint8_t(1u << (input % 8));
+        ++active;
+    }
+    return active;
+}
+
+bool QVXIOMan::WriteOutput(int)
+{
+    return true;
+}
+
+bool QVXIOMan::BeginSampling(const std::vector<double>& initialVolts)
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    m_writeIndex = m_readIndex = 0;
+    m_ringErrorReported = false;
+    size_t count = std::min(initialVolts.size(), size_t(INPUT_SLOTS));
+    std::copy_n(initialVolts.begin(), count, m_volts[0].begin());
+    m_newest = m_volts[0];
+    m_newestWord = m_frameWord[0];
+    m_sampleCount = 0;
+    m_samplePeriodMs = m_nextFrameMs = 1000.0 / m_sampleFrequency;
+    return true;
+}
+
+bool QVXIOMan::ProcessInput(uint8_t, uint8_t, uint8_t, const std::vector<uint8_t>*)
+{
+    return false;
+}
+
+bool QVXIOMan::StartPairing()
+{
+    return false;
+}
+
+void QVXIOMan::StopPairing() {}
+
+// The volt ring
+
+void QVXIOMan::PublishLocked()
+{
+    int next = NextRingIndex(m_writeIndex);
+    m_frameWord[size_t(next)] = m_newestWord;
+    Frame& target = m_volts[size_t(next)];
+    // An active input the instrument does not refresh keeps its value.
+    for (int input = 0; input < INPUT_SLOTS; ++input)
+        if (m_inputActive[size_t(input)])
+            target[size_t(input)] = m_newest[size_t(input)];
+    m_writeIndex = next;
+    ++m_sampleCount;
+    m_nextFrameMs = (m_sampleCount + 1) * m_samplePeriodMs;
+    if (m_debugLogging)
+        m_debugLog.AddLine(QVXFormat("NewDataAvail %d,%d", m_writeIndex, m_readIndex));
+    if (m_writeIndex == m_readIndex && !m_ringErrorReported)
+    {
+        m_ringErrorReported = true;
+        QVX_REPORT("Volt ring buffer overrun detected!");
+    }
+}
+
+void QVXIOMan::NewDataAvail(int frames)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ringMutex);
+        for (int frame = 0; frame < frames; ++frame)
+            PublishLocked();
+        ++m_dataEventCount;
+    }
+    m_dataEvent.notify_all();
+}
+
+void QVXIOMan::PublishFrames(const std::vector<Frame>& frames)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ringMutex);
+        for (const Frame& frame : frames)
+        {
+            m_newest = frame;
+            PublishLocked();
+        }
+        ++m_dataEventCount;
+    }
+    m_dataEvent.notify_all();
+}
+
+void QVXIOMan::DataAcknowledged()
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    if (m_readIndex != m_writeIndex)
+        m_readIndex = NextRingIndex(m_readIndex);
+    else if (!m_ringErrorReported)
+    {
+        // Nothing moves, so no stale frame can look pending.
+        m_ringErrorReported = true;
+        QVX_REPORT("Volt ring buffer underrun detected!");
+    }
+    if (m_debugLogging)
+        m_debugLog.AddLine(QVXFormat("DataAcknowledged %d,%d", m_writeIndex, m_readIndex));
+}
+
+int QVXIOMan::GetPendingCount() const
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    int count = m_writeIndex - m_readIndex;
+    return count < 0 ? count + FRAME_RING_SIZE : count;
+}
+
+int QVXIOMan::GetWriteIndex() const
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_writeIndex;
+}
+
+int QVXIOMan::GetReadIndex() const
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_readIndex;
+}
+
+bool QVXIOMan::IsInstrumentSilent() const
+{
+    double period = m_inputPeriodMs;
+    return period > 0.0 && m_stopwatch.ElapsedMs() - m_lastInputMs >= SILENT_PERIODS * period;
+}
+
+int QVXIOMan::WaitForData(int timeoutMs, int fillFrames)
+{
+    int pending = GetPendingCount();
+    if (pending > 0)
+        return pending;
+    if (m_deviceIndex > 0 && m_timed && fillFrames > 0 && !IsInstrumentSilent())
+    {
+        NewDataAvail(fillFrames);
+        return fillFrames;
+    }
+    std::unique_lock<std::mutex> lock(m_ringMutex);
+    uint64_t seen = m_dataEventCount;
+    auto isPending = [this] { return m_writeIndex != m_readIndex; };
+    QVXGetSteadyClock().WaitFor(m_dataEvent, lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+                                [&] { return isPending() || (!m_sampling && m_dataEventCount != seen); });
+    int count = m_writeIndex - m_readIndex;
+    return count < 0 ? count + FRAME_RING_SIZE : count;
+}
+
+double QVXIOMan::FrameVolts(int input) const
+{
+    if (input < 0 || input >= INPUT_SLOTS)
+        return 0.0;
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_volts[size_t(NextRingIndex(m_readIndex))][size_t(input)];
+}
+
+int32_t QVXIOMan::GetFrameWord() const
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_frameWord[size_t(NextRingIndex(m_readIndex))];
+}
+
+void QVXIOMan::SetNewestVolts(int input, double volts)
+{
+    if (input < 0 || input >= INPUT_SLOTS)
+        return;
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    m_newest[size_t(input)] = volts;
+}
+
+double QVXIOMan::GetNewestVolts(int input) const
+{
+    if (input < 0 || input >= INPUT_SLOTS)
+        return 0.0;
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_newest[size_t(input)];
+}
+
+void QVXIOMan::SetNewestFrameWord(int32_t word)
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    m_newestWord = word;
+}
+
+void QVXIOMan::SetNewestFrame(const Frame& volts)
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    m_newest = volts;
+}
+
+// The frame clock
+
+void QVXIOMan::ComputeDue(uint8_t& framesDue, bool& sampleDue)
+{
+    framesDue = 0;
+    sampleDue = false;
+    double period = m_inputPeriodMs;
+    double elapsed = !m_timed && period > 0.0 ? m_inputCount * period : m_stopwatch.ElapsedMs() - m_startMs;
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    int due = 0;
+    while (due < MAX_FRAMES_DUE && elapsed > m_nextFrameMs + due * m_samplePeriodMs)
+        ++due;
+    framesDue = uint8_t(due);
+    sampleDue = elapsed >= m_nextFrameMs;
+}
+
+bool QVXIOMan::ProcessData(uint8_t tag, const std::vector<uint8_t>* data)
+{
+    ++m_inputCount;
+    m_lastInputMs = m_stopwatch.ElapsedMs();
+    uint8_t framesDue = 0;
+    bool sampleDue = false;
+    if (!m_timed)
+        ComputeDue(framesDue, sampleDue);
+    RecordInputEvent(framesDue, tag, sampleDue ? 1 : 0, data);
+    return ProcessInput(framesDue, tag, sampleDue ? 1 : 0, data);
+}
+
+void QVXIOMan::RecordInputEvent(uint8_t framesDue, uint8_t tag, uint8_t sampleDue,
+                                const std::vector<uint8_t>* data)
+{
+    if (m_krpFile == nullptr || !m_krpFile->IsRecording())
+        return;
+    std::vector<uint8_t> block;
+    QVXVKTRKRPIOEventBlock::BuildIOEvent(block, m_deviceIndex, m_krpFile->GetElapsedMs(), framesDue, tag,
+                                         sampleDue, data != nullptr ? *data : std::vector<uint8_t>());
+    m_krpFile->WriteBlock(KRP_DATA_RECORD, block);
+}
+
+// The timer thread
+
+int QVXIOMan::TimerPeriodMs(int sampleFrequency)
+{
+    if (sampleFrequency > 9)
+        return 100;
+    return sampleFrequency > 0 ? 1000 / sampleFrequency : 1000;
+}
+
+bool QVXIOMan::SignalTimerThread()
+{
+    if (!m_timerThread)
+        return false;
+    m_commandEvent.Set();
+    return m_ackEvent.Wait(TIMER_ACK_TIMEOUT_MS);
+}
+
+void QVXIOMan::TimerThreadProc()
+{
+    bool running = false;
+    for (;;)
+    {
+        bool command = m_commandEvent.Wait(running ? TimerPeriodMs(m_sampleFrequency) : -1);
+        if (command)
+        {
+            running = !running;
+            m_ackEvent.Set();
+            if (m_exitRequested)
+                return;
+            continue;
+        }
+        if (!running || IsInstrumentSilent())
+            continue;
+        uint8_t framesDue = 0;
+        bool sampleDue = false;
+        ComputeDue(framesDue, sampleDue);
+        RecordInputEvent(framesDue, 0, sampleDue ? 1 : 0, nullptr);
+        const std::vector<uint8_t> noData;
+        ProcessInput(framesDue, 0, sampleDue ? 1 : 0, &noData);
+    }
+}
+
+// Analog outputs
+
+bool QVXIOMan::IsValidOutput(int output) const
+{
+    if (output >= 0 && output < OUTPUT_SLOTS)
+        return true;
+    QVX_REPORT("Invalid output voltage channel index: %d.", output);
+    return false;
+}
+
+void QVXIOMan::SetDacMap(int outputId, int output)
+{
+    if (outputId >= 0 && outputId < NAMED_OUTPUT_COUNT)
+        m_dacMap[size_t(outputId)] = output;
+}
+
+void QVXIOMan::ConfigureOutput(int output, double minVolts, double maxVolts, int resolutionBits,
+                               int decimalPower)
+{
+    if (!IsValidOutput(output))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    QVXIOOutput& target = m_outputs[size_t(output)];
+    target.minVolts = minVolts;
+    target.maxVolts = maxVolts;
+    target.resolutionBits = resolutionBits;
+    target.decimalPower = decimalPower;
+}
+
+void QVXIOMan::StoreOutput(QVXIOOutput& output, double volts)
+{
+    output.volts = volts;
+    output.counts = output.ToCounts(volts);
+}
+
+void QVXIOMan::InitOutput(int output, double volts)
+{
+    if (!IsValidOutput(output))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    QVXIOOutput& target = m_outputs[size_t(output)];
+    StoreOutput(target, volts);
+    target.pending = false;
+    target.writeTimeMs = int(std::lround(m_stopwatch.ElapsedMs()));
+    WriteOutput(output);
+}
+
+void QVXIOMan::SetOutputVolts(int output, double volts)
+{
+    if (!IsValidOutput(output))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    QVXIOOutput& target = m_outputs[size_t(output)];
+    double clamped = std::max(target.minVolts, std::min(volts, target.maxVolts));
+    bool changed = clamped != target.volts;
+    if (m_sampling)
+    {
+        if (changed)
+        {
+            StoreOutput(target, clamped);
+            target.pending = true;
+        }
+        return;
+    }
+    if (changed)
+    {
+        StoreOutput(target, clamped);
+        target.writeTimeMs = int(std::lround(m_stopwatch.ElapsedMs()));
+        target.pending = false;
+    }
+    // The instrument gets the current value again even when it is unchanged.
+    WriteOutput(output);
+}
+
+double QVXIOMan::GetOutputVolts(int output) const
+{
+    if (!IsValidOutput(output))
+        return 0.0;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    return m_outputs[size_t(output)].volts;
+}
+
+void QVXIOMan::GetOutputRange(int output, double& minVolts, double& maxVolts, int& resolutionBits) const
+{
+    minVolts = maxVolts = 0.0;
+    resolutionBits = 0;
+    if (!IsValidOutput(output))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    const QVXIOOutput& source = m_outputs[size_t(output)];
+    minVolts = source.minVolts;
+    maxVolts = source.maxVolts;
+    resolutionBits = source.resolutionBits;
+}
+
+void QVXIOMan::SetOutputSettleTime(int output, double seconds)
+{
+    if (!IsValidOutput(output))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    m_outputs[size_t(output)].settleTimeSec = seconds;
+}
+
+bool QVXIOMan::IsOutputSettled(int output, double& elapsedSec, double& settleSec) const
+{
+    elapsedSec = settleSec = 0.0;
+    if (!IsValidOutput(output))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    const QVXIOOutput& source = m_outputs[size_t(output)];
+    settleSec = source.settleTimeSec;
+    if (source.pending)
+        return false;
+    int64_t now = std::llround(m_stopwatch.ElapsedMs());
+    int64_t difference = now - source.writeTimeMs;
+    if (now < source.writeTimeMs)
+        difference += MS_WRAP;
+    elapsedSec = double(difference) / 1000.0;
+    return elapsedSec >= settleSec;
+}
+
+void QVXIOMan::WritePendingOutputs()
+{
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    for (int output = 0; output < OUTPUT_SLOTS; ++output)
+    {
+        QVXIOOutput& target = m_outputs[size_t(output)];
+        if (!target.pending)
+            continue;
+        WriteOutput(output);
+        target.pending = false;
+        target.writeTimeMs = int(std::lround(m_stopwatch.ElapsedMs()));
+    }
+}
+
+// Firmware table
+
+void QVXIOMan::GetBoardIDs(std::vector<int>& boardIds) const
+{
+    boardIds.clear();
+    for (const QVXFirmwareRecord& record : m_firmware)
+        boardIds.push_back(record.BoardID);
+}
+
+namespace
+{
+const QVXFirmwareRecord* FindBoard(const std::vector<QVXFirmwareRecord>& records, int boardId)
+{
+    auto found =
+        std::find_if(records.begin(), records.end(),
+                     [boardId](const QVXFirmwareRecord& record) { return record.BoardID == boardId; });
+    return found != records.end() ? &*found : nullptr;
+}
+} // namespace
+
+std::string QVXIOMan::GetFirmwareType(int boardId) const
+{
+    const QVXFirmwareRecord* record = FindBoard(m_firmware, boardId);
+    return record != nullptr ? record->FirmwareType : std::string();
+}
+
+double QVXIOMan::GetFirmwareVersion(int boardId) const
+{
+    const QVXFirmwareRecord* record = FindBoard(m_firmware, boardId);
+    return record != nullptr ? record->FirmwareVersion : 0.0;
+}
+
+int QVXIOMan::GetFirmwareBuild(int boardId) const
+{
+    const QVXFirmwareRecord* record = FindBoard(m_firmware, boardId);
+    return record != nullptr ? record->FirmwareBuild : 0;
+}
+
+std::string QVXIOMan::GetFirmwareRev(int boardId) const
+{
+    const QVXFirmwareRecord* record = FindBoard(m_firmware, boardId);
+    return record != nullptr ? record->FirmwareRev : std::string();
+}
+
+bool QVXIOMan::GetFirmware(int position, std::string& type, double& version, int& build,
+                           std::string& rev) const
+{
+    type.clear();
+    rev.clear();
+    version = 0.0;
+    build = 0;
+    if (position < 0 || position >= int(m_firmware.size()))
+        return false;
+    const QVXFirmwareRecord& record = m_firmware[size_t(position)];
+    type = record.FirmwareType;
+    version = record.FirmwareVersion;
+    build = record.FirmwareBuild;
+    rev = record.FirmwareRev;
+    return true;
+}
+
+// Record and playback
+
+bool QVXIOMan::AttachKRPFile(QVXKRPFile* file)
+{
+    m_krpFile = file;
     if (file == nullptr)
         return true;
     if (file->IsRecording())
-        return RecordHeaders(file);
+        return WriteKRPHeader(file);
     if (!file->IsPlayingBack())
         return true;
     if (!file->GetPlaybackTimeShift())
@@ -364,36 +760,38 @@ bool QVXIOMan::AttachFile(QVXKRPFile* file)
         QVX_REPORT("Playback time offset not valid!");
         return false;
     }
-    // The firmware records that were recorded replace ours.
-    std::vector<QVXFirmwareRecord> recorded;
-    int type = 0;
-    while (file->PeekBlockType(type) && type == KRP_FIRMWARE_INFO)
+    if (m_devOnTime)
+        m_devOnTime = *m_devOnTime + *file->GetPlaybackTimeShift();
+    bool result = true;
+    for (QVXFirmwareRecord& record : m_firmware)
     {
+        int type = 0;
         std::vector<uint8_t> data;
         FirmwareInfo info;
-        if (!file->ReadBlock(type, data) || !info.ReadBlob(data))
-            return false;
-        if (info.GetInt(0) != m_deviceIndex)
+        if (!file->ReadBlock(type, data) || type != KRP_FIRMWARE_INFO || !info.ReadBlob(data))
+        {
+            result = false;
+            break;
+        }
+        if (info.GetDevIdx() != m_deviceIndex)
         {
             QVX_REPORT("Wrong device index!");
-            return false;
+            result = false;
+            break;
         }
-        QVXFirmwareRecord record;
-        record.FirmwareRev = info.GetString(1);
-        record.BoardID = info.GetInt(2);
-        record.FirmwareBuild = info.GetInt(3);
-        record.FirmwareVersion = info.GetDouble(4);
-        record.FirmwareType = info.GetString(5);
-        recorded.push_back(record);
+        record.BoardID = info.GetBoardID();
+        record.FirmwareType = info.GetFirmwareType();
+        record.FirmwareVersion = info.GetFirmwareVersion();
+        record.FirmwareBuild = info.GetFirmwareBuild();
+        record.FirmwareRev = info.GetFirmwareRev();
     }
-    if (!recorded.empty())
-        m_firmware = recorded;
-    return true;
+    Configure();
+    return result;
 }
 
-bool QVXIOMan::RecordHeaders(QVXKRPFile* file)
+bool QVXIOMan::WriteKRPHeader(QVXKRPFile* file)
 {
-    if (file == nullptr || !file->IsRecording())
+    if (file == nullptr)
         return false;
     KRPDevHdrSettings header;
     header.SetDevIdx(m_deviceIndex);
@@ -401,7 +799,7 @@ bool QVXIOMan::RecordHeaders(QVXKRPFile* file)
     header.SetComPort(m_comPort);
     if (m_devOnTime)
         header.SetString(4, IOSwitchSettings::FormatSwitchTime(*m_devOnTime));
-    header.SetNumAuxBoards(int(m_firmware.size()) - 1);
+    header.SetNumAuxBoards(GetNumAuxBoards());
     header.SetDevConnected(m_connected);
     std::vector<uint8_t> blob;
     header.WriteBlob(blob);
@@ -409,40 +807,96 @@ bool QVXIOMan::RecordHeaders(QVXKRPFile* file)
     for (const QVXFirmwareRecord& record : m_firmware)
     {
         FirmwareInfo info;
-        info.SetInt(0, m_deviceIndex);
-        info.SetString(1, record.FirmwareRev);
-        info.SetInt(2, record.BoardID);
-        info.SetInt(3, record.FirmwareBuild);
-        info.SetDouble(4, record.FirmwareVersion);
-        info.SetString(5, record.FirmwareType);
+        info.Init(m_deviceIndex);
+        info.SetBoardID(record.BoardID);
+        info.SetFirmwareType(record.FirmwareType);
+        info.SetFirmwareVersion(record.FirmwareVersion);
+        info.SetFirmwareBuild(record.FirmwareBuild);
+        info.SetFirmwareRev(record.FirmwareRev);
         info.WriteBlob(blob);
         written = file->WriteBlock(KRP_FIRMWARE_INFO, blob) && written;
     }
     return written;
 }
 
-void QVXIOMan::TakeFileHeader(const KRPDevHdrSettings& header)
+bool QVXIOMan::LoadKRPHeader(const KRPDevHdrSettings& section)
 {
-    m_hwType = header.GetHwType();
-    m_comPort = header.GetComPort();
-    m_connected = header.GetDevConnected();
-    m_devOnTime = IOSwitchSettings::ParseSwitchTime(header.GetString(4));
-    if (m_devOnTime && m_file != nullptr && m_file->GetPlaybackTimeShift())
-        m_devOnTime = *m_devOnTime + *m_file->GetPlaybackTimeShift();
+    m_devOnTime = IOSwitchSettings::ParseSwitchTime(section.GetString(4));
+    int auxBoards = std::clamp(section.GetNumAuxBoards(), 0, 255);
+    m_firmware.assign(size_t(auxBoards) + 1, QVXFirmwareRecord());
+    m_connected = section.GetDevConnected();
+    return m_connected;
 }
 
-bool QVXIOMan::PlaybackData(int, const std::vector<uint8_t>&, int, int)
+bool QVXIOMan::PlaybackBlock(int blockType, const std::vector<uint8_t>* data, double timeScale)
 {
-    return false;
+    if (blockType != KRP_DATA_RECORD)
+    {
+        if (m_krpFile != nullptr)
+            m_krpFile->LogError(KRP_ERROR_UNEXPECTED_BLOCK);
+        return false;
+    }
+    static const std::vector<uint8_t> empty;
+    const std::vector<uint8_t>& block = data != nullptr ? *data : empty;
+    if (QVXVKTRKRPIOEventBlock::GetDeviceIndex(block) != m_deviceIndex)
+    {
+        if (m_krpFile != nullptr)
+            m_krpFile->LogError(KRP_ERROR_UNEXPECTED_IO_EVENT);
+        return false;
+    }
+    int kind = QVXVKTRKRPIOEventBlock::GetRecordKind(block);
+    if (kind == QVXVKTRKRPIOEventBlock::IO_EVENT_KIND)
+    {
+        int device = 0;
+        int32_t eventMs = 0;
+        uint8_t framesDue = 0, tag = 0, sampleDue = 0;
+        std::vector<uint8_t> bytes;
+        if (!QVXVKTRKRPIOEventBlock::ParseIOEvent(block, device, eventMs, framesDue, tag, sampleDue, bytes))
+            return false;
+        if (m_krpFile != nullptr && timeScale > 0.0)
+        {
+            double waitMs = (double(eventMs) - double(m_krpFile->GetElapsedMs())) * timeScale;
+            if (waitMs >= 10.0)
+            {
+                std::mutex pause;
+                std::condition_variable never;
+                std::unique_lock<std::mutex> lock(pause);
+                QVXGetSteadyClock().WaitFor(never, lock, std::chrono::milliseconds(int64_t(waitMs)),
+                                            [] { return false; });
+            }
+        }
+        return ProcessInput(framesDue, tag, sampleDue, &bytes);
+    }
+    if (kind == QVXVKTRKRPIOEventBlock::SAMPLES_KIND)
+    {
+        int device = 0;
+        int frequency = 0;
+        std::vector<double> initialVolts;
+        std::vector<uint8_t> mask;
+        if (!QVXVKTRKRPIOEventBlock::ParseSamples(block, device, frequency, initialVolts, mask))
+            return false;
+        if (frequency != m_sampleFrequency)
+        {
+            if (m_krpFile != nullptr)
+                m_krpFile->LogError(KRP_ERROR_SAMPLE_FREQUENCY);
+            return false;
+        }
+        m_activeInputMask = mask;
+        return BeginSampling(initialVolts);
+    }
+    if (m_krpFile != nullptr)
+        m_krpFile->LogError(KRP_ERROR_UNEXPECTED_IO_EVENT);
+    return true;
 }
 
-void QVXIOMan::RecordIOEvent(uint8_t event1, uint8_t event2, uint8_t event3,
-                             const std::vector<uint8_t>& bytes)
+void QVXIOMan::OpenCommTrace()
 {
-    if (m_file == nullptr || !m_file->IsRecording())
-        return;
-    std::vector<uint8_t> record;
-    QVXVKTRKRPIOEventBlock::BuildIOEvent(record, m_deviceIndex, m_file->GetElapsedMs(), event1, event2,
-                                         event3, bytes);
-    m_file->WriteBlock(KRP_DATA_RECORD, record);
+    if (m_comm != nullptr)
+        m_comm->OpenTrace(QVXLogFilePath(QVXFormat("IOMan%dComm.txt", m_deviceIndex)).c_str());
+}
+
+void QVXIOMan::AddDebugLine(const std::string& line)
+{
+    if (m_debugLogging)
+        m_debugLog.AddLine(line);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "KRPDevHdrSettings.h"
+#include "QVXEvent.h"
 #include "QVXHwSetupSettings.h"
+#include "QVXLogRing.h"
 #include "QVXStopwatch.h"
 
 #include <array>
@@ -9,11 +11,14 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+class QVXComm;
 class QVXKRPFile;
 
 // One firmware record of an instrument or one of its auxiliary boards.
@@ -26,149 +31,273 @@ struct QVXFirmwareRecord
     std::string FirmwareRev;
 };
 
-// The base of the instrument I/O managers: one per instrument protocol. It
-// owns the ring of acquired volt frames that the acquisition thread fills
-// and the device reads, the instrument's analog outputs, and the link to a
-// record/playback file. The base talks to no instrument: its ids map only
-// raw ids below its counts, which a subclass sets.
+// One analog output of an instrument: its range, its conversion to the
+// converter's counts and the time of its last write.
+class QVXIOOutput
+{
+public:
+    virtual ~QVXIOOutput();
+
+    // The counts the converter gets for a value (not clamped here).
+    int ToCounts(double value) const;
+
+    double minVolts = 0.0;
+    double maxVolts = 0.0;
+    int resolutionBits = 0; // 0: the value is sent as it is, rounded
+    int decimalPower = 0;   // the value is scaled by 10 to this power first
+    bool pending = false;
+    double volts = 0.0;
+    int counts = 0;
+    int writeTimeMs = 0;
+    double settleTimeSec = 0.0;
+    const QVXStopwatch* clock = nullptr;
+};
+
+// The base of the instrument I/O managers, one class per instrument protocol.
+// It owns the ring of volt frames that the instrument's thread publishes and
+// the device takes, the frame clock that turns an instrument's own pace into
+// frames at the consumer's rate (with a timer thread for instruments that
+// send when they like), the analog outputs, the firmware table, and the
+// recording and replay of its input events.
 class QVXIOMan
 {
 public:
     static constexpr int FRAME_RING_SIZE = 4000;
     static constexpr int INPUT_SLOTS = 64;
     static constexpr int OUTPUT_SLOTS = 32;
+    static constexpr int NAMED_OUTPUT_COUNT = 8;
     static constexpr int NATIVE_RATE_HZ = 100;
+    static constexpr int DEBUG_LOG_LINES = 4096;
+    static constexpr int TIMER_ACK_TIMEOUT_MS = 2000;
+    // A paced instrument that has been silent for this many of its own
+    // periods delivers no frames.
+    static constexpr int SILENT_PERIODS = 100;
+    static constexpr int MAX_FRAMES_DUE = 255;
     using TimePoint = std::chrono::system_clock::time_point;
+    using Frame = std::array<double, INPUT_SLOTS>;
 
     QVXIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setupSettings);
     QVXIOMan(const QVXIOMan&) = delete;
     QVXIOMan& operator=(const QVXIOMan&) = delete;
+    // Ends the timer thread; a subclass whose thread or timer calls into it
+    // calls StopTimerThread in its own destructor first.
     virtual ~QVXIOMan();
 
+    virtual bool StartIdle();
+    virtual void StopIdle();
+    // reset: the subclass clears the input's own processing state.
+    virtual void SetInputActive(int input, bool active, bool reset);
+    virtual bool StartSampling();
+    virtual void StopSampling();
+    virtual int GetNativeRate() const;
+    virtual int GetSampleFrequency() const;
+    virtual void SetSampleFrequency(int hz);
     virtual bool Open();
-    virtual bool Close();
+    virtual void Close();
     virtual bool IsConnected() const;
+    virtual int GetSwitchInputIndex(int switchId) const;
+    virtual bool GetSwitchInput(int index) const;
+    virtual void ReadSwitchInputs();
+    virtual int GetSwitchOutputIndex(int switchId) const;
+    virtual bool SetSwitchOutput(int index, bool on);
+    virtual bool GetSwitchOutput(int index) const;
+    virtual int GetInputIndex(int channelId) const;
+    virtual int GetInputResolution(int input) const;
+    virtual bool HasEnvSensor(int kind) const;
+    virtual bool ReadEnvironment(double& temperature, double& pressure, double& humidity);
+    virtual int GetOutputIndex(int outputId) const;
+    virtual bool WriteHardwareSetup();
+    virtual void Configure();
+    virtual void SetupOutputs();
+    virtual int PrepareActiveInputs();
+    // Sends an output's counts or volts to the instrument; called with the
+    // output mutex held. True in the base.
+    virtual bool WriteOutput(int output);
+    virtual bool BeginSampling(const std::vector<double>& initialVolts);
+    // Decodes one input message: publish the frames that fell due, write the
+    // message's values into the newest frame, publish one more when due.
+    virtual bool ProcessInput(uint8_t framesDue, uint8_t tag, uint8_t sampleDue,
+                              const std::vector<uint8_t>* data);
+
+    // Pairing with a wireless sensor; only the ANT manager pairs.
     virtual bool StartPairing();
     virtual void StopPairing();
 
-    int GetHwType() const { return m_hwType; }
-    int GetComPort() const { return m_comPort; }
-    int GetDeviceIndex() const { return m_deviceIndex; }
-    // Only instruments that report their running time know it.
-    std::optional<TimePoint> GetDevOnTime() const { return m_devOnTime; }
-    // False for an id without a record; version 0 and build 0 when absent.
-    bool GetFirmware(int firmwareId, std::string& name, double& version, int& build,
-                     std::string& suffix) const;
+    // The volt ring. The consumer takes one pending frame at a time.
+    void NewDataAvail(int frames = 1);
+    void DataAcknowledged();
+    int GetPendingCount() const;
+    bool HasPendingData() const { return GetPendingCount() > 0; }
+    // Pending frames; a secondary paced instrument repeats its last values
+    // fillFrames times at the pace of the first device. A stop of sampling
+    // ends the wait at once. Virtual for simulated instruments that stream
+    // on demand.
+    virtual int WaitForData(int timeoutMs, int fillFrames);
+    // The volts of an input in the next pending frame, which the consumer
+    // reads before it acknowledges the frame.
+    double FrameVolts(int input) const;
+    int32_t GetFrameWord() const;
+    bool ProcessData(uint8_t tag, const std::vector<uint8_t>* data);
+    void ComputeDue(uint8_t& framesDue, bool& sampleDue);
+    bool SignalTimerThread();
+    // How long the timer thread waits between wake-ups while running.
+    static int TimerPeriodMs(int sampleFrequency);
+
+    // Analog outputs 0..31.
+    void InitOutput(int output, double volts);
+    void SetOutputVolts(int output, double volts);
+    double GetOutputVolts(int output) const;
+    void GetOutputRange(int output, double& minVolts, double& maxVolts, int& resolutionBits) const;
+    void SetOutputSettleTime(int output, double seconds);
+    bool IsOutputSettled(int output, double& elapsedSec, double& settleSec) const;
+
+    // Firmware table: the first record of the board.
+    void GetBoardIDs(std::vector<int>& boardIds) const;
+    std::string GetFirmwareType(int boardId) const;
+    double GetFirmwareVersion(int boardId) const;
+    int GetFirmwareBuild(int boardId) const;
+    std::string GetFirmwareRev(int boardId) const;
+    // By position in the table; false past its end.
+    bool GetFirmware(int position, std::string& type, double& version, int& build, std::string& rev) const;
     const std::vector<QVXFirmwareRecord>& GetFirmwareRecords() const { return m_firmware; }
 
-    virtual int GetNativeRate() const;
-    int GetSampleFrequency() const { return m_sampleFrequency; }
-    virtual void SetSampleFrequency(int hz);
-    virtual bool StartSampling();
-    virtual void StopSampling();
+    // Record and playback.
+    bool AttachKRPFile(QVXKRPFile* file);
+    bool WriteKRPHeader(QVXKRPFile* file);
+    bool LoadKRPHeader(const KRPDevHdrSettings& section);
+    // timeScale: how the recorded time between events is replayed (0: at once).
+    bool PlaybackBlock(int blockType, const std::vector<uint8_t>* data, double timeScale);
+    QVXKRPFile* GetKRPFile() const { return m_krpFile; }
+
+    void OpenCommTrace();
+    // The debug log is written into the data home when the manager ends,
+    // only when turned on.
+    void SetDebugLogging(bool on) { m_debugLogging = on; }
+    const QVXLogRing& GetDebugLog() const { return m_debugLog; }
+
+    int GetDeviceIndex() const { return m_deviceIndex; }
+    int GetHwType() const { return m_hwType; }
+    int GetComPort() const { return m_comPort; }
     bool IsSampling() const { return m_sampling; }
-
-    virtual int InputIndex(int channelId) const;
-    void SetInputActive(int slot, bool active);
-    bool IsInputActive(int slot) const;
-    virtual int DigitalInputIndex(int id) const;
-    virtual bool GetDigitalInput(int index) const;
-    virtual int OutputIndex(int switchId) const;
-    virtual bool GetOutputState(int index) const;
-    virtual bool SetOutputState(int index, bool on);
-    virtual bool HasEnvSensor(int kind) const;
-    virtual bool ReadEnvironment(double& temperature, double& pressure, double& humidity);
-
-    virtual int DACIndex(int outputId) const;
-    void GetOutputSpec(int index, double& minimumVolts, double& maximumVolts, int& bits) const;
-    double GetOutputVolts(int index) const;
-    // Clamped to the output's range; a change waits for the next frame while
-    // sampling and is written at once otherwise.
-    void SetOutputVolts(int index, double volts);
-    void InitOutput(int index, double volts);
-    void SetSettleTime(int index, double seconds);
-    bool IsOutputSettled(int index, double& secondsSinceWrite, double& settleTime) const;
-
-    // Waits up to the timeout for a frame; the number of frames ready and
-    // not yet acknowledged. A stop of sampling ends the wait at once. mainCount is the main device's count
-    // for this cycle, for managers that pace themselves by it.
-    virtual int WaitForNewData(int timeoutMs, int mainCount);
-    bool IsDataReady() const;
-    virtual void PrepareFrame();
-    // The volts of the slot in the oldest frame not yet acknowledged.
-    double FrameVolts(int slot) const;
-    void DataAcknowledged();
-
-    virtual bool WriteHardwareSetup();
-
-    // Record/playback: the manager writes (recording) or reads back
-    // (playback) its own header blocks.
-    virtual bool AttachFile(QVXKRPFile* file);
-    virtual bool RecordHeaders(QVXKRPFile* file);
-    virtual void TakeFileHeader(const KRPDevHdrSettings& header);
-    virtual bool PlaybackData(int blockType, const std::vector<uint8_t>& data, int value1, int value2);
-    QVXKRPFile* GetFile() const { return m_file; }
+    bool IsTimed() const { return m_timed; }
+    bool IsInputActive(int input) const;
+    int GetNumActiveInputs() const { return m_numActiveInputs; }
+    const std::vector<uint8_t>& GetActiveInputMask() const { return m_activeInputMask; }
+    // Only instruments that report their running time know it.
+    std::optional<TimePoint> GetDevOnTime() const { return m_devOnTime; }
+    bool IsTimerThreadRunning() const { return m_timerThread != nullptr; }
+    int GetWriteIndex() const;
+    int GetReadIndex() const;
 
 protected:
-    // Adds a frame to the ring and wakes the waiting device; false when the
-    // ring is full and the frame was dropped.
-    bool PushFrame(const std::array<double, INPUT_SLOTS>& volts);
-    // Several frames that become ready together; how many were taken.
-    int PushFrames(const std::vector<std::array<double, INPUT_SLOTS>>& frames);
-    // Writes an output to the instrument; true in the base.
-    virtual bool WriteOutput(int index, double volts);
-    void ConfigureOutput(int index, double minimumVolts, double maximumVolts, int bits);
-    void SetInputCount(int count) { m_inputCount = count; }
-    void SetDigitalInputCount(int count) { m_digitalInputCount = count; }
-    void SetSwitchOutputCount(int count) { m_switchOutputCount = count; }
-    void SetAnalogOutputCount(int count) { m_analogOutputCount = count; }
+    void SetTimed(bool timed) { m_timed = timed; }
     void SetConnected(bool connected) { m_connected = connected; }
+    void SetSampling(bool sampling) { m_sampling = sampling; }
+    void SetNumAnalogInputs(int count) { m_numAnalogInputs = count; }
+    void SetNumAnalogOutputs(int count) { m_numAnalogOutputs = count; }
+    void SetNumSwitchInputs(int count) { m_numSwitchInputs = count; }
+    void SetNumSwitchOutputs(int count) { m_numSwitchOutputs = count; }
+    int GetNumAnalogInputs() const { return m_numAnalogInputs; }
+    int GetNumAnalogOutputs() const { return m_numAnalogOutputs; }
+    int GetNumSwitchInputs() const { return m_numSwitchInputs; }
+    int GetNumSwitchOutputs() const { return m_numSwitchOutputs; }
+    void SetInputPeriodMs(double periodMs) { m_inputPeriodMs = periodMs; }
+    double GetInputPeriodMs() const { return m_inputPeriodMs; }
+    // OUTPUT_CHANNEL_ID 0..7 -> output number; -1: the instrument has none.
+    void SetDacMap(int outputId, int output);
+    void SetHwType(int type) { m_hwType = type; }
     void SetDevOnTime(std::optional<TimePoint> time) { m_devOnTime = time; }
     std::vector<QVXFirmwareRecord>& FirmwareRecords() { return m_firmware; }
-    void SetHwType(int type) { m_hwType = type; }
+    int GetNumAuxBoards() const { return int(m_firmware.size()) - 1; }
     QVXHwSetupSettings* SetupSettings() const { return m_setupSettings; }
-    // A data record of the manager's own, while recording.
-    void RecordIOEvent(uint8_t event1, uint8_t event2, uint8_t event3, const std::vector<uint8_t>& bytes);
+    // The port belongs to the subclass, which creates, opens and deletes it.
+    void SetComm(QVXComm* comm) { m_comm = comm; }
+    QVXComm* GetComm() const { return m_comm; }
+    QVXStopwatch& Stopwatch() { return m_stopwatch; }
+    void AddDebugLine(const std::string& line);
+
+    // The instrument's newest values, which the next published frames carry.
+    // A published frame never changes, so a consumer that lags behind reads
+    // the values each frame was published with.
+    void SetNewestVolts(int input, double volts);
+    double GetNewestVolts(int input) const;
+    void SetNewestFrameWord(int32_t word);
+    void SetNewestFrame(const Frame& volts);
+    // Publishes several messages' frames at once, each the newest values in
+    // turn: the consumer is woken once, for all of them.
+    void PublishFrames(const std::vector<Frame>& frames);
+
+    // Range and conversion of an output, set by the subclass's SetupOutputs.
+    void ConfigureOutput(int output, double minVolts, double maxVolts, int resolutionBits,
+                         int decimalPower = 0);
+    // Only with the output mutex held (inside WriteOutput).
+    const QVXIOOutput& OutputAt(int output) const { return m_outputs[size_t(output)]; }
+    std::recursive_mutex& OutputMutex() const { return m_outputMutex; }
+    // Writes every output whose new value waits; the subclass's acquisition
+    // thread calls it between frames.
+    void WritePendingOutputs();
+
+    void StopTimerThread();
 
 private:
-    struct Output
-    {
-        double minVolts = 0.0;
-        double maxVolts = 0.0;
-        int resolutionBits = 0;
-        bool pending = false;
-        double volts = 0.0;
-        double settleSeconds = 0.0;
-        double writeTimeMs = -1.0e12;
-    };
-
-    bool IsOutputIndex(int index) const;
-    void ApplyPendingOutputs();
+    bool IsValidOutput(int output) const;
+    void StoreOutput(QVXIOOutput& output, double volts);
+    void TimerThreadProc();
+    void RecordInputEvent(uint8_t framesDue, uint8_t tag, uint8_t sampleDue,
+                          const std::vector<uint8_t>* data);
+    bool IsInstrumentSilent() const;
+    // One frame from the newest values; the ring mutex is held.
+    void PublishLocked();
 
     int m_deviceIndex;
-    int m_hwType;
-    int m_comPort;
-    QVXHwSetupSettings* m_setupSettings;
-    bool m_connected = false;
+    QVXLogRing m_debugLog;
+    bool m_debugLogging = false;
+    std::atomic<bool> m_timed{false};
+    std::atomic<bool> m_connected{false};
+    bool m_ringErrorReported = false;
     std::atomic<bool> m_sampling{false};
-    int m_sampleFrequency = NATIVE_RATE_HZ;
-    int m_inputCount = 0;
-    int m_digitalInputCount = 0;
-    int m_switchOutputCount = 0;
-    int m_analogOutputCount = 0;
     std::array<bool, INPUT_SLOTS> m_inputActive{};
-    std::optional<TimePoint> m_devOnTime;
-    std::vector<QVXFirmwareRecord> m_firmware;
-    QVXStopwatch m_stopwatch;
-    QVXKRPFile* m_file = nullptr;
+    std::atomic<bool> m_exitRequested{false};
+    int m_numAnalogInputs = 0;
+    int m_numAnalogOutputs = 0;
+    int m_numSwitchInputs = 0;
+    int m_numSwitchOutputs = 0;
 
     mutable std::mutex m_ringMutex;
-    std::condition_variable m_dataArrived;
-    std::vector<std::array<double, INPUT_SLOTS>> m_frames;
+    std::condition_variable m_dataEvent;
+    uint64_t m_dataEventCount = 0;
+    int m_writeIndex = 0;
     int m_readIndex = 0;
-    int m_readyCount = 0;
-    bool m_underrunReported = false;
+    int m_numActiveInputs = 0;
+    std::atomic<int> m_sampleFrequency{NATIVE_RATE_HZ};
+    int m_sampleCount = 0;
+    double m_samplePeriodMs = 1000.0 / NATIVE_RATE_HZ;
+    double m_nextFrameMs = 1000.0 / NATIVE_RATE_HZ;
+    double m_startMs = 0.0;
+    std::atomic<double> m_lastInputMs{0.0};
+    std::atomic<int> m_inputCount{0};
+    std::atomic<double> m_inputPeriodMs{0.0};
+    // One block of FRAME_RING_SIZE frames, allocated once.
+    std::unique_ptr<Frame[]> m_volts;
+    std::unique_ptr<int32_t[]> m_frameWord;
+    Frame m_newest;
+    int32_t m_newestWord = 0;
 
-    mutable std::mutex m_outputMutex;
-    std::array<Output, OUTPUT_SLOTS> m_outputs{};
+    mutable std::recursive_mutex m_outputMutex;
+    std::array<QVXIOOutput, OUTPUT_SLOTS> m_outputs;
+    std::array<int, NAMED_OUTPUT_COUNT> m_dacMap;
+
+    std::vector<QVXFirmwareRecord> m_firmware;
+    int m_hwType;
+    int m_comPort;
+    QVXComm* m_comm = nullptr;
+    QVXHwSetupSettings* m_setupSettings;
+    std::optional<TimePoint> m_devOnTime;
+    QVXStopwatch m_stopwatch;
+    std::vector<uint8_t> m_activeInputMask;
+    QVXKRPFile* m_krpFile = nullptr;
+
+    std::unique_ptr<std::thread> m_timerThread;
+    QVXEvent m_commandEvent;
+    QVXEvent m_ackEvent;
 };

@@ -216,7 +216,7 @@ void QVXKTRVKTR::AfterConnect()
     setup.SetSegmentFlags(SETUP_SEGMENT_REGISTRY, NOT_APPLICABLE, false);
     const int type = int(GetHwType());
     const bool highCell = HighCellTypes.Contains(type);
-    auto raw = [this](int id) { return GetIOMan()->InputIndex(id) >= 0; };
+    auto raw = [this](int id) { return GetIOMan()->GetInputIndex(id) >= 0; };
     auto offerAll = [this](std::initializer_list<int> ids)
     {
         for (int id : ids)
@@ -386,13 +386,13 @@ void QVXKTRVKTR::InitChanCalSettings()
     const int type = int(GetHwType());
     ChanCalSettings& cal = GetChanCalSettings();
     bool sqrtTypes = StoredSqrtCalTypes.Contains(type);
-    if (sqrtTypes && GetIOMan() && GetIOMan()->InputIndex(CHAN_LoFlowV) >= 0)
+    if (sqrtTypes && GetIOMan() && GetIOMan()->GetInputIndex(CHAN_LoFlowV) >= 0)
         cal.SetGains(CHAN_LoSqrtFlow, {0.461});
-    if (sqrtTypes && GetIOMan() && GetIOMan()->InputIndex(CHAN_HiFlowV) >= 0)
+    if (sqrtTypes && GetIOMan() && GetIOMan()->GetInputIndex(CHAN_HiFlowV) >= 0)
         cal.SetGains(CHAN_HiSqrtFlow, {std::sqrt(10.0)});
     if (HasInputChannel(CHAN_CO2CBV))
         cal.SetGains(CHAN_CO2CBV, {QVXLookupHwType(CO2CBVGain, type)[0]});
-    if (GetIOMan() && GetIOMan()->InputIndex(CHAN_CO2V) >= 0)
+    if (GetIOMan() && GetIOMan()->GetInputIndex(CHAN_CO2V) >= 0)
         cal.SetOffset(CHAN_CO2V, QVXLookupHwType(CO2VOffset, type)[0]);
 }
 

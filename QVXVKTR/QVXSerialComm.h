@@ -46,6 +46,7 @@ public:
     void SetDevicePath(const std::string& path) { m_devicePath = path; }
     // The path the port number maps to.
     static std::string DevicePathForPort(int port);
+    const std::string& GetDevicePath() const { return m_devicePath; }
 
 protected:
     // Opens the path as the port; the description gets " " and the path.

@@ -40,6 +40,8 @@ QVXVKTR::QVXVKTR(HARDWARE_TYPE hwType, HARDWARE_COM_PORT port, int deviceIndex)
     : m_hwType(hwType), m_port(port), m_deviceIndex(deviceIndex)
 {
     m_debugLog.SetCapacity(DEBUG_LOG_LINES);
+    m_hwSetup.SetSectionName("DevSpecSettings");
+    m_hwSetup.AddEntries();
     m_hwSetup.SetInt(HWS_DevIdx, deviceIndex);
     m_hwSetup.SetWriteChangedOnly(true);
 }
@@ -124,7 +126,10 @@ bool QVXVKTR::IsConnected() const
 
 bool QVXVKTR::Disconnect()
 {
-    return RequireIOMan() && m_ioMan->Close();
+    if (!RequireIOMan())
+        return false;
+    m_ioMan->Close();
+    return true;
 }
 
 void QVXVKTR::AfterConnect()
@@ -135,19 +140,19 @@ void QVXVKTR::AfterConnect()
     for (int kind = 0; kind < QVXIOCapabilities::ENV_SENSOR_COUNT; ++kind)
         m_capabilities.SetEnvSensor(kind, m_ioMan->HasEnvSensor(kind));
     for (int id = 0; id < SWITCH_COUNT; ++id)
-        m_capabilities.SetSwitchInput(id, m_ioMan->DigitalInputIndex(id) >= 0);
+        m_capabilities.SetSwitchInput(id, m_ioMan->GetSwitchInputIndex(id) >= 0);
     for (int id = 0; id < SWITCH_COUNT; ++id)
         m_capabilities.SetSwitch(id, id == MAIN_DEV_PWR_SWITCH ? m_ioMan->GetDevOnTime().has_value()
-                                                               : m_ioMan->OutputIndex(id) >= 0);
+                                                               : m_ioMan->GetSwitchOutputIndex(id) >= 0);
     for (int id = 0; id < CHANNEL_TABLE_SIZE; ++id)
     {
-        int slot = m_ioMan->InputIndex(id);
+        int slot = m_ioMan->GetInputIndex(id);
         bool present = slot >= 0 && slot < RAW_CHANNEL_COUNT;
         m_capabilities.SetChannel(id, present);
         m_channelTable[size_t(id)] = present ? &m_rawChannels[size_t(slot)] : nullptr;
     }
     for (int id = 0; id < QVXIOCapabilities::OUTPUT_COUNT; ++id)
-        m_capabilities.SetOutput(id, m_ioMan->DACIndex(id) >= 0);
+        m_capabilities.SetOutput(id, m_ioMan->GetOutputIndex(id) >= 0);
 }
 
 void QVXVKTR::SetTableChannel(int channelId, QVXChannel* channel)
@@ -207,7 +212,7 @@ QVXChannel* QVXVKTR::LookupChannel(int channelId, bool& raw) const
 bool QVXVKTR::HasInputChannel(int channelId) const
 {
     if (IsRawInputId(channelId))
-        return m_ioMan && m_ioMan->InputIndex(channelId) >= 0;
+        return m_ioMan && m_ioMan->GetInputIndex(channelId) >= 0;
     return m_capabilities.HasChannel(channelId);
 }
 
@@ -239,7 +244,7 @@ QVXChannel* QVXVKTR::ActivateVChan(int channelId)
 {
     if (!RequireIOMan())
         return nullptr;
-    int slot = m_ioMan->InputIndex(channelId);
+    int slot = m_ioMan->GetInputIndex(channelId);
     if (slot < 0 || slot >= RAW_CHANNEL_COUNT)
     {
         QVX_REPORT("Invalid VChan index: %d.", slot);
@@ -247,7 +252,7 @@ QVXChannel* QVXVKTR::ActivateVChan(int channelId)
     }
     QVXChannel& channel = m_rawChannels[size_t(slot)];
     channel.Reset();
-    m_ioMan->SetInputActive(slot, true);
+    m_ioMan->SetInputActive(slot, true, true);
     return &channel;
 }
 
@@ -259,7 +264,7 @@ void QVXVKTR::DeactivateChannels()
     {
         m_savedRawFlags[size_t(slot)] = m_rawChannels[size_t(slot)].IsActive();
         if (m_savedRawFlags[size_t(slot)])
-            m_ioMan->SetInputActive(slot, false);
+            m_ioMan->SetInputActive(slot, false, false);
     }
     for (int id = 0; id < CHANNEL_TABLE_SIZE; ++id)
     {
@@ -278,7 +283,7 @@ void QVXVKTR::RestoreActiveChannels()
         return;
     for (int slot = 0; slot < RAW_CHANNEL_COUNT; ++slot)
     {
-        m_ioMan->SetInputActive(slot, m_savedRawFlags[size_t(slot)]);
+        m_ioMan->SetInputActive(slot, m_savedRawFlags[size_t(slot)], false);
         m_rawChannels[size_t(slot)].SetActive(m_savedRawFlags[size_t(slot)]);
     }
     // Channels activated since the save go inactive again.
@@ -557,7 +562,7 @@ bool QVXVKTR::IsSampling() const
 
 bool QVXVKTR::IsDataReady() const
 {
-    return m_ioMan && m_ioMan->IsDataReady();
+    return m_ioMan && m_ioMan->HasPendingData();
 }
 
 bool QVXVKTR::StartSampling(const std::vector<bool>&, double)
@@ -565,9 +570,15 @@ bool QVXVKTR::StartSampling(const std::vector<bool>&, double)
     if (!RequireIOMan())
         return false;
     int frequency = m_ioMan->GetSampleFrequency();
-    for (QVXChannel& channel : m_rawChannels)
+    // The instrument refreshes exactly the inputs whose raw channels are in
+    // use, however they were activated.
+    for (int slot = 0; slot < RAW_CHANNEL_COUNT; ++slot)
+    {
+        QVXChannel& channel = m_rawChannels[size_t(slot)];
+        m_ioMan->SetInputActive(slot, channel.IsActive(), false);
         if (channel.IsActive())
             channel.SetSampleFrequency(frequency);
+    }
     for (int id = 1; id < CHANNEL_TABLE_SIZE; ++id)
     {
         QVXChannel* channel = m_channelTable[size_t(id)];
@@ -613,7 +624,7 @@ int QVXVKTR::WaitForDataReady(int timeoutMs, int mainCount)
     if (!RequireIOMan())
         return 0;
     if (m_samplesReady < 1)
-        m_samplesReady = m_ioMan->WaitForNewData(timeoutMs, mainCount);
+        m_samplesReady = m_ioMan->WaitForData(timeoutMs, mainCount);
     if (m_debugOn)
         m_debugLog.AddLine(QVXFormat("WaitForDataReady %d samples ready", m_samplesReady));
     return m_samplesReady;
@@ -623,7 +634,6 @@ void QVXVKTR::UpdateRawChannels()
 {
     if (!RequireIOMan())
         return;
-    m_ioMan->PrepareFrame();
     for (int slot = 0; slot < RAW_CHANNEL_COUNT; ++slot)
     {
         QVXChannel& channel = m_rawChannels[size_t(slot)];
@@ -695,14 +705,14 @@ bool QVXVKTR::GetDigitalInput(int id) const
 {
     if (!RequireIOMan())
         return false;
-    int index = m_ioMan->DigitalInputIndex(id);
-    return index >= 0 && m_ioMan->GetDigitalInput(index);
+    int index = m_ioMan->GetSwitchInputIndex(id);
+    return index >= 0 && m_ioMan->GetSwitchInput(index);
 }
 
 bool QVXVKTR::HasSwitch(int switchId) const
 {
     if (IsRawOutputId(switchId))
-        return m_ioMan && m_ioMan->OutputIndex(switchId) >= 0;
+        return m_ioMan && m_ioMan->GetSwitchOutputIndex(switchId) >= 0;
     return m_capabilities.HasSwitch(switchId);
 }
 
@@ -710,10 +720,10 @@ bool QVXVKTR::GetSwitchState(int switchId)
 {
     if (!m_ioMan)
         return false;
-    int index = m_ioMan->OutputIndex(switchId);
+    int index = m_ioMan->GetSwitchOutputIndex(switchId);
     if (index < 0)
         return false;
-    bool on = m_ioMan->GetOutputState(index);
+    bool on = m_ioMan->GetSwitchOutput(index);
     if (switchId >= 0 && switchId < SWITCH_COUNT && on != m_switchSettings.GetState(switchId))
     {
         m_switchSettings.SetState(switchId, on);
@@ -726,12 +736,12 @@ bool QVXVKTR::SetSwitch(int switchId, bool on)
 {
     if (!RequireIOMan())
         return false;
-    int index = m_ioMan->OutputIndex(switchId);
+    int index = m_ioMan->GetSwitchOutputIndex(switchId);
     if (index < 0)
         return false;
-    if (m_ioMan->GetOutputState(index) == on)
+    if (m_ioMan->GetSwitchOutput(index) == on)
         return true;
-    if (!m_ioMan->SetOutputState(index, on))
+    if (!m_ioMan->SetSwitchOutput(index, on))
         return false;
     if (switchId >= 0 && switchId < SWITCH_COUNT && m_switchSettings.GetState(switchId) != on)
     {
@@ -829,7 +839,7 @@ bool QVXVKTR::IsIODue(int switchId, int& secondsOff, int& maximumOffTime)
 bool QVXVKTR::HasOutput(int outputId) const
 {
     if (IsRawOutputId(outputId))
-        return m_ioMan && m_ioMan->DACIndex(outputId) >= 0;
+        return m_ioMan && m_ioMan->GetOutputIndex(outputId) >= 0;
     return m_capabilities.HasOutput(outputId);
 }
 
@@ -837,21 +847,21 @@ void QVXVKTR::GetOutputSpec(int outputId, double& minimumVolts, double& maximumV
 {
     minimumVolts = maximumVolts = 0.0;
     bits = 0;
-    int index = m_ioMan ? m_ioMan->DACIndex(outputId) : -1;
+    int index = m_ioMan ? m_ioMan->GetOutputIndex(outputId) : -1;
     if (index >= 0)
-        m_ioMan->GetOutputSpec(index, minimumVolts, maximumVolts, bits);
+        m_ioMan->GetOutputRange(index, minimumVolts, maximumVolts, bits);
 }
 
 double QVXVKTR::GetOutputVolts(int outputId) const
 {
-    int index = m_ioMan ? m_ioMan->DACIndex(outputId) : -1;
+    int index = m_ioMan ? m_ioMan->GetOutputIndex(outputId) : -1;
     return index >= 0 ? m_ioMan->GetOutputVolts(index) : 0.0;
 }
 
 bool QVXVKTR::IsOutputSettled(int outputId, double& secondsSinceChange, double& settleTime) const
 {
     secondsSinceChange = settleTime = 0.0;
-    int index = m_ioMan ? m_ioMan->DACIndex(outputId) : -1;
+    int index = m_ioMan ? m_ioMan->GetOutputIndex(outputId) : -1;
     if (index < 0)
         return true;
     return m_ioMan->IsOutputSettled(index, secondsSinceChange, settleTime);
@@ -859,7 +869,7 @@ bool QVXVKTR::IsOutputSettled(int outputId, double& secondsSinceChange, double& 
 
 void QVXVKTR::SetOutputVolts(int outputId, double volts)
 {
-    int index = m_ioMan ? m_ioMan->DACIndex(outputId) : -1;
+    int index = m_ioMan ? m_ioMan->GetOutputIndex(outputId) : -1;
     if (index < 0)
         return;
     bool named = outputId >= 0 && outputId < QVXIOCapabilities::OUTPUT_COUNT;
@@ -883,13 +893,13 @@ void QVXVKTR::ApplyDACSettings()
         return;
     for (int output = 0; output < QVXIOCapabilities::OUTPUT_COUNT; ++output)
     {
-        int index = m_ioMan->DACIndex(output);
+        int index = m_ioMan->GetOutputIndex(output);
         if (index < 0)
             continue;
-        m_ioMan->SetSettleTime(index, m_dacSettings.GetSettleTime(output));
+        m_ioMan->SetOutputSettleTime(index, m_dacSettings.GetSettleTime(output));
         double minimum = 0.0, maximum = 0.0;
         int bits = 0;
-        m_ioMan->GetOutputSpec(index, minimum, maximum, bits);
+        m_ioMan->GetOutputRange(index, minimum, maximum, bits);
         double volts = std::clamp(m_dacSettings.GetVolts(output), minimum, std::max(minimum, maximum));
         m_dacSettings.SetVolts(output, volts);
         m_ioMan->InitOutput(index, volts);
@@ -990,17 +1000,20 @@ bool QVXVKTR::StoreSetupToIOMan()
 
 void QVXVKTR::InitChanCalSettings()
 {
-    m_chanCal.SetDefaults(m_capabilities, m_deviceIndex);
+    m_chanCal.Init(&m_capabilities);
+    m_chanCal.SetDevIdx(m_deviceIndex);
 }
 
 void QVXVKTR::InitIOSwitchSettings()
 {
-    m_switchSettings.SetDefaults(m_capabilities, m_deviceIndex);
+    m_switchSettings.SetDefaults(&m_capabilities);
+    m_switchSettings.SetDevIdx(m_deviceIndex);
 }
 
 void QVXVKTR::InitDACSettings()
 {
-    m_dacSettings.SetDefaults(m_capabilities, m_deviceIndex);
+    m_dacSettings.Init(&m_capabilities);
+    m_dacSettings.SetDevIdx(m_deviceIndex);
 }
 
 std::string QVXVKTR::GetRegistryKeyName() const
@@ -1067,7 +1080,7 @@ bool QVXVKTR::StoreRegistry(const QVXSettingsKey& parentKey)
 bool QVXVKTR::BeginPlayback(QVXKRPFile* file)
 {
     m_file = file;
-    if (m_ioMan && !m_ioMan->AttachFile(file))
+    if (m_ioMan && !m_ioMan->AttachKRPFile(file))
         return false;
     if (file == nullptr)
         return true;
@@ -1102,7 +1115,7 @@ bool QVXVKTR::BeginPlayback(QVXKRPFile* file)
 
 void QVXVKTR::RecordHeadersIfRecording(QVXKRPFile* file)
 {
-    if (!m_ioMan || m_ioMan->RecordHeaders(file))
+    if (!m_ioMan || m_ioMan->WriteKRPHeader(file))
         WriteHeaders(file);
 }
 
@@ -1123,7 +1136,7 @@ bool QVXVKTR::WriteHeaders(QVXKRPFile* file)
     return written;
 }
 
-bool QVXVKTR::PlaybackBlock(int blockType, const std::vector<uint8_t>& data, int value1, int value2)
+bool QVXVKTR::PlaybackBlock(int blockType, const std::vector<uint8_t>& data, int timeScale, int)
 {
     if (blockType != KRP_DATA_RECORD)
     {
@@ -1139,13 +1152,13 @@ bool QVXVKTR::PlaybackBlock(int blockType, const std::vector<uint8_t>& data, int
     }
     if (QVXVKTRKRPIOEventBlock::GetRecordKind(data) == QVXVKTRKRPIOEventBlock::SAMPLES_KIND)
         m_samplesReady = 0;
-    return RequireIOMan() && m_ioMan->PlaybackData(blockType, data, value1, value2);
+    return RequireIOMan() && m_ioMan->PlaybackBlock(blockType, &data, double(timeScale));
 }
 
 void QVXVKTR::StartPlaybackIO(const KRPDevHdrSettings& header)
 {
     if (m_ioMan)
-        m_ioMan->TakeFileHeader(header);
+        m_ioMan->LoadKRPHeader(header);
 }
 
 // Helpers of the device classes

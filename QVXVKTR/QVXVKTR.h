@@ -154,7 +154,8 @@ public:
     bool BeginPlayback(QVXKRPFile* file);
     void RecordHeadersIfRecording(QVXKRPFile* file);
     bool WriteHeaders(QVXKRPFile* file);
-    bool PlaybackBlock(int blockType, const std::vector<uint8_t>& data, int value1, int value2);
+    // timeScale: how the recorded time between input events is replayed (0: at once).
+    bool PlaybackBlock(int blockType, const std::vector<uint8_t>& data, int timeScale, int value2);
     void StartPlaybackIO(const KRPDevHdrSettings& header);
 
     // Wiring of derived channels; each checks that the channels it names

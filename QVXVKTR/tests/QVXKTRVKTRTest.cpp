@@ -128,8 +128,8 @@ TEST(QVXKTRVKTRTest, AUnitWithoutFlowOffersNoVolumesAndNoZeroSwitch)
     EXPECT_TRUE(device.HasInputChannel(CHAN_N2Pct));
     EXPECT_FALSE(device.HasSwitch(IOSW_ZeroFlow));
     // Whatever the hardware reports.
-    sims.made[0]->SetOutputState(0, true);
-    sims.made[0]->SetOutputState(1, false);
+    sims.made[0]->SetSwitchOutput(0, true);
+    sims.made[0]->SetSwitchOutput(1, false);
     EXPECT_FALSE(device.GetSwitchState(IOSW_ZeroFlow));
     EXPECT_TRUE(device.GetSwitchState(IOSW_MainDevPwr));
 }

@@ -3,7 +3,6 @@
 #include "QVXBytePacking.h"
 #include "QVXKRPFile.h"
 #include "QVXVKTRDefs.h"
-#include "QVXVKTRKRPIOEventBlock.h"
 
 #include <algorithm>
 
@@ -11,50 +10,54 @@ QVXSimIOMan::QVXSimIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupSet
                          QVXSimConfig config)
     : QVXIOMan(deviceIndex, hwType, comPort, setup), m_config(std::move(config))
 {
-    SetInputCount(m_config.inputCount);
-    SetSwitchOutputCount(int(m_config.switchOutputs.size()));
-    SetAnalogOutputCount(int(m_config.dacOutputs.size()));
+    SetNumAnalogInputs(m_config.inputCount);
+    SetNumSwitchOutputs(int(m_config.switchOutputs.size()));
+    int outputs = 0;
+    for (const auto& [outputId, output] : m_config.dacOutputs)
+    {
+        SetDacMap(outputId, output);
+        outputs = std::max(outputs, output + 1);
+    }
+    SetNumAnalogOutputs(outputs);
     if (m_config.knowsPowerOnTime)
         SetDevOnTime(std::chrono::system_clock::time_point{});
     m_generator = [](int frame, int slot) { return frame * 0.01 + slot; };
 }
 
-int QVXSimIOMan::InputIndex(int channelId) const
+bool QVXSimIOMan::Open()
+{
+    SetConnected(true);
+    return true;
+}
+
+int QVXSimIOMan::GetInputIndex(int channelId) const
 {
     auto found = m_config.channelSlots.find(channelId);
     if (found != m_config.channelSlots.end())
         return found->second;
-    return QVXIOMan::InputIndex(channelId);
+    return QVXIOMan::GetInputIndex(channelId);
 }
 
-int QVXSimIOMan::OutputIndex(int switchId) const
+int QVXSimIOMan::GetSwitchOutputIndex(int switchId) const
 {
     auto found = m_config.switchOutputs.find(switchId);
     if (found != m_config.switchOutputs.end())
         return found->second;
-    return QVXIOMan::OutputIndex(switchId);
+    return QVXIOMan::GetSwitchOutputIndex(switchId);
 }
 
-bool QVXSimIOMan::GetOutputState(int index) const
+bool QVXSimIOMan::GetSwitchOutput(int index) const
 {
     return index >= 0 && index < 40 && m_outputStates[size_t(index)];
 }
 
-bool QVXSimIOMan::SetOutputState(int index, bool on)
+bool QVXSimIOMan::SetSwitchOutput(int index, bool on)
 {
     if (index < 0 || index >= 40)
         return false;
     m_outputStates[size_t(index)] = on;
     switchWrites.emplace_back(index, on);
     return true;
-}
-
-int QVXSimIOMan::DACIndex(int outputId) const
-{
-    auto found = m_config.dacOutputs.find(outputId);
-    if (found != m_config.dacOutputs.end())
-        return found->second;
-    return QVXIOMan::DACIndex(outputId);
 }
 
 bool QVXSimIOMan::HasEnvSensor(int kind) const
@@ -78,12 +81,21 @@ bool QVXSimIOMan::StartSampling()
     ++startCount;
     if (m_config.failStart)
         return false;
-    return QVXIOMan::StartSampling();
+    if (!QVXIOMan::StartSampling())
+        return false;
+    SetSampling(true);
+    return true;
 }
 
-int QVXSimIOMan::WaitForNewData(int timeoutMs, int mainCount)
+void QVXSimIOMan::StopSampling()
 {
-    if (IsSampling() && !IsDataReady() && m_config.autoFrames > 0)
+    SetSampling(false);
+    QVXIOMan::StopSampling();
+}
+
+int QVXSimIOMan::WaitForData(int timeoutMs, int fillFrames)
+{
+    if (IsSampling() && !HasPendingData() && m_config.autoFrames > 0)
     {
         int count = m_config.autoFrames;
         if (m_config.autoFrameLimit >= 0)
@@ -93,50 +105,49 @@ int QVXSimIOMan::WaitForNewData(int timeoutMs, int mainCount)
         m_autoFramesMade += count;
         Generate(count);
     }
-    return QVXIOMan::WaitForNewData(timeoutMs, mainCount);
+    return QVXIOMan::WaitForData(timeoutMs, fillFrames);
 }
 
-bool QVXSimIOMan::WriteOutput(int index, double volts)
+bool QVXSimIOMan::WriteOutput(int output)
 {
-    outputWrites.emplace_back(index, volts);
+    outputWrites.emplace_back(output, OutputAt(output).volts);
     return true;
 }
 
 void QVXSimIOMan::Generate(int count)
 {
-    std::vector<std::array<double, INPUT_SLOTS>> frames(static_cast<size_t>(count));
-    for (auto& frame : frames)
+    m_batching = true;
+    m_batch.clear();
+    for (int message = 0; message < count; ++message)
     {
-        frame.fill(0.0);
         std::vector<uint8_t> bytes;
         for (int slot = 0; slot < m_config.inputCount; ++slot)
         {
-            frame[size_t(slot)] = m_generator(m_frameNumber, slot);
             uint8_t field[8];
-            PackFloat(frame[size_t(slot)], field, true, true);
+            PackFloat(m_generator(m_frameNumber, slot), field, true, true);
             bytes.insert(bytes.end(), field, field + 8);
         }
-        RecordIOEvent(0, 0, 0, bytes);
         ++m_frameNumber;
+        ProcessData(0, &bytes);
     }
-    PushFrames(frames);
+    m_batching = false;
+    PublishFrames(m_batch);
 }
 
-bool QVXSimIOMan::PlaybackData(int, const std::vector<uint8_t>& data, int, int)
+// Every message of the simulated instrument is one frame.
+bool QVXSimIOMan::ProcessInput(uint8_t, uint8_t, uint8_t, const std::vector<uint8_t>* data)
 {
-    if (QVXVKTRKRPIOEventBlock::GetRecordKind(data) == QVXVKTRKRPIOEventBlock::SAMPLES_KIND)
-        return true;
-    int device = 0;
-    int32_t stamp = 0;
-    uint8_t e1, e2, e3;
-    std::vector<uint8_t> bytes;
-    if (!QVXVKTRKRPIOEventBlock::ParseIOEvent(data, device, stamp, e1, e2, e3, bytes) ||
-        bytes.size() % 8 != 0)
+    if (data == nullptr || data->size() % 8 != 0)
         return false;
-    std::array<double, INPUT_SLOTS> frame{};
-    for (size_t slot = 0; slot < bytes.size() / 8 && slot < size_t(INPUT_SLOTS); ++slot)
-        frame[slot] = UnpackFloat(&bytes[slot * 8], true, true);
-    return PushFrame(frame);
+    WritePendingOutputs();
+    Frame frame{};
+    for (size_t slot = 0; slot < data->size() / 8 && slot < size_t(INPUT_SLOTS); ++slot)
+        frame[slot] = UnpackFloat(&(*data)[slot * 8], true, true);
+    if (m_batching)
+        m_batch.push_back(frame);
+    else
+        PublishFrames({frame});
+    return true;
 }
 
 QVXSimIOManScope::QVXSimIOManScope(const std::vector<std::string>& classNames, QVXSimConfig config)

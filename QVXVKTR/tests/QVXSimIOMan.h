@@ -36,19 +36,22 @@ public:
 
     QVXSimIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup, QVXSimConfig config);
 
-    int InputIndex(int channelId) const override;
-    int OutputIndex(int switchId) const override;
-    bool GetOutputState(int index) const override;
-    bool SetOutputState(int index, bool on) override;
-    int DACIndex(int outputId) const override;
+    bool Open() override;
+    int GetInputIndex(int channelId) const override;
+    int GetSwitchOutputIndex(int switchId) const override;
+    bool GetSwitchOutput(int index) const override;
+    bool SetSwitchOutput(int index, bool on) override;
     bool HasEnvSensor(int kind) const override;
     bool ReadEnvironment(double& temperature, double& pressure, double& humidity) override;
     int GetNativeRate() const override { return m_config.nativeRate; }
     bool StartSampling() override;
-    int WaitForNewData(int timeoutMs, int mainCount) override;
-    bool PlaybackData(int blockType, const std::vector<uint8_t>& data, int value1, int value2) override;
+    void StopSampling() override;
+    bool ProcessInput(uint8_t framesDue, uint8_t tag, uint8_t sampleDue,
+                      const std::vector<uint8_t>* data) override;
+    // Streams frames on demand when a wait finds none (autoFrames).
+    int WaitForData(int timeoutMs, int fillFrames) override;
 
-    // Pushes the next frames, all ready at once.
+    // The instrument sends its next messages, one frame each, all at once.
     void Generate(int count);
     void SetGenerator(Generator generator) { m_generator = std::move(generator); }
     // Frames made so far.
@@ -64,7 +67,7 @@ public:
     std::vector<std::pair<int, bool>> switchWrites;
 
 protected:
-    bool WriteOutput(int index, double volts) override;
+    bool WriteOutput(int output) override;
 
 private:
     QVXSimConfig m_config;
@@ -72,6 +75,9 @@ private:
     int m_frameNumber = 0;
     int m_autoFramesMade = 0;
     std::array<bool, 40> m_outputStates{};
+    // While Generate runs, decoded frames wait here to be published together.
+    bool m_batching = false;
+    std::vector<Frame> m_batch;
 };
 
 // Registers simulated managers under class names for the life of a test.

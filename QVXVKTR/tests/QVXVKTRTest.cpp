@@ -118,7 +118,7 @@ TEST(QVXVKTRTest, SwitchTimesAreStoredWithTheirOffsetAndOldTextIsLocal)
     IOSwitchSettings switches;
     QVXIOCapabilities capabilities;
     capabilities.SetSwitch(3, true);
-    switches.SetDefaults(capabilities, 0);
+    switches.SetDefaults(&capabilities);
     switches.SetString(25 + 25 * 3 + 1, "3/1/2026 8:00:00 AM");
     EXPECT_EQ(switches.GetSwitchTime(3), QVXTestWallClock::FromLocal(2026, 3, 1, 8, 0, 0));
 }
