@@ -10,6 +10,14 @@
 
 namespace
 {
+// A set-up record with its entries, all empty.
+QVXHwSetupSettings Record()
+{
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    return setup;
+}
+
 std::vector<uint8_t> Inverted(std::vector<uint8_t> bytes)
 {
     InvertBytes(bytes);
@@ -19,7 +27,7 @@ std::vector<uint8_t> Inverted(std::vector<uint8_t> bytes)
 // A record whose segment 102 holds a few flow set-up values.
 QVXHwSetupSettings FlowRecord()
 {
-    QVXHwSetupSettings setup;
+    QVXHwSetupSettings setup = Record();
     for (int id : {HWS_FlowSetupDate, HWS_FSTSyringeVol, HWS_FlowInsLoSqrtGain, HWS_FSTTargFlows})
         setup.SetEntrySegment(id, 102);
     setup.SetDateTime(HWS_FlowSetupDate, QVXOleDateTime(2026, 3, 4, 10, 20, 30));
@@ -32,7 +40,7 @@ QVXHwSetupSettings FlowRecord()
 // A record with a value in every field of the version-100 layout.
 QVXHwSetupSettings FullRecord(int hwType)
 {
-    QVXHwSetupSettings setup;
+    QVXHwSetupSettings setup = Record();
     setup.SetDateTime(HWS_HwSetupDate, QVXOleDateTime(2025, 12, 1, 8, 0, 0));
     setup.SetInt(HWS_HwType, hwType);
     setup.SetInt(HWS_HwTab, 3);
@@ -100,7 +108,7 @@ TEST(QVXDKTRNVRAMTest, BlobImageCarriesItsSegmentAcrossToAnotherRecord)
     QVXDKTRNVRAM(51).BuildImage(102, image, &written);
     EXPECT_EQ(image.size() % 16, 0u);
 
-    QVXHwSetupSettings read;
+    QVXHwSetupSettings read = Record();
     ASSERT_TRUE(QVXDKTRNVRAM(51).ParseImage(102, image, &read));
     EXPECT_EQ(read.GetString(HWS_FlowSetupDate), written.GetString(HWS_FlowSetupDate));
     EXPECT_DOUBLE_EQ(read.GetDouble(HWS_FSTSyringeVol), 3.0);
@@ -200,7 +208,7 @@ TEST(QVXDKTRNVRAMTest, SetupImageReadsBackEveryFieldWithinItsStoredPrecision)
         std::vector<uint8_t> image;
         QVXDKTRNVRAMSetup(hwType).BuildImage(100, image, &written);
 
-        QVXHwSetupSettings read;
+        QVXHwSetupSettings read = Record();
         // The stored type chooses the flow entries, not the reader's.
         QVXDKTRNVRAMSetup parser(30);
         ASSERT_TRUE(parser.ParseImage(100, image, &read));
@@ -256,7 +264,7 @@ TEST(QVXDKTRNVRAMTest, DamagedSetupImageIsRefusedAndTheRecordKeepsItsValues)
     };
     for (const Case& c : cases)
     {
-        QVXHwSetupSettings setup;
+        QVXHwSetupSettings setup = Record();
         setup.SetInt(HWS_HwType, 30);
         setup.SetString(HWS_HwSerialNum, "before");
         QVXCapturedReports reports;
@@ -266,6 +274,6 @@ TEST(QVXDKTRNVRAMTest, DamagedSetupImageIsRefusedAndTheRecordKeepsItsValues)
         EXPECT_EQ(setup.GetString(HWS_HwSerialNum), "before");
     }
     // Another version is none of this layout's business.
-    QVXHwSetupSettings untouched;
+    QVXHwSetupSettings untouched = Record();
     EXPECT_TRUE(QVXDKTRNVRAMSetup(30).ParseImage(102, {}, &untouched));
 }
