@@ -116,9 +116,21 @@ QVXDKTRIOMan::QVXDKTRIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupS
     Configure();
     AssignSetupSegments();
     if (comPort != 0)
+    {
         m_comm = std::make_unique<QVXSerialComm>();
+    }
     else
-        m_comm = std::make_unique<QVXUSBSerialComm>();
+    {
+        // The bridge is looked for only by the identity the settings give.
+        auto bridge = std::make_unique<QVXUSBSerialComm>();
+        long vendorId = -1;
+        long productId = -1;
+        if (!ReadNumberSetting(USB_VENDOR_VALUE, 0xFFFF, vendorId) ||
+            !ReadNumberSetting(USB_PRODUCT_VALUE, 0xFFFF, productId))
+            vendorId = productId = -1;
+        bridge->SetBridgeIdentity(int(vendorId), int(productId));
+        m_comm = std::move(bridge);
+    }
     SetComm(m_comm.get());
     OpenCommTrace();
 }

@@ -42,9 +42,13 @@ public:
     // The file of the flow image of analyzers that keep none themselves.
     static constexpr const char* FLOW_IMAGE_FILE = "lupF.cfg";
     // Settings of the machine, under "SoftWare\Velorant\USBAnalyzer": the
-    // mask that guards NVRAM writes (a decimal byte; empty: no writes).
+    // mask that guards NVRAM writes (a byte; empty: no writes) and the USB
+    // identity of the analyzer's serial bridge (empty: it is not looked
+    // for, and the port needs a device path).
     static constexpr const char* SETTINGS_KEY = "SoftWare\\Velorant\\USBAnalyzer";
     static constexpr const char* NVRAM_MASK_VALUE = "NVRAMWriteMask";
+    static constexpr const char* USB_VENDOR_VALUE = "USBVendorId";
+    static constexpr const char* USB_PRODUCT_VALUE = "USBProductId";
 
     // Pauses of the open and interlock sequences; the default waits on the
     // steady clock.
@@ -162,6 +166,9 @@ private:
     // One output with a new value is written between two packets.
     void WriteScheduledOutput();
     bool ReadNVRAMMask(uint8_t& mask) const;
+    // A number setting of the manager's key (decimal or 0x hex) within the
+    // range; false when empty or unreadable.
+    static bool ReadNumberSetting(const char* name, long maximum, long& number);
 
     int m_packetType = 1;
     std::string m_productCode;

@@ -24,16 +24,21 @@ bool IsFileImageHardware(int hwType)
 }
 } // namespace
 
-bool QVXDKTRIOMan::ReadNVRAMMask(uint8_t& mask) const
+bool QVXDKTRIOMan::ReadNumberSetting(const char* name, long maximum, long& number)
 {
     const QVXSettingsKey key = QVXSettingsKey::Open(QVXMachineSettings(), SETTINGS_KEY);
     QVXSettingsValue value;
-    if (!key.IsValid() || !key.QueryValue(NVRAM_MASK_VALUE, value) || value.type != QVX_REG_SZ ||
-        value.text.empty())
+    if (!key.IsValid() || !key.QueryValue(name, value) || value.type != QVX_REG_SZ || value.text.empty())
         return false;
     char* end = nullptr;
-    const long number = std::strtol(value.text.c_str(), &end, 0);
-    if (*end != '\0' || number < 0 || number > 255)
+    number = std::strtol(value.text.c_str(), &end, 0);
+    return *end == '\0' && number >= 0 && number <= maximum;
+}
+
+bool QVXDKTRIOMan::ReadNVRAMMask(uint8_t& mask) const
+{
+    long number = 0;
+    if (!ReadNumberSetting(NVRAM_MASK_VALUE, 255, number))
         return false;
     mask = uint8_t(number);
     return true;

@@ -34,7 +34,15 @@ public:
     // Where the ports come from: the system's USB devices, or a list a test
     // gives.
     void SetPortLister(PortLister lister) { m_lister = std::move(lister); }
+    // The bridge's USB identity to look for; -1 matches no port.
+    void SetBridgeIdentity(int vendorId, int productId)
+    {
+        m_vendorId = vendorId;
+        m_productId = productId;
+    }
 
 private:
     PortLister m_lister;
+    int m_vendorId = BridgeVendorId;
+    int m_productId = BridgeProductId;
 };

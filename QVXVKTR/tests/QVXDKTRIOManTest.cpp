@@ -7,6 +7,7 @@
 #include "QVXPtyInstrument.h"
 #include "QVXSettingsKey.h"
 #include "QVXTestClock.h"
+#include "QVXUSBSerialComm.h"
 #include "QVXVKTRDefs.h"
 
 #include "QVXCapturedReports.h"
@@ -714,4 +715,31 @@ TEST_F(QVXDKTRIOManTest, FlowImageOfTheFileFamilyLivesInItsConfigurationFile)
     QVXHwSetupSettings other = Record();
     QVXDKTRIOMan plain(0, 22, 3, &other);
     EXPECT_TRUE(plain.WriteHardwareSetup());
+}
+
+TEST(QVXDKTRIOManBridgeTest, BridgeIsLookedForOnlyByTheIdentityGiven)
+{
+    QVXPtyInstrument instrument;
+    ASSERT_TRUE(instrument.IsReady());
+    QVXUsbSerialPort port;
+    port.vendorId = 0x1234;
+    port.productId = 0x5678;
+    port.interfaceNumber = 0;
+    port.driver = QVXUSBSerialComm::BridgeDriver;
+    port.product = "Velorant Lung Lab";
+    port.devNode = instrument.GetPortPath();
+    struct Case
+    {
+        int vendorId;
+        int productId;
+        bool found;
+    };
+    for (Case c : {Case{0x1234, 0x5678, true}, Case{-1, -1, false}, Case{0x1234, 0x5679, false}})
+    {
+        QVXUSBSerialComm bridge;
+        bridge.SetPortLister([&] { return std::vector<QVXUsbSerialPort>{port}; });
+        bridge.SetBridgeIdentity(c.vendorId, c.productId);
+        EXPECT_EQ(bridge.Open(0, "Velorant Lung Lab"), c.found) << c.vendorId << " " << c.productId;
+        bridge.Close();
+    }
 }
