@@ -46,17 +46,8 @@ bool QVXDKTRIOMan::ReadNVRAMMask(uint8_t& mask) const
 
 std::string QVXDKTRIOMan::GetImageFilePath(int image) const
 {
-    std::string folder = m_configurationFolder;
-    if (folder.empty())
-    {
-        QVXRegistry registry;
-        registry.Open();
-        registry.Load();
-        folder = registry.GetConfigurationFolder();
-    }
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
-    return folder + "lup" + (image == 2 ? "F" : std::to_string(image)) + ".cfg";
+    return QVXRegistry::ConfigurationFolderOr(m_configurationFolder) + "lup" +
+           (image == 2 ? "F" : std::to_string(image)) + ".cfg";
 }
 
 bool QVXDKTRIOMan::ReadNVRAMImages()

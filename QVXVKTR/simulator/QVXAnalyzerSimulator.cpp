@@ -104,6 +104,12 @@ void QVXAnalyzerSimulator::SetScenario(QVXAnalyzerScenario scenario)
     m_scenario = scenario;
 }
 
+void QVXAnalyzerSimulator::SetHeartRate(double bpm)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_config.heartRateBpm = bpm;
+}
+
 uint16_t QVXAnalyzerSimulator::VoltsToCounts(double volts)
 {
     const double counts = std::round((std::clamp(volts, -10.0, 10.0) + 10.0) * 65535.0 / 20.0);

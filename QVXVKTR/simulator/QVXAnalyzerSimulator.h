@@ -68,6 +68,8 @@ public:
     const Config& GetConfig() const { return m_config; }
 
     void SetScenario(QVXAnalyzerScenario scenario);
+    // Heart beats flagged in the packet headers from now on (0: none).
+    void SetHeartRate(double bpm);
     // The volts of one input at a moment of the scenario; 0 for inputs
     // that carry no signal.
     double InputVolts(int input, double timeSeconds) const;

@@ -438,6 +438,13 @@ TEST_F(QVXDKTRIOManTest, HeartBeatFlagsGiveTheRateOnceASecondHasPassed)
     ASSERT_TRUE(simulator->EmitPackets(60));
     ASSERT_TRUE(WaitForFrames(60));
     EXPECT_NEAR(TakeFrames(heartRate, 60).back(), 200.0, 1e-9);
+    // No beat for more than 10 s: no heart rate.
+    simulator->SetHeartRate(0.0);
+    ASSERT_TRUE(simulator->EmitPackets(2010));
+    ASSERT_TRUE(WaitForFrames(2010));
+    const std::vector<double> silent = TakeFrames(heartRate, 2010);
+    EXPECT_NEAR(silent[1990], 200.0, 1e-9);
+    EXPECT_EQ(silent.back(), 0.0);
 }
 
 TEST_F(QVXDKTRIOManTest, BadSequenceStopsTheStreamWhichStartsAgainFromItsFirstPacket)
