@@ -267,7 +267,6 @@ void QVXDKTRIOMan::ThreadProc()
             if (length <= 0)
                 QVX_REPORT("No packet length setup!");
             m_packetBuffer.resize(size_t(std::max(length, 1)));
-            got = std::min(got, std::max(length - 1, 0));
             readyAtOnce =
                 m_comm->StartAsyncRead(m_packetBuffer.data() + got, std::max(length - got, 1), m_threadEvent);
             if (readyAtOnce < 0)

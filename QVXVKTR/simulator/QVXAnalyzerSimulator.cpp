@@ -30,59 +30,51 @@ double PneumotachVolts(double flow, double gain)
 
 QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
 {
+    // One row per family: packet type, analog inputs, switch inputs and
+    // outputs, input period, product code, and the inputs of low flow, high
+    // flow, O2 and CO2.
+    struct Family
+    {
+        std::vector<int> hwTypes;
+        int packetType;
+        int analogInputs;
+        int switchInputs;
+        int switchOutputs;
+        double inputPeriodMs;
+        const char* productCode;
+        std::array<int, 4> signalInputs;
+    };
+    static const Family families[] = {
+        {{5, 21, 22, 23, 26, 27, 28, 33, 34, 35, 36, 51, 52, 53, 57, 58, 59},
+         0,
+         16,
+         0,
+         22,
+         5.0,
+         "DKTR",
+         {7, 16, 0, 1}},
+        {{20, 30, 32, 49, 65}, 3, 16, 1, 7, 10.0, "STRV", {0, 1, 5, 4}},
+        {{24, 37, 38, 55}, 2, 8, 0, 4, 10.0, "SPRM", {0, 1, -1, -1}},
+        {{46}, 4, 8, 0, 4, 2.5, "SENS", {-1, -1, -1, -1}},
+    };
+    // Every other type is of the 32-input family.
+    Family family{{}, 1, 32, 8, 32, 5.0, "DKTR", {17, 18, 16, 1}};
+    for (const Family& candidate : families)
+        if (std::find(candidate.hwTypes.begin(), candidate.hwTypes.end(), hwType) != candidate.hwTypes.end())
+            family = candidate;
     Config config;
     config.hwType = hwType;
-    auto in = [hwType](std::initializer_list<int> types)
-    { return std::find(types.begin(), types.end(), hwType) != types.end(); };
-    if (in({20, 30, 32, 49, 65}))
-    {
-        config.packetType = 3;
-        config.switchInputs = 1;
-        config.switchOutputs = 7;
-        config.packetKinds = 1;
-        config.inputPeriodMs = 10.0;
-        config.productCode = "STRV";
-        config.lowFlowInput = 0;
-        config.highFlowInput = 1;
-        config.o2Input = 5;
-        config.co2Input = 4;
-    }
-    else if (in({24, 37, 38, 55}))
-    {
-        config.packetType = 2;
-        config.analogInputs = 8;
-        config.switchOutputs = 4;
-        config.packetKinds = 1;
-        config.inputPeriodMs = 10.0;
-        config.productCode = "SPRM";
-        config.lowFlowInput = 0;
-        config.highFlowInput = 1;
-        config.o2Input = -1;
-        config.co2Input = -1;
-    }
-    else if (hwType == 46)
-    {
-        config.packetType = 4;
-        config.analogInputs = 8;
-        config.switchOutputs = 4;
-        config.packetKinds = 1;
-        config.inputPeriodMs = 2.5;
-        config.productCode = "SENS";
-    }
-    else if (!(hwType == 5 || hwType == 36 || (hwType >= 21 && hwType <= 23) ||
-               (hwType >= 26 && hwType <= 28) || (hwType >= 33 && hwType <= 35) ||
-               (hwType >= 51 && hwType <= 53) || (hwType >= 57 && hwType <= 59)))
-    {
-        config.packetType = 1;
-        config.analogInputs = 32;
-        config.switchInputs = 8;
-        config.switchOutputs = 32;
-        config.packetKinds = 1;
-        config.lowFlowInput = 17;
-        config.highFlowInput = 18;
-        config.o2Input = 16;
-        config.co2Input = 1;
-    }
+    config.packetType = family.packetType;
+    config.analogInputs = family.analogInputs;
+    config.switchInputs = family.switchInputs;
+    config.switchOutputs = family.switchOutputs;
+    config.packetKinds = family.packetType == 0 ? 4 : 1;
+    config.inputPeriodMs = family.inputPeriodMs;
+    config.productCode = family.productCode;
+    config.lowFlowInput = family.signalInputs[0];
+    config.highFlowInput = family.signalInputs[1];
+    config.o2Input = family.signalInputs[2];
+    config.co2Input = family.signalInputs[3];
     return config;
 }
 

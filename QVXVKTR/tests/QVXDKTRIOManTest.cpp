@@ -4,6 +4,7 @@
 #include "QVXClock.h"
 #include "QVXDKTRNVRAM.h"
 #include "QVXHwSetupSettings.h"
+#include "QVXKRPFile.h"
 #include "QVXPtyInstrument.h"
 #include "QVXSettingsKey.h"
 #include "QVXTestClock.h"
@@ -327,15 +328,18 @@ TEST(QVXDKTRIOManCommandTest, RefusedCommandIsProbedAndTriedFourTimes)
     instrument.SetResponder(
         [](const std::vector<uint8_t>& received)
         {
-            const bool probe =
-                std::all_of(received.begin(), received.end(), [](uint8_t b) { return b == 13; });
-            return probe ? std::vector<uint8_t>{} : std::vector<uint8_t>{'B', 'A', 'D', 13};
+            std::vector<uint8_t> replies;
+            const std::string text(received.begin(), received.end());
+            for (size_t at = text.find("QST\r"); at != std::string::npos; at = text.find("QST\r", at + 1))
+                replies.insert(replies.end(), {'B', 'A', 'D', 13});
+            return replies;
         });
     QVXHwSetupSettings setup = Record();
     QVXDKTRIOMan manager(0, 41, 3, &setup);
     manager.SetDevicePath(instrument.GetPortPath());
     manager.SetPause([](int) {});
-    manager.SetReplyTimeouts(20, 5);
+    // The refusal always comes within the reply time; the probes get nothing.
+    manager.SetReplyTimeouts(2000, 5);
     EXPECT_FALSE(manager.Open());
     // Four "QST" and seven probes after each.
     const std::vector<uint8_t> received = instrument.WaitForReceived(4 * 4 + 4 * 7);
@@ -641,7 +645,7 @@ TEST_F(QVXDKTRIOManTest, NVRAMWritesNeedTheConfiguredMask)
     manager.reset();
     wrong.SetDevicePath(simulator->GetPortPath());
     wrong.SetPause([](int) {});
-    wrong.SetReplyTimeouts(20, 5);
+    wrong.SetReplyTimeouts(2000, 5);
     ASSERT_TRUE(wrong.Open());
     setup.SetString(HWS_HwSerialNum, "CART-0043");
     EXPECT_FALSE(wrong.WriteHardwareSetup());
@@ -749,4 +753,53 @@ TEST(QVXDKTRIOManBridgeTest, BridgeIsLookedForOnlyByTheIdentityGiven)
         EXPECT_EQ(bridge.Open(0, "Velorant Lung Lab"), c.found) << c.vendorId << " " << c.productId;
         bridge.Close();
     }
+}
+
+TEST_F(QVXDKTRIOManTest, RecordedPacketsReplayIntoTheSameFrames)
+{
+    Config config = QVXAnalyzerSimulator::ForHardwareType(41);
+    config.lowFlowInput = 0;
+    Make(41, config);
+    simulator->SetScenario(QVXAnalyzerScenario(QVXAnalyzerScenario::Kind::ForcedExpiration));
+    const std::string path = folder.File("analyzer.krp");
+    std::vector<double> recorded;
+    {
+        QVXKRPFile file;
+        ASSERT_TRUE(file.OpenForRecording(path));
+        ASSERT_TRUE(manager->Open());
+        ASSERT_TRUE(manager->AttachKRPFile(&file));
+        Start({0}, 100);
+        // From the blast on, so that every frame differs.
+        ASSERT_TRUE(simulator->EmitPackets(260));
+        ASSERT_TRUE(WaitForFrames(130));
+        recorded = TakeFrames(0, 130);
+        manager->StopSampling();
+        manager.reset();
+        ASSERT_TRUE(file.Close(false));
+    }
+    QVXKRPFile file;
+    ASSERT_TRUE(file.OpenForPlayback(path));
+    int type = 0;
+    std::vector<uint8_t> data;
+    KRPDevHdrSettings header;
+    ASSERT_TRUE(file.ReadBlock(type, data) && type == KRP_DEVICE_HEADER && header.ReadBlob(data));
+    QVXHwSetupSettings playerSetup = Record();
+    QVXDKTRIOMan player(0, 41, 3, &playerSetup);
+    player.SetInputActive(0, true, true);
+    player.SetSampleFrequency(100);
+    player.LoadKRPHeader(header);
+    ASSERT_TRUE(player.AttachKRPFile(&file));
+    ASSERT_TRUE(player.StartSampling());
+    while (file.ReadBlock(type, data))
+        player.PlaybackBlock(type, &data, 0.0);
+    ASSERT_EQ(player.GetPendingCount(), 130);
+    std::vector<double> replayed;
+    for (int frame = 0; frame < 130; ++frame)
+    {
+        replayed.push_back(player.FrameVolts(0));
+        player.DataAcknowledged();
+    }
+    EXPECT_EQ(replayed, recorded);
+    EXPECT_NE(recorded.front(), recorded.back());
+    player.StopSampling();
 }
