@@ -17,6 +17,7 @@
 namespace
 {
 constexpr int MS_WRAP = 2147483647;
+std::atomic<bool> g_commTraceEnabled{false};
 
 int NextRingIndex(int index)
 {
@@ -139,8 +140,13 @@ bool QVXIOMan::StartSampling()
             m_exitRequested = false;
             m_timerThread = std::make_unique<std::thread>([this] { TimerThreadProc(); });
         }
-        if (!SignalTimerThread())
-            return false;
+        // The command toggles the thread, so it is sent only to an idle one.
+        if (!m_timerActive)
+        {
+            if (!SignalTimerThread())
+                return false;
+            m_timerActive = true;
+        }
     }
     return true;
 }
@@ -148,8 +154,12 @@ bool QVXIOMan::StartSampling()
 void QVXIOMan::StopSampling()
 {
     bool playingBack = m_krpFile != nullptr && m_krpFile->IsPlayingBack();
-    if (!playingBack && m_timed && m_deviceIndex == 0 && m_timerThread)
+    // A second stop must not set an idle timer thread running again.
+    if (!playingBack && m_timed && m_deviceIndex == 0 && m_timerThread && m_timerActive)
+    {
         SignalTimerThread();
+        m_timerActive = false;
+    }
     WritePendingOutputs();
     // A consumer waiting for frames must not wait on a stopped instrument.
     std::lock_guard<std::mutex> lock(m_ringMutex);
@@ -920,9 +930,19 @@ bool QVXIOMan::PlaybackBlock(int blockType, const std::vector<uint8_t>* data, do
     return true;
 }
 
+void QVXIOMan::SetCommTraceEnabled(bool on)
+{
+    g_commTraceEnabled = on;
+}
+
+bool QVXIOMan::IsCommTraceEnabled()
+{
+    return g_commTraceEnabled;
+}
+
 void QVXIOMan::OpenCommTrace()
 {
-    if (m_comm != nullptr)
+    if (m_comm != nullptr && g_commTraceEnabled)
         m_comm->OpenTrace(QVXLogFilePath(QVXFormat("IOMan%dComm.txt", m_deviceIndex)).c_str());
 }
 

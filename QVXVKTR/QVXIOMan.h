@@ -169,7 +169,11 @@ public:
     bool PlaybackBlock(int blockType, const std::vector<uint8_t>* data, double timeScale);
     QVXKRPFile* GetKRPFile() const { return m_krpFile; }
 
+    // Opens the port's trace file in the data home, only while communication
+    // tracing is turned on for the program (off by default).
     void OpenCommTrace();
+    static void SetCommTraceEnabled(bool on);
+    static bool IsCommTraceEnabled();
     // The debug log is written into the data home when the manager ends,
     // only when turned on.
     void SetDebugLogging(bool on) { m_debugLogging = on; }
@@ -308,6 +312,7 @@ private:
     QVXKRPFile* m_krpFile = nullptr;
 
     std::unique_ptr<std::thread> m_timerThread;
+    bool m_timerActive = false; // the timer thread was told to run
     QVXEvent m_commandEvent;
     QVXEvent m_ackEvent;
 };

@@ -3,6 +3,7 @@
 #include "FirmwareInfo.h"
 #include "QVXEvent.h"
 #include "QVXKRPFile.h"
+#include "QVXSerialComm.h"
 #include "QVXTestClock.h"
 #include "QVXVKTRKRPIOEventBlock.h"
 
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,6 +57,7 @@ public:
 
     using QVXIOMan::ConfigureOutput;
     using QVXIOMan::FirmwareRecords;
+    using QVXIOMan::SetComm;
     using QVXIOMan::SetDacMap;
     using QVXIOMan::SetInputPeriodMs;
     using QVXIOMan::SetNewestVolts;
@@ -224,11 +227,19 @@ TEST_F(QVXIOManTest, TimerThreadPacesATimedFirstDeviceAndGoesIdleAtStop)
     while (!manager.processed.Wait(0))
         clock->Advance(std::chrono::milliseconds(100));
     manager.StopSampling();
+    manager.StopSampling(); // a second stop leaves the thread idle
+    manager.processed.Reset();
     ASSERT_FALSE(manager.inputs.empty());
     EXPECT_EQ(manager.inputs[0].tag, 0);
     EXPECT_TRUE(manager.inputs[0].data.empty());
     EXPECT_GT(manager.GetPendingCount(), 0);
     EXPECT_TRUE(manager.IsTimerThreadRunning()); // idle until the manager ends
+    // Started again, it paces again (a thread toggled by the second stop
+    // would now be idle).
+    ASSERT_TRUE(manager.StartSampling());
+    while (!manager.processed.Wait(0))
+        clock->Advance(std::chrono::milliseconds(100));
+    manager.StopSampling();
 }
 
 TEST_F(QVXIOManTest, ASecondTimedDeviceFillsFramesUnlessItsInstrumentFellSilent)
@@ -243,6 +254,11 @@ TEST_F(QVXIOManTest, ASecondTimedDeviceFillsFramesUnlessItsInstrumentFellSilent)
     TakeFrames(manager, 0);
     clock->Advance(std::chrono::milliseconds(50000));
     EXPECT_EQ(manager.WaitForData(0, 4), 0);
+    // Silent: the whole time-out passes without a frame.
+    auto waiting = std::async(std::launch::async, [&] { return manager.WaitForData(500, 4); });
+    while (waiting.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        clock->Advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(waiting.get(), 0);
     std::vector<uint8_t> message{1};
     manager.ProcessData(0, &message);
     EXPECT_EQ(manager.inputs.back().framesDue, 0); // a timed manager's events carry no due frames
@@ -423,4 +439,18 @@ TEST_F(QVXIOManTest, PlaybackOfAnotherDevicesFirmwareIsRefused)
     QVXCapturedReports reports;
     EXPECT_FALSE(player.AttachKRPFile(&file));
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Wrong device index!"});
+}
+
+TEST_F(QVXIOManTest, TheCommunicationTraceOpensOnlyWhenTurnedOn)
+{
+    QVXFreshSettings settings;
+    QVXSerialComm port;
+    TestIOMan manager(1);
+    manager.SetComm(&port);
+    manager.OpenCommTrace();
+    EXPECT_FALSE(port.GetTrace().IsOpen());
+    QVXIOMan::SetCommTraceEnabled(true);
+    manager.OpenCommTrace();
+    QVXIOMan::SetCommTraceEnabled(false);
+    EXPECT_TRUE(port.GetTrace().IsOpen());
 }
