@@ -37,7 +37,8 @@ run: build
 	@echo "model with the pulmonary-function calculations, gas-exchange calculations and the"
 	@echo "interpretation, the data store's reference, staff, audit and calibration data on"
 	@echo "SQLite and PostgreSQL, the visual toolkit and chart layer (pictures: $(BUILD_DIR)/bin/QVXVTKGallery <folder>),"
-	@echo "and the report program $(BUILD_DIR)/bin/QVXAssert."
+	@echo "and the report program $(BUILD_DIR)/bin/QVXAssert. The simulated analyzer"
+	@echo "$(BUILD_DIR)/bin/QVXAnalyzerSim prints the device path to give the analyzer's port."
 
 clean:
 	rm -rf build

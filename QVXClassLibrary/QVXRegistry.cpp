@@ -149,6 +149,21 @@ void QVXRegistry::Close()
     m_opened = 0;
 }
 
+std::string QVXRegistry::ConfigurationFolderOr(const std::string& chosen)
+{
+    std::string folder = chosen;
+    if (folder.empty())
+    {
+        QVXRegistry registry;
+        registry.Open();
+        registry.Load();
+        folder = registry.GetConfigurationFolder();
+    }
+    if (!folder.empty() && folder.back() != '/')
+        folder += '/';
+    return folder;
+}
+
 void QVXRegistry::Load()
 {
     // One write of the settings file for all the defaults written back.

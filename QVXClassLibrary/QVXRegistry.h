@@ -27,6 +27,9 @@ public:
     bool IsLoaded() const { return m_loaded != 0; }
     // Folder of the configuration and rule files ("cfg/" beside the program).
     const std::string& GetConfigurationFolder() const { return m_configurationFolder; }
+    // The chosen folder, or when it is empty the configuration folder of the
+    // common settings; ends in "/" unless empty.
+    static std::string ConfigurationFolderOr(const std::string& chosen);
 
     // Common
     std::string ExecutablePath;

@@ -404,6 +404,37 @@ int QVXIOMan::GetWriteIndex() const
     return m_writeIndex;
 }
 
+double QVXIOMan::GetSamplePeriodMs() const
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_samplePeriodMs;
+}
+
+double QVXIOMan::GetNextFrameMs() const
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_nextFrameMs;
+}
+
+bool QVXIOMan::IsOutputPending(int output) const
+{
+    if (output < 0 || output >= OUTPUT_SLOTS)
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    return m_outputs[size_t(output)].pending;
+}
+
+int QVXIOMan::MarkOutputWritten(int output)
+{
+    if (!IsValidOutput(output))
+        return 0;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    QVXIOOutput& target = m_outputs[size_t(output)];
+    target.pending = false;
+    target.writeTimeMs = int(std::lround(m_stopwatch.ElapsedMs()));
+    return target.counts;
+}
+
 int QVXIOMan::GetReadIndex() const
 {
     std::lock_guard<std::mutex> lock(m_ringMutex);

@@ -243,12 +243,22 @@ protected:
 
     void StopTimerThread();
 
+    // The frame clock of an instrument that paces it with its own messages.
+    int GetInputCount() const { return m_inputCount; }
+    void IncrementInputCount() { ++m_inputCount; }
+    double GetSamplePeriodMs() const;
+    double GetNextFrameMs() const;
+    void RecordInputEvent(uint8_t framesDue, uint8_t tag, uint8_t sampleDue,
+                          const std::vector<uint8_t>* data);
+    // One output written between two messages: whether a new value waits,
+    // and marking it written (answers the counts to send).
+    bool IsOutputPending(int output) const;
+    int MarkOutputWritten(int output);
+
 private:
     bool IsValidOutput(int output) const;
     void StoreOutput(QVXIOOutput& output, double volts);
     void TimerThreadProc();
-    void RecordInputEvent(uint8_t framesDue, uint8_t tag, uint8_t sampleDue,
-                          const std::vector<uint8_t>* data);
     bool IsInstrumentSilent() const;
     // One frame from the newest values; the ring mutex is held.
     void PublishLocked();

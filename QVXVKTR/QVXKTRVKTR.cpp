@@ -432,16 +432,7 @@ void QVXKTRVKTR::InitDACSettings()
 bool QVXKTRVKTR::LoadRegistry(const QVXSettingsKey& parentKey)
 {
     bool loaded = QVXVKTR::LoadRegistry(parentKey);
-    std::string folder = m_configurationFolder;
-    if (folder.empty())
-    {
-        QVXRegistry registry;
-        registry.Open();
-        registry.Load();
-        folder = registry.GetConfigurationFolder();
-    }
-    if (!folder.empty() && folder.back() != '/')
-        folder += '/';
+    const std::string folder = QVXRegistry::ConfigurationFolderOr(m_configurationFolder);
     QVXDoubleArray table;
     std::vector<double> values;
     if (table.LoadFile(folder + FLOW_SHAPE_FILE, QVXSqrtTable::DEFAULT_COUNT))

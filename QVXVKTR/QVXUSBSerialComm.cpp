@@ -18,7 +18,7 @@ bool QVXUSBSerialComm::OpenDevice()
 {
     if (!GetDevicePath().empty())
         return QVXSerialComm::OpenDevice();
-    std::string path =
-        FindBridgePort(m_lister ? m_lister() : std::vector<QVXUsbSerialPort>(), GetDescription());
+    std::string path = FindBridgePort(m_lister ? m_lister() : std::vector<QVXUsbSerialPort>(),
+                                      GetDescription(), m_vendorId, m_productId);
     return !path.empty() && OpenPath(path);
 }

@@ -14,8 +14,9 @@
 class QVXUSBSerialComm : public QVXSerialComm
 {
 public:
-    static constexpr int BridgeVendorId = 0x10C4;
-    static constexpr int BridgeProductId = 0xEA60;
+    // The bridge's identity comes from the settings; until it is set no
+    // port matches.
+    static constexpr int NoIdentity = -1;
     static constexpr const char* BridgeDriver = "cp210x";
 
     using PortLister = std::function<std::vector<QVXUsbSerialPort>()>;
@@ -29,12 +30,19 @@ public:
 
     // The device node of the first port that matches; empty when none does.
     static std::string FindBridgePort(const std::vector<QVXUsbSerialPort>& ports,
-                                      const std::string& description, int vendorId = BridgeVendorId,
-                                      int productId = BridgeProductId);
+                                      const std::string& description, int vendorId, int productId);
     // Where the ports come from: the system's USB devices, or a list a test
     // gives.
     void SetPortLister(PortLister lister) { m_lister = std::move(lister); }
+    // The bridge's USB identity to look for; -1 matches no port.
+    void SetBridgeIdentity(int vendorId, int productId)
+    {
+        m_vendorId = vendorId;
+        m_productId = productId;
+    }
 
 private:
     PortLister m_lister;
+    int m_vendorId = NoIdentity;
+    int m_productId = NoIdentity;
 };

@@ -1,0 +1,86 @@
+// The simulated cart: a USB analyzer on a pseudo-terminal. It prints the
+// slave device path; point the analyzer's port setting at that path.
+//
+//   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas]
+//                  [--nvram-mask <byte>]
+#include "QVXAnalyzerSimulator.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+QVXAnalyzerSimulator* g_running = nullptr;
+
+void StopOnSignal(int)
+{
+    if (g_running != nullptr)
+        g_running->Stop();
+}
+
+int Usage()
+{
+    std::fprintf(stderr, "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas] "
+                         "[--nvram-mask <byte>]\n");
+    return 2;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int hwType = 21;
+    QVXAnalyzerScenario::Kind kind = QVXAnalyzerScenario::Kind::TidalBreathing;
+    long mask = -1;
+    for (int index = 1; index < argc; ++index)
+    {
+        const std::string option = argv[index];
+        if (index + 1 >= argc)
+            return Usage();
+        const char* value = argv[++index];
+        char* end = nullptr;
+        if (option == "--type")
+        {
+            hwType = int(std::strtol(value, &end, 10));
+            if (*end != '\0' || hwType < 1 || hwType > 255)
+                return Usage();
+        }
+        else if (option == "--scenario")
+        {
+            if (!QVXAnalyzerScenario::FromName(value, kind))
+                return Usage();
+        }
+        else if (option == "--nvram-mask")
+        {
+            mask = std::strtol(value, &end, 0);
+            if (*end != '\0' || mask < 0 || mask > 255)
+                return Usage();
+        }
+        else
+        {
+            return Usage();
+        }
+    }
+
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(hwType);
+    if (mask >= 0)
+        config.nvramMask = uint8_t(mask);
+    QVXAnalyzerSimulator simulator(config);
+    if (!simulator.IsReady())
+    {
+        std::fprintf(stderr, "QVXAnalyzerSim: no pseudo-terminal available: %s\n", std::strerror(errno));
+        return 1;
+    }
+    simulator.SetScenario(QVXAnalyzerScenario(kind));
+    std::printf("%s\n", simulator.GetPortPath().c_str());
+    std::fflush(stdout);
+    g_running = &simulator;
+    std::signal(SIGINT, StopOnSignal);
+    std::signal(SIGTERM, StopOnSignal);
+    simulator.RunPaced();
+    g_running = nullptr;
+    return 0;
+}

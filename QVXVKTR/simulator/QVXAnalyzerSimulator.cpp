@@ -1,0 +1,473 @@
+#include "QVXAnalyzerSimulator.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace
+{
+constexpr uint8_t CR = 13;
+constexpr uint8_t BLANK = 32;
+const std::vector<uint8_t> BAD = {'B', 'A', 'D', CR};
+constexpr int BLOCK = 16;
+
+std::string Letters(const std::vector<uint8_t>& command)
+{
+    return std::string(command.begin(), command.begin() + std::min<size_t>(3, command.size()));
+}
+
+std::vector<uint8_t> Text(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+double PneumotachVolts(double flow, double gain)
+{
+    const double ratio = flow / gain;
+    return std::clamp(std::copysign(ratio * ratio, flow), -10.0, 10.0);
+}
+} // namespace
+
+QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
+{
+    // One row per family: packet type, analog inputs, switch inputs and
+    // outputs, input period, product code, and the inputs of low flow, high
+    // flow, O2 and CO2.
+    struct Family
+    {
+        std::vector<int> hwTypes;
+        int packetType;
+        int analogInputs;
+        int switchInputs;
+        int switchOutputs;
+        double inputPeriodMs;
+        const char* productCode;
+        std::array<int, 4> signalInputs;
+    };
+    static const Family families[] = {
+        {{5, 21, 22, 23, 26, 27, 28, 33, 34, 35, 36, 51, 52, 53, 57, 58, 59},
+         0,
+         16,
+         0,
+         22,
+         5.0,
+         "DKTR",
+         {7, 16, 0, 1}},
+        {{20, 30, 32, 49, 65}, 3, 16, 1, 7, 10.0, "STRV", {0, 1, 5, 4}},
+        {{24, 37, 38, 55}, 2, 8, 0, 4, 10.0, "SPRM", {0, 1, -1, -1}},
+        {{46}, 4, 8, 0, 4, 2.5, "SENS", {-1, -1, -1, -1}},
+    };
+    // Every other type is of the 32-input family.
+    Family family{{}, 1, 32, 8, 32, 5.0, "DKTR", {17, 18, 16, 1}};
+    for (const Family& candidate : families)
+        if (std::find(candidate.hwTypes.begin(), candidate.hwTypes.end(), hwType) != candidate.hwTypes.end())
+            family = candidate;
+    Config config;
+    config.hwType = hwType;
+    config.packetType = family.packetType;
+    config.analogInputs = family.analogInputs;
+    config.switchInputs = family.switchInputs;
+    config.switchOutputs = family.switchOutputs;
+    config.packetKinds = family.packetType == 0 ? 4 : 1;
+    config.inputPeriodMs = family.inputPeriodMs;
+    config.productCode = family.productCode;
+    config.lowFlowInput = family.signalInputs[0];
+    config.highFlowInput = family.signalInputs[1];
+    config.o2Input = family.signalInputs[2];
+    config.co2Input = family.signalInputs[3];
+    return config;
+}
+
+QVXAnalyzerSimulator::QVXAnalyzerSimulator(Config config)
+    : m_config(std::move(config)), m_mask(size_t((m_config.analogInputs + 7) / 8), 0)
+{
+    m_pty.SetResponder([this](const std::vector<uint8_t>& received) { return Respond(received); });
+}
+
+QVXAnalyzerSimulator::~QVXAnalyzerSimulator()
+{
+    m_stopping = true;
+    m_pty.Disappear();
+}
+
+void QVXAnalyzerSimulator::SetScenario(QVXAnalyzerScenario scenario)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_scenario = scenario;
+}
+
+void QVXAnalyzerSimulator::SetHeartRate(double bpm)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_config.heartRateBpm = bpm;
+}
+
+uint16_t QVXAnalyzerSimulator::VoltsToCounts(double volts)
+{
+    const double counts = std::round((std::clamp(volts, -10.0, 10.0) + 10.0) * 65535.0 / 20.0);
+    return uint16_t(counts);
+}
+
+double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
+{
+    const QVXAnalyzerSignals signals = m_scenario.At(timeSeconds);
+    if (input == m_config.lowFlowInput)
+        return PneumotachVolts(signals.flowLps, LOW_FLOW_GAIN);
+    if (input == m_config.highFlowInput)
+        return PneumotachVolts(signals.flowLps, HIGH_FLOW_GAIN);
+    if (input == m_config.o2Input)
+        return signals.o2Pct * O2_VOLTS_PER_PERCENT;
+    if (input == m_config.co2Input)
+        return signals.co2Pct * CO2_VOLTS_PER_PERCENT;
+    return 0.0;
+}
+
+std::vector<uint8_t> QVXAnalyzerSimulator::BuildPacket(int kind, int sequence, bool beat,
+                                                       double timeSeconds) const
+{
+    std::vector<uint8_t> packet{uint8_t((sequence & 127) | (beat ? 128 : 0))};
+    auto sample = [&](int input)
+    {
+        const uint16_t counts = VoltsToCounts(InputVolts(input, timeSeconds));
+        packet.push_back(uint8_t(counts & 255));
+        packet.push_back(uint8_t(counts >> 8));
+    };
+    for (int input = 0; input < m_config.analogInputs; ++input)
+    {
+        if (size_t(input / 8) >= m_mask.size() || ((m_mask[size_t(input / 8)] >> (input % 8)) & 1) == 0)
+            continue;
+        if (m_config.packetType == 0 && input >= 8)
+        {
+            if ((input % 8) / 2 == kind)
+                sample(input);
+        }
+        else if (m_config.packetType == 0 && input == 7)
+        {
+            sample(7);
+            sample(16);
+        }
+        else
+        {
+            sample(input);
+        }
+    }
+    if (m_config.packetType >= 1 && m_config.packetType <= 3)
+        packet.push_back(m_config.statusByte);
+    return packet;
+}
+
+void QVXAnalyzerSimulator::SendLocked(const std::vector<uint8_t>& bytes)
+{
+    m_pty.Send(bytes);
+}
+
+void QVXAnalyzerSimulator::SendRaw(const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    SendLocked(bytes);
+}
+
+void QVXAnalyzerSimulator::EmitLocked(int count)
+{
+    std::vector<uint8_t> bytes;
+    const int beatPackets = m_config.heartRateBpm > 0.0
+                                ? int(std::lround(60000.0 / (m_config.heartRateBpm * m_config.inputPeriodMs)))
+                                : 0;
+    for (int packet = 0; packet < count; ++packet)
+    {
+        ++m_streamPackets;
+        ++m_packetsSinceBeat;
+        const bool beat = beatPackets > 0 && m_packetsSinceBeat >= beatPackets;
+        if (beat)
+            m_packetsSinceBeat = 0;
+        const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
+        const std::vector<uint8_t> built = BuildPacket(m_kind, m_sequence, beat, time);
+        bytes.insert(bytes.end(), built.begin(), built.end());
+        m_sequence = (m_sequence + 1) & 127;
+        m_kind = (m_kind + 1) % std::max(m_config.packetKinds, 1);
+    }
+    SendLocked(bytes);
+    m_packetsSent += count;
+}
+
+bool QVXAnalyzerSimulator::EmitPackets(int count)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (!m_streaming)
+        return false;
+    EmitLocked(count);
+    return true;
+}
+
+void QVXAnalyzerSimulator::RunPaced()
+{
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point start = Clock::now();
+    int sent = 0;
+    bool wasStreaming = false;
+    while (!m_stopping)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::lock_guard<std::mutex> lock(m_mutex);
+        if (!m_streaming)
+        {
+            wasStreaming = false;
+            continue;
+        }
+        if (!wasStreaming)
+        {
+            start = Clock::now();
+            sent = 0;
+            wasStreaming = true;
+        }
+        const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const int due = int(elapsedMs / m_config.inputPeriodMs) - sent;
+        if (due > 0)
+        {
+            EmitLocked(due);
+            sent += due;
+        }
+    }
+}
+
+std::vector<uint8_t> QVXAnalyzerSimulator::GetActiveInputMask() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_mask;
+}
+
+bool QVXAnalyzerSimulator::GetSwitchOutput(int output) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return output >= 0 && output < 64 && m_switches[size_t(output)];
+}
+
+int QVXAnalyzerSimulator::GetOutputCounts(int output) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return output >= 0 && output < 32 ? m_outputCounts[size_t(output)] : 0;
+}
+
+std::vector<std::string> QVXAnalyzerSimulator::CommandLetters() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<std::string> letters;
+    for (const std::vector<uint8_t>& command : m_commands)
+        letters.push_back(Letters(command));
+    return letters;
+}
+
+std::vector<std::vector<uint8_t>> QVXAnalyzerSimulator::Commands() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_commands;
+}
+
+void QVXAnalyzerSimulator::ClearCommands()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_commands.clear();
+}
+
+std::vector<uint8_t> QVXAnalyzerSimulator::GetMemory(int image, int address, int count) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<uint8_t> bytes(size_t(std::max(count, 0)), 255);
+    auto found = m_memory.find(image);
+    if (found == m_memory.end())
+        return bytes;
+    for (int index = 0; index < count; ++index)
+        if (address + index >= 0 && size_t(address + index) < found->second.size())
+            bytes[size_t(index)] = found->second[size_t(address + index)];
+    return bytes;
+}
+
+void QVXAnalyzerSimulator::SetMemory(int image, int address, const std::vector<uint8_t>& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<uint8_t>& memory = m_memory[image];
+    if (memory.size() < size_t(address) + bytes.size())
+        memory.resize(size_t(address) + bytes.size(), 255);
+    std::copy(bytes.begin(), bytes.end(), memory.begin() + address);
+}
+
+int QVXAnalyzerSimulator::CommandLength(const std::vector<uint8_t>& buffer) const
+{
+    const std::string letters = Letters(buffer);
+    const int type = m_config.packetType;
+    if (letters == "TST")
+        return type == 1 ? 5 : 4;
+    if (letters == "TIM" || letters == "SRA" || letters == "QST" || letters == "RSS" || letters == "PSR")
+        return 4;
+    if (letters == "SAC")
+        return 4 + int(m_mask.size());
+    if (letters == "TLC" || letters == "WFC" || letters == "EFM")
+        return 5;
+    if (letters == "WDC")
+        return 6;
+    if (letters == "DAX")
+        return type == 2 ? 6 : 7;
+    if (letters == "RMX")
+        return 7;
+    if (letters == "WFX")
+        return type == 3 ? 23 : 24;
+    return -1;
+}
+
+std::vector<uint8_t> QVXAnalyzerSimulator::Respond(const std::vector<uint8_t>& received)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_pending.insert(m_pending.end(), received.begin(), received.end());
+    for (;;)
+    {
+        // Wake-up blanks and lone carriage returns (probes) get no answer.
+        while (!m_pending.empty() && (m_pending.front() == BLANK || m_pending.front() == CR))
+            m_pending.erase(m_pending.begin());
+        if (m_pending.size() < 3)
+            break;
+        const int length = CommandLength(m_pending);
+        if (length < 0)
+        {
+            auto end = std::find(m_pending.begin(), m_pending.end(), CR);
+            if (end == m_pending.end())
+                break;
+            m_commands.emplace_back(m_pending.begin(), end + 1);
+            m_pending.erase(m_pending.begin(), end + 1);
+            SendLocked(BAD);
+            continue;
+        }
+        if (m_pending.size() < size_t(length))
+            break;
+        std::vector<uint8_t> command(m_pending.begin(), m_pending.begin() + length);
+        m_pending.erase(m_pending.begin(), m_pending.begin() + length);
+        m_commands.push_back(command);
+        SendLocked(command.back() == CR ? Answer(command) : BAD);
+    }
+    return {};
+}
+
+std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& command)
+{
+    const std::string letters = Letters(command);
+    const int type = m_config.packetType;
+    if (letters == "TST")
+    {
+        const int board = type == 1 ? command[3] : 0;
+        std::vector<uint8_t> reply = Text(board == 0 ? m_config.productCode : "AUXB");
+        const std::vector<uint8_t> firmware = Text(m_config.firmware);
+        reply.insert(reply.end(), firmware.begin(), firmware.end());
+        reply.resize(8, '0');
+        reply.push_back(type == 1 || type == 2 ? m_config.writeKeyByte : CR);
+        if (type == 1)
+            reply.push_back(CR);
+        return reply;
+    }
+    if (letters == "TIM")
+        return {'T', 'I', 'M', uint8_t(m_config.minutesOn & 255), uint8_t(m_config.minutesOn >> 8), CR};
+    if (letters == "SRA")
+    {
+        m_streaming = true;
+        m_sequence = 0;
+        m_kind = 0;
+        m_streamPackets = 0;
+        m_packetsSinceBeat = 0;
+        return type == 0 ? std::vector<uint8_t>{'S', 'R', 'A', 0, 0, CR} : Text("SRA\r");
+    }
+    if (letters == "QST")
+    {
+        m_streaming = false;
+        return Text("QST\r");
+    }
+    if (letters == "SAC")
+    {
+        std::copy(command.begin() + 3, command.end() - 1, m_mask.begin());
+        return type == 2 || type == 3 ? command : Text("SAC\r");
+    }
+    if (letters == "RSS")
+    {
+        const int perByte = type == 0 ? 6 : 8;
+        std::vector<uint8_t> reply = Text("RSS");
+        const int bytes = m_config.switchOutputs > 0 ? (m_config.switchOutputs - 1) / perByte + 1 : 1;
+        for (int byte = 0; byte < bytes; ++byte)
+        {
+            uint8_t packed = 0;
+            for (int bit = 0; bit < perByte; ++bit)
+                if (m_switches[size_t(byte * perByte + bit)])
+                    packed = uint8_t(packed | 1 << bit);
+            reply.push_back(packed);
+        }
+        reply.push_back(CR);
+        return reply;
+    }
+    if (letters == "PSR")
+    {
+        std::vector<uint8_t> reply = Text("PSR");
+        const int bytes = m_config.switchInputs > 0 ? (m_config.switchInputs - 1) / 8 + 1 : 1;
+        reply.insert(reply.end(), size_t(bytes), m_config.statusByte);
+        reply.push_back(CR);
+        return reply;
+    }
+    if (letters == "TLC" || letters == "EFM")
+        return command;
+    if (letters == "WFC")
+    {
+        m_switches[size_t(command[3] & 31)] = (command[3] & 128) != 0;
+        return command;
+    }
+    if (letters == "WDC" || letters == "DAX")
+    {
+        int output = 0;
+        int counts = 0;
+        if (letters == "WDC")
+        {
+            output = command[3] / 64;
+            counts = (command[3] & 15) << 8 | command[4];
+        }
+        else if (type == 2)
+        {
+            output = command[3] / 16;
+            counts = (command[3] & 15) << 8 | command[4];
+        }
+        else
+        {
+            output = command[3];
+            counts = command[4] << 8 | command[5];
+        }
+        if (output >= 0 && output < 32)
+            m_outputCounts[size_t(output)] = counts;
+        // The stream goes on from sequence 0 after an output command.
+        m_sequence = 0;
+        m_kind = 0;
+        return Text(letters + "\r");
+    }
+    const int image = command[3];
+    const int address = command[4] << 8 | command[5];
+    if (letters == "RMX")
+    {
+        std::vector<uint8_t> reply(command.begin(), command.begin() + 6);
+        auto found = m_memory.find(image);
+        for (int index = 0; index < BLOCK; ++index)
+        {
+            const size_t at = size_t(address + index);
+            reply.push_back(found != m_memory.end() && at < found->second.size() ? found->second[at] : 255);
+        }
+        return reply;
+    }
+    if (letters == "WFX")
+    {
+        if (type != 3)
+        {
+            unsigned sum = m_config.writeKeyByte;
+            for (size_t index = 0; index < 22; ++index)
+                sum += command[index];
+            if (!m_config.nvramMask || command[22] != uint8_t((sum & 255u) ^ *m_config.nvramMask))
+                return BAD;
+        }
+        std::vector<uint8_t>& memory = m_memory[image];
+        if (memory.size() < size_t(address + BLOCK))
+            memory.resize(size_t(address + BLOCK), 255);
+        std::copy(command.begin() + 6, command.begin() + 6 + BLOCK, memory.begin() + address);
+        return Text("WFX\r");
+    }
+    return BAD;
+}

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "QVXAnalyzerScenario.h"
+#include "QVXPtyInstrument.h"
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// The USB analyzer's side of its serial line, on a pseudo-terminal: it
+// answers the three-letter commands, keeps NVRAM images, switch outputs and
+// analog outputs, and while streaming sends one binary packet per input
+// period with the signals of a scenario. Tests send the packets themselves
+// (EmitPackets); the program paces them on the clock (RunPaced).
+class QVXAnalyzerSimulator
+{
+public:
+    struct Config
+    {
+        int hwType = 21;
+        int packetType = 0;
+        int analogInputs = 16;
+        int switchInputs = 0;
+        int switchOutputs = 22;
+        int packetKinds = 4;
+        double inputPeriodMs = 5.0;
+        std::string productCode = "DKTR";
+        // Firmware version as its four characters, "1.10".
+        std::string firmware = "1.10";
+        uint8_t writeKeyByte = 0x3C;
+        // The mask of the check byte of NVRAM writes; none refuses them.
+        std::optional<uint8_t> nvramMask;
+        int minutesOn = 90;
+        // Inputs the signals go to (-1: none).
+        int lowFlowInput = 7;
+        int highFlowInput = 16;
+        int o2Input = 0;
+        int co2Input = 1;
+        // Heart beats in the packet headers (0: none).
+        double heartRateBpm = 0.0;
+        // The switch-input byte carried as the status byte.
+        uint8_t statusByte = 0;
+    };
+
+    // The simulator's own settings for a family member, by hardware type.
+    static Config ForHardwareType(int hwType);
+
+    // Pneumotach pressure grows with the square of the flow: volts =
+    // sign(flow) x (flow / gain)^2, limited to the converter's range.
+    static constexpr double LOW_FLOW_GAIN = 1.0;
+    static constexpr double HIGH_FLOW_GAIN = 7.0;
+    static constexpr double O2_VOLTS_PER_PERCENT = 0.1;
+    static constexpr double CO2_VOLTS_PER_PERCENT = 0.5;
+
+    explicit QVXAnalyzerSimulator(Config config);
+    ~QVXAnalyzerSimulator();
+    QVXAnalyzerSimulator(const QVXAnalyzerSimulator&) = delete;
+    QVXAnalyzerSimulator& operator=(const QVXAnalyzerSimulator&) = delete;
+
+    bool IsReady() const { return m_pty.IsReady(); }
+    const std::string& GetPortPath() const { return m_pty.GetPortPath(); }
+    const Config& GetConfig() const { return m_config; }
+
+    void SetScenario(QVXAnalyzerScenario scenario);
+    // Heart beats flagged in the packet headers from now on (0: none).
+    void SetHeartRate(double bpm);
+    // The volts of one input at a moment of the scenario; 0 for inputs
+    // that carry no signal.
+    double InputVolts(int input, double timeSeconds) const;
+    static uint16_t VoltsToCounts(double volts);
+
+    // Sends the next packets of the stream at once; false when not streaming.
+    bool EmitPackets(int count);
+    // Sends packets on the steady clock until Stop (the program's loop).
+    void RunPaced();
+    void Stop() { m_stopping = true; }
+    // Bytes sent as they are (a corrupt packet, half a packet).
+    void SendRaw(const std::vector<uint8_t>& bytes);
+    // The analyzer goes away: the line hangs up.
+    void Disappear() { m_pty.Disappear(); }
+
+    bool IsStreaming() const { return m_streaming; }
+    int GetPacketsSent() const { return m_packetsSent; }
+    std::vector<uint8_t> GetActiveInputMask() const;
+    bool GetSwitchOutput(int output) const;
+    int GetOutputCounts(int output) const;
+    // Every command received, as its letters ("TST", "WFC" ...).
+    std::vector<std::string> CommandLetters() const;
+    std::vector<std::vector<uint8_t>> Commands() const;
+    void ClearCommands();
+    // Image memory; unwritten bytes read as 255.
+    std::vector<uint8_t> GetMemory(int image, int address, int count) const;
+    void SetMemory(int image, int address, const std::vector<uint8_t>& bytes);
+    // The packet the stream would send next for the active inputs and the
+    // given kind, sequence and time (for tests of the layout).
+    std::vector<uint8_t> BuildPacket(int kind, int sequence, bool beat, double timeSeconds) const;
+
+private:
+    std::vector<uint8_t> Respond(const std::vector<uint8_t>& received);
+    // The length of the command at the start of the buffer; 0 while it is
+    // incomplete, -1 for letters the analyzer does not know.
+    int CommandLength(const std::vector<uint8_t>& buffer) const;
+    std::vector<uint8_t> Answer(const std::vector<uint8_t>& command);
+    void SendLocked(const std::vector<uint8_t>& bytes);
+    void EmitLocked(int count);
+
+    Config m_config;
+    QVXAnalyzerScenario m_scenario;
+    QVXPtyInstrument m_pty;
+    mutable std::mutex m_mutex;
+    std::vector<uint8_t> m_pending;
+    std::vector<std::vector<uint8_t>> m_commands;
+    std::vector<uint8_t> m_mask;
+    std::array<bool, 64> m_switches{};
+    std::array<int, 32> m_outputCounts{};
+    std::map<int, std::vector<uint8_t>> m_memory;
+    std::atomic<bool> m_streaming{false};
+    std::atomic<bool> m_stopping{false};
+    int m_sequence = 0;
+    int m_kind = 0;
+    std::atomic<int> m_packetsSent{0};
+    int m_streamPackets = 0;
+    int m_packetsSinceBeat = 0;
+};
