@@ -1,0 +1,308 @@
+#pragma once
+
+#include "IQVXExCalc.h"
+
+#include "QVXAvgType.h"
+#include "QVXDataStore.h"
+#include "QVXDateTime.h"
+#include "QVXRegistry.h"
+#include "QVXVariablesCollection.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QVXExCalcSession;
+class QVXGXDerivedData;
+class QVXGXTest;
+class QVXPatientFile;
+class QVXVisit;
+
+// The calculation server object: one patient file with its current visit,
+// the gas-exchange calculation slots and text tables drawn from it, and the
+// login, audit, review and consult services of the program's session.
+// Methods live in one source file per family (CQVXExCalc*.cpp).
+class CQVXExCalc : public IQVXExCalc
+{
+public:
+    explicit CQVXExCalc(QVXExCalcSession& session);
+    ~CQVXExCalc() override;
+    CQVXExCalc(const CQVXExCalc&) = delete;
+    CQVXExCalc& operator=(const CQVXExCalc&) = delete;
+
+    const QVXExCalcException& GetLastException() const override { return m_lastException; }
+
+    // Database and units (CQVXExCalc.cpp).
+    HRESULT SetUnits(int16_t nSIUnits, int16_t nHeightUnits, int16_t nWeightUnits, int16_t sNormalsCalcType,
+                     int16_t nSpeedUnits, int16_t nTempUnits, int16_t nBarPressureUnits) override;
+    HRESULT CloseDatabase() override;
+    HRESULT RegisterOrRevokeActiveObject(int32_t bRegister) override;
+    HRESULT UpdateDefaultDictionaryLastModified() override;
+    HRESULT UpdateDictionaryLastModified() override;
+    HRESULT IsSharedDatabase(int32_t* bIsSharedDatabase) override;
+    HRESULT OpenPatientDatabase(int32_t nDatabaseType) override;
+    HRESULT ClosePatientDatabase() override;
+    HRESULT SetPatientDatabaseType(int32_t nPatientDatabaseType) override;
+
+    // Patient file and current visit (CQVXExCalcPatientFile.cpp).
+    HRESULT HasVisitData(int32_t* b) override;
+    HRESULT LoadPatientFile(const std::string& strPatientGUID, int32_t bLoadUnconditionally) override;
+    HRESULT LoadPatientFileByIDNum(const std::string& bstrPatientIDNum,
+                                   int32_t bLoadUnconditionally) override;
+    HRESULT GetPatientFile(QVXPatientFile** pPatientFile) override;
+    HRESULT AttachExistingPatientFile(QVXPatientFile* lPatientFilePtr) override;
+    HRESULT DetachExistingPatientFile() override;
+    HRESULT SetCurrentVisit(int32_t lVisitID, int32_t bFirstParamIsKey) override;
+    HRESULT SetCurrentVisitByDate(const QVXOleDateTime& visitDate) override;
+    HRESULT GetCurrentVisit(QVXVisit** pVisit) override;
+    HRESULT GetVisitCount(int32_t* nVisitCount) override;
+    HRESULT GetAge(double* pAge) override;
+    HRESULT GetSex(int16_t* pSex) override;
+    HRESULT GetHeight(double* dHeight) override;
+    HRESULT GetWeight(double* dWeight) override;
+    HRESULT LoadVisitCalData() override;
+
+    // Notify list (CQVXExCalcNotify.cpp).
+    HRESULT AddToNotifyList(std::shared_ptr<IQVXExCalcClient> pDispatch) override;
+    HRESULT RemoveFromNotifyList(const IQVXExCalcClient* pDispatch) override;
+    HRESULT AddNewBreath() override;
+    HRESULT RedrawGXGraphs() override;
+    HRESULT RTMarkExerciseStart() override;
+    HRESULT RTMarkRecoveryStart() override;
+
+    // Gas-exchange calculation slots (CQVXExCalcGXSlots.cpp).
+    HRESULT AddGXCalc(int32_t* nCalcIndex) override;
+    HRESULT RemoveGXCalc(int32_t nCalcIndex) override;
+    HRESULT InitializeGXCalc(int32_t nCalcIndex) override;
+    HRESULT ComputeGXCalc(int32_t nCalcIndex, int32_t nAvgType, int32_t nAvgX, int32_t nAvgY,
+                          int32_t bOmitExcludedData) override;
+    HRESULT NewGXBreathAdded() override;
+    HRESULT GetGXBreathCount(int32_t nCalcIndex, int32_t* nBreathCount) override;
+    HRESULT GetGXWorkStartBreath(int32_t nCalcIndex, int32_t* pBreath) override;
+    HRESULT GetGXMaxWorkBreath(int32_t nCalcIndex, int32_t* pBreath) override;
+    HRESULT GetGXMaxVO2Breath(int32_t nCalcIndex, int32_t* pBreath) override;
+    HRESULT GetGXATBreath(int32_t nCalcIndex, int32_t* pBreath) override;
+    HRESULT GetGXRCBreath(int32_t nCalcIndex, int32_t* pBreath) override;
+    HRESULT GetGXRER1Breath(int32_t nCalcIndex, int32_t* pBreath) override;
+    HRESULT GetGXExerciseStartBreath(int32_t nCalcIndex, int32_t* pBreath) override;
+    HRESULT GetGXRecoveryStartBreath(int32_t nCalcIndex, int32_t* pBreath) override;
+    HRESULT GetGXBreathIndexFromTime(int32_t nCalcIndex, int16_t nTime, int32_t* pIndex) override;
+    HRESULT GetGXSummaryData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nDataType, int32_t* bEmpty,
+                             float* fValue) override;
+    HRESULT GetTimeData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nBreathIndex, int32_t* bEmpty,
+                        float* fValue) override;
+    HRESULT GetGXBxBData(int32_t nCalcIndex, int32_t lVariable, int32_t nBreath, double* pValue) override;
+    HRESULT GetGXConstantValue(int32_t nCalcIndex, int32_t nCalcNumber,
+                               std::string* strConstantValue) override;
+    HRESULT GetZoneData(int32_t nCalcIndex, int32_t* nRowCount, int32_t* nColumnCount) override;
+    HRESULT GetZoneRow(int32_t nCalcIndex, int32_t nRowIndex, int32_t* nRowType,
+                       std::string* bstrRowData) override;
+
+    // Variables, predicted values, events, windows, scripts
+    // (CQVXExCalcVariables.cpp).
+    HRESULT GetVariableCount(int16_t nVariableType, int32_t* pCount) override;
+    HRESULT GetVariable(int32_t nIndex, int16_t nVariableType, std::string* pUserName, int32_t* pID,
+                        double* pDefaultMinimum, double* pDefaultMaximum, double* pStep, int16_t* pDecimals,
+                        int16_t* pGraphDecimals, std::string* pUnit, int32_t* pTestTypeID, int32_t* pPDLevel,
+                        std::string* pFixedPred, int32_t* bRatio) override;
+    HRESULT GetVariable2(int32_t nIndex, int16_t nVariableType, std::string* pUserName, int32_t* pID,
+                         double* pDefaultMinimum, double* pDefaultMaximum, double* pStep, int16_t* pDecimals,
+                         int16_t* pGraphDecimals, std::string* pUnit, int32_t* pTestTypeID, int32_t* pPDLevel,
+                         std::string* pFixedPred, int32_t* bRatio, double* pAutoScaleMinimum) override;
+    HRESULT GetGXPredictedValue(int32_t lVariable, double* pValue) override;
+    HRESULT GetEventCount(int32_t* nEventCount) override;
+    HRESULT GetEvent(int32_t nIndex, int16_t* nElapsedTime, std::string* strText) override;
+    HRESULT AddEvent(const std::string& bstrPatientIDNum, const QVXOleDateTime& visitDate,
+                     const QVXOleDateTime& eventTime, const std::string& bstrEvent) override;
+    HRESULT GetGXDataWindowCount(int32_t* nCount) override;
+    HRESULT GetGXDataWindow(int16_t nIndex, int32_t* nStart, int32_t* nEnd) override;
+    HRESULT GetGXDataExclusionCount(int32_t* nCount) override;
+    HRESULT GetGXDataExclusion(int16_t nIndex, int32_t* nStart, int32_t* nEnd) override;
+    HRESULT GetGXExerScript(std::string* strExerScript, int16_t* nFatLowerLimit, int16_t* nFatUpperLimit,
+                            int16_t* nTrainingLowerLimit, int16_t* nTrainingUpperLimit) override;
+    HRESULT GetGXScriptType(int32_t* pScriptType) override;
+
+    // Trend, stage and time tables (CQVXExCalcTrend.cpp,
+    // CQVXExCalcStageTime.cpp).
+    HRESULT SetVisitTrending(int32_t lVisitID, int32_t bTrend) override;
+    HRESULT SetTrendVisit(int32_t lPatVisitID, int32_t bVisitSelected, int32_t* nTrendCount) override;
+    HRESULT GetPFTrendCount(int32_t* nTrendCount) override;
+    HRESULT GetTrendCount(int32_t* nTrendCount) override;
+    HRESULT GetTrendCount2(int32_t nAvgType, int32_t nAvgX, int32_t nAvgY, int32_t bOmitExcludedData,
+                           int32_t* nTrendCount) override;
+    HRESULT SetTrendDelimeter(const std::string& bstrDelimeter) override;
+    HRESULT SetTrendDecimalPlaces(int32_t nDecimalPlaces) override;
+    HRESULT GetTrendData(int32_t nTrendIndex, const std::string& bstrVarIDs, const std::string& bstrDataTypes,
+                         std::string* bstrTrendData) override;
+    HRESULT GetStageCount(int32_t* nStageCount) override;
+    HRESULT GetStageCountWithData(int32_t* nStageCount, const std::string& bstrVarIDs) override;
+    HRESULT SetStageDelimeter(const std::string& bstrDelimeter) override;
+    HRESULT SetStageDecimalPlaces(int32_t nVarDecimalPlaces, int32_t nChangeDecimalPlaces) override;
+    HRESULT GetStageData(int32_t nStartStage, int32_t nStageCount, int32_t nVarID,
+                         std::string* bstrResult) override;
+    HRESULT GetStageChange(int32_t nStartStage, int32_t nStageCount, int32_t nVarID,
+                           std::string* bstrResult) override;
+    HRESULT GetTimeCount(const std::string& bstrVarIDs, int32_t* nTimeCount) override;
+    HRESULT SetTimeDecimalPlaces(int32_t nVarDecimalPlaces, int32_t nChangeDecimalPlaces) override;
+    HRESULT SetTimeDelimeter(const std::string& bstrDelimeter) override;
+    HRESULT GetTimeRow(int32_t nStartTime, int32_t nTimeCount, int32_t nVarID,
+                       std::string* bstrResult) override;
+    HRESULT GetTimeChange(int32_t nStartTime, int32_t nTimeCount, int32_t nVarID,
+                          std::string* bstrResult) override;
+
+    // Gas-exchange text rows (CQVXExCalcTextRows.cpp).
+    HRESULT SetTACols(int32_t nCalcIndex, int32_t nBreathIndex, int32_t nBreathCount) override;
+    HRESULT GetTARow(int32_t nCalcIndex, int32_t nVarID, std::string* bstrRow) override;
+    HRESULT SetDecimalPlaces(int32_t nCalcIndex, int32_t nDecimalPlaces) override;
+    HRESULT SetDelimeter(int32_t nCalcIndex, const std::string& bstrDelimeter) override;
+    HRESULT SetTDCols(int32_t nCalcIndex, const std::string& bstrColumn) override;
+    HRESULT SetTDRows(int32_t nCalcIndex, int32_t bData, int32_t bUserEvents, int32_t bStandardEvents,
+                      int32_t bWindows, int32_t* nTDCount) override;
+    HRESULT GetTDCount(int32_t nCalcIndex, int32_t* nTDCount) override;
+    HRESULT GetTDRow(int32_t nCalcIndex, int32_t nRowIndex, std::string* bstrRow) override;
+    HRESULT SetTABCols(int32_t nCalcIndex, const std::string& bstrColumn) override;
+    HRESULT GetTABRow(int32_t nCalcIndex, int32_t nVarID, std::string* bstrRow) override;
+
+    // Staff login, rights, audit, visit lists and consults.
+    HRESULT CanPerformFunction(int32_t lFunctionID, int32_t* bCanDo) override;
+
+    // One standard event of a TD table: a marker breath's rounded time.
+    struct TDStandardEvent
+    {
+        int32_t time = 0;
+        int32_t kind = 0;
+        std::string label;
+    };
+
+    // One gas-exchange calculation slot. Removing a slot frees its derived
+    // data and tables in place, so indexes are never reused.
+    struct GXCalcSlot
+    {
+        bool computed = false;
+        bool TDData = true;
+        bool TDUserEvents = true;
+        bool TDStandardEvents = true;
+        bool TDWindows = true;
+        int32_t TDRowCount = 0;
+        std::vector<TDStandardEvent> TDStandardEventRecords;
+        std::vector<int32_t> TDColumnIds;
+        std::vector<std::string> TDRows;
+        int32_t TAFirstBreath = -1;
+        int32_t TABreathCount = -1;
+        int32_t TABColumnKind = 0;
+        std::vector<int32_t> TABColumnIds;
+        std::vector<std::string> zoneRows;
+        std::vector<int32_t> zoneRowTypes;
+        int32_t decimalPlaces = 5;
+        char delimiter = ';';
+        std::unique_ptr<QVXGXDerivedData> derivedData;
+        QVXAvgType averaging;
+        bool omitExcluded = false;
+    };
+
+    // One row of the time table: an effort date-time and the stage texts of
+    // the first effort seen at it.
+    struct TimeRow
+    {
+        QVXDateTime dateTime;
+        std::string stageLabel;
+        std::string dosage;
+        std::string doseUnits;
+        std::string cumulativeDoseUnits;
+    };
+    struct TimeSeriesPoint
+    {
+        double value = 0.0;
+        std::string text;
+        QVXDateTime dateTime;
+    };
+    struct TimeSeries
+    {
+        int32_t columnId = 0;
+        int32_t testType = 0;
+        double referenceValue = 0.0;
+        std::vector<TimeSeriesPoint> points;
+    };
+
+private:
+    // Frame shared by every method.
+    HRESULT ReportError(int32_t code);
+    HRESULT ReportError(int32_t code, int32_t value);
+    HRESULT ReportError(int32_t code, const std::string& value);
+    // Opens the patient database with the stored type on first use.
+    HRESULT OpenDatabase();
+    bool CheckViewRight();
+    int32_t AskActiveInstance(int32_t functionID);
+    void LoadSettings();
+    void Broadcast(const char* name);
+
+    // The current visit of the current patient file; null without one.
+    QVXVisit* CurrentVisit() const;
+    HRESULT MakeVisitCurrent(int index);
+    HRESULT GetVisitMeasure(double* output, float (QVXVisit::*measure)() const);
+    // Brings a visit's tests into memory from the patient database; what a
+    // visit already holds stays.
+    HRESULT LoadVisitTestData(QVXVisit& visit);
+
+    QVXExCalcSession& m_session;
+    QVXExCalcException m_lastException;
+    uint32_t m_activeObjectCookie = 0;
+    bool m_attached = false;
+    bool m_consultSaved = false;
+    int32_t m_databaseType = 0;
+    QVXDataStore m_patientDataStore;
+    QVXDataStore m_auditDataStore;
+    // The object's own patient file; current or saved files may also be a
+    // client's, which the client owns.
+    std::unique_ptr<QVXPatientFile> m_ownPatientFile;
+    QVXPatientFile* m_currentPatientFile = nullptr;
+    QVXPatientFile* m_savedPatientFile = nullptr;
+    QVXRegistry m_registry;
+    bool m_unitsInitialized = false;
+
+    // Units.
+    int16_t m_SIUnits = 0;
+    int16_t m_heightUnits = 0;
+    int16_t m_weightUnits = 0;
+    int16_t m_ageUnits = 1;
+    int16_t m_pressureUnits = 0;
+
+    std::vector<std::shared_ptr<IQVXExCalcClient>> m_notifyList;
+    bool m_hasVisitData = false;
+    std::vector<GXCalcSlot> m_slots;
+
+    // Variable definitions, loaded on first use.
+    QVXVariablesCollection m_variables;
+    bool m_variablesLoaded = false;
+
+    // Trend table.
+    QVXAvgType m_trendAveraging;
+    bool m_trendOmitExcluded = true;
+    std::vector<int32_t> m_trendVisits;
+    std::vector<std::unique_ptr<QVXGXDerivedData>> m_trendDerivedData;
+    std::vector<int32_t> m_trendColumnIds;
+    std::vector<int32_t> m_trendDataTypes;
+    int32_t m_trendDecimalPlaces = 5;
+    char m_trendDelimiter = ';';
+
+    // Stage table.
+    std::vector<std::string> m_stageLabels;
+    int32_t m_stageValueDecimalPlaces = 5;
+    int32_t m_stageChangeDecimalPlaces = 5;
+    char m_stageDelimiter = ';';
+
+    // Time table.
+    std::vector<TimeRow> m_timeRows;
+    std::vector<TimeSeries> m_timeSeries;
+    int32_t m_timeValueDecimalPlaces = 5;
+    int32_t m_timeChangeDecimalPlaces = 5;
+    char m_timeDelimiter = ';';
+
+    // Pulmonary-function rows.
+    std::vector<int32_t> m_PFColumns;
+    int32_t m_PFDecimalPlaces = 5;
+    char m_PFDelimiter = ';';
+
+    // Staff login, rights, audit, visit lists and consults: members below.
+};

@@ -1,0 +1,230 @@
+#include "CQVXExCalc.h"
+
+#include "QVXExCalcSession.h"
+
+#include "QVXCalibrationRecord.h"
+#include "QVXPatientFile.h"
+#include "QVXVisit.h"
+
+namespace
+{
+// The visit's PatVisitID read as a decimal integer.
+int32_t VisitNumber(const QVXVisit& visit)
+{
+    return visit.GetKey().GetLongKey();
+}
+} // namespace
+
+HRESULT CQVXExCalc::HasVisitData(int32_t* b)
+{
+    if (b == nullptr)
+        return E_POINTER;
+    *b = m_hasVisitData ? 1 : 0;
+    return S_OK;
+}
+
+// Loading a patient file needs the data store's patient load, which is not
+// there yet; until it is, clients attach the files they hold.
+HRESULT CQVXExCalc::LoadPatientFile(const std::string& /*strPatientGUID*/, int32_t /*bLoadUnconditionally*/)
+{
+    if (!CheckViewRight())
+        return E_ACCESSDENIED;
+    return ReportError(EXCALC_ERR_NOT_IMPLEMENTED);
+}
+
+HRESULT CQVXExCalc::LoadPatientFileByIDNum(const std::string& /*bstrPatientIDNum*/,
+                                           int32_t /*bLoadUnconditionally*/)
+{
+    if (!CheckViewRight())
+        return E_ACCESSDENIED;
+    return ReportError(EXCALC_ERR_NOT_IMPLEMENTED);
+}
+
+HRESULT CQVXExCalc::GetPatientFile(QVXPatientFile** pPatientFile)
+{
+    if (pPatientFile == nullptr)
+        return E_POINTER;
+    *pPatientFile = nullptr;
+    if (!CheckViewRight())
+        return E_ACCESSDENIED;
+    *pPatientFile = m_currentPatientFile;
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::AttachExistingPatientFile(QVXPatientFile* lPatientFilePtr)
+{
+    if (!CheckViewRight())
+        return E_ACCESSDENIED;
+    m_savedPatientFile = m_currentPatientFile;
+    m_currentPatientFile = lPatientFilePtr;
+    Broadcast("OnVisitChange");
+    // Set only after the clients were told, as they expect.
+    m_attached = true;
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::DetachExistingPatientFile()
+{
+    m_attached = false;
+    m_currentPatientFile = m_savedPatientFile;
+    m_savedPatientFile = nullptr;
+    Broadcast("OnVisitChange");
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::SetCurrentVisit(int32_t lVisitID, int32_t bFirstParamIsKey)
+{
+    if (!CheckViewRight())
+        return E_ACCESSDENIED;
+    m_hasVisitData = false;
+    const int visitCount = m_currentPatientFile == nullptr ? 0 : m_currentPatientFile->GetVisits().GetCount();
+    int index = lVisitID;
+    if (bFirstParamIsKey != 0)
+    {
+        if (visitCount == 0)
+            return ReportError(EXCALC_ERR_NO_SUCH_VISIT);
+        const auto& visits = m_currentPatientFile->GetVisits().GetItems();
+        index = visitCount;
+        for (int candidate = 0; candidate < visitCount; ++candidate)
+        {
+            if (VisitNumber(visits[static_cast<size_t>(candidate)]) == lVisitID)
+            {
+                index = candidate;
+                break;
+            }
+        }
+    }
+    if (index < 0 || index >= visitCount)
+        return ReportError(EXCALC_ERR_NO_SUCH_VISIT);
+    return MakeVisitCurrent(index);
+}
+
+HRESULT CQVXExCalc::SetCurrentVisitByDate(const QVXOleDateTime& visitDate)
+{
+    if (!CheckViewRight())
+        return E_ACCESSDENIED;
+    m_hasVisitData = false;
+    const int visitCount = m_currentPatientFile == nullptr ? 0 : m_currentPatientFile->GetVisits().GetCount();
+    if (visitCount == 0)
+        return ReportError(EXCALC_ERR_NO_SUCH_VISIT);
+    const auto& visits = m_currentPatientFile->GetVisits().GetItems();
+    for (int index = 0; index < visitCount; ++index)
+    {
+        const QVXOleDateTime& visitTime = visits[static_cast<size_t>(index)].GetVisitDateTime();
+        if (visitTime.GetStatus() == QVXOleDateTime::Status::Valid && visitTime == visitDate)
+            return MakeVisitCurrent(index);
+    }
+    return ReportError(EXCALC_ERR_NO_SUCH_VISIT);
+}
+
+HRESULT CQVXExCalc::MakeVisitCurrent(int index)
+{
+    m_hasVisitData = true;
+    m_currentPatientFile->GetVisits().SetCurrentIndex(index);
+    // A client's file holds its data already; the object's own file has the
+    // visit's tests loaded when it becomes current.
+    if (!m_attached)
+    {
+        if (HRESULT result = OpenDatabase(); FAILED(result))
+            return result;
+        if (HRESULT result = LoadVisitTestData(*CurrentVisit()); FAILED(result))
+            return result;
+        m_consultSaved = false;
+    }
+    Broadcast("OnVisitChange");
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::GetCurrentVisit(QVXVisit** pVisit)
+{
+    if (pVisit == nullptr)
+        return E_POINTER;
+    *pVisit = CurrentVisit();
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::GetVisitCount(int32_t* nVisitCount)
+{
+    if (nVisitCount == nullptr)
+        return E_POINTER;
+    *nVisitCount = 0;
+    if (!CheckViewRight())
+        return E_ACCESSDENIED;
+    if (m_currentPatientFile != nullptr)
+        *nVisitCount = m_currentPatientFile->GetVisits().GetCount();
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::GetVisitMeasure(double* output, float (QVXVisit::*measure)() const)
+{
+    if (output == nullptr)
+        return E_POINTER;
+    if (!CheckViewRight())
+    {
+        *output = 0.0;
+        return E_ACCESSDENIED;
+    }
+    const QVXVisit* visit = CurrentVisit();
+    if (visit == nullptr)
+        return ReportError(EXCALC_ERR_NO_VISIT);
+    *output = static_cast<double>((visit->*measure)());
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::GetAge(double* pAge)
+{
+    return GetVisitMeasure(pAge, &QVXVisit::GetAgeAtVisit);
+}
+
+HRESULT CQVXExCalc::GetHeight(double* dHeight)
+{
+    return GetVisitMeasure(dHeight, &QVXVisit::GetHeight);
+}
+
+HRESULT CQVXExCalc::GetWeight(double* dWeight)
+{
+    return GetVisitMeasure(dWeight, &QVXVisit::GetWeight);
+}
+
+HRESULT CQVXExCalc::GetSex(int16_t* pSex)
+{
+    if (pSex == nullptr)
+        return E_POINTER;
+    if (!CheckViewRight())
+    {
+        *pSex = 0;
+        return E_ACCESSDENIED;
+    }
+    if (m_currentPatientFile == nullptr)
+        return ReportError(EXCALC_ERR_NO_PATIENT);
+    *pSex = static_cast<int16_t>(m_currentPatientFile->GetPatient().GetSexListID());
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::LoadVisitCalData()
+{
+    QVXVisit* visit = CurrentVisit();
+    if (visit == nullptr)
+        return ReportError(EXCALC_ERR_NO_VISIT);
+    // Calibration data only add to a report: whatever fails here leaves the
+    // visit without them and the call succeeds.
+    QVXCalibrationRecord& calibration = visit->GetCalibrationRecord();
+    QVXWorkstation& workstation = calibration.GetWorkstation();
+    if (!calibration.Exists() && visit->GetVisitDateTime().GetYear() > 0)
+    {
+        if (FAILED(OpenDatabase()) || !m_patientDataStore.IsOpened())
+            return S_OK;
+        calibration.SetCalibrationDateTime(visit->GetVisitDateTime());
+        if (workstation.GetKey().GetKey().empty())
+            workstation.SetKey(visit->GetCalibrationWorkstationKey());
+        m_patientDataStore.LoadCalRec(&calibration);
+        m_patientDataStore.Load(&workstation, 0);
+    }
+    else if (calibration.Exists() && !workstation.Exists())
+    {
+        if (FAILED(OpenDatabase()) || !m_patientDataStore.IsOpened())
+            return S_OK;
+        m_patientDataStore.Load(&workstation, 0);
+    }
+    return S_OK;
+}

@@ -1,0 +1,191 @@
+#pragma once
+
+#include "QVXExCalcErrors.h"
+#include "QVXExCalcResult.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class QVXOleDateTime;
+class QVXPatientFile;
+class QVXVisit;
+
+// Fixed identities of the calculation server: every program and control
+// that looks a calculation object up by class (the running-object table)
+// or creates one by name uses these values.
+inline constexpr const char* QVX_EXCALC_PROGID = "QVXExCalcLib.QVXExCalc.1";
+inline constexpr const char* QVX_EXCALC_VERSION_INDEPENDENT_PROGID = "QVXExCalcLib.QVXExCalc";
+inline constexpr const char* QVX_EXCALC_CLSID = "{3A7E2C43-9B56-4D08-8F13-C52E0A6B7D94}";
+inline constexpr const char* QVX_EXCALC_IID = "{3A7E2C42-9B56-4D08-8F13-C52E0A6B7D94}";
+inline constexpr const char* QVX_EXCALC_LIBID = "{3A7E2C41-9B56-4D08-8F13-C52E0A6B7D94}";
+
+// A client on a calculation object's notify list. The object tells it about
+// changes by name, without arguments: "DetachCalcObject", "OnVisitChange",
+// "AddNewBreath", "RTMarkExerciseStart", "RTMarkRecoveryStart". A client
+// answers false for a name it does not handle; it may call back into the
+// object from inside the call.
+class IQVXExCalcClient
+{
+public:
+    virtual ~IQVXExCalcClient() = default;
+    virtual bool Invoke(const std::string& name) = 0;
+};
+
+// The calculation server as its clients see it. Every method answers S_OK
+// when it did its work. A failure answers DISP_E_EXCEPTION and leaves the
+// error code and its description in GetLastException; a method whose rights
+// gate refuses answers E_ACCESSDENIED with its outputs cleared. Texts go
+// out as copies; objects go out as pointers into the object's patient file,
+// valid until the file or the current visit changes.
+class IQVXExCalc
+{
+public:
+    virtual ~IQVXExCalc() = default;
+
+    // The exception of the last failed method.
+    virtual const QVXExCalcException& GetLastException() const = 0;
+
+    // Database and units.
+    virtual HRESULT SetUnits(int16_t nSIUnits, int16_t nHeightUnits, int16_t nWeightUnits,
+                             int16_t sNormalsCalcType, int16_t nSpeedUnits, int16_t nTempUnits,
+                             int16_t nBarPressureUnits) = 0;
+    virtual HRESULT CloseDatabase() = 0;
+    virtual HRESULT RegisterOrRevokeActiveObject(int32_t bRegister) = 0;
+    virtual HRESULT UpdateDefaultDictionaryLastModified() = 0;
+    virtual HRESULT UpdateDictionaryLastModified() = 0;
+    virtual HRESULT IsSharedDatabase(int32_t* bIsSharedDatabase) = 0;
+    virtual HRESULT OpenPatientDatabase(int32_t nDatabaseType) = 0;
+    virtual HRESULT ClosePatientDatabase() = 0;
+    virtual HRESULT SetPatientDatabaseType(int32_t nPatientDatabaseType) = 0;
+
+    // Patient file and current visit.
+    virtual HRESULT HasVisitData(int32_t* b) = 0;
+    virtual HRESULT LoadPatientFile(const std::string& strPatientGUID, int32_t bLoadUnconditionally) = 0;
+    virtual HRESULT LoadPatientFileByIDNum(const std::string& bstrPatientIDNum,
+                                           int32_t bLoadUnconditionally) = 0;
+    virtual HRESULT GetPatientFile(QVXPatientFile** pPatientFile) = 0;
+    // The client keeps ownership and detaches before it frees the file.
+    virtual HRESULT AttachExistingPatientFile(QVXPatientFile* lPatientFilePtr) = 0;
+    virtual HRESULT DetachExistingPatientFile() = 0;
+    virtual HRESULT SetCurrentVisit(int32_t lVisitID, int32_t bFirstParamIsKey) = 0;
+    virtual HRESULT SetCurrentVisitByDate(const QVXOleDateTime& visitDate) = 0;
+    virtual HRESULT GetCurrentVisit(QVXVisit** pVisit) = 0;
+    virtual HRESULT GetVisitCount(int32_t* nVisitCount) = 0;
+    virtual HRESULT GetAge(double* pAge) = 0;
+    virtual HRESULT GetSex(int16_t* pSex) = 0;
+    virtual HRESULT GetHeight(double* dHeight) = 0;
+    virtual HRESULT GetWeight(double* dWeight) = 0;
+    virtual HRESULT LoadVisitCalData() = 0;
+
+    // Notify list.
+    virtual HRESULT AddToNotifyList(std::shared_ptr<IQVXExCalcClient> pDispatch) = 0;
+    virtual HRESULT RemoveFromNotifyList(const IQVXExCalcClient* pDispatch) = 0;
+    virtual HRESULT AddNewBreath() = 0;
+    virtual HRESULT RedrawGXGraphs() = 0;
+    virtual HRESULT RTMarkExerciseStart() = 0;
+    virtual HRESULT RTMarkRecoveryStart() = 0;
+
+    // Gas-exchange calculation slots and breath markers.
+    virtual HRESULT AddGXCalc(int32_t* nCalcIndex) = 0;
+    virtual HRESULT RemoveGXCalc(int32_t nCalcIndex) = 0;
+    virtual HRESULT InitializeGXCalc(int32_t nCalcIndex) = 0;
+    virtual HRESULT ComputeGXCalc(int32_t nCalcIndex, int32_t nAvgType, int32_t nAvgX, int32_t nAvgY,
+                                  int32_t bOmitExcludedData) = 0;
+    virtual HRESULT NewGXBreathAdded() = 0;
+    virtual HRESULT GetGXBreathCount(int32_t nCalcIndex, int32_t* nBreathCount) = 0;
+    virtual HRESULT GetGXWorkStartBreath(int32_t nCalcIndex, int32_t* pBreath) = 0;
+    virtual HRESULT GetGXMaxWorkBreath(int32_t nCalcIndex, int32_t* pBreath) = 0;
+    virtual HRESULT GetGXMaxVO2Breath(int32_t nCalcIndex, int32_t* pBreath) = 0;
+    virtual HRESULT GetGXATBreath(int32_t nCalcIndex, int32_t* pBreath) = 0;
+    virtual HRESULT GetGXRCBreath(int32_t nCalcIndex, int32_t* pBreath) = 0;
+    virtual HRESULT GetGXRER1Breath(int32_t nCalcIndex, int32_t* pBreath) = 0;
+    virtual HRESULT GetGXExerciseStartBreath(int32_t nCalcIndex, int32_t* pBreath) = 0;
+    virtual HRESULT GetGXRecoveryStartBreath(int32_t nCalcIndex, int32_t* pBreath) = 0;
+    virtual HRESULT GetGXBreathIndexFromTime(int32_t nCalcIndex, int16_t nTime, int32_t* pIndex) = 0;
+    virtual HRESULT GetGXSummaryData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nDataType,
+                                     int32_t* bEmpty, float* fValue) = 0;
+    virtual HRESULT GetTimeData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nBreathIndex,
+                                int32_t* bEmpty, float* fValue) = 0;
+    virtual HRESULT GetGXBxBData(int32_t nCalcIndex, int32_t lVariable, int32_t nBreath, double* pValue) = 0;
+    virtual HRESULT GetGXConstantValue(int32_t nCalcIndex, int32_t nCalcNumber,
+                                       std::string* strConstantValue) = 0;
+    virtual HRESULT GetZoneData(int32_t nCalcIndex, int32_t* nRowCount, int32_t* nColumnCount) = 0;
+    virtual HRESULT GetZoneRow(int32_t nCalcIndex, int32_t nRowIndex, int32_t* nRowType,
+                               std::string* bstrRowData) = 0;
+
+    // Variables, predicted values, events, windows and scripts.
+    virtual HRESULT GetVariableCount(int16_t nVariableType, int32_t* pCount) = 0;
+    virtual HRESULT GetVariable(int32_t nIndex, int16_t nVariableType, std::string* pUserName, int32_t* pID,
+                                double* pDefaultMinimum, double* pDefaultMaximum, double* pStep,
+                                int16_t* pDecimals, int16_t* pGraphDecimals, std::string* pUnit,
+                                int32_t* pTestTypeID, int32_t* pPDLevel, std::string* pFixedPred,
+                                int32_t* bRatio) = 0;
+    virtual HRESULT GetVariable2(int32_t nIndex, int16_t nVariableType, std::string* pUserName, int32_t* pID,
+                                 double* pDefaultMinimum, double* pDefaultMaximum, double* pStep,
+                                 int16_t* pDecimals, int16_t* pGraphDecimals, std::string* pUnit,
+                                 int32_t* pTestTypeID, int32_t* pPDLevel, std::string* pFixedPred,
+                                 int32_t* bRatio, double* pAutoScaleMinimum) = 0;
+    virtual HRESULT GetGXPredictedValue(int32_t lVariable, double* pValue) = 0;
+    virtual HRESULT GetEventCount(int32_t* nEventCount) = 0;
+    virtual HRESULT GetEvent(int32_t nIndex, int16_t* nElapsedTime, std::string* strText) = 0;
+    virtual HRESULT AddEvent(const std::string& bstrPatientIDNum, const QVXOleDateTime& visitDate,
+                             const QVXOleDateTime& eventTime, const std::string& bstrEvent) = 0;
+    virtual HRESULT GetGXDataWindowCount(int32_t* nCount) = 0;
+    virtual HRESULT GetGXDataWindow(int16_t nIndex, int32_t* nStart, int32_t* nEnd) = 0;
+    virtual HRESULT GetGXDataExclusionCount(int32_t* nCount) = 0;
+    virtual HRESULT GetGXDataExclusion(int16_t nIndex, int32_t* nStart, int32_t* nEnd) = 0;
+    virtual HRESULT GetGXExerScript(std::string* strExerScript, int16_t* nFatLowerLimit,
+                                    int16_t* nFatUpperLimit, int16_t* nTrainingLowerLimit,
+                                    int16_t* nTrainingUpperLimit) = 0;
+    virtual HRESULT GetGXScriptType(int32_t* pScriptType) = 0;
+
+    // Trend, stage and time tables.
+    virtual HRESULT SetVisitTrending(int32_t lVisitID, int32_t bTrend) = 0;
+    virtual HRESULT SetTrendVisit(int32_t lPatVisitID, int32_t bVisitSelected, int32_t* nTrendCount) = 0;
+    virtual HRESULT GetPFTrendCount(int32_t* nTrendCount) = 0;
+    virtual HRESULT GetTrendCount(int32_t* nTrendCount) = 0;
+    virtual HRESULT GetTrendCount2(int32_t nAvgType, int32_t nAvgX, int32_t nAvgY, int32_t bOmitExcludedData,
+                                   int32_t* nTrendCount) = 0;
+    virtual HRESULT SetTrendDelimeter(const std::string& bstrDelimeter) = 0;
+    virtual HRESULT SetTrendDecimalPlaces(int32_t nDecimalPlaces) = 0;
+    virtual HRESULT GetTrendData(int32_t nTrendIndex, const std::string& bstrVarIDs,
+                                 const std::string& bstrDataTypes, std::string* bstrTrendData) = 0;
+    virtual HRESULT GetStageCount(int32_t* nStageCount) = 0;
+    virtual HRESULT GetStageCountWithData(int32_t* nStageCount, const std::string& bstrVarIDs) = 0;
+    virtual HRESULT SetStageDelimeter(const std::string& bstrDelimeter) = 0;
+    virtual HRESULT SetStageDecimalPlaces(int32_t nVarDecimalPlaces, int32_t nChangeDecimalPlaces) = 0;
+    virtual HRESULT GetStageData(int32_t nStartStage, int32_t nStageCount, int32_t nVarID,
+                                 std::string* bstrResult) = 0;
+    virtual HRESULT GetStageChange(int32_t nStartStage, int32_t nStageCount, int32_t nVarID,
+                                   std::string* bstrResult) = 0;
+    virtual HRESULT GetTimeCount(const std::string& bstrVarIDs, int32_t* nTimeCount) = 0;
+    virtual HRESULT SetTimeDecimalPlaces(int32_t nVarDecimalPlaces, int32_t nChangeDecimalPlaces) = 0;
+    virtual HRESULT SetTimeDelimeter(const std::string& bstrDelimeter) = 0;
+    virtual HRESULT GetTimeRow(int32_t nStartTime, int32_t nTimeCount, int32_t nVarID,
+                               std::string* bstrResult) = 0;
+    virtual HRESULT GetTimeChange(int32_t nStartTime, int32_t nTimeCount, int32_t nVarID,
+                                  std::string* bstrResult) = 0;
+
+    // Gas-exchange text rows.
+    virtual HRESULT SetTACols(int32_t nCalcIndex, int32_t nBreathIndex, int32_t nBreathCount) = 0;
+    virtual HRESULT GetTARow(int32_t nCalcIndex, int32_t nVarID, std::string* bstrRow) = 0;
+    virtual HRESULT SetDecimalPlaces(int32_t nCalcIndex, int32_t nDecimalPlaces) = 0;
+    virtual HRESULT SetDelimeter(int32_t nCalcIndex, const std::string& bstrDelimeter) = 0;
+    virtual HRESULT SetTDCols(int32_t nCalcIndex, const std::string& bstrColumn) = 0;
+    virtual HRESULT SetTDRows(int32_t nCalcIndex, int32_t bData, int32_t bUserEvents, int32_t bStandardEvents,
+                              int32_t bWindows, int32_t* nTDCount) = 0;
+    virtual HRESULT GetTDCount(int32_t nCalcIndex, int32_t* nTDCount) = 0;
+    virtual HRESULT GetTDRow(int32_t nCalcIndex, int32_t nRowIndex, std::string* bstrRow) = 0;
+    virtual HRESULT SetTABCols(int32_t nCalcIndex, const std::string& bstrColumn) = 0;
+    virtual HRESULT GetTABRow(int32_t nCalcIndex, int32_t nVarID, std::string* bstrRow) = 0;
+
+    // Staff login, rights, audit, visit lists and consults.
+    virtual HRESULT CanPerformFunction(int32_t lFunctionID, int32_t* bCanDo) = 0;
+};
+
+// Creates a calculation object by its ProgID (with or without the version
+// suffix); null for any other name. The session is the program's login
+// state and must outlive the object.
+class QVXExCalcSession;
+std::shared_ptr<IQVXExCalc> QVXCreateExCalc(const std::string& progID, QVXExCalcSession& session);
