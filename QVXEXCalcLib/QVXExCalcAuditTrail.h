@@ -35,7 +35,9 @@ public:
     static constexpr const char* unknownText = "<Inconnu>";
     static constexpr const char* pendingFileName = "QVXPA.qvx";
 
-    QVXExCalcAuditTrail() = default;
+    // The data store the records go through; the trail opens its audit
+    // database when it posts.
+    explicit QVXExCalcAuditTrail(QVXDataStore& auditStore) : m_auditStore(auditStore) {}
     QVXExCalcAuditTrail(const QVXExCalcAuditTrail&) = delete;
     QVXExCalcAuditTrail& operator=(const QVXExCalcAuditTrail&) = delete;
 
@@ -75,7 +77,7 @@ private:
     // Posts every unposted item in order; false at the first failure.
     bool Post(std::vector<PendingEntry>& entries);
 
-    QVXDataStore m_auditStore;
+    QVXDataStore& m_auditStore;
     bool m_opened = false;
     bool m_auditingEnabled = false;
     bool m_auditChangesEnabled = false;

@@ -1,6 +1,7 @@
 #include "QVXExCalcConsults.h"
 
 #include "QVXExCalcSecurity.h"
+#include "QVXExCalcSession.h"
 #include "QVXExConsult.h"
 
 #include "QVXAssert.h"
@@ -32,9 +33,9 @@ std::string DoctorNames(const QVXStaff& staff)
 }
 } // namespace
 
-QVXExCalcConsults::QVXExCalcConsults(QVXExCalcLoginState& state, QVXDataStore& patientStore,
+QVXExCalcConsults::QVXExCalcConsults(QVXExCalcSession& session, QVXDataStore& patientStore,
                                      QVXExCalcSecurity& security, QVXRegistry& settings)
-    : m_state(state), m_patientStore(patientStore), m_security(security), m_settings(settings)
+    : m_session(session), m_patientStore(patientStore), m_security(security), m_settings(settings)
 {
 }
 
@@ -64,7 +65,7 @@ bool QVXExCalcConsults::RunConsult(int32_t type, QVXVisit* currentVisit, std::st
 
 bool QVXExCalcConsults::RunPFConsult(QVXVisit& visit, std::string& consult)
 {
-    const QVXStaff& staff = m_state.currentStaff;
+    const QVXStaff& staff = m_session.LoggedInStaff;
     if (staff.GetPFInterpDoctorID() == 0)
     {
         consult = noDoctorText;
@@ -107,7 +108,7 @@ bool QVXExCalcConsults::RunExConsult(QVXVisit& visit, std::string& consult, bool
     if (!visit.GetTestFlag(QVXVisit::BikeTest) && !visit.GetTestFlag(QVXVisit::TreadmillTest))
         return true;
     consultSet = true;
-    const QVXStaff& staff = m_state.currentStaff;
+    const QVXStaff& staff = m_session.LoggedInStaff;
     if (staff.GetEXInterpDoctorID() == 0 || staff.GetNBGInterpDoctorID() == 0)
     {
         consult = noDoctorText;
@@ -151,9 +152,8 @@ bool QVXExCalcConsults::SaveConsultForCurrentVisit(QVXPatientFile* patientFile, 
                                                    int32_t reviewStatus, int32_t& success)
 {
     success = notSaved;
-    if (!m_security.CheckEditRight() || patientFile == nullptr || currentVisit == nullptr)
+    if (patientFile == nullptr || currentVisit == nullptr)
         return true;
-    m_consultSaved = true;
     if (!OpenPatientDatabase())
         return false;
     std::string lockText;
@@ -170,7 +170,7 @@ bool QVXExCalcConsults::SaveConsultForCurrentVisit(QVXPatientFile* patientFile, 
         visit.GetGXTest().SetModified(true);
     }
     const int32_t previousStatus = visit.GetReviewStatus().GetIdentifier();
-    if (m_state.currentAppID == reviewAppID)
+    if (m_session.ApplicationID == reviewAppID)
         m_security.Audit(auditConsultSaved, reviewAppID, 0, QVXFormat("%d,%d", previousStatus, reviewStatus));
     visit.GetReviewStatus().SetIdentifier(static_cast<uint8_t>(reviewStatus));
     visit.SetModified(true);
@@ -186,7 +186,7 @@ bool QVXExCalcConsults::GetConsultStatementCount(int32_t& count, int32_t type)
     m_statements.SetConsultType(type);
     if (!OpenPatientDatabase())
         return false;
-    m_statements.SetDoctorIDNum(m_state.currentStaff.GetIDNum());
+    m_statements.SetDoctorIDNum(m_session.LoggedInStaff.GetIDNum());
     if (m_patientStore.Load(&m_statements) != DS_LOAD_SUCCESS || m_statements.GetCount() == 0)
         return false;
     count = m_statements.GetCount();

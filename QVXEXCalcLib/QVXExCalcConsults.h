@@ -11,7 +11,7 @@ class QVXExCalcSecurity;
 class QVXPatientFile;
 class QVXRegistry;
 class QVXVisit;
-struct QVXExCalcLoginState;
+class QVXExCalcSession;
 
 // The consults of the calculation server: the pulmonary-function and the
 // exercise interpretation of the current visit, saving the edited texts
@@ -39,7 +39,7 @@ public:
     static constexpr int32_t saved = 1;
     static constexpr int32_t patientLocked = 2;
 
-    QVXExCalcConsults(QVXExCalcLoginState& state, QVXDataStore& patientStore, QVXExCalcSecurity& security,
+    QVXExCalcConsults(QVXExCalcSession& session, QVXDataStore& patientStore, QVXExCalcSecurity& security,
                       QVXRegistry& settings);
 
     // Opens the patient database as the server does; false when it cannot.
@@ -55,6 +55,7 @@ public:
     // Each gives false for a database failure (the server's error 1000).
     // consultSet tells whether the consult was given at all.
     bool RunConsult(int32_t type, QVXVisit* currentVisit, std::string& consult, bool& consultSet);
+    // The caller has checked the edit right.
     bool SaveConsultForCurrentVisit(QVXPatientFile* patientFile, QVXVisit* currentVisit,
                                     const std::string& PFConsult, const std::string& exConsult,
                                     int32_t reviewStatus, int32_t& success);
@@ -64,8 +65,6 @@ public:
     void EditConsultStatement(int32_t action, const std::string& statement, int32_t id);
     bool StoreConsultStatements();
 
-    // Set by the first save that the edit right allowed.
-    bool IsConsultSaved() const { return m_consultSaved; }
     QVXConsultStatementCollection& GetStatements() { return m_statements; }
 
 private:
@@ -73,7 +72,7 @@ private:
     bool RunPFConsult(QVXVisit& visit, std::string& consult);
     bool RunExConsult(QVXVisit& visit, std::string& consult, bool& consultSet);
 
-    QVXExCalcLoginState& m_state;
+    QVXExCalcSession& m_session;
     QVXDataStore& m_patientStore;
     QVXExCalcSecurity& m_security;
     QVXRegistry& m_settings;
@@ -81,5 +80,4 @@ private:
     std::function<bool(QVXPatientFile&)> m_storePatientFile;
     std::string m_configFolder;
     QVXConsultStatementCollection m_statements;
-    bool m_consultSaved = false;
 };

@@ -1,6 +1,7 @@
 #include "QVXExCalcSecurity.h"
 
 #include "QVXExCalcAuditTrail.h"
+#include "QVXExCalcSession.h"
 
 #include "QVXAssert.h"
 #include "QVXDataStore.h"
@@ -169,6 +170,19 @@ void ShowMessage(const std::string& text, const char* caption, QVX_MB_ICON icon)
     QVXMessageBox(request);
 }
 
+IQVXExCalcDialogs* installedDialogs = nullptr;
+
+bool IsLoggedIn(const QVXExCalcSession& session)
+{
+    return !session.LoggedInStaff.GetLogin().empty();
+}
+
+void ClearMember(QVXExCalcSession& session)
+{
+    session.LoggedInStaff.Clear();
+    session.Role.Clear();
+}
+
 std::string UpperCase(std::string text)
 {
     for (char& character : text)
@@ -177,9 +191,21 @@ std::string UpperCase(std::string text)
 }
 } // namespace
 
-QVXExCalcSecurity::QVXExCalcSecurity(QVXExCalcLoginState& state, QVXDataStore& patientStore,
+IQVXExCalcDialogs* QVXSetExCalcDialogs(IQVXExCalcDialogs* dialogs)
+{
+    IQVXExCalcDialogs* previous = installedDialogs;
+    installedDialogs = dialogs;
+    return previous;
+}
+
+IQVXExCalcDialogs* QVXGetExCalcDialogs()
+{
+    return installedDialogs;
+}
+
+QVXExCalcSecurity::QVXExCalcSecurity(QVXExCalcSession& session, QVXDataStore& patientStore,
                                      QVXExCalcAuditTrail& auditTrail, QVXRegistry& settings)
-    : m_state(state), m_patientStore(patientStore), m_auditTrail(auditTrail), m_settings(settings)
+    : m_session(session), m_patientStore(patientStore), m_auditTrail(auditTrail), m_settings(settings)
 {
 }
 
@@ -202,22 +228,22 @@ void QVXExCalcSecurity::ReadAuditOptions()
 
 void QVXExCalcSecurity::Audit(int32_t type, int32_t appID, int32_t data1, const std::string& data2)
 {
-    m_auditTrail.AppendAuditRecord(type, appID, data1, data2, m_state.currentStaff.GetIDNum());
+    m_auditTrail.AppendAuditRecord(type, appID, data1, data2, m_session.LoggedInStaff.GetIDNum());
 }
 
 bool QVXExCalcSecurity::Login(int32_t appID, int32_t& mustExit)
 {
-    m_state.currentAppID = appID;
+    m_session.ApplicationID = appID;
     if (!OpenPatientDatabase())
         return false;
     ReadAuditOptions();
-    m_state.ClearMember();
+    ClearMember(m_session);
     QVXStaff member;
     const DialogEnd end = RunLoginDialog(member);
     if (end == DialogEnd::Ok)
     {
-        m_state.currentStaff = member;
-        m_state.currentRole = member.GetRole();
+        m_session.LoggedInStaff = member;
+        m_session.Role = member.GetRole();
         Audit(auditLogin, appID, 0, std::string());
         mustExit = 0;
     }
@@ -230,12 +256,12 @@ bool QVXExCalcSecurity::Login(int32_t appID, int32_t& mustExit)
 void QVXExCalcSecurity::RefuseLogin(const std::string& message)
 {
     ShowMessage(message, IQVXExCalcDialogs::loginCaption, QVX_MB_ICONEXCLAMATION);
-    Audit(auditLoginFailed, m_state.currentAppID, 0, message);
+    Audit(auditLoginFailed, m_session.ApplicationID, 0, message);
 }
 
 QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunLoginDialog(QVXStaff& member)
 {
-    if (m_dialogs == nullptr)
+    if (QVXGetExCalcDialogs() == nullptr)
     {
         QVX_REPORT("Login dialog not initialized.");
         return DialogEnd::Cancelled;
@@ -247,7 +273,7 @@ QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunLoginDialog(QVXStaff& member)
     for (;;)
     {
         password.clear();
-        if (!m_dialogs->AskLogin(login, password, focus))
+        if (!QVXGetExCalcDialogs()->AskLogin(login, password, focus))
         {
             member.Clear();
             return DialogEnd::Cancelled;
@@ -295,15 +321,15 @@ QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunLoginDialog(QVXStaff& member)
 bool QVXExCalcSecurity::Login2(const std::string& login, const std::string& password, int32_t appID,
                                int32_t& success, int32_t& triesRemaining)
 {
-    m_state.currentAppID = appID;
+    m_session.ApplicationID = appID;
     success = 0;
     if (!OpenPatientDatabase())
         return false;
     ReadAuditOptions();
-    m_state.ClearMember();
+    ClearMember(m_session);
     auto fail = [&]
     {
-        Audit(auditLoginFailed, m_state.currentAppID, 0, login);
+        Audit(auditLoginFailed, m_session.ApplicationID, 0, login);
         success = 0;
         return true;
     };
@@ -361,13 +387,13 @@ bool QVXExCalcSecurity::Login2(const std::string& login, const std::string& pass
     if (m_patientStore.Load(&role) != DS_LOAD_SUCCESS)
     {
         // Nobody stays logged in on a role that cannot be read.
-        m_state.ClearMember();
+        ClearMember(m_session);
         return fail();
     }
     m_wrongPasswords[found] = 0;
-    m_state.currentStaff = member;
-    m_state.currentStaff.SetRole(role);
-    m_state.currentRole = role;
+    m_session.LoggedInStaff = member;
+    m_session.LoggedInStaff.SetRole(role);
+    m_session.Role = role;
     Audit(auditLogin, appID, 0, login);
     success = 1;
     return true;
@@ -392,12 +418,12 @@ void QVXExCalcSecurity::ChangePassword(int32_t appID, int32_t& mustExit)
 QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunChangePasswordDialog(bool& changed)
 {
     changed = false;
-    if (m_dialogs == nullptr)
+    if (QVXGetExCalcDialogs() == nullptr)
     {
         QVX_REPORT("Change password dialog not initialized.");
         return DialogEnd::Cancelled;
     }
-    QVXStaff& member = m_state.currentStaff;
+    QVXStaff& member = m_session.LoggedInStaff;
     IQVXExCalcDialogs::Focus focus = IQVXExCalcDialogs::Focus::CurrentPassword;
     std::string currentPassword;
     std::string newPassword;
@@ -405,7 +431,7 @@ QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunChangePasswordDialog(bool& ch
     int32_t attempts = 0;
     for (;;)
     {
-        if (!m_dialogs->AskPasswordChange(currentPassword, newPassword, retypedPassword, focus))
+        if (!QVXGetExCalcDialogs()->AskPasswordChange(currentPassword, newPassword, retypedPassword, focus))
             return DialogEnd::Cancelled;
         ++attempts;
         if (!member.VerifyPassword(currentPassword))
@@ -452,7 +478,7 @@ QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunChangePasswordDialog(bool& ch
 
 void QVXExCalcSecurity::Logout(int32_t appID, int32_t autoLogoff, const LogoutContext& context)
 {
-    if (m_state.currentAppID == reviewAppID && context.hasPatientFile)
+    if (m_session.ApplicationID == reviewAppID && context.hasPatientFile)
     {
         if (context.hasCurrentVisit)
             Audit(auditVisit, reviewAppID, context.consultSaved ? 1 : 0, context.visitDateTimeText);
@@ -460,13 +486,13 @@ void QVXExCalcSecurity::Logout(int32_t appID, int32_t autoLogoff, const LogoutCo
     }
     Audit(autoLogoff != 0 ? auditAutoLogout : auditLogout, appID, 0, std::string());
     m_auditTrail.Close();
-    m_state.ClearMember();
+    ClearMember(m_session);
 }
 
 QVXExCalcSecurity::RightAnswer QVXExCalcSecurity::CanPerformFunction(int32_t functionID, int32_t& canDo)
 {
     canDo = 0;
-    if (!m_state.IsLoggedIn())
+    if (!IsLoggedIn(m_session))
     {
         canDo = AskActiveInstance(functionID) ? 1 : 0;
         return RightAnswer::Answered;
@@ -478,22 +504,22 @@ QVXExCalcSecurity::RightAnswer QVXExCalcSecurity::CanPerformFunction(int32_t fun
         m_unknownFunctionID = functionID;
         return RightAnswer::UnknownFunction;
     }
-    canDo = !function->right || m_state.currentRole.GetRight(*function->right) ? 1 : 0;
+    canDo = !function->right || m_session.Role.GetRight(*function->right) ? 1 : 0;
     return RightAnswer::Answered;
 }
 
 bool QVXExCalcSecurity::CheckViewRight()
 {
-    const bool review = m_state.currentAppID == physicianReviewAppID;
-    if (m_state.currentRole.GetRight(review ? QVXRole::PhysicianReviewViewPatient : QVXRole::ViewPatient))
+    const bool review = m_session.ApplicationID == physicianReviewAppID;
+    if (m_session.Role.GetRight(review ? QVXRole::PhysicianReviewViewPatient : QVXRole::ViewPatient))
         return true;
     return AskActiveInstance(review ? reviewViewFunction : viewFunction);
 }
 
 bool QVXExCalcSecurity::CheckEditRight()
 {
-    const bool review = m_state.currentAppID == physicianReviewAppID;
-    if (m_state.currentRole.GetRight(review ? QVXRole::PhysicianReviewEditPatient : QVXRole::EditPatient))
+    const bool review = m_session.ApplicationID == physicianReviewAppID;
+    if (m_session.Role.GetRight(review ? QVXRole::PhysicianReviewEditPatient : QVXRole::EditPatient))
         return true;
     return AskActiveInstance(review ? reviewEditFunction : editFunction);
 }
@@ -512,7 +538,17 @@ bool QVXExCalcSecurity::GetAutoLogoutTime(int32_t& autoLogoutTime)
     return true;
 }
 
+std::string QVXExCalcSecurity::GetCurrentUserID() const
+{
+    return m_session.LoggedInStaff.GetIDNum();
+}
+
+std::string QVXExCalcSecurity::GetCurrentUserLogin() const
+{
+    return m_session.LoggedInStaff.GetLogin();
+}
+
 std::string QVXExCalcSecurity::GetCurrentRole() const
 {
-    return UpperCase(m_state.currentStaff.GetKey().GetKey());
+    return UpperCase(m_session.LoggedInStaff.GetKey().GetKey());
 }

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "QVXRole.h"
-#include "QVXStaff.h"
 #include "QVXStaffCollection.h"
 
 #include <cstdint>
@@ -11,25 +9,8 @@
 
 class QVXDataStore;
 class QVXExCalcAuditTrail;
+class QVXExCalcSession;
 class QVXRegistry;
-
-// Who is logged in: the staff member, the role as loaded with the member
-// and the application id of the last login. The program owns one and hands
-// it to every calculation server it creates, so all of them see the same
-// login.
-struct QVXExCalcLoginState
-{
-    QVXStaff currentStaff;
-    QVXRole currentRole;
-    int32_t currentAppID = 0;
-
-    bool IsLoggedIn() const { return !currentStaff.GetLogin().empty(); }
-    void ClearMember()
-    {
-        currentStaff.Clear();
-        currentRole.Clear();
-    }
-};
 
 // The login and change-password dialogs. The Qt program fills it with its
 // dialogs; tests answer from a script. The server runs the dialogs' logic
@@ -66,6 +47,11 @@ public:
     virtual bool AskPasswordChange(std::string& currentPassword, std::string& newPassword,
                                    std::string& retypedPassword, Focus focus) = 0;
 };
+
+// Installs the dialogs for the whole program (null: none, and every
+// dialog counts as cancelled); returns the ones installed before.
+IQVXExCalcDialogs* QVXSetExCalcDialogs(IQVXExCalcDialogs* dialogs);
+IQVXExCalcDialogs* QVXGetExCalcDialogs();
 
 // Staff login, rights and automatic logout of the calculation server, on
 // the server's patient data store, audit trail and settings.
@@ -106,10 +92,9 @@ public:
         bool consultSaved = false;
     };
 
-    QVXExCalcSecurity(QVXExCalcLoginState& state, QVXDataStore& patientStore, QVXExCalcAuditTrail& auditTrail,
+    QVXExCalcSecurity(QVXExCalcSession& session, QVXDataStore& patientStore, QVXExCalcAuditTrail& auditTrail,
                       QVXRegistry& settings);
 
-    void SetDialogs(IQVXExCalcDialogs* dialogs) { m_dialogs = dialogs; }
     // Opens the patient database as the server does; false when it cannot.
     void SetOpenPatientDatabase(std::function<bool()> open) { m_openPatientDatabase = std::move(open); }
     // The answer of the registered active server for a function id; false
@@ -129,9 +114,9 @@ public:
     // False when the database failed.
     bool GetAutoLogoutTime(int32_t& autoLogoutTime);
 
-    std::string GetCurrentUserID() const { return m_state.currentStaff.GetIDNum(); }
+    std::string GetCurrentUserID() const;
     std::string GetCurrentRole() const;
-    std::string GetCurrentUserLogin() const { return m_state.currentStaff.GetLogin(); }
+    std::string GetCurrentUserLogin() const;
 
     // The audit switches as the data store keeps them.
     void ReadAuditOptions();
@@ -151,11 +136,10 @@ private:
     bool OpenPatientDatabase();
     bool AskActiveInstance(int32_t functionID) const;
 
-    QVXExCalcLoginState& m_state;
+    QVXExCalcSession& m_session;
     QVXDataStore& m_patientStore;
     QVXExCalcAuditTrail& m_auditTrail;
     QVXRegistry& m_settings;
-    IQVXExCalcDialogs* m_dialogs = nullptr;
     std::function<bool()> m_openPatientDatabase;
     std::function<bool(int32_t)> m_askActiveInstance;
     QVXStaffCollection m_staffList;

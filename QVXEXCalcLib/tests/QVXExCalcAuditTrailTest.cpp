@@ -122,7 +122,8 @@ protected:
         return lines;
     }
 
-    QVXExCalcAuditTrail m_trail;
+    QVXDataStore m_auditStore;
+    QVXExCalcAuditTrail m_trail{m_auditStore};
     QVXDataStore m_reader;
 };
 

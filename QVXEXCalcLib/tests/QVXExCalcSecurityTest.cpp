@@ -1,6 +1,7 @@
 #include "QVXExCalcSecurity.h"
 
 #include "QVXExCalcAuditTrail.h"
+#include "QVXExCalcSession.h"
 
 #include "QVXAuditRecordsCollection.h"
 #include "QVXCapturedMessages.h"
@@ -80,7 +81,7 @@ protected:
         ASSERT_EQ(m_dataStore.Store(&role), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
         m_role = role;
         StoreMember("anne.martin", "Spiro-2024 secret", "T-17");
-        m_security.SetDialogs(&m_dialogs);
+        m_previousDialogs = QVXSetExCalcDialogs(&m_dialogs);
         // The server's own data store is opened by each method.
         m_security.SetOpenPatientDatabase([this]
                                           { return m_dataStore.OpenPatientDatabase() == DS_OPEN_SUCCESS; });
@@ -88,6 +89,7 @@ protected:
 
     void TearDown() override
     {
+        QVXSetExCalcDialogs(m_previousDialogs);
         m_trail.Close();
         QVXPatientDataStoreTest::TearDown();
     }
@@ -139,11 +141,13 @@ protected:
     }
 
     QVXRole m_role;
-    QVXExCalcLoginState m_state;
-    QVXExCalcAuditTrail m_trail;
+    QVXExCalcSession m_session;
+    QVXDataStore m_auditStore;
+    QVXExCalcAuditTrail m_trail{m_auditStore};
     QVXRegistry m_settings;
-    QVXExCalcSecurity m_security{m_state, m_dataStore, m_trail, m_settings};
+    QVXExCalcSecurity m_security{m_session, m_dataStore, m_trail, m_settings};
     ScriptedDialogs m_dialogs;
+    IQVXExCalcDialogs* m_previousDialogs = nullptr;
     QVXCapturedMessages m_messages;
 };
 
@@ -155,10 +159,10 @@ TEST_P(QVXExCalcSecurityTest, TheLoginDialogLogsInWithTheRightPasswordOnly)
     int32_t mustExit = -1;
     ASSERT_TRUE(m_security.Login(8, mustExit));
     EXPECT_EQ(mustExit, 0);
-    EXPECT_TRUE(m_state.IsLoggedIn());
+    EXPECT_TRUE(!m_session.LoggedInStaff.GetLogin().empty());
     EXPECT_EQ(m_security.GetCurrentUserID(), "T-17");
     EXPECT_EQ(m_security.GetCurrentUserLogin(), "anne.martin");
-    EXPECT_EQ(m_state.currentAppID, 8);
+    EXPECT_EQ(m_session.ApplicationID, 8);
     // An empty login is no attempt; the login typed with another letter
     // case is refused like a wrong password.
     EXPECT_EQ(m_messages.BoxTexts(), (std::vector<std::string>{
@@ -180,7 +184,7 @@ TEST_P(QVXExCalcSecurityTest, AnUnknownLoginIsAnsweredLikeAWrongPasswordAndThree
     int32_t mustExit = -1;
     ASSERT_TRUE(m_security.Login(1, mustExit));
     EXPECT_EQ(mustExit, 1);
-    EXPECT_FALSE(m_state.IsLoggedIn());
+    EXPECT_FALSE(!m_session.LoggedInStaff.GetLogin().empty());
     EXPECT_EQ(m_messages.BoxTexts(), (std::vector<std::string>{
                                          "Mot de passe non valable pour login 'nobody'.",
                                          "Mot de passe non valable pour login 'anne.martin'.",
@@ -232,13 +236,13 @@ TEST_P(QVXExCalcSecurityTest, Login2CountsWrongPasswordsAndMakesTheMemberInactiv
     ASSERT_TRUE(m_security.Login2("anne.martin", "Spiro-2024 secret", 7, success, tries));
     EXPECT_EQ(success, 1);
     EXPECT_EQ(m_security.GetCurrentUserID(), "T-17");
-    EXPECT_TRUE(m_state.currentRole.GetRight(QVXRole::ViewPatient));
+    EXPECT_TRUE(m_session.Role.GetRight(QVXRole::ViewPatient));
     for (int32_t expected : {2, 1, 0})
     {
         ASSERT_TRUE(m_security.Login2("anne.martin", "wrong", 1, success, tries));
         EXPECT_EQ(success, 0);
         EXPECT_EQ(tries, expected);
-        EXPECT_FALSE(m_state.IsLoggedIn());
+        EXPECT_FALSE(!m_session.LoggedInStaff.GetLogin().empty());
     }
     EXPECT_TRUE(MemberDeleted("anne.martin"));
     ASSERT_TRUE(m_security.Login2("anne.martin", "Spiro-2024 secret", 1, success, tries));
@@ -315,7 +319,7 @@ TEST_P(QVXExCalcSecurityTest, LogoutAuditsThePatientFileUnderTheReviewProgram)
     context.hasPatientFile = true;
     context.patientKeyText = "{PATIENT}";
     m_security.Logout(8, 0, context);
-    EXPECT_FALSE(m_state.IsLoggedIn());
+    EXPECT_FALSE(!m_session.LoggedInStaff.GetLogin().empty());
     std::vector<int32_t> types = AuditTypes();
     EXPECT_EQ(types, (std::vector<int32_t>{1, 2, 10}));
     for (const QVXAuditRecord& record : AuditRecords())
