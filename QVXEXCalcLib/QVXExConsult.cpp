@@ -239,7 +239,10 @@ bool QVXExConsult::LoadExerciseData()
         variable.SetVariableId(source.variableId);
         for (int kind = 0; kind < ExDataKindCount; ++kind)
         {
-            const double value = derived.GetSummaryValue(3000 + source.calc, summaryTypes[kind]);
+            double value = derived.GetSummaryValue(3000 + source.calc, summaryTypes[kind]);
+            // The rules read 0 as "not available"; an empty summary is that.
+            if (value >= QVXGXDerivedData::EMPTY)
+                value = 0.0;
             const double converted = variable.ConvertUnits(value, QVXVariable::SI, QVXVariable::Conventional);
             m_exData[static_cast<size_t>(number)][static_cast<size_t>(kind)] =
                 converted == QVXVariable::NoValue ? value : converted;
@@ -533,6 +536,10 @@ void QVXExConsult::BuildText()
         }
         if (number >= size)
         {
+            // Without a library (already reported, or no data to read one
+            // for) every statement is missing; that is no further fault.
+            if (size == 0)
+                continue;
             QVX_REPORT("Diagnosis index: %d greater than statement table size: %d.", number, size);
             continue;
         }

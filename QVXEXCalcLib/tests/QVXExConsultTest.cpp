@@ -1,6 +1,8 @@
 #include "QVXExConsult.h"
 
 #include "QVXCapturedReports.h"
+#include "QVXSyntheticBreaths.h"
+#include "QVXVisit.h"
 #include "QVXTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -187,6 +189,33 @@ TEST_F(QVXExConsultTest, TheNBGFilesAreReadWhenChosen)
     m_consult.SetNBGFilesFlag(true);
     m_consult.ReadLimitsFile();
     EXPECT_DOUBLE_EQ(m_consult.GetLimit(5), 7.0);
+}
+
+TEST_F(QVXExConsultTest, TheSyntheticRampTestGivesItsSummaryValues)
+{
+    synthetic::GXVisit test;
+    synthetic::FillRampTest(test, 850);
+    test.visit.SetTestFlag(QVXVisit::BikeTest, 1);
+    QVXExConsult consult;
+    consult.SetAvgType(synthetic::Average(2));
+    consult.Run(&test.visit);
+    // Without rule files the run reports them and goes on.
+    EXPECT_GT(consult.GetExData(0, QVXExConsult::Peak), consult.GetExData(0, QVXExConsult::Rest));
+    // Values the test does not have are 0, never the derived data's empty
+    // marker.
+    for (int number = 0; number < QVXExConsult::ExDataCount; ++number)
+    {
+        for (int kind = 0; kind < QVXExConsult::ExDataKindCount; ++kind)
+            EXPECT_LT(consult.GetExData(number, kind), 1e30) << number << " " << kind;
+    }
+    EXPECT_GT(consult.GetExData(20, QVXExConsult::MaxWork), 0.0);
+
+    // A visit without an exercise test gives line breaks only.
+    QVXVisit empty;
+    QVXCapturedReports reports;
+    consult.Run(&empty);
+    EXPECT_TRUE(reports.Messages().empty());
+    EXPECT_EQ(consult.GetConsult(), "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
 }
 
 // The rules, on a table of EX data set by hand.
