@@ -2,6 +2,7 @@
 
 #include "QVXAssert.h"
 #include "QVXFVCEffortsCollection.h"
+#include "QVXGlobalHelpers.h"
 #include "QVXGXDerivedData.h"
 #include "QVXLine.h"
 #include "QVXMVVEffortsCollection.h"
@@ -11,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <strings.h>
 #include <fstream>
 #include <sys/stat.h>
 
@@ -305,23 +308,55 @@ bool QVXExConsult::LoadExerciseData()
 
 std::string QVXExConsult::RuleFilePath(const std::string& name) const
 {
-    return m_configFolder + name;
+    // The name comes from the doctor's record: it names a file of the
+    // folder and nothing else.
+    if (name.empty() || SanitizeFileNamePart(name) != name)
+    {
+        QVX_REPORT("Invalid rule file name: %s.", name.c_str());
+        return std::string();
+    }
+    const std::string path = m_configFolder + name;
+    if (FileExists(path))
+        return path;
+    // Names written where letter case does not count may differ in case
+    // from the file in the folder.
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry(m_configFolder.empty() ? "." : m_configFolder, error), end;
+         !error && entry != end; entry.increment(error))
+    {
+        if (strcasecmp(entry->path().filename().c_str(), name.c_str()) == 0)
+            return m_configFolder + entry->path().filename().string();
+    }
+    return path;
+}
+
+bool QVXExConsult::OpenRuleFile(const std::string& name, const char* missingFormat, const char* openFormat,
+                                std::ifstream& file, std::string& path) const
+{
+    path = RuleFilePath(name);
+    if (path.empty())
+        return false;
+    if (!FileExists(path))
+    {
+        QVX_REPORT(missingFormat, path.c_str());
+        return false;
+    }
+    file.open(path);
+    if (!file)
+    {
+        QVX_REPORT(openFormat, path.c_str());
+        return false;
+    }
+    return true;
 }
 
 void QVXExConsult::ReadLimitsFile()
 {
-    const std::string path = RuleFilePath(m_NBGFiles ? m_NBGLimitsName : m_EXLimitsName);
-    if (!FileExists(path))
-    {
-        QVX_REPORT("DrLmt file: %s does not exist.", path.c_str());
+    std::string path;
+    std::ifstream file;
+    if (!OpenRuleFile(m_NBGFiles ? m_NBGLimitsName : m_EXLimitsName, "DrLmt file: %s does not exist.",
+                      "Can't open DrLmt file: %s.", file, path))
         return;
-    }
-    std::ifstream file(path);
-    if (!file)
-    {
-        QVX_REPORT("Can't open DrLmt file: %s.", path.c_str());
-        return;
-    }
     std::string line;
     auto skip = [&](int count)
     {
@@ -378,18 +413,11 @@ void QVXExConsult::ReadLimitsFile()
 void QVXExConsult::ReadStatementLibrary()
 {
     m_statementTable.clear();
-    const std::string path = RuleFilePath(m_NBGFiles ? m_NBGLibraryName : m_EXLibraryName);
-    if (!FileExists(path))
-    {
-        QVX_REPORT("Med Lib file: %s does not exist.", path.c_str());
+    std::string path;
+    std::ifstream file;
+    if (!OpenRuleFile(m_NBGFiles ? m_NBGLibraryName : m_EXLibraryName, "Med Lib file: %s does not exist.",
+                      "Can't open Med Lib file: %s.", file, path))
         return;
-    }
-    std::ifstream file(path);
-    if (!file)
-    {
-        QVX_REPORT("Can't open Med Lib file: %s.", path.c_str());
-        return;
-    }
     std::string line;
     if (!ReadLine(file, line))
     {

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -102,7 +103,12 @@ private:
     void ComputeGrades(Grades& grades);
     void AddStatements(const Grades& grades);
     void AddConclusionForEffort1(const Grades& grades);
+    // The path of a rule file of the configuration folder; empty, reported,
+    // for a name that is not a plain file name.
     std::string RuleFilePath(const std::string& name) const;
+    // Opens the rule file, or reports with the formats why it cannot.
+    bool OpenRuleFile(const std::string& name, const char* missingFormat, const char* openFormat,
+                      std::ifstream& file, std::string& path) const;
     std::string FormatLimit(int ordinal) const;
 
     std::string m_consult;

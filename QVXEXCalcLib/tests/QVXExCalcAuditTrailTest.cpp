@@ -1,7 +1,7 @@
 #include "QVXExCalcAuditTrail.h"
 
 #include "QVXAuditChangeRecordsCollection.h"
-#include "QVXAuditRecordsCollection.h"
+#include "QVXExCalcAuditRecords.h"
 #include "QVXCapturedReports.h"
 #include "QVXTestDataStore.h"
 
@@ -88,15 +88,6 @@ protected:
             << server.GetLastError();
     }
 
-    std::vector<QVXAuditRecord> StoredRecords()
-    {
-        EXPECT_EQ(m_reader.OpenAuditDatabase(), DS_OPEN_SUCCESS) << m_reader.GetLastError();
-        QVXAuditRecordsCollection records;
-        m_reader.Load(&records);
-        m_reader.Close();
-        return records.GetItems();
-    }
-
     std::vector<QVXAuditChangeRecord> StoredChanges(const std::string& guid)
     {
         EXPECT_EQ(m_reader.OpenAuditDatabase(), DS_OPEN_SUCCESS) << m_reader.GetLastError();
@@ -144,7 +135,7 @@ TEST_P(QVXExCalcAuditTrailTest, RecordsWaitInThePendingFileWhileTheDatabaseIsDow
     BringAuditDatabaseUp();
     guids.push_back(m_trail.AppendAuditRecord(66, 8, 0, "", ""));
     EXPECT_FALSE(Exists(path));
-    std::vector<QVXAuditRecord> stored = StoredRecords();
+    std::vector<QVXAuditRecord> stored = StoredAuditRecords();
     ASSERT_EQ(stored.size(), 4u);
     std::vector<std::string> storedGuids;
     for (const QVXAuditRecord& record : stored)
@@ -182,7 +173,7 @@ TEST_P(QVXExCalcAuditTrailTest, APostedEventWhoseChangeFailedIsNotPostedTwice)
     BringAuditDatabaseUp();
     m_trail.AppendAuditRecord(21, 1, 0, "", "S-1");
     EXPECT_FALSE(Exists(QVXExCalcAuditTrail::PendingFilePath()));
-    EXPECT_EQ(StoredRecords().size(), 2u);
+    EXPECT_EQ(StoredAuditRecords().size(), 2u);
     const std::vector<QVXAuditChangeRecord> changes = StoredChanges(guid);
     ASSERT_EQ(changes.size(), 1u);
     EXPECT_EQ(changes[0].GetNewValue(), "new");
@@ -194,7 +185,7 @@ TEST_P(QVXExCalcAuditTrailTest, AChangeWithoutPendingItemsAddsOnlyTheChangeRow)
 {
     const std::string guid = m_trail.AppendAuditRecord(20, 1, 3, "edit", "S-1");
     m_trail.AppendAuditChangeRecord(guid, 1, 2, 3, 4, "old", "new", "misc");
-    const std::vector<QVXAuditRecord> stored = StoredRecords();
+    const std::vector<QVXAuditRecord> stored = StoredAuditRecords();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored[0].GetAnyChanges(), 1);
     const std::vector<QVXAuditChangeRecord> changes = StoredChanges(guid);
@@ -210,7 +201,7 @@ TEST_P(QVXExCalcAuditTrailTest, SwitchesOffWriteNothing)
     const std::string guid = m_trail.AppendAuditRecord(1, 8, 0, "", "S-1");
     EXPECT_FALSE(guid.empty());
     m_trail.AppendAuditChangeRecord(guid, 1, 2, 3, 4, "old", "new", "misc");
-    EXPECT_EQ(StoredRecords().size(), 1u);
+    EXPECT_EQ(StoredAuditRecords().size(), 1u);
     EXPECT_TRUE(StoredChanges(guid).empty());
 }
 

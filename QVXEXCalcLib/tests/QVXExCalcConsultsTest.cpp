@@ -5,7 +5,7 @@
 #include "QVXExCalcSession.h"
 
 #include "CQVXExCalc.h"
-#include "QVXAuditRecordsCollection.h"
+#include "QVXExCalcAuditRecords.h"
 #include "QVXCapturedReports.h"
 #include "QVXConsultFixture.h"
 #include "QVXInterpDoctor.h"
@@ -70,15 +70,6 @@ protected:
         doctor.SetBdrFileName(borderline);
         EXPECT_EQ(m_dataStore.Store(&doctor), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
         return static_cast<uint8_t>(doctor.GetKey().GetLongKey());
-    }
-
-    std::vector<QVXAuditRecord> AuditRecords()
-    {
-        QVXDataStore audit;
-        EXPECT_EQ(audit.OpenAuditDatabase(), DS_OPEN_SUCCESS) << audit.GetLastError();
-        QVXAuditRecordsCollection records;
-        audit.Load(&records);
-        return records.GetItems();
     }
 
     QVXTestFolder m_folder;
@@ -188,7 +179,7 @@ TEST_P(QVXExCalcConsultsTest, SavingStoresTheTextsAndAuditsTheReviewStatusChange
     EXPECT_EQ(visit.GetPFConsult(), "PF text");
     EXPECT_EQ(visit.GetGXTest().GetExConsult(), "EX text");
     EXPECT_EQ(visit.GetReviewStatus().GetIdentifier(), 5);
-    const std::vector<QVXAuditRecord> records = AuditRecords();
+    const std::vector<QVXAuditRecord> records = StoredAuditRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].GetType(), 40);
     EXPECT_EQ(records[0].GetAppID(), 8);
@@ -240,7 +231,7 @@ TEST_P(QVXExCalcConsultsTest, StatementsAreEditedInMemoryAndStoredRenumbered)
         EXPECT_EQ(text, texts[static_cast<size_t>(index)]);
         EXPECT_EQ(id, index + 1);
     }
-    const std::vector<QVXAuditRecord> records = AuditRecords();
+    const std::vector<QVXAuditRecord> records = StoredAuditRecords();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].GetType(), 42);
     EXPECT_EQ(records[0].GetData1(), 1);

@@ -3,7 +3,7 @@
 #include "QVXExCalcAuditTrail.h"
 #include "QVXExCalcSession.h"
 
-#include "QVXAuditRecordsCollection.h"
+#include "QVXExCalcAuditRecords.h"
 #include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
 #include "QVXGlobalHelpers.h"
@@ -111,11 +111,7 @@ protected:
 
     std::vector<QVXAuditRecord> AuditRecords()
     {
-        QVXDataStore audit;
-        EXPECT_EQ(audit.OpenAuditDatabase(), DS_OPEN_SUCCESS) << audit.GetLastError();
-        QVXAuditRecordsCollection records;
-        audit.Load(&records);
-        std::vector<QVXAuditRecord> items = records.GetItems();
+        std::vector<QVXAuditRecord> items = StoredAuditRecords();
         std::stable_sort(items.begin(), items.end(),
                          [](const QVXAuditRecord& a, const QVXAuditRecord& b)
                          { return a.GetAuditTime() < b.GetAuditTime(); });

@@ -183,6 +183,20 @@ TEST_F(QVXExConsultTest, LimitsFileIsReadAndAShortOneKeepsWhatItHas)
         (std::vector<std::string>{"Should be more lines in DrLmt file: " + m_folder.Path() + "/Short.txt."}));
 }
 
+TEST_F(QVXExConsultTest, RuleFileNamesStayInsideTheFolderAndIgnoreLetterCase)
+{
+    WriteFile(m_folder.Path() + "/EXLMT.TXT", LimitsText(std::vector<double>(64, 3.0)));
+    m_consult.ReadLimitsFile();
+    EXPECT_DOUBLE_EQ(m_consult.GetLimit(64), 3.0);
+
+    m_consult.SetEXFiles("../EXLib.txt", "sub/EXLmt.txt");
+    QVXCapturedReports reports;
+    m_consult.ReadLimitsFile();
+    m_consult.ReadStatementLibrary();
+    EXPECT_EQ(reports.Messages(), (std::vector<std::string>{"Invalid rule file name: sub/EXLmt.txt.",
+                                                            "Invalid rule file name: ../EXLib.txt."}));
+}
+
 TEST_F(QVXExConsultTest, TheNBGFilesAreReadWhenChosen)
 {
     WriteFile(m_folder.Path() + "/NBGLmt.txt", LimitsText(std::vector<double>(64, 7.0)));
