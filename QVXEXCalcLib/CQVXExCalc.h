@@ -8,6 +8,7 @@
 #include "QVXAvgType.h"
 #include "QVXDataStore.h"
 #include "QVXDateTime.h"
+#include "QVXGXTest.h"
 #include "QVXRegistry.h"
 #include "QVXVariablesCollection.h"
 
@@ -18,9 +19,12 @@
 
 class QVXExCalcSession;
 class QVXGXDerivedData;
-class QVXGXTest;
+class QVXPFEffort;
+class QVXPFEffortsCollection;
 class QVXPatientFile;
+class QVXVariable;
 class QVXVisit;
+class QVXVisitLogEntry;
 
 // The calculation server object: one patient file with its current visit,
 // the gas-exchange calculation slots and text tables drawn from it, and the
@@ -269,6 +273,84 @@ private:
     QVXVisit* CurrentVisit() const;
     HRESULT MakeVisitCurrent(int index);
     HRESULT GetVisitMeasure(double* output, float (QVXVisit::*measure)() const);
+    // Gas-exchange slots: the index check (1010), and the computed check
+    // (1013) after it.
+    HRESULT FindSlot(int32_t nCalcIndex, GXCalcSlot*& slot);
+    HRESULT FindComputedSlot(int32_t nCalcIndex, GXCalcSlot*& slot);
+    // The slot's derived data; reported when the slot was removed.
+    QVXGXDerivedData* SlotDerivedData(GXCalcSlot& slot);
+    void InitializeSlot(GXCalcSlot& slot, QVXVisit& visit);
+    HRESULT GetSlotMarker(int32_t nCalcIndex, int32_t* output, int (QVXGXDerivedData::*marker)() const);
+    // A stored value of a variable in the units the user chose.
+    static double ToDisplayUnits(int32_t variableId, double value);
+
+    // Text rows: ids split at a delimiter (ending at the first empty
+    // field); the text of one value, empty for the derived data's empty mark.
+    static std::vector<int32_t> ParseIds(const std::string& text, char delimiter);
+    static std::string CellText(double value, int32_t variableId, int32_t decimalPlaces, bool convert);
+    int32_t CollectStandardEvents(GXCalcSlot& slot);
+    void BuildTDRows(GXCalcSlot& slot);
+
+    // Variable definitions, loaded on first use (1008, 1000), and the
+    // lookups by type: below 0 none, 0 all, 255 all but gas exchange, else
+    // that test type.
+    HRESULT LoadVariables();
+    int32_t CountVariables(int16_t variableType) const;
+    const QVXVariable* FindVariable(int32_t index, int16_t variableType) const;
+    // The test type of a variable id; an unknown id leaves testType as it is.
+    void GetVariableTestType(int32_t variableId, int32_t& testType) const;
+    // False only when the current visit's test has exactly one data window
+    // and it is not the whole-test window.
+    bool NoSingleDataWindow() const;
+    struct VariableOutputs
+    {
+        std::string* pUserName;
+        int32_t* pID;
+        double* pDefaultMinimum;
+        double* pDefaultMaximum;
+        double* pStep;
+        int16_t* pDecimals;
+        int16_t* pGraphDecimals;
+        std::string* pUnit;
+        int32_t* pTestTypeID;
+        int32_t* pPDLevel;
+        std::string* pFixedPred;
+        int32_t* bRatio;
+        double* pAutoScaleMinimum;
+        void ClearAll() const;
+    };
+    HRESULT ReadVariable(int32_t nIndex, int16_t nVariableType, VariableOutputs& outputs);
+    // Events of the current visit (log entries of types 2, 4 and 5) and
+    // their seconds from the start of the gas-exchange test.
+    std::vector<const QVXVisitLogEntry*> CurrentVisitEvents() const;
+    static int32_t ElapsedEventSeconds(const QVXOleDateTime& eventTime, const QVXOleDateTime& testStart);
+    // The current visit's gas-exchange test when it has been loaded.
+    const QVXGXTest* LoadedGXTest() const;
+    HRESULT GetWindow(const std::vector<QVXGXTest::TimeWindow>& windows, int16_t nIndex, int32_t* nStart,
+                      int32_t* nEnd);
+
+    // Pulmonary-function values and the trend, stage and time tables.
+    QVXPFEffortsCollection* EffortsOfTestType(QVXVisit& visit, int32_t testType);
+    // The efforts of a test for the tables: loaded first, and the exercise
+    // flow-volume and NICO efforts only when the visit has an exercise test.
+    QVXPFEffortsCollection* TableEfforts(QVXVisit& visit, int32_t testType);
+    static bool ShowsGXTest(const QVXVisit& visit);
+    static std::string SupplementalOxygenText(const QVXPFEffort& effort);
+    // The first pre, post, challenge or stage effort of a protocol stage.
+    static const QVXPFEffort* FindStageEffort(const QVXPFEffortsCollection* efforts,
+                                              const std::string& label);
+    double GetPFValue(int32_t paramId, int32_t dataType, QVXVisit& visit, std::string& text);
+    double GetPFStageValue(int32_t paramId, int32_t dataType, QVXVisit& visit);
+    HRESULT RebuildTrend(int32_t* nTrendCount);
+    HRESULT CurrentVisitForTables(QVXVisit*& visit);
+    HRESULT CheckStageRange(int32_t nStartStage, int32_t nStageCount, QVXVisit*& visit);
+    std::string StageValueCell(QVXVisit& visit, const std::string& label, int32_t id);
+    void BuildTimeSeries(QVXVisit& visit, int32_t id);
+    void AddTimeRow(const QVXDateTime& dateTime, const QVXPFEffort& effort);
+    HRESULT CheckTimeRange(int32_t nStartTime, int32_t nTimeCount);
+    const TimeSeriesPoint* FindTimePoint(int32_t id, const TimeRow& row, const TimeSeries*& series) const;
+    void LoadOnePFTest(QVXVisit& visit, int32_t testType);
+
     // Brings a visit's tests into memory from the patient database; what a
     // visit already holds stays.
     HRESULT LoadVisitTestData(QVXVisit& visit);

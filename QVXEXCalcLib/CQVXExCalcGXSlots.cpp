@@ -1,112 +1,319 @@
 #include "CQVXExCalc.h"
 
-HRESULT CQVXExCalc::AddGXCalc(int32_t* /*nCalcIndex*/)
+#include "QVXAssert.h"
+#include "QVXGXDerivedData.h"
+#include "QVXPatientFile.h"
+#include "QVXVariable.h"
+#include "QVXVisit.h"
+
+#include <cfenv>
+
+namespace
 {
-    return E_NOTIMPL;
+constexpr const char* noDerivedData = "GXDerivedData object does not exist.";
+} // namespace
+
+double CQVXExCalc::ToDisplayUnits(int32_t variableId, double value)
+{
+    // The conversion depends on the variable's id alone.
+    QVXVariable variable;
+    variable.SetVariableId(variableId);
+    return variable.ToDisplayUnits(value);
 }
 
-HRESULT CQVXExCalc::RemoveGXCalc(int32_t /*nCalcIndex*/)
+HRESULT CQVXExCalc::FindSlot(int32_t nCalcIndex, GXCalcSlot*& slot)
 {
-    return E_NOTIMPL;
+    if (nCalcIndex < 0 || nCalcIndex >= static_cast<int32_t>(m_slots.size()))
+        return ReportError(EXCALC_ERR_INDEX);
+    slot = &m_slots[static_cast<size_t>(nCalcIndex)];
+    return S_OK;
 }
 
-HRESULT CQVXExCalc::InitializeGXCalc(int32_t /*nCalcIndex*/)
+HRESULT CQVXExCalc::FindComputedSlot(int32_t nCalcIndex, GXCalcSlot*& slot)
 {
-    return E_NOTIMPL;
+    if (HRESULT result = FindSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    if (!slot->computed)
+        return ReportError(EXCALC_ERR_NOT_COMPUTED);
+    return S_OK;
 }
 
-HRESULT CQVXExCalc::ComputeGXCalc(int32_t /*nCalcIndex*/, int32_t /*nAvgType*/, int32_t /*nAvgX*/,
-                                  int32_t /*nAvgY*/, int32_t /*bOmitExcludedData*/)
+QVXGXDerivedData* CQVXExCalc::SlotDerivedData(GXCalcSlot& slot)
 {
-    return E_NOTIMPL;
+    if (slot.derivedData == nullptr)
+        QVX_REPORT("%s", noDerivedData);
+    return slot.derivedData.get();
+}
+
+HRESULT CQVXExCalc::AddGXCalc(int32_t* nCalcIndex)
+{
+    if (nCalcIndex == nullptr)
+        return E_POINTER;
+    GXCalcSlot slot;
+    slot.derivedData = std::make_unique<QVXGXDerivedData>();
+    m_slots.push_back(std::move(slot));
+    *nCalcIndex = static_cast<int32_t>(m_slots.size()) - 1;
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::RemoveGXCalc(int32_t nCalcIndex)
+{
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    slot->derivedData.reset();
+    slot->TDColumnIds.clear();
+    slot->TDRows.clear();
+    slot->TDStandardEventRecords.clear();
+    slot->TABColumnIds.clear();
+    slot->zoneRows.clear();
+    slot->zoneRowTypes.clear();
+    return S_OK;
+}
+
+void CQVXExCalc::InitializeSlot(GXCalcSlot& slot, QVXVisit& visit)
+{
+    slot.computed = false;
+    if (slot.derivedData == nullptr)
+        return;
+    QVXGXTest& test = visit.GetGXTest();
+    slot.derivedData->Initialize(&test.GetRawData(), &test.GetManuallyEnteredData(),
+                                 &m_currentPatientFile->GetPatient(), &visit);
+}
+
+HRESULT CQVXExCalc::InitializeGXCalc(int32_t nCalcIndex)
+{
+    if (m_currentPatientFile == nullptr)
+        return ReportError(EXCALC_ERR_NO_PATIENT);
+    QVXVisitsCollection& visits = m_currentPatientFile->GetVisits();
+    if (visits.GetCurrentIndex() == -1)
+        visits.SetCurrentIndex(0);
+    QVXVisit* visit = CurrentVisit();
+    if (visit == nullptr)
+        return ReportError(EXCALC_ERR_NO_VISIT);
+    if (nCalcIndex < 0)
+    {
+        for (GXCalcSlot& slot : m_slots)
+            InitializeSlot(slot, *visit);
+        return S_OK;
+    }
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    InitializeSlot(*slot, *visit);
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::ComputeGXCalc(int32_t nCalcIndex, int32_t nAvgType, int32_t nAvgX, int32_t nAvgY,
+                                  int32_t bOmitExcludedData)
+{
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    // The calculations expect IEEE defaults: every exception masked,
+    // rounding to nearest.
+    std::fesetround(FE_TONEAREST);
+    std::feclearexcept(FE_ALL_EXCEPT);
+
+    QVXAvgType averaging;
+    averaging.SetType(static_cast<int16_t>(nAvgType));
+    averaging.SetX(nAvgX);
+    averaging.SetY(nAvgY);
+    const bool omitExcluded = bOmitExcludedData != 0;
+    if (slot->computed && slot->averaging == averaging && slot->omitExcluded == omitExcluded)
+        return S_OK;
+    slot->computed = true;
+    if (slot->derivedData != nullptr)
+        slot->derivedData->Compute(averaging, omitExcluded);
+    else
+        QVX_REPORT("%s", noDerivedData);
+    slot->averaging = averaging;
+    slot->omitExcluded = omitExcluded;
+    return S_OK;
 }
 
 HRESULT CQVXExCalc::NewGXBreathAdded()
 {
-    return E_NOTIMPL;
+    for (GXCalcSlot& slot : m_slots)
+    {
+        if (slot.derivedData != nullptr)
+            slot.derivedData->AddNewBreath(slot.averaging);
+        slot.computed = true;
+    }
+    return S_OK;
 }
 
-HRESULT CQVXExCalc::GetGXBreathCount(int32_t /*nCalcIndex*/, int32_t* /*nBreathCount*/)
+HRESULT CQVXExCalc::GetSlotMarker(int32_t nCalcIndex, int32_t* output,
+                                  int (QVXGXDerivedData::*marker)() const)
 {
-    return E_NOTIMPL;
+    if (output == nullptr)
+        return E_POINTER;
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    if (const QVXGXDerivedData* derived = SlotDerivedData(*slot))
+        *output = (derived->*marker)();
+    return S_OK;
 }
 
-HRESULT CQVXExCalc::GetGXWorkStartBreath(int32_t /*nCalcIndex*/, int32_t* /*pBreath*/)
+HRESULT CQVXExCalc::GetGXBreathCount(int32_t nCalcIndex, int32_t* nBreathCount)
 {
-    return E_NOTIMPL;
+    return GetSlotMarker(nCalcIndex, nBreathCount, &QVXGXDerivedData::GetBreathCount);
 }
 
-HRESULT CQVXExCalc::GetGXMaxWorkBreath(int32_t /*nCalcIndex*/, int32_t* /*pBreath*/)
+HRESULT CQVXExCalc::GetGXWorkStartBreath(int32_t nCalcIndex, int32_t* pBreath)
 {
-    return E_NOTIMPL;
+    return GetSlotMarker(nCalcIndex, pBreath, &QVXGXDerivedData::GetWorkStartBreath);
 }
 
-HRESULT CQVXExCalc::GetGXMaxVO2Breath(int32_t /*nCalcIndex*/, int32_t* /*pBreath*/)
+HRESULT CQVXExCalc::GetGXMaxWorkBreath(int32_t nCalcIndex, int32_t* pBreath)
 {
-    return E_NOTIMPL;
+    return GetSlotMarker(nCalcIndex, pBreath, &QVXGXDerivedData::GetMaxWorkBreath);
 }
 
-HRESULT CQVXExCalc::GetGXATBreath(int32_t /*nCalcIndex*/, int32_t* /*pBreath*/)
+HRESULT CQVXExCalc::GetGXMaxVO2Breath(int32_t nCalcIndex, int32_t* pBreath)
 {
-    return E_NOTIMPL;
+    return GetSlotMarker(nCalcIndex, pBreath, &QVXGXDerivedData::GetMaxVO2Breath);
 }
 
-HRESULT CQVXExCalc::GetGXRCBreath(int32_t /*nCalcIndex*/, int32_t* /*pBreath*/)
+HRESULT CQVXExCalc::GetGXATBreath(int32_t nCalcIndex, int32_t* pBreath)
 {
-    return E_NOTIMPL;
+    return GetSlotMarker(nCalcIndex, pBreath, &QVXGXDerivedData::GetATBreath);
 }
 
-HRESULT CQVXExCalc::GetGXRER1Breath(int32_t /*nCalcIndex*/, int32_t* /*pBreath*/)
+HRESULT CQVXExCalc::GetGXRCBreath(int32_t nCalcIndex, int32_t* pBreath)
 {
-    return E_NOTIMPL;
+    return GetSlotMarker(nCalcIndex, pBreath, &QVXGXDerivedData::GetRCBreath);
 }
 
-HRESULT CQVXExCalc::GetGXExerciseStartBreath(int32_t /*nCalcIndex*/, int32_t* /*pBreath*/)
+HRESULT CQVXExCalc::GetGXRER1Breath(int32_t nCalcIndex, int32_t* pBreath)
 {
-    return E_NOTIMPL;
+    return GetSlotMarker(nCalcIndex, pBreath, &QVXGXDerivedData::GetRER1Breath);
 }
 
-HRESULT CQVXExCalc::GetGXRecoveryStartBreath(int32_t /*nCalcIndex*/, int32_t* /*pBreath*/)
+HRESULT CQVXExCalc::GetGXExerciseStartBreath(int32_t nCalcIndex, int32_t* pBreath)
 {
-    return E_NOTIMPL;
+    return GetSlotMarker(nCalcIndex, pBreath, &QVXGXDerivedData::GetExerciseStartBreath);
 }
 
-HRESULT CQVXExCalc::GetGXBreathIndexFromTime(int32_t /*nCalcIndex*/, int16_t /*nTime*/, int32_t* /*pIndex*/)
+HRESULT CQVXExCalc::GetGXRecoveryStartBreath(int32_t nCalcIndex, int32_t* pBreath)
 {
-    return E_NOTIMPL;
+    return GetSlotMarker(nCalcIndex, pBreath, &QVXGXDerivedData::GetRecoveryStartBreath);
 }
 
-HRESULT CQVXExCalc::GetGXSummaryData(int32_t /*nCalcIndex*/, int32_t /*nVariableNumber*/,
-                                     int32_t /*nDataType*/, int32_t* /*bEmpty*/, float* /*fValue*/)
+HRESULT CQVXExCalc::GetGXBreathIndexFromTime(int32_t nCalcIndex, int16_t nTime, int32_t* pIndex)
 {
-    return E_NOTIMPL;
+    if (pIndex == nullptr)
+        return E_POINTER;
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    if (const QVXGXDerivedData* derived = SlotDerivedData(*slot))
+        *pIndex = derived->GetBreathIndexFromTime(nTime);
+    return S_OK;
 }
 
-HRESULT CQVXExCalc::GetTimeData(int32_t /*nCalcIndex*/, int32_t /*nVariableNumber*/, int32_t /*nBreathIndex*/,
-                                int32_t* /*bEmpty*/, float* /*fValue*/)
+HRESULT CQVXExCalc::GetGXSummaryData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nDataType,
+                                     int32_t* bEmpty, float* fValue)
 {
-    return E_NOTIMPL;
+    if (bEmpty == nullptr || fValue == nullptr)
+        return E_POINTER;
+    *fValue = QVXGXDerivedData::EMPTY;
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    const QVXGXDerivedData* derived = SlotDerivedData(*slot);
+    if (derived == nullptr)
+        return S_OK;
+    const double value = derived->GetSummaryValue(nVariableNumber, nDataType);
+    *fValue = static_cast<float>(value);
+    if (*fValue == QVXGXDerivedData::EMPTY)
+    {
+        *bEmpty = 1;
+        return S_OK;
+    }
+    *bEmpty = 0;
+    if (!QVXGXDerivedData::IsPercentSummaryType(nDataType))
+        *fValue = static_cast<float>(ToDisplayUnits(nVariableNumber, value));
+    return S_OK;
 }
 
-HRESULT CQVXExCalc::GetGXBxBData(int32_t /*nCalcIndex*/, int32_t /*lVariable*/, int32_t /*nBreath*/,
-                                 double* /*pValue*/)
+HRESULT CQVXExCalc::GetTimeData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nBreathIndex,
+                                int32_t* bEmpty, float* fValue)
 {
-    return E_NOTIMPL;
+    if (bEmpty == nullptr || fValue == nullptr)
+        return E_POINTER;
+    *fValue = QVXGXDerivedData::EMPTY;
+    if (!CheckViewRight())
+    {
+        *bEmpty = 1;
+        return E_ACCESSDENIED;
+    }
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    const QVXGXDerivedData* derived = SlotDerivedData(*slot);
+    if (derived == nullptr)
+        return S_OK;
+    const double value = derived->GetBreathValue(nBreathIndex, nVariableNumber, true);
+    if (static_cast<float>(value) == QVXGXDerivedData::EMPTY)
+    {
+        *bEmpty = 1;
+        return S_OK;
+    }
+    *bEmpty = 0;
+    *fValue = static_cast<float>(ToDisplayUnits(nVariableNumber, value));
+    return S_OK;
 }
 
-HRESULT CQVXExCalc::GetGXConstantValue(int32_t /*nCalcIndex*/, int32_t /*nCalcNumber*/,
-                                       std::string* /*strConstantValue*/)
+HRESULT CQVXExCalc::GetGXBxBData(int32_t nCalcIndex, int32_t lVariable, int32_t nBreath, double* pValue)
 {
-    return E_NOTIMPL;
+    if (pValue == nullptr)
+        return E_POINTER;
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    if (const QVXGXDerivedData* derived = SlotDerivedData(*slot))
+        *pValue = ToDisplayUnits(lVariable, derived->GetBreathValue(nBreath, lVariable, false));
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::GetGXConstantValue(int32_t nCalcIndex, int32_t nCalcNumber, std::string* strConstantValue)
+{
+    if (strConstantValue == nullptr)
+        return E_POINTER;
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    if (const QVXGXDerivedData* derived = SlotDerivedData(*slot))
+        derived->GetConstantValue(nCalcNumber, *strConstantValue);
+    return S_OK;
 }
 
 HRESULT CQVXExCalc::GetZoneData(int32_t /*nCalcIndex*/, int32_t* /*nRowCount*/, int32_t* /*nColumnCount*/)
 {
-    return E_NOTIMPL;
+    return S_OK;
 }
 
-HRESULT CQVXExCalc::GetZoneRow(int32_t /*nCalcIndex*/, int32_t /*nRowIndex*/, int32_t* /*nRowType*/,
-                               std::string* /*bstrRowData*/)
+HRESULT CQVXExCalc::GetZoneRow(int32_t nCalcIndex, int32_t nRowIndex, int32_t* nRowType,
+                               std::string* bstrRowData)
 {
-    return E_NOTIMPL;
+    if (nRowType == nullptr || bstrRowData == nullptr)
+        return E_POINTER;
+    if (!CheckViewRight())
+    {
+        *nRowType = 0;
+        bstrRowData->clear();
+        return E_ACCESSDENIED;
+    }
+    GXCalcSlot* slot = nullptr;
+    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
+        return result;
+    // Zone rows are never filled, so every index is out of range; a
+    // negative one is refused alike.
+    if (nRowIndex < 0 || nRowIndex >= static_cast<int32_t>(slot->zoneRows.size()))
+        return ReportError(EXCALC_ERR_ROW_INDEX);
+    *nRowType = slot->zoneRowTypes[static_cast<size_t>(nRowIndex)];
+    *bstrRowData = slot->zoneRows[static_cast<size_t>(nRowIndex)];
+    return S_OK;
 }

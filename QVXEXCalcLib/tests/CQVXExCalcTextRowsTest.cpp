@@ -1,0 +1,293 @@
+#include "QVXExCalcTestFile.h"
+
+#include "QVXCapturedReports.h"
+#include "QVXGXDerivedData.h"
+#include "QVXGlobalHelpers.h"
+
+#include <algorithm>
+
+namespace
+{
+constexpr int32_t heartRate = 68;
+constexpr int32_t VO2 = 3058;
+
+// Records at 0, 3, 6, ... seconds: breath b at 3 (b + 1) seconds.
+std::vector<double> EvenBreaths(int breathCount)
+{
+    std::vector<double> times;
+    for (int record = 0; record <= breathCount; ++record)
+        times.push_back(3.0 * record);
+    return times;
+}
+
+class CQVXExCalcTextRowsTest : public QVXExCalcTest
+{
+protected:
+    std::vector<std::string> TDRows(int32_t slot, int32_t bData, int32_t bUserEvents, int32_t bStandardEvents,
+                                    int32_t bWindows)
+    {
+        int32_t count = -1;
+        EXPECT_EQ(calc->SetTDRows(slot, bData, bUserEvents, bStandardEvents, bWindows, &count), S_OK);
+        std::vector<std::string> rows;
+        for (int32_t row = 0; row < count; ++row)
+        {
+            std::string text;
+            EXPECT_EQ(calc->GetTDRow(slot, row, &text), S_OK);
+            rows.push_back(text);
+        }
+        return rows;
+    }
+};
+
+TEST_F(CQVXExCalcTextRowsTest, TARunChecksItsBreathsAndFormatsInTheLocale)
+{
+    QVXExCalcTestFile testFile(1, EvenBreaths(12));
+    AttachWithVisit(testFile);
+    const int32_t slot = ComputedSlot();
+    int32_t breaths = 0;
+    calc->GetGXBreathCount(slot, &breaths);
+    ASSERT_EQ(breaths, 12);
+
+    std::string row = "old";
+    EXPECT_EQ(calc->GetTARow(slot, heartRate, &row), S_OK);
+    EXPECT_EQ(row, "");
+
+    EXPECT_EQ(calc->SetTACols(slot, 10, 5), DISP_E_EXCEPTION);
+    EXPECT_EQ(calc->GetLastException().description, "QVXExCalc - Compte respi invalide 5.");
+    EXPECT_EQ(calc->SetTACols(slot, 12, 0), DISP_E_EXCEPTION);
+    EXPECT_EQ(calc->GetLastException().description, "QVXExCalc - Index respi invalide 12.");
+    EXPECT_EQ(calc->SetTACols(slot, 0, -1), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1015);
+
+    ASSERT_EQ(calc->SetTACols(slot, 1, 3), S_OK);
+    ASSERT_EQ(calc->SetDecimalPlaces(slot, 1), S_OK);
+    EXPECT_EQ(calc->GetTARow(slot, heartRate, &row), S_OK);
+    EXPECT_EQ(row, "62,0;63,0;64,0");
+    EXPECT_EQ(calc->GetTARow(slot, 9999, &row), DISP_E_EXCEPTION);
+    EXPECT_EQ(calc->GetLastException().description, "QVXExCalc - Paramètre ID invalide 9999.");
+}
+
+TEST_F(CQVXExCalcTextRowsTest, EmptyTAItemsKeepTheirPlaces)
+{
+    // Variable 195 has no value in the first breaths of the ramp test.
+    constexpr int32_t sparse = 195;
+    QVXExCalcTestFile testFile(1, 850);
+    AttachWithVisit(testFile);
+    const int32_t slot = ComputedSlot();
+    QVXGXDerivedData reference;
+    QVXVisit& visit = testFile.Visit(0);
+    reference.Initialize(&visit.GetGXTest().GetRawData(), &visit.GetGXTest().GetManuallyEnteredData(),
+                         &testFile.file.GetPatient(), &visit);
+    reference.Compute(synthetic::Average(0), false);
+    int firstValue = 0;
+    while (reference.GetBreathValue(firstValue, sparse, true) == QVXGXDerivedData::EMPTY)
+        ++firstValue;
+    ASSERT_GE(firstValue, 2);
+    float value = static_cast<float>(reference.GetBreathValue(firstValue, sparse, true));
+    RoundFloatToDecimals(value, 1);
+
+    ASSERT_EQ(calc->SetDecimalPlaces(slot, 1), S_OK);
+    ASSERT_EQ(calc->SetTACols(slot, firstValue - 2, 3), S_OK);
+    std::string row;
+    EXPECT_EQ(calc->GetTARow(slot, sparse, &row), S_OK);
+    EXPECT_EQ(row, ";;" + FormatLocaleDecimal(1, value, false));
+    EXPECT_NE(row.find(','), std::string::npos);
+}
+
+TEST_F(CQVXExCalcTextRowsTest, DelimiterAndDecimalPlacesAreChecked)
+{
+    QVXExCalcTestFile testFile(1, EvenBreaths(4));
+    AttachWithVisit(testFile);
+    const int32_t slot = ComputedSlot();
+    EXPECT_EQ(calc->SetDelimeter(slot, ""), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1018);
+    EXPECT_EQ(calc->SetDecimalPlaces(slot, -1), DISP_E_EXCEPTION);
+    EXPECT_EQ(calc->GetLastException().description, "QVXExCalc - Place décimal invalide -1.");
+    EXPECT_EQ(calc->SetDelimeter(slot, "|;"), S_OK);
+    EXPECT_EQ(calc->SetDecimalPlaces(slot, 0), S_OK);
+    EXPECT_EQ(calc->SetTACols(slot, 0, 2), S_OK);
+    std::string row;
+    EXPECT_EQ(calc->GetTARow(slot, heartRate, &row), S_OK);
+    EXPECT_EQ(row, "61|62");
+    EXPECT_EQ(calc->SetDelimeter(slot + 1, ";"), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1010);
+}
+
+TEST_F(CQVXExCalcTextRowsTest, DataRowsCarryTheChosenColumns)
+{
+    QVXExCalcTestFile testFile(1, EvenBreaths(20));
+    AttachWithVisit(testFile);
+    const int32_t slot = ComputedSlot();
+    std::vector<std::string> rows = TDRows(slot, 1, 0, 0, 0);
+    EXPECT_EQ(rows, std::vector<std::string>(20, "0"));
+
+    ASSERT_EQ(calc->SetDecimalPlaces(slot, 1), S_OK);
+    ASSERT_EQ(calc->SetTDCols(slot, "68;2068"), S_OK);
+    rows = TDRows(slot, 1, 0, 0, 0);
+    ASSERT_EQ(rows.size(), 20U);
+    EXPECT_EQ(rows[0], "0;61,0;61,0");
+    EXPECT_EQ(rows[19], "0;80,0;80,0");
+
+    EXPECT_EQ(calc->SetTDCols(slot, "68;12345;2068"), DISP_E_EXCEPTION);
+    EXPECT_EQ(calc->GetLastException().description, "QVXExCalc - Paramètre ID invalide 12345.");
+    rows = TDRows(slot, 1, 0, 0, 0);
+    EXPECT_EQ(rows[0], "0;61,0;61,0");
+}
+
+TEST_F(CQVXExCalcTextRowsTest, RowsAtOneSecondGoWindowsThenEventsThenData)
+{
+    QVXExCalcTestFile testFile(1, EvenBreaths(5));
+    // Breath 1 is at 6 s.
+    testFile.AddLogEntry(0, 4, 6, "Mark");
+    testFile.AddLogEntry(0, 1, 7, "a stage, no event");
+    testFile.AddLogEntry(0, 2, 40, "Late");
+    testFile.Test(0).AddDataWindow(9, 9);
+    AttachWithVisit(testFile);
+    const int32_t slot = ComputedSlot();
+    ASSERT_EQ(calc->SetDecimalPlaces(slot, 0), S_OK);
+    ASSERT_EQ(calc->SetTDCols(slot, "68"), S_OK);
+    const std::vector<std::string> expected = {"0;61", "1;6;Mark", "0;62", "3;9;0",    "2;9;0",
+                                               "0;63", "0;64",     "0;65", "1;40;Late"};
+    EXPECT_EQ(TDRows(slot, 1, 1, 0, 1), expected);
+    int32_t count = 0;
+    EXPECT_EQ(calc->GetTDCount(slot, &count), S_OK);
+    EXPECT_EQ(count, 9);
+}
+
+TEST_F(CQVXExCalcTextRowsTest, WindowRowsOnlyForOneRealWindow)
+{
+    const struct
+    {
+        std::vector<std::pair<int32_t, int32_t>> windows;
+        int32_t rowCount;
+    } cases[] = {
+        {{}, 3},
+        {{{0, 2147483647}}, 3},
+        {{{3, 6}, {9, 12}}, 3},
+        {{{3, 6}}, 5},
+    };
+    for (const auto& entry : cases)
+    {
+        QVXExCalcTestFile testFile(1, EvenBreaths(3));
+        for (const auto& [start, end] : entry.windows)
+            testFile.Test(0).AddDataWindow(start, end);
+        AttachWithVisit(testFile);
+        const int32_t slot = ComputedSlot();
+        EXPECT_EQ(TDRows(slot, 1, 0, 0, 1).size(), static_cast<size_t>(entry.rowCount));
+        int32_t windows = -1;
+        calc->GetGXDataWindowCount(&windows);
+        EXPECT_EQ(windows, static_cast<int32_t>(entry.windows.size()));
+        calc->DetachExistingPatientFile();
+    }
+}
+
+TEST_F(CQVXExCalcTextRowsTest, BreathsInOneSecondShowTheFirstBreathsValues)
+{
+    QVXExCalcTestFile testFile(1, std::vector<double>{0.0, 3.0, 10.2, 10.4, 14.0});
+    AttachWithVisit(testFile);
+    const int32_t slot = ComputedSlot();
+    ASSERT_EQ(calc->SetDecimalPlaces(slot, 0), S_OK);
+    ASSERT_EQ(calc->SetTDCols(slot, "68"), S_OK);
+    EXPECT_EQ(TDRows(slot, 1, 0, 0, 0), (std::vector<std::string>{"0;61", "0;62", "0;62", "0;64"}));
+}
+
+TEST_F(CQVXExCalcTextRowsTest, StandardEventsInTimeOrderWithoutBreathZero)
+{
+    // Exercise starts with the first breath (left out), recovery at 30 s.
+    QVXExCalcTestFile testFile(1, EvenBreaths(20));
+    testFile.Test(0).SetStartExerciseTime(0);
+    testFile.Test(0).SetStartRecoveryTime(30);
+    AttachWithVisit(testFile);
+    const int32_t slot = ComputedSlot();
+    std::vector<std::string> rows = TDRows(slot, 0, 0, 1, 0);
+    QVXGXDerivedData reference;
+    QVXVisit& visit = testFile.Visit(0);
+    reference.Initialize(&visit.GetGXTest().GetRawData(), &visit.GetGXTest().GetManuallyEnteredData(),
+                         &testFile.file.GetPatient(), &visit);
+    reference.Compute(synthetic::Average(0), false);
+    ASSERT_EQ(reference.GetExerciseStartBreath(), 0);
+    const int recovery = reference.GetRecoveryStartBreath();
+    ASSERT_GE(recovery, 1);
+    ASSERT_FALSE(rows.empty());
+    for (const std::string& row : rows)
+        EXPECT_EQ(row.find("Depart Exercice"), std::string::npos) << row;
+    const std::string recoveryRow =
+        "1;" + std::to_string(reference.GetBreathTime(recovery)) + ";Depart Repos";
+    EXPECT_NE(std::find(rows.begin(), rows.end(), recoveryRow), rows.end());
+    int previous = -1;
+    for (const std::string& row : rows)
+    {
+        const int time = std::stoi(row.substr(2));
+        EXPECT_GE(time, previous);
+        previous = time;
+    }
+}
+
+TEST_F(CQVXExCalcTextRowsTest, TDRowIndexOutsideTheRowsIsRefused)
+{
+    QVXExCalcTestFile testFile(1, EvenBreaths(3));
+    AttachWithVisit(testFile);
+    const int32_t slot = ComputedSlot();
+    TDRows(slot, 1, 0, 0, 0);
+    std::string row;
+    for (int32_t index : {3, -1})
+    {
+        EXPECT_EQ(calc->GetTDRow(slot, index, &row), DISP_E_EXCEPTION);
+        EXPECT_EQ(LastCode(), 1019);
+    }
+    ASSERT_EQ(calc->RemoveGXCalc(slot), S_OK);
+    EXPECT_EQ(calc->GetTDRow(slot, 0, &row), DISP_E_EXCEPTION);
+
+    // Rows need the current visit's events and windows.
+    const int32_t other = ComputedSlot();
+    QVXPatientFile empty;
+    ASSERT_EQ(calc->AttachExistingPatientFile(&empty), S_OK);
+    int32_t count = -1;
+    EXPECT_EQ(calc->SetTDRows(other, 1, 0, 0, 0, &count), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1005);
+    EXPECT_EQ(count, -1);
+    calc->DetachExistingPatientFile();
+}
+
+TEST_F(CQVXExCalcTextRowsTest, TABColumnsKeepOneKind)
+{
+    QVXExCalcTestFile testFile(1, 850);
+    AttachWithVisit(testFile);
+    const int32_t slot = ComputedSlot();
+    EXPECT_EQ(calc->SetTABCols(slot, "3058;10205"), DISP_E_EXCEPTION);
+    EXPECT_EQ(calc->GetLastException().description, "QVXExCalc - Paramètre ID invalide 10205.");
+    EXPECT_EQ(calc->SetTABCols(slot, "10205;3058"), DISP_E_EXCEPTION);
+    EXPECT_EQ(calc->GetLastException().description, "QVXExCalc - Type de donnée invalide 3058.");
+    EXPECT_EQ(calc->SetTABCols(slot, "9999;3058"), DISP_E_EXCEPTION);
+    EXPECT_EQ(calc->GetLastException().description, "QVXExCalc - Paramêtre ID ou donnée type invalide 9999.");
+
+    QVXGXDerivedData reference;
+    QVXVisit& visit = testFile.Visit(0);
+    reference.Initialize(&visit.GetGXTest().GetRawData(), &visit.GetGXTest().GetManuallyEnteredData(),
+                         &testFile.file.GetPatient(), &visit);
+    reference.Compute(synthetic::Average(0), false);
+    auto cell = [&](int32_t variable, int32_t type)
+    {
+        float value = static_cast<float>(reference.GetSummaryValue(variable, type));
+        if (value == QVXGXDerivedData::EMPTY)
+            return std::string();
+        RoundFloatToDecimals(value, 2);
+        return FormatLocaleDecimal(2, value, false);
+    };
+    ASSERT_EQ(calc->SetDecimalPlaces(slot, 2), S_OK);
+    ASSERT_EQ(calc->SetTABCols(slot, "3058;68"), S_OK);
+    std::string row;
+    // Percentages of predicted (10209) pass without conversion.
+    EXPECT_EQ(calc->GetTABRow(slot, 10209, &row), S_OK);
+    EXPECT_EQ(row, cell(VO2, 10209) + ";" + cell(heartRate, 10209));
+    EXPECT_EQ(calc->GetTABRow(slot, 3058, &row), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1020);
+
+    ASSERT_EQ(calc->SetTABCols(slot, "10205;10203"), S_OK);
+    EXPECT_EQ(calc->GetTABRow(slot, VO2, &row), S_OK);
+    EXPECT_EQ(row, cell(VO2, 10205) + ";" + cell(VO2, 10203));
+    EXPECT_NE(row.find(','), std::string::npos);
+    EXPECT_EQ(calc->GetTABRow(slot, 10205, &row), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1016);
+}
+} // namespace
