@@ -355,6 +355,7 @@ bool QVXExCalcSecurity::Login2(const std::string& login, const std::string& pass
         // Answered like a wrong password for a member: the same count and
         // the same time.
         QVXPasswordHash::Verify(password, StandInHash());
+        m_patientStore.Close();
         int32_t& attempts = m_unknownLoginAttempts[login];
         if (attempts < maximumAttempts)
             ++attempts;
