@@ -1,6 +1,9 @@
 #pragma once
 
 #include "IQVXExCalc.h"
+#include "QVXExCalcAuditTrail.h"
+#include "QVXExCalcConsults.h"
+#include "QVXExCalcSecurity.h"
 
 #include "QVXAvgType.h"
 #include "QVXDataStore.h"
@@ -169,8 +172,33 @@ public:
     HRESULT SetTABCols(int32_t nCalcIndex, const std::string& bstrColumn) override;
     HRESULT GetTABRow(int32_t nCalcIndex, int32_t nVarID, std::string* bstrRow) override;
 
-    // Staff login, rights, audit, visit lists and consults.
+    // Staff login and rights (CQVXExCalcLogin.cpp), audit
+    // (CQVXExCalcAudit.cpp) and consults (CQVXExCalcConsult.cpp).
     HRESULT CanPerformFunction(int32_t lFunctionID, int32_t* bCanDo) override;
+    HRESULT Login(int32_t nAppID, int32_t* bMustExit) override;
+    HRESULT Logout(int32_t nAppID, int32_t bAutoLogoff) override;
+    HRESULT ChangePassword(int32_t nAppID, int32_t* bMustExit) override;
+    HRESULT GetCurrentUserID(std::string* bstrID) override;
+    HRESULT GetCurrentRole(std::string* bstrRoleGUID) override;
+    HRESULT GetCurrentUserLogin(std::string* bstrUserLogin) override;
+    HRESULT GetAutoLogoutTime(int32_t* pAutoLogoutTime) override;
+    HRESULT Login2(const std::string& strLogin, const std::string& strPassword, int32_t nAppID,
+                   int32_t* bSuccess, int32_t* nTriesRemaining) override;
+    HRESULT AppendAuditRecord(int32_t nType, int32_t nAppID, int32_t nData1,
+                              const std::string& bstrData2) override;
+    HRESULT AppendAuditRecordGetAuditGUID(int32_t nType, int32_t nAppID, int32_t nData1,
+                                          const std::string& bstrData2, std::string* pbstrAuditGUID) override;
+    HRESULT AppendAuditChangeRecord(const std::string& bstrAuditGUID, int32_t nIndex, int32_t nLevel,
+                                    int32_t nCategory, int32_t nItem, const std::string& bstrOldValue,
+                                    const std::string& bstrNewValue,
+                                    const std::string& bstrMiscValue) override;
+    HRESULT RunConsult(int32_t nType, std::string* strConsult) override;
+    HRESULT SaveConsultForCurrentVisit(const std::string& pfConsult, const std::string& exConsult,
+                                       int32_t reviewStatus, int32_t* lSuccess) override;
+    HRESULT GetConsultStatement(int32_t nIndex, std::string* statement, int32_t* nID) override;
+    HRESULT GetConsultStatementCount(int32_t* nCount, int32_t nType) override;
+    HRESULT StoreConsultStatements() override;
+    HRESULT EditConsultStatement(int32_t nAction, const std::string& statement, int32_t nID) override;
 
     // One standard event of a TD table: a marker breath's rounded time.
     struct TDStandardEvent
@@ -398,5 +426,14 @@ private:
     int32_t m_PFDecimalPlaces = 5;
     char m_PFDelimiter = ';';
 
-    // Staff login, rights, audit, visit lists and consults: members below.
+    // Staff login, rights, audit and consults, on the data stores, the
+    // settings and the session above.
+    QVXExCalcSecurity MakeSecurity();
+    QVXExCalcConsults MakeConsults();
+    bool CheckEditRight();
+    // Stores the patient file with its visits; false when it cannot.
+    bool StorePatientFile(QVXPatientFile& patientFile);
+    QVXExCalcAuditTrail m_auditTrail{m_auditDataStore};
+    QVXExCalcSecurity m_security{MakeSecurity()};
+    QVXExCalcConsults m_consults{MakeConsults()};
 };

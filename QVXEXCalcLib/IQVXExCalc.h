@@ -182,6 +182,37 @@ public:
 
     // Staff login, rights, audit, visit lists and consults.
     virtual HRESULT CanPerformFunction(int32_t lFunctionID, int32_t* bCanDo) = 0;
+    // Login through the login dialog; bMustExit 1 when it was cancelled.
+    virtual HRESULT Login(int32_t nAppID, int32_t* bMustExit) = 0;
+    virtual HRESULT Logout(int32_t nAppID, int32_t bAutoLogoff) = 0;
+    virtual HRESULT ChangePassword(int32_t nAppID, int32_t* bMustExit) = 0;
+    virtual HRESULT GetCurrentUserID(std::string* bstrID) = 0;
+    virtual HRESULT GetCurrentRole(std::string* bstrRoleGUID) = 0;
+    virtual HRESULT GetCurrentUserLogin(std::string* bstrUserLogin) = 0;
+    virtual HRESULT GetAutoLogoutTime(int32_t* pAutoLogoutTime) = 0;
+    // Login with a login and password the client collected.
+    virtual HRESULT Login2(const std::string& strLogin, const std::string& strPassword, int32_t nAppID,
+                           int32_t* bSuccess, int32_t* nTriesRemaining) = 0;
+    virtual HRESULT AppendAuditRecord(int32_t nType, int32_t nAppID, int32_t nData1,
+                                      const std::string& bstrData2) = 0;
+    virtual HRESULT AppendAuditRecordGetAuditGUID(int32_t nType, int32_t nAppID, int32_t nData1,
+                                                  const std::string& bstrData2,
+                                                  std::string* pbstrAuditGUID) = 0;
+    virtual HRESULT AppendAuditChangeRecord(const std::string& bstrAuditGUID, int32_t nIndex, int32_t nLevel,
+                                            int32_t nCategory, int32_t nItem, const std::string& bstrOldValue,
+                                            const std::string& bstrNewValue,
+                                            const std::string& bstrMiscValue) = 0;
+    // 0: the pulmonary-function consult of the current visit; any other
+    // type: the exercise consult.
+    virtual HRESULT RunConsult(int32_t nType, std::string* strConsult) = 0;
+    // lSuccess 1 stored, 2 patient locked, 0 not done.
+    virtual HRESULT SaveConsultForCurrentVisit(const std::string& pfConsult, const std::string& exConsult,
+                                               int32_t reviewStatus, int32_t* lSuccess) = 0;
+    virtual HRESULT GetConsultStatement(int32_t nIndex, std::string* statement, int32_t* nID) = 0;
+    virtual HRESULT GetConsultStatementCount(int32_t* nCount, int32_t nType) = 0;
+    virtual HRESULT StoreConsultStatements() = 0;
+    // nAction 0 delete, 1 insert, 2 replace the statement at nID.
+    virtual HRESULT EditConsultStatement(int32_t nAction, const std::string& statement, int32_t nID) = 0;
 };
 
 // Creates a calculation object by its ProgID (with or without the version
