@@ -129,35 +129,18 @@ void QVXNoninSPO2IOMan::ThreadProc()
 {
     std::vector<uint8_t> line;
     line.reserve(LINE_BUFFER_BYTES);
-    bool reading = false;
-    for (;;)
-    {
-        if (!reading)
-        {
-            WaitForCommand();
-            if (HandleCommand(reading))
-                return;
-            continue;
-        }
-        uint8_t byte = 0;
-        const ReadOutcome outcome = ReadByteOrCommand(byte, -1);
-        // A port that failed (the instrument went away) is not read again
-        // until the next command.
-        if (outcome == ReadOutcome::Failed)
-            WaitForCommand();
-        if (outcome == ReadOutcome::Byte)
-        {
-            // A line longer than the buffer keeps its last bytes.
-            if (line.size() == size_t(LINE_BUFFER_BYTES))
-                line.erase(line.begin());
-            line.push_back(byte);
-            if (byte == LINE_FEED)
-            {
-                ProcessData(0, &line);
-                line.clear();
-            }
-        }
-        if (IsCommandPending() && HandleCommand(reading))
-            return;
-    }
+    RunReadingLoop([] { return -1; },
+                   [&](uint8_t byte)
+                   {
+                       // A line longer than the buffer keeps its last bytes.
+                       if (line.size() == size_t(LINE_BUFFER_BYTES))
+                           line.erase(line.begin());
+                       line.push_back(byte);
+                       if (byte == LINE_FEED)
+                       {
+                           ProcessData(0, &line);
+                           line.clear();
+                       }
+                   },
+                   [] {});
 }

@@ -131,6 +131,55 @@ bool QVXSerialIOMan::HandleCommand(bool& working)
     return false;
 }
 
+void QVXSerialIOMan::RunReadingLoop(const std::function<int()>& timeoutMs,
+                                    const std::function<void(uint8_t)>& onByte,
+                                    const std::function<void()>& onTimeout)
+{
+    bool reading = false;
+    for (;;)
+    {
+        if (!reading)
+        {
+            WaitForCommand();
+            if (HandleCommand(reading))
+                return;
+            continue;
+        }
+        uint8_t byte = 0;
+        const ReadOutcome outcome = ReadByteOrCommand(byte, timeoutMs());
+        if (outcome == ReadOutcome::TimedOut)
+            onTimeout();
+        if (outcome == ReadOutcome::Failed)
+            WaitForCommand();
+        if (outcome == ReadOutcome::Byte)
+            onByte(byte);
+        // A read that completed at once looks at the command without waiting.
+        if (IsCommandPending() && HandleCommand(reading))
+            return;
+    }
+}
+
+void QVXSerialIOMan::RunPollingLoop(int periodMs, int steps, const std::function<void(int)>& step)
+{
+    bool polling = false;
+    int next = 0;
+    for (;;)
+    {
+        const bool woke = m_wake.Wait(polling ? periodMs : -1);
+        if (m_commandPending)
+        {
+            if (HandleCommand(polling))
+                return;
+            next = 0;
+            continue;
+        }
+        if (woke || !polling)
+            continue;
+        step(next);
+        next = (next + 1) % steps;
+    }
+}
+
 void QVXSerialIOMan::StartThread()
 {
     if (m_threadRunning)

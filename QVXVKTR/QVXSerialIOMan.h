@@ -5,6 +5,7 @@
 #include "QVXSerialComm.h"
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -79,6 +80,14 @@ protected:
     // The command toggles the thread between idle and working; true when
     // the thread is to end (quit requested, acknowledged).
     bool HandleCommand(bool& working);
+    // The loop of a thread that reads byte by byte while working: the wait
+    // for a byte lasts timeoutMs() (negative: no limit); a port that failed
+    // (the instrument went away) is not read again until the next command.
+    void RunReadingLoop(const std::function<int()>& timeoutMs, const std::function<void(uint8_t)>& onByte,
+                        const std::function<void()>& onTimeout);
+    // The loop of a thread that polls: one step in turn every periodMs while
+    // working; a command restarts at step 0.
+    void RunPollingLoop(int periodMs, int steps, const std::function<void(int)>& step);
     // The thread ends on its own (it clears its running mark first).
     void MarkThreadEnded() { m_threadRunning = false; }
 

@@ -201,24 +201,10 @@ void QVXTangoBPIOMan::ThreadProc()
 {
     std::vector<uint8_t> message;
     message.reserve(RESULT_MESSAGE_BYTES);
-    bool reading = false;
-    for (;;)
-    {
-        if (!reading)
-        {
-            WaitForCommand();
-            if (HandleCommand(reading))
-                return;
-            continue;
-        }
-        const bool askForSpO2 = IsInputActive(SPO2_INPUT) && message.empty();
-        uint8_t byte = 0;
-        const ReadOutcome outcome = ReadByteOrCommand(byte, askForSpO2 ? m_spo2PollMs : -1);
-        if (outcome == ReadOutcome::TimedOut)
-            SendCommand("SPO2\n\r");
-        if (outcome == ReadOutcome::Failed)
-            WaitForCommand();
-        if (outcome == ReadOutcome::Byte)
+    RunReadingLoop(
+        // After a second of silence the oxygen saturation is asked for.
+        [&] { return IsInputActive(SPO2_INPUT) && message.empty() ? m_spo2PollMs : -1; },
+        [&](uint8_t byte)
         {
             if (message.size() == RESULT_MESSAGE_BYTES)
                 message.erase(message.begin());
@@ -229,8 +215,6 @@ void QVXTangoBPIOMan::ThreadProc()
                 ProcessData(0, &message);
                 message.clear();
             }
-        }
-        if (IsCommandPending() && HandleCommand(reading))
-            return;
-    }
+        },
+        [this] { SendCommand("SPO2\n\r"); });
 }

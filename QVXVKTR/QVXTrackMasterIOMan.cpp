@@ -328,21 +328,5 @@ void QVXTrackMasterIOMan::PollStep(int step)
 
 void QVXTrackMasterIOMan::ThreadProc()
 {
-    bool polling = false;
-    int step = 0;
-    for (;;)
-    {
-        const bool woke = WakeEvent().Wait(polling ? int(INPUT_PERIOD_MS) : -1);
-        if (IsCommandPending())
-        {
-            if (HandleCommand(polling))
-                return;
-            step = 0;
-            continue;
-        }
-        if (woke || !polling)
-            continue;
-        PollStep(step);
-        step = (step + 1) % POLL_STEPS;
-    }
+    RunPollingLoop(int(INPUT_PERIOD_MS), POLL_STEPS, [this](int step) { PollStep(step); });
 }
