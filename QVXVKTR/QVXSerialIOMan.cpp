@@ -97,17 +97,14 @@ QVXSerialIOMan::ReadOutcome QVXSerialIOMan::ReadByteOrCommand(uint8_t& byte, int
     // The wake event is set by the read's end or by a command, which sets
     // its flag first: a wake without the flag is the read.
     const bool woke = !m_commandPending && m_wake.Wait(timeoutMs);
-    if (m_commandPending)
-    {
-        m_port.CancelAsyncIO();
-        return ReadOutcome::Command;
-    }
-    if (!woke)
-    {
-        m_port.CancelAsyncIO();
-        return ReadOutcome::TimedOut;
-    }
-    return m_port.CompleteAsyncIO(&byte) == 1 ? ReadOutcome::Byte : ReadOutcome::Failed;
+    if (woke && !m_commandPending)
+        return m_port.CompleteAsyncIO(&byte) == 1 ? ReadOutcome::Byte : ReadOutcome::Failed;
+    m_port.CancelAsyncIO();
+    // A byte that came in as the wait ended still counts; the command is
+    // looked at next.
+    if (m_port.GetIOResult() == 1)
+        return ReadOutcome::Byte;
+    return m_commandPending ? ReadOutcome::Command : ReadOutcome::TimedOut;
 }
 
 void QVXSerialIOMan::WaitForCommand()

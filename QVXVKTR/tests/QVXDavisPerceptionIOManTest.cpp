@@ -30,10 +30,12 @@ protected:
         ioMan.SetLineSettleMs(0);
     }
 
-    // The clock runs only while the station cannot hear the port.
+    // The clock runs only while the station cannot hear the port, once the
+    // first speed's command (6 bytes) has gone by unheard.
     bool OpenOn(QVXDavisPerceptionSim& station)
     {
-        return WhileClockRuns([&] { return ioMan.Open(); }, 100, [&] { return !station.LineMatches(); });
+        return WhileClockRuns([&] { return ioMan.Open(); }, 100,
+                              [&] { return station.Received().size() >= 6 && !station.LineMatches(); });
     }
 
     StationProbe ioMan;

@@ -7,6 +7,7 @@
 
 #include "QVXCapturedReports.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -41,10 +42,23 @@ protected:
         ioMan.SetLineSettleMs(0);
     }
 
-    // The line search's time-outs run while the bike cannot hear the port.
+    // The line search's time-outs run while the bike cannot hear the port
+    // and has had every whole command so far ("0,VR\r").
     bool OpenOn(QVXLodeBikeSim& bike)
     {
-        return WhileClockRuns([&] { return ioMan.Open(); }, 50, [&] { return !bike.LineMatches(); });
+        return WhileClockRuns([&] { return ioMan.Open(); }, 50,
+                              [&]
+                              {
+                                  const size_t heard = bike.Received().size();
+                                  return heard > 0 && heard % 5 == 0 && !bike.LineMatches();
+                              });
+    }
+
+    // The commands that opened the bike, from its identification on.
+    std::vector<std::string> LastCommands(QVXLodeBikeSim& bike, size_t count)
+    {
+        const std::vector<std::string> all = bike.Commands();
+        return std::vector<std::string>(all.end() - long(std::min(count, all.size())), all.end());
     }
 
     QVXHwSetupSettings setup;
@@ -59,7 +73,7 @@ TEST_F(QVXLodeBikeIOManTest, ABikeOnlyAt38400BaudIsFoundThirdAndTakenIntoRemoteC
     bike.SetModel(20, 400);
     ASSERT_TRUE(OpenOn(bike));
     EXPECT_FALSE(ioMan.IsSevenBitModel());
-    EXPECT_EQ(bike.Commands(), (std::vector<std::string>{"VR", "SN", "RS", "TR"}));
+    EXPECT_EQ(LastCommands(bike, 4), (std::vector<std::string>{"VR", "SN", "RS", "TR"}));
     // Two unheard tries at each of the first two settings.
     const std::vector<uint8_t> received = bike.Received();
     EXPECT_EQ(std::string(received.begin(), received.end()),
@@ -78,7 +92,7 @@ TEST_F(QVXLodeBikeIOManTest, TheSevenBitModelSkipsTheSerialNumberAndLeavesItsMan
     bike.SetState(3);
     ASSERT_TRUE(OpenOn(bike));
     EXPECT_TRUE(ioMan.IsSevenBitModel());
-    EXPECT_EQ(bike.Commands(), (std::vector<std::string>{"VR", "RS", "EP", "TR"}));
+    EXPECT_EQ(LastCommands(bike, 4), (std::vector<std::string>{"VR", "RS", "EP", "TR"}));
 }
 
 TEST_F(QVXLodeBikeIOManTest, VitalInputsAreMappedOnlyOnModelsThatHaveThem)
