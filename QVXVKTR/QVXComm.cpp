@@ -8,6 +8,7 @@
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -21,6 +22,19 @@ int64_t MillisecondsSince(QVXSteadyClock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(QVXGetSteadyClock().Now() - start).count();
 }
+
+// A read traces what it gathered once, not each step on the way; the reader
+// and a writer on another thread each keep their own quiet spell.
+thread_local int t_quietTrace = 0;
+
+class QuietTrace
+{
+public:
+    QuietTrace() { ++t_quietTrace; }
+    ~QuietTrace() { --t_quietTrace; }
+    QuietTrace(const QuietTrace&) = delete;
+    QuietTrace& operator=(const QuietTrace&) = delete;
+};
 } // namespace
 
 QVXCommTrace::QVXCommTrace() = default;
@@ -157,17 +171,18 @@ int QVXComm::Purge(int maxBytes)
     if (maxBytes > 0 && maxBytes < waiting)
         waiting = maxBytes;
     std::vector<uint8_t> bytes(static_cast<size_t>(waiting));
-    const bool traceWas = m_traceOn;
-    m_traceOn = false;
-    const int read = Read(bytes.data(), waiting, NoTerminator, 0);
-    m_traceOn = traceWas;
+    int read = 0;
+    {
+        QuietTrace quiet;
+        read = Read(bytes.data(), waiting, NoTerminator, 0);
+    }
     Trace(QVXCommTrace::KindPurged, std::max(read, 0), bytes.data());
     return std::max(read, 0);
 }
 
 int QVXComm::StartAsyncRead(uint8_t* buffer, int count, QVXEvent& done)
 {
-    if (m_readPending || m_writePending)
+    if (m_readPending)
     {
         QVX_REPORT("Async operation already pending!");
         return -1;
@@ -183,30 +198,25 @@ int QVXComm::StartAsyncRead(uint8_t* buffer, int count, QVXEvent& done)
 
 int QVXComm::CompleteAsyncIO(const uint8_t* buffer)
 {
-    if (!m_readPending && !m_writePending)
+    if (!m_readPending)
     {
         QVX_REPORT("Async IO is not pending!");
         return -1;
     }
     const int result = GetIOResult();
-    const int kind = m_readPending ? QVXCommTrace::KindRead : QVXCommTrace::KindWrite;
-    if (m_readPending)
-        m_readPending = false;
-    else
-        m_writePending = false;
+    m_readPending = false;
     if (result >= 0)
-        Trace(kind, result, buffer);
+        Trace(QVXCommTrace::KindRead, result, buffer);
     return result;
 }
 
 bool QVXComm::CancelAsyncIO()
 {
-    if (!m_readPending && !m_writePending)
+    if (!m_readPending)
         return false;
     if (!CancelIO())
         return false;
     m_readPending = false;
-    m_writePending = false;
     Trace(QVXCommTrace::KindCancelled, 0, nullptr);
     return true;
 }
@@ -231,70 +241,51 @@ int QVXComm::Read(uint8_t* buffer, int length, int terminator, int timeoutMs)
 {
     const int waitingAtStart = GetInQueueCount();
     const auto start = QVXGetSteadyClock().Now();
-    const bool traceWas = m_traceOn;
-    m_traceOn = false;
-
     int total = 0;
-    int remainingMs = timeoutMs;
-    while (total < length)
     {
-        int read = 0;
-        if (terminator < 0)
+        QuietTrace quiet;
+        int remainingMs = timeoutMs;
+        while (total < length)
         {
-            read = ReadWithoutTerminator(buffer + total, length - total, timeoutMs);
+            int read = 0;
+            if (terminator < 0)
+            {
+                read = ReadWithoutTerminator(buffer + total, length - total, timeoutMs);
+            }
+            else
+            {
+                read = Read(buffer + total, 1, NoTerminator, remainingMs);
+            }
+            if (read < 0)
+                break;
+            total += read;
+            if (terminator >= 0 && read > 0 && buffer[total - 1] == static_cast<uint8_t>(terminator))
+                break;
+            if (total < waitingAtStart && read > 0)
+                continue;
+            remainingMs = timeoutMs - static_cast<int>(MillisecondsSince(start));
+            if (remainingMs <= 0)
+                break;
         }
-        else
-        {
-            read = Read(buffer + total, 1, NoTerminator, remainingMs);
-        }
-        if (read < 0)
-            break;
-        total += read;
-        if (terminator >= 0 && read > 0 && buffer[total - 1] == static_cast<uint8_t>(terminator))
-            break;
-        if (total < waitingAtStart && read > 0)
-            continue;
-        remainingMs = timeoutMs - static_cast<int>(MillisecondsSince(start));
-        if (remainingMs <= 0)
-            break;
     }
-
-    m_traceOn = traceWas;
     Trace(QVXCommTrace::KindRead, total, buffer);
     return total;
 }
 
 bool QVXComm::Write(const uint8_t* data, int length)
 {
-    if (m_readPending || m_writePending)
-    {
-        QVX_REPORT("Async operation already pending!");
-        return false;
-    }
-    const bool traceWas = m_traceOn;
-    m_traceOn = false;
+    // Writers queue behind each other; a pending read does not hold them up.
+    std::lock_guard<std::mutex> writing(m_writeLock);
+    m_writePending = true;
     int written = 0;
     QVXEvent done(true);
     for (; written < length; ++written)
     {
         done.Reset();
-        const int result = StartWrite(data + written, 1, done);
-        if (result > 0)
-            continue;
-        if (result < 0)
-            break;
-        m_writePending = true;
-        if (!done.Wait(WriteByteTimeoutMs))
-        {
-            m_traceOn = traceWas;
-            CancelAsyncIO();
-            return false;
-        }
-        m_writePending = false;
-        if (GetIOResult() != 1)
+        if (StartWrite(data + written, 1, done) != 1)
             break;
     }
-    m_traceOn = traceWas;
+    m_writePending = false;
     Trace(QVXCommTrace::KindWrite, written, data);
     return written == length;
 }
@@ -319,8 +310,10 @@ bool QVXComm::OpenTrace(const char* path)
 
 void QVXComm::Trace(int kind, int length, const void* data)
 {
+    if (!m_traceOn || t_quietTrace > 0)
+        return;
+    std::lock_guard<std::mutex> tracing(m_traceLock);
     if (m_trace.IsOpen() && m_trace.GetLineCount() >= m_maxTraceLines)
         m_trace.Restart();
-    if (m_traceOn)
-        m_trace.AddLine(m_trace.FormatLine(kind, length, data));
+    m_trace.AddLine(m_trace.FormatLine(kind, length, data));
 }

@@ -2,8 +2,10 @@
 
 #include "QVXStopwatch.h"
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 class QVXEvent;
@@ -54,7 +56,8 @@ private:
 // number and description, one asynchronous read or write at a time,
 // blocking reads with a terminator and a time-out, byte-wise writes, purge,
 // and the communication trace. A subclass implements the device slots.
-// Used by one thread at a time.
+// Reads belong to one thread at a time; writes have a path of their own
+// with a lock, so a command goes out while a read waits for its reply.
 class QVXComm
 {
 public:
@@ -69,9 +72,11 @@ public:
     QVXComm(const QVXComm&) = delete;
     QVXComm& operator=(const QVXComm&) = delete;
 
-    // The device slots. StartRead and StartWrite answer the byte count when
-    // the whole transfer completed at once, 0 when it is pending (the event
-    // is set when it ends) and -1 on error.
+    // The device slots. StartRead answers the byte count when the whole
+    // transfer completed at once, 0 when it is pending (the event is set
+    // when it ends) and -1 on error. StartWrite moves its bytes before it
+    // returns (waiting at most WriteByteTimeoutMs for room) and answers the
+    // count, or -1; it never disturbs a pending read.
     virtual bool OpenDevice() = 0;
     virtual bool CloseDevice() = 0;
     virtual int GetInQueueCount() = 0;
@@ -88,7 +93,7 @@ public:
     // and smaller; answers the count.
     int Purge(int maxBytes);
     int StartAsyncRead(uint8_t* buffer, int count, QVXEvent& done);
-    // The bytes of the pending read or write; -1 (reported) without one.
+    // The bytes of the pending read; -1 (reported) without one.
     int CompleteAsyncIO(const uint8_t* buffer);
     bool CancelAsyncIO();
     // Reads up to length bytes: stops after the terminator byte (0..255),
@@ -125,8 +130,10 @@ private:
     bool m_isOpen = false;
     bool m_traceFileOpen = false;
     bool m_traceOn = false;
-    bool m_readPending = false;
-    bool m_writePending = false;
+    std::atomic<bool> m_readPending{false};
+    std::atomic<bool> m_writePending{false};
+    std::mutex m_writeLock;
+    std::mutex m_traceLock;
     int m_maxTraceLines = MaxTraceLines;
     int m_port = 0;
     std::string m_description;

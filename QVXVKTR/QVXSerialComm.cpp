@@ -251,49 +251,49 @@ int QVXSerialComm::StartRead(uint8_t* buffer, int count, QVXEvent& done)
     m_transferDone = false;
     m_transferFailed = false;
     m_cancel = false;
-    m_transfer = std::thread([this, &done] { RunTransfer(true, done); });
+    m_transfer = std::thread([this, &done] { RunTransfer(done); });
     return 0;
 }
 
-int QVXSerialComm::StartWrite(const uint8_t* data, int count, QVXEvent& done)
+int QVXSerialComm::StartWrite(const uint8_t* data, int count, QVXEvent&)
 {
     if (count <= 0 || data == nullptr)
     {
-        QVX_REPORT("No buffer to read to!");
+        QVX_REPORT("No buffer to write from!");
         return -1;
     }
     if (m_handle < 0)
         return -1;
-    StopTransfer();
-    m_transferred = 0;
-    const ssize_t written = ::write(m_handle, data, static_cast<size_t>(count));
-    if (written == count)
+    // Runs on the writer's thread beside a pending read, which it leaves alone.
+    int written = 0;
+    while (written < count)
     {
-        m_transferred = count;
-        return count;
+        const ssize_t moved = ::write(m_handle, data + written, static_cast<size_t>(count - written));
+        if (moved > 0)
+        {
+            written += static_cast<int>(moved);
+            continue;
+        }
+        if (moved < 0 && errno == EINTR)
+            continue;
+        if (moved < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+        {
+            if (errno == EIO)
+                ReportDeviceLost();
+            return -1;
+        }
+        pollfd room{m_handle, POLLOUT, 0};
+        if (::poll(&room, 1, WriteByteTimeoutMs) <= 0 || (room.revents & (POLLERR | POLLHUP)) != 0)
+            return -1;
     }
-    if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-    {
-        if (errno == EIO)
-            ReportDeviceLost();
-        return -1;
-    }
-    m_transferred = written > 0 ? static_cast<int>(written) : 0;
-    m_writeData = data;
-    m_transferCount = count;
-    m_transferDone = false;
-    m_transferFailed = false;
-    m_cancel = false;
-    m_transfer = std::thread([this, &done] { RunTransfer(false, done); });
-    return 0;
+    return written;
 }
 
-void QVXSerialComm::RunTransfer(bool reading, QVXEvent& done)
+void QVXSerialComm::RunTransfer(QVXEvent& done)
 {
     while (!m_cancel && m_transferred < m_transferCount)
     {
-        pollfd watched[2] = {{m_handle, static_cast<short>(reading ? POLLIN : POLLOUT), 0},
-                             {m_wakeRead, POLLIN, 0}};
+        pollfd watched[2] = {{m_handle, POLLIN, 0}, {m_wakeRead, POLLIN, 0}};
         if (::poll(watched, 2, -1) < 0)
         {
             if (errno == EINTR)
@@ -305,8 +305,7 @@ void QVXSerialComm::RunTransfer(bool reading, QVXEvent& done)
             break;
         const int at = m_transferred;
         const auto remaining = static_cast<size_t>(m_transferCount - at);
-        const ssize_t moved = reading ? ::read(m_handle, m_readBuffer + at, remaining)
-                                      : ::write(m_handle, m_writeData + at, remaining);
+        const ssize_t moved = ::read(m_handle, m_readBuffer + at, remaining);
         if (moved > 0)
         {
             m_transferred = at + static_cast<int>(moved);

@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-// A serial port on POSIX termios: raw mode, no echo. A transfer that cannot
+// A serial port on POSIX termios: raw mode, no echo. A read that cannot
 // complete at once runs on a helper thread until every byte has moved, the
 // transfer is cancelled or the device is lost (a peer that went away is
 // reported once and ends the transfer; it never spins).
@@ -53,8 +53,8 @@ protected:
     bool OpenPath(const std::string& path);
 
 private:
-    // Moves the rest of the transfer on the helper thread.
-    void RunTransfer(bool reading, QVXEvent& done);
+    // Moves the rest of the read on the helper thread.
+    void RunTransfer(QVXEvent& done);
     void StopTransfer();
     void ReportDeviceLost();
 
@@ -70,6 +70,5 @@ private:
     std::atomic<int> m_transferred{0};
     std::atomic<bool> m_lostReported{false};
     uint8_t* m_readBuffer = nullptr;
-    const uint8_t* m_writeData = nullptr;
     int m_transferCount = 0;
 };

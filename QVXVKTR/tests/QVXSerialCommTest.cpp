@@ -112,7 +112,7 @@ TEST_F(QVXSerialCommTest, WaitingBytesAreReadWithoutWaitingAndSilenceEndsAtTheTi
     QVXSetSteadyClock(nullptr);
 }
 
-TEST_F(QVXSerialCommTest, OnlyOneAsynchronousOperationAtATime)
+TEST_F(QVXSerialCommTest, OneReadAtATimeWhileACommandGoesOutBesideIt)
 {
     uint8_t buffer[4] = {};
     QVXEvent done(true);
@@ -121,9 +121,11 @@ TEST_F(QVXSerialCommTest, OnlyOneAsynchronousOperationAtATime)
     uint8_t other[4] = {};
     QVXEvent otherDone(true);
     EXPECT_EQ(port.StartAsyncRead(other, 4, otherDone), -1);
-    EXPECT_FALSE(port.Write(other, 1));
-    EXPECT_EQ(reports.Messages(), (std::vector<std::string>{"Async operation already pending!",
-                                                            "Async operation already pending!"}));
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Async operation already pending!"});
+    // The command leaves the pending read alone.
+    EXPECT_TRUE(port.Write(reinterpret_cast<const uint8_t*>("GO\r"), 3));
+    EXPECT_EQ(Text(instrument.WaitForReceived(3).data(), 3), "GO\r");
+    EXPECT_TRUE(port.IsReadPending());
 
     instrument.Send("WXYZ");
     ASSERT_TRUE(done.Wait(-1));
