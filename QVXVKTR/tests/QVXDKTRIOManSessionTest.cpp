@@ -177,7 +177,13 @@ void ExpectClosedFormFlowAndVolume(const std::vector<std::vector<double>>& recei
             blastShortfall += (reference - got) * dt;
             continue;
         }
-        if (reference > 0.0 && lowVolts < noiseVolts * 0.95)
+        if (reference == 0.0)
+        {
+            EXPECT_EQ(got, 0.0) << sample; // before the blast
+            ++checked;
+            continue;
+        }
+        if (lowVolts < noiseVolts * 0.95)
         {
             ++gatedSamples;
             gatedVolume += reference * dt;
@@ -195,10 +201,11 @@ void ExpectClosedFormFlowAndVolume(const std::vector<std::vector<double>>& recei
         EXPECT_NEAR(got, reference, tolerance) << sample;
         ++checked;
     }
-    // The blast is short and the comparison covers the rest of the manoeuvre.
+    // The blast is short and the comparison covers the rest of the manoeuvre
+    // but for a few samples at the noise threshold.
     EXPECT_LE(blastSamples, 12);
     EXPECT_GT(gatedSamples, 0);
-    EXPECT_GT(checked, PACKETS * 3 / 4 - 220);
+    EXPECT_GE(checked + blastSamples + gatedSamples, PACKETS - 5);
 
     const double fvc = forced.At(PACKETS * dt).volumeL;
     const double tolerance =
