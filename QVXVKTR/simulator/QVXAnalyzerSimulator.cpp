@@ -21,10 +21,30 @@ std::vector<uint8_t> Text(const std::string& text)
     return std::vector<uint8_t>(text.begin(), text.end());
 }
 
-double PneumotachVolts(double flow, double gain)
+// The volts the analyzer's flow-shape model turns into the flow x. Its
+// table holds a factor at each of its points g over -10..10, and the model
+// reads volts v as the line through (g, factor x g) at v; that line rises,
+// so the volts are found by searching the segment that holds x. Beyond the
+// table the end segments go on.
+double ShapeVolts(const std::vector<double>& factors, double x)
 {
-    const double ratio = flow / gain;
-    return std::clamp(std::copysign(ratio * ratio, flow), -10.0, 10.0);
+    const int count = int(factors.size());
+    if (count < 2)
+        return x;
+    constexpr double LOW = -10.0, HIGH = 10.0;
+    const double scale = (count - 1) / (HIGH - LOW);
+    auto point = [&](int i) { return i / scale + LOW; };
+    auto shaped = [&](int i) { return factors[size_t(i)] * point(i); };
+    int first = 0, last = count - 1;
+    while (last - first > 1)
+    {
+        const int middle = (first + last) / 2;
+        (shaped(middle) <= x ? first : last) = middle;
+    }
+    const double y0 = shaped(first), y1 = shaped(last);
+    if (y1 == y0)
+        return point(first);
+    return point(first) + (x - y0) * (point(last) - point(first)) / (y1 - y0);
 }
 } // namespace
 
@@ -102,6 +122,19 @@ void QVXAnalyzerSimulator::SetHeartRate(double bpm)
     m_config.heartRateBpm = bpm;
 }
 
+double QVXAnalyzerSimulator::PneumotachVolts(const FlowCalibration& calibration, double flowLps,
+                                             bool highRange)
+{
+    const double correction =
+        flowLps >= 0.0 ? calibration.expiratoryCorrection : calibration.inspiratoryCorrection;
+    if (correction == 0.0)
+        return 0.0;
+    const double shaped = ShapeVolts(calibration.shapeFactors, flowLps / correction);
+    const double sqrtGain = highRange ? calibration.highSqrtGain : calibration.lowSqrtGain;
+    const double root = shaped / (calibration.rangeGain * sqrtGain);
+    return std::clamp(std::copysign(root * root, root), -10.0, 10.0);
+}
+
 uint16_t QVXAnalyzerSimulator::VoltsToCounts(double volts)
 {
     const double counts = std::round((std::clamp(volts, -10.0, 10.0) + 10.0) * 65535.0 / 20.0);
@@ -112,9 +145,9 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
 {
     const QVXAnalyzerSignals signals = m_scenario.At(timeSeconds);
     if (input == m_config.lowFlowInput)
-        return PneumotachVolts(signals.flowLps, LOW_FLOW_GAIN);
+        return PneumotachVolts(m_config.flow, signals.flowLps, false);
     if (input == m_config.highFlowInput)
-        return PneumotachVolts(signals.flowLps, HIGH_FLOW_GAIN);
+        return PneumotachVolts(m_config.flow, signals.flowLps, true);
     if (input == m_config.o2Input)
         return signals.o2Pct * O2_VOLTS_PER_PERCENT;
     if (input == m_config.co2Input)

@@ -21,6 +21,24 @@
 class QVXAnalyzerSimulator
 {
 public:
+    // The calibration the analyzer applies to the two pneumotach inputs:
+    // flow = correction x shape(rangeGain x sqrtGain x sqrt(volts)), the
+    // square root signed, the shape the line through (g, factor x g) at the
+    // points g of a table over -10..10. The simulator encodes through its
+    // inverse so that the analyzer reads back the scenario's flow.
+    struct FlowCalibration
+    {
+        // The two-range units' stored square-root calibration.
+        double lowSqrtGain = 0.461;
+        double highSqrtGain = 3.1622776601683795; // sqrt(10)
+        double rangeGain = 1.2;
+        // Gas corrections (BTPS, density) by direction; expiration positive.
+        double expiratoryCorrection = 1.0;
+        double inspiratoryCorrection = 1.0;
+        // Empty: no shape correction.
+        std::vector<double> shapeFactors;
+    };
+
     struct Config
     {
         int hwType = 21;
@@ -46,15 +64,16 @@ public:
         double heartRateBpm = 0.0;
         // The switch-input byte carried as the status byte.
         uint8_t statusByte = 0;
+        FlowCalibration flow;
     };
 
     // The simulator's own settings for a family member, by hardware type.
     static Config ForHardwareType(int hwType);
 
-    // Pneumotach pressure grows with the square of the flow: volts =
-    // sign(flow) x (flow / gain)^2, limited to the converter's range.
-    static constexpr double LOW_FLOW_GAIN = 1.0;
-    static constexpr double HIGH_FLOW_GAIN = 7.0;
+    // Pneumotach pressure grows with the square of the flow: the volts of
+    // each range are what the flow calibration turns back into the flow,
+    // limited to the converter's range.
+    static double PneumotachVolts(const FlowCalibration& calibration, double flowLps, bool highRange);
     static constexpr double O2_VOLTS_PER_PERCENT = 0.1;
     static constexpr double CO2_VOLTS_PER_PERCENT = 0.5;
 

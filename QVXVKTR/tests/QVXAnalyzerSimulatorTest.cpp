@@ -1,4 +1,6 @@
 #include "QVXAnalyzerSimulator.h"
+#include "QVXChanModel.h"
+#include "QVXSqrtTable.h"
 
 #include <gtest/gtest.h>
 
@@ -43,4 +45,43 @@ TEST(QVXAnalyzerSimulatorTest, VoltsMapOntoSixteenBitCountsAcrossTheRange)
     EXPECT_EQ(QVXAnalyzerSimulator::VoltsToCounts(10.0), 65535);
     EXPECT_EQ(QVXAnalyzerSimulator::VoltsToCounts(12.0), 65535);
     EXPECT_EQ(QVXAnalyzerSimulator::VoltsToCounts(0.0), 32768);
+}
+
+TEST(QVXAnalyzerSimulatorTest, PneumotachVoltsReadBackAsTheFlowThroughTheAnalyzersCalibration)
+{
+    // The analyzer's reading of one range's volts: signed root, the range's
+    // gains, the flow-shape model, the gas correction by direction.
+    QVXSqrtTable table;
+    QVXChanModel shape;
+    table.FillChanModel(shape);
+    QVXAnalyzerSimulator::FlowCalibration calibration;
+    calibration.shapeFactors = QVXSqrtTable::DefaultFactors();
+    calibration.expiratoryCorrection = 1.08;
+    calibration.inspiratoryCorrection = 0.97;
+    auto read = [&](double volts, bool high)
+    {
+        const double root = std::copysign(std::sqrt(std::fabs(volts)), volts);
+        const double sqrtGain = high ? calibration.highSqrtGain : calibration.lowSqrtGain;
+        const double flow = shape.XFromY(root * sqrtGain * calibration.rangeGain);
+        return flow * (flow > 0.0 ? calibration.expiratoryCorrection : calibration.inspiratoryCorrection);
+    };
+    // Around zero (where the shape bends most), both directions, both
+    // ranges; the low range up to its limit.
+    for (double flow : {-6.0, -0.9, -0.02, 0.004, 0.015, 0.3, 1.2, 1.6, 4.0, 9.0})
+    {
+        const bool lowInRange =
+            std::fabs(QVXAnalyzerSimulator::PneumotachVolts(calibration, flow, false)) < 10.0;
+        if (lowInRange)
+        {
+            EXPECT_NEAR(read(QVXAnalyzerSimulator::PneumotachVolts(calibration, flow, false), false), flow,
+                        1e-12)
+                << flow;
+        }
+        EXPECT_NEAR(read(QVXAnalyzerSimulator::PneumotachVolts(calibration, flow, true), true), flow, 1e-12)
+            << flow;
+    }
+    // Beyond the converter the volts stop at its limit.
+    EXPECT_EQ(QVXAnalyzerSimulator::PneumotachVolts(calibration, 4.0, false), 10.0);
+    EXPECT_EQ(QVXAnalyzerSimulator::PneumotachVolts(calibration, -4.0, false), -10.0);
+    EXPECT_EQ(QVXAnalyzerSimulator::PneumotachVolts(calibration, 0.0, true), 0.0);
 }

@@ -2,9 +2,11 @@
 
 #include "QVXAnalyzerSimulator.h"
 #include "QVXBWFilter.h"
+#include "QVXFlowCorrSet.h"
 #include "QVXIOManFactory.h"
 #include "QVXSettingsKey.h"
 #include "QVXSimIOMan.h"
+#include "QVXSqrtTable.h"
 #include "QVXVKTR.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVKTRDefs.h"
@@ -26,6 +28,44 @@ constexpr int PACKETS = 800; // 4 s: the blast at 1.05 s, the decay after it
 
 const int CHANNELS[] = {CHAN_LoFlowV, CHAN_HiFlowV, CHAN_Flow, CHAN_Volume};
 
+// The room the test runs in, set explicitly; the patient breathes into the
+// pneumotach (body conditions on expiration).
+constexpr double ROOM_TEMPERATURE = 22.0;
+constexpr double ROOM_PRESSURE = 745.0;
+constexpr double ROOM_HUMIDITY = 35.0;
+constexpr double PNEUMOTACH_GAS_TEMPERATURE = 30.0;
+
+QVXBWFilter AnalyzerInputFilter()
+{
+    QVXBWFilter filter;
+    filter.SetCoefficients({QVXBWFilter::LowPass200HzA.begin(), QVXBWFilter::LowPass200HzA.end()},
+                           {QVXBWFilter::LowPass200HzB.begin(), QVXBWFilter::LowPass200HzB.end()});
+    return filter;
+}
+
+// The simulated unit's flow calibration under those conditions: the type's
+// stored square-root gains, the default flow-shape table, and the gas
+// correction the analyzer makes of the room and body conditions.
+QVXAnalyzerSimulator::Config SimulatedUnit()
+{
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(HW_TYPE);
+    config.flow.shapeFactors = QVXSqrtTable::DefaultFactors();
+    QVXFlowCorrSet corrections;
+    corrections.Configure(ROOM_TEMPERATURE, ROOM_PRESSURE, ROOM_HUMIDITY, true, PNEUMOTACH_GAS_TEMPERATURE,
+                          ROOM_TEMPERATURE, ROOM_HUMIDITY);
+    config.flow.expiratoryCorrection = corrections.GetRatio(true);
+    config.flow.inspiratoryCorrection = corrections.GetRatio(false);
+    return config;
+}
+
+void SetRoomAndPatient(QVXVKTRBoss& boss)
+{
+    boss.SetEnvironment(ROOM_TEMPERATURE, ROOM_PRESSURE, ROOM_HUMIDITY);
+    QVXHwSetupSettings& setup = boss.GetDevice(0)->GetHwSetupSettings();
+    setup.SetBool(HWS_HumanMode, true);
+    setup.SetDouble(HWS_HumanPneumoTemp, PNEUMOTACH_GAS_TEMPERATURE);
+}
+
 // What the real manager hands on for packet k (1, 2, ...): the counts of
 // the simulated volts, decoded and passed through the analyzer's input
 // filter, packet by packet.
@@ -34,9 +74,7 @@ std::map<int, std::vector<double>> ExpectedVolts(const QVXAnalyzerSimulator& sim
     std::map<int, std::vector<double>> volts;
     for (int input : {7, 16})
     {
-        QVXBWFilter filter;
-        filter.SetCoefficients({QVXBWFilter::LowPass200HzA.begin(), QVXBWFilter::LowPass200HzA.end()},
-                               {QVXBWFilter::LowPass200HzB.begin(), QVXBWFilter::LowPass200HzB.end()});
+        QVXBWFilter filter = AnalyzerInputFilter();
         for (int packet = 1; packet <= PACKETS; ++packet)
         {
             const double counts =
@@ -49,6 +87,7 @@ std::map<int, std::vector<double>> ExpectedVolts(const QVXAnalyzerSimulator& sim
 
 std::vector<std::vector<double>> Collect(QVXVKTRBoss& boss, const std::function<void()>& deliver)
 {
+    SetRoomAndPatient(boss);
     for (int id : CHANNELS)
         EXPECT_TRUE(boss.ActivateChannel(id)) << id;
     boss.SetSampleFrequency(RATE_HZ);
@@ -75,12 +114,111 @@ std::vector<std::vector<double>> Collect(QVXVKTRBoss& boss, const std::function<
     boss.StopSampling();
     return samples;
 }
+
+// The pneumotach's volts are a pressure, the square of the flow, and the
+// analyzer filters them before taking the root: the closed form passed
+// through the same filter is the root of the filtered square of the flow.
+// With the simulator encoding through the analyzer's calibration, the flow
+// channel equals that within what two counts of the converter move the root
+// (a count is a larger share of a small pressure; rounding is half a count,
+// the filter's absolute impulse response sums to 1.32), and 1e-4 of the flow
+// for the flow-shape table: it bends the pressure slightly away from the
+// pure square, and the filter averages the bent pressure. Except
+// - during the blast, while the low range's pressure sits at the converter's
+//   limit: its filtered volts (of the limited pressure) lag the high range's
+//   until they pass the crossover band, and the channel reads at most the
+//   reference there;
+// - where the low range's volts are below its noise threshold: 0.
+// The volume is the sum of the flow; at the end of the manoeuvre (FVC) it
+// misses the closed form by no more than those effects: the blast's shortfall,
+// the gated tail, the filter's DC gain of its rounded coefficients (the root
+// of it, on flow), and the sum's own error on the closed form (rectangles on
+// the blast's edge).
+void ExpectClosedFormFlowAndVolume(const std::vector<std::vector<double>>& received)
+{
+    const QVXAnalyzerSimulator::Config unit = SimulatedUnit();
+    constexpr double COUNT_VOLTS = 20.0 / 65535.0;
+    constexpr double CROSSOVER_START = 8.5, CROSSOVER_END = 9.5;
+    const double noiseVolts = 0.006; // the low range's noise threshold on this type
+    const double dt = 1.0 / RATE_HZ;
+    double dcGain = 0.0, feedback = 0.0;
+    for (size_t k = 0; k < QVXBWFilter::LowPass200HzB.size(); ++k)
+    {
+        dcGain += QVXBWFilter::LowPass200HzB[k];
+        feedback += QVXBWFilter::LowPass200HzA[k];
+    }
+    dcGain /= feedback;
+
+    const QVXAnalyzerScenario forced(QVXAnalyzerScenario::Kind::ForcedExpiration);
+    QVXBWFilter filter = AnalyzerInputFilter();
+    QVXBWFilter lowRange = AnalyzerInputFilter();
+    constexpr int HOLD_SAMPLES = RATE_HZ / 10; // the channel holds the high range 0.1 s
+    bool onHighRange = false;
+    int lastHighSample = -HOLD_SAMPLES - 1;
+    int blastSamples = 0, gatedSamples = 0, checked = 0;
+    double blastShortfall = 0.0, gatedVolume = 0.0, flowSum = 0.0;
+    for (size_t sample = 0; sample < size_t(PACKETS); ++sample)
+    {
+        const double flow = forced.At(double(sample + 1) * dt).flowLps;
+        const double reference = std::sqrt(std::max(0.0, filter.Filter(flow * flow)));
+        const double got = received[sample][2];
+        flowSum += flow * dt;
+        const double lowVolts = QVXAnalyzerSimulator::PneumotachVolts(unit.flow, reference, false);
+        // What the low range reads: its pressure stops at the converter's limit.
+        const double lowRead = lowRange.Filter(QVXAnalyzerSimulator::PneumotachVolts(unit.flow, flow, false));
+        onHighRange = onHighRange || lowRead > CROSSOVER_END;
+        if (lowRead > CROSSOVER_START)
+            lastHighSample = int(sample);
+        if (flow > 0.0 && !onHighRange)
+        {
+            ++blastSamples;
+            EXPECT_GE(got, 0.0) << sample;
+            EXPECT_LE(got, reference + 1e-3) << sample;
+            blastShortfall += (reference - got) * dt;
+            continue;
+        }
+        if (reference == 0.0)
+        {
+            EXPECT_EQ(got, 0.0) << sample; // before the blast
+            ++checked;
+            continue;
+        }
+        if (lowVolts < noiseVolts * 0.95)
+        {
+            ++gatedSamples;
+            gatedVolume += reference * dt;
+            EXPECT_EQ(got, 0.0) << sample;
+            continue;
+        }
+        if (lowVolts < noiseVolts * 1.05)
+            continue; // at the threshold, a count decides
+        // The root moves by flow / (2 volts) per volt, on the range read
+        // (the high one inside the crossover band and its hold).
+        const double volts = int(sample) - lastHighSample <= HOLD_SAMPLES
+                                 ? QVXAnalyzerSimulator::PneumotachVolts(unit.flow, reference, true)
+                                 : lowVolts;
+        const double tolerance = reference / (2.0 * volts) * 2.0 * COUNT_VOLTS + 1e-4 * reference;
+        EXPECT_NEAR(got, reference, tolerance) << sample;
+        ++checked;
+    }
+    // The blast is short and the comparison covers the rest of the manoeuvre
+    // but for a few samples at the noise threshold.
+    EXPECT_LE(blastSamples, 12);
+    EXPECT_GT(gatedSamples, 0);
+    EXPECT_GE(checked + blastSamples + gatedSamples, PACKETS - 5);
+
+    const double fvc = forced.At(PACKETS * dt).volumeL;
+    const double tolerance =
+        blastShortfall + gatedVolume + (std::sqrt(dcGain) - 1.0) * fvc + std::fabs(flowSum - fvc);
+    EXPECT_LT(tolerance, 0.01 * fvc);
+    EXPECT_NEAR(received.back()[3] - received.front()[3], fvc, tolerance);
+}
 } // namespace
 
 TEST(QVXDKTRIOManSessionTest, ForcedExpirationArrivesThroughTheBossAsTheAnalyzerSentIt)
 {
     QVXFreshSettings settings;
-    QVXAnalyzerSimulator simulator(QVXAnalyzerSimulator::ForHardwareType(HW_TYPE));
+    QVXAnalyzerSimulator simulator(SimulatedUnit());
     ASSERT_TRUE(simulator.IsReady());
     simulator.SetScenario(QVXAnalyzerScenario(QVXAnalyzerScenario::Kind::ForcedExpiration));
     const std::map<int, std::vector<double>> volts = ExpectedVolts(simulator);
@@ -132,4 +270,6 @@ TEST(QVXDKTRIOManSessionTest, ForcedExpirationArrivesThroughTheBossAsTheAnalyzer
     EXPECT_EQ(received[200][2], 0.0);
     EXPECT_GT(received[230][2], 1.0);
     EXPECT_GT(received.back()[3] - received.front()[3], 1.0);
+
+    ExpectClosedFormFlowAndVolume(received);
 }
