@@ -679,6 +679,36 @@ bool QVXIOMan::IsOutputSettled(int output, double& elapsedSec, double& settleSec
     return elapsedSec >= settleSec;
 }
 
+bool QVXIOMan::IsOutputPending(int output) const
+{
+    if (!IsValidOutput(output))
+        return false;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    return m_outputs[size_t(output)].pending;
+}
+
+void QVXIOMan::MarkOutputWritten(int output)
+{
+    if (!IsValidOutput(output))
+        return;
+    std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
+    QVXIOOutput& target = m_outputs[size_t(output)];
+    target.pending = false;
+    target.writeTimeMs = int(std::lround(m_stopwatch.ElapsedMs()));
+}
+
+double QVXIOMan::GetSamplePeriodMs() const
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_samplePeriodMs;
+}
+
+double QVXIOMan::GetNextFrameMs() const
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_nextFrameMs;
+}
+
 void QVXIOMan::WritePendingOutputs()
 {
     std::lock_guard<std::recursive_mutex> lock(m_outputMutex);

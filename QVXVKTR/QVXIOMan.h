@@ -243,6 +243,15 @@ protected:
 
     void StopTimerThread();
 
+    // For managers that run the frame clock on their own messages.
+    int GetInputCount() const { return m_inputCount; }
+    void SetInputCount(int count) { m_inputCount = count; }
+    double GetSamplePeriodMs() const;
+    double GetNextFrameMs() const;
+    // A manager that writes outputs itself marks what went out.
+    bool IsOutputPending(int output) const;
+    void MarkOutputWritten(int output);
+
 private:
     bool IsValidOutput(int output) const;
     void StoreOutput(QVXIOOutput& output, double volts);
