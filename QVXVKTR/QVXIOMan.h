@@ -246,6 +246,7 @@ protected:
     // The frame clock of an instrument that paces it with its own messages.
     int GetInputCount() const { return m_inputCount; }
     void IncrementInputCount() { ++m_inputCount; }
+    void SetInputCount(int count) { m_inputCount = count; }
     double GetSamplePeriodMs() const;
     double GetNextFrameMs() const;
     void RecordInputEvent(uint8_t framesDue, uint8_t tag, uint8_t sampleDue,
