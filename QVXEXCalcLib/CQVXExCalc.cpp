@@ -19,25 +19,17 @@ CQVXExCalc::CQVXExCalc(QVXExCalcSession& session) : m_session(session)
 
 CQVXExCalc::~CQVXExCalc()
 {
-    // Clients are told first, while everything they may still read exists.
-    // A client that throws does not keep the others from being told, and
-    // one that removes entries from the list inside its call is allowed for.
-    for (size_t index = 0; index < m_notifyList.size(); ++index)
-    {
-        std::shared_ptr<IQVXExCalcClient> client = m_notifyList[index];
-        try
-        {
-            client->Invoke("DetachCalcObject");
-        }
-        catch (...)
-        {
-        }
-    }
+    // Clients are told first, while everything they may still read exists;
+    // then the list's references are released.
+    Broadcast("DetachCalcObject");
     m_notifyList.clear();
 
+#ifndef NDEBUG
+    // The client owns an attached file and must take it back first.
     if (m_attached)
         QVX_REPORT("%s",
                    "A client's patient file is still attached; it must be detached before the last release.");
+#endif
     if (m_activeObjectCookie != 0)
         m_session.RevokeActiveObject(m_activeObjectCookie);
 
@@ -171,22 +163,40 @@ HRESULT CQVXExCalc::RegisterOrRevokeActiveObject(int32_t bRegister)
     return S_OK;
 }
 
-HRESULT CQVXExCalc::UpdateDefaultDictionaryLastModified()
+HRESULT CQVXExCalc::OpenedDatabase()
 {
     if (HRESULT result = OpenDatabase(); FAILED(result))
         return result;
+    // An unknown database type opens nothing and says so only in a report.
     if (!m_patientDataStore.IsOpened())
         return ReportError(EXCALC_ERR_OPEN_DATABASE);
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::GatedTextOutput(std::string* output)
+{
+    if (output == nullptr)
+        return E_POINTER;
+    if (!CheckViewRight())
+    {
+        output->clear();
+        return E_ACCESSDENIED;
+    }
+    return S_OK;
+}
+
+HRESULT CQVXExCalc::UpdateDefaultDictionaryLastModified()
+{
+    if (HRESULT result = OpenedDatabase(); FAILED(result))
+        return result;
     m_patientDataStore.UpdateDefaultDictionaryLastModified();
     return S_OK;
 }
 
 HRESULT CQVXExCalc::UpdateDictionaryLastModified()
 {
-    if (HRESULT result = OpenDatabase(); FAILED(result))
+    if (HRESULT result = OpenedDatabase(); FAILED(result))
         return result;
-    if (!m_patientDataStore.IsOpened())
-        return ReportError(EXCALC_ERR_OPEN_DATABASE);
     m_patientDataStore.UpdateDictionaryLastModified();
     return S_OK;
 }

@@ -13,6 +13,7 @@
 #include "QVXVariablesCollection.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -262,8 +263,13 @@ private:
     HRESULT ReportError(int32_t code);
     HRESULT ReportError(int32_t code, int32_t value);
     HRESULT ReportError(int32_t code, const std::string& value);
-    // Opens the patient database with the stored type on first use.
+    // Opens the patient database with the stored type on first use;
+    // OpenedDatabase also fails (1000) when that opened nothing.
     HRESULT OpenDatabase();
+    HRESULT OpenedDatabase();
+    // The start of every gated method with one text output: E_POINTER, or
+    // E_ACCESSDENIED with the text cleared, or S_OK.
+    HRESULT GatedTextOutput(std::string* output);
     bool CheckViewRight();
     int32_t AskActiveInstance(int32_t functionID);
     void LoadSettings();
@@ -280,6 +286,10 @@ private:
     // The slot's derived data; reported when the slot was removed.
     QVXGXDerivedData* SlotDerivedData(GXCalcSlot& slot);
     void InitializeSlot(GXCalcSlot& slot, QVXVisit& visit);
+    // A value of a computed slot: the empty mark, or the value (in display
+    // units when convert).
+    HRESULT GetSlotValue(int32_t nCalcIndex, int32_t variableId, bool convert, int32_t* bEmpty, float* fValue,
+                         const std::function<double(const QVXGXDerivedData&)>& read);
     HRESULT GetSlotMarker(int32_t nCalcIndex, int32_t* output, int (QVXGXDerivedData::*marker)() const);
     // A stored value of a variable in the units the user chose.
     static double ToDisplayUnits(int32_t variableId, double value);
@@ -287,6 +297,8 @@ private:
     // Text rows: ids split at a delimiter (ending at the first empty
     // field); the text of one value, empty for the derived data's empty mark.
     static std::vector<int32_t> ParseIds(const std::string& text, char delimiter);
+    // Cells joined by a delimiter; an empty cell keeps its place.
+    static std::string JoinCells(const std::vector<std::string>& cells, char delimiter);
     static std::string CellText(double value, int32_t variableId, int32_t decimalPlaces, bool convert);
     int32_t CollectStandardEvents(GXCalcSlot& slot);
     void BuildTDRows(GXCalcSlot& slot);

@@ -213,11 +213,9 @@ HRESULT CQVXExCalc::GetGXBreathIndexFromTime(int32_t nCalcIndex, int16_t nTime, 
     return S_OK;
 }
 
-HRESULT CQVXExCalc::GetGXSummaryData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nDataType,
-                                     int32_t* bEmpty, float* fValue)
+HRESULT CQVXExCalc::GetSlotValue(int32_t nCalcIndex, int32_t variableId, bool convert, int32_t* bEmpty,
+                                 float* fValue, const std::function<double(const QVXGXDerivedData&)>& read)
 {
-    if (bEmpty == nullptr || fValue == nullptr)
-        return E_POINTER;
     *fValue = QVXGXDerivedData::EMPTY;
     GXCalcSlot* slot = nullptr;
     if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
@@ -225,17 +223,26 @@ HRESULT CQVXExCalc::GetGXSummaryData(int32_t nCalcIndex, int32_t nVariableNumber
     const QVXGXDerivedData* derived = SlotDerivedData(*slot);
     if (derived == nullptr)
         return S_OK;
-    const double value = derived->GetSummaryValue(nVariableNumber, nDataType);
-    *fValue = static_cast<float>(value);
-    if (*fValue == QVXGXDerivedData::EMPTY)
+    const double value = read(*derived);
+    if (static_cast<float>(value) == QVXGXDerivedData::EMPTY)
     {
         *bEmpty = 1;
         return S_OK;
     }
     *bEmpty = 0;
-    if (!QVXGXDerivedData::IsPercentSummaryType(nDataType))
-        *fValue = static_cast<float>(ToDisplayUnits(nVariableNumber, value));
+    *fValue = static_cast<float>(convert ? ToDisplayUnits(variableId, value) : value);
     return S_OK;
+}
+
+HRESULT CQVXExCalc::GetGXSummaryData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nDataType,
+                                     int32_t* bEmpty, float* fValue)
+{
+    if (bEmpty == nullptr || fValue == nullptr)
+        return E_POINTER;
+    // Percentages take no unit conversion.
+    return GetSlotValue(
+        nCalcIndex, nVariableNumber, !QVXGXDerivedData::IsPercentSummaryType(nDataType), bEmpty, fValue,
+        [&](const QVXGXDerivedData& derived) { return derived.GetSummaryValue(nVariableNumber, nDataType); });
 }
 
 HRESULT CQVXExCalc::GetTimeData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nBreathIndex,
@@ -243,27 +250,15 @@ HRESULT CQVXExCalc::GetTimeData(int32_t nCalcIndex, int32_t nVariableNumber, int
 {
     if (bEmpty == nullptr || fValue == nullptr)
         return E_POINTER;
-    *fValue = QVXGXDerivedData::EMPTY;
     if (!CheckViewRight())
     {
         *bEmpty = 1;
+        *fValue = QVXGXDerivedData::EMPTY;
         return E_ACCESSDENIED;
     }
-    GXCalcSlot* slot = nullptr;
-    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
-        return result;
-    const QVXGXDerivedData* derived = SlotDerivedData(*slot);
-    if (derived == nullptr)
-        return S_OK;
-    const double value = derived->GetBreathValue(nBreathIndex, nVariableNumber, true);
-    if (static_cast<float>(value) == QVXGXDerivedData::EMPTY)
-    {
-        *bEmpty = 1;
-        return S_OK;
-    }
-    *bEmpty = 0;
-    *fValue = static_cast<float>(ToDisplayUnits(nVariableNumber, value));
-    return S_OK;
+    return GetSlotValue(nCalcIndex, nVariableNumber, true, bEmpty, fValue,
+                        [&](const QVXGXDerivedData& derived)
+                        { return derived.GetBreathValue(nBreathIndex, nVariableNumber, true); });
 }
 
 HRESULT CQVXExCalc::GetGXBxBData(int32_t nCalcIndex, int32_t lVariable, int32_t nBreath, double* pValue)

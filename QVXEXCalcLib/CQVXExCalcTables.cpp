@@ -28,18 +28,6 @@ bool IsStageTextId(int32_t id)
     return id >= stageLabelId && id <= cumulativeDoseUnitsId;
 }
 
-std::string Join(const std::vector<std::string>& cells, char delimiter)
-{
-    std::string row;
-    for (size_t index = 0; index < cells.size(); ++index)
-    {
-        if (index > 0)
-            row += delimiter;
-        row += cells[index];
-    }
-    return row;
-}
-
 // Measured, pre, post, challenge and stage efforts take part in the tables.
 bool IsTableKind(uint8_t kind, bool measuredToo)
 {
@@ -211,13 +199,8 @@ HRESULT CQVXExCalc::SetTrendDecimalPlaces(int32_t nDecimalPlaces)
 HRESULT CQVXExCalc::GetTrendData(int32_t nTrendIndex, const std::string& bstrVarIDs,
                                  const std::string& bstrDataTypes, std::string* bstrTrendData)
 {
-    if (bstrTrendData == nullptr)
-        return E_POINTER;
-    if (!CheckViewRight())
-    {
-        bstrTrendData->clear();
-        return E_ACCESSDENIED;
-    }
+    if (HRESULT result = GatedTextOutput(bstrTrendData); result != S_OK)
+        return result;
     if (!m_unitsInitialized)
         return ReportError(EXCALC_ERR_UNITS_NOT_INITIALIZED);
     if (nTrendIndex < 0 || nTrendIndex >= static_cast<int32_t>(m_trendVisits.size()))
@@ -266,7 +249,7 @@ HRESULT CQVXExCalc::GetTrendData(int32_t nTrendIndex, const std::string& bstrVar
         }
         cells.push_back(std::move(cell));
     }
-    *bstrTrendData = Join(cells, m_trendDelimiter);
+    *bstrTrendData = JoinCells(cells, m_trendDelimiter);
     return S_OK;
 }
 
@@ -368,13 +351,8 @@ HRESULT CQVXExCalc::CheckStageRange(int32_t nStartStage, int32_t nStageCount, QV
 HRESULT CQVXExCalc::GetStageData(int32_t nStartStage, int32_t nStageCount, int32_t nVarID,
                                  std::string* bstrResult)
 {
-    if (bstrResult == nullptr)
-        return E_POINTER;
-    if (!CheckViewRight())
-    {
-        bstrResult->clear();
-        return E_ACCESSDENIED;
-    }
+    if (HRESULT result = GatedTextOutput(bstrResult); result != S_OK)
+        return result;
     QVXVisit* visit = nullptr;
     if (HRESULT result = CheckStageRange(nStartStage, nStageCount, visit); FAILED(result))
         return result;
@@ -419,20 +397,15 @@ HRESULT CQVXExCalc::GetStageData(int32_t nStartStage, int32_t nStageCount, int32
         }
         cells.push_back(std::move(cell));
     }
-    *bstrResult = Join(cells, m_stageDelimiter);
+    *bstrResult = JoinCells(cells, m_stageDelimiter);
     return S_OK;
 }
 
 HRESULT CQVXExCalc::GetStageChange(int32_t nStartStage, int32_t nStageCount, int32_t nVarID,
                                    std::string* bstrResult)
 {
-    if (bstrResult == nullptr)
-        return E_POINTER;
-    if (!CheckViewRight())
-    {
-        bstrResult->clear();
-        return E_ACCESSDENIED;
-    }
+    if (HRESULT result = GatedTextOutput(bstrResult); result != S_OK)
+        return result;
     QVXVisit* visit = nullptr;
     if (HRESULT result = CheckStageRange(nStartStage, nStageCount, visit); FAILED(result))
         return result;
@@ -464,7 +437,7 @@ HRESULT CQVXExCalc::GetStageChange(int32_t nStartStage, int32_t nStageCount, int
         }
         cells.push_back(std::move(cell));
     }
-    *bstrResult = Join(cells, m_stageDelimiter);
+    *bstrResult = JoinCells(cells, m_stageDelimiter);
     return S_OK;
 }
 
@@ -599,13 +572,8 @@ const CQVXExCalc::TimeSeriesPoint* CQVXExCalc::FindTimePoint(int32_t id, const T
 HRESULT CQVXExCalc::GetTimeRow(int32_t nStartTime, int32_t nTimeCount, int32_t nVarID,
                                std::string* bstrResult)
 {
-    if (bstrResult == nullptr)
-        return E_POINTER;
-    if (!CheckViewRight())
-    {
-        bstrResult->clear();
-        return E_ACCESSDENIED;
-    }
+    if (HRESULT result = GatedTextOutput(bstrResult); result != S_OK)
+        return result;
     if (HRESULT result = CheckTimeRange(nStartTime, nTimeCount); FAILED(result))
         return result;
     std::vector<std::string> cells;
@@ -641,20 +609,15 @@ HRESULT CQVXExCalc::GetTimeRow(int32_t nStartTime, int32_t nTimeCount, int32_t n
         }
         cells.push_back(std::move(cell));
     }
-    *bstrResult = Join(cells, m_timeDelimiter);
+    *bstrResult = JoinCells(cells, m_timeDelimiter);
     return S_OK;
 }
 
 HRESULT CQVXExCalc::GetTimeChange(int32_t nStartTime, int32_t nTimeCount, int32_t nVarID,
                                   std::string* bstrResult)
 {
-    if (bstrResult == nullptr)
-        return E_POINTER;
-    if (!CheckViewRight())
-    {
-        bstrResult->clear();
-        return E_ACCESSDENIED;
-    }
+    if (HRESULT result = GatedTextOutput(bstrResult); result != S_OK)
+        return result;
     if (HRESULT result = CheckTimeRange(nStartTime, nTimeCount); FAILED(result))
         return result;
     if (m_currentPatientFile == nullptr)
@@ -676,6 +639,6 @@ HRESULT CQVXExCalc::GetTimeChange(int32_t nStartTime, int32_t nTimeCount, int32_
                           m_timeChangeDecimalPlaces);
         cells.push_back(std::move(cell));
     }
-    *bstrResult = Join(cells, m_timeDelimiter);
+    *bstrResult = JoinCells(cells, m_timeDelimiter);
     return S_OK;
 }

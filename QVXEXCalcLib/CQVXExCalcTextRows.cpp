@@ -23,19 +23,19 @@ constexpr int32_t TABSummaryColumns = 1;
 // Labels of the standard events, by kind.
 constexpr std::array<const char*, 6> standardEventLabels = {"Depart Exercice", "Depart Repos", "SV1", "SV2",
                                                             "VO2 max",         "Travail Max"};
+} // namespace
 
-std::string Join(const std::vector<std::string>& items, char delimiter)
+std::string CQVXExCalc::JoinCells(const std::vector<std::string>& cells, char delimiter)
 {
     std::string row;
-    for (size_t index = 0; index < items.size(); ++index)
+    for (size_t index = 0; index < cells.size(); ++index)
     {
         if (index > 0)
             row += delimiter;
-        row += items[index];
+        row += cells[index];
     }
     return row;
 }
-} // namespace
 
 std::vector<int32_t> CQVXExCalc::ParseIds(const std::string& text, char delimiter)
 {
@@ -83,13 +83,8 @@ HRESULT CQVXExCalc::SetTACols(int32_t nCalcIndex, int32_t nBreathIndex, int32_t 
 
 HRESULT CQVXExCalc::GetTARow(int32_t nCalcIndex, int32_t nVarID, std::string* bstrRow)
 {
-    if (bstrRow == nullptr)
-        return E_POINTER;
-    if (!CheckViewRight())
-    {
-        bstrRow->clear();
-        return E_ACCESSDENIED;
-    }
+    if (HRESULT result = GatedTextOutput(bstrRow); result != S_OK)
+        return result;
     GXCalcSlot* slot = nullptr;
     if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
         return result;
@@ -104,7 +99,7 @@ HRESULT CQVXExCalc::GetTARow(int32_t nCalcIndex, int32_t nVarID, std::string* bs
         const double value = derived->GetBreathValue(slot->TAFirstBreath + offset, nVarID, true);
         items.push_back(CellText(value, nVarID, slot->decimalPlaces, true));
     }
-    *bstrRow = Join(items, slot->delimiter);
+    *bstrRow = JoinCells(items, slot->delimiter);
     return S_OK;
 }
 
@@ -348,13 +343,8 @@ HRESULT CQVXExCalc::GetTDCount(int32_t nCalcIndex, int32_t* nTDCount)
 
 HRESULT CQVXExCalc::GetTDRow(int32_t nCalcIndex, int32_t nRowIndex, std::string* bstrRow)
 {
-    if (bstrRow == nullptr)
-        return E_POINTER;
-    if (!CheckViewRight())
-    {
-        bstrRow->clear();
-        return E_ACCESSDENIED;
-    }
+    if (HRESULT result = GatedTextOutput(bstrRow); result != S_OK)
+        return result;
     GXCalcSlot* slot = nullptr;
     if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
         return result;
@@ -404,13 +394,8 @@ HRESULT CQVXExCalc::SetTABCols(int32_t nCalcIndex, const std::string& bstrColumn
 
 HRESULT CQVXExCalc::GetTABRow(int32_t nCalcIndex, int32_t nVarID, std::string* bstrRow)
 {
-    if (bstrRow == nullptr)
-        return E_POINTER;
-    if (!CheckViewRight())
-    {
-        bstrRow->clear();
-        return E_ACCESSDENIED;
-    }
+    if (HRESULT result = GatedTextOutput(bstrRow); result != S_OK)
+        return result;
     GXCalcSlot* slot = nullptr;
     if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
         return result;
@@ -431,6 +416,6 @@ HRESULT CQVXExCalc::GetTABRow(int32_t nCalcIndex, int32_t nVarID, std::string* b
         items.push_back(CellText(value, variableId, slot->decimalPlaces,
                                  !QVXGXDerivedData::IsPercentSummaryType(dataType)));
     }
-    *bstrRow = Join(items, slot->delimiter);
+    *bstrRow = JoinCells(items, slot->delimiter);
     return S_OK;
 }

@@ -114,10 +114,8 @@ HRESULT CQVXExCalc::LoadVariables()
     if (m_variablesLoaded)
         return S_OK;
     m_variables.Clear();
-    if (HRESULT result = OpenDatabase(); FAILED(result))
+    if (HRESULT result = OpenedDatabase(); FAILED(result))
         return result;
-    if (!m_patientDataStore.IsOpened())
-        return ReportError(EXCALC_ERR_OPEN_DATABASE);
     if (m_patientDataStore.Load(&m_variables, 1) != DS_LOAD_SUCCESS)
         return ReportError(EXCALC_ERR_LOAD_VARIABLES);
     m_variablesLoaded = true;

@@ -21,8 +21,8 @@ QVXPFProtocolStage Stage(const std::string& label, double dosage, int32_t breath
 }
 
 // A challenge visit: stages Baseline, Dose 1 and Dose 2; a pre effort at
-// Baseline (9:10), then a challenge effort and a measured one at Dose 1,
-// both at 9:20.
+// Baseline (9:10), then a challenge effort at Dose 1 and a measured one
+// marked Dose 2, both at 9:20.
 void AddChallenge(QVXVisit& visit)
 {
     const QVXPFProtocolStage stages[] = {Stage("Baseline", 0.0, 0), Stage("Dose 1", 0.25, 5),
@@ -36,7 +36,7 @@ void AddChallenge(QVXVisit& visit)
         int minute;
         double FVCLitres;
         double CDUs;
-    } efforts[] = {{0, 2, 10, 4.0, 0.0}, {1, 4, 20, 3.6, 1.25}, {1, 0, 20, 3.5, 1.25}};
+    } efforts[] = {{0, 2, 10, 4.0, 0.0}, {1, 4, 20, 3.6, 1.25}, {2, 0, 20, 3.5, 1.25}};
     for (const auto& entry : efforts)
     {
         QVXFVCEffort effort;

@@ -306,3 +306,23 @@ TEST_F(CQVXExCalcTest, AttachTellsClientsBeforeItCountsAsAttached)
     client->onCall = nullptr;
 }
 } // namespace
+
+#ifndef NDEBUG
+namespace
+{
+TEST_F(CQVXExCalcTest, ReleaseWithAClientFileStillAttachedIsReported)
+{
+    QVXExCalcTestFile testFile(1);
+    ASSERT_EQ(calc->AttachExistingPatientFile(&testFile.file), S_OK);
+    QVXCapturedReports reports;
+    calc.reset();
+    EXPECT_EQ(
+        reports.Messages(),
+        std::vector<std::string>{"A client's patient file is still attached; it must be detached before the "
+                                 "last release."});
+    // The client's file is the client's: still whole after the release.
+    EXPECT_EQ(testFile.file.GetVisits().GetCount(), 1);
+    calc = QVXCreateExCalc(QVX_EXCALC_PROGID, session);
+}
+} // namespace
+#endif

@@ -97,6 +97,12 @@ TEST_P(CQVXExCalcVariablesTest, DefinitionComesInTheUnitsInForce)
     EXPECT_EQ(answer.unit, "mL/min");
     EXPECT_EQ(answer.maximum, 4000.0);
     EXPECT_EQ(answer.autoScaleMinimum, 1.0);
+
+    // A refused height unit comes after the SI flag was taken.
+    EXPECT_EQ(calc->SetUnits(1, 0, 1, 1, 4, 2, 0), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1023);
+    ASSERT_EQ(Read(0, 17, answer), S_OK);
+    EXPECT_EQ(answer.unit, "L/min");
 }
 
 TEST_P(CQVXExCalcVariablesTest, LookupByIdWritesOnlyTheIdWhenUnknown)
