@@ -18,6 +18,25 @@ class QVXAuditChangeRecordsCollection;
 class QVXAuditRecord;
 class QVXAuditRecordsCollection;
 class QVXAlarmSetsCollection;
+class QVXBloodEffortsCollection;
+class QVXDLCOEffortsCollection;
+class QVXDeltaCO2EffortsCollection;
+class QVXDynamicEffortsCollection;
+class QVXExFVLEffortsCollection;
+class QVXFOTEffortsCollection;
+class QVXFRCEffortsCollection;
+class QVXFVCEffortsCollection;
+class QVXMIPMEPEffortsCollection;
+class QVXMVVEffortsCollection;
+class QVXNICOEffortsCollection;
+class QVXP100EffortsCollection;
+class QVXPFEffort;
+class QVXPlethEffortsCollection;
+class QVXSBN2EffortsCollection;
+class QVXSVCEffortsCollection;
+class QVXStaticEffortsCollection;
+class QVXStrapRawEffortsCollection;
+class QVXStrapTGVEffortsCollection;
 class QVXAlarmsCollection;
 class QVXBreathThreshold;
 class QVXCalibrationDefaultsRecord;
@@ -93,6 +112,7 @@ class QVXVariablesCollection;
 class QVXVisitAuxDataEntriesCollection;
 class QVXWorkstation;
 class QVXWorkstationsCollection;
+class QVXRecordset;
 struct QVXDbConnectionSettings;
 struct QVXDataStoreDatabaseName;
 
@@ -142,6 +162,35 @@ public:
     const std::string& GetLastError() const { return m_lastError; }
 
     // Every load and store below works on the patient database.
+
+    // The efforts of one pulmonary-function test, appended to the collection
+    // in time order. The owner key is the visit's PatVisitID (the GX test's
+    // GXTestID for ExFVL and NICO); with the collection's filter mode
+    // ReportEffortsOnly, only the selected and best-of efforts and the
+    // predicted row are read.
+    // A non-zero light flag leaves the traces and the trace-only columns
+    // out. Stage indexes are resolved against the visit's PF protocol.
+    DS_LOAD_RETURN Load(QVXFVCEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXSVCEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXMVVEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXDLCOEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXFRCEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXPlethEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXSBN2EffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXDeltaCO2EffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXMIPMEPEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXP100EffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXStaticEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXDynamicEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXStrapRawEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXStrapTGVEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXFOTEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXBloodEffortsCollection* efforts, QVXPFProtocol* protocol, int light) const;
+    DS_LOAD_RETURN Load(QVXExFVLEffortsCollection* efforts, QVXPFProtocol* protocol) const;
+    DS_LOAD_RETURN Load(QVXNICOEffortsCollection* efforts, QVXPFProtocol* protocol) const;
+    // Replace every row of the owner (the GX test) by one row per effort.
+    DS_STORE_RETURN Store(QVXExFVLEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXNICOEffortsCollection* efforts) const;
 
     // Alarm sets and their alarms; each alarm's variable is loaded with it.
     DS_LOAD_RETURN Load(QVXAlarmsCollection* alarms) const;
@@ -475,6 +524,33 @@ protected:
     void UpdateHISGXTestLastModified() const { StampTable("HISGXTest"); }
     void UpdateHISGXBxBLastModified() const { StampTable("HISGXBxB"); }
 
+    // Replace every row of the owner visit in the test's table by one row
+    // per effort (efforts of kind 6 and 7 are left out), in the caller's
+    // transaction as a savepoint, or in their own.
+    DS_STORE_RETURN Store(QVXFVCEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXSVCEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXMVVEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXDLCOEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXFRCEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXPlethEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXSBN2EffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXDeltaCO2EffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXMIPMEPEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXP100EffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXStaticEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXDynamicEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXStrapRawEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXStrapTGVEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXFOTEffortsCollection* efforts) const;
+    DS_STORE_RETURN Store(QVXBloodEffortsCollection* efforts) const;
+    // The common part of a loaded effort: key, time, flags, kind, dose and
+    // the protocol stage of the given index.
+    void LoadPFEffort(QVXPFEffort& effort, int32_t id, TIMESTAMP_STRUCT effortTime, int selected, int rpLp,
+                      int artificial, int manual, uint8_t kind, double dose, QVXPFProtocol* protocol,
+                      int stageGiven, uint8_t stageIndex) const;
+    // Writes the common effort columns of the recordset's new row.
+    void StorePFEffort(QVXRecordset* row, QVXPFEffort* effort, int32_t visitID) const;
+
     // The PF_TEST_TYPE of a test section name such as "[FVLData]", letter
     // case aside; 0 for any other name.
     static int GetTestTypeID(const std::string& sectionName);
@@ -484,6 +560,7 @@ protected:
     bool IsValidQueryDatabaseVersion() const;
 
 private:
+    friend class QVXEffortRows;
     friend class QVXLoadProtocol;
     friend class QVXStoreProtocol;
 

@@ -10,6 +10,7 @@ void QVXStrapRawEffort::Clear()
 {
     QVXPFEffort::Clear();
     m_values = Values{};
+    m_sourceData.Clear();
     SetTestType(PF_TEST_TYPE_StrapRaw);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXPFEffort.h"
+#include "QVXStrapSourceData.h"
 
 #include <string>
 
@@ -30,6 +31,10 @@ public:
     virtual bool IsSelected() const;
     virtual void SetSelected(bool selected);
 
+    // The recorded trace with its shutter marks.
+    QVXStrapSourceData& GetStrapSourceData() { return m_sourceData; }
+    const QVXStrapSourceData& GetStrapSourceData() const { return m_sourceData; }
+
     // One character per finding of each calculation, appended in turn; not
     // stored.
     const std::string& GetErrorCodes() const { return m_values.ErrorCodes; }
@@ -49,5 +54,6 @@ private:
     // The value that holds a variable; null for an id this test lacks.
     static double Values::*VariableMember(int variableId);
 
+    QVXStrapSourceData m_sourceData;
     Values m_values;
 };

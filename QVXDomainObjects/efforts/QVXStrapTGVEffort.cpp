@@ -7,13 +7,14 @@ QVXStrapTGVEffort::QVXStrapTGVEffort()
 }
 
 QVXStrapTGVEffort::QVXStrapTGVEffort(const QVXStrapTGVEffort& other)
-    : QVXPFEffort(other), m_values(other.m_values)
+    : QVXPFEffort(other), m_sourceData(other.m_sourceData), m_values(other.m_values)
 {
 }
 
 QVXStrapTGVEffort& QVXStrapTGVEffort::operator=(const QVXStrapTGVEffort& other)
 {
     QVXPFEffort::operator=(other);
+    m_sourceData = other.m_sourceData;
     m_values = other.m_values;
     return *this;
 }
@@ -22,6 +23,7 @@ void QVXStrapTGVEffort::Clear()
 {
     QVXPFEffort::Clear();
     m_values = Values{};
+    m_sourceData.Clear();
     SetTestType(PF_TEST_TYPE_StrapTGV);
 }
 

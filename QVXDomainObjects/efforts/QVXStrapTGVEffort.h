@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXPFEffort.h"
+#include "QVXStrapSourceData.h"
 
 #include <array>
 #include <cstdint>
@@ -83,6 +84,10 @@ public:
     void GetTidalCandidates(std::vector<double>& candidates, int model) const;
     void GetShutterCandidates(std::vector<double>& candidates, int model) const;
 
+    // The recorded trace with its shutter marks and model coefficients.
+    QVXStrapSourceData& GetStrapSourceData() { return m_sourceData; }
+    const QVXStrapSourceData& GetStrapSourceData() const { return m_sourceData; }
+
     // One character per finding of the whole calculation.
     const std::string& GetErrors() const { return m_values.Errors; }
     // The model the ranking chose; -1 = none.
@@ -125,6 +130,7 @@ private:
     // The value that holds a variable; null for an id this test lacks.
     static double Values::*VariableMember(int variableId);
 
+    QVXStrapSourceData m_sourceData;
     Values m_values;
     Curves m_curves;
 };
