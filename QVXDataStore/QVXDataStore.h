@@ -86,7 +86,10 @@ class QVXPFProtocol;
 class QVXPFProtocolStage;
 class QVXPFProtocolStagesCollection;
 class QVXPFProtocolsCollection;
+class QVXGXPredicteds;
+class QVXGXTest;
 class QVXPatient;
+class QVXPatientFile;
 class QVXPhysicianFunctionsCollection;
 class QVXPostTestCommentCollection;
 class QVXPredAuthor;
@@ -109,7 +112,10 @@ class QVXStoreKey;
 class QVXStdEventsCollection;
 class QVXVariable;
 class QVXVariablesCollection;
+class QVXVisit;
 class QVXVisitAuxDataEntriesCollection;
+class QVXVisitLogEntriesCollection;
+class QVXVisitsCollection;
 class QVXWorkstation;
 class QVXWorkstationsCollection;
 class QVXRecordset;
@@ -191,6 +197,56 @@ public:
     // Replace every row of the owner (the GX test) by one row per effort.
     DS_STORE_RETURN Store(QVXExFVLEffortsCollection* efforts) const;
     DS_STORE_RETURN Store(QVXNICOEffortsCollection* efforts) const;
+
+    // Patients, patient files and visits. A patient is looked up by its
+    // identification number when it has one, else by its key; without a
+    // key nothing is read. withoutLock 0 also reads the last test and the
+    // holder of the patient's lock.
+    DS_LOAD_RETURN Load(QVXPatient* patient, int withoutLock) const;
+    // The patient and all its visits (their demographic part).
+    DS_LOAD_RETURN Load(QVXPatientFile* file) const;
+    // The visits of the owner patient, newest first.
+    DS_LOAD_RETURN Load(QVXVisitsCollection* visits) const;
+    // One visit's demographic part, by its key.
+    DS_LOAD_RETURN Load(QVXVisit* visit) const;
+    // Whether a visit of another patient carries the code and lot number,
+    // at most 20 days before the reference time or any time after it.
+    bool PTCodeHasBeenUsedByAnotherPatient(const std::string& code, const std::string& lotNumber,
+                                           const QVXPatient* patient,
+                                           const QVXOleDateTime& referenceTime) const;
+    // A visit with its test data. allEfforts 0 reads only the selected and
+    // best-of efforts and the predicted rows; light non-zero leaves out the
+    // report, calibration and study columns and the efforts' traces.
+    DS_LOAD_RETURN LoadFullVisit(QVXVisit* visit, int allEfforts, int light) const;
+    // Loads what is not loaded yet of the visit's tests, then recomputes
+    // what is derived and not stored.
+    void LoadVisitTestData(QVXVisit* visit, int allEfforts, int light) const;
+    // The efforts of one test (a PF_TEST_TYPE), if not loaded yet.
+    void LoadOnePFTest(QVXVisit* visit, int testType, int allEfforts) const;
+    void SynchronizeUnstoredVariables(QVXVisit* visit) const;
+    // The FVC ratios that are not stored, where an effort has none yet.
+    static void DerivedFVCVariables(QVXVisit* visit);
+    // The gas-exchange test of the visit named by the test's visit key, with
+    // its windows, exclusions, workstation, data and efforts.
+    DS_LOAD_RETURN Load(QVXGXTest* test, QVXPFProtocol* protocol) const;
+    DS_LOAD_RETURN Load(QVXGXPredicteds* predicteds) const;
+    // The visit log: its stored entries merged in time with the visit's
+    // efforts, with a stage entry where the protocol stage changes, and the
+    // events of the gas-exchange test.
+    DS_LOAD_RETURN Load(QVXVisitLogEntriesCollection* log, QVXVisit* visit) const;
+    // Each in one transaction: a store that does not succeed leaves the
+    // database and the caller's objects as they were. A visit is stored
+    // with every modified child (log, efforts, gas-exchange test and
+    // predicted values); a patient file with its patient and its visits,
+    // and without the visits taken out of it.
+    DS_STORE_RETURN Store(QVXPatient* patient) const;
+    DS_STORE_RETURN Store(QVXPatientFile* file) const;
+    DS_STORE_RETURN Store(QVXVisit* visit) const;
+    // A valid date-time into the fields (fraction 0); otherwise the fields
+    // stay as they were.
+    static void OleToStruct(const QVXOleDateTime& time, TIMESTAMP_STRUCT& fields);
+    // Non-zero when the fields form a valid date-time.
+    static int StructToOle(const TIMESTAMP_STRUCT& fields, QVXOleDateTime& time);
 
     // Alarm sets and their alarms; each alarm's variable is loaded with it.
     DS_LOAD_RETURN Load(QVXAlarmsCollection* alarms) const;
@@ -550,6 +606,15 @@ protected:
                       int stageGiven, uint8_t stageIndex) const;
     // Writes the common effort columns of the recordset's new row.
     void StorePFEffort(QVXRecordset* row, QVXPFEffort* effort, int32_t visitID) const;
+
+    // The visit from its row: key, demographic part, graphs.
+    void LoadVisit(QVXVisit* visit, QVXRecordset& row, int light) const;
+    void LoadVisitDemographicData(QVXVisit* visit, QVXRecordset& row, int light) const;
+    void LoadFullVisit(QVXVisit* visit, QVXRecordset& row, int allEfforts, int light) const;
+    // The children of a visit, each within the visit's transaction.
+    DS_STORE_RETURN Store(QVXVisitLogEntriesCollection* log) const;
+    DS_STORE_RETURN Store(QVXGXTest* test) const;
+    DS_STORE_RETURN Store(QVXGXPredicteds* predicteds) const;
 
     // The PF_TEST_TYPE of a test section name such as "[FVLData]", letter
     // case aside; 0 for any other name.

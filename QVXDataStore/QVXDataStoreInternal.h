@@ -8,6 +8,8 @@
 
 #include <string>
 
+class QVXSite;
+
 // The dialect of the patient database; SQLite's while none is open (the
 // statement then fails as not open).
 inline QVXDbDialect PatientDialect(const QVXDataStore& store)
@@ -44,3 +46,6 @@ inline bool CanStore(const QVXDataStore& store, const void* object, const char* 
     }
     return true;
 }
+
+// The site's texts from a Site row.
+void ReadSite(const QVXDbRow& row, QVXSite& site);

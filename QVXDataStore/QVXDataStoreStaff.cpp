@@ -37,12 +37,6 @@ const QVXSiteText siteTexts[] = {
     {"CCOWEncounterSuffix", &QVXSite::GetCCOWEncounterSuffix, &QVXSite::SetCCOWEncounterSuffix},
 };
 
-void ReadSite(const QVXDbRow& row, QVXSite& site)
-{
-    for (const QVXSiteText& text : siteTexts)
-        (site.*text.set)(row.GetText(text.column));
-}
-
 void WriteSite(QVXRecordset& row, const QVXSite& site)
 {
     for (const QVXSiteText& text : siteTexts)
@@ -278,6 +272,12 @@ const std::string& StandInHash()
     return hash;
 }
 } // namespace
+
+void ReadSite(const QVXDbRow& row, QVXSite& site)
+{
+    for (const QVXSiteText& text : siteTexts)
+        (site.*text.set)(row.GetText(text.column));
+}
 
 DS_LOAD_RETURN QVXDataStore::Load(QVXSitesCollection* sites) const
 {

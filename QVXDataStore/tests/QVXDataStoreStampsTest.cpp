@@ -139,8 +139,8 @@ TEST_P(QVXDataStoreStampsTest, ResourceTablesAreCopiedIntoTheLocalDatabaseWhole)
 
     // A local database with a visit is left alone.
     ASSERT_TRUE(
-        local.ExecuteScript("DROP TRIGGER RefuseAlarmSet; CREATE TABLE IF NOT EXISTS PatVisit (PatVisitID "
-                            "INTEGER PRIMARY KEY); INSERT INTO PatVisit (PatVisitID) VALUES (1)"))
+        local.ExecuteScript("DROP TRIGGER RefuseAlarmSet; INSERT INTO Patient (PatientGUID) VALUES ('{P}'); "
+                            "INSERT INTO PatVisit (PatVisitID, PatientGUID) VALUES (1, '{P}')"))
         << local.GetLastError();
     EXPECT_EQ(m_dataStore.CopyResourceTablesToLocal(QVXOleDateTime(), 1), DS_COPY_TO_LOCAL_HAS_VISITS);
     EXPECT_EQ(m_dataStore.CopyPatientsToLocal(), DS_COPY_TO_LOCAL_HAS_VISITS);

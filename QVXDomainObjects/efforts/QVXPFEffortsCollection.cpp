@@ -256,6 +256,25 @@ uint8_t QVXPFEffortsCollection::GetStateFlag() const
     return m_stateFlag;
 }
 
+void QVXPFEffortsCollection::UpdateStateFlag()
+{
+    const int first = GetFirstEvaluatedEffortIndex();
+    if (first < 0)
+    {
+        m_stateFlag = 1;
+        return;
+    }
+    const QVXOleDateTime placeholderLimit(1850, 1, 1, 0, 0, 0);
+    m_stateFlag = 0;
+    for (int index = first; index < GetCount(); ++index)
+    {
+        const QVXPFEffort* effort = GetItem(index);
+        if (QVXPFEffort::IsEvaluatedKind(effort->GetEffortTypeID()) &&
+            effort->GetEffortTime() > placeholderLimit)
+            m_stateFlag = 1;
+    }
+}
+
 bool QVXPFEffortsCollection::AssignEffortsToStages(QVXVisit* visit,
                                                    std::span<const QVXPFProtocolStage> protocolStages,
                                                    std::span<const QVXVisitLogEntry> visitLog)

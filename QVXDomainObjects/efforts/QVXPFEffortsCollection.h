@@ -74,6 +74,10 @@ public:
     // arguments (-1 when none). The effort is selected.
     virtual void SetEffortType(int index, uint8_t kind, int& first, int& second, QVXVisit* visit);
     virtual uint8_t GetStateFlag() const;
+    // 1 when the collection is empty, has no evaluated effort, or has an
+    // evaluated effort (from the first on) dated after 1850-01-01; 0 when
+    // its evaluated efforts are all placeholders.
+    void UpdateStateFlag();
     // Ties the efforts to the protocol stages named by the stage entries of
     // the visit log, with the cumulative dose reached by each entry, then
     // applies the kinds and selections again. Reports a stage entry whose

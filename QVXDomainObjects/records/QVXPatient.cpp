@@ -37,6 +37,7 @@ void QVXPatient::Clear()
     m_sexListID = 0;
     m_syringeFlag = 0;
     m_lastTest = QVXOleDateTime();
+    m_demographicsChanged = false;
     QVXDomainObject::Clear();
 }
 

@@ -66,6 +66,10 @@ public:
     void SetSyringeFlag(int32_t syringeFlag) { m_syringeFlag = syringeFlag; }
     const QVXOleDateTime& GetLastTest() const { return m_lastTest; }
     void SetLastTest(const QVXOleDateTime& lastTest) { m_lastTest = lastTest; }
+    // Set by an edit of the demographics; the store stamps the patients'
+    // demographics as changed and clears it.
+    bool GetDemographicsChanged() const { return m_demographicsChanged; }
+    void SetDemographicsChanged(bool changed) { m_demographicsChanged = changed; }
 
 private:
     std::string m_idNumber;
@@ -82,4 +86,5 @@ private:
     int32_t m_sexListID = 0;
     int32_t m_syringeFlag = 0;
     QVXOleDateTime m_lastTest;
+    bool m_demographicsChanged = false;
 };

@@ -126,6 +126,7 @@ void QVXVisit::Clear()
     m_QRSPTLotNumber.clear();
     m_DTXName.clear();
     m_testFlags.fill(0);
+    m_exerciseTest = 0;
     m_trend = 1;
     m_copyToQueryDB = 0;
     m_posted = 0;
@@ -401,4 +402,12 @@ void QVXVisit::SetLLULNCalcAlgorithm(int32_t algorithm)
 int32_t QVXVisit::GetLLULNCalcAlgorithm()
 {
     return s_LLULNCalcAlgorithm;
+}
+
+bool QVXVisit::HasExerciseTestFlag() const
+{
+    for (TestFlag flag : {BikeTest, TreadmillTest, NKTStandardTest, NKTCanopyTest, NKTVentTest})
+        if (m_testFlags[static_cast<size_t>(flag)] != 0)
+            return true;
+    return false;
 }

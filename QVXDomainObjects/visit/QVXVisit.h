@@ -151,6 +151,7 @@ public:
     // One lung-volume record per SVC effort of an evaluated or predicted
     // kind, with TLC and RV from the first volume test that has them.
     void ComputeLungVolumes();
+    void UpdateLungVolumeEfforts() { ComputeLungVolumes(); }
     // The first protocol stage with exactly this label; null when none.
     QVXPFProtocolStage* FindProtocolStage(const char* label);
     // Walks the log up to the time: the stage entries passed, the dose they
@@ -353,6 +354,12 @@ public:
     // A flag outside the list is reported, reads 0 and changes nothing.
     int32_t GetTestFlag(TestFlag flag) const;
     void SetTestFlag(TestFlag flag, int32_t value);
+    // Whether a bike, treadmill or one of the three NKT tests belongs to
+    // the visit, by its test flags.
+    bool HasExerciseTestFlag() const;
+    // 1 when the loaded visit has an exercise test; set by the data store.
+    int32_t GetExerciseTest() const { return m_exerciseTest; }
+    void SetExerciseTest(int32_t exerciseTest) { m_exerciseTest = exerciseTest; }
     int32_t GetTrend() const { return m_trend; }
     void SetTrend(int32_t trend) { m_trend = trend; }
     int32_t GetCopyToQueryDB() const { return m_copyToQueryDB; }
@@ -464,6 +471,7 @@ private:
     int32_t m_posted = 0;
     QVXReviewStatus m_reviewStatus;
     std::array<int32_t, TestFlagCount> m_testFlags{};
+    int32_t m_exerciseTest = 0;
     int32_t m_trend = 1;
     // IsModified, a read, sets it.
     mutable int32_t m_copyToQueryDB = 0;
