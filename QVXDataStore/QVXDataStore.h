@@ -4,6 +4,7 @@
 #include "QVXDataStoreResults.h"
 #include "QVXDbConnection.h"
 #include "QVXDbRow.h"
+#include "QVXVisitListFilter.h"
 
 #include "QVXOleDateTime.h"
 
@@ -89,6 +90,8 @@ class QVXPFProtocolsCollection;
 class QVXGXPredicteds;
 class QVXGXTest;
 class QVXPatient;
+class QVXPatientVisitCollection;
+class QVXPatientsCollection;
 class QVXPatientFile;
 class QVXPhysicianFunctionsCollection;
 class QVXPostTestCommentCollection;
@@ -470,6 +473,68 @@ public:
     int IsPatientLocked(const std::string& patientGUID, std::string& lockText) const;
     DS_CHECK_LOCK_STATUS_RETURN CheckLockStatus(QVXPatient* patient) const;
 
+    // The visit list: one entry per visit that the collection's review
+    // status and site filters admit, with its patient's columns, in the
+    // collection's sort order (visits of one patient newest first). The
+    // paged form gives rowCount entries from the firstRow-th on. A database
+    // error is reported, gives DS_LOAD_FAILURE and keeps the entries read.
+    DS_LOAD_RETURN Load(QVXPatientVisitCollection* visits) const;
+    DS_LOAD_RETURN Load(QVXPatientVisitCollection* visits, int32_t firstRow, int32_t rowCount) const;
+    // The patients: every one from the table, or with a filter set, one per
+    // identification number among the filtered visit list's entries.
+    DS_LOAD_RETURN Load(QVXPatientsCollection* patients) const;
+    DS_LOAD_RETURN LoadPatientsCollectionWithoutFilter(QVXPatientsCollection* patients) const;
+    DS_LOAD_RETURN LoadPatientsCollectionWithFilter(QVXPatientsCollection* patients) const;
+
+    // Deletions, each one transaction with the stamps of its tables. A
+    // record's own rows go with it; an unset key deletes nothing and
+    // answers true. False, reported, when a precondition fails or the
+    // database refuses.
+    bool DeleteHeader(QVXHeader* header) const;
+    bool DeleteAlarmSet(QVXAlarmSet* alarmSet) const;
+    bool DeleteBreathThreshold(QVXBreathThreshold* threshold) const;
+    bool DeletePredAuthor(QVXPredAuthor* author) const;
+    bool DeleteGXPredAuthor(QVXGXPredAuthor* author) const;
+    bool DeleteExProtocol(QVXExProtocol* protocol) const;
+    bool DeleteGXScript(QVXGXScript* script) const;
+    bool DeleteStaff(QVXStaff* staff) const;
+    bool DeleteSite(QVXSite* site) const;
+    bool DeletePFProtocol(QVXPFProtocol* protocol) const;
+    bool DeleteRole(QVXRole* role) const;
+    void DeleteConfig(const std::string& configName, uint8_t configType) const;
+    // A patient with its visits and their test data.
+    bool DeletePatient(const std::string& patientGUID) const;
+    bool DeleteAllPatients() const;
+    bool DeleteAllVisits(const std::string& patientGUID) const;
+    // The visit, only when it is the patient's (any patient's when the GUID
+    // is empty).
+    bool DeleteVisit(const std::string& patientGUID, int32_t visitID) const;
+    // The same, and the patient with its last visit.
+    bool DeletePatientVisit(const std::string& patientGUID, int32_t visitID) const;
+    // Merges: the old record's visits, or its references from visits, move
+    // to the new record and the old record is deleted, all in one
+    // transaction. Both records must be distinct and the new one stored;
+    // staff members must be of one type, technicians or doctors.
+    bool ReplaceStaff(QVXStaff* newStaff, QVXStaff* oldStaff) const;
+    bool ReplacePatient(QVXPatient* newPatient, QVXPatient* oldPatient) const;
+
+    // The visit lists for reports and review, chosen by the filter and
+    // ordered by last name, newest visit first. A load replaces its list and
+    // gives its row count (-1, reported, on a database error; 0 with the
+    // list unchanged when the database is not open). The entries are read
+    // once, in order: reading the last one empties the list. An index
+    // outside the list gives empty texts, an invalid time and zeros.
+    int LoadReportsVisitList(const QVXVisitListFilter& filter);
+    void GetReportsVisitListEntry(int index, std::string& patientIDNum, std::string& patientGUID,
+                                  std::string& lastName, std::string& firstName, QVXOleDateTime& visitTime,
+                                  int32_t& visitID);
+    int LoadTessalyVisitList(const QVXVisitListFilter& filter);
+    void GetTessalyVisitListEntry(int index, std::string& lastName, std::string& firstName,
+                                  std::string& patientIDNum, QVXOleDateTime& visitTime,
+                                  int32_t& reviewStatusID, std::string& techGUID, std::string& doctorGUID,
+                                  std::string& doctorGUID2, std::string& doctorGUID3, std::string& siteGUID,
+                                  int32_t& visitID, std::string& patientGUID);
+
     // Questions the editors ask before they store or delete. Names and
     // logins compare without regard to case. A question the database cannot
     // answer gives the cautious answer: not unique, referenced, held.
@@ -674,6 +739,57 @@ private:
     // Whether the patient is locked, and by whom; true when it cannot tell.
     bool LockHolder(const std::string& patientGUID, std::string& station, std::string& caller) const;
 
+    DS_LOAD_RETURN LoadPatientVisits(QVXPatientVisitCollection* visits, int32_t firstRow,
+                                     int32_t rowCount) const;
+    // Runs the work and stamps the tables in one transaction; on a failure
+    // rolls back and reports the problem (through onFailure when given).
+    bool RunInOneTransaction(const std::function<bool(QVXDbConnection& database)>& work,
+                             const std::vector<std::string>& stampedTables,
+                             const std::function<void(const std::string& problem)>& onFailure = {}) const;
+    bool DeleteReferenceRecord(const void* object, const QVXStoreKey* key, const char* missingObject,
+                               const char* deleteStatement, const std::vector<std::string>& stampedTables,
+                               bool numericKey = false) const;
+    // "Data Store not open." unless the patient database is open.
+    bool CanDeleteOrMerge() const;
+    bool CanMerge(const void* newRecord, const void* oldRecord, const char* noNewRecord,
+                  const char* noOldRecord) const;
+    // Moves the old record's references to the new one, then deletes the
+    // old record, in one transaction; the new record must be stored.
+    bool CombineRecords(const char* table, const char* keyColumn, const std::string& oldGUID,
+                        const std::string& newGUID,
+                        const std::function<bool(QVXDbConnection& database, const QVXDbValue& oldKey,
+                                                 const QVXDbValue& newKey)>& moveReferences,
+                        const std::string& stampedTable) const;
+
+    struct ReportsVisitListRow
+    {
+        std::string patientIDNum;
+        std::string patientGUID;
+        std::string lastName;
+        std::string firstName;
+        QVXOleDateTime visitTime;
+        int32_t visitID = 0;
+    };
+    struct TessalyVisitListRow
+    {
+        std::string lastName;
+        std::string firstName;
+        std::string patientIDNum;
+        QVXOleDateTime visitTime;
+        int32_t reviewStatusID = 0;
+        std::string techGUID;
+        std::string doctorGUID;
+        std::string doctorGUID2;
+        std::string doctorGUID3;
+        std::string siteGUID;
+        int32_t visitID = 0;
+        std::string patientGUID;
+    };
+    // Replaces the list with the rows the filter chooses.
+    template <typename Row>
+    int LoadVisitList(const QVXVisitListFilter& filter, std::vector<Row>& list,
+                      void (*readRow)(const QVXDbRow& row, Row& listRow)) const;
+
     std::function<int()> m_switchFunction;
     bool m_opened = false;
     std::string m_serverName;
@@ -684,4 +800,6 @@ private:
     QVXDataStoreRegistry m_settings;
     mutable std::string m_lastError;
     std::string m_lockStation;
+    std::vector<ReportsVisitListRow> m_reportsVisitList;
+    std::vector<TessalyVisitListRow> m_tessalyVisitList;
 };

@@ -1730,6 +1730,12 @@ CREATE TABLE BloodData (
 );
 CREATE INDEX BloodDataByOwner ON BloodData (PatVisitID, EffortTime);
 )sql"},
+        {6, "Patients in the order of their names and numbers, letter case aside", R"sql(
+-- The visit list's first page by name or number reads these in order
+-- instead of sorting every visit.
+CREATE INDEX PatientByLastNameFolded ON Patient (lower(PatientLastName COLLATE "C"), (PatientLastName COLLATE "C"));
+CREATE INDEX PatientByIDNumFolded ON Patient (lower(PatientIDNum COLLATE "C"), (PatientIDNum COLLATE "C"));
+)sql"},
     };
     static const QVXSchemaRevision versionTable = {1, "Version table", R"sql(
 CREATE TABLE Version (

@@ -1735,6 +1735,12 @@ CREATE TABLE BloodData (
 );
 CREATE INDEX BloodDataByOwner ON BloodData (PatVisitID, EffortTime);
 )sql"},
+        {6, "Patients in the order of their names and numbers, letter case aside", R"sql(
+-- The visit list's first page by name or number reads these in order
+-- instead of sorting every visit.
+CREATE INDEX PatientByLastNameFolded ON Patient (PatientLastName COLLATE NOCASE, PatientLastName);
+CREATE INDEX PatientByIDNumFolded ON Patient (PatientIDNum COLLATE NOCASE, PatientIDNum);
+)sql"},
     };
     static const std::vector<QVXSchemaRevision> audit = {
         {1, "Version table", R"sql(
