@@ -25,7 +25,8 @@ HRESULT CQVXExCalc::PFValueOutputs(double* dValue, std::string* bstrSupplemental
     }
     if (!m_unitsInitialized)
         return ReportError(EXCALC_ERR_UNITS_NOT_INITIALIZED);
-    return S_OK;
+    // The value lookup needs the definitions; their errors reach the caller.
+    return LoadVariables();
 }
 
 HRESULT CQVXExCalc::GetPFParamByCurrent(int32_t nParamID, int32_t nPFDataType, double* dValue,
@@ -74,6 +75,8 @@ HRESULT CQVXExCalc::GetPFRow(int32_t nVarID, const std::string& bstrColumn, std:
     QVXVisit* visit = CurrentVisit();
     if (visit == nullptr)
         return ReportError(EXCALC_ERR_NO_VISIT);
+    if (HRESULT result = LoadVariables(); FAILED(result))
+        return result;
 
     m_PFColumns = ParseIds(bstrColumn, m_PFDelimiter);
     if (!m_PFColumns.empty())

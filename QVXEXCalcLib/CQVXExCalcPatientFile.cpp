@@ -9,6 +9,8 @@
 namespace
 {
 // The visit's PatVisitID read as a decimal integer.
+constexpr const char* noPatientKey = "{00000000-0000-0000-0000-000000000000}";
+
 int32_t VisitNumber(const QVXVisit& visit)
 {
     return visit.GetKey().GetLongKey();
@@ -60,6 +62,9 @@ HRESULT CQVXExCalc::LoadPatientFileByIDNum(const std::string& bstrPatientIDNum, 
         return S_OK;
     m_currentPatientFile->Clear();
     m_currentPatientFile->SetPatientIDNumber(bstrPatientIDNum);
+    // The data store reads no patient without a key, though it looks one up
+    // by number when it has a number; a key that names nobody lets it.
+    m_currentPatientFile->GetKey().SetKey(std::string(noPatientKey));
     return ReloadPatientFile(bstrPatientIDNum);
 }
 
