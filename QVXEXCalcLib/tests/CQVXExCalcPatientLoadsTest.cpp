@@ -1,11 +1,13 @@
 #include "QVXExCalcTestFile.h"
 
 #include "QVXBloodEffort.h"
+#include "QVXExCalcAuditRecords.h"
 #include "QVXCapturedReports.h"
 #include "QVXFVCEffort.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXVariable.h"
 
+#include <algorithm>
 #include <cfloat>
 
 namespace
@@ -226,6 +228,52 @@ TEST_P(CQVXExCalcPatientLoadsTest, PFReadersNeedUnitsAVisitAndTheRight)
     EXPECT_EQ(fresh->GetPFParamByCurrent(FVC, 10102, &value, &text), E_ACCESSDENIED);
     EXPECT_EQ(value, 0.0);
     EXPECT_EQ(text, "");
+}
+
+TEST_P(CQVXExCalcPatientLoadsTest, TheReviewProgramsLoadsAreAudited)
+{
+    m_dataStore.SetEnableAuditing(true);
+    QVXRole role;
+    role.SetName("Reviewer");
+    role.SetRight(QVXRole::ViewPatient, true);
+    ASSERT_EQ(m_dataStore.Store(&role), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    QVXStaff staff;
+    staff.SetLastName("Haddad");
+    staff.SetIDNum("R-1");
+    staff.SetLogin("reviewer");
+    staff.SetRole(role);
+    staff.SetPassword("Review-2026 pass");
+    staff.SetPasswordConfirmation("Review-2026 pass");
+    ASSERT_EQ(m_dataStore.Store(&staff), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    int32_t success = 0;
+    int32_t tries = 0;
+    ASSERT_EQ(calc->Login2("reviewer", "Review-2026 pass", 8, &success, &tries), S_OK);
+    ASSERT_EQ(success, 1);
+
+    ASSERT_EQ(calc->LoadPatientFile(m_patientKey, 0), S_OK);
+    ASSERT_EQ(calc->SetCurrentVisit(0, 0), S_OK);
+    // Choosing by date is not audited.
+    ASSERT_EQ(calc->SetCurrentVisitByDate(QVXOleDateTime(2024, 5, 2, 9, 30, 0)), S_OK);
+    // The same patient again: the visit and the patient are closed, nothing
+    // is reloaded.
+    ASSERT_EQ(calc->LoadPatientFile(m_patientKey, 0), S_OK);
+
+    bool valid = false;
+    std::string visitText;
+    QVXDateTime(QVXOleDateTime(2024, 5, 2, 9, 30, 0), valid).FormatDateTime(visitText, false);
+    std::vector<std::string> records;
+    for (const QVXAuditRecord& record : StoredAuditRecords())
+    {
+        if (record.GetType() != 1)
+            records.push_back(std::to_string(record.GetType()) + " " + std::to_string(record.GetAppID()) +
+                              " " + std::to_string(record.GetData1()) + " " + record.GetData2());
+    }
+    // Records of one second have no order of their own.
+    std::vector<std::string> expected{"9 8 0 P-7", "16 8 0 " + visitText, "41 8 0 " + visitText,
+                                      "10 8 0 P-7"};
+    std::sort(records.begin(), records.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(records, expected);
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(CQVXExCalcPatientLoadsTest);
