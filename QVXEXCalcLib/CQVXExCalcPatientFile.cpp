@@ -8,9 +8,9 @@
 
 namespace
 {
-// The visit's PatVisitID read as a decimal integer.
 constexpr const char* noPatientKey = "{00000000-0000-0000-0000-000000000000}";
 
+// The visit's PatVisitID read as a decimal integer.
 int32_t VisitNumber(const QVXVisit& visit)
 {
     return visit.GetKey().GetLongKey();

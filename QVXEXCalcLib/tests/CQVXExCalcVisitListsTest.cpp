@@ -1,6 +1,10 @@
 #include "QVXExCalcTestFile.h"
 
 #include "QVXBlobData.h"
+#include "QVXExCalcAuditRecords.h"
+#include "QVXStaffCollection.h"
+
+#include <algorithm>
 
 namespace
 {
@@ -222,6 +226,54 @@ TEST_P(CQVXExCalcVisitListsTest, GraphImagesAndReviewSettingsAreCopiedAsFarAsThe
     std::vector<uint8_t> config(4, 9);
     ASSERT_EQ(calc->GetTessalyConfig(&config), S_OK);
     EXPECT_EQ(config, (std::vector<uint8_t>{1, 2, 9, 9}));
+}
+
+TEST_P(CQVXExCalcVisitListsTest, ReviewSettingsAreStoredForTheLoggedInMemberAndAudited)
+{
+    m_dataStore.SetEnableAuditing(true);
+    QVXRole role;
+    role.SetName("Reviewer");
+    ASSERT_EQ(m_dataStore.Store(&role), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    QVXStaff staff;
+    staff.SetLastName("Zed");
+    staff.SetIDNum("R-1");
+    staff.SetLogin("reviewer");
+    staff.SetRole(role);
+    staff.SetPassword("Review-2026 pass");
+    staff.SetPasswordConfirmation("Review-2026 pass");
+    ASSERT_EQ(m_dataStore.Store(&staff), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    int32_t success = 0;
+    int32_t tries = 0;
+    ASSERT_EQ(calc->Login2("reviewer", "Review-2026 pass", 8, &success, &tries), S_OK);
+    ASSERT_EQ(success, 1);
+
+    // Only as many bytes as the array holds, whatever the size says.
+    ASSERT_EQ(calc->StoreTessalyConfig(9, std::vector<uint8_t>{7, 8, 9}), S_OK);
+    QVXStaffCollection stored;
+    ASSERT_EQ(m_dataStore.Load(&stored), DS_LOAD_SUCCESS);
+    const QVXStaff* member = nullptr;
+    for (const QVXStaff& item : stored.GetItems())
+    {
+        if (item.GetLogin() == "reviewer")
+            member = &item;
+    }
+    ASSERT_NE(member, nullptr);
+    const QVXBlobData& config = member->GetTessalyConfig();
+    EXPECT_EQ(std::vector<uint8_t>(config.Lock(), config.Lock() + config.GetLength()),
+              (std::vector<uint8_t>{7, 8, 9}));
+    // The password still opens the account.
+    ASSERT_EQ(calc->Login2("reviewer", "Review-2026 pass", 8, &success, &tries), S_OK);
+    EXPECT_EQ(success, 1);
+
+    std::vector<std::string> records;
+    for (const QVXAuditRecord& record : StoredAuditRecords())
+    {
+        if (record.GetType() == 43 || record.GetType() == 44)
+            records.push_back(std::to_string(record.GetType()) + " " + std::to_string(record.GetAppID()) +
+                              " " + std::to_string(record.GetData1()));
+    }
+    std::sort(records.begin(), records.end());
+    EXPECT_EQ(records, (std::vector<std::string>{"43 8 0", "44 8 1"}));
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(CQVXExCalcVisitListsTest);
