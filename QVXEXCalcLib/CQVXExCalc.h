@@ -9,7 +9,11 @@
 #include "QVXDataStore.h"
 #include "QVXDateTime.h"
 #include "QVXGXTest.h"
+#include "QVXPFEffort.h"
 #include "QVXRegistry.h"
+#include "QVXReviewStatusCollection.h"
+#include "QVXSitesCollection.h"
+#include "QVXStaffCollection.h"
 #include "QVXVariablesCollection.h"
 
 #include <cstdint>
@@ -200,6 +204,63 @@ public:
     HRESULT StoreConsultStatements() override;
     HRESULT EditConsultStatement(int32_t nAction, const std::string& statement, int32_t nID) override;
 
+    // Pulmonary-function values and rows: parameter ids with data types
+    // 10101-10121; 999 gives the supplemental-oxygen text.
+    HRESULT GetPFParamByCurrent(int32_t nParamID, int32_t nPFDataType, double* dValue,
+                                std::string* bstrSupplementalO2) override;
+    HRESULT GetPFParamByVisitID(int32_t lVisitID, int32_t nParamID, int32_t nPFDataType, double* dValue,
+                                std::string* bstrSupplementalO2) override;
+    HRESULT GetPFRow(int32_t nVarID, const std::string& bstrColumn, std::string* bstrRow) override;
+    HRESULT SetPFDelimeter(const std::string& bstrDelimeter) override;
+    HRESULT SetPFDecimalPlaces(int32_t nDecimalPlaces) override;
+
+    // Filtered efforts of one test of the current visit. Blobs go into the
+    // caller's byte arrays as far as they reach; they are never resized.
+    HRESULT SetEffortFilter(int32_t lTestType, int32_t bpredFilter, int32_t bPreFilter, int32_t bChlgFilter,
+                            int32_t bPostFilter, int32_t bStageFilter, int32_t bAllSelectedFilter,
+                            int32_t bAllEffortsFilter, int32_t bAllSelectedPreFilter,
+                            int32_t bAllSelectedPostFilter) override;
+    HRESULT GetFilteredEffortCount(int32_t lTestType, int32_t* lCount) override;
+    HRESULT GetFilteredEffortPFParam(int32_t lTestType, int32_t lVariableID, int32_t lIndex,
+                                     double* dValue) override;
+    HRESULT GetFilteredEffortTestMode(int32_t lTestType, int32_t lIndex, int32_t* lTestMode) override;
+    HRESULT GetFilteredEffortTime(int32_t lTestType, int32_t lIndex, QVXOleDateTime* date) override;
+    HRESULT GetFilteredEffortBlobs(int32_t lTestType, int32_t lIndex, std::vector<uint8_t>* blob1,
+                                   std::vector<uint8_t>* blob2, std::vector<uint8_t>* blob3) override;
+    HRESULT GetFilteredEffortBlobSizes(int32_t lTestType, int32_t lIndex, int32_t* lSize1, int32_t* lSize2,
+                                       int32_t* lSize3) override;
+    HRESULT GetFilteredEffortProtocolStageData(int32_t lTestType, int32_t lIndex, double* dCDU,
+                                               double* dDosage) override;
+
+    // Visit lists for reports and review, chosen by typed criteria (no
+    // query text), and the staff, sites and review statuses they offer.
+    HRESULT LoadReportsVisitList(const QVXVisitListFilter& filter, int32_t* lCount) override;
+    HRESULT GetReportsVisitListEntry(int32_t nIndex, std::string* bstrPatientID, std::string* bstrPatientGUID,
+                                     std::string* bstrLastName, std::string* strFirstName,
+                                     QVXOleDateTime* visitDate, int32_t* lVisitID) override;
+    HRESULT GetStaffCount(int32_t* nCount) override;
+    HRESULT GetSiteCount(int32_t* nCount) override;
+    HRESULT GetStaff(int32_t nIndex, std::string* lastName, std::string* firstName, std::string* guid,
+                     int32_t* nType) override;
+    HRESULT GetSite(int32_t nIndex, std::string* name, std::string* guid) override;
+    HRESULT GetReviewStatus(int32_t nIndex, std::string* desc, int32_t* nID) override;
+    HRESULT GetReviewStatusCount(int32_t* nCount) override;
+    HRESULT LoadTessalyVisitList(const std::string& bstrLastName, const QVXOleDateTime& fromDate,
+                                 const QVXOleDateTime& toDate, int32_t nReviewStatusID,
+                                 const std::string& physicianGUID, const std::string& technicianGUID,
+                                 const std::string& siteGUID, int32_t* lCount) override;
+    HRESULT GetTessalyVisitListEntry(int32_t nIndex, std::string* bstrLastName, std::string* bstrFirstName,
+                                     std::string* bstrPatientID, QVXOleDateTime* visitDate,
+                                     int32_t* lReviewStatusID, std::string* bstrTechGUID,
+                                     std::string* bstrDoctor1GUID, std::string* bstrDoctor2GUID,
+                                     std::string* bstrDoctor3GUID, std::string* bstrSiteGUID,
+                                     int32_t* lVisitID, std::string* bstrPatientGUID) override;
+    HRESULT GetGraphImagesBlob(std::vector<uint8_t>* b) override;
+    HRESULT GetGraphImagesBlobSize(int32_t* lSize) override;
+    HRESULT GetTessalyConfig(std::vector<uint8_t>* b) override;
+    HRESULT GetTessalyConfigSize(int32_t* lSize) override;
+    HRESULT StoreTessalyConfig(int32_t lSize, const std::vector<uint8_t>& v) override;
+
     // One standard event of a TD table: a marker breath's rounded time.
     struct TDStandardEvent
     {
@@ -277,7 +338,19 @@ private:
 
     // The current visit of the current patient file; null without one.
     QVXVisit* CurrentVisit() const;
-    HRESULT MakeVisitCurrent(int index);
+    // audited: chosen by SetCurrentVisit, whose choice the review program
+    // records.
+    HRESULT MakeVisitCurrent(int index, bool audited);
+    // The object's own (new, empty) patient file becomes current.
+    void UseOwnPatientFile();
+    // Loads the current file by the key or ID number it carries (1000,
+    // 1001 naming the requested text).
+    HRESULT ReloadPatientFile(const std::string& requested);
+    // A visit's date-time as the audit records show it.
+    static std::string VisitDateTimeText(const QVXVisit& visit);
+    // Audit types of the patient-file loads.
+    static constexpr int32_t auditPatientLoaded = 9;
+    static constexpr int32_t auditVisitOpened = 16;
     HRESULT GetVisitMeasure(double* output, float (QVXVisit::*measure)() const);
     // Gas-exchange slots: the index check (1010), and the computed check
     // (1013) after it.
@@ -351,6 +424,9 @@ private:
     // The first pre, post, challenge or stage effort of a protocol stage.
     static const QVXPFEffort* FindStageEffort(const QVXPFEffortsCollection* efforts,
                                               const std::string& label);
+    // The start of the PF value readers: pointers, gate (outputs cleared),
+    // units.
+    HRESULT PFValueOutputs(double* dValue, std::string* bstrSupplementalO2);
     double GetPFValue(int32_t paramId, int32_t dataType, QVXVisit& visit, std::string& text);
     double GetPFStageValue(int32_t paramId, int32_t dataType, QVXVisit& visit);
     HRESULT RebuildTrend(int32_t* nTrendCount);
@@ -362,6 +438,13 @@ private:
     HRESULT CheckTimeRange(int32_t nStartTime, int32_t nTimeCount);
     const TimeSeriesPoint* FindTimePoint(int32_t id, const TimeRow& row, const TimeSeries*& series) const;
     void LoadOnePFTest(QVXVisit& visit, int32_t testType);
+    // Filtered efforts: the current visit (1005 without one) and the
+    // collection of the test type (null for the lung-volume records and
+    // for types without one); the effort at a filtered index, null and
+    // reported when there is none.
+    HRESULT FilteredEfforts(int32_t lTestType, QVXVisit*& visit, QVXPFEffortsCollection*& efforts);
+    HRESULT FindFilteredEffort(int32_t lTestType, int32_t lIndex, QVXPFEffort*& effort);
+    const QVXPFEffort::LUNG_VOLUME_EFFORT* FindLungVolumeRecord(int32_t lIndex);
 
     // Brings a visit's tests into memory from the patient database; what a
     // visit already holds stays.
@@ -423,6 +506,8 @@ private:
 
     // Pulmonary-function rows.
     std::vector<int32_t> m_PFColumns;
+    // 0: the columns are parameter ids, 1: data types.
+    int32_t m_PFColumnKind = 0;
     int32_t m_PFDecimalPlaces = 5;
     char m_PFDelimiter = ';';
 
@@ -433,6 +518,14 @@ private:
     bool CheckEditRight();
     // Stores the patient file with its visits; false when it cannot.
     bool StorePatientFile(QVXPatientFile& patientFile);
+    // Visit lists and the collections their filters offer, each loaded by
+    // its first count.
+    HRESULT RunVisitListLoad(int32_t* lCount, const std::function<int()>& load);
+    template <typename Collection> HRESULT CountLoadedOnce(Collection& collection, int32_t* nCount);
+    QVXStaffCollection m_staffList;
+    QVXSitesCollection m_siteList;
+    QVXReviewStatusCollection m_reviewStatusList;
+
     QVXExCalcAuditTrail m_auditTrail{m_auditDataStore};
     QVXExCalcSecurity m_security{MakeSecurity()};
     QVXExCalcConsults m_consults{MakeConsults()};

@@ -1,6 +1,5 @@
 #include "CQVXExCalc.h"
 
-#include "QVXAssert.h"
 #include "QVXPatientFile.h"
 
 QVXExCalcConsults CQVXExCalc::MakeConsults()
@@ -11,14 +10,6 @@ QVXExCalcConsults CQVXExCalc::MakeConsults()
     consults.SetStorePatientFile([this](QVXPatientFile& patientFile)
                                  { return StorePatientFile(patientFile); });
     return consults;
-}
-
-// The data store does not store whole patient files yet; a save then fails
-// as a database failure rather than pretending to have stored.
-bool CQVXExCalc::StorePatientFile(QVXPatientFile& /*patientFile*/)
-{
-    QVX_REPORT("%s", "The patient file cannot be stored.");
-    return false;
 }
 
 HRESULT CQVXExCalc::RunConsult(int32_t nType, std::string* strConsult)

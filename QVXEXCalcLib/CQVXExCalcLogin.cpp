@@ -59,9 +59,7 @@ HRESULT CQVXExCalc::Logout(int32_t nAppID, int32_t bAutoLogoff)
         if (const QVXVisit* visit = CurrentVisit())
         {
             context.hasCurrentVisit = true;
-            bool valid = false;
-            const QVXDateTime visitTime(visit->GetVisitDateTime(), valid);
-            visitTime.FormatDateTime(context.visitDateTimeText, false);
+            context.visitDateTimeText = VisitDateTimeText(*visit);
             context.consultSaved = m_consultSaved;
         }
     }

@@ -111,9 +111,12 @@ QVXPFEffortsCollection* CQVXExCalc::EffortsOfTestType(QVXVisit& visit, int32_t t
     }
 }
 
-// The data store cannot yet load one test's efforts into a visit; until it
-// can, the visit keeps the efforts its file holds.
-void CQVXExCalc::LoadOnePFTest(QVXVisit& /*visit*/, int32_t /*testType*/) {}
+// Brings every effort of the test in, unless the visit holds them already.
+void CQVXExCalc::LoadOnePFTest(QVXVisit& visit, int32_t testType)
+{
+    if (m_patientDataStore.IsOpened())
+        m_patientDataStore.LoadOnePFTest(&visit, testType, 1);
+}
 
 std::string CQVXExCalc::SupplementalOxygenText(const QVXPFEffort& effort)
 {

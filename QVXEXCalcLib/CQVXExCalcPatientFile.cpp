@@ -8,6 +8,8 @@
 
 namespace
 {
+constexpr const char* noPatientKey = "{00000000-0000-0000-0000-000000000000}";
+
 // The visit's PatVisitID read as a decimal integer.
 int32_t VisitNumber(const QVXVisit& visit)
 {
@@ -23,21 +25,71 @@ HRESULT CQVXExCalc::HasVisitData(int32_t* b)
     return S_OK;
 }
 
-// Loading a patient file needs the data store's patient load, which is not
-// there yet; until it is, clients attach the files they hold.
-HRESULT CQVXExCalc::LoadPatientFile(const std::string& /*strPatientGUID*/, int32_t /*bLoadUnconditionally*/)
+HRESULT CQVXExCalc::LoadPatientFile(const std::string& strPatientGUID, int32_t bLoadUnconditionally)
 {
     if (!CheckViewRight())
         return E_ACCESSDENIED;
-    return ReportError(EXCALC_ERR_NOT_IMPLEMENTED);
+    const bool review = m_session.ApplicationID == QVXExCalcSecurity::reviewAppID;
+    if (review && m_currentPatientFile != nullptr)
+    {
+        if (const QVXVisit* visit = CurrentVisit())
+            AppendAuditRecord(QVXExCalcSecurity::auditVisit, QVXExCalcSecurity::reviewAppID,
+                              m_consultSaved ? 1 : 0, VisitDateTimeText(*visit));
+        AppendAuditRecord(QVXExCalcSecurity::auditPatient, QVXExCalcSecurity::reviewAppID, 0,
+                          m_currentPatientFile->GetPatient().GetIDNumber());
+    }
+    if (m_currentPatientFile == nullptr)
+        UseOwnPatientFile();
+    else if (bLoadUnconditionally == 0 && m_currentPatientFile->GetKey().GetKey() == strPatientGUID)
+        return S_OK;
+    m_currentPatientFile->Clear();
+    m_currentPatientFile->GetKey().SetKey(strPatientGUID);
+    if (HRESULT result = ReloadPatientFile(strPatientGUID); FAILED(result))
+        return result;
+    if (review)
+        AppendAuditRecord(auditPatientLoaded, QVXExCalcSecurity::reviewAppID, 0,
+                          m_currentPatientFile->GetPatient().GetIDNumber());
+    return S_OK;
 }
 
-HRESULT CQVXExCalc::LoadPatientFileByIDNum(const std::string& /*bstrPatientIDNum*/,
-                                           int32_t /*bLoadUnconditionally*/)
+HRESULT CQVXExCalc::LoadPatientFileByIDNum(const std::string& bstrPatientIDNum, int32_t bLoadUnconditionally)
 {
     if (!CheckViewRight())
         return E_ACCESSDENIED;
-    return ReportError(EXCALC_ERR_NOT_IMPLEMENTED);
+    if (m_currentPatientFile == nullptr)
+        UseOwnPatientFile();
+    else if (bLoadUnconditionally == 0 && m_currentPatientFile->GetPatientIDNumber() == bstrPatientIDNum)
+        return S_OK;
+    m_currentPatientFile->Clear();
+    m_currentPatientFile->SetPatientIDNumber(bstrPatientIDNum);
+    // The data store reads no patient without a key, though it looks one up
+    // by number when it has a number; a key that names nobody lets it.
+    m_currentPatientFile->GetKey().SetKey(std::string(noPatientKey));
+    return ReloadPatientFile(bstrPatientIDNum);
+}
+
+void CQVXExCalc::UseOwnPatientFile()
+{
+    m_ownPatientFile = std::make_unique<QVXPatientFile>();
+    m_currentPatientFile = m_ownPatientFile.get();
+}
+
+HRESULT CQVXExCalc::ReloadPatientFile(const std::string& requested)
+{
+    if (HRESULT result = OpenedDatabase(); FAILED(result))
+        return result;
+    if (m_patientDataStore.Load(m_currentPatientFile) != DS_LOAD_SUCCESS)
+        return ReportError(EXCALC_ERR_PATIENT_NOT_FOUND, requested);
+    return S_OK;
+}
+
+std::string CQVXExCalc::VisitDateTimeText(const QVXVisit& visit)
+{
+    bool valid = false;
+    const QVXDateTime visitTime(visit.GetVisitDateTime(), valid);
+    std::string text;
+    visitTime.FormatDateTime(text, false);
+    return text;
 }
 
 HRESULT CQVXExCalc::GetPatientFile(QVXPatientFile** pPatientFile)
@@ -96,7 +148,7 @@ HRESULT CQVXExCalc::SetCurrentVisit(int32_t lVisitID, int32_t bFirstParamIsKey)
     }
     if (index < 0 || index >= visitCount)
         return ReportError(EXCALC_ERR_NO_SUCH_VISIT);
-    return MakeVisitCurrent(index);
+    return MakeVisitCurrent(index, true);
 }
 
 HRESULT CQVXExCalc::SetCurrentVisitByDate(const QVXOleDateTime& visitDate)
@@ -112,12 +164,12 @@ HRESULT CQVXExCalc::SetCurrentVisitByDate(const QVXOleDateTime& visitDate)
     {
         const QVXOleDateTime& visitTime = visits[static_cast<size_t>(index)].GetVisitDateTime();
         if (visitTime.GetStatus() == QVXOleDateTime::Status::Valid && visitTime == visitDate)
-            return MakeVisitCurrent(index);
+            return MakeVisitCurrent(index, false);
     }
     return ReportError(EXCALC_ERR_NO_SUCH_VISIT);
 }
 
-HRESULT CQVXExCalc::MakeVisitCurrent(int index)
+HRESULT CQVXExCalc::MakeVisitCurrent(int index, bool audited)
 {
     m_hasVisitData = true;
     m_currentPatientFile->GetVisits().SetCurrentIndex(index);
@@ -129,7 +181,12 @@ HRESULT CQVXExCalc::MakeVisitCurrent(int index)
             return result;
         if (HRESULT result = LoadVisitTestData(*CurrentVisit()); FAILED(result))
             return result;
-        m_consultSaved = false;
+        if (audited && m_session.ApplicationID == QVXExCalcSecurity::reviewAppID)
+        {
+            AppendAuditRecord(auditVisitOpened, QVXExCalcSecurity::reviewAppID, 0,
+                              VisitDateTimeText(*CurrentVisit()));
+            m_consultSaved = false;
+        }
     }
     Broadcast("OnVisitChange");
     return S_OK;

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QVXOleDateTime;
 class QVXPatientFile;
 class QVXVisit;
+struct QVXVisitListFilter;
 
 // Fixed identities of the calculation server: every program and control
 // that looks a calculation object up by class (the running-object table)
@@ -213,6 +215,65 @@ public:
     virtual HRESULT StoreConsultStatements() = 0;
     // nAction 0 delete, 1 insert, 2 replace the statement at nID.
     virtual HRESULT EditConsultStatement(int32_t nAction, const std::string& statement, int32_t nID) = 0;
+
+    // Pulmonary-function values and rows: parameter ids with data types
+    // 10101-10121; 999 gives the supplemental-oxygen text.
+    virtual HRESULT GetPFParamByCurrent(int32_t nParamID, int32_t nPFDataType, double* dValue,
+                                        std::string* bstrSupplementalO2) = 0;
+    virtual HRESULT GetPFParamByVisitID(int32_t lVisitID, int32_t nParamID, int32_t nPFDataType,
+                                        double* dValue, std::string* bstrSupplementalO2) = 0;
+    virtual HRESULT GetPFRow(int32_t nVarID, const std::string& bstrColumn, std::string* bstrRow) = 0;
+    virtual HRESULT SetPFDelimeter(const std::string& bstrDelimeter) = 0;
+    virtual HRESULT SetPFDecimalPlaces(int32_t nDecimalPlaces) = 0;
+
+    // Filtered efforts of one test of the current visit. Blobs go into the
+    // caller's byte arrays as far as they reach; they are never resized.
+    virtual HRESULT SetEffortFilter(int32_t lTestType, int32_t bpredFilter, int32_t bPreFilter,
+                                    int32_t bChlgFilter, int32_t bPostFilter, int32_t bStageFilter,
+                                    int32_t bAllSelectedFilter, int32_t bAllEffortsFilter,
+                                    int32_t bAllSelectedPreFilter, int32_t bAllSelectedPostFilter) = 0;
+    virtual HRESULT GetFilteredEffortCount(int32_t lTestType, int32_t* lCount) = 0;
+    virtual HRESULT GetFilteredEffortPFParam(int32_t lTestType, int32_t lVariableID, int32_t lIndex,
+                                             double* dValue) = 0;
+    virtual HRESULT GetFilteredEffortTestMode(int32_t lTestType, int32_t lIndex, int32_t* lTestMode) = 0;
+    virtual HRESULT GetFilteredEffortTime(int32_t lTestType, int32_t lIndex, QVXOleDateTime* date) = 0;
+    virtual HRESULT GetFilteredEffortBlobs(int32_t lTestType, int32_t lIndex, std::vector<uint8_t>* blob1,
+                                           std::vector<uint8_t>* blob2, std::vector<uint8_t>* blob3) = 0;
+    virtual HRESULT GetFilteredEffortBlobSizes(int32_t lTestType, int32_t lIndex, int32_t* lSize1,
+                                               int32_t* lSize2, int32_t* lSize3) = 0;
+    virtual HRESULT GetFilteredEffortProtocolStageData(int32_t lTestType, int32_t lIndex, double* dCDU,
+                                                       double* dDosage) = 0;
+
+    // Visit lists for reports and review, chosen by typed criteria (no
+    // query text), and the staff, sites and review statuses they offer.
+    virtual HRESULT LoadReportsVisitList(const QVXVisitListFilter& filter, int32_t* lCount) = 0;
+    virtual HRESULT GetReportsVisitListEntry(int32_t nIndex, std::string* bstrPatientID,
+                                             std::string* bstrPatientGUID, std::string* bstrLastName,
+                                             std::string* strFirstName, QVXOleDateTime* visitDate,
+                                             int32_t* lVisitID) = 0;
+    virtual HRESULT GetStaffCount(int32_t* nCount) = 0;
+    virtual HRESULT GetSiteCount(int32_t* nCount) = 0;
+    virtual HRESULT GetStaff(int32_t nIndex, std::string* lastName, std::string* firstName, std::string* guid,
+                             int32_t* nType) = 0;
+    virtual HRESULT GetSite(int32_t nIndex, std::string* name, std::string* guid) = 0;
+    virtual HRESULT GetReviewStatus(int32_t nIndex, std::string* desc, int32_t* nID) = 0;
+    virtual HRESULT GetReviewStatusCount(int32_t* nCount) = 0;
+    virtual HRESULT LoadTessalyVisitList(const std::string& bstrLastName, const QVXOleDateTime& fromDate,
+                                         const QVXOleDateTime& toDate, int32_t nReviewStatusID,
+                                         const std::string& physicianGUID, const std::string& technicianGUID,
+                                         const std::string& siteGUID, int32_t* lCount) = 0;
+    virtual HRESULT GetTessalyVisitListEntry(int32_t nIndex, std::string* bstrLastName,
+                                             std::string* bstrFirstName, std::string* bstrPatientID,
+                                             QVXOleDateTime* visitDate, int32_t* lReviewStatusID,
+                                             std::string* bstrTechGUID, std::string* bstrDoctor1GUID,
+                                             std::string* bstrDoctor2GUID, std::string* bstrDoctor3GUID,
+                                             std::string* bstrSiteGUID, int32_t* lVisitID,
+                                             std::string* bstrPatientGUID) = 0;
+    virtual HRESULT GetGraphImagesBlob(std::vector<uint8_t>* b) = 0;
+    virtual HRESULT GetGraphImagesBlobSize(int32_t* lSize) = 0;
+    virtual HRESULT GetTessalyConfig(std::vector<uint8_t>* b) = 0;
+    virtual HRESULT GetTessalyConfigSize(int32_t* lSize) = 0;
+    virtual HRESULT StoreTessalyConfig(int32_t lSize, const std::vector<uint8_t>& v) = 0;
 };
 
 // Creates a calculation object by its ProgID (with or without the version
