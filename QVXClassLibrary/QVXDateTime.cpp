@@ -240,20 +240,30 @@ void QVXDateTime::FormatDateTime(std::string& out, bool noSeconds) const
         return QVX_REPORT("Invalid month: %d.", int(m_value.month));
     if (m_value.day < 1 || m_value.day > 31)
         return QVX_REPORT("Invalid day: %d.", int(m_value.day));
+    std::string time;
+    FormatTime(time, noSeconds);
+    if (time.empty())
+        return;
+    QVXLocale& locale = QVXGetLocale();
+    out = QVXFormatWithPicture(BrokenDown(m_value), m_datePicture, locale.AMDesignator(),
+                               locale.PMDesignator()) +
+          "  " + time;
+}
+
+void QVXDateTime::FormatTime(std::string& out, bool noSeconds) const
+{
+    out.clear();
+    if (IsEmpty())
+        return;
     if (m_value.hour > 23)
         return QVX_REPORT("Invalid hour: %d.", int(m_value.hour));
     if (m_value.minute > 59)
         return QVX_REPORT("Invalid minute: %d.", int(m_value.minute));
     if (m_value.second > 59)
         return QVX_REPORT("Invalid second: %d.", int(m_value.second));
-
     QVXLocale& locale = QVXGetLocale();
-    std::tm broken = BrokenDown(m_value);
-    std::string am = locale.AMDesignator();
-    std::string pm = locale.PMDesignator();
-    std::string timePicture = noSeconds ? WithoutSeconds(m_timePicture) : m_timePicture;
-    out = QVXFormatWithPicture(broken, m_datePicture, am, pm) + "  " +
-          QVXFormatWithPicture(broken, timePicture, am, pm);
+    out = QVXFormatWithPicture(BrokenDown(m_value), noSeconds ? WithoutSeconds(m_timePicture) : m_timePicture,
+                               locale.AMDesignator(), locale.PMDesignator());
 }
 
 int QVXDateTime::GetLocaleDateOrder()

@@ -45,6 +45,10 @@ public:
     // are reported and give the empty text.
     void FormatDateTime(std::string& out, bool noSeconds) const;
     void GetDateTimeString(std::string& out, bool noSeconds) const { FormatDateTime(out, noSeconds); }
+    // The locale time alone; empty for an empty value, and fields out of
+    // range are reported and give the empty text.
+    void FormatTime(std::string& out, bool noSeconds) const;
+    void GetTimeString(std::string& out, bool noSeconds) const { FormatTime(out, noSeconds); }
 
     // The order of the fields of the locale's short dates, as the order code
     // that QVXLine::ReadDate takes; -1 when it cannot be told.

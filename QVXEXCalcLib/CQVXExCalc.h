@@ -26,6 +26,7 @@ class QVXExCalcSession;
 class QVXGXDerivedData;
 class QVXPFEffort;
 class QVXPFEffortsCollection;
+class QVXPatient;
 class QVXPatientFile;
 class QVXVariable;
 class QVXVisit;
@@ -213,6 +214,38 @@ public:
     HRESULT GetPFRow(int32_t nVarID, const std::string& bstrColumn, std::string* bstrRow) override;
     HRESULT SetPFDelimeter(const std::string& bstrDelimeter) override;
     HRESULT SetPFDecimalPlaces(int32_t nDecimalPlaces) override;
+
+    // Demographic data (CQVXExCalcDemographics.cpp).
+    HRESULT GetDemographicData(const std::string& bstrDelimeter, int32_t nDecimalPlaces,
+                               const std::string& bstrDemographicIDs, std::string* bstrResults) override;
+    HRESULT GetDemographicDataByVisitIndex(int32_t nVisitIndex, const std::string& bstrDelimeter,
+                                           int32_t nDecimalPlaces, const std::string& bstrDemographicIDs,
+                                           std::string* bstrResults) override;
+    HRESULT GetDemographicDataByVisitID(int32_t lPatVisitID, const std::string& bstrDelimeter,
+                                        int32_t nDecimalPlaces, const std::string& bstrDemographicIDs,
+                                        std::string* bstrResults) override;
+    HRESULT GetHISDemographicData(const std::string& bstrDelimeter, int32_t nID, std::string* bstrLabel,
+                                  std::string* bstrValueID, std::string* bstrInfo,
+                                  int32_t* nResultCode) override;
+    HRESULT GetDemographicLabel(int32_t lID, std::string* bstrLabel) override;
+    HRESULT SetDemographicData(int32_t lID, const std::string& strData) override;
+
+    // One demographic item: its three texts, and 0 served, 1 known but not
+    // served here, 2 no such item.
+    struct DemographicItem
+    {
+        int32_t resultCode = 2;
+        std::string label;
+        std::string valueID;
+        std::string value;
+    };
+    static std::string GetDemographicLabelText(int32_t id);
+    // Texts joined by ", ", skipping empty ones after the first.
+    static std::string JoinAddressParts(const std::string& first, const std::string& second,
+                                        const std::string& third, const std::string& fourth);
+    // "Last, First Middle", leaving out the separators of empty parts.
+    static std::string JoinFullName(const std::string& last, const std::string& first,
+                                    const std::string& middle);
 
     // Filtered efforts of one test of the current visit. Blobs go into the
     // caller's byte arrays as far as they reach; they are never resized.
@@ -445,6 +478,21 @@ private:
     HRESULT FilteredEfforts(int32_t lTestType, QVXVisit*& visit, QVXPFEffortsCollection*& efforts);
     HRESULT FindFilteredEffort(int32_t lTestType, int32_t lIndex, QVXPFEffort*& effort);
     const QVXPFEffort::LUNG_VOLUME_EFFORT* FindLungVolumeRecord(int32_t lIndex);
+
+    // Demographic items of a visit and its patient.
+    DemographicItem GetDemographicItem(int32_t id, const QVXPatient& patient, QVXVisit& visit);
+    HRESULT ComposeDemographicData(QVXVisit& visit, const std::string& bstrDelimeter,
+                                   const std::string& bstrDemographicIDs, std::string* bstrResults);
+    // The view gate and the units check that the three list methods share.
+    HRESULT DemographicListOutput(std::string* bstrResults);
+    void DemographicValue(int32_t id, const QVXPatient& patient, QVXVisit& visit, DemographicItem& item);
+    // A height (centimetres) or weight (kilograms) in the object's unit.
+    std::string HeightText(float centimetres, bool withUnit) const;
+    std::string WeightText(float kilograms, bool withUnit) const;
+    // A pick list of the patient database, each entry followed by "$".
+    template <typename Collection> std::string DictionaryText();
+    // Brings a visit's calibration record and its workstation into memory.
+    void LoadCalData(QVXVisit& visit);
 
     // Brings a visit's tests into memory from the patient database; what a
     // visit already holds stays.

@@ -263,25 +263,30 @@ HRESULT CQVXExCalc::LoadVisitCalData()
     QVXVisit* visit = CurrentVisit();
     if (visit == nullptr)
         return ReportError(EXCALC_ERR_NO_VISIT);
+    LoadCalData(*visit);
+    return S_OK;
+}
+
+void CQVXExCalc::LoadCalData(QVXVisit& visit)
+{
     // Calibration data only add to a report: whatever fails here leaves the
-    // visit without them and the call succeeds.
-    QVXCalibrationRecord& calibration = visit->GetCalibrationRecord();
+    // visit without them.
+    QVXCalibrationRecord& calibration = visit.GetCalibrationRecord();
     QVXWorkstation& workstation = calibration.GetWorkstation();
-    if (!calibration.Exists() && visit->GetVisitDateTime().GetYear() > 0)
+    if (!calibration.Exists() && visit.GetVisitDateTime().GetYear() > 0)
     {
         if (FAILED(OpenDatabase()) || !m_patientDataStore.IsOpened())
-            return S_OK;
-        calibration.SetCalibrationDateTime(visit->GetVisitDateTime());
+            return;
+        calibration.SetCalibrationDateTime(visit.GetVisitDateTime());
         if (workstation.GetKey().GetKey().empty())
-            workstation.SetKey(visit->GetCalibrationWorkstationKey());
+            workstation.SetKey(visit.GetCalibrationWorkstationKey());
         m_patientDataStore.LoadCalRec(&calibration);
         m_patientDataStore.Load(&workstation, 0);
     }
     else if (calibration.Exists() && !workstation.Exists())
     {
         if (FAILED(OpenDatabase()) || !m_patientDataStore.IsOpened())
-            return S_OK;
+            return;
         m_patientDataStore.Load(&workstation, 0);
     }
-    return S_OK;
 }

@@ -244,8 +244,11 @@ HRESULT CQVXExCalc::GetTrendData(int32_t nTrendIndex, const std::string& bstrVar
         }
         else if (id >= firstDemographicId && id <= lastDemographicId)
         {
-            // Demographic items are served by the demographic lookup, which
-            // is not part of this object yet: the cell stays empty.
+            // Each item has its own format; the trend decimals do not apply.
+            const QVXPatient* patient = visit->GetPatient();
+            cell = GetDemographicItem(id, patient != nullptr ? *patient : m_currentPatientFile->GetPatient(),
+                                      *visit)
+                       .value;
         }
         cells.push_back(std::move(cell));
     }

@@ -226,6 +226,30 @@ public:
     virtual HRESULT SetPFDelimeter(const std::string& bstrDelimeter) = 0;
     virtual HRESULT SetPFDecimalPlaces(int32_t nDecimalPlaces) = 0;
 
+    // Demographic and administrative items of a visit by id (6000-6903), as
+    // texts. The list methods split the ids at the first character of the
+    // delimiter and join the values with the whole delimiter; each item has
+    // its own decimals, so nDecimalPlaces is not used. nResultCode: 0 served,
+    // 1 known but not served here, 2 no such item.
+    virtual HRESULT GetDemographicData(const std::string& bstrDelimeter, int32_t nDecimalPlaces,
+                                       const std::string& bstrDemographicIDs, std::string* bstrResults) = 0;
+    virtual HRESULT GetDemographicDataByVisitIndex(int32_t nVisitIndex, const std::string& bstrDelimeter,
+                                                   int32_t nDecimalPlaces,
+                                                   const std::string& bstrDemographicIDs,
+                                                   std::string* bstrResults) = 0;
+    virtual HRESULT GetDemographicDataByVisitID(int32_t lPatVisitID, const std::string& bstrDelimeter,
+                                                int32_t nDecimalPlaces, const std::string& bstrDemographicIDs,
+                                                std::string* bstrResults) = 0;
+    virtual HRESULT GetHISDemographicData(const std::string& bstrDelimeter, int32_t nID,
+                                          std::string* bstrLabel, std::string* bstrValueID,
+                                          std::string* bstrInfo, int32_t* nResultCode) = 0;
+    virtual HRESULT GetDemographicLabel(int32_t lID, std::string* bstrLabel) = 0;
+    // Writes the exercise-stopped code (6160), the ECG interpretations before,
+    // during and after exercise (6161-6163) or the stopped reason (6164) into
+    // the current visit's test; any id marks the visit modified. Nothing is
+    // stored here.
+    virtual HRESULT SetDemographicData(int32_t lID, const std::string& strData) = 0;
+
     // Filtered efforts of one test of the current visit. Blobs go into the
     // caller's byte arrays as far as they reach; they are never resized.
     virtual HRESULT SetEffortFilter(int32_t lTestType, int32_t bpredFilter, int32_t bPreFilter,

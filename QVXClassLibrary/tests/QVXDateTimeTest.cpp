@@ -319,6 +319,27 @@ TEST_F(QVXDateTimeTest, FormatDateTimeReportsTheFirstFieldOutOfRange)
     EXPECT_TRUE(reports.Messages().empty());
 }
 
+TEST_F(QVXDateTimeTest, TimeStringIsTheLocaleTimeAloneAndChecksOnlyTheTimeFields)
+{
+    bool valid = false;
+    QVXDateTime dateTime(Value(1999, 12, 31, 23, 30, 5), valid);
+    std::string text;
+    dateTime.GetTimeString(text, false);
+    EXPECT_EQ(text, "11:30:05 PM");
+    dateTime.GetTimeString(text, true);
+    EXPECT_EQ(text, "11:30 PM");
+
+    QVXCapturedReports reports;
+    QVXDateTime outOfRange;
+    outOfRange = Value(2001, 1, 1, 10, 0, 60);
+    outOfRange.GetTimeString(text, false);
+    EXPECT_EQ(text, "");
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid second: 60."});
+    QVXDateTime empty;
+    empty.GetTimeString(text, false);
+    EXPECT_EQ(text, "");
+}
+
 TEST_F(QVXDateTimeTest, ConvertsToAndFromOtherDateTimeForms)
 {
     bool valid = false;

@@ -122,7 +122,8 @@ TEST_P(CQVXExCalcTablesTest, TrendRowsPerFlaggedVisit)
                          &m_testFile.file.GetPatient(), &exercise);
     reference.Compute(synthetic::Average(2), true);
     EXPECT_EQ(calc->GetTrendData(0, "3058;3058;2;6001", "10205;10203;10102;0", &row), S_OK);
-    EXPECT_EQ(row, FormatLocaleDecimal(2, reference.GetSummaryValue(VO2, 10205), false) + ";0,00;0,00;");
+    // The demographic column takes the item's own format.
+    EXPECT_EQ(row, FormatLocaleDecimal(2, reference.GetSummaryValue(VO2, 10205), false) + ";0,00;0,00;ID-1");
 
     // The challenge visit has no exercise test: empty exercise cells.
     EXPECT_EQ(calc->GetTrendData(1, "3058;2;999", "10205;10102;10102", &row), S_OK);
