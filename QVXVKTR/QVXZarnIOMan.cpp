@@ -43,7 +43,6 @@ QVXZarnIOMan::QVXZarnIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupS
     SetNumSwitchInputs(0);
     SetNumSwitchOutputs(1);
     SetupDefaults();
-    SetComm(&Port());
     OpenCommTrace();
 }
 
@@ -51,7 +50,6 @@ QVXZarnIOMan::~QVXZarnIOMan()
 {
     EndThread();
     Port().Close();
-    SetComm(nullptr);
 }
 
 void QVXZarnIOMan::SetupDefaults()
