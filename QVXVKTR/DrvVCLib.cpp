@@ -15,6 +15,31 @@ bool IsSubsystem(int subsystem)
     return subsystem >= DrvVCLib::FIRST_SUBSYSTEM && subsystem <= DrvVCLib::LAST_SUBSYSTEM;
 }
 
+// The checks below report what they refuse.
+bool CheckSubsystem(int subsystem, int first = DrvVCLib::FIRST_SUBSYSTEM)
+{
+    if (subsystem >= first && subsystem <= DrvVCLib::LAST_SUBSYSTEM)
+        return true;
+    QVX_REPORT("Invalid subsystem: %d.", subsystem);
+    return false;
+}
+
+bool CheckChannel(int channel)
+{
+    if (channel >= 0 && channel <= 0xFFFF)
+        return true;
+    QVX_REPORT("Invalid Channel: %d.", channel);
+    return false;
+}
+
+bool CheckRequest(const DrvLnxServiceRequest* sr)
+{
+    if (sr != nullptr)
+        return true;
+    QVX_REPORT("SR object does not exist.");
+    return false;
+}
+
 // A descriptor too short to hold the entry offers no such mode.
 uint16_t DescriptorWord(const std::vector<uint8_t>& ldd, int offset)
 {
@@ -40,11 +65,8 @@ int DrvVCLib::ModeFieldOffset(int subsystem, int mode)
 
 int DrvVCLib::ValidateSR(const DrvLnxServiceRequest* sr) const
 {
-    if (sr == nullptr)
-    {
-        QVX_REPORT("SR object does not exist.");
+    if (!CheckRequest(sr))
         return DRVVC_NO_SR;
-    }
     if (sr->ownerWindow == 0)
         return DRVVC_NO_WINDOW;
     if (sr->size != DrvLnxServiceRequest::RECORD_SIZE)
@@ -54,11 +76,8 @@ int DrvVCLib::ValidateSR(const DrvLnxServiceRequest* sr) const
 
 void DrvVCLib::InitSRDevice(DrvLnxServiceRequest* sr, int device) const
 {
-    if (sr == nullptr)
-    {
-        QVX_REPORT("SR object does not exist.");
+    if (!CheckRequest(sr))
         return;
-    }
     sr->device = uint16_t(device);
     sr->subsystem = 0;
     sr->mode = 0;
@@ -67,16 +86,10 @@ void DrvVCLib::InitSRDevice(DrvLnxServiceRequest* sr, int device) const
 
 int DrvVCLib::SetupSRSubsystem(DrvLnxServiceRequest* sr, int device, int subsystem, bool polled) const
 {
-    if (!IsSubsystem(subsystem))
-    {
-        QVX_REPORT("Invalid subsystem: %d.", subsystem);
+    if (!CheckSubsystem(subsystem))
         return DRVVC_INVALID_SUBSYSTEM;
-    }
-    if (sr == nullptr)
-    {
-        QVX_REPORT("SR object does not exist.");
+    if (!CheckRequest(sr))
         return DRVVC_NO_SR;
-    }
     sr->device = uint16_t(device);
     sr->subsystem = uint32_t(subsystem);
     int result = DRVVC_SUCCESS;
@@ -98,16 +111,10 @@ int DrvVCLib::SetupSRSubsystem(DrvLnxServiceRequest* sr, int device, int subsyst
 void DrvVCLib::SetupSRBuffers(DrvLnxServiceRequest* sr, int bufferCount, int samples, int sampleSize,
                               int device, int subsystem) const
 {
-    if (subsystem < 0 || subsystem > LAST_SUBSYSTEM)
-    {
-        QVX_REPORT("Invalid subsystem: %d.", subsystem);
+    if (!CheckSubsystem(subsystem, 0))
         return;
-    }
-    if (sr == nullptr)
-    {
-        QVX_REPORT("SR object does not exist.");
+    if (!CheckRequest(sr))
         return;
-    }
     if (sr->buffers)
     {
         for (uint32_t buffer : sr->buffers->handles)
@@ -137,32 +144,20 @@ void DrvVCLib::SetupSRBuffers(DrvLnxServiceRequest* sr, int bufferCount, int sam
 
 void DrvVCLib::SetSRFlags(DrvLnxServiceRequest* sr, uint16_t flags) const
 {
-    if (sr == nullptr)
-    {
-        QVX_REPORT("SR object does not exist.");
+    if (!CheckRequest(sr))
         return;
-    }
     sr->flags = flags;
 }
 
 void DrvVCLib::SetupSRChannel(DrvLnxServiceRequest* sr, int device, int subsystem, int channel,
                               float gain) const
 {
-    if (channel < 0 || channel > 0xFFFF)
-    {
-        QVX_REPORT("Invalid Channel: %d.", channel);
+    if (!CheckChannel(channel))
         return;
-    }
-    if (!IsSubsystem(subsystem))
-    {
-        QVX_REPORT("Invalid subsystem: %d.", subsystem);
+    if (!CheckSubsystem(subsystem))
         return;
-    }
-    if (sr == nullptr)
-    {
-        QVX_REPORT("SR object does not exist.");
+    if (!CheckRequest(sr))
         return;
-    }
     sr->channelCount = 1;
     sr->field164 = 0;
     sr->channel = uint16_t(channel);
@@ -174,11 +169,8 @@ void DrvVCLib::SetupSRChannel(DrvLnxServiceRequest* sr, int device, int subsyste
 
 void DrvVCLib::ClearSRChannels(DrvLnxServiceRequest* sr) const
 {
-    if (sr == nullptr)
-    {
-        QVX_REPORT("SR object does not exist.");
+    if (!CheckRequest(sr))
         return;
-    }
     sr->channelCount = 0;
     sr->field180 = 0;
 }
@@ -219,11 +211,8 @@ int DrvVCLib::SubsystemSupportsMode3(DrvLnxServiceRequest* sr, int subsystem, in
 
 int DrvVCLib::SubsystemSupportsMode(DrvLnxServiceRequest* sr, int subsystem, int device, int mode) const
 {
-    if (!IsSubsystem(subsystem))
-    {
-        QVX_REPORT("Invalid subsystem: %d.", subsystem);
+    if (!CheckSubsystem(subsystem))
         return DRVVC_INVALID_SUBSYSTEM;
-    }
     const int valid = ValidateSR(sr);
     if (valid != DRVVC_SUCCESS)
         return valid;
@@ -313,11 +302,8 @@ int DrvVCLib::GetLDD(const DrvLnxServiceRequest* sr, int device, intptr_t& lddHa
 
 int DrvVCLib::GetResultText(const DrvLnxServiceRequest* sr, std::string* text, int size) const
 {
-    if (sr == nullptr)
-    {
-        QVX_REPORT("SR object does not exist.");
+    if (!CheckRequest(sr))
         return DRVVC_NO_SR;
-    }
     if (text == nullptr)
     {
         QVX_REPORT("Status object does not exist.");
@@ -349,16 +335,10 @@ int DrvVCLib::InitializeDevice(DrvLnxServiceRequest* sr, int device, uint16_t& r
 int DrvVCLib::SetupAnalogInput(DrvLnxServiceRequest* sr, int device, int channel, float gain, int subsystem,
                                bool polled) const
 {
-    if (channel < 0 || channel > 0xFFFF)
-    {
-        QVX_REPORT("Invalid Channel: %d.", channel);
+    if (!CheckChannel(channel))
         return DRVVC_INVALID_DATA;
-    }
-    if (!IsSubsystem(subsystem))
-    {
-        QVX_REPORT("Invalid subsystem: %d.", subsystem);
+    if (!CheckSubsystem(subsystem))
         return DRVVC_INVALID_SUBSYSTEM;
-    }
     const int valid = ValidateSR(sr);
     if (valid != DRVVC_SUCCESS)
         return valid;
