@@ -154,18 +154,18 @@ QVXSimIOManScope::QVXSimIOManScope(const std::vector<std::string>& classNames, Q
     : m_names(classNames)
 {
     for (const std::string& name : classNames)
-        QVXRegisterIOMan(name,
-                         [this, config](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
-                         {
-                             auto manager =
-                                 std::make_unique<QVXSimIOMan>(deviceIndex, hwType, comPort, setup, config);
-                             made[deviceIndex] = manager.get();
-                             return manager;
-                         });
+        m_previous[name] = QVXRegisterIOMan(
+            name,
+            [this, config](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
+            {
+                auto manager = std::make_unique<QVXSimIOMan>(deviceIndex, hwType, comPort, setup, config);
+                made[deviceIndex] = manager.get();
+                return manager;
+            });
 }
 
 QVXSimIOManScope::~QVXSimIOManScope()
 {
     for (const std::string& name : m_names)
-        QVXRegisterIOMan(name, {});
+        QVXRegisterIOMan(name, m_previous[name]);
 }

@@ -91,4 +91,6 @@ public:
 
 private:
     std::vector<std::string> m_names;
+    // The makers the scope stands in for, restored when it ends.
+    std::map<std::string, QVXIOManMaker> m_previous;
 };
