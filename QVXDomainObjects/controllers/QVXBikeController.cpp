@@ -28,11 +28,7 @@ QVXBikeController::QVXBikeController(const QVXExternalDevice* device, QVXExProto
         }
         m_externalDeviceID = device->GetID();
     }
-    if (protocol != nullptr)
-    {
-        m_stages = &protocol->GetStages();
-        m_stageCount = m_stages->GetCount();
-    }
+    TakeStages(protocol, m_stages, m_stageCount);
 }
 
 double QVXBikeController::GetMinimum(int channel)

@@ -38,11 +38,7 @@ QVXCardioContBikeController::QVXCardioContBikeController(const QVXExternalDevice
         m_devicePresent = 0;
     if (device != nullptr)
         m_externalDeviceID = device->GetID();
-    if (protocol != nullptr)
-    {
-        m_stages = &protocol->GetStages();
-        m_stageCount = m_stages->GetCount();
-    }
+    TakeStages(protocol, m_stages, m_stageCount);
 }
 
 QVXCardioContBikeController::~QVXCardioContBikeController()

@@ -41,11 +41,7 @@ QVXCardioContTMController::QVXCardioContTMController(const QVXExternalDevice* de
         m_devicePresent = 0;
     if (device != nullptr)
         m_externalDeviceID = device->GetID();
-    if (protocol != nullptr)
-    {
-        m_stages = &protocol->GetStages();
-        m_stageCount = m_stages->GetCount();
-    }
+    TakeStages(protocol, m_stages, m_stageCount);
 }
 
 QVXCardioContTMController::~QVXCardioContTMController()

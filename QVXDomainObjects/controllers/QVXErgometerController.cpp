@@ -1,6 +1,6 @@
 #include "QVXErgometerController.h"
 
-#include "QVXExProtocolStagesCollection.h"
+#include "QVXExProtocol.h"
 #include "QVXGlobalHelpers.h"
 
 #include <algorithm>
@@ -108,6 +108,13 @@ double QVXErgometerController::ClampToLimits(double value, double minimum, doubl
     if (std::isnan(value))
         return minimum;
     return std::clamp(value, minimum, maximum);
+}
+
+void QVXErgometerController::TakeStages(QVXExProtocol* protocol, QVXExProtocolStagesCollection*& stages,
+                                        int32_t& stageCount)
+{
+    stages = protocol != nullptr ? &protocol->GetStages() : nullptr;
+    stageCount = stages != nullptr ? stages->GetCount() : 0;
 }
 
 const QVXExProtocolStage* QVXErgometerController::StageAt(const QVXExProtocolStagesCollection* stages,

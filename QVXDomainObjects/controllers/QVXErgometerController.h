@@ -2,14 +2,15 @@
 
 #include "QVXErgometerDriverApi.h"
 
-class QVXExProtocolStage;
-class QVXExProtocolStagesCollection;
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <string>
+
+class QVXExProtocol;
+class QVXExProtocolStage;
+class QVXExProtocolStagesCollection;
 
 // The exercise device of a gas-exchange test: a bike (channel 0 power in
 // watts, channel 1 cadence in rpm) or a treadmill (channel 0 speed in km/h,
@@ -91,6 +92,9 @@ protected:
     }
     void PauseAfterCommand() const;
     void PauseFor(std::chrono::milliseconds pause) const;
+    // The protocol's stages and their number; none without a protocol.
+    static void TakeStages(QVXExProtocol* protocol, QVXExProtocolStagesCollection*& stages,
+                           int32_t& stageCount);
     // Stage n (1-based) held to the protocol's stages; null without stages.
     static const QVXExProtocolStage* StageAt(const QVXExProtocolStagesCollection* stages, int stageCount,
                                              int stage);

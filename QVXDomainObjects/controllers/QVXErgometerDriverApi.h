@@ -17,7 +17,9 @@ extern "C"
 #endif
 
     // Where a driver posts: the context given to InitLib, the message, and its
-    // two parameters.
+    // two parameters. It may run on a thread of the driver: a receiver hands
+    // the notification to its own thread (a queued signal) instead of calling
+    // the ergometer from there.
     typedef void (*QVXErgometerDriverNotify)(void* context, uint32_t message, int32_t wParam, int32_t lParam);
 
     // Notifications. wParam 0 carries a reading in lParam; any other wParam an

@@ -35,11 +35,7 @@ QVXTreadmillController::QVXTreadmillController(const QVXExternalDevice* device, 
         }
         m_externalDeviceID = device->GetID();
     }
-    if (protocol != nullptr)
-    {
-        m_stages = &protocol->GetStages();
-        m_stageCount = m_stages->GetCount();
-    }
+    TakeStages(protocol, m_stages, m_stageCount);
 }
 
 double QVXTreadmillController::GetMinimum(int channel)
