@@ -1,0 +1,134 @@
+#pragma once
+
+// What the simulated treadmill and bike drivers share: their state, a log
+// of the calls they received, and the notifications they post. Each driver
+// library holds its own copy.
+
+#include "QVXErgometerDriverApi.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <string>
+
+#define QVX_SIM_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace
+{
+struct SimDriver
+{
+    std::mutex mutex;
+    std::string calls;
+    std::map<std::string, int32_t> options;
+    QVXErgometerDriverNotify notify = nullptr;
+    void* context = nullptr;
+    bool started = false;
+    // Speed or load, grade or cadence, in the driver's units.
+    int32_t value0 = 0;
+    int32_t value1 = 0;
+};
+
+SimDriver& Sim()
+{
+    static SimDriver driver;
+    return driver;
+}
+
+__attribute__((format(printf, 1, 2))) void NoteCall(const char* format, ...)
+{
+    char line[128];
+    va_list arguments;
+    va_start(arguments, format);
+    vsnprintf(line, sizeof line, format, arguments);
+    va_end(arguments);
+    std::lock_guard<std::mutex> lock(Sim().mutex);
+    Sim().calls += line;
+    Sim().calls += '\n';
+}
+
+int32_t Option(const char* name, int32_t fallback = 0)
+{
+    std::lock_guard<std::mutex> lock(Sim().mutex);
+    const auto found = Sim().options.find(name);
+    return found == Sim().options.end() ? fallback : found->second;
+}
+
+// Posts outside the lock: the receiver may call the driver again.
+void Post(uint32_t message, int32_t wParam, int32_t lParam)
+{
+    QVXErgometerDriverNotify notify = nullptr;
+    void* context = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Sim().mutex);
+        notify = Sim().notify;
+        context = Sim().context;
+    }
+    if (notify != nullptr)
+        notify(context, message, wParam, lParam);
+}
+
+void PostReading(uint32_t message, int32_t value)
+{
+    if (Option("silent") == 0)
+        Post(message, 0, value);
+}
+
+int32_t ReadSerialRecord(const uint8_t* record)
+{
+    if (record == nullptr)
+        return 0;
+    const int32_t port = record[0] | (record[1] << 8);
+    const int32_t baud = record[2] | (record[3] << 8) | (record[4] << 16) | (record[5] << 24);
+    NoteCall("InitializeSerial %d %d", port, baud);
+    return Option("fail-serial") != 0 ? 0 : 1;
+}
+} // namespace
+
+// Driver entry points both families share.
+QVX_SIM_EXPORT int32_t InitLib(QVXErgometerDriverNotify notify, void* context)
+{
+    NoteCall("InitLib");
+    if (Option("fail-initlib") != 0)
+        return 0;
+    std::lock_guard<std::mutex> lock(Sim().mutex);
+    Sim().notify = notify;
+    Sim().context = context;
+    return 1;
+}
+
+QVX_SIM_EXPORT int32_t InitializeSerial(const uint8_t* serialRecord)
+{
+    return ReadSerialRecord(serialRecord);
+}
+
+// For tests: set an option ("silent": post no readings; "fail-initlib",
+// "fail-serial": refuse those calls; "start-result": what Start answers),
+// or "reset" to forget every call, option and reading.
+QVX_SIM_EXPORT void QVXErgometerSimControl(const char* option, int32_t value)
+{
+    std::lock_guard<std::mutex> lock(Sim().mutex);
+    if (std::strcmp(option, "reset") == 0)
+    {
+        Sim().calls.clear();
+        Sim().options.clear();
+        Sim().notify = nullptr;
+        Sim().context = nullptr;
+        Sim().started = false;
+        Sim().value0 = 0;
+        Sim().value1 = 0;
+        return;
+    }
+    Sim().options[option] = value;
+}
+
+// For tests: the calls received so far, one per line; answers the length
+// of the whole text and copies what fits.
+QVX_SIM_EXPORT int32_t QVXErgometerSimCalls(char* buffer, int32_t size)
+{
+    std::lock_guard<std::mutex> lock(Sim().mutex);
+    if (buffer != nullptr && size > 0)
+        std::snprintf(buffer, size_t(size), "%s", Sim().calls.c_str());
+    return int32_t(Sim().calls.size());
+}
