@@ -808,6 +808,16 @@ bool QVXVKTRBoss::WaitForDataReady(int timeoutMs, int& errorCode)
     }
     if (m_readySamples > 0)
         UpdateChannels();
+    else
+    {
+        // The devices that delivered nothing in time.
+        for (int index = 0; index < int(m_slots.size()) && index < 32; ++index)
+        {
+            const QVXVKTR* device = m_slots[size_t(index)].device.get();
+            if (device != nullptr && device->IsSampling() && !device->IsDataReady())
+                errorCode |= int(1u << unsigned(index));
+        }
+    }
     DebugLog(QVXFormat("WaitForDataReady %d samples ready", int(m_readySamples)));
     return m_readySamples > 0;
 }

@@ -123,6 +123,8 @@ public:
     // wParam 0 and lParam = the mask of silent devices.
     bool StartSampling(QVXThreadMessageQueue* consumer, uint32_t message);
     void StopSampling();
+    // False at the time-out, with the mask of the sampling devices that
+    // delivered nothing (bit = 1 << device index) in errorCode.
     bool WaitForDataReady(int timeoutMs, int& errorCode);
     void DataAcknowledged();
     bool SignalSampleThread();
