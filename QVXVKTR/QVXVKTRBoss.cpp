@@ -810,13 +810,10 @@ bool QVXVKTRBoss::WaitForDataReady(int timeoutMs, int& errorCode)
         UpdateChannels();
     else
     {
-        // The devices that delivered nothing in time.
+        // The devices that take part and delivered nothing in time.
         for (int index = 0; index < int(m_slots.size()) && index < 32; ++index)
-        {
-            const QVXVKTR* device = m_slots[size_t(index)].device.get();
-            if (device != nullptr && device->IsSampling() && !device->IsDataReady())
+            if (IsParticipating(index) && !m_slots[size_t(index)].device->IsDataReady())
                 errorCode |= int(1u << unsigned(index));
-        }
     }
     DebugLog(QVXFormat("WaitForDataReady %d samples ready", int(m_readySamples)));
     return m_readySamples > 0;
