@@ -324,6 +324,62 @@ TEST_F(QVXFVCTestControllerTest, RestartingClearsTheSegmentsAndSamplesAgain)
     EXPECT_EQ(screen.Statuses().back(), std::make_pair(9, 0));
 }
 
+TEST_F(QVXFVCTestControllerTest, TheStrictCheckAsksForBreathingBeforeTheForcedLoop)
+{
+    const FullManoeuvre full;
+    // From the hold before the blast: the forced loop and nothing else.
+    const Manoeuvre loopOnly = [full](double time)
+    {
+        TracePoint point = full(time + 11.0);
+        point.time = time;
+        return point;
+    };
+    // The loop first, then tidal breaths from where the inspiration ended.
+    TidalBreathing after = NormalTidalBreathing();
+    after.startTime = 11.0;
+    after.baseVolume = full.inspiration.VolumeAt(22.0);
+    const Manoeuvre loopThenTidal = [loopOnly, after](double time)
+    { return time < after.startTime ? loopOnly(time) : At(after, time); };
+    struct Case
+    {
+        const char* name;
+        Manoeuvre manoeuvre;
+        double stopAt;
+        bool relaxed;
+        std::pair<int, int> last;
+    };
+    const Case cases[] = {
+        {"whole manoeuvre, strict", FullManoeuvre(), 22.0, false, {9, 0}},
+        {"loop only, strict", loopOnly, 11.0, false, {8, 2}},
+        {"loop only, relaxed", loopOnly, 11.0, true, {9, 0}},
+        {"loop then tidal, strict", loopThenTidal, 19.5, false, {8, 5}},
+        {"loop then tidal, relaxed", loopThenTidal, 19.5, true, {9, 0}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        QVXFVCTestController::SetRelaxedEffortCheck(test.relaxed);
+        RecordingInterface caseScreen;
+        const int firstFrame = sims.made.at(0)->GetFrameNumber();
+        sims.made.at(0)->SetGenerator(
+            [manoeuvre = test.manoeuvre, firstFrame](int frame, int slot)
+            {
+                const TracePoint point = manoeuvre(std::max(frame - firstFrame - 1, 0) * 0.01);
+                return slot == 0 ? point.flow : point.volume;
+            });
+        caseScreen.answer = [stopAt = test.stopAt](const std::vector<double>& record) {
+            return record[1] >= stopAt - 1e-9 ? QVXTestInterface::SAMPLE_STOP
+                                              : QVXTestInterface::SAMPLE_GO_ON;
+        };
+        QVXFVCTestController controller(&boss, &caseScreen);
+        EXPECT_EQ(controller.IsStrictEffortCheck(), !test.relaxed);
+        ASSERT_TRUE(controller.ConfigureHardware(false));
+        QVXFVCEffort effort;
+        ASSERT_TRUE(controller.Acquire(&effort));
+        EXPECT_EQ(caseScreen.Statuses().back(), test.last);
+    }
+}
+
 TEST_F(QVXFVCTestControllerTest, DiscardingEndsWithoutAnEffort)
 {
     Play(FullManoeuvre());

@@ -297,6 +297,45 @@ TEST_F(QVXTestControllerTest, WaitingForAnOutputPostsTheWholeSecondsLeftThenZero
         EXPECT_LT(seconds[index], seconds[index - 1]);
 }
 
+TEST_F(QVXTestControllerTest, TheLongestWaitIsShownAndASwitchWarmsUpInWholeSeconds)
+{
+    auto wall = std::make_shared<QVXTestWallClock>(std::chrono::system_clock::now());
+    QVXSetWallClock(wall);
+    boss.GetDevice(0)->GetIOSwitchSettings().SetMinRuntimes(IOSW_ZeroFlow, {5});
+    ASSERT_TRUE(boss.StoreDeviceRegistry(0));
+    ASSERT_TRUE(boss.LoadDeviceRegistry(0));
+    ASSERT_TRUE(boss.SetSwitch(IOSW_ZeroFlow, true));
+    // A shorter output wait is not the one shown.
+    auto steady = InstallSteadyClock();
+    Sim(0).ConfigureAnalogOutput(0, 0.0, 5.0);
+    Sim(0).SetOutputSettleTime(0, 2.0);
+    boss.SetOutputVolts(DAC_CO2BulbDimV, 1.0);
+
+    RecordingWindow window;
+    BodyController controller(&boss, nullptr, &window);
+    controller.SetPause(
+        [&](int milliseconds)
+        {
+            wall->Advance(std::chrono::milliseconds(milliseconds));
+            steady->Advance(std::chrono::milliseconds(milliseconds));
+        });
+    bool ready = false;
+    controller.body = [&] { ready = controller.WaitForSwitches({IOSW_ZeroFlow}, {}, {DAC_CO2BulbDimV}); };
+    ASSERT_TRUE(controller.StartThread());
+    while (controller.GetThreadState() != QVXTestController::THREAD_ENDED)
+        std::this_thread::yield();
+    controller.StopThread();
+    EXPECT_TRUE(ready);
+    EXPECT_TRUE(window.Of(QVXTestController::MSG_OUTPUT_WAIT).empty());
+    std::vector<intptr_t> seconds;
+    for (const auto& post : window.Of(QVXTestController::MSG_SWITCH_WAIT))
+    {
+        EXPECT_EQ(post.first, uintptr_t(IOSW_ZeroFlow));
+        seconds.push_back(post.second);
+    }
+    EXPECT_EQ(seconds, (std::vector<intptr_t>{5, 4, 3, 2, 1, 0}));
+}
+
 TEST_F(QVXTestControllerTest, AStopEndsTheWaitForASwitch)
 {
     RecordingWindow window;
@@ -380,6 +419,85 @@ TEST_F(QVXTestControllerTest, ACommandPostedWhilePlayingBackIsDropped)
     finished.get_future().wait();
     EXPECT_TRUE(controller.StopThread());
     EXPECT_EQ(taken, (std::vector<std::pair<int, int32_t>>{{4, 2}, {0, 0}, {0, 0}}));
+    player.StartPlayback(nullptr);
+    file.Close(false);
+}
+
+TEST_F(QVXTestControllerTest, ARecordedRunReplaysItsSamplesAndCommands)
+{
+    QVXTestFolder folder;
+    const std::string path = folder.File("samples.krp");
+    // Six samples; after the third the screen's command is taken.
+    struct Run
+    {
+        std::vector<double> flows;
+        std::vector<int> commands;
+    };
+    auto sampleSix = [](BodyController& controller, QVXVKTRBoss& anyBoss, Run& run, std::promise<void>& third,
+                        std::shared_future<void> posted)
+    {
+        anyBoss.ConnectDevice(0);
+        anyBoss.ActivateChannel(CHAN_Flow);
+        anyBoss.StartSampling();
+        for (int sample = 0; sample < 6 && controller.WaitForData(); ++sample)
+        {
+            run.flows.push_back(anyBoss.GetChannelValue(CHAN_Flow));
+            anyBoss.DataAcknowledged();
+            if (sample == 2)
+            {
+                third.set_value();
+                posted.wait();
+            }
+            run.commands.push_back(controller.CheckStop());
+        }
+        anyBoss.StopSampling();
+    };
+
+    Run recorded;
+    {
+        QVXSimIOManScope streaming({SIM_IOMAN}, FlowVolumeConfig());
+        QVXVKTRBoss recorder(MakeTestDevice);
+        recorder.ConnectDevice(recorder.AttachDevice(HARDWARE_TYPE(25), HARDWARE_COM_PORT(1)));
+        streaming.made.at(0)->SetGenerator([](int frame, int slot)
+                                           { return slot == 0 ? 0.25 * frame : 0.0; });
+        RecordingWindow window;
+        BodyController controller(&recorder, nullptr, &window);
+        QVXKRPFile file;
+        ASSERT_TRUE(file.OpenForRecording(path));
+        std::promise<void> third;
+        std::promise<void> posted;
+        controller.body = [&]
+        { sampleSix(controller, recorder, recorded, third, posted.get_future().share()); };
+        ASSERT_TRUE(controller.StartThread(&file));
+        third.get_future().wait();
+        controller.PostThreadCommand(4, 0);
+        posted.set_value();
+        while (controller.GetThreadState() != QVXTestController::THREAD_ENDED)
+            std::this_thread::yield();
+        EXPECT_TRUE(controller.StopThread());
+        recorder.StartPlayback(nullptr);
+        ASSERT_TRUE(file.Close(false));
+    }
+    ASSERT_EQ(recorded.flows.size(), 6u);
+    EXPECT_EQ(recorded.commands, (std::vector<int>{0, 0, 4, 0, 0, 0}));
+
+    Run replayed;
+    QVXSimIOManScope playing({SIM_IOMAN}, FlowVolumeConfig());
+    QVXVKTRBoss player(MakeTestDevice);
+    RecordingWindow window;
+    BodyController controller(&player, nullptr, &window);
+    QVXKRPFile file;
+    ASSERT_TRUE(file.OpenForPlayback(path));
+    std::promise<void> third;
+    std::promise<void> posted;
+    posted.set_value();
+    controller.body = [&] { sampleSix(controller, player, replayed, third, posted.get_future().share()); };
+    ASSERT_TRUE(controller.StartThread(&file));
+    while (controller.GetThreadState() != QVXTestController::THREAD_ENDED)
+        std::this_thread::yield();
+    EXPECT_TRUE(controller.StopThread());
+    EXPECT_EQ(replayed.flows, recorded.flows);
+    EXPECT_EQ(replayed.commands, recorded.commands);
     player.StartPlayback(nullptr);
     file.Close(false);
 }
