@@ -217,19 +217,24 @@ void QVXFVCTestController::NextSegment()
         ++m_segment;
 }
 
-void QVXFVCTestController::CollectInspiration()
+int QVXFVCTestController::BeginSegment(int segment)
 {
-    const int segment = m_segment;
     m_endOfSegment = false;
     if (m_wrapped)
         PresetSegment(segment);
-    Notify(STATUS_NEW_BREATH, 0);
-
+    // The segment starts where the last one ended, at its extreme.
     Store(segment, 0, m_extreme);
     m_current.time = m_sampleCounter * SAMPLE_SECONDS;
     Store(segment, 1, m_current);
     m_extreme = m_current;
-    int position = 2;
+    return 2;
+}
+
+void QVXFVCTestController::CollectInspiration()
+{
+    const int segment = m_segment;
+    Notify(STATUS_NEW_BREATH, 0);
+    int position = BeginSegment(segment);
     double lower = m_current.volume - INSPIRATION_BAND;
     double upper = m_current.volume + INSPIRATION_BAND;
     while (!m_endOfSegment)
@@ -259,15 +264,7 @@ void QVXFVCTestController::CollectInspiration()
 void QVXFVCTestController::CollectExpiration()
 {
     const int segment = m_segment;
-    m_endOfSegment = false;
-    if (m_wrapped)
-        PresetSegment(segment);
-
-    Store(segment, 0, m_extreme);
-    m_current.time = m_sampleCounter * SAMPLE_SECONDS;
-    Store(segment, 1, m_current);
-    m_extreme = m_current;
-    int position = 2;
+    int position = BeginSegment(segment);
     double lower = m_current.volume - EXPIRATION_BAND_BELOW;
     double upper = m_current.volume + EXPIRATION_BAND_ABOVE;
 

@@ -83,6 +83,8 @@ private:
     void ApplyAnswer(int answer);
     // One sample into the current point; false when no sample came.
     bool TakeSample();
+    // Prepares the segment; answers the first free position.
+    int BeginSegment(int segment);
     void CollectInspiration();
     void CollectExpiration();
     void NextSegment();

@@ -303,14 +303,11 @@ int QVXTestController::CheckStop(int32_t* argument)
     }
     if (IsPlayingBack())
     {
-        std::vector<uint8_t> record;
-        uint32_t time = 0;
         uint16_t code = 0;
         int32_t wParam = 0;
         int32_t lParam = 0;
-        if (ReadPlaybackBlocks(record) && ParseMessageRecord(record, time, code, wParam, lParam))
+        if (NextPlaybackMessage(code, wParam, lParam))
         {
-            WaitForRecordTime(time);
             if (code == MSG_THREAD_COMMAND)
             {
                 if (argument != nullptr)
@@ -351,6 +348,16 @@ int QVXTestController::TakeThreadCommand()
 
 void QVXTestController::PostThreadCommand(int command, int32_t argument)
 {
+    PostToThread(MSG_THREAD_COMMAND, command, argument);
+}
+
+void QVXTestController::PostOutputCommand(int outputId, int32_t millivolts)
+{
+    PostToThread(MSG_SET_OUTPUT, outputId, millivolts);
+}
+
+void QVXTestController::PostToThread(uint32_t message, int32_t wParam, int32_t lParam)
+{
     if (!m_threadHeld)
     {
         QVX_REPORT("A thread has not been initialized.");
@@ -359,20 +366,7 @@ void QVXTestController::PostThreadCommand(int command, int32_t argument)
     // A replayed run takes its recorded commands instead.
     if (IsPlayingBack())
         return;
-    m_queue.Post(MSG_THREAD_COMMAND, uintptr_t(uint32_t(command)), intptr_t(argument));
-    std::this_thread::yield();
-}
-
-void QVXTestController::PostOutputCommand(int outputId, int32_t millivolts)
-{
-    if (!m_threadHeld)
-    {
-        QVX_REPORT("A thread has not been initialized.");
-        return;
-    }
-    if (IsPlayingBack())
-        return;
-    m_queue.Post(MSG_SET_OUTPUT, uintptr_t(uint32_t(outputId)), intptr_t(millivolts));
+    m_queue.Post(message, uintptr_t(uint32_t(wParam)), intptr_t(lParam));
     std::this_thread::yield();
 }
 
@@ -382,17 +376,11 @@ bool QVXTestController::WaitForData()
 {
     if (IsPlayingBack())
     {
-        std::vector<uint8_t> record;
-        uint32_t time = 0;
         uint16_t code = 0;
         int32_t wParam = 0;
         int32_t lParam = 0;
-        if (ReadPlaybackBlocks(record) && ParseMessageRecord(record, time, code, wParam, lParam))
-        {
-            WaitForRecordTime(time);
-            if (code != MSG_DATA_CONSUMED)
-                m_file->LogError(PLAYBACK_ERROR_KIND);
-        }
+        if (NextPlaybackMessage(code, wParam, lParam) && code != MSG_DATA_CONSUMED)
+            m_file->LogError(PLAYBACK_ERROR_KIND);
         m_boss->UpdateChannels();
         return true;
     }
@@ -586,28 +574,26 @@ void QVXTestController::WriteMessageRecord(uint16_t code, int32_t wParam, int32_
     m_file->WriteBlock(BLOCK_MESSAGE, record);
 }
 
-bool QVXTestController::ReadPlaybackBlocks(std::vector<uint8_t>& record)
+bool QVXTestController::NextPlaybackMessage(uint16_t& code, int32_t& wParam, int32_t& lParam)
 {
     int kind = 0;
     std::vector<uint8_t> block;
     while (m_file->ReadBlock(kind, block))
     {
-        if (kind == BLOCK_MESSAGE)
-        {
-            record = std::move(block);
-            return true;
-        }
         if (kind == BLOCK_DATA)
             m_boss->RecordDataBlock(BLOCK_DATA, block, int(m_playbackFactor), 0);
+        if (kind != BLOCK_MESSAGE)
+            continue;
+        uint32_t time = 0;
+        if (!ParseMessageRecord(block, time, code, wParam, lParam))
+            return false;
+        // Replayed at the pace it was recorded.
+        const long long wait = static_cast<long long>(time) - m_file->GetElapsedMs();
+        if (wait >= SHORTEST_PLAYBACK_WAIT_MS)
+            PauseFor(int(wait));
+        return true;
     }
     return false;
-}
-
-void QVXTestController::WaitForRecordTime(uint32_t recordTime)
-{
-    const long long wait = static_cast<long long>(recordTime) - m_file->GetElapsedMs();
-    if (wait >= SHORTEST_PLAYBACK_WAIT_MS)
-        PauseFor(int(wait));
 }
 
 void QVXTestController::PauseFor(int milliseconds) const

@@ -202,12 +202,12 @@ private:
     void ThreadProc(std::function<void()> body);
     bool StartWorker(std::function<void()> body);
     void Post(uint32_t message, uintptr_t wParam, intptr_t lParam);
+    void PostToThread(uint32_t message, int32_t wParam, int32_t lParam);
     void WriteMessageRecord(uint16_t code, int32_t wParam, int32_t lParam);
     // Hands the file's data blocks to the boss up to the next message
-    // record, which it returns; false when no block could be read.
-    bool ReadPlaybackBlocks(std::vector<uint8_t>& record);
-    // Waits until the recorded time of a message record.
-    void WaitForRecordTime(uint32_t recordTime);
+    // record and waits until its recorded time; false when no block could
+    // be read or the record does not parse.
+    bool NextPlaybackMessage(uint16_t& code, int32_t& wParam, int32_t& lParam);
     void SetThreadState(int state);
 
     std::atomic<int> m_threadState{THREAD_ENDED};

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "QVXFVCEffort.h"
 #include "QVXSimIOMan.h"
 #include "QVXTestInterface.h"
 #include "QVXTestWindow.h"
 #include "QVXVKTR.h"
 #include "QVXVKTRBoss.h"
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -51,6 +53,16 @@ inline QVXSimConfig FlowVolumeConfig()
     config.channelSlots = {{CHAN_Flow, 0}, {CHAN_Volume, 1}};
     config.autoFrames = 1;
     return config;
+}
+
+// The back-extrapolated time zero of a calculated FVC effort: the time of
+// its peak-flow point less the time to the peak.
+inline double FVCTimeZero(const QVXFVCEffort& effort)
+{
+    const QVXSourceData& trace = effort.GetFVLExpiratorySourceData();
+    const std::vector<double>& flows = *trace.GetChannelData(CHAN_Flow);
+    const size_t peak = size_t(std::max_element(flows.begin(), flows.end()) - flows.begin());
+    return (*trace.GetChannelData(CHAN_Time))[peak] - effort.GetVariable(QVXFVCEffort::ToFEFMax);
 }
 
 // A screen that keeps every status pair and sample record and answers

@@ -69,18 +69,6 @@ synthetic::ForcedExpiration ScenarioExpiration(double endTime)
     return shape;
 }
 
-double TimeOfPeak(const QVXSourceData& trace)
-{
-    const std::vector<double>& flows = *trace.GetChannelData(CHAN_Flow);
-    const size_t peak = size_t(std::max_element(flows.begin(), flows.end()) - flows.begin());
-    return (*trace.GetChannelData(CHAN_Time))[peak];
-}
-
-double TimeZero(const QVXFVCEffort& effort)
-{
-    return TimeOfPeak(effort.GetFVLExpiratorySourceData()) - effort.GetVariable(F::ToFEFMax);
-}
-
 class QVXFVCAnalyzerSessionTest : public ::testing::Test
 {
 protected:
@@ -180,10 +168,10 @@ TEST_F(QVXFVCAnalyzerSessionTest, TheForcedExpirationCalculatesAsTheManoeuvreSam
     // samples fall between the direct ones and its input filter rounds the
     // peak, so no tighter match is due.
     const double sample = 0.01;
-    const double timeZero = TimeZero(direct);
+    const double timeZero = FVCTimeZero(direct);
     const double fev1Quantum = shape.FlowAt(timeZero + 1.0) * sample;
     const double peakQuantum = shape.peakFlow * sample / shape.riseTime;
-    EXPECT_NEAR(TimeZero(effort), timeZero, sample);
+    EXPECT_NEAR(FVCTimeZero(effort), timeZero, sample);
     EXPECT_NEAR(effort.GetVariable(F::FEV1), direct.GetVariable(F::FEV1), fev1Quantum);
     EXPECT_NEAR(effort.GetVariable(F::PEF), direct.GetVariable(F::PEF), peakQuantum * 60.0);
     // The volume the chain misses over the whole manoeuvre stays below one

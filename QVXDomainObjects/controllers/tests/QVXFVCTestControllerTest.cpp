@@ -104,19 +104,6 @@ protected:
     RecordingInterface screen;
 };
 
-double TimeOfPeak(const QVXSourceData& trace)
-{
-    const std::vector<double>& flows = *trace.GetChannelData(CHAN_Flow);
-    const size_t peak = size_t(std::max_element(flows.begin(), flows.end()) - flows.begin());
-    return (*trace.GetChannelData(CHAN_Time))[peak];
-}
-
-// Back-extrapolated time zero of a calculated effort.
-double TimeZero(const QVXFVCEffort& effort)
-{
-    return TimeOfPeak(effort.GetFVLExpiratorySourceData()) - effort.GetVariable(F::ToFEFMax);
-}
-
 std::vector<double> Channel(const QVXSourceData& trace, CHANNEL_ID channel)
 {
     const std::vector<double>* values = trace.GetChannelData(channel);
@@ -210,8 +197,8 @@ TEST_F(QVXFVCTestControllerTest, AForcedManoeuvreFillsTheThreeTracesAsTheSamples
     for (int variable : {F::FVC, F::FEV1, F::PEF, F::FEV05})
         EXPECT_NEAR(effort.GetVariable(variable), direct.GetVariable(variable), 1e-4) << variable;
     EXPECT_NEAR(effort.GetVariable(F::FVC), 4.7025, 1e-3);
-    EXPECT_NEAR(TimeZero(effort), TimeZero(direct), 1e-6);
-    EXPECT_NEAR(TimeZero(effort), 11.5775, 0.01);
+    EXPECT_NEAR(FVCTimeZero(effort), FVCTimeZero(direct), 1e-6);
+    EXPECT_NEAR(FVCTimeZero(effort), 11.5775, 0.01);
 }
 
 TEST_F(QVXFVCTestControllerTest, StoppingDuringTheFirstInspirationIsAnInvalidEffort)

@@ -66,6 +66,39 @@ protected:
     QVXVKTRBoss boss{MakeTestDevice};
 };
 
+using Commands = std::vector<std::pair<int, int32_t>>;
+
+// Starts a body that, once post has posted the screen's commands, takes
+// steps commands with their arguments; stops the thread when it is done.
+Commands TakeCommands(BodyController& controller, int steps, QVXKRPFile* file,
+                      const std::function<void()>& post)
+{
+    std::promise<void> started;
+    std::promise<void> posted;
+    std::promise<void> finished;
+    Commands taken;
+    controller.body = [&]
+    {
+        started.set_value();
+        posted.get_future().wait();
+        for (int step = 0; step < steps; ++step)
+        {
+            int32_t argument = -1;
+            const int command = controller.CheckStop(&argument);
+            taken.emplace_back(command, argument);
+        }
+        finished.set_value();
+    };
+    if (!controller.StartThread(file))
+        return {};
+    started.get_future().wait();
+    post();
+    posted.set_value();
+    finished.get_future().wait();
+    EXPECT_TRUE(controller.StopThread());
+    return taken;
+}
+
 std::shared_ptr<QVXTestSteadyClock> InstallSteadyClock()
 {
     auto clock = std::make_shared<QVXTestSteadyClock>();
@@ -184,32 +217,15 @@ TEST_F(QVXTestControllerTest, CommandsReachTheBodyInOrderWithTheirArguments)
     Sim(0).ConfigureAnalogOutput(0, 0.0, 5.0);
     RecordingWindow window;
     BodyController controller(&boss, nullptr, &window);
-    std::promise<void> started;
-    std::promise<void> posted;
-    std::promise<void> finished;
-    std::vector<std::pair<int, int32_t>> taken;
-    controller.body = [&]
-    {
-        started.set_value();
-        posted.get_future().wait();
-        for (int step = 0; step < 4; ++step)
-        {
-            int32_t argument = -1;
-            int command = controller.CheckStop(&argument);
-            taken.emplace_back(command, argument);
-        }
-        finished.set_value();
-    };
-    ASSERT_TRUE(controller.StartThread());
-    started.get_future().wait();
-    controller.PostThreadCommand(4, 7);
-    controller.PostOutputCommand(DAC_CO2BulbDimV, 2500);
-    controller.PostThreadCommand(9, -2);
-    posted.set_value();
-    finished.get_future().wait();
-    EXPECT_TRUE(controller.StopThread());
+    const Commands taken = TakeCommands(controller, 4, nullptr,
+                                        [&]
+                                        {
+                                            controller.PostThreadCommand(4, 7);
+                                            controller.PostOutputCommand(DAC_CO2BulbDimV, 2500);
+                                            controller.PostThreadCommand(9, -2);
+                                        });
     // The output command is carried out where it is taken.
-    EXPECT_EQ(taken, (std::vector<std::pair<int, int32_t>>{{4, 7}, {0, 0}, {9, -2}, {0, 0}}));
+    EXPECT_EQ(taken, (Commands{{4, 7}, {0, 0}, {9, -2}, {0, 0}}));
     ASSERT_FALSE(Sim(0).outputWrites.empty());
     EXPECT_NEAR(Sim(0).outputWrites.back().second, 2.5, 1e-9);
 }
@@ -368,25 +384,9 @@ TEST_F(QVXTestControllerTest, ACommandPostedWhilePlayingBackIsDropped)
         BodyController controller(&boss, nullptr, &window);
         QVXKRPFile file;
         ASSERT_TRUE(file.OpenForRecording(path));
-        std::promise<void> started;
-        std::promise<void> posted;
-        std::promise<void> finished;
-        std::vector<int> taken;
-        controller.body = [&]
-        {
-            started.set_value();
-            posted.get_future().wait();
-            taken.push_back(controller.CheckStop());
-            taken.push_back(controller.CheckStop());
-            finished.set_value();
-        };
-        ASSERT_TRUE(controller.StartThread(&file));
-        started.get_future().wait();
-        controller.PostThreadCommand(4, 2);
-        posted.set_value();
-        finished.get_future().wait();
-        EXPECT_TRUE(controller.StopThread());
-        EXPECT_EQ(taken, (std::vector<int>{4, 0}));
+        const Commands taken =
+            TakeCommands(controller, 2, &file, [&] { controller.PostThreadCommand(4, 2); });
+        EXPECT_EQ(taken, (Commands{{4, 2}, {0, 0}}));
         boss.StartPlayback(nullptr);
         ASSERT_TRUE(file.Close(false));
     }
@@ -396,29 +396,8 @@ TEST_F(QVXTestControllerTest, ACommandPostedWhilePlayingBackIsDropped)
     BodyController controller(&player, nullptr, &window);
     QVXKRPFile file;
     ASSERT_TRUE(file.OpenForPlayback(path));
-    std::promise<void> started;
-    std::promise<void> posted;
-    std::promise<void> finished;
-    std::vector<std::pair<int, int32_t>> taken;
-    controller.body = [&]
-    {
-        started.set_value();
-        posted.get_future().wait();
-        for (int step = 0; step < 3; ++step)
-        {
-            int32_t argument = 0;
-            int command = controller.CheckStop(&argument);
-            taken.emplace_back(command, argument);
-        }
-        finished.set_value();
-    };
-    ASSERT_TRUE(controller.StartThread(&file));
-    started.get_future().wait();
-    controller.PostThreadCommand(9, 9);
-    posted.set_value();
-    finished.get_future().wait();
-    EXPECT_TRUE(controller.StopThread());
-    EXPECT_EQ(taken, (std::vector<std::pair<int, int32_t>>{{4, 2}, {0, 0}, {0, 0}}));
+    const Commands taken = TakeCommands(controller, 3, &file, [&] { controller.PostThreadCommand(9, 9); });
+    EXPECT_EQ(taken, (Commands{{4, 2}, {0, 0}, {0, 0}}));
     player.StartPlayback(nullptr);
     file.Close(false);
 }
