@@ -202,6 +202,8 @@ private:
     int32_t m_activeChannelTotal = 0;
     std::atomic<bool> m_sampling{false};
     std::atomic<int32_t> m_readySamples{0};
+    // The devices the last wait cycle found silent.
+    std::atomic<int> m_silentMask{0};
     std::vector<Slot> m_slots;
     QVXStopwatch m_stopwatch;
     QVXEvent m_requestEvent;

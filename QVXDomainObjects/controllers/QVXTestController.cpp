@@ -294,6 +294,12 @@ int QVXTestController::CheckStop(int32_t* argument)
     if (state == THREAD_STOPPING)
     {
         StopHardware();
+        // Only the worker can end itself here.
+        if (std::this_thread::get_id() != m_workerId.load())
+        {
+            QVX_REPORT("Should never get here.");
+            return COMMAND_STOP;
+        }
         throw ThreadEnd();
     }
     if (state != THREAD_RUNNING)

@@ -218,8 +218,8 @@ private:
     std::condition_variable m_stateChanged;
     QVXThreadMessageQueue m_queue;
 
-    int m_lastStatusCode = 0;
-    int m_lastStatusParameter = 0;
+    std::atomic<int> m_lastStatusCode{0};
+    std::atomic<int> m_lastStatusParameter{0};
     double m_playbackFactor = 1.0;
     QVXKRPFile* m_file = nullptr;
 

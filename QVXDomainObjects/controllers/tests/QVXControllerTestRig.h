@@ -93,6 +93,8 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         ended.push_back(result);
+        if (onEnded)
+            onEnded(result);
     }
 
     std::vector<std::pair<int, int>> Statuses() const
@@ -120,6 +122,7 @@ public:
     std::function<int(const std::vector<double>&)> answer;
     std::function<int()> pumpAnswer;
     std::function<void(int, int)> onStatus;
+    std::function<void(bool)> onEnded;
     std::vector<std::pair<int, int>> statuses;
     std::vector<std::vector<double>> samples;
     std::vector<bool> ended;

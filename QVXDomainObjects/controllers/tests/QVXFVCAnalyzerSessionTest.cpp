@@ -201,8 +201,7 @@ TEST_F(QVXFVCAnalyzerSessionTest, AnAnalyzerThatGoesAwayEndsTheTestWithACommunic
     simulator.SetScenario(QVXAnalyzerScenario(QVXAnalyzerScenario::Kind::ForcedExpiration));
     QVXFVCTestController controller(boss.get(), &screen);
     ASSERT_TRUE(Arm(controller));
-    // Short waits keep the test quick; the rules are the same.
-    controller.SetDataTimeoutMs(300);
+    // Short replies keep the test quick; the rules are the same.
     if (auto* manager = dynamic_cast<QVXDKTRIOMan*>(boss->GetDevice(0)->GetIOMan()))
         manager->SetReplyTimeouts(20, 5);
     std::promise<void> seen;
@@ -220,7 +219,7 @@ TEST_F(QVXFVCAnalyzerSessionTest, AnAnalyzerThatGoesAwayEndsTheTestWithACommunic
     QVXCapturedReports reports;
     EXPECT_TRUE(controller.Acquire(&effort));
     StopFeeding();
-    EXPECT_EQ(screen.Count(24, 1), 1);
+    EXPECT_EQ(screen.Count(24, 1), 1) << ::testing::PrintToString(screen.Statuses());
     EXPECT_FALSE(boss->IsSampling());
     // The I/O manager reports the loss itself.
     const std::vector<std::string> messages = reports.Messages();

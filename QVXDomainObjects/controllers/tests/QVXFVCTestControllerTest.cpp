@@ -6,7 +6,6 @@
 #include "QVXFVCTestEfforts.h"
 #include "QVXSyntheticManoeuvres.h"
 
-#include "QVXCapturedReports.h"
 #include "QVXTestClock.h"
 #include "QVXTestFolder.h"
 
@@ -423,32 +422,45 @@ TEST_F(QVXFVCTestControllerTest, SilenceEndsTheAcquisitionWithWhatWasCollected)
     }
 }
 
-TEST_F(QVXFVCTestControllerTest, OnTheWorkerThreadACancelCommandEndsWithoutAnEffort)
+TEST_F(QVXFVCTestControllerTest, OnTheWorkerThreadACancelCommandEndsWithoutAnEffortAtTheNextSample)
 {
     Play(FullManoeuvre());
+    // While the screen shows the sample at 12 s, the operator cancels.
+    constexpr double CANCEL_SECONDS = 12.0;
     std::promise<void> blowing;
+    std::promise<void> posted;
+    std::shared_future<void> postedFuture = posted.get_future().share();
     bool told = false;
+    double cancelledAt = 0.0;
     screen.answer = [&](const std::vector<double>& record)
     {
-        if (!told && record[1] >= 12.0)
+        if (!told && record[1] >= CANCEL_SECONDS)
         {
             told = true;
+            cancelledAt = record[1];
             blowing.set_value();
+            postedFuture.wait();
         }
         return QVXTestInterface::SAMPLE_GO_ON;
     };
     std::promise<void> ended;
+    screen.onEnded = [&](bool) { ended.set_value(); };
     QVXFVCTestController controller(&boss, &screen);
     ASSERT_TRUE(controller.ConfigureHardware(false));
     QVXFVCEffort effort;
     ASSERT_TRUE(controller.StartAcquisition(&effort));
     blowing.get_future().wait();
     controller.PostThreadCommand(QVXTestInterface::SAMPLE_DISCARD, 0);
+    posted.set_value();
+    ended.get_future().wait();
     EXPECT_TRUE(controller.StopThread());
     EXPECT_EQ(screen.ended, std::vector<bool>{true});
+    EXPECT_FALSE(screen.Has(7));
     EXPECT_FALSE(screen.Has(9));
     EXPECT_FALSE(boss.IsSampling());
     EXPECT_EQ(effort.GetFVLExpiratorySourceData().GetTracePointCount(), 0);
+    // Taken with the next sample: the screen saw nothing later than that.
+    EXPECT_LE(screen.samples.back()[1], cancelledAt + 0.01 + 1e-9);
 }
 
 TEST_F(QVXFVCTestControllerTest, OnTheWorkerThreadAStopRequestEndsTheAcquisition)
