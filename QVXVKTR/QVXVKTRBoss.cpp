@@ -631,6 +631,7 @@ bool QVXVKTRBoss::StartSampling(QVXThreadMessageQueue* consumer, uint32_t messag
         return false;
     }
     m_sampling = true;
+    m_silentMask = 0;
     StoreReady(0);
     Log(QVXFormat("\n%s Sample loop started at %d Hz", m_stopwatch.FormatElapsed(3).c_str(),
                   m_sampleFrequency));
@@ -786,6 +787,7 @@ void QVXVKTRBoss::RunWaitCycle(QVXLogRing& debugLog)
         if (m_debugOn)
             debugLog.AddLine(QVXFormat("   %d samples ready, %d ms left\n", ready, budget));
     }
+    m_silentMask = int(silentMask);
     if (silentMask == 0 && smallest >= 0)
     {
         StoreReady(smallest);
@@ -808,6 +810,18 @@ bool QVXVKTRBoss::WaitForDataReady(int timeoutMs, int& errorCode)
     }
     if (m_readySamples > 0)
         UpdateChannels();
+    else
+    {
+        // The devices the last wait cycle found silent, and those taking
+        // part that have nothing ready or have stopped (an instrument lost).
+        errorCode = m_silentMask;
+        for (int index = 0; index < int(m_slots.size()) && index < 32; ++index)
+        {
+            const QVXVKTR* device = m_slots[size_t(index)].device.get();
+            if (IsParticipating(index) && (!device->IsSampling() || !device->IsDataReady()))
+                errorCode |= int(1u << unsigned(index));
+        }
+    }
     DebugLog(QVXFormat("WaitForDataReady %d samples ready", int(m_readySamples)));
     return m_readySamples > 0;
 }

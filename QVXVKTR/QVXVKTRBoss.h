@@ -123,6 +123,8 @@ public:
     // wParam 0 and lParam = the mask of silent devices.
     bool StartSampling(QVXThreadMessageQueue* consumer, uint32_t message);
     void StopSampling();
+    // False at the time-out, with the mask of the sampling devices that
+    // delivered nothing (bit = 1 << device index) in errorCode.
     bool WaitForDataReady(int timeoutMs, int& errorCode);
     void DataAcknowledged();
     bool SignalSampleThread();
@@ -200,6 +202,8 @@ private:
     int32_t m_activeChannelTotal = 0;
     std::atomic<bool> m_sampling{false};
     std::atomic<int32_t> m_readySamples{0};
+    // The devices the last wait cycle found silent.
+    std::atomic<int> m_silentMask{0};
     std::vector<Slot> m_slots;
     QVXStopwatch m_stopwatch;
     QVXEvent m_requestEvent;
