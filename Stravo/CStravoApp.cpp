@@ -277,7 +277,11 @@ void CStravoApp::LoadDefaultPFProtocol()
     m_defaultProtocol.Clear();
     if (m_dataStore.Load(&m_defaultProtocol) != DS_LOAD_SUCCESS)
     {
-        ShowExclamation("Can't load default PF protocol.");
+        // Said once a run: the reload after the database tools would only
+        // repeat it.
+        if (!m_missingProtocolReported)
+            ShowExclamation("Can't load default PF protocol.");
+        m_missingProtocolReported = true;
         m_defaultProtocol.Clear();
     }
 }
@@ -414,10 +418,15 @@ void CStravoApp::ApplyCalibrationToHardware()
     }
 }
 
+bool CStravoApp::ConnectMainInstrument()
+{
+    return m_hardware->GetDevice(0) != nullptr && m_hardware->ConnectDevice(0);
+}
+
 void CStravoApp::ZeroFlow(QWidget* parent)
 {
     WaitCursor waitCursor;
-    if (!m_hardware->ConnectDevice(0))
+    if (!ConnectMainInstrument())
     {
         ShowExclamation(CommunicationErrorText);
         return;
@@ -432,7 +441,7 @@ void CStravoApp::ReadAmbientConditions(QWidget* parent, double& temperature, dou
                                        double& humidity)
 {
     WaitCursor waitCursor;
-    if (!m_hardware->ConnectDevice(0))
+    if (!ConnectMainInstrument())
     {
         ShowExclamation(CommunicationErrorText);
         return;

@@ -132,6 +132,8 @@ public:
 
 private:
     void UseSimulatedAnalyzer();
+    // False without a main instrument or when it does not answer.
+    bool ConnectMainInstrument();
 
     Options m_options;
     QVXDataStore m_dataStore;
@@ -156,4 +158,5 @@ private:
     // goes back to the settings at shut-down.
     int m_settingsComPort = -1;
     bool m_started = false;
+    bool m_missingProtocolReported = false;
 };
