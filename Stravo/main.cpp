@@ -11,14 +11,39 @@
 #include "QVXUIHooks.h"
 
 #include <QApplication>
+#include <QSocketNotifier>
 
 #include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace
 {
+int g_signalPipe[2] = {-1, -1};
+
+void WakeOnSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+}
+
+// Ctrl+C and a termination request end the program the normal way, so that
+// the settings are stored; a signal handler itself may only wake the loop.
+void EndOnSignals()
+{
+    if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        return;
+    auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp, []() { QCoreApplication::exit(0); });
+    std::signal(SIGINT, WakeOnSignal);
+    std::signal(SIGTERM, WakeOnSignal);
+}
+
 int Usage()
 {
     std::fprintf(stderr,
@@ -34,6 +59,7 @@ int main(int argc, char** argv)
     std::setlocale(LC_NUMERIC, "C");
     QVXSetUIThread();
     QVXInstallQtUIHooks();
+    EndOnSignals();
 
     CStravoApp::Options options;
     const QStringList arguments = QApplication::arguments();
