@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QIdentityProxyModel>
 #include <QStyle>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -85,6 +86,21 @@ int32_t SortCriterion(int column)
         return QVXPatientVisitCollection::SortByPatientLastName;
     }
 }
+
+// Shows the grid's heading row (row 0) as the view's fixed header, so the
+// headings stay in sight, and clickable, while the visits scroll.
+class HeadingRowModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::FontRole))
+            return sourceModel()->data(sourceModel()->index(0, section), role);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
 
 // The picture of each command button, drawn from the style's own icons.
 QIcon ButtonIcon(QStyle::StandardPixmap pixmap)
@@ -155,6 +171,14 @@ void QVXVisitListDlg::OnInitDialog()
     // The visit date and time take what the other columns leave; the stored
     // width stays the column's own.
     m_grid->horizontalHeader()->setStretchLastSection(true);
+    auto* headings = new HeadingRowModel(m_grid);
+    headings->setSourceModel(&m_grid->Sheet());
+    m_grid->setModel(headings);
+    m_grid->horizontalHeader()->show();
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { OnGridClick(column, 0); });
     connect(m_grid, &QVXVTKSpreadSheet::Click, this, &QVXVisitListDlg::OnGridClick);
     connect(m_grid, &QVXVTKSpreadSheet::DblClick, this, &QVXVisitListDlg::OnGridDblClick);
     SetupGrid();
@@ -204,6 +228,7 @@ void QVXVisitListDlg::SetupGrid()
     }
     const char* headings[] = {"Patient ID", "Last Name", "First Name", "Middle Name", "Visit Date"};
     sheet.SetRow(0);
+    sheet.SetRowHidden(true);
     for (int column = ColumnPatientID; column <= ColumnVisitDate; ++column)
     {
         sheet.SetCol(column);
@@ -397,7 +422,7 @@ void QVXVisitListDlg::SetActiveRow(int row)
         m_grid->setCurrentIndex(QModelIndex());
         return;
     }
-    const QModelIndex cell = sheet.index(row, ColumnPatientID);
+    const QModelIndex cell = m_grid->model()->index(row, ColumnPatientID);
     m_grid->setCurrentIndex(cell);
     m_grid->scrollTo(cell);
 }

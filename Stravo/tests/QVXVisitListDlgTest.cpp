@@ -187,6 +187,9 @@ TEST_F(QVXVisitListDlgTest, TheListShowsOneRowPerVisitInTheStoredSort)
     ASSERT_EQ(sheet.GetMaxRows(), 5);
     EXPECT_EQ(Cell(*list, 1, 0), "Patient ID");
     EXPECT_EQ(Cell(*list, 5, 0), "Visit Date");
+    // The headings stay in sight above the rows.
+    EXPECT_TRUE(list->Grid()->isRowHidden(0));
+    EXPECT_EQ(list->Grid()->model()->headerData(2, Qt::Horizontal).toString(), "Last Name");
     for (int column : {6, 7, 8})
         EXPECT_TRUE(sheet.IsColumnHidden(column)) << column;
     // Patient id ascending; one patient's visits newest first.
