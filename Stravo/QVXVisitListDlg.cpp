@@ -1,10 +1,12 @@
 #include "QVXVisitListDlg.h"
 
+#include "CStravoApp.h"
 #include "QVXFindPanel.h"
 #include "QVXShellLayout.h"
 #include "QVXStatusDlg.h"
 #include "QVXStravoRegistry.h"
 #include "QVXTimer.h"
+#include "QVXToolsDlg.h"
 
 #include "QVXClock.h"
 #include "QVXColorRef.h"
@@ -17,6 +19,7 @@
 #include "QVXPatientVisitCollection.h"
 #include "QVXSite.h"
 #include "QVXUIHooks.h"
+#include "QVXVKTRDefs.h"
 #include "QVXVTKSpreadSheet.h"
 #include "QVXVisit.h"
 #include "QVXVisitLogEntry.h"
@@ -114,6 +117,38 @@ QVXVisitListDlg::QVXVisitListDlg(QVXVisitListServices services, QWidget* parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle("Stravo");
+}
+
+namespace
+{
+QVXVisitListServices ApplicationServices(CStravoApp& app)
+{
+    QVXVisitListServices services;
+    services.dataStore = &app.GetDataStore();
+    services.settings = &app.GetSettings();
+    services.patientFile = &app.GetPatientFile();
+    services.patientVisits = &app.GetPatientVisitList();
+    services.defaultProtocol = &app.GetDefaultProtocol();
+    services.site = &app.GetSite();
+    services.runTools = [&app](QWidget* parent)
+    {
+        QVXToolsDlg tools(app, parent);
+        tools.exec();
+    };
+    services.readAmbientConditions =
+        [&app](QWidget* parent, double& temperature, double& pressure, double& humidity)
+    { app.ReadAmbientConditions(parent, temperature, pressure, humidity); };
+    services.isPumpOn = [&app] { return app.GetHardware().GetSwitchState(IOSW_GXVacuum); };
+    services.switchPumpOff = [&app] { app.GetHardware().SetSwitch(IOSW_GXVacuum, false); };
+    services.storeSettings = [&app] { app.StoreSettings(); };
+    services.powerOffComputer = [&app](QWidget* parent) { app.PowerOffComputer(parent); };
+    return services;
+}
+} // namespace
+
+QVXVisitListDlg::QVXVisitListDlg(CStravoApp& app, QWidget* parent)
+    : QVXVisitListDlg(ApplicationServices(app), parent)
+{
 }
 
 QVXVisitListDlg::~QVXVisitListDlg()
@@ -628,9 +663,8 @@ void QVXVisitListDlg::OnShutdown()
     SaveGridLayout();
     if (m_services.storeSettings)
         m_services.storeSettings();
-    std::string problem = "The system cannot be shut down from here.";
-    if (!m_services.powerOff || !m_services.powerOff(problem))
-        QVXMessageBox(problem, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    if (m_services.powerOffComputer)
+        m_services.powerOffComputer(this);
 }
 
 void QVXVisitListDlg::SaveGridLayout()

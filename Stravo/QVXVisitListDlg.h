@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+class CStravoApp;
 class QToolButton;
 class QVXDataStore;
 class QVXFindPanel;
@@ -47,9 +48,9 @@ struct QVXVisitListServices
     std::function<void()> switchPumpOff;
     // Writes every screen setting to the settings file.
     std::function<void()> storeSettings;
-    // Asks the system for a normal power-off; false, with the reason, when
-    // it is not allowed.
-    std::function<bool(std::string& problem)> powerOff;
+    // Asks the system for a normal power-off after the questions; says so
+    // itself when the system does not allow it.
+    std::function<void(QWidget* parent)> powerOffComputer;
 };
 
 // The program's main window: every visit of every patient, one grid row per
@@ -79,6 +80,9 @@ public:
     static constexpr int SlideStepPixels = 10;
 
     explicit QVXVisitListDlg(QVXVisitListServices services, QWidget* parent = nullptr);
+    // On the application's records and services; the visit hub comes
+    // through SetVisitHubRunner.
+    explicit QVXVisitListDlg(CStravoApp& app, QWidget* parent = nullptr);
     ~QVXVisitListDlg() override;
 
     void OnInitDialog();
@@ -106,6 +110,11 @@ public:
     void OnShutdown();
     // Keeps the column widths and the sort in the screen settings.
     void SaveGridLayout();
+
+    void SetVisitHubRunner(std::function<bool(QWidget* parent)> runVisitHub)
+    {
+        m_services.runVisitHub = std::move(runVisitHub);
+    }
 
     int GetSortColumn() const { return m_sortColumn; }
     int GetSortOrder() const { return m_sortOrder; }

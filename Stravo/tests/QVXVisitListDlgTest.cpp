@@ -107,12 +107,7 @@ protected:
             humidity = 41;
         };
         services.storeSettings = [this] { ++m_settingsStores; };
-        services.powerOff = [this](std::string& problem)
-        {
-            ++m_powerOffs;
-            problem = "Shutting down is not allowed for this user.";
-            return false;
-        };
+        services.powerOffComputer = [this](QWidget*) { ++m_powerOffs; };
         return services;
     }
 
@@ -473,7 +468,7 @@ TEST_F(QVXVisitListDlgTest, ABadRowIsReportedAndTheRowsBeforeItStay)
     EXPECT_EQ(m_messages.BoxTexts().back(), "Can't load visit.");
 }
 
-TEST_F(QVXVisitListDlgTest, ShutdownAsksFirstAndSaysWhenThePowerCannotGoOff)
+TEST_F(QVXVisitListDlgTest, ShutdownAsksFirstAndStoresTheSettingsBeforeThePowerGoes)
 {
     AddClinic();
     auto list = OpenList();
@@ -489,9 +484,9 @@ TEST_F(QVXVisitListDlgTest, ShutdownAsksFirstAndSaysWhenThePowerCannotGoOff)
     EXPECT_EQ(m_powerOffs, 1);
     EXPECT_EQ(m_settings.VisitListDlg.nSortCol, QVXVisitListDlg::ColumnVisitDate);
     const std::vector<std::string> boxes = m_messages.BoxTexts();
-    ASSERT_EQ(boxes.size(), 3u);
+    ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0], "Are you sure you want to shut down the system?");
-    EXPECT_EQ(boxes[2], "Shutting down is not allowed for this user.");
+    EXPECT_EQ(boxes[1], "Are you sure you want to shut down the system?");
 }
 
 TEST_F(QVXVisitListDlgTest, TheShutdownQuestionLeavesThePumpAsChosen)
