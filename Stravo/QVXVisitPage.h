@@ -1,0 +1,28 @@
+#pragma once
+
+#include "QVXVisitHubContext.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <initializer_list>
+#include <string>
+
+// Helpers that both pages of the visit screen use.
+
+// The pages stack their controls in rows of equal height: three quarters of
+// the template height of their edits, with half a row between rows,
+// starting 20 pixels from the top. Every control keeps its left edge and
+// width.
+void QVXLayOutPageRows(int templateEditHeightPixels,
+                       std::initializer_list<std::initializer_list<QWidget*>> rows);
+
+// A number as shown, with the user's decimal separator; a text that is no
+// number gives 0.
+double QVXPageNumber(const QString& text);
+// The value rounded to the decimals and shown with the user's separator.
+QString QVXPageText(double value, int decimals);
+
+// A failure with its cause, through the application's report when it has one.
+void QVXReportFailure(const QVXVisitHubContext& context, const std::string& message,
+                      const std::string& cause);
