@@ -5,7 +5,6 @@
 #include "QVXHeight.h"
 #include "QVXPatient.h"
 #include "QVXResComboBox.h"
-#include "QVXShellLayout.h"
 #include "QVXStravoRegistry.h"
 #include "QVXUIHooks.h"
 #include "QVXVTKKeyboardPnl.h"
@@ -26,8 +25,6 @@ namespace
 constexpr int NAME_LENGTH = 30;
 constexpr int ID_LENGTH = 20;
 constexpr int MEASUREMENT_DECIMALS = 2;
-// The template height of the page's edits, in dialog units.
-constexpr int EDIT_HEIGHT_UNITS = 12;
 // A birth date without a complete year is kept as this date, which the
 // patient's check refuses.
 const QVXOleDateTime NO_BIRTH_DATE(1700, 1, 1, 0, 0, 0);
@@ -38,19 +35,6 @@ const char* const HEIGHT_UNIT_TEXTS[] = {"in", "ft", "m", "cms"};
 QString UnitText(const char* const* texts, int unit)
 {
     return unit >= 1 && unit <= 4 ? texts[unit - 1] : "??";
-}
-
-// A control at its template column (dialog units); the rows set its top and
-// height.
-template <typename Control> Control* Place(Control* control, int left, int width)
-{
-    control->setGeometry(QVXDialogUnitsToPixels(left, 0, width, EDIT_HEIGHT_UNITS));
-    return control;
-}
-
-QLabel* Label(const char* text, QWidget* page, int left, int width)
-{
-    return Place(new QLabel(text, page), left, width);
 }
 
 // The masked edit takes digits where the locale's date picture has them.
@@ -89,49 +73,49 @@ bool QVXVisitInfoAPnl::Create(const QVXVisitHubContext& context, QVXVTKKeyboardP
 
 void QVXVisitInfoAPnl::BuildControls()
 {
-    m_weightUnitLabel = Label("", this, 202, 18);
+    m_weightUnitLabel = QVXPageLabel("", this, 202, 18);
     m_weightUnitLabel->setText(UnitText(WEIGHT_UNIT_TEXTS, m_weightUnitCode));
-    m_heightUnitLabel = Label("", this, 134, 18);
+    m_heightUnitLabel = QVXPageLabel("", this, 134, 18);
     m_heightUnitLabel->setText(UnitText(HEIGHT_UNIT_TEXTS, m_heightUnitCode));
 
-    m_gender = Place(new QVXResComboBox(this), 88, 64);
+    m_gender = QVXPlaceOnPage(new QVXResComboBox(this), 88, 64);
     m_gender->AddItemAndData("Male", Male);
     m_gender->AddItemAndData("Female", Female);
     m_gender->AddItemAndData("Unspecified", SexUnspecified);
-    m_race = Place(new QVXResComboBox(this), 156, 64);
+    m_race = QVXPlaceOnPage(new QVXResComboBox(this), 156, 64);
     m_race->AddItemAndData("Caucasian", Caucasian);
     m_race->AddItemAndData("Black", Black);
     m_race->AddItemAndData("Hispanic", Hispanic);
     m_race->AddItemAndData("Asian", Asian);
     m_race->AddItemAndData("Unspecified", RaceUnspecified);
 
-    m_birthDate = Place(new QLineEdit(this), 4, 80);
+    m_birthDate = QVXPlaceOnPage(new QLineEdit(this), 4, 80);
     m_birthDate->setInputMask(BirthDateMask());
     m_birthDate->setAlignment(Qt::AlignRight);
 
-    m_lastName = Place(new QLineEdit(this), 4, 80);
-    m_firstName = Place(new QLineEdit(this), 88, 80);
-    m_middleName = Place(new QLineEdit(this), 172, 76);
+    m_lastName = QVXPlaceOnPage(new QLineEdit(this), 4, 80);
+    m_firstName = QVXPlaceOnPage(new QLineEdit(this), 88, 80);
+    m_middleName = QVXPlaceOnPage(new QLineEdit(this), 172, 76);
     for (QLineEdit* name : {m_lastName, m_firstName, m_middleName})
         name->setMaxLength(NAME_LENGTH);
-    m_id = Place(new QLineEdit(this), 4, 80);
+    m_id = QVXPlaceOnPage(new QLineEdit(this), 4, 80);
     m_id->setMaxLength(ID_LENGTH);
-    m_height = Place(new QLineEdit(this), 88, 44);
-    m_weight = Place(new QLineEdit(this), 156, 44);
+    m_height = QVXPlaceOnPage(new QLineEdit(this), 88, 44);
+    m_weight = QVXPlaceOnPage(new QLineEdit(this), 156, 44);
     m_height->setAlignment(Qt::AlignRight);
     m_weight->setAlignment(Qt::AlignRight);
-    m_next = Place(new QPushButton(">>", this), 224, 24);
+    m_next = QVXPlaceOnPage(new QPushButton(">>", this), 224, 24);
     connect(m_next, &QPushButton::clicked, this, &QVXVisitInfoAPnl::NextPageRequested);
 
-    const int editHeight = QVXDialogUnitsToPixels(0, 0, 0, EDIT_HEIGHT_UNITS).height();
-    QVXLayOutPageRows(
-        editHeight,
-        {{Label("Last:", this, 4, 80), Label("First:", this, 88, 80), Label("Middle:", this, 172, 76)},
-         {m_lastName, m_firstName, m_middleName},
-         {Label("ID:", this, 4, 80), Label("Gender:", this, 88, 64), Label("Race:", this, 156, 64)},
-         {m_id, m_gender, m_race, m_next},
-         {Label("DOB:", this, 4, 80), Label("Ht:", this, 88, 64), Label("Wt:", this, 156, 64)},
-         {m_birthDate, m_height, m_weight, m_heightUnitLabel, m_weightUnitLabel}});
+    QVXLayOutPageRows({{QVXPageLabel("Last:", this, 4, 80), QVXPageLabel("First:", this, 88, 80),
+                        QVXPageLabel("Middle:", this, 172, 76)},
+                       {m_lastName, m_firstName, m_middleName},
+                       {QVXPageLabel("ID:", this, 4, 80), QVXPageLabel("Gender:", this, 88, 64),
+                        QVXPageLabel("Race:", this, 156, 64)},
+                       {m_id, m_gender, m_race, m_next},
+                       {QVXPageLabel("DOB:", this, 4, 80), QVXPageLabel("Ht:", this, 88, 64),
+                        QVXPageLabel("Wt:", this, 156, 64)},
+                       {m_birthDate, m_height, m_weight, m_heightUnitLabel, m_weightUnitLabel}});
 
     for (QWidget* field : std::array<QWidget*, 9>{m_lastName, m_firstName, m_middleName, m_id, m_gender,
                                                   m_race, m_birthDate, m_height, m_weight})

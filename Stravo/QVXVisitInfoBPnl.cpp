@@ -5,7 +5,6 @@
 #include "QVXGlobalHelpers.h"
 #include "QVXPressure.h"
 #include "QVXResComboBox.h"
-#include "QVXShellLayout.h"
 #include "QVXStravoRegistry.h"
 #include "QVXVTKKeyboardPnl.h"
 #include "QVXVariable.h"
@@ -22,8 +21,6 @@ namespace
 {
 constexpr int STAFF_NAME_LENGTH = 50;
 constexpr int TEMPERATURE_DECIMALS = 1;
-// The template height of the page's edits, in dialog units.
-constexpr int EDIT_HEIGHT_UNITS = 12;
 // On this hardware the visit follows no pulmonary-function protocol.
 constexpr int HARDWARE_WITHOUT_PROTOCOL = 32;
 
@@ -60,20 +57,9 @@ QVXVariable TemperatureVariable()
     return temperature;
 }
 
-template <typename Control> Control* Place(Control* control, int left, int width)
-{
-    control->setGeometry(QVXDialogUnitsToPixels(left, 0, width, EDIT_HEIGHT_UNITS));
-    return control;
-}
-
-QLabel* Label(const char* text, QWidget* page, int left, int width)
-{
-    return Place(new QLabel(text, page), left, width);
-}
-
 QLineEdit* ReadOnlyValue(QWidget* page, int left)
 {
-    auto* value = Place(new QLineEdit(page), left, 50);
+    auto* value = QVXPlaceOnPage(new QLineEdit(page), left, 50);
     value->setReadOnly(true);
     value->setAlignment(Qt::AlignRight);
     value->setFocusPolicy(Qt::NoFocus);
@@ -122,32 +108,32 @@ bool QVXVisitInfoBPnl::Create(const QVXVisitHubContext& context, QVXVTKKeyboardP
 
 void QVXVisitInfoBPnl::BuildControls()
 {
-    m_pressureUnitLabel = Label("", this, 140, 26);
+    m_pressureUnitLabel = QVXPageLabel("", this, 140, 26);
     m_pressureUnitLabel->setText(PressureUnitText(m_pressureUnitCode));
-    m_temperatureUnitLabel = Label("", this, 56, 20);
+    m_temperatureUnitLabel = QVXPageLabel("", this, 56, 20);
     m_temperatureUnitLabel->setText(TemperatureUnitText(m_temperatureUnitCode));
 
     m_temperature = ReadOnlyValue(this, 4);
     m_pressure = ReadOnlyValue(this, 88);
     m_humidity = ReadOnlyValue(this, 172);
-    m_physician = Place(new QLineEdit(this), 4, 104);
-    m_technician = Place(new QLineEdit(this), 112, 104);
+    m_physician = QVXPlaceOnPage(new QLineEdit(this), 4, 104);
+    m_technician = QVXPlaceOnPage(new QLineEdit(this), 112, 104);
     m_physician->setMaxLength(STAFF_NAME_LENGTH);
     m_technician->setMaxLength(STAFF_NAME_LENGTH);
-    m_next = Place(new QPushButton(">>", this), 224, 24);
+    m_next = QVXPlaceOnPage(new QPushButton(">>", this), 224, 24);
     connect(m_next, &QPushButton::clicked, this, &QVXVisitInfoBPnl::NextPageRequested);
-    m_protocolLabel = Label("Protocol:", this, 4, 100);
-    m_protocolList = Place(new QVXResComboBox(this), 4, 212);
+    m_protocolLabel = QVXPageLabel("Protocol:", this, 4, 100);
+    m_protocolList = QVXPlaceOnPage(new QVXResComboBox(this), 4, 212);
 
-    const int editHeight = QVXDialogUnitsToPixels(0, 0, 0, EDIT_HEIGHT_UNITS).height();
-    QVXLayOutPageRows(editHeight, {{Label("Temperature:", this, 4, 80), Label("Pressure:", this, 88, 80),
-                                    Label("Humidity:", this, 172, 76)},
-                                   {m_temperature, m_pressure, m_humidity, m_temperatureUnitLabel,
-                                    m_pressureUnitLabel, Label("%", this, 224, 14)},
-                                   {Label("Physician:", this, 4, 104), Label("Technician:", this, 112, 104)},
-                                   {m_physician, m_technician, m_next},
-                                   {m_protocolLabel},
-                                   {m_protocolList}});
+    QVXLayOutPageRows(
+        {{QVXPageLabel("Temperature:", this, 4, 80), QVXPageLabel("Pressure:", this, 88, 80),
+          QVXPageLabel("Humidity:", this, 172, 76)},
+         {m_temperature, m_pressure, m_humidity, m_temperatureUnitLabel, m_pressureUnitLabel,
+          QVXPageLabel("%", this, 224, 14)},
+         {QVXPageLabel("Physician:", this, 4, 104), QVXPageLabel("Technician:", this, 112, 104)},
+         {m_physician, m_technician, m_next},
+         {m_protocolLabel},
+         {m_protocolList}});
 
     for (QWidget* field : {static_cast<QWidget*>(m_physician), static_cast<QWidget*>(m_technician),
                            static_cast<QWidget*>(m_protocolList)})

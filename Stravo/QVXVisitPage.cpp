@@ -1,19 +1,34 @@
 #include "QVXVisitPage.h"
 
 #include "QVXGlobalHelpers.h"
+#include "QVXShellLayout.h"
 #include "QVXUIHooks.h"
+
+#include <QLabel>
 
 #include <cstdlib>
 
 namespace
 {
 constexpr int FIRST_ROW_TOP = 20;
+// The template height of the pages' edits, in dialog units.
+constexpr int EDIT_HEIGHT_UNITS = 12;
+} // namespace
+
+QWidget* QVXPlaceOnPage(QWidget* control, int left, int width)
+{
+    control->setGeometry(QVXDialogUnitsToPixels(left, 0, width, EDIT_HEIGHT_UNITS));
+    return control;
 }
 
-void QVXLayOutPageRows(int templateEditHeightPixels,
-                       std::initializer_list<std::initializer_list<QWidget*>> rows)
+QLabel* QVXPageLabel(const char* text, QWidget* page, int left, int width)
 {
-    const int height = templateEditHeightPixels * 3 / 4;
+    return QVXPlaceOnPage(new QLabel(text, page), left, width);
+}
+
+void QVXLayOutPageRows(std::initializer_list<std::initializer_list<QWidget*>> rows)
+{
+    const int height = QVXDialogUnitsToPixels(0, 0, 0, EDIT_HEIGHT_UNITS).height() * 3 / 4;
     const int gap = height / 2;
     int top = FIRST_ROW_TOP;
     for (const auto& row : rows)
