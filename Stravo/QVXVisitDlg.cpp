@@ -1,5 +1,7 @@
 #include "QVXVisitDlg.h"
 
+#include "CStravoApp.h"
+#include "QVXAssert.h"
 #include "QVXDataStore.h"
 #include "QVXPatient.h"
 #include "QVXShellLayout.h"
@@ -73,6 +75,29 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 } // namespace
+
+QVXVisitHubContext QVXVisitDlg::ApplicationContext()
+{
+    QVXVisitHubContext context;
+    CStravoApp* application = CStravoApp::GetApp();
+    if (application == nullptr)
+    {
+        QVX_REPORT("Application object does not exist.");
+        return context;
+    }
+    context.patient = application->GetPatient();
+    context.visit = application->GetCurrentVisit();
+    context.dataStore = &application->GetDataStore();
+    context.settings = &application->GetSettings();
+    context.zeroFlow = [application](QWidget* parent) { application->ZeroFlow(parent); };
+    context.setEnvironment = [application](double temperature, double pressure, double humidity)
+    { application->GetHardware().SetEnvironment(temperature, pressure, humidity); };
+    context.reportException = [application](const std::string& message, const std::string& cause)
+    { application->ReportException(cause, message); };
+    return context;
+}
+
+QVXVisitDlg::QVXVisitDlg(QWidget* parent) : QVXVisitDlg(ApplicationContext(), parent) {}
 
 QVXVisitDlg::QVXVisitDlg(const QVXVisitHubContext& context, QWidget* parent)
     : QDialog(parent), m_context(context)

@@ -66,7 +66,13 @@ public:
         ConditionsPage = 1
     };
 
+    // On the application's current patient and visit, as the visit list
+    // opens it.
+    explicit QVXVisitDlg(QWidget* parent = nullptr);
     explicit QVXVisitDlg(const QVXVisitHubContext& context, QWidget* parent = nullptr);
+    // What the screen takes from the application object; empty when there
+    // is none.
+    static QVXVisitHubContext ApplicationContext();
     ~QVXVisitDlg() override;
 
     // Builds the screen and its pages from the current patient and visit.

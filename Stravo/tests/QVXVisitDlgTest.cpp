@@ -1,3 +1,4 @@
+#include "CStravoApp.h"
 #include "QVXStravoRegistry.h"
 #include "QVXStravoScreens.h"
 #include "QVXVisitDlg.h"
@@ -19,6 +20,7 @@
 #include "QVXVariable.h"
 #include "QVXVisit.h"
 #include "QVXVisitLogEntry.h"
+#include "QVXVisitsCollection.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -698,4 +700,39 @@ TEST_F(QVXVisitDlgTest, AFailedStoreKeepsTheOperatorsData)
     EXPECT_TRUE(hub->SaveVisit());
     EXPECT_TRUE(m_visit.Exists());
     EXPECT_FALSE(m_visit.IsModified());
+}
+
+TEST_F(QVXVisitDlgTest, TheApplicationsCurrentPatientAndVisitAreTheOnesItWorksOn)
+{
+    CStravoApp application;
+    ASSERT_EQ(CStravoApp::GetApp(), &application);
+    ASSERT_EQ(application.GetDataStore().OpenPatientDatabase(), DS_OPEN_SUCCESS);
+    application.GetSettings().Load();
+    application.GetSettings().HeightUnit = 4;
+    application.GetSettings().WeightUnit = 3;
+    QVXVisitsCollection& visits = application.GetPatientFile().GetVisits();
+    visits.Append(QVXVisit());
+    visits.SetCurrentIndex(0);
+    QVXVisit& visit = *application.GetCurrentVisit();
+    visit.SetVisitDateTime(QVXOleDateTime(2026, 12, 13, 9, 30, 0));
+    visit.SetBarPress(712.0f);
+    visit.SetTemperature(24.0f);
+    visit.SetHumidity(40.0f);
+
+    QVXVisitDlg hub;
+    hub.OnInitDialog();
+    double temperature = 0.0;
+    double pressure = 0.0;
+    double humidity = 0.0;
+    application.GetHardware().GetEnvironment(temperature, pressure, humidity);
+    EXPECT_DOUBLE_EQ(temperature, 24.0);
+    EXPECT_DOUBLE_EQ(pressure, 712.0);
+    EXPECT_DOUBLE_EQ(humidity, 40.0);
+
+    FillPatient(*hub.PatientPanel());
+    ASSERT_TRUE(hub.SaveVisit());
+    EXPECT_TRUE(application.GetPatient()->Exists());
+    EXPECT_EQ(application.GetPatient()->GetLastName(), "Miller");
+    EXPECT_TRUE(visit.Exists());
+    EXPECT_EQ(visit.GetPatient(), application.GetPatient());
 }
