@@ -4,6 +4,8 @@
 #include "QVXSingleInstance.h"
 #include "QVXSplashscreen.h"
 #include "QVXStatusDlg.h"
+#include "QVXVisitDlg.h"
+#include "QVXVisitListDlg.h"
 
 #include "QVXAssert.h"
 #include "QVXClock.h"
@@ -169,14 +171,24 @@ void CStravoApp::RunMainWindow()
         QVXSplashscreen splash(m_settings.nHardwareType == IntegratedAnalyzerHardwareType);
         splash.exec();
     }
-    if (!m_mainWindowFactory)
-        return;
-    std::unique_ptr<QDialog> mainWindow = m_mainWindowFactory();
+    std::unique_ptr<QDialog> mainWindow = m_mainWindowFactory ? m_mainWindowFactory() : MakeVisitList();
     if (!mainWindow)
         return;
     m_mainWindow = mainWindow.get();
     mainWindow->exec();
     m_mainWindow = nullptr;
+}
+
+std::unique_ptr<QDialog> CStravoApp::MakeVisitList()
+{
+    auto visitList = std::make_unique<QVXVisitListDlg>(*this);
+    visitList->SetVisitHubRunner(
+        [](QWidget* parent)
+        {
+            QVXVisitDlg hub(parent);
+            return hub.exec() == QDialog::Accepted;
+        });
+    return visitList;
 }
 
 int CStravoApp::ExitInstance()

@@ -37,7 +37,8 @@ public:
     // Asks the system for a normal power-off; false with a reason when the
     // system refuses or does not allow it.
     using PowerOffFunction = std::function<bool(std::string& reason)>;
-    // Makes the main window (the visit list) when start-up is done.
+    // Makes the main window when start-up is done; the visit list unless a
+    // factory is set.
     using MainWindowFactory = std::function<std::unique_ptr<QDialog>()>;
 
     struct Options
@@ -78,6 +79,9 @@ public:
     int ExitInstance();
 
     void SetMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
+    // The program's main window: the visit list, whose commands run the
+    // visit hub.
+    std::unique_ptr<QDialog> MakeVisitList();
     // The window a second start raises; null while none runs.
     QWidget* GetMainWindow() const { return m_mainWindow; }
     void SetMainWindow(QWidget* window) { m_mainWindow = window; }
