@@ -6,6 +6,7 @@
 #include "QVXStatusDlg.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisitListDlg.h"
+#include "QVXWaitCursor.h"
 
 #include "QVXAssert.h"
 #include "QVXClock.h"
@@ -83,16 +84,6 @@ void SetChannelCalibration(QVXVKTRBoss& hardware, int channelId, double offset,
     channel->SetGains(gains);
     channel->SetPostOffsets({postOffset});
 }
-
-// Shows the wait cursor for the lifetime of the object.
-class WaitCursor
-{
-public:
-    WaitCursor() { QVXShowWaitCursor(true); }
-    ~WaitCursor() { QVXShowWaitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 } // namespace
 
 CStravoApp::CStravoApp() : CStravoApp(Options{}) {}
@@ -437,7 +428,7 @@ bool CStravoApp::ConnectMainInstrument()
 
 void CStravoApp::ZeroFlow(QWidget* parent)
 {
-    WaitCursor waitCursor;
+    QVXWaitCursor waitCursor;
     if (!ConnectMainInstrument())
     {
         ShowExclamation(CommunicationErrorText);
@@ -452,7 +443,7 @@ void CStravoApp::ZeroFlow(QWidget* parent)
 void CStravoApp::ReadAmbientConditions(QWidget* parent, double& temperature, double& pressure,
                                        double& humidity)
 {
-    WaitCursor waitCursor;
+    QVXWaitCursor waitCursor;
     if (!ConnectMainInstrument())
     {
         ShowExclamation(CommunicationErrorText);

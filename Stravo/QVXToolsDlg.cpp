@@ -131,11 +131,11 @@ void QVXToolsDlg::OnInitDialog()
         const bool modeChoosable = m_settings.nHardwareType == PrimaryCareHardwareType;
         m_operatingMode->setEnabled(modeChoosable);
         m_operatingModeLabel->setEnabled(modeChoosable);
-        EnableForCompleteMode(true);
+        EnableForMode(true, m_settings.nHardwareType == ProtocolEditorHardwareType);
     }
     else
     {
-        EnableForCompleteMode(false);
+        EnableForMode(false, false);
     }
     // Selection changes from here on are the operator's.
     connect(m_operatingMode, &QComboBox::currentIndexChanged, this, &QVXToolsDlg::OnOperatingModeChanged);
@@ -155,12 +155,12 @@ void QVXToolsDlg::ShowVersion()
     m_version->setText(QString::fromStdString(VersionText()));
 }
 
-void QVXToolsDlg::EnableForCompleteMode(bool complete)
+void QVXToolsDlg::EnableForMode(bool complete, bool protocolEditor)
 {
     m_limitCalculations->setEnabled(complete);
     m_limitCalculationsLabel->setEnabled(complete);
     m_buttons[SetupPredicteds]->setEnabled(complete);
-    m_buttons[ProtocolEditor]->setEnabled(complete && m_settings.nHardwareType == ProtocolEditorHardwareType);
+    m_buttons[ProtocolEditor]->setEnabled(protocolEditor);
 }
 
 void QVXToolsDlg::OnOperatingModeChanged()
@@ -170,7 +170,8 @@ void QVXToolsDlg::OnOperatingModeChanged()
     m_operatingMode->GetSelItemData(mode);
     if (mode == PrimaryCareMode)
         m_limitCalculations->SelectItemByData(LimitsFromSD);
-    EnableForCompleteMode(mode == CompleteMode);
+    // A change back to Complete enables the protocol editor on every type.
+    EnableForMode(mode == CompleteMode, mode == CompleteMode);
 }
 
 void QVXToolsDlg::OnLimitCalculationsChanged()

@@ -71,7 +71,7 @@ public:
 
 private:
     void StoreChangedSettings();
-    void EnableForCompleteMode(bool complete);
+    void EnableForMode(bool complete, bool protocolEditor);
     // The set-up screens that this version does not have yet.
     void ShowUnavailable(const char* screen);
 

@@ -16,7 +16,9 @@ inline void QVXEnsureApplication()
     static int argc = 1;
     static char name[] = "StravoTests";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: at exit the input devices Qt made for the offscreen
+    // screens would be deleted after the parts of Qt they unregister from.
+    new QApplication(argc, argv);
     // Qt has set the process locale from the environment; numbers stay in "C".
     std::setlocale(LC_NUMERIC, "C");
 }

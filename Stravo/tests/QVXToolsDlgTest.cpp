@@ -126,18 +126,27 @@ TEST_F(QVXToolsDlgTest, PrimaryCareForcesStandardDeviationLimitsAndIsStoredOnClo
 
 TEST_F(QVXToolsDlgTest, BackToCompleteEnablesWhatPrimaryCareDisabled)
 {
-    Start(49, QVXToolsDlg::CompleteMode);
-    QVXToolsDlg tools(*m_app);
-    tools.OnInitDialog();
-    EXPECT_TRUE(tools.ButtonAt(QVXToolsDlg::ProtocolEditor)->isEnabled());
-    // On this type the list is disabled; the operator cannot choose, but the
-    // reaction to a change is the same.
-    tools.OperatingModeList()->SelectItemByData(QVXToolsDlg::PrimaryCareMode);
-    EXPECT_FALSE(tools.ButtonAt(QVXToolsDlg::ProtocolEditor)->isEnabled());
-    tools.OperatingModeList()->SelectItemByData(QVXToolsDlg::CompleteMode);
-    EXPECT_TRUE(tools.ButtonAt(QVXToolsDlg::ProtocolEditor)->isEnabled());
-    EXPECT_TRUE(tools.ButtonAt(QVXToolsDlg::SetupPredicteds)->isEnabled());
-    EXPECT_TRUE(tools.LimitCalculationsList()->isEnabled());
+    struct Case
+    {
+        int hardwareType;
+        bool protocolEditorAtOpening;
+    };
+    for (const Case& testCase : {Case{30, false}, Case{49, true}})
+    {
+        Start(testCase.hardwareType, QVXToolsDlg::CompleteMode);
+        QVXToolsDlg tools(*m_app);
+        tools.OnInitDialog();
+        EXPECT_EQ(tools.ButtonAt(QVXToolsDlg::ProtocolEditor)->isEnabled(), testCase.protocolEditorAtOpening);
+        // On 49 the list is disabled; the reaction to a change is the same.
+        tools.OperatingModeList()->SelectItemByData(QVXToolsDlg::PrimaryCareMode);
+        EXPECT_FALSE(tools.ButtonAt(QVXToolsDlg::ProtocolEditor)->isEnabled());
+        tools.OperatingModeList()->SelectItemByData(QVXToolsDlg::CompleteMode);
+        EXPECT_TRUE(tools.ButtonAt(QVXToolsDlg::ProtocolEditor)->isEnabled()) << testCase.hardwareType;
+        EXPECT_TRUE(tools.ButtonAt(QVXToolsDlg::SetupPredicteds)->isEnabled());
+        EXPECT_TRUE(tools.LimitCalculationsList()->isEnabled());
+        m_app->ExitInstance();
+        m_app.reset();
+    }
 }
 
 TEST_F(QVXToolsDlgTest, ClosingUntouchedWritesNothing)
