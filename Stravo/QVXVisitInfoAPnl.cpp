@@ -210,7 +210,8 @@ void QVXVisitInfoAPnl::OnSetFocusHeight()
 {
     m_height->setFocus();
     m_height->selectAll();
-    m_keyboard->SetInputFocus(m_height, QVXVTKKeyboardPnl::DecimalNumber);
+    if (m_keyboard != nullptr)
+        m_keyboard->SetInputFocus(m_height, QVXVTKKeyboardPnl::DecimalNumber);
 }
 
 bool QVXVisitInfoAPnl::eventFilter(QObject* watched, QEvent* event)

@@ -9,11 +9,9 @@
 #include "QVXToolsDlg.h"
 
 #include "QVXClock.h"
-#include "QVXColorRef.h"
 #include "QVXDataStore.h"
 #include "QVXDateTime.h"
 #include "QVXFormat.h"
-#include "QVXGlobalHelpers.h"
 #include "QVXPFProtocol.h"
 #include "QVXPatientFile.h"
 #include "QVXPatientVisitCollection.h"
@@ -39,7 +37,6 @@ constexpr unsigned int SlideTimerId = 1;
 constexpr int SlideIntervalMs = 1;
 // The visit log's entry type for a protocol stage.
 constexpr int VisitLogStageEntry = 1;
-const QVXColorRef HeadingColour = QVXRGB(0xD8, 0xD8, 0xD8);
 
 // Shows the wait cursor for as long as it lives.
 class WaitCursor
@@ -105,22 +102,6 @@ public:
     }
 };
 
-// The picture of each command button, drawn from the style's own icons.
-QIcon ButtonIcon(QStyle::StandardPixmap pixmap)
-{
-    return QApplication::style()->standardIcon(pixmap);
-}
-} // namespace
-
-QVXVisitListDlg::QVXVisitListDlg(QVXVisitListServices services, QWidget* parent)
-    : QDialog(parent), m_services(std::move(services))
-{
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    setWindowTitle("Stravo");
-}
-
-namespace
-{
 QVXVisitListServices ApplicationServices(CStravoApp& app)
 {
     QVXVisitListServices services;
@@ -144,7 +125,20 @@ QVXVisitListServices ApplicationServices(CStravoApp& app)
     services.powerOffComputer = [&app](QWidget* parent) { app.PowerOffComputer(parent); };
     return services;
 }
+
+// The picture of each command button, drawn from the style's own icons.
+QIcon ButtonIcon(QStyle::StandardPixmap pixmap)
+{
+    return QApplication::style()->standardIcon(pixmap);
+}
 } // namespace
+
+QVXVisitListDlg::QVXVisitListDlg(QVXVisitListServices services, QWidget* parent)
+    : QDialog(parent), m_services(std::move(services))
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle("Stravo");
+}
 
 QVXVisitListDlg::QVXVisitListDlg(CStravoApp& app, QWidget* parent)
     : QVXVisitListDlg(ApplicationServices(app), parent)
@@ -269,7 +263,6 @@ void QVXVisitListDlg::SetupGrid()
         sheet.SetCol(column);
         sheet.SetText(headings[column - 1]);
         sheet.SetFontBold(true);
-        sheet.SetBackColor(HeadingColour);
     }
 }
 

@@ -83,7 +83,6 @@ protected:
         auto hub = std::make_unique<Hub>(Context());
         hub->OnInitDialog();
         hub->show();
-        QCoreApplication::processEvents();
         return hub;
     }
 
