@@ -64,6 +64,15 @@ protected:
     }
 
     QVXFreshSettings m_settings;
+    // A simulated analyzer of type 30 on a pseudo-terminal.
+    CStravoApp::Options SimulatedAnalyzerOptions() const
+    {
+        CStravoApp::Options options = Options();
+        options.simulatedAnalyzerPath = "/dev/pts/77";
+        options.simulatedAnalyzerType = 30;
+        return options;
+    }
+
     std::vector<std::string> MessagesSince(size_t first) const
     {
         const std::vector<std::string> texts = m_messages.BoxTexts();
@@ -204,11 +213,8 @@ TEST_F(CStravoAppTest, SettingsAndTheReportedHardwareTypeSurviveARestart)
 TEST_F(CStravoAppTest, ASimulatedAnalyzerStandsInForThisRunOnly)
 {
     WriteSettings([](QVXStravoRegistry& settings) { settings.nHardwareComPort = 2; });
-    CStravoApp::Options options = Options();
-    options.simulatedAnalyzerPath = "/dev/pts/77";
-    options.simulatedAnalyzerType = 30;
     {
-        CStravoApp app(options);
+        CStravoApp app(SimulatedAnalyzerOptions());
         ASSERT_TRUE(app.Startup());
         ASSERT_FALSE(m_instruments.requests->empty());
         EXPECT_EQ(m_instruments.requests->front().type, 30);
@@ -231,10 +237,7 @@ TEST_F(CStravoAppTest, AnAnalyzerTheSettingsNameIsKept)
         });
     const QVXSettingsKey ports = QVXSettingsKey::Create(QVXMachineSettings(), "SoftWare\\Velorant\\Ports");
     ports.SetValue("COM3", QVXSettingsValue::String("/dev/ttyUSB0"));
-    CStravoApp::Options options = Options();
-    options.simulatedAnalyzerPath = "/dev/pts/77";
-    options.simulatedAnalyzerType = 30;
-    CStravoApp app(options);
+    CStravoApp app(SimulatedAnalyzerOptions());
     ASSERT_TRUE(app.Startup());
     ASSERT_FALSE(m_instruments.requests->empty());
     EXPECT_EQ(m_instruments.requests->front().type, 21);
