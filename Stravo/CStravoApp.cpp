@@ -162,12 +162,20 @@ void CStravoApp::RunMainWindow()
         QVXSplashscreen splash(m_settings.nHardwareType == IntegratedAnalyzerHardwareType);
         splash.exec();
     }
+    if (m_quitRequested)
+        return;
     std::unique_ptr<QDialog> mainWindow = m_mainWindowFactory ? m_mainWindowFactory() : MakeVisitList();
     if (!mainWindow)
         return;
     m_mainWindow = mainWindow.get();
     mainWindow->exec();
     m_mainWindow = nullptr;
+}
+
+void CStravoApp::RequestQuit()
+{
+    m_quitRequested = true;
+    QCoreApplication::exit(0);
 }
 
 std::unique_ptr<QDialog> CStravoApp::MakeVisitList()

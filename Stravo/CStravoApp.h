@@ -78,6 +78,9 @@ public:
     // Shut-down: settings stored, single-instance lock released.
     int ExitInstance();
 
+    // Ends every modal loop and lets the program shut down normally
+    // (Ctrl+C, a termination request).
+    void RequestQuit();
     void SetMainWindowFactory(MainWindowFactory factory) { m_mainWindowFactory = std::move(factory); }
     // The program's main window: the visit list, whose commands run the
     // visit hub.
@@ -163,4 +166,5 @@ private:
     int m_settingsComPort = -1;
     bool m_started = false;
     bool m_missingProtocolReported = false;
+    bool m_quitRequested = false;
 };

@@ -39,7 +39,14 @@ void EndOnSignals()
     if (::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
     auto* notifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
-    QObject::connect(notifier, &QSocketNotifier::activated, qApp, []() { QCoreApplication::exit(0); });
+    QObject::connect(notifier, &QSocketNotifier::activated, qApp,
+                     []()
+                     {
+                         if (CStravoApp* app = CStravoApp::GetApp())
+                             app->RequestQuit();
+                         else
+                             QCoreApplication::exit(0);
+                     });
     std::signal(SIGINT, WakeOnSignal);
     std::signal(SIGTERM, WakeOnSignal);
 }
