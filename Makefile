@@ -29,19 +29,10 @@ bench: deps
 	cmake --build --preset release -j $(JOBS) --target QVXBenchmarks
 	build/release/bin/QVXBenchmarks
 
+# The workstation program on the data home (default build/qvx-home), with
+# the simulated analyzer standing in unless the settings name a real one.
 run: build
-	@echo "The workstation program does not exist yet."
-	@echo "What exists today, as libraries with their tests (make test): the platform layer,"
-	@echo "the class library and its input controls, the hardware layer (devices, the hardware"
-	@echo "boss, the main analyzer, serial ports, channel kinds, record/playback, the I/O managers"
-	@echo "of the USB analyzer and of the serial instruments), the domain model with the"
-	@echo "pulmonary-function calculations, gas-exchange calculations and the interpretation,"
-	@echo "the data store (patients, visits, efforts, reference, staff, audit and calibration data)"
-	@echo "on SQLite and PostgreSQL, the calculation server, the visual toolkit and chart layer"
-	@echo "(pictures: $(BUILD_DIR)/bin/QVXVTKGallery <folder>), the workstation's settings store and"
-	@echo "shell dialogs (pictures: build/screens after make test), and the report program"
-	@echo "$(BUILD_DIR)/bin/QVXAssert. The simulated analyzer $(BUILD_DIR)/bin/QVXAnalyzerSim prints"
-	@echo "the device path to give the analyzer's port."
+	scripts/run-stravo $(BUILD_DIR)/bin
 
 clean:
 	rm -rf build

@@ -1,8 +1,12 @@
 // The simulated cart: a USB analyzer on a pseudo-terminal. It prints the
-// slave device path; point the analyzer's port setting at that path.
+// slave device path; point the analyzer's port setting at that path. Flows
+// are encoded with the calibration the analyzer applies under the settings
+// of this data home ($QVX_HOME), so a workstation reads them back as they
+// are.
 //
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas]
 //                  [--nvram-mask <byte>]
+#include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimulator.h"
 
 #include <cerrno>
@@ -68,6 +72,7 @@ int main(int argc, char** argv)
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(hwType);
     if (mask >= 0)
         config.nvramMask = uint8_t(mask);
+    config.flow = QVXAnalyzerSimCalibration::FromSettings(hwType);
     QVXAnalyzerSimulator simulator(config);
     if (!simulator.IsReady())
     {

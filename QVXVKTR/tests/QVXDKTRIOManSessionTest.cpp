@@ -1,8 +1,8 @@
 #include "QVXDKTRIOMan.h"
 
+#include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimulator.h"
 #include "QVXBWFilter.h"
-#include "QVXFlowCorrSet.h"
 #include "QVXIOManFactory.h"
 #include "QVXSettingsKey.h"
 #include "QVXSimIOMan.h"
@@ -44,17 +44,18 @@ QVXBWFilter AnalyzerInputFilter()
 }
 
 // The simulated unit's flow calibration under those conditions: the type's
-// stored square-root gains, the default flow-shape table, and the gas
-// correction the analyzer makes of the room and body conditions.
+// stored square-root gains, its flow-shape table, and the gas correction the
+// analyzer makes of the room and body conditions.
 QVXAnalyzerSimulator::Config SimulatedUnit()
 {
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(HW_TYPE);
-    config.flow.shapeFactors = QVXSqrtTable::DefaultFactors();
-    QVXFlowCorrSet corrections;
-    corrections.Configure(ROOM_TEMPERATURE, ROOM_PRESSURE, ROOM_HUMIDITY, true, PNEUMOTACH_GAS_TEMPERATURE,
-                          ROOM_TEMPERATURE, ROOM_HUMIDITY);
-    config.flow.expiratoryCorrection = corrections.GetRatio(true);
-    config.flow.inspiratoryCorrection = corrections.GetRatio(false);
+    QVXAnalyzerSimCalibration::Conditions conditions;
+    conditions.roomTemperature = ROOM_TEMPERATURE;
+    conditions.roomPressure = ROOM_PRESSURE;
+    conditions.roomHumidity = ROOM_HUMIDITY;
+    conditions.humanMode = true;
+    conditions.pneumotachGasTemperature = PNEUMOTACH_GAS_TEMPERATURE;
+    config.flow = QVXAnalyzerSimCalibration::ForConditions(HW_TYPE, conditions);
     return config;
 }
 
@@ -272,4 +273,27 @@ TEST(QVXDKTRIOManSessionTest, ForcedExpirationArrivesThroughTheBossAsTheAnalyzer
     EXPECT_GT(received.back()[3] - received.front()[3], 1.0);
 
     ExpectClosedFormFlowAndVolume(received);
+}
+
+TEST(QVXDKTRIOManSessionTest, TheSimulatorProgramCalibratesFromTheWorkstationsSettings)
+{
+    QVXFreshSettings settings;
+    {
+        QVXVKTRBoss boss;
+        boss.SetEnvironment(ROOM_TEMPERATURE, ROOM_PRESSURE, ROOM_HUMIDITY);
+        ASSERT_TRUE(boss.StoreRegistry());
+    }
+    QVXAnalyzerSimCalibration::Conditions room;
+    room.roomTemperature = ROOM_TEMPERATURE;
+    room.roomPressure = ROOM_PRESSURE;
+    room.roomHumidity = ROOM_HUMIDITY;
+    const QVXAnalyzerSimulator::FlowCalibration fromSettings =
+        QVXAnalyzerSimCalibration::FromSettings(HW_TYPE);
+    const QVXAnalyzerSimulator::FlowCalibration expected =
+        QVXAnalyzerSimCalibration::ForConditions(HW_TYPE, room);
+    // The analyzer's flow-shape table, not an empty one.
+    ASSERT_EQ(fromSettings.shapeFactors.size(), QVXSqrtTable::DefaultFactors().size());
+    EXPECT_EQ(fromSettings.shapeFactors, expected.shapeFactors);
+    EXPECT_DOUBLE_EQ(fromSettings.expiratoryCorrection, expected.expiratoryCorrection);
+    EXPECT_DOUBLE_EQ(fromSettings.inspiratoryCorrection, expected.inspiratoryCorrection);
 }

@@ -16,7 +16,9 @@ inline void QVXEnsureApplication()
     static int argc = 1;
     static char name[] = "StravoTests";
     static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
+    // Never destroyed: at exit Qt's own globals may already be gone, and
+    // the input devices that shown windows create die with the application.
+    new QApplication(argc, argv);
     // Qt has set the process locale from the environment; numbers stay in "C".
     std::setlocale(LC_NUMERIC, "C");
 }

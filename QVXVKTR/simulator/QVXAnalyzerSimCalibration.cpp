@@ -1,0 +1,103 @@
+#include "QVXAnalyzerSimCalibration.h"
+
+#include "EnvSettings.h"
+#include "QVXDoubleArray.h"
+#include "QVXFlowCorrSet.h"
+#include "QVXKTRVKTR.h"
+#include "QVXRegistry.h"
+#include "QVXSettingsHive.h"
+#include "QVXSettingsKey.h"
+#include "QVXSqrtTable.h"
+#include "QVXVKTRDefs.h"
+#include "QVXVKTRFactory.h"
+
+#include <memory>
+
+namespace
+{
+// Where the hardware manager keeps the room and every device's set-up.
+const char* const HardwareManagerKeyPath = "SOFTWARE\\Velorant\\VKTRBoss";
+
+// The table an analyzer loads with its settings: the configuration file
+// when there is one, otherwise the built-in factors.
+std::vector<double> LoadedShapeTable()
+{
+    QVXDoubleArray table;
+    std::vector<double> factors;
+    if (table.LoadFile(QVXRegistry::ConfigurationFolderOr(std::string()) + QVXKTRVKTR::FLOW_SHAPE_FILE,
+                       QVXSqrtTable::DEFAULT_COUNT))
+        table.CopyTo(factors);
+    else
+        factors = QVXSqrtTable::DefaultFactors();
+    return factors;
+}
+
+std::unique_ptr<QVXVKTR> MakeAnalyzer(int hwType)
+{
+    return QVXCreateVKTR(HARDWARE_TYPE(hwType), HARDWARE_COM_PORT_USB, 0);
+}
+
+// What the analyzer's flow wiring computes from its own settings.
+QVXAnalyzerSimulator::FlowCalibration CalibrationOf(int hwType, QVXVKTR* device)
+{
+    QVXAnalyzerSimulator::FlowCalibration calibration = QVXAnalyzerSimulator::ForHardwareType(hwType).flow;
+    auto* analyzer = dynamic_cast<QVXKTRVKTR*>(device);
+    if (analyzer == nullptr)
+    {
+        calibration.shapeFactors = QVXSqrtTable::DefaultFactors();
+        return calibration;
+    }
+    std::vector<double> factors;
+    analyzer->GetDevSpecDoubleArray(HWS_FlowShapeTblFile, factors);
+    calibration.shapeFactors = factors.empty() ? QVXSqrtTable::DefaultFactors() : factors;
+
+    double temperature = 0.0, pressure = 0.0, humidity = 0.0;
+    analyzer->GetEnvironment(temperature, pressure, humidity);
+    const bool humanMode = analyzer->GetDevSpecBool(HWS_HumanMode);
+    double pneumotachRoomTemperature = temperature;
+    if (analyzer->GetDevSpecBool(HWS_ClosedBoxMode) && humanMode)
+        pneumotachRoomTemperature += analyzer->GetDevSpecDouble(HWS_ClosedBoxTempOffset);
+    QVXFlowCorrSet corrections;
+    corrections.Configure(temperature, pressure, humidity, humanMode,
+                          analyzer->GetDevSpecDouble(HWS_HumanPneumoTemp), pneumotachRoomTemperature,
+                          humidity);
+    const double density = analyzer->GetFlowDensityFactor();
+    calibration.expiratoryCorrection = density * corrections.GetRatio(true);
+    calibration.inspiratoryCorrection = density * corrections.GetRatio(false);
+    return calibration;
+}
+} // namespace
+
+QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::ForConditions(int hwType,
+                                                                               const Conditions& conditions)
+{
+    std::unique_ptr<QVXVKTR> analyzer = MakeAnalyzer(hwType);
+    if (analyzer)
+    {
+        analyzer->SetEnvironment(conditions.roomTemperature, conditions.roomPressure,
+                                 conditions.roomHumidity);
+        QVXHwSetupSettings& setup = analyzer->GetHwSetupSettings();
+        setup.SetDoubleArray(HWS_FlowShapeTblFile, LoadedShapeTable());
+        setup.SetBool(HWS_HumanMode, conditions.humanMode);
+        setup.SetDouble(HWS_HumanPneumoTemp, conditions.pneumotachGasTemperature);
+    }
+    return CalibrationOf(hwType, analyzer.get());
+}
+
+QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::FromSettings(int hwType)
+{
+    std::unique_ptr<QVXVKTR> analyzer = MakeAnalyzer(hwType);
+    if (analyzer)
+    {
+        // Read only: the simulator never writes the workstation's settings.
+        const QVXSettingsKey key = QVXSettingsKey::Open(QVXMachineSettings(), HardwareManagerKeyPath);
+        EnvSettings room;
+        if (key.IsValid())
+        {
+            room.LoadRegistry(key);
+            analyzer->LoadRegistry(key);
+        }
+        analyzer->SetEnvironment(room.GetTempDegC(), room.GetBarommHg(), room.GetRHumPct());
+    }
+    return CalibrationOf(hwType, analyzer.get());
+}

@@ -1,0 +1,542 @@
+#include "CStravoApp.h"
+
+#include "QVXPowerOff.h"
+#include "QVXSingleInstance.h"
+#include "QVXSplashscreen.h"
+#include "QVXStatusDlg.h"
+#include "QVXVisitDlg.h"
+#include "QVXVisitListDlg.h"
+#include "QVXWaitCursor.h"
+
+#include "QVXAssert.h"
+#include "QVXClock.h"
+#include "QVXFVCEffort.h"
+#include "QVXFormat.h"
+#include "QVXGlobalHelpers.h"
+#include "QVXPFConsult.h"
+#include "QVXPaths.h"
+#include "QVXSettingsHive.h"
+#include "QVXSettingsKey.h"
+#include "QVXSitesCollection.h"
+#include "QVXStringTable.h"
+#include "QVXUIHooks.h"
+#include "QVXVKTR.h"
+#include "QVXVariable.h"
+#include "QVXVisit.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
+#include <ctime>
+
+namespace
+{
+CStravoApp* g_application = nullptr;
+
+// Settings values the start-up acts on.
+constexpr int LimitsAsPercentPredicted = 1;
+constexpr int NewWorkstationHardwareId = 30;
+constexpr int IntegratedAnalyzerHardwareType = 49;
+constexpr int BikeHardwareType = 47;
+constexpr int TreadmillHardwareType = 48;
+constexpr int PulseOximeterHardwareType = 25;
+constexpr int MainInstrumentHeartRate = 9;
+constexpr int PulseOximeterId = 8;
+
+// The COM number a simulated analyzer is reached through for one run; the
+// machine setting of that number names the simulator's pseudo-terminal.
+constexpr int SimulatedAnalyzerComPort = 99;
+const char* const PortsKeyPath = "SoftWare\\Velorant\\Ports";
+
+const char* const AlreadyRunningText = "Stravo is already running.";
+const char* const WrongVersionText = "The database does not have the correct version.";
+const char* const OpenFailedText = "Unable to open the database.";
+const char* const CommunicationErrorText = "Communication Error";
+
+QVXOleDateTime LocalNow()
+{
+    const std::tm now = QVXGetWallClock().LocalNow();
+    return QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min,
+                          now.tm_sec);
+}
+
+bool IsValid(const QVXOleDateTime& time)
+{
+    return time.GetStatus() == QVXOleDateTime::Status::Valid;
+}
+
+void ShowExclamation(const std::string& text)
+{
+    QVXMessageBox(text, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+}
+
+// Sets a channel's calibration on the device that provides it, whether the
+// channel is sampling or not, so that the next acquisition uses it.
+void SetChannelCalibration(QVXVKTRBoss& hardware, int channelId, double offset,
+                           const std::vector<double>& gains, double postOffset)
+{
+    QVXVKTR* device = hardware.GetDevice(hardware.FindDeviceForChannel(channelId));
+    QVXChannel* channel = device != nullptr ? device->GetChannel(channelId) : nullptr;
+    if (channel == nullptr)
+        return;
+    channel->SetOffsets({offset});
+    channel->SetGains(gains);
+    channel->SetPostOffsets({postOffset});
+}
+} // namespace
+
+CStravoApp::CStravoApp() : CStravoApp(Options{}) {}
+
+CStravoApp::CStravoApp(Options options)
+    : m_options(std::move(options)), m_hardware(std::make_unique<QVXVKTRBoss>(m_options.deviceMaker))
+{
+    // The first object is the program's; a later one (a test's second start)
+    // does not take its place.
+    if (g_application == nullptr)
+        g_application = this;
+}
+
+CStravoApp::~CStravoApp()
+{
+    // The hardware manager stops sampling, stores its settings and detaches
+    // its devices as it goes.
+    m_hardware.reset();
+    if (g_application == this)
+        g_application = nullptr;
+}
+
+CStravoApp* CStravoApp::GetApp()
+{
+    return g_application;
+}
+
+bool CStravoApp::InitInstance()
+{
+    if (Startup())
+        RunMainWindow();
+    return false;
+}
+
+bool CStravoApp::Startup()
+{
+    if (!IsFirstInstance())
+        return false;
+
+    m_settings.Load();
+    UseSimulatedAnalyzer();
+    ApplyDisplayUnits();
+
+    const int deviceIndex = m_hardware->AttachDevice(HARDWARE_TYPE(m_settings.nHardwareType),
+                                                     HARDWARE_COM_PORT(m_settings.nHardwareComPort));
+    if (deviceIndex >= 0 && m_hardware->ConnectDevice(0))
+        m_settings.nHardwareType = int(m_hardware->GetDeviceHwType(0));
+
+    if (!OpenPatientDatabase())
+        return false;
+    PurgeOldCalibrations();
+
+    QVXVisitsCollection& visits = m_patientFile.GetVisits();
+    visits.Append(QVXVisit());
+    visits.SetCurrentIndex(0);
+
+    LoadDefaultPFProtocol();
+    LoadWorkstation();
+    AttachExternalDevices();
+    LoadSites();
+    LoadCalibrationRecords();
+    ApplyCalibrationToHardware();
+
+    QVXVisit::SetLLULNCalcAlgorithm(m_settings.nLimitCalculations);
+    QVXFVCEffort::SetATSAcceptabilityCheck(true);
+    QVXFVCEffort::SetUseBestFVCForFlows(true);
+    QVXPFConsult::s_configFolder = m_settings.GetConfigurationFolder();
+
+    m_started = true;
+    return true;
+}
+
+void CStravoApp::RunMainWindow()
+{
+    {
+        QVXSplashscreen splash(m_settings.nHardwareType == IntegratedAnalyzerHardwareType);
+        splash.exec();
+    }
+    if (m_quitRequested)
+        return;
+    std::unique_ptr<QDialog> mainWindow = m_mainWindowFactory ? m_mainWindowFactory() : MakeVisitList();
+    if (!mainWindow)
+        return;
+    m_mainWindow = mainWindow.get();
+    mainWindow->exec();
+    m_mainWindow = nullptr;
+}
+
+void CStravoApp::RequestQuit()
+{
+    m_quitRequested = true;
+    QCoreApplication::exit(0);
+}
+
+std::unique_ptr<QDialog> CStravoApp::MakeVisitList()
+{
+    auto visitList = std::make_unique<QVXVisitListDlg>(*this);
+    visitList->SetVisitHubRunner(
+        [](QWidget* parent)
+        {
+            QVXVisitDlg hub(parent);
+            return hub.exec() == QDialog::Accepted;
+        });
+    return visitList;
+}
+
+int CStravoApp::ExitInstance()
+{
+    if (m_started)
+    {
+        ResetPDFOutputFile();
+        StoreSettings();
+        m_started = false;
+    }
+    if (m_singleInstance)
+        m_singleInstance->Release();
+    return 0;
+}
+
+void CStravoApp::StoreSettings()
+{
+    // A simulated analyzer stands in for this run only: the settings keep
+    // the port they named.
+    const int runPort = m_settings.nHardwareComPort;
+    if (m_settingsComPort >= 0)
+        m_settings.nHardwareComPort = m_settingsComPort;
+    m_settings.Store();
+    m_settings.nHardwareComPort = runPort;
+}
+
+bool CStravoApp::IsFirstInstance()
+{
+    if (m_singleInstance)
+        return true;
+    const std::string name = m_options.instanceName.empty()
+                                 ? QVXSingleInstance::NameForDataHome(QVXDataHome())
+                                 : m_options.instanceName;
+    auto instance = std::make_unique<QVXSingleInstance>(name);
+    if (!instance->Acquire())
+    {
+        QVXMessageBox(AlreadyRunningText, QVX_MB_OK);
+        instance->SignalFirstInstance();
+        return false;
+    }
+    connect(instance.get(), &QVXSingleInstance::RaiseRequested, this,
+            [this]()
+            {
+                QWidget* window = QApplication::activeModalWidget();
+                if (window == nullptr)
+                    window = m_mainWindow;
+                if (window == nullptr)
+                    return;
+                if (window->isMinimized())
+                    window->showNormal();
+                window->raise();
+                window->activateWindow();
+            });
+    m_singleInstance = std::move(instance);
+    return true;
+}
+
+bool CStravoApp::OpenPatientDatabase()
+{
+    switch (m_dataStore.OpenPatientDatabase())
+    {
+    case DS_OPEN_SUCCESS:
+        return true;
+    case DS_OPEN_INVALID_VERSION:
+        ShowExclamation(WrongVersionText);
+        return false;
+    default:
+        ShowExclamation(OpenFailedText);
+        return false;
+    }
+}
+
+void CStravoApp::ReportException(const std::string& exceptionText, int messageId)
+{
+    std::string message;
+    QVXStringTable::Load(messageId, message);
+    ReportException(exceptionText, message);
+}
+
+void CStravoApp::ReportException(const std::string& exceptionText, const std::string& message)
+{
+    QVXMessageBox(QVXFormat("%s\n\nException Occurred.\n\n%s", message.c_str(), exceptionText.c_str()),
+                  QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+}
+
+void CStravoApp::PurgeOldCalibrations()
+{
+    int count = 0;
+    QVXOleDateTime oldest;
+    if (!m_dataStore.GetCalibrationInfo(count, oldest))
+        return;
+    if (count >= m_settings.General.nCalibrationThreshold)
+        m_dataStore.DeleteCalibrationByCount(m_settings.General.nCalibrationDeleteCount);
+}
+
+void CStravoApp::LoadDefaultPFProtocol()
+{
+    m_defaultProtocol.Clear();
+    if (m_dataStore.Load(&m_defaultProtocol) != DS_LOAD_SUCCESS)
+    {
+        // Said once a run: the reload after the database tools would only
+        // repeat it.
+        if (!m_missingProtocolReported)
+            ShowExclamation("Can't load default PF protocol.");
+        m_missingProtocolReported = true;
+        m_defaultProtocol.Clear();
+    }
+}
+
+void CStravoApp::LoadWorkstation()
+{
+    std::string computerName;
+    GetComputerNameString(computerName);
+    m_workstation.Clear();
+    m_workstation.SetName(computerName);
+    if (m_dataStore.Load(&m_workstation, 0) == DS_LOAD_SUCCESS)
+    {
+        // In memory only: the record keeps the type it was stored with.
+        m_workstation.GetHardware().SetHardwareID(uint8_t(m_settings.nHardwareType));
+        return;
+    }
+    m_workstation.Clear();
+    m_workstation.SetName(computerName);
+    m_workstation.SetSiteKey(m_site.GetKey());
+    m_workstation.GetHardware().SetHardwareID(NewWorkstationHardwareId);
+    if (m_dataStore.Store(&m_workstation) == DS_STORE_SUCCESS)
+        m_workstation.GetHardware().SetHardwareID(uint8_t(m_settings.nHardwareType));
+}
+
+void CStravoApp::AttachExternalDevices()
+{
+    const QVXStravoRegistry::GeneralSettings& general = m_settings.General;
+    auto detachOwn = [this](int& deviceIndex)
+    {
+        // Device 0 is the main instrument, never one of these.
+        if (deviceIndex > 0)
+            m_hardware->DetachDevice(deviceIndex);
+        deviceIndex = -1;
+    };
+
+    detachOwn(m_bikeDeviceIndex);
+    if (general.nBikeID == 56 || general.nBikeID == 70)
+        m_bikeDeviceIndex =
+            m_hardware->AttachDevice(HARDWARE_TYPE(BikeHardwareType), HARDWARE_COM_PORT(general.nBikePort));
+
+    detachOwn(m_treadmillDeviceIndex);
+    if (general.nTreadmillID >= 14 && general.nTreadmillID <= 16)
+        m_treadmillDeviceIndex = m_hardware->AttachDevice(HARDWARE_TYPE(TreadmillHardwareType),
+                                                          HARDWARE_COM_PORT(general.nTreadmillPort));
+
+    m_heartRateDeviceIndex = general.nHRMonID == MainInstrumentHeartRate ? 0 : -1;
+
+    detachOwn(m_pulseOxDeviceIndex);
+    if (general.nPulseOxID == PulseOximeterId)
+    {
+        m_pulseOxDeviceIndex = m_hardware->AttachDevice(HARDWARE_TYPE(PulseOximeterHardwareType),
+                                                        HARDWARE_COM_PORT(general.nPulseOxPort));
+        if (general.nHRMonID == general.nPulseOxID)
+            m_heartRateDeviceIndex = m_pulseOxDeviceIndex;
+    }
+}
+
+void CStravoApp::LoadSites()
+{
+    m_site.Clear();
+    QVXSitesCollection sites;
+    m_dataStore.Load(&sites);
+    if (sites.GetCount() == 0)
+    {
+        m_site.SetSiteName("No Site");
+        m_dataStore.Store(&m_site);
+        return;
+    }
+    for (int index = 0; index < sites.GetCount(); ++index)
+    {
+        const QVXSite* site = sites.GetItemAs(index);
+        if (site != nullptr && site->GetKey() == m_workstation.GetSiteKey())
+        {
+            m_site = *site;
+            m_site.SetExists(true);
+            return;
+        }
+    }
+}
+
+void CStravoApp::LoadCalibrationRecords()
+{
+    m_calibrationRecord.Clear();
+    if (!m_workstation.Exists())
+        return;
+    m_calibrationRecord.SetWorkstation(m_workstation);
+    m_calibrationRecord.SetCalibrationDateTime(LocalNow());
+    m_calibrationRecord.GetHardware().SetHardwareID(uint8_t(m_settings.nHardwareType));
+    m_calibrationDefaults.HardwareID = m_settings.nHardwareType;
+    if (m_dataStore.Load(&m_calibrationDefaults) != DS_LOAD_SUCCESS)
+    {
+        ShowExclamation("Can't load calibration defaults record.");
+        return;
+    }
+    if (m_dataStore.LoadCalRec(&m_calibrationRecord) != DS_LOAD_SUCCESS)
+    {
+        m_calibrationRecord.SetCalibrationDateTime(QVXOleDateTime());
+        m_calibrationRecord.SetTemperature(m_calibrationDefaults.TemperatureDflt);
+        m_calibrationRecord.SetBarPressure(m_calibrationDefaults.BarPressureDflt);
+        m_calibrationRecord.SetHumidity(m_calibrationDefaults.HumidityDflt);
+        m_calibrationRecord.SetSyringe(m_calibrationDefaults.SyringeDflt);
+    }
+    if (m_calibrationRecord.GetSpiroExpFactor() == 0.0)
+        m_calibrationRecord.SetSpiroExpFactor(m_calibrationDefaults.SpiroExpFactorDflt);
+    if (m_calibrationRecord.GetSpiroInsFactor() == 0.0)
+        m_calibrationRecord.SetSpiroInsFactor(m_calibrationDefaults.SpiroInsFactorDflt);
+}
+
+void CStravoApp::ApplyCalibrationToHardware()
+{
+    const QVXCalibrationRecord& record = m_calibrationRecord;
+    std::vector<double> flowGains;
+    if (IsValid(record.GetPneumotachCalTime()))
+    {
+        flowGains = {record.GetSpiroInsFactor(), 0.0, record.GetSpiroExpFactor()};
+        SetChannelCalibration(*m_hardware, CHAN_Flow, 0.0, flowGains, 0.0);
+    }
+    if (IsValid(record.GetMipMepCalTime()))
+    {
+        // Without the no-pressure output the zero volts pass as they are;
+        // with it the first flow gain stands, as the instrument expects.
+        const double zeroGain = !m_hardware->HasSwitch(IOSW_NoPressure) ? 1.0
+                                : flowGains.empty()                     ? 0.0
+                                                                        : flowGains.front();
+        SetChannelCalibration(*m_hardware, CHAN_MIPMEPZeroV, record.GetMipZeroOffset(), {zeroGain}, 0.0);
+        SetChannelCalibration(*m_hardware, CHAN_MIPMEP, 0.0, {record.GetMipPressureGain()}, 0.0);
+    }
+    if (IsValid(record.GetO2CO2CalTime()))
+    {
+        SetChannelCalibration(*m_hardware, CHAN_O2Pct, record.GetO2Offset(), {record.GetO2Gain()},
+                              record.GetO2PhaseDelay());
+        SetChannelCalibration(*m_hardware, CHAN_CO2Pct, record.GetCO2Offset(), {record.GetCO2Gain()},
+                              record.GetCO2PhaseDelay());
+    }
+}
+
+bool CStravoApp::ConnectMainInstrument()
+{
+    return m_hardware->GetDevice(0) != nullptr && m_hardware->ConnectDevice(0);
+}
+
+void CStravoApp::ZeroFlow(QWidget* parent)
+{
+    QVXWaitCursor waitCursor;
+    if (!ConnectMainInstrument())
+    {
+        ShowExclamation(CommunicationErrorText);
+        return;
+    }
+    QVXStatusDlg status(parent);
+    status.SetText("\nZeroing flowmeter ...", QVXStatusDlg::AlignCenter);
+    if (!m_hardware->SetSwitch(IOSW_ZeroFlow, true))
+        ShowExclamation("Flow offset is out of range.");
+}
+
+void CStravoApp::ReadAmbientConditions(QWidget* parent, double& temperature, double& pressure,
+                                       double& humidity)
+{
+    QVXWaitCursor waitCursor;
+    if (!ConnectMainInstrument())
+    {
+        ShowExclamation(CommunicationErrorText);
+        return;
+    }
+    QVXStatusDlg status(parent);
+    status.SetText("\nReading pressure, temperature, and humidity ...", QVXStatusDlg::AlignCenter);
+    const bool vacuumWasOn = m_hardware->GetSwitchState(IOSW_GXVacuum);
+    if (!m_hardware->UpdateEnvironmentFromDevices())
+        ShowExclamation("Error reading pressure, temperature, and humidity!");
+    m_hardware->GetEnvironment(temperature, pressure, humidity);
+    if (vacuumWasOn)
+        m_hardware->SetSwitch(IOSW_GXVacuum, true);
+}
+
+void CStravoApp::ApplyDisplayUnits()
+{
+    QVXVariable::SetDisplayUnits(m_settings.SIUnit, m_settings.SpeedUnit, m_settings.TemperatureUnit);
+}
+
+QVXVisit* CStravoApp::GetCurrentVisit()
+{
+    return m_patientFile.GetVisits().GetCurrentItemAs();
+}
+
+QVXPatient* CStravoApp::GetPatient()
+{
+    return &m_patientFile.GetPatient();
+}
+
+std::string CStravoApp::GetTobaccoTypeText(int tobaccoTypeId)
+{
+    switch (tobaccoTypeId)
+    {
+    case 1:
+        return std::string();
+    case 2:
+        return "Cigarette";
+    case 3:
+        return "Cigar";
+    case 4:
+        return "Pipe";
+    case 5:
+        return "<None>";
+    default:
+        QVX_REPORT("Invalid Tobacco ID: %d.", tobaccoTypeId);
+        return std::string();
+    }
+}
+
+bool CStravoApp::RequestPowerOff(std::string& reason)
+{
+    return m_options.powerOff ? m_options.powerOff(reason) : QVXRequestPowerOff(reason);
+}
+
+bool CStravoApp::PowerOffComputer(QWidget* /*parent*/)
+{
+    std::string reason;
+    const bool requested = RequestPowerOff(reason);
+    if (!requested)
+        ShowExclamation(QVXFormat("The computer cannot be shut down from here: %s", reason.c_str()));
+    return requested;
+}
+
+void CStravoApp::UseSimulatedAnalyzer()
+{
+    if (m_options.simulatedAnalyzerPath.empty())
+        return;
+    // A port whose setting names a device that is not a pseudo-terminal is
+    // a real analyzer: it stays.
+    const int port = m_settings.nHardwareComPort;
+    if (port > 0 && port != SimulatedAnalyzerComPort)
+    {
+        const QVXSettingsKey ports = QVXSettingsKey::Open(QVXMachineSettings(), PortsKeyPath);
+        QVXSettingsValue value;
+        if (ports.IsValid() && ports.QueryValue(QVXFormat("COM%d", port), value) &&
+            value.type == QVX_REG_SZ && !value.text.empty() && value.text.rfind("/dev/pts/", 0) != 0)
+            return;
+    }
+    const QVXSettingsKey ports = QVXSettingsKey::Create(QVXMachineSettings(), PortsKeyPath);
+    if (!ports.IsValid() || !ports.SetValue(QVXFormat("COM%d", SimulatedAnalyzerComPort),
+                                            QVXSettingsValue::String(m_options.simulatedAnalyzerPath)))
+        return;
+    m_settingsComPort = port;
+    m_settings.nHardwareComPort = SimulatedAnalyzerComPort;
+    if (m_settings.nHardwareType == 0)
+        m_settings.nHardwareType = m_options.simulatedAnalyzerType;
+}

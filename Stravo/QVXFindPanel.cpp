@@ -1,0 +1,275 @@
+#include "QVXFindPanel.h"
+
+#include "QVXVisitListDlg.h"
+
+#include "QVXDateTime.h"
+#include "QVXFormat.h"
+#include "QVXShellLayout.h"
+#include "QVXVTKKeyboardPnl.h"
+#include "QVXVTKSpreadSheet.h"
+
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QValidator>
+
+#include <algorithm>
+
+namespace
+{
+// Search masks: twenty characters of a patient id, thirty of a last name.
+const std::string IDMask(20, 'A');
+const std::string LastNameMask(30, 'A');
+
+// Two-digit years count from 1930 to 2029.
+constexpr int TwoDigitYearPivot = 30;
+
+// Admits what the mask's symbols admit, at most one character per symbol:
+// "A" any printable character, "#" a digit, any other symbol itself. The
+// date masks also admit a shorter date such as 1/5/03, so symbols are not
+// tied to positions.
+class SearchMaskValidator : public QValidator
+{
+public:
+    SearchMaskValidator(const std::string& mask, QObject* parent) : QValidator(parent), m_mask(mask) {}
+
+    State validate(QString& input, int&) const override
+    {
+        if (input.size() > static_cast<qsizetype>(m_mask.size()))
+            return Invalid;
+        const bool anyCharacter = m_mask.find('A') != std::string::npos;
+        const bool digits = m_mask.find('#') != std::string::npos;
+        for (QChar character : input)
+        {
+            if (anyCharacter && character.isPrint())
+                continue;
+            if (digits && character.isDigit())
+                continue;
+            if (character.unicode() < 128 && character != 'A' && character != '#' &&
+                m_mask.find(static_cast<char>(character.unicode())) != std::string::npos)
+                continue;
+            return Invalid;
+        }
+        return Acceptable;
+    }
+
+private:
+    std::string m_mask;
+};
+
+std::string UpperCase(const QString& text)
+{
+    return text.toUpper().toStdString();
+}
+
+// The picture of the Close Keyboard button: a keyboard with an arrow down.
+QIcon CloseKeyboardIcon()
+{
+    QPixmap picture(64, 64);
+    picture.fill(Qt::transparent);
+    QPainter painter(&picture);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(Qt::black, 2));
+    painter.setBrush(QColor(230, 230, 230));
+    painter.drawRoundedRect(QRectF(4, 6, 56, 30), 4, 4);
+    for (int row = 0; row < 3; ++row)
+        for (int key = 0; key < 6; ++key)
+            painter.drawRect(QRectF(9 + key * 8.5, 10 + row * 8.5, 6, 5));
+    painter.setBrush(QColor(40, 110, 200));
+    painter.drawPolygon(QPolygonF({{20, 42}, {44, 42}, {32, 60}}));
+    painter.end();
+    return QIcon(picture);
+}
+} // namespace
+
+QVXFindPanel::QVXFindPanel(QVXVisitListDlg& owner) : QWidget(&owner), m_owner(owner) {}
+
+QVXFindPanel::~QVXFindPanel() = default;
+
+void QVXFindPanel::Create()
+{
+    OnInitDialog();
+}
+
+void QVXFindPanel::OnInitDialog()
+{
+    if (m_ready)
+        return;
+    setAutoFillBackground(true);
+    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 96).size());
+
+    m_label = new QLabel(this);
+    m_label->setGeometry(QVXDialogUnitsToPixels(6, 3, 78, 12));
+    m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    m_closeKeyboard = new QPushButton(this);
+    m_closeKeyboard->setGeometry(QVXDialogUnitsToPixels(214, 1, 36, 15));
+    m_closeKeyboard->setIcon(CloseKeyboardIcon());
+    m_closeKeyboard->setIconSize(m_closeKeyboard->size() * 3 / 4);
+    m_closeKeyboard->setToolTip("Close Keyboard");
+    m_closeKeyboard->setFocusPolicy(Qt::NoFocus);
+    connect(m_closeKeyboard, &QPushButton::clicked, this, &QVXFindPanel::OnCloseKeyboard);
+
+    m_keyboard = new QVXVTKKeyboardPnl(this);
+    m_keyboard->CreatePanel(this);
+    m_keyboard->EnableTab(false);
+    m_keyboard->EnableEscape(false);
+
+    // The field keeps its place and width at three quarters of its height.
+    const QRect field = QVXDialogUnitsToPixels(88, 3, 120, 14);
+    m_search = new QLineEdit(this);
+    m_search->setGeometry(field.x(), field.y(), field.width(), field.height() * 3 / 4);
+    m_search->installEventFilter(this);
+    connect(m_search, &QLineEdit::textChanged, this, &QVXFindPanel::OnSearchTextChanged);
+
+    const int fieldBottom = field.y() + field.height();
+    m_keyboard->setGeometry(10, fieldBottom, width() - 20, height() - fieldBottom);
+    m_ready = true;
+}
+
+void QVXFindPanel::UpdateSearchColumn()
+{
+    std::string title;
+    switch (m_owner.GetSortColumn())
+    {
+    case QVXVisitListDlg::ColumnPatientID:
+        title = "Patient ID";
+        SetMask(IDMask);
+        break;
+    case QVXVisitListDlg::ColumnLastName:
+        title = "Last Name";
+        SetMask(LastNameMask);
+        break;
+    case QVXVisitListDlg::ColumnVisitDate:
+    {
+        title = "Visit Date";
+        QVXDateTime date;
+        date.Initialize();
+        std::string mask = date.GetDateMask();
+        std::replace(mask.begin(), mask.end(), '9', '#');
+        SetMask(mask);
+        break;
+    }
+    default:
+        break;
+    }
+    if (m_label != nullptr)
+        m_label->setText(QString::fromStdString("Find " + title + ":"));
+}
+
+void QVXFindPanel::SetMask(const std::string& mask)
+{
+    m_mask = mask;
+    if (m_search == nullptr)
+        return;
+    // A text the new mask does not admit goes; the next search starts afresh.
+    QString text = m_search->text();
+    int position = 0;
+    auto* validator = new SearchMaskValidator(mask, m_search);
+    if (validator->validate(text, position) != QValidator::Acceptable)
+    {
+        const bool ready = m_ready;
+        m_ready = false;
+        m_search->clear();
+        m_ready = ready;
+    }
+    delete m_search->validator();
+    m_search->setValidator(validator);
+}
+
+void QVXFindPanel::FocusSearchText()
+{
+    if (m_search == nullptr)
+        return;
+    m_search->setFocus();
+    OnSearchSetFocus();
+}
+
+void QVXFindPanel::OnSearchSetFocus()
+{
+    if (m_keyboard != nullptr)
+        m_keyboard->SetInputFocus(m_search, QVXVTKKeyboardPnl::Text);
+}
+
+bool QVXFindPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_search && event->type() == QEvent::FocusIn)
+        OnSearchSetFocus();
+    return QWidget::eventFilter(watched, event);
+}
+
+std::string QVXFindPanel::DateSearchKey(const std::string& text)
+{
+    QVXDateTime date;
+    date.Initialize();
+    bool valid = false;
+    date.ParseDateTime(text, valid);
+    if (!valid)
+        return std::string();
+    QVXOleDateTime value;
+    date.ToOleDateTime(value);
+    int year = value.GetYear();
+    // The date reader puts a short year into the 1900s; a year typed with
+    // all four digits appears in the text as such.
+    if (year >= 1900 && year < 2000 && text.find(std::to_string(year)) == std::string::npos &&
+        year - 1900 < TwoDigitYearPivot)
+        year += 100;
+    return QVXFormat("%4d%02d%02d", year, value.GetMonth(), value.GetDay());
+}
+
+void QVXFindPanel::OnSearchTextChanged()
+{
+    if (!m_ready)
+        return;
+    const std::string text = UpperCase(m_search->text());
+    const int sortColumn = m_owner.GetSortColumn();
+    int searchColumn = sortColumn;
+    std::string key;
+    if (sortColumn == QVXVisitListDlg::ColumnVisitDate)
+    {
+        if (text.find(' ') != std::string::npos)
+            return;
+        key = DateSearchKey(text);
+        if (key.empty())
+            return;
+        searchColumn = QVXVisitListDlg::ColumnDateKey;
+    }
+    else
+    {
+        key = text;
+    }
+
+    const QVXVTKSpreadModel& sheet = m_owner.Grid()->Sheet();
+    const int rows = sheet.GetMaxRows();
+    // An empty list has no row to select, and row 0 would read as a click on
+    // the headings, which sorts.
+    if (rows < 1)
+    {
+        m_owner.SelectRowPatient();
+        return;
+    }
+    const bool descending = m_owner.GetSortOrder() == QVXVisitListDlg::SortDescending;
+    int row = 1;
+    for (; row <= rows; ++row)
+    {
+        const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(searchColumn, row);
+        const std::string prefix = cell == nullptr
+                                       ? std::string()
+                                       : UpperCase(QString::fromStdString(cell->text)).substr(0, key.size());
+        // Byte-wise, as the list itself sorts.
+        const int order = prefix.compare(key);
+        if (descending ? order <= 0 : order >= 0)
+            break;
+    }
+    if (row > rows)
+        row = rows;
+    m_owner.SetActiveRow(row);
+    m_owner.OnGridClick(QVXVisitListDlg::ColumnPatientID, row);
+}
+
+void QVXFindPanel::OnCloseKeyboard()
+{
+    m_owner.OnCloseFindPanel();
+}

@@ -1,0 +1,296 @@
+#include "QVXToolsDlg.h"
+
+#include "CStravoApp.h"
+#include "QVXShellLayout.h"
+#include "QVXSiteDlg.h"
+#include "QVXStravoRegistry.h"
+#include "QVXUnitsDlg.h"
+
+#include "QVXFormat.h"
+#include "QVXResComboBox.h"
+#include "QVXUIHooks.h"
+#include "QVXVKTRDefs.h"
+#include "QVXVisit.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMetaObject>
+#include <QProcess>
+#include <QPushButton>
+
+namespace
+{
+// The hardware type on which the operating mode can be chosen, and the one
+// with a pulmonary-function protocol editor.
+constexpr int PrimaryCareHardwareType = 30;
+constexpr int ProtocolEditorHardwareType = 49;
+
+const char* const DatabaseToolsProgram = "StravoTools";
+
+struct ButtonLayout
+{
+    const char* caption;
+    QRect placeDialogUnits;
+};
+
+// Four rows of touch buttons; Close sits where every page has its back
+// button.
+const ButtonLayout BUTTONS[QVXToolsDlg::ButtonCount] = {
+    {"Calibration", {8, 8, 56, 34}},
+    {"Protocol Editor", {70, 8, 56, 34}},
+    {"GX Protocol", {132, 8, 56, 34}},
+    {"Units", {194, 8, 56, 34}},
+    {"Site", {8, 48, 56, 34}},
+    {"Setup Predicteds", {70, 48, 56, 34}},
+    {"External Devices", {132, 48, 56, 34}},
+    {"Database Tools", {194, 48, 56, 34}},
+    {"Desktop", {194, 130, 56, 30}},
+    {"Close", {5, 165, 30, 25}},
+};
+
+#ifndef QVX_PRODUCT_NAME
+#define QVX_PRODUCT_NAME "?"
+#endif
+#ifndef QVX_PRODUCT_VERSION
+#define QVX_PRODUCT_VERSION "?"
+#endif
+#ifndef QVX_PRODUCT_COMMENTS
+#define QVX_PRODUCT_COMMENTS "?"
+#endif
+} // namespace
+
+QVXToolsDlg::QVXToolsDlg(CStravoApp& app, QWidget* parent)
+    : QDialog(parent), m_app(app), m_settings(app.GetSettings())
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+}
+
+QVXToolsDlg::~QVXToolsDlg() = default;
+
+std::string QVXToolsDlg::VersionText()
+{
+    return QVXFormat("%s %s %s", QVX_PRODUCT_NAME, QVX_PRODUCT_VERSION, QVX_PRODUCT_COMMENTS);
+}
+
+void QVXToolsDlg::OnInitDialog()
+{
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 192).size());
+
+    for (int index = 0; index < ButtonCount; ++index)
+    {
+        const ButtonLayout& layout = BUTTONS[index];
+        auto* button = new QPushButton(layout.caption, this);
+        const QRect& place = layout.placeDialogUnits;
+        button->setGeometry(QVXDialogUnitsToPixels(place.x(), place.y(), place.width(), place.height()));
+        m_buttons[index] = button;
+    }
+    m_buttons[Close]->setText(QString());
+    m_buttons[Close]->setIcon(QVXBackButtonIcon());
+    m_buttons[Close]->setIconSize(m_buttons[Close]->size() * 3 / 4);
+    m_buttons[Close]->setToolTip("Close");
+    connect(m_buttons[Calibration], &QPushButton::clicked, this, &QVXToolsDlg::OnCalibration);
+    connect(m_buttons[ProtocolEditor], &QPushButton::clicked, this, &QVXToolsDlg::OnProtocolEditor);
+    connect(m_buttons[GXProtocol], &QPushButton::clicked, this, &QVXToolsDlg::OnGXProtocol);
+    connect(m_buttons[Units], &QPushButton::clicked, this, &QVXToolsDlg::OnUnits);
+    connect(m_buttons[Site], &QPushButton::clicked, this, &QVXToolsDlg::OnSite);
+    connect(m_buttons[SetupPredicteds], &QPushButton::clicked, this, &QVXToolsDlg::OnSetupPredicteds);
+    connect(m_buttons[ExternalDevices], &QPushButton::clicked, this, &QVXToolsDlg::OnExternalDevices);
+    connect(m_buttons[DatabaseTools], &QPushButton::clicked, this, &QVXToolsDlg::OnDatabaseTools);
+    connect(m_buttons[Desktop], &QPushButton::clicked, this, &QVXToolsDlg::OnDesktop);
+    connect(m_buttons[Close], &QPushButton::clicked, this, &QVXToolsDlg::OnClose);
+
+    m_operatingModeLabel = new QLabel("Operating Mode:", this);
+    m_operatingModeLabel->setGeometry(QVXDialogUnitsToPixels(8, 92, 80, 10));
+    m_operatingMode = new QVXResComboBox(this);
+    m_operatingMode->setGeometry(QVXDialogUnitsToPixels(8, 103, 110, 14));
+    m_limitCalculationsLabel = new QLabel("Limit Calculations:", this);
+    m_limitCalculationsLabel->setGeometry(QVXDialogUnitsToPixels(132, 92, 80, 10));
+    m_limitCalculations = new QVXResComboBox(this);
+    m_limitCalculations->setGeometry(QVXDialogUnitsToPixels(132, 103, 80, 14));
+    m_version = new QLabel("Version", this);
+    m_version->setGeometry(QVXDialogUnitsToPixels(40, 172, 150, 10));
+
+    move(0, 0);
+
+    m_operatingMode->AddItemAndData("Primary Care (NLHEP)", PrimaryCareMode);
+    m_operatingMode->AddItemAndData("Complete", CompleteMode);
+    m_limitCalculations->AddItemAndData("SD", LimitsFromSD);
+    m_limitCalculations->AddItemAndData("% Predicted", LimitsAsPercentPredicted);
+    if (m_settings.nHardwareType != PrimaryCareHardwareType)
+        m_settings.General.nOperatingMode = CompleteMode;
+    // The list shows the mode in effect, forced or not.
+    m_operatingMode->SelectItemByData(m_settings.General.nOperatingMode);
+    m_limitCalculations->SelectItemByData(m_settings.nLimitCalculations);
+
+    if (m_settings.General.nOperatingMode == CompleteMode)
+    {
+        const bool modeChoosable = m_settings.nHardwareType == PrimaryCareHardwareType;
+        m_operatingMode->setEnabled(modeChoosable);
+        m_operatingModeLabel->setEnabled(modeChoosable);
+        EnableForMode(true, m_settings.nHardwareType == ProtocolEditorHardwareType);
+    }
+    else
+    {
+        EnableForMode(false, false);
+    }
+    // Selection changes from here on are the operator's.
+    connect(m_operatingMode, &QComboBox::currentIndexChanged, this, &QVXToolsDlg::OnOperatingModeChanged);
+    connect(m_limitCalculations, &QComboBox::currentIndexChanged, this,
+            &QVXToolsDlg::OnLimitCalculationsChanged);
+    ShowVersion();
+}
+
+int QVXToolsDlg::exec()
+{
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void QVXToolsDlg::ShowVersion()
+{
+    m_version->setText(QString::fromStdString(VersionText()));
+}
+
+void QVXToolsDlg::EnableForMode(bool complete, bool protocolEditor)
+{
+    m_limitCalculations->setEnabled(complete);
+    m_limitCalculationsLabel->setEnabled(complete);
+    m_buttons[SetupPredicteds]->setEnabled(complete);
+    m_buttons[ProtocolEditor]->setEnabled(protocolEditor);
+}
+
+void QVXToolsDlg::OnOperatingModeChanged()
+{
+    m_settingsChanged = true;
+    int mode = CompleteMode;
+    m_operatingMode->GetSelItemData(mode);
+    if (mode == PrimaryCareMode)
+        m_limitCalculations->SelectItemByData(LimitsFromSD);
+    // A change back to Complete enables the protocol editor on every type.
+    EnableForMode(mode == CompleteMode, mode == CompleteMode);
+}
+
+void QVXToolsDlg::OnLimitCalculationsChanged()
+{
+    m_settingsChanged = true;
+}
+
+void QVXToolsDlg::StoreChangedSettings()
+{
+    if (!m_settingsChanged)
+        return;
+    m_operatingMode->GetSelItemData(m_settings.General.nOperatingMode);
+    m_limitCalculations->GetSelItemData(m_settings.nLimitCalculations);
+    QVXVisit::SetLLULNCalcAlgorithm(m_settings.nLimitCalculations);
+    m_settings.Store();
+    m_settingsChanged = false;
+}
+
+void QVXToolsDlg::OnClose()
+{
+    StoreChangedSettings();
+    reject();
+}
+
+void QVXToolsDlg::OnDesktop()
+{
+    StoreChangedSettings();
+    QVXVKTRBoss& hardware = m_app.GetHardware();
+    if (hardware.HasSwitch(IOSW_GXVacuum) && hardware.GetSwitchState(IOSW_GXVacuum) &&
+        QVXMessageBox("Would you like to turn the pump off?", QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDYES) ==
+            QVX_IDYES)
+        hardware.SetSwitch(IOSW_GXVacuum, false);
+    // The visit list ends the program once this dialog has closed.
+    if (auto* owner = qobject_cast<QDialog*>(parentWidget()))
+        QMetaObject::invokeMethod(owner, &QDialog::reject, Qt::QueuedConnection);
+    reject();
+}
+
+void QVXToolsDlg::OnDatabaseTools()
+{
+    const std::string path = m_settings.ExecutablePath + DatabaseToolsProgram;
+    if (!QFileInfo(QString::fromStdString(path)).isFile())
+    {
+        QVXMessageBox(QVXFormat("%s does not exist.", path.c_str()), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return;
+    }
+    QVXDataStore& dataStore = m_app.GetDataStore();
+    dataStore.Close();
+
+    QProcess tools;
+    tools.setProgram(QString::fromStdString(path));
+    tools.setProcessChannelMode(QProcess::ForwardedChannels);
+    QEventLoop waitForEnd;
+    connect(&tools, &QProcess::finished, &waitForEnd, &QEventLoop::quit);
+    connect(&tools, &QProcess::errorOccurred, &waitForEnd,
+            [&waitForEnd](QProcess::ProcessError error)
+            {
+                if (error == QProcess::FailedToStart)
+                    waitForEnd.quit();
+            });
+    tools.start();
+    // The screen keeps painting while the tools run, but takes no input.
+    setEnabled(false);
+    if (tools.state() != QProcess::NotRunning)
+        waitForEnd.exec();
+    setEnabled(true);
+    if (tools.error() == QProcess::FailedToStart)
+        QVXMessageBox(QVXFormat("%s could not be started.", path.c_str()), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+
+    // Reopened also when the tools did not start: the program must not go
+    // on without its database.
+    if (!m_app.OpenPatientDatabase())
+        return;
+    m_app.LoadDefaultPFProtocol();
+    m_app.LoadWorkstation();
+    m_app.LoadSites();
+    m_app.LoadCalibrationRecords();
+    m_app.ApplyCalibrationToHardware();
+}
+
+void QVXToolsDlg::OnUnits()
+{
+    QVXUnitsDlg units(m_settings);
+    units.exec();
+}
+
+void QVXToolsDlg::OnSite()
+{
+    QVXSiteDlg site(m_app.GetDataStore(), m_app.GetSite());
+    site.exec();
+}
+
+void QVXToolsDlg::ShowUnavailable(const char* screen)
+{
+    QVXMessageBox(QVXFormat("The %s screen is not available in this version.", screen), QVX_MB_OK,
+                  QVX_MB_ICONINFORMATION);
+}
+
+void QVXToolsDlg::OnCalibration()
+{
+    ShowUnavailable("calibration");
+}
+
+void QVXToolsDlg::OnProtocolEditor()
+{
+    ShowUnavailable("protocol editor");
+}
+
+void QVXToolsDlg::OnGXProtocol()
+{
+    ShowUnavailable("exercise protocol");
+}
+
+void QVXToolsDlg::OnSetupPredicteds()
+{
+    ShowUnavailable("predicted-value set-up");
+}
+
+void QVXToolsDlg::OnExternalDevices()
+{
+    ShowUnavailable("external devices");
+}

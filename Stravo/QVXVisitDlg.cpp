@@ -1,0 +1,423 @@
+#include "QVXVisitDlg.h"
+
+#include "CStravoApp.h"
+#include "QVXAssert.h"
+#include "QVXDataStore.h"
+#include "QVXPatient.h"
+#include "QVXShellLayout.h"
+#include "QVXStatusDlg.h"
+#include "QVXStravoRegistry.h"
+#include "QVXUIHooks.h"
+#include "QVXVTKKeyboardPnl.h"
+#include "QVXVisit.h"
+#include "QVXVisitInfoAPnl.h"
+#include "QVXVisitInfoBPnl.h"
+
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPushButton>
+
+#include <vector>
+
+namespace
+{
+// Operating mode 0 is the primary-care mode: spirometry and its report only.
+constexpr int PRIMARY_CARE_MODE = 0;
+constexpr int HARDWARE_STRAP = 20;
+constexpr int HARDWARE_SPIROMETER = 30;
+constexpr int HARDWARE_METABOLIC = 32;
+constexpr int HARDWARE_EXERCISE = 49;
+
+struct ButtonTemplate
+{
+    QVXVisitDlg::ButtonId id;
+    const char* text;
+    QRect place; // dialog units
+};
+
+const ButtonTemplate BUTTONS[] = {
+    {QVXVisitDlg::IDC_BACK, "Back", {5, 165, 30, 25}},
+    {QVXVisitDlg::IDC_ZERO_FLOW, "Zero Flow", {41, 165, 30, 25}},
+    {QVXVisitDlg::IDC_STRAP, "Strap", {77, 165, 30, 25}},
+    {QVXVisitDlg::IDC_FVC, "FVC", {113, 165, 30, 25}},
+    {QVXVisitDlg::IDC_SVC, "SVC", {149, 165, 30, 25}},
+    {QVXVisitDlg::IDC_MVV, "MVV", {185, 165, 30, 25}},
+    {QVXVisitDlg::IDC_REPORTS, "Reports", {221, 165, 30, 25}},
+    {QVXVisitDlg::IDC_STRAP_TGV, "Strap TGV", {41, 135, 30, 25}},
+    {QVXVisitDlg::IDC_GX_TEST, "GX Test", {77, 135, 30, 25}},
+    {QVXVisitDlg::IDC_CANOPY, "Canopy", {113, 135, 30, 25}},
+    {QVXVisitDlg::IDC_DIRECT_CONNECT, "Direct Connect", {149, 135, 30, 25}},
+    {QVXVisitDlg::IDC_NICO, "NICO", {185, 135, 30, 25}},
+};
+
+// What the operator is told about a screen that this version lacks.
+const char* const UNAVAILABLE[QVXVisitDlg::ScreenCount] = {
+    "The strap test is not available in this version.",
+    "The FVC test is not available in this version.",
+    "The SVC test is not available in this version.",
+    "The MVV test is not available in this version.",
+    "The strap TGV test is not available in this version.",
+    "The exercise gas-exchange test is not available in this version.",
+    "The metabolic gas-exchange test is not available in this version.",
+    "The canopy gas-exchange test is not available in this version.",
+    "The direct-connect gas-exchange test is not available in this version.",
+    "The NICO test is not available in this version.",
+    "The reports are not available in this version.",
+    "The primary-care report is not available in this version.",
+};
+
+class WaitCursor
+{
+public:
+    WaitCursor() { QVXShowWaitCursor(true); }
+    ~WaitCursor() { QVXShowWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+} // namespace
+
+QVXVisitHubContext QVXVisitDlg::ApplicationContext()
+{
+    QVXVisitHubContext context;
+    CStravoApp* application = CStravoApp::GetApp();
+    if (application == nullptr)
+    {
+        QVX_REPORT("Application object does not exist.");
+        return context;
+    }
+    context.patient = application->GetPatient();
+    context.visit = application->GetCurrentVisit();
+    context.dataStore = &application->GetDataStore();
+    context.settings = &application->GetSettings();
+    context.zeroFlow = [application](QWidget* parent) { application->ZeroFlow(parent); };
+    context.setEnvironment = [application](double temperature, double pressure, double humidity)
+    { application->GetHardware().SetEnvironment(temperature, pressure, humidity); };
+    context.reportException = [application](const std::string& message, const std::string& cause)
+    { application->ReportException(cause, message); };
+    return context;
+}
+
+QVXVisitDlg::QVXVisitDlg(QWidget* parent) : QVXVisitDlg(ApplicationContext(), parent) {}
+
+QVXVisitDlg::QVXVisitDlg(const QVXVisitHubContext& context, QWidget* parent)
+    : QDialog(parent), m_context(context)
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+}
+
+QVXVisitDlg::~QVXVisitDlg() = default;
+
+void QVXVisitDlg::SetScreen(Screen screen, ScreenRunner runner)
+{
+    m_screens[size_t(screen)] = std::move(runner);
+}
+
+QPushButton* QVXVisitDlg::Button(ButtonId id) const
+{
+    for (size_t index = 0; index < std::size(BUTTONS); ++index)
+        if (BUTTONS[index].id == id)
+            return m_buttons[index];
+    return nullptr;
+}
+
+void QVXVisitDlg::OnInitDialog()
+{
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 192).size());
+
+    QVXVisit* visit = m_context.visit;
+    if (visit != nullptr && m_context.setEnvironment)
+        m_context.setEnvironment(visit->GetTemperature(), visit->GetBarPress(), visit->GetHumidity());
+
+    const std::vector<void (QVXVisitDlg::*)()> handlers = {
+        &QVXVisitDlg::OnBack,    &QVXVisitDlg::OnZeroFlow,      &QVXVisitDlg::OnStrap,
+        &QVXVisitDlg::OnFVC,     &QVXVisitDlg::OnSVC,           &QVXVisitDlg::OnMVV,
+        &QVXVisitDlg::OnReports, &QVXVisitDlg::OnStrapTGV,      &QVXVisitDlg::OnGXTest,
+        &QVXVisitDlg::OnCanopy,  &QVXVisitDlg::OnDirectConnect, &QVXVisitDlg::OnNICO};
+    for (size_t index = 0; index < std::size(BUTTONS); ++index)
+    {
+        const ButtonTemplate& button = BUTTONS[index];
+        auto* control = new QPushButton(this);
+        control->setGeometry(QVXDialogUnitsToPixels(button.place.x(), button.place.y(), button.place.width(),
+                                                    button.place.height()));
+        control->setToolTip(button.text);
+        if (button.id == IDC_BACK)
+        {
+            control->setIcon(QVXBackButtonIcon());
+            control->setIconSize(control->size() * 3 / 4);
+        }
+        else
+        {
+            // The long captions break over two lines on the small buttons.
+            control->setText(QString(button.text).replace(' ', '\n'));
+        }
+        connect(control, &QPushButton::clicked, this, handlers[index]);
+        m_buttons[index] = control;
+    }
+    Button(IDC_BACK)->setDefault(true);
+    LayOutTestButtons();
+
+    m_keyboard = new QVXVTKKeyboardPnl(this);
+    m_keyboard->CreatePanel(this);
+    m_keyboard->setGeometry(QVXDialogUnitsToPixels(0, 91, 254, 72));
+
+    m_pageArea = new QGroupBox(this);
+    m_pageArea->setGeometry(QVXDialogUnitsToPixels(1, 1, 253, 88));
+    m_patientPage = new QVXVisitInfoAPnl(this);
+    m_conditionsPage = new QVXVisitInfoBPnl(this);
+    for (QWidget* page : {static_cast<QWidget*>(m_patientPage), static_cast<QWidget*>(m_conditionsPage)})
+        page->setGeometry(m_pageArea->geometry());
+    m_patientPage->Create(m_context, m_keyboard);
+    m_conditionsPage->Create(m_context, m_keyboard);
+    connect(m_patientPage, &QVXVisitInfoAPnl::NextPageRequested, this, &QVXVisitDlg::NextPage);
+    connect(m_conditionsPage, &QVXVisitInfoBPnl::NextPageRequested, this, &QVXVisitDlg::NextPage);
+    m_patientPage->show();
+    m_conditionsPage->hide();
+    m_currentPage = PatientPage;
+
+    move(0, 0);
+    raise();
+}
+
+int QVXVisitDlg::exec()
+{
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void QVXVisitDlg::LayOutTestButtons()
+{
+    const int operatingMode = m_context.settings != nullptr ? m_context.settings->General.nOperatingMode : 1;
+    const int hardwareType = m_context.settings != nullptr ? m_context.settings->nHardwareType : 0;
+
+    std::vector<ButtonId> shown;
+    if (operatingMode == PRIMARY_CARE_MODE)
+        shown = {IDC_ZERO_FLOW, IDC_FVC};
+    else if (hardwareType == HARDWARE_STRAP)
+        shown = {IDC_STRAP_TGV, IDC_STRAP, IDC_FVC, IDC_SVC, IDC_MVV};
+    else if (hardwareType == HARDWARE_SPIROMETER)
+        shown = {IDC_ZERO_FLOW, IDC_FVC, IDC_SVC, IDC_MVV};
+    else if (hardwareType == HARDWARE_METABOLIC)
+        shown = {IDC_ZERO_FLOW, IDC_GX_TEST, IDC_CANOPY, IDC_DIRECT_CONNECT, IDC_NICO};
+    else if (hardwareType == HARDWARE_EXERCISE)
+        shown = {IDC_ZERO_FLOW, IDC_GX_TEST, IDC_FVC, IDC_SVC, IDC_MVV};
+    else
+        return; // every button where the template puts it
+
+    for (const ButtonTemplate& button : BUTTONS)
+        if (button.id != IDC_BACK && button.id != IDC_REPORTS)
+            Button(button.id)->hide();
+
+    const int screenWidth = width();
+    const QRect back = Button(IDC_BACK)->geometry();
+    const int left = back.x();
+    const int buttonWidth = back.width();
+    const int right = left + buttonWidth;
+    if (operatingMode == PRIMARY_CARE_MODE)
+    {
+        const int step = (screenWidth - 2 * left - buttonWidth) / 3;
+        QPushButton* zeroFlow = Button(IDC_ZERO_FLOW);
+        zeroFlow->move(step, back.y());
+        QPushButton* fvc = Button(IDC_FVC);
+        fvc->move(2 * step, fvc->y());
+        zeroFlow->show();
+        fvc->show();
+        return;
+    }
+    const int slot = (screenWidth - 2 * (left + buttonWidth)) / int(shown.size());
+    int buttonLeft = right + slot / 2 - buttonWidth / 2;
+    for (ButtonId id : shown)
+    {
+        QPushButton* button = Button(id);
+        button->setGeometry(buttonLeft, back.y(), buttonWidth, back.height());
+        button->show();
+        buttonLeft += slot;
+    }
+}
+
+void QVXVisitDlg::NextPage()
+{
+    m_currentPage = (m_currentPage + 1) % 2;
+    m_patientPage->setVisible(m_currentPage == PatientPage);
+    m_conditionsPage->setVisible(m_currentPage == ConditionsPage);
+}
+
+bool QVXVisitDlg::SaveVisit()
+{
+    WaitCursor waiting;
+    if (!m_patientPage->SaveFields())
+        return false;
+    if (!m_conditionsPage->SaveFields())
+        return false;
+    QVXPatient* patient = m_context.patient;
+    QVXVisit* visit = m_context.visit;
+    if (visit != nullptr)
+    {
+        visit->SetAgeAtVisit(float(visit->GetAge()));
+        visit->CalculateBMIAndBSA();
+    }
+    if (m_patientPage->demographicsChanged || recalculatePredicteds)
+    {
+        if (m_context.calculatePredicteds && patient != nullptr && visit != nullptr)
+        {
+            QVXStatusDlg status(this);
+            status.SetText("\n\rCalculating predicteds ...", QVXStatusDlg::AlignCenter);
+            m_context.calculatePredicteds(*patient, *visit);
+        }
+        m_patientPage->demographicsChanged = false;
+        recalculatePredicteds = false;
+    }
+    return StorePatientAndVisit();
+}
+
+bool QVXVisitDlg::StorePatientAndVisit()
+{
+    WaitCursor waiting;
+    QVXPatient* patient = m_context.patient;
+    QVXVisit* visit = m_context.visit;
+    if (m_context.dataStore == nullptr)
+        return false;
+    // A failed store leaves patient and visit as they were, so the
+    // operator's data waits in memory for the next try.
+    if (patient != nullptr && patient->IsModified() &&
+        m_context.dataStore->Store(patient) != DS_STORE_SUCCESS)
+    {
+        QVXMessageBox("Can't save patient.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (visit != nullptr && visit->IsModified())
+    {
+        visit->SetPatient(patient);
+        if (m_context.dataStore->Store(visit) != DS_STORE_SUCCESS)
+        {
+            QVXMessageBox("Can't save visit.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool QVXVisitDlg::RunScreen(Screen screen)
+{
+    if (!SaveVisit())
+        return false;
+    if (!m_screens[size_t(screen)])
+    {
+        QVXMessageBox(UNAVAILABLE[screen], QVX_MB_OK, QVX_MB_ICONINFORMATION);
+        return false;
+    }
+    m_screens[size_t(screen)](*this);
+    return true;
+}
+
+void QVXVisitDlg::RunPFTest(Screen screen)
+{
+    if (RunScreen(screen))
+        m_conditionsPage->UpdateProtocolEnable();
+}
+
+void QVXVisitDlg::RunGXTest(Screen screen)
+{
+    // What the test screen changed is stored even when it did not store it.
+    if (RunScreen(screen))
+        SaveVisit();
+}
+
+void QVXVisitDlg::OnBack()
+{
+    accept();
+}
+
+void QVXVisitDlg::OnZeroFlow()
+{
+    if (!m_context.zeroFlow)
+    {
+        QVXMessageBox("Zeroing the flowmeter is not available in this version.", QVX_MB_OK,
+                      QVX_MB_ICONINFORMATION);
+        return;
+    }
+    m_context.zeroFlow(this);
+}
+
+void QVXVisitDlg::OnStrap()
+{
+    RunPFTest(StrapScreen);
+}
+
+void QVXVisitDlg::OnFVC()
+{
+    RunPFTest(FVCScreen);
+}
+
+void QVXVisitDlg::OnSVC()
+{
+    RunPFTest(SVCScreen);
+}
+
+void QVXVisitDlg::OnMVV()
+{
+    RunPFTest(MVVScreen);
+}
+
+void QVXVisitDlg::OnStrapTGV()
+{
+    RunPFTest(StrapTGVScreen);
+}
+
+void QVXVisitDlg::OnGXTest()
+{
+    const bool metabolic =
+        m_context.settings != nullptr && m_context.settings->nHardwareType == HARDWARE_METABOLIC;
+    RunGXTest(metabolic ? GXMetabolicScreen : GXExerciseScreen);
+}
+
+void QVXVisitDlg::OnCanopy()
+{
+    RunGXTest(GXCanopyScreen);
+}
+
+void QVXVisitDlg::OnDirectConnect()
+{
+    RunGXTest(GXDirectConnectScreen);
+}
+
+void QVXVisitDlg::OnNICO()
+{
+    RunGXTest(GXNICOScreen);
+}
+
+void QVXVisitDlg::OnReports()
+{
+    const bool primaryCare =
+        m_context.settings != nullptr && m_context.settings->General.nOperatingMode == PRIMARY_CARE_MODE;
+    if (primaryCare)
+    {
+        // The report is printed without showing the chooser.
+        RunScreen(PrimaryCareReport);
+        return;
+    }
+    // The chooser may change the visit (comments, review).
+    if (RunScreen(ReportsScreen) && m_context.visit != nullptr && m_context.visit->IsModified())
+        SaveVisit();
+}
+
+void QVXVisitDlg::OnEscape()
+{
+    if (m_context.patient != nullptr)
+        m_context.patient->Clear();
+    if (m_context.visit != nullptr)
+        m_context.visit->Clear();
+    reject();
+}
+
+void QVXVisitDlg::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape)
+    {
+        OnEscape();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,685 @@
+#include "QVXVisitListDlg.h"
+
+#include "CStravoApp.h"
+#include "QVXFindPanel.h"
+#include "QVXShellLayout.h"
+#include "QVXStatusDlg.h"
+#include "QVXStravoRegistry.h"
+#include "QVXTimer.h"
+#include "QVXToolsDlg.h"
+
+#include "QVXClock.h"
+#include "QVXDataStore.h"
+#include "QVXDateTime.h"
+#include "QVXFormat.h"
+#include "QVXPFProtocol.h"
+#include "QVXPatientFile.h"
+#include "QVXPatientVisitCollection.h"
+#include "QVXSite.h"
+#include "QVXUIHooks.h"
+#include "QVXVKTRDefs.h"
+#include "QVXVTKSpreadSheet.h"
+#include "QVXVisit.h"
+#include "QVXVisitLogEntry.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QIdentityProxyModel>
+#include <QStyle>
+#include <QTimerEvent>
+#include <QToolButton>
+
+#include <algorithm>
+
+namespace
+{
+constexpr unsigned int SlideTimerId = 1;
+constexpr int SlideIntervalMs = 1;
+// The visit log's entry type for a protocol stage.
+constexpr int VisitLogStageEntry = 1;
+
+// Shows the wait cursor for as long as it lives.
+class WaitCursor
+{
+public:
+    WaitCursor() { QVXShowWaitCursor(true); }
+    ~WaitCursor() { QVXShowWaitCursor(false); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+QVXOleDateTime LocalNow()
+{
+    const std::tm now = QVXGetWallClock().LocalNow();
+    return QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min,
+                          now.tm_sec);
+}
+
+// The search key of the date column: year, month and day as eight digits.
+std::string DateKey(const QVXOleDateTime& time)
+{
+    if (time.GetStatus() != QVXOleDateTime::Status::Valid)
+        return std::string();
+    return QVXFormat("%4d%02d%02d", time.GetYear(), time.GetMonth(), time.GetDay());
+}
+
+std::string DateTimeText(const QVXOleDateTime& time)
+{
+    bool valid = false;
+    const QVXDateTime value(time, valid);
+    std::string text;
+    if (valid)
+        value.GetDateTimeString(text, false);
+    return text;
+}
+
+// Which list criterion each sortable column loads by.
+int32_t SortCriterion(int column)
+{
+    switch (column)
+    {
+    case QVXVisitListDlg::ColumnPatientID:
+        return QVXPatientVisitCollection::SortByPatientIDNum;
+    case QVXVisitListDlg::ColumnVisitDate:
+        return QVXPatientVisitCollection::SortByVisitDateTime;
+    default:
+        return QVXPatientVisitCollection::SortByPatientLastName;
+    }
+}
+
+// Shows the grid's heading row (row 0) as the view's fixed header, so the
+// headings stay in sight, and clickable, while the visits scroll.
+class HeadingRowModel : public QIdentityProxyModel
+{
+public:
+    using QIdentityProxyModel::QIdentityProxyModel;
+
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::FontRole))
+            return sourceModel()->data(sourceModel()->index(0, section), role);
+        return QIdentityProxyModel::headerData(section, orientation, role);
+    }
+};
+
+QVXVisitListServices ApplicationServices(CStravoApp& app)
+{
+    QVXVisitListServices services;
+    services.dataStore = &app.GetDataStore();
+    services.settings = &app.GetSettings();
+    services.patientFile = &app.GetPatientFile();
+    services.patientVisits = &app.GetPatientVisitList();
+    services.defaultProtocol = &app.GetDefaultProtocol();
+    services.site = &app.GetSite();
+    services.runTools = [&app](QWidget* parent)
+    {
+        QVXToolsDlg tools(app, parent);
+        tools.exec();
+    };
+    services.readAmbientConditions =
+        [&app](QWidget* parent, double& temperature, double& pressure, double& humidity)
+    { app.ReadAmbientConditions(parent, temperature, pressure, humidity); };
+    services.isPumpOn = [&app] { return app.GetHardware().GetSwitchState(IOSW_GXVacuum); };
+    services.switchPumpOff = [&app] { app.GetHardware().SetSwitch(IOSW_GXVacuum, false); };
+    services.storeSettings = [&app] { app.StoreSettings(); };
+    services.powerOffComputer = [&app](QWidget* parent) { app.PowerOffComputer(parent); };
+    return services;
+}
+
+// The picture of each command button, drawn from the style's own icons.
+QIcon ButtonIcon(QStyle::StandardPixmap pixmap)
+{
+    return QApplication::style()->standardIcon(pixmap);
+}
+} // namespace
+
+QVXVisitListDlg::QVXVisitListDlg(QVXVisitListServices services, QWidget* parent)
+    : QDialog(parent), m_services(std::move(services))
+{
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setWindowTitle("Stravo");
+}
+
+QVXVisitListDlg::QVXVisitListDlg(CStravoApp& app, QWidget* parent)
+    : QVXVisitListDlg(ApplicationServices(app), parent)
+{
+}
+
+QVXVisitListDlg::~QVXVisitListDlg()
+{
+    if (m_initialized && !m_layoutSaved)
+        SaveGridLayout();
+}
+
+int QVXVisitListDlg::exec()
+{
+    OnInitDialog();
+    return QDialog::exec();
+}
+
+void QVXVisitListDlg::OnInitDialog()
+{
+    if (m_initialized)
+        return;
+    m_initialized = true;
+    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 192).size());
+
+    struct ButtonLook
+    {
+        const char* text;
+        QStyle::StandardPixmap picture;
+        void (QVXVisitListDlg::*command)();
+    };
+    const ButtonLook looks[ButtonCount] = {
+        {"New Patient", QStyle::SP_FileDialogNewFolder, &QVXVisitListDlg::OnNewPatient},
+        {"New Visit", QStyle::SP_FileIcon, &QVXVisitListDlg::OnNewVisit},
+        {"Open Visit", QStyle::SP_DialogOpenButton, &QVXVisitListDlg::OnOpenVisit},
+        {"Find Visit", QStyle::SP_FileDialogContentsView, &QVXVisitListDlg::OnFindVisit},
+        {"Tools", QStyle::SP_DriveHDIcon, &QVXVisitListDlg::OnTools},
+        {"Shutdown", QStyle::SP_BrowserStop, &QVXVisitListDlg::OnShutdown},
+    };
+    for (int index = 0; index < ButtonCount; ++index)
+    {
+        auto* button = new QToolButton(this);
+        button->setGeometry(QVXDialogUnitsToPixels(4 + index * 42, 160, 38, 29));
+        button->setText(looks[index].text);
+        button->setIcon(ButtonIcon(looks[index].picture));
+        button->setIconSize(QSize(40, 40));
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        button->setFocusPolicy(Qt::NoFocus);
+        connect(button, &QToolButton::clicked, this, looks[index].command);
+        m_buttons[size_t(index)] = button;
+    }
+
+    m_slideTimer = std::make_unique<QVXTimer>(this, SlideTimerId);
+
+    m_grid = new QVXVTKSpreadSheet(this);
+    m_grid->setGeometry(QVXDialogUnitsToPixels(4, 4, 248, 152));
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // The visit date and time take what the other columns leave; the stored
+    // width stays the column's own.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    auto* headings = new HeadingRowModel(m_grid);
+    headings->setSourceModel(&m_grid->Sheet());
+    m_grid->setModel(headings);
+    m_grid->horizontalHeader()->show();
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
+            [this](int column) { OnGridClick(column, 0); });
+    connect(m_grid, &QVXVTKSpreadSheet::Click, this, &QVXVisitListDlg::OnGridClick);
+    connect(m_grid, &QVXVTKSpreadSheet::DblClick, this, &QVXVisitListDlg::OnGridDblClick);
+    SetupGrid();
+    LoadVisitList();
+    FillGrid();
+
+    m_dialogHeight = height();
+    m_halfHeight = m_dialogHeight / 2;
+    m_findPanel = new QVXFindPanel(*this);
+    m_findPanel->Create();
+    m_findPanel->move(0, m_dialogHeight);
+    m_findPanel->show();
+    m_findPanel->UpdateSearchColumn();
+    m_panelPosition = m_dialogHeight;
+
+    SetActiveRow(1);
+    SelectRowPatient();
+
+    m_gridWidth = m_grid->width();
+    m_gridHeight = m_grid->height();
+    move(0, 0);
+}
+
+void QVXVisitListDlg::SetupGrid()
+{
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    sheet.SetDisplayRowHeaders(false);
+    sheet.SetEditable(false);
+    sheet.SetMaxCols(ColumnCount);
+    sheet.SetMaxRows(0);
+    sheet.SetUnitType(QVXVTKSpreadModel::UNIT_TWIPS);
+    if (m_services.settings != nullptr)
+    {
+        const QVXStravoRegistry::VisitListDlgSettings& layout = m_services.settings->VisitListDlg;
+        sheet.SetColWidth(ColumnPatientID, layout.nIDWidth);
+        sheet.SetColWidth(ColumnLastName, layout.nLastNameWidth);
+        sheet.SetColWidth(ColumnFirstName, layout.nFirstNameWidth);
+        sheet.SetColWidth(ColumnMiddleName, layout.nMiddleNameWidth);
+        sheet.SetColWidth(ColumnVisitDate, layout.nVisitDateWidth);
+        m_sortColumn = layout.nSortCol;
+        m_sortOrder = layout.nSortOrder;
+    }
+    for (int column : {ColumnPatientKey, ColumnVisitID, ColumnDateKey})
+    {
+        sheet.SetCol(column);
+        sheet.SetColHidden(true);
+    }
+    const char* headings[] = {"Patient ID", "Last Name", "First Name", "Middle Name", "Visit Date"};
+    sheet.SetRow(0);
+    sheet.SetRowHidden(true);
+    for (int column = ColumnPatientID; column <= ColumnVisitDate; ++column)
+    {
+        sheet.SetCol(column);
+        sheet.SetText(headings[column - 1]);
+        sheet.SetFontBold(true);
+    }
+}
+
+void QVXVisitListDlg::LoadVisitList()
+{
+    QVXPatientVisitCollection* list = m_services.patientVisits;
+    if (list == nullptr || m_services.dataStore == nullptr)
+        return;
+    WaitCursor waiting;
+    QVXStatusDlg status(this);
+    status.SetText("\nLoading the visit list ...", QVXStatusDlg::AlignCenter);
+    list->Clear();
+    list->GetSort().SetCriteria(SortCriterion(m_sortColumn));
+    list->GetSort().SetDescending(m_sortOrder == SortDescending);
+    // An empty list also answers failure; only a database error changes the
+    // error text or leaves entries read before it.
+    const std::string errorBefore = m_services.dataStore->GetLastError();
+    if (m_services.dataStore->Load(list) == DS_LOAD_SUCCESS)
+        return;
+    const std::string& error = m_services.dataStore->GetLastError();
+    if (list->GetCount() == 0 && error == errorBefore)
+        return;
+    // The rows read before the bad one stay listed.
+    status.hide();
+    QVXMessageBox("Can't load Patient-Visit collection.\n\n" + error, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+}
+
+void QVXVisitListDlg::FillGrid()
+{
+    const QVXPatientVisitCollection* list = m_services.patientVisits;
+    const int count = list == nullptr ? 0 : list->GetCount();
+    WaitCursor waiting;
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    sheet.SetReDraw(false);
+    sheet.SetMaxRows(count);
+    for (int index = 0; index < count; ++index)
+    {
+        const QVXPatientVisit* entry = list->GetItemAs(index);
+        if (entry == nullptr)
+            continue;
+        const std::string texts[ColumnCount] = {
+            entry->GetPatientIDNum(),
+            entry->GetPatientLastName(),
+            entry->GetPatientFirstName(),
+            entry->GetPatientMidName(),
+            DateTimeText(entry->GetVisitDateTime()),
+            entry->GetPatientGUID().GetKey(),
+            std::to_string(entry->GetPatVisitID().GetLongKey()),
+            DateKey(entry->GetVisitDateTime()),
+        };
+        sheet.SetRow(index + 1);
+        for (int column = ColumnPatientID; column <= ColumnCount; ++column)
+        {
+            sheet.SetCol(column);
+            sheet.SetText(texts[column - 1]);
+        }
+    }
+    sheet.SetReDraw(true);
+}
+
+QVXPatient& QVXVisitListDlg::Patient() const
+{
+    return m_services.patientFile->GetPatient();
+}
+
+QVXVisit* QVXVisitListDlg::CurrentVisit() const
+{
+    if (m_services.patientFile == nullptr)
+        return nullptr;
+    QVXVisitsCollection& visits = m_services.patientFile->GetVisits();
+    const int index = visits.GetCurrentIndex();
+    if (index < 0 || index >= visits.GetCount())
+        return nullptr;
+    return visits.GetItemAs(index);
+}
+
+void QVXVisitListDlg::SelectRowPatient()
+{
+    if (m_services.patientFile == nullptr || m_services.dataStore == nullptr)
+        return;
+    QVXPatient& patient = Patient();
+    patient.Clear();
+    if (QVXVisit* visit = CurrentVisit())
+        visit->Clear();
+    const int row = ActiveRow();
+    m_selectedRow = row;
+    if (row < 1)
+        return;
+
+    WaitCursor waiting;
+    patient.GetKey().SetKey(CellText(ColumnPatientKey, row).toStdString());
+    const int32_t wantedVisitId = CellText(ColumnVisitID, row).toInt();
+    QVXVisitsCollection& visits = m_services.patientFile->GetVisits();
+    visits.Clear();
+    visits.SetOwnerKey(patient.GetKey());
+    visits.SetPatient(&patient);
+    m_services.dataStore->Load(&visits);
+    // No visit is current until the row's own is found.
+    visits.SetCurrentIndex(-1);
+    bool visitFound = false;
+    bool visitFailed = false;
+    for (int index = 0; index < visits.GetCount(); ++index)
+    {
+        QVXVisit* visit = visits.GetItemAs(index);
+        if (visit == nullptr)
+            continue;
+        if (m_services.dataStore->LoadFullVisit(visit, 1, 0) != DS_LOAD_SUCCESS)
+            visitFailed = true;
+        if (visit->GetKey().GetLongKey() == wantedVisitId)
+        {
+            visits.SetCurrentIndex(index);
+            visitFound = true;
+        }
+    }
+    // One message for the selection, however many of its visits failed; a
+    // row whose visit is not among those read has failed too.
+    if (visitFailed || !visitFound)
+        QVXMessageBox("Can't load visit.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+}
+
+void QVXVisitListDlg::OnGridClick(int column, int row)
+{
+    if (row >= 1)
+    {
+        SelectRowPatient();
+        return;
+    }
+    const QVXVisit* visit = CurrentVisit();
+    const int32_t visitId = visit == nullptr ? 0 : visit->GetKey().GetLongKey();
+    SortByColumn(column);
+    m_findPanel->UpdateSearchColumn();
+    if (m_panelSlidingUp)
+        m_findPanel->FocusSearchText();
+    SelectRowByVisitID(visitId);
+    SelectRowPatient();
+}
+
+void QVXVisitListDlg::OnGridDblClick(int, int row)
+{
+    if (row < 1)
+        return;
+    SelectRowPatient();
+    OnOpenVisit();
+    if (m_panelSlidingUp)
+        m_findPanel->FocusSearchText();
+}
+
+void QVXVisitListDlg::SortByColumn(int column)
+{
+    if (column != ColumnPatientID && column != ColumnLastName && column != ColumnVisitDate)
+        return;
+    if (column == m_sortColumn)
+    {
+        m_sortOrder = m_sortOrder == SortAscending ? SortDescending : SortAscending;
+    }
+    else
+    {
+        m_sortColumn = column;
+        m_sortOrder = SortAscending;
+    }
+    m_grid->Sheet().SetMaxRows(0);
+    LoadVisitList();
+    FillGrid();
+}
+
+void QVXVisitListDlg::SelectRowByVisitID(int32_t visitId)
+{
+    if (m_services.patientVisits == nullptr)
+        return;
+    SetActiveRow(m_services.patientVisits->FindIndexByID(visitId) + 1);
+}
+
+int QVXVisitListDlg::ActiveRow() const
+{
+    const QModelIndex current = m_grid->currentIndex();
+    return current.isValid() ? current.row() : 0;
+}
+
+void QVXVisitListDlg::SetActiveRow(int row)
+{
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    if (row < 1 || row > sheet.GetMaxRows())
+    {
+        m_grid->clearSelection();
+        m_grid->setCurrentIndex(QModelIndex());
+        return;
+    }
+    const QModelIndex cell = m_grid->model()->index(row, ColumnPatientID);
+    m_grid->setCurrentIndex(cell);
+    m_grid->scrollTo(cell);
+}
+
+QString QVXVisitListDlg::CellText(int column, int row) const
+{
+    const QVXVTKSpreadModel::Cell* cell = m_grid->Sheet().CellAt(column, row);
+    return cell == nullptr ? QString() : QString::fromStdString(cell->text);
+}
+
+void QVXVisitListDlg::PrepareNewVisit()
+{
+    if (m_services.patientFile == nullptr)
+        return;
+    QVXPatient& patient = Patient();
+    QVXVisit visit;
+    visit.Clear();
+    visit.SetModified(true);
+    visit.SetPatient(&patient);
+
+    const QVXOleDateTime now = LocalNow();
+    patient.SetLastTest(now);
+    patient.SetModified(true);
+    visit.SetVisitDateTime(now);
+
+    if (m_services.defaultProtocol != nullptr)
+        visit.SetProtocol(*m_services.defaultProtocol);
+    if (m_services.site != nullptr)
+        visit.SetSite(*m_services.site);
+
+    // A protocol without stages (none could be loaded) starts no stage.
+    const QVXPFProtocolStagesCollection& stages = visit.GetProtocol().GetStages();
+    if (stages.GetCount() > 0)
+    {
+        const QVXPFProtocolStage* firstStage = stages.GetItemAs(0);
+        QVXVisitLogEntry entry;
+        entry.SetType(VisitLogStageEntry);
+        entry.SetTime(now);
+        entry.SetText(firstStage->GetLabel());
+        visit.GetVisitLog().Append(entry);
+        visit.SetLastPFProtocolStageIndex(firstStage->GetIndex());
+    }
+
+    // The cleared visit's conditions stay when no instrument answers.
+    double temperature = visit.GetTemperature();
+    double pressure = visit.GetBarPress();
+    double humidity = visit.GetHumidity();
+    if (m_services.readAmbientConditions)
+        m_services.readAmbientConditions(this, temperature, pressure, humidity);
+    visit.SetTemperature(static_cast<float>(temperature));
+    visit.SetBarPress(static_cast<float>(pressure));
+    visit.SetHumidity(static_cast<float>(humidity));
+
+    QVXVisitsCollection& visits = m_services.patientFile->GetVisits();
+    visits.SetCurrentIndex(0);
+    visits.Insert(visit);
+}
+
+void QVXVisitListDlg::AfterVisitHub(bool accepted)
+{
+    // Otherwise the file would still hold the unstored new visit, and Open
+    // Visit would open that instead of the row that is shown selected.
+    if (!accepted)
+    {
+        SelectRowPatient();
+        return;
+    }
+    const QVXVisit* visit = CurrentVisit();
+    const int32_t visitId = visit == nullptr ? 0 : visit->GetKey().GetLongKey();
+    LoadVisitList();
+    FillGrid();
+    SelectRowByVisitID(visitId);
+    SelectRowPatient();
+}
+
+void QVXVisitListDlg::OnNewPatient()
+{
+    if (m_services.patientFile == nullptr)
+        return;
+    QVXPatient& patient = Patient();
+    patient.Clear();
+    patient.SetModified(true);
+    PrepareNewVisit();
+    AfterVisitHub(m_services.runVisitHub && m_services.runVisitHub(nullptr));
+}
+
+bool QVXVisitListDlg::LoadSelectedPatient()
+{
+    // The active row can move without a click (arrow keys); the commands
+    // work on the row that is shown selected.
+    if (ActiveRow() != m_selectedRow)
+        SelectRowPatient();
+    if (m_services.dataStore->Load(&Patient(), 0) != DS_LOAD_SUCCESS)
+    {
+        QVXMessageBox("Can't load patient.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return false;
+    }
+    return true;
+}
+
+void QVXVisitListDlg::OnNewVisit()
+{
+    if (m_services.patientVisits == nullptr || m_services.patientVisits->GetCount() == 0 ||
+        m_services.patientFile == nullptr || !LoadSelectedPatient())
+        return;
+    PrepareNewVisit();
+    AfterVisitHub(m_services.runVisitHub && m_services.runVisitHub(nullptr));
+}
+
+void QVXVisitListDlg::OnOpenVisit()
+{
+    if (m_services.patientVisits == nullptr || m_services.patientVisits->GetCount() == 0 ||
+        m_services.patientFile == nullptr || !LoadSelectedPatient())
+        return;
+    QVXVisit* visit = CurrentVisit();
+    // The row's visit could not be read: there is nothing to open.
+    if (visit == nullptr || !visit->Exists())
+    {
+        QVXMessageBox("Can't load visit.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return;
+    }
+    visit->SetPatient(&Patient());
+    AfterVisitHub(m_services.runVisitHub && m_services.runVisitHub(this));
+}
+
+void QVXVisitListDlg::OnTools()
+{
+    if (m_services.runTools)
+        m_services.runTools(this);
+    LoadVisitList();
+    FillGrid();
+}
+
+void QVXVisitListDlg::EnableButtons(bool enable)
+{
+    for (QToolButton* button : m_buttons)
+        button->setEnabled(enable);
+}
+
+bool QVXVisitListDlg::IsSliding() const
+{
+    return m_slideTimer != nullptr && m_slideTimer->GetHandle() != 0;
+}
+
+void QVXVisitListDlg::OnFindVisit()
+{
+    m_findPanel->FocusSearchText();
+    m_panelSlidingUp = true;
+    m_slideTimer->Start(SlideIntervalMs);
+    EnableButtons(false);
+}
+
+void QVXVisitListDlg::OnCloseFindPanel()
+{
+    m_panelSlidingUp = false;
+    m_slideTimer->Start(SlideIntervalMs);
+}
+
+void QVXVisitListDlg::timerEvent(QTimerEvent* event)
+{
+    if (m_slideTimer != nullptr && event->timerId() == m_slideTimer->GetHandle())
+    {
+        OnTimer();
+        return;
+    }
+    QDialog::timerEvent(event);
+}
+
+void QVXVisitListDlg::OnTimer()
+{
+    if (m_panelSlidingUp)
+    {
+        m_panelPosition = std::max(m_panelPosition - SlideStepPixels, m_halfHeight);
+        m_findPanel->move(0, m_panelPosition);
+        if (m_panelPosition == m_halfHeight)
+        {
+            m_slideTimer->Stop(false);
+            m_grid->resize(m_gridWidth, m_halfHeight - SlideStepPixels);
+        }
+        return;
+    }
+    m_panelPosition = std::min(m_panelPosition + SlideStepPixels, m_dialogHeight);
+    m_findPanel->move(0, m_panelPosition);
+    if (m_panelPosition == m_dialogHeight)
+    {
+        EnableButtons(true);
+        m_slideTimer->Stop(false);
+        m_grid->resize(m_gridWidth, m_gridHeight);
+    }
+}
+
+void QVXVisitListDlg::OnShutdown()
+{
+    if (m_services.isPumpOn && m_services.isPumpOn() &&
+        QVXMessageBox("Would you like to turn the pump off?", QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) ==
+            QVX_IDYES &&
+        m_services.switchPumpOff)
+        m_services.switchPumpOff();
+    if (QVXMessageBox("Are you sure you want to shut down the system?", QVX_MB_YESNO, QVX_MB_ICONQUESTION,
+                      QVX_IDNO) != QVX_IDYES)
+        return;
+    // The program may not get to close its window before the power goes.
+    SaveGridLayout();
+    if (m_services.storeSettings)
+        m_services.storeSettings();
+    if (m_services.powerOffComputer)
+        m_services.powerOffComputer(this);
+}
+
+void QVXVisitListDlg::SaveGridLayout()
+{
+    m_layoutSaved = true;
+    if (m_services.settings == nullptr || m_grid == nullptr)
+        return;
+    const QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    QVXStravoRegistry::VisitListDlgSettings& layout = m_services.settings->VisitListDlg;
+    layout.nIDWidth = static_cast<int>(sheet.GetColWidth(ColumnPatientID));
+    layout.nLastNameWidth = static_cast<int>(sheet.GetColWidth(ColumnLastName));
+    layout.nFirstNameWidth = static_cast<int>(sheet.GetColWidth(ColumnFirstName));
+    layout.nMiddleNameWidth = static_cast<int>(sheet.GetColWidth(ColumnMiddleName));
+    layout.nVisitDateWidth = static_cast<int>(sheet.GetColWidth(ColumnVisitDate));
+    layout.nSortCol = m_sortColumn;
+    layout.nSortOrder = m_sortOrder;
+}
+
+void QVXVisitListDlg::done(int result)
+{
+    if (m_slideTimer != nullptr)
+        m_slideTimer->Stop(false);
+    SaveGridLayout();
+    QDialog::done(result);
+}

@@ -1,0 +1,401 @@
+#include "CStravoApp.h"
+#include "QVXFakeInstrument.h"
+#include "QVXSingleInstance.h"
+#include "QVXStravoScreens.h"
+
+#include "QVXCalibrationRecord.h"
+#include "QVXCapturedMessages.h"
+#include "QVXCapturedReports.h"
+#include "QVXFVCEffort.h"
+#include "QVXGlobalHelpers.h"
+#include "QVXPFConsult.h"
+#include "QVXSettingsHive.h"
+#include "QVXSerialComm.h"
+#include "QVXSettingsKey.h"
+#include "QVXSitesCollection.h"
+#include "QVXTestFolder.h"
+#include "QVXVKTR.h"
+#include "QVXVisit.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QTimer>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string UniqueInstanceName()
+{
+    static std::atomic<int> counter{0};
+    return "StravoTest-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+           std::to_string(++counter);
+}
+
+// Writes settings into the fresh data home before a start.
+void WriteSettings(const std::function<void(QVXStravoRegistry&)>& change)
+{
+    QVXStravoRegistry settings;
+    settings.Load();
+    change(settings);
+    settings.Store();
+}
+
+class CStravoAppTest : public testing::Test
+{
+protected:
+    void SetUp() override { QVXEnsureApplication(); }
+
+    CStravoApp::Options Options() const
+    {
+        CStravoApp::Options options;
+        options.deviceMaker = m_instruments.Maker();
+        options.instanceName = m_instanceName;
+        return options;
+    }
+
+    QVXFreshSettings m_settings;
+    // A simulated analyzer of type 30 on a pseudo-terminal.
+    CStravoApp::Options SimulatedAnalyzerOptions() const
+    {
+        CStravoApp::Options options = Options();
+        options.simulatedAnalyzerPath = "/dev/pts/77";
+        options.simulatedAnalyzerType = 30;
+        return options;
+    }
+
+    std::vector<std::string> MessagesSince(size_t first) const
+    {
+        const std::vector<std::string> texts = m_messages.BoxTexts();
+        return std::vector<std::string>(texts.begin() + long(std::min(first, texts.size())), texts.end());
+    }
+
+    QVXCapturedMessages m_messages;
+    QVXFakeInstrumentMaker m_instruments;
+    std::string m_instanceName = UniqueInstanceName();
+};
+
+int CountOf(const std::vector<std::string>& texts, const std::string& text)
+{
+    return int(std::count(texts.begin(), texts.end(), text));
+}
+
+std::string ComputerName()
+{
+    std::string name;
+    GetComputerNameString(name);
+    return name;
+}
+} // namespace
+
+TEST_F(CStravoAppTest, AFirstStartCreatesTheDatabaseTheWorkstationAndNoSite)
+{
+    {
+        CStravoApp app(Options());
+        ASSERT_TRUE(app.Startup());
+        EXPECT_TRUE(app.GetDataStore().IsOpened());
+        EXPECT_EQ(app.GetPatientFile().GetVisits().GetCount(), 1);
+        EXPECT_NE(app.GetCurrentVisit(), nullptr);
+        EXPECT_EQ(app.GetWorkstation().GetName(), ComputerName());
+        EXPECT_TRUE(app.GetWorkstation().Exists());
+
+        QVXWorkstation stored;
+        stored.SetName(ComputerName());
+        ASSERT_EQ(app.GetDataStore().Load(&stored, 0), DS_LOAD_SUCCESS);
+        EXPECT_EQ(stored.GetHardware().GetHardwareID(), 30);
+
+        QVXSitesCollection sites;
+        app.GetDataStore().Load(&sites);
+        ASSERT_EQ(sites.GetCount(), 1);
+        EXPECT_EQ(sites.GetItemAs(0)->GetSiteName(), "No Site");
+        EXPECT_EQ(app.GetSite().GetSiteName(), "No Site");
+        app.ExitInstance();
+    }
+    // A second start finds the workstation by name and stores no other site;
+    // the workstation names no site, so none is its own yet.
+    CStravoApp app(Options());
+    ASSERT_TRUE(app.Startup());
+    EXPECT_TRUE(app.GetWorkstation().Exists());
+    QVXSitesCollection sites;
+    app.GetDataStore().Load(&sites);
+    EXPECT_EQ(sites.GetCount(), 1);
+    EXPECT_TRUE(app.GetSite().GetSiteName().empty());
+    app.ExitInstance();
+}
+
+TEST_F(CStravoAppTest, StartUpSetsTheProgramWideCalculationSwitches)
+{
+    WriteSettings([](QVXStravoRegistry& settings) { settings.nLimitCalculations = 2; });
+    QVXFVCEffort::SetUseBestFVCForFlows(false);
+    CStravoApp app(Options());
+    ASSERT_TRUE(app.Startup());
+    EXPECT_EQ(QVXVisit::GetLLULNCalcAlgorithm(), 2);
+    EXPECT_TRUE(QVXFVCEffort::GetUseBestFVCForFlows());
+    EXPECT_EQ(QVXPFConsult::s_configFolder, app.GetSettings().GetConfigurationFolder());
+    app.ExitInstance();
+}
+
+TEST_F(CStravoAppTest, ASecondStartIsRefusedAndRaisesTheFirstWindow)
+{
+    CStravoApp first(Options());
+    ASSERT_TRUE(first.Startup());
+    QWidget window;
+    window.showMinimized();
+    first.SetMainWindow(&window);
+
+    const size_t requestsBefore = m_instruments.requests->size();
+    CStravoApp second(Options());
+    EXPECT_FALSE(second.Startup());
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Stravo is already running.");
+    EXPECT_EQ(CountOf(m_messages.BoxTexts(), "Stravo is already running."), 1);
+    EXPECT_FALSE(second.GetDataStore().IsOpened());
+    EXPECT_EQ(m_instruments.requests->size(), requestsBefore);
+
+    // The first instance hears the request through its event loop.
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop,
+                     [&]()
+                     {
+                         if (!window.isMinimized())
+                             loop.quit();
+                     });
+    poll.start(1);
+    QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+    loop.exec();
+    EXPECT_FALSE(window.isMinimized());
+    first.SetMainWindow(nullptr);
+    first.ExitInstance();
+
+    // Once the first has ended, a start goes ahead.
+    CStravoApp third(Options());
+    EXPECT_TRUE(third.Startup());
+    third.ExitInstance();
+}
+
+TEST_F(CStravoAppTest, SettingsAndTheReportedHardwareTypeSurviveARestart)
+{
+    WriteSettings(
+        [](QVXStravoRegistry& settings)
+        {
+            settings.nHardwareType = 30;
+            settings.nHardwareComPort = 4;
+        });
+    m_instruments.reportedMainType = 49;
+    {
+        CStravoApp app(Options());
+        ASSERT_TRUE(app.Startup());
+        ASSERT_FALSE(m_instruments.requests->empty());
+        EXPECT_EQ(m_instruments.requests->front().type, 30);
+        EXPECT_EQ(m_instruments.requests->front().port, 4);
+        EXPECT_EQ(app.GetSettings().nHardwareType, 49);
+        EXPECT_EQ(app.GetWorkstation().GetHardware().GetHardwareID(), 49);
+        app.GetSettings().VisitListDlg.nSortCol = 5;
+        app.ExitInstance();
+    }
+    QVXResetSettingsHives();
+    QVXStravoRegistry stored;
+    stored.Load();
+    EXPECT_EQ(stored.nHardwareType, 49);
+    EXPECT_EQ(stored.nHardwareComPort, 4);
+    EXPECT_EQ(stored.VisitListDlg.nSortCol, 5);
+}
+
+TEST_F(CStravoAppTest, ASimulatedAnalyzerStandsInForThisRunOnly)
+{
+    WriteSettings([](QVXStravoRegistry& settings) { settings.nHardwareComPort = 2; });
+    {
+        CStravoApp app(SimulatedAnalyzerOptions());
+        ASSERT_TRUE(app.Startup());
+        ASSERT_FALSE(m_instruments.requests->empty());
+        EXPECT_EQ(m_instruments.requests->front().type, 30);
+        EXPECT_EQ(QVXSerialComm::DevicePathForPort(m_instruments.requests->front().port), "/dev/pts/77");
+        app.ExitInstance();
+    }
+    QVXResetSettingsHives();
+    QVXStravoRegistry stored;
+    stored.Load();
+    EXPECT_EQ(stored.nHardwareComPort, 2);
+}
+
+TEST_F(CStravoAppTest, AnAnalyzerTheSettingsNameIsKept)
+{
+    WriteSettings(
+        [](QVXStravoRegistry& settings)
+        {
+            settings.nHardwareType = 21;
+            settings.nHardwareComPort = 3;
+        });
+    const QVXSettingsKey ports = QVXSettingsKey::Create(QVXMachineSettings(), "SoftWare\\Velorant\\Ports");
+    ports.SetValue("COM3", QVXSettingsValue::String("/dev/ttyUSB0"));
+    CStravoApp app(SimulatedAnalyzerOptions());
+    ASSERT_TRUE(app.Startup());
+    ASSERT_FALSE(m_instruments.requests->empty());
+    EXPECT_EQ(m_instruments.requests->front().type, 21);
+    EXPECT_EQ(m_instruments.requests->front().port, 3);
+    app.ExitInstance();
+}
+
+TEST_F(CStravoAppTest, TheHeartRateComesFromTheChosenSource)
+{
+    struct Case
+    {
+        int heartRateMonitor;
+        int pulseOximeter;
+        int expectedSource; // -2: the pulse oximeter's index
+    };
+    const Case cases[] = {{8, 8, -2}, {9, 8, 0}, {9, 0, 0}, {0, 0, -1}, {7, 8, -1}};
+    for (const Case& testCase : cases)
+    {
+        WriteSettings(
+            [&](QVXStravoRegistry& settings)
+            {
+                settings.nHardwareType = 30;
+                settings.General.nHRMonID = testCase.heartRateMonitor;
+                settings.General.nPulseOxID = testCase.pulseOximeter;
+            });
+        CStravoApp app(Options());
+        ASSERT_TRUE(app.Startup());
+        const int expected =
+            testCase.expectedSource == -2 ? app.GetPulseOxDeviceIndex() : testCase.expectedSource;
+        EXPECT_EQ(app.GetHeartRateDeviceIndex(), expected) << testCase.heartRateMonitor;
+        EXPECT_EQ(app.GetPulseOxDeviceIndex() > 0, testCase.pulseOximeter == 8);
+        // Attaching again replaces the devices instead of adding more.
+        const int devices = app.GetHardware().GetDeviceCount();
+        app.AttachExternalDevices();
+        EXPECT_EQ(app.GetHardware().GetDeviceCount(), devices);
+        app.ExitInstance();
+    }
+}
+
+TEST_F(CStravoAppTest, OldCalibrationsArePurgedAtTheThreshold)
+{
+    auto storeCalibrations = [](CStravoApp& app, int count)
+    {
+        for (int index = 0; index < count; ++index)
+        {
+            QVXCalibrationRecord record;
+            record.SetWorkstation(app.GetWorkstation());
+            record.SetCalibrationDateTime(QVXOleDateTime(2026, 1, 1 + index, 8, 0, 0));
+            ASSERT_EQ(app.GetDataStore().Store(&record), DS_STORE_SUCCESS);
+        }
+    };
+    auto storedCount = [](CStravoApp& app)
+    {
+        int count = 0;
+        QVXOleDateTime oldest;
+        app.GetDataStore().GetCalibrationInfo(count, oldest);
+        return count;
+    };
+    CStravoApp app(Options());
+    ASSERT_TRUE(app.Startup());
+    EXPECT_EQ(app.GetSettings().General.nCalibrationThreshold, 1000);
+    EXPECT_EQ(app.GetSettings().General.nCalibrationDeleteCount, 250);
+    // The same rule on a smaller scale: 3 of 4 keep all, 4 of 4 lose 2.
+    app.GetSettings().General.nCalibrationThreshold = 4;
+    app.GetSettings().General.nCalibrationDeleteCount = 2;
+    storeCalibrations(app, 3);
+    app.PurgeOldCalibrations();
+    EXPECT_EQ(storedCount(app), 3);
+    storeCalibrations(app, 1);
+    app.PurgeOldCalibrations();
+    EXPECT_EQ(storedCount(app), 2);
+    app.ExitInstance();
+}
+
+TEST_F(CStravoAppTest, TobaccoTypesHaveTheirTexts)
+{
+    CStravoApp app(Options());
+    const std::pair<int, const char*> cases[] = {
+        {1, ""}, {2, "Cigarette"}, {3, "Cigar"}, {4, "Pipe"}, {5, "<None>"}};
+    for (const auto& [id, text] : cases)
+        EXPECT_EQ(app.GetTobaccoTypeText(id), text);
+    QVXCapturedReports reports;
+    EXPECT_EQ(app.GetTobaccoTypeText(9), "");
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid Tobacco ID: 9."});
+}
+
+TEST_F(CStravoAppTest, PowerOffIsAskedOfTheSystemAndARefusalIsShown)
+{
+    std::vector<int> calls;
+    CStravoApp::Options options = Options();
+    bool allow = false;
+    options.powerOff = [&](std::string& reason)
+    {
+        calls.push_back(1);
+        reason = "This user may not power off the computer.";
+        return allow;
+    };
+    CStravoApp app(options);
+    EXPECT_FALSE(app.PowerOffComputer(nullptr));
+    ASSERT_EQ(m_messages.BoxTexts().size(), 1u);
+    EXPECT_NE(m_messages.BoxTexts()[0].find("This user may not power off the computer."), std::string::npos);
+    allow = true;
+    EXPECT_TRUE(app.PowerOffComputer(nullptr));
+    EXPECT_EQ(m_messages.BoxTexts().size(), 1u);
+    EXPECT_EQ(calls.size(), 2u);
+}
+
+TEST_F(CStravoAppTest, AmbientConditionsComeFromTheInstrumentAndKeepThePumpOn)
+{
+    WriteSettings([](QVXStravoRegistry& settings) { settings.nHardwareType = 30; });
+    CStravoApp app(Options());
+    ASSERT_TRUE(app.Startup());
+    app.GetHardware().SetEnvironment(24.0, 741.0, 40.0);
+    app.GetHardware().SetSwitch(IOSW_GXVacuum, true);
+    double temperature = 0.0, pressure = 0.0, humidity = 0.0;
+    app.ReadAmbientConditions(nullptr, temperature, pressure, humidity);
+    EXPECT_DOUBLE_EQ(temperature, 24.0);
+    EXPECT_DOUBLE_EQ(pressure, 741.0);
+    EXPECT_DOUBLE_EQ(humidity, 40.0);
+    EXPECT_TRUE(app.GetHardware().GetSwitchState(IOSW_GXVacuum));
+    app.ExitInstance();
+}
+
+TEST_F(CStravoAppTest, WithoutAnInstrumentZeroingAndReadingSayCommunicationError)
+{
+    CStravoApp app(Options());
+    ASSERT_TRUE(app.Startup());
+    const size_t startMessages = m_messages.BoxTexts().size();
+    double temperature = 1.0, pressure = 2.0, humidity = 3.0;
+    app.ReadAmbientConditions(nullptr, temperature, pressure, humidity);
+    app.ZeroFlow(nullptr);
+    EXPECT_EQ(MessagesSince(startMessages),
+              (std::vector<std::string>{"Communication Error", "Communication Error"}));
+    EXPECT_EQ(temperature, 1.0);
+    EXPECT_EQ(pressure, 2.0);
+    EXPECT_EQ(humidity, 3.0);
+    app.ExitInstance();
+}
+
+TEST_F(CStravoAppTest, ADatabaseOfAnotherVersionEndsTheStart)
+{
+    WriteSettings([](QVXStravoRegistry& settings) { settings.nHardwareType = 30; });
+    {
+        CStravoApp app(Options());
+        ASSERT_TRUE(app.Startup());
+        ASSERT_TRUE(
+            app.GetDataStore().GetPatientDatabase()->ExecuteScript("UPDATE Version SET VersionID = 500"));
+        app.ExitInstance();
+    }
+    m_instruments.requests->clear();
+    CStravoApp app(Options());
+    const size_t startMessages = m_messages.BoxTexts().size();
+    EXPECT_FALSE(app.Startup());
+    EXPECT_EQ(MessagesSince(startMessages),
+              std::vector<std::string>{"The database does not have the correct version."});
+    // The analyzer was attached before the database was tried.
+    ASSERT_FALSE(m_instruments.requests->empty());
+    EXPECT_EQ(m_instruments.requests->front().type, 30);
+    EXPECT_FALSE(app.GetDataStore().IsOpened());
+    app.ExitInstance();
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "QVXVKTR.h"
+#include "QVXVKTRBoss.h"
+#include "QVXVKTRDefs.h"
+
+#include <array>
+#include <memory>
+#include <vector>
+
+// An instrument that answers without hardware: it connects, keeps switch
+// states and reports the type it was made as.
+class QVXFakeInstrument : public QVXVKTR
+{
+public:
+    QVXFakeInstrument(HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) : QVXVKTR(type, port, index) {}
+
+    bool Connect() override { return true; }
+    bool IsConnected() const override { return true; }
+    bool Disconnect() override { return true; }
+    bool HasEnvSensor(int) const override { return false; }
+    bool ReadEnvironment(double&, double&, double&) override { return false; }
+    int GetDeviceSampleRate() const override { return 100; }
+    int GetSampleFrequency() const override { return 100; }
+    void SetSampleFrequency(int) override {}
+    bool IsSampling() const override { return false; }
+    void StopSampling() override {}
+    void DeactivateChannels() override {}
+    bool HasSwitch(int switchId) const override
+    {
+        return switchId == IOSW_GXVacuum || switchId == IOSW_ZeroFlow;
+    }
+    bool GetSwitchState(int switchId) override { return switchId < 64 && switches[size_t(switchId)]; }
+    bool SetSwitch(int switchId, bool on) override
+    {
+        if (switchId >= 64)
+            return false;
+        switches[size_t(switchId)] = on;
+        return true;
+    }
+
+    std::array<bool, 64> switches{};
+};
+
+// Makes fake instruments and records what was asked for; the main
+// instrument can report another type than the settings name.
+struct QVXFakeInstrumentMaker
+{
+    struct Request
+    {
+        int type;
+        int port;
+    };
+    std::shared_ptr<std::vector<Request>> requests = std::make_shared<std::vector<Request>>();
+    int reportedMainType = 0;
+
+    QVXVKTRMaker Maker() const
+    {
+        auto log = requests;
+        const int mainType = reportedMainType;
+        return
+            [log, mainType](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) -> std::unique_ptr<QVXVKTR>
+        {
+            log->push_back({int(type), int(port)});
+            if (int(type) == 0)
+                return nullptr;
+            const bool mainInstrument = index == 0 && mainType != 0;
+            return std::make_unique<QVXFakeInstrument>(mainInstrument ? HARDWARE_TYPE(mainType) : type, port,
+                                                       index);
+        };
+    }
+};
