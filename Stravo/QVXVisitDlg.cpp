@@ -12,6 +12,7 @@
 #include "QVXVisit.h"
 #include "QVXVisitInfoAPnl.h"
 #include "QVXVisitInfoBPnl.h"
+#include "QVXWaitCursor.h"
 
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -64,15 +65,6 @@ const char* const UNAVAILABLE[QVXVisitDlg::ScreenCount] = {
     "The NICO test is not available in this version.",
     "The reports are not available in this version.",
     "The primary-care report is not available in this version.",
-};
-
-class WaitCursor
-{
-public:
-    WaitCursor() { QVXShowWaitCursor(true); }
-    ~WaitCursor() { QVXShowWaitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
 };
 } // namespace
 
@@ -246,7 +238,7 @@ void QVXVisitDlg::NextPage()
 
 bool QVXVisitDlg::SaveVisit()
 {
-    WaitCursor waiting;
+    QVXWaitCursor waiting;
     if (!m_patientPage->SaveFields())
         return false;
     if (!m_conditionsPage->SaveFields())
@@ -274,7 +266,7 @@ bool QVXVisitDlg::SaveVisit()
 
 bool QVXVisitDlg::StorePatientAndVisit()
 {
-    WaitCursor waiting;
+    QVXWaitCursor waiting;
     QVXPatient* patient = m_context.patient;
     QVXVisit* visit = m_context.visit;
     if (m_context.dataStore == nullptr)

@@ -21,6 +21,7 @@
 #include "QVXVTKSpreadSheet.h"
 #include "QVXVisit.h"
 #include "QVXVisitLogEntry.h"
+#include "QVXWaitCursor.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -37,16 +38,6 @@ constexpr unsigned int SlideTimerId = 1;
 constexpr int SlideIntervalMs = 1;
 // The visit log's entry type for a protocol stage.
 constexpr int VisitLogStageEntry = 1;
-
-// Shows the wait cursor for as long as it lives.
-class WaitCursor
-{
-public:
-    WaitCursor() { QVXShowWaitCursor(true); }
-    ~WaitCursor() { QVXShowWaitCursor(false); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
 
 QVXOleDateTime LocalNow()
 {
@@ -271,7 +262,7 @@ void QVXVisitListDlg::LoadVisitList()
     QVXPatientVisitCollection* list = m_services.patientVisits;
     if (list == nullptr || m_services.dataStore == nullptr)
         return;
-    WaitCursor waiting;
+    QVXWaitCursor waiting;
     QVXStatusDlg status(this);
     status.SetText("\nLoading the visit list ...", QVXStatusDlg::AlignCenter);
     list->Clear();
@@ -294,7 +285,7 @@ void QVXVisitListDlg::FillGrid()
 {
     const QVXPatientVisitCollection* list = m_services.patientVisits;
     const int count = list == nullptr ? 0 : list->GetCount();
-    WaitCursor waiting;
+    QVXWaitCursor waiting;
     QVXVTKSpreadModel& sheet = m_grid->Sheet();
     sheet.SetReDraw(false);
     sheet.SetMaxRows(count);
@@ -352,7 +343,7 @@ void QVXVisitListDlg::SelectRowPatient()
     if (row < 1)
         return;
 
-    WaitCursor waiting;
+    QVXWaitCursor waiting;
     patient.GetKey().SetKey(CellText(ColumnPatientKey, row).toStdString());
     const int32_t wantedVisitId = CellText(ColumnVisitID, row).toInt();
     QVXVisitsCollection& visits = m_services.patientFile->GetVisits();
