@@ -48,33 +48,19 @@ QVX_SIM_EXPORT int32_t Reset()
 QVX_SIM_EXPORT int32_t SetLoad(int32_t watts)
 {
     NoteCall("SetLoad %d", watts);
-    std::lock_guard<std::mutex> lock(Sim().mutex);
-    Sim().value0 = watts;
-    return 1;
+    return SetValue(&SimDriver::value0, watts);
 }
 
 QVX_SIM_EXPORT int32_t GetLoad()
 {
     NoteCall("GetLoad");
-    int32_t watts = 0;
-    {
-        std::lock_guard<std::mutex> lock(Sim().mutex);
-        watts = Sim().value0;
-    }
-    PostReading(QVX_ERGOMETER_LOAD_READING, watts);
-    return 1;
+    return RequestReading(&SimDriver::value0, QVX_ERGOMETER_LOAD_READING);
 }
 
 QVX_SIM_EXPORT int32_t GetRPM()
 {
     NoteCall("GetRPM");
-    int32_t rpm = 0;
-    {
-        std::lock_guard<std::mutex> lock(Sim().mutex);
-        rpm = Sim().value1;
-    }
-    PostReading(QVX_ERGOMETER_CADENCE_READING, rpm);
-    return 1;
+    return RequestReading(&SimDriver::value1, QVX_ERGOMETER_CADENCE_READING);
 }
 
 QVX_SIM_EXPORT int32_t GetMinMaxWatt()

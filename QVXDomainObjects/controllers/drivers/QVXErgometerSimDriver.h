@@ -75,6 +75,26 @@ void PostReading(uint32_t message, int32_t value)
         Post(message, 0, value);
 }
 
+// A set-point command: keeps the value in one of the two channels.
+int32_t SetValue(int32_t SimDriver::*channel, int32_t value)
+{
+    std::lock_guard<std::mutex> lock(Sim().mutex);
+    Sim().*channel = value;
+    return 1;
+}
+
+// A reading request: answers the channel's value as a posted reading.
+int32_t RequestReading(int32_t SimDriver::*channel, uint32_t message)
+{
+    int32_t value = 0;
+    {
+        std::lock_guard<std::mutex> lock(Sim().mutex);
+        value = Sim().*channel;
+    }
+    PostReading(message, value);
+    return 1;
+}
+
 int32_t ReadSerialRecord(const uint8_t* record)
 {
     if (record == nullptr)

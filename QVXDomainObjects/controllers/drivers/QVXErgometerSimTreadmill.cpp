@@ -43,41 +43,25 @@ QVX_SIM_EXPORT int32_t Reset()
 QVX_SIM_EXPORT int32_t SetSpeed(int32_t speed)
 {
     NoteCall("SetSpeed %d", speed);
-    std::lock_guard<std::mutex> lock(Sim().mutex);
-    Sim().value0 = speed;
-    return 1;
+    return SetValue(&SimDriver::value0, speed);
 }
 
 QVX_SIM_EXPORT int32_t GetSpeed()
 {
     NoteCall("GetSpeed");
-    int32_t speed = 0;
-    {
-        std::lock_guard<std::mutex> lock(Sim().mutex);
-        speed = Sim().value0;
-    }
-    PostReading(QVX_ERGOMETER_SPEED_READING, speed);
-    return 1;
+    return RequestReading(&SimDriver::value0, QVX_ERGOMETER_SPEED_READING);
 }
 
 QVX_SIM_EXPORT int32_t SetElevation(int32_t grade)
 {
     NoteCall("SetElevation %d", grade);
-    std::lock_guard<std::mutex> lock(Sim().mutex);
-    Sim().value1 = grade;
-    return 1;
+    return SetValue(&SimDriver::value1, grade);
 }
 
 QVX_SIM_EXPORT int32_t GetElevation()
 {
     NoteCall("GetElevation");
-    int32_t grade = 0;
-    {
-        std::lock_guard<std::mutex> lock(Sim().mutex);
-        grade = Sim().value1;
-    }
-    PostReading(QVX_ERGOMETER_GRADE_READING, grade);
-    return 1;
+    return RequestReading(&SimDriver::value1, QVX_ERGOMETER_GRADE_READING);
 }
 
 #ifndef QVX_SIM_WITHOUT_MINMAX_SPEED
