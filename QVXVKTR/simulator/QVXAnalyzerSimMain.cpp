@@ -1,7 +1,7 @@
 // The simulated cart: a USB analyzer on a pseudo-terminal. It prints the
 // slave device path; point the analyzer's port setting at that path.
 //
-//   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas]
+//   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas|mvv|svc|syringe]
 //                  [--nvram-mask <byte>]
 #include "QVXAnalyzerSimulator.h"
 
@@ -24,8 +24,10 @@ void StopOnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas] "
-                         "[--nvram-mask <byte>]\n");
+    std::fprintf(
+        stderr,
+        "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas|mvv|svc|syringe] "
+        "[--nvram-mask <byte>]\n");
     return 2;
 }
 } // namespace
