@@ -38,6 +38,15 @@ double QVXAnalyzerScenario::SyringeStrokeEnd() const
 
 namespace
 {
+// Breathing in and out again of the tidal volume every period, from the
+// lowest volume at t = 0 (expiration, volume rising, first).
+void SineBreathing(QVXAnalyzerSignals& signals, double tidalVolume, double period, double t)
+{
+    const double omega = 2.0 * std::numbers::pi / period;
+    signals.flowLps = tidalVolume * omega / 2.0 * std::sin(omega * t);
+    signals.volumeL = tidalVolume / 2.0 * (1.0 - std::cos(omega * t));
+}
+
 // A movement of the given volume over the duration, half a sine of flow;
 // s is the time since it began, inside [0, duration).
 void HalfSineMove(QVXAnalyzerSignals& signals, double startVolume, double volume, double duration, double s)
@@ -56,13 +65,9 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
     case Kind::RoomAirAtRest:
         break;
     case Kind::TidalBreathing:
-    {
         // Expiration in the first half of each breath.
-        const double omega = 2.0 * std::numbers::pi / BREATH_PERIOD;
-        signals.flowLps = TIDAL_VOLUME * omega / 2.0 * std::sin(omega * t);
-        signals.volumeL = TIDAL_VOLUME / 2.0 * (1.0 - std::cos(omega * t));
+        SineBreathing(signals, TIDAL_VOLUME, BREATH_PERIOD, t);
         break;
-    }
     case Kind::ForcedExpiration:
     {
         const double blast = PEAK_TIME - RISE_TIME;
@@ -81,23 +86,15 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
         break;
     }
     case Kind::MaximalVentilation:
-    {
-        const double omega = 2.0 * std::numbers::pi / MVV_BREATH_PERIOD;
-        signals.flowLps = MVV_TIDAL_VOLUME * omega / 2.0 * std::sin(omega * t);
-        signals.volumeL = MVV_TIDAL_VOLUME / 2.0 * (1.0 - std::cos(omega * t));
+        SineBreathing(signals, MVV_TIDAL_VOLUME, MVV_BREATH_PERIOD, t);
         break;
-    }
     case Kind::SlowVitalCapacity:
     {
         const double lowest = SVC_TIDAL_VOLUME - SVC_INSPIRATORY_CAPACITY;
         if (t < 0.0)
             break;
         if (t < SvcInspirationStart())
-        {
-            const double omega = 2.0 * std::numbers::pi / SVC_TIDAL_PERIOD;
-            signals.flowLps = SVC_TIDAL_VOLUME * omega / 2.0 * std::sin(omega * t);
-            signals.volumeL = SVC_TIDAL_VOLUME / 2.0 * (1.0 - std::cos(omega * t));
-        }
+            SineBreathing(signals, SVC_TIDAL_VOLUME, SVC_TIDAL_PERIOD, t);
         else if (t < SvcExpirationStart())
             HalfSineMove(signals, SVC_TIDAL_VOLUME, -SVC_INSPIRATORY_CAPACITY, SVC_INSPIRATION_TIME,
                          t - SvcInspirationStart());
@@ -125,10 +122,8 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
     {
         // One breath: expiration (first half) carries alveolar gas after
         // the dead space, inspiration brings room air back.
-        const double omega = 2.0 * std::numbers::pi / BREATH_PERIOD;
         const double phase = std::fmod(t, BREATH_PERIOD);
-        signals.flowLps = TIDAL_VOLUME * omega / 2.0 * std::sin(omega * t);
-        signals.volumeL = TIDAL_VOLUME / 2.0 * (1.0 - std::cos(omega * t));
+        SineBreathing(signals, TIDAL_VOLUME, BREATH_PERIOD, t);
         if (phase < BREATH_PERIOD / 2.0)
         {
             // The alveolar share rises over the first quarter of the expiration.

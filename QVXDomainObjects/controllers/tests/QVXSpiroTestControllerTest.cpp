@@ -235,3 +235,25 @@ TEST(QVXSpiroTestControllerZeroing, AZeroingDueWhileWaitingIsReportedAndThePromp
     const auto& writes = sims.made.at(0)->switchWrites;
     EXPECT_NE(std::find(writes.begin(), writes.end(), std::make_pair(0, true)), writes.end());
 }
+
+TEST_F(QVXSpiroTestControllerTest, AnAnalyzerThatGoesAwayEndsTheThreadWithACommunicationTimeout)
+{
+    // A short wait keeps the test quick; the rule is the same.
+    controller.SetDataTimeoutMs(300);
+    Start(true);
+    ASSERT_TRUE(window.WaitForStatus({0, 32}));
+    controller.PostThreadCommand(COMMAND_START, 0);
+    ASSERT_TRUE(window.WaitForDataReady(50));
+    cart.StopFeeding();
+    cart.Simulator().Disappear();
+    ASSERT_TRUE(controllertests::WaitingWindow::WaitForThreadEnd(controller));
+    // The manoeuvre is dropped at the first timeout, the next wait ends the
+    // thread at its own.
+    std::vector<int> codes;
+    for (const Status& status : window.Statuses())
+        codes.push_back(status.first);
+    EXPECT_EQ(codes, (std::vector<int>{6, 0, 12, 12, 24, 0, 24}));
+    EXPECT_EQ(window.Count({8, 0}), 0);
+    EXPECT_EQ(window.Count({9, 0}), 0);
+    EXPECT_FALSE(cart.Boss().IsSampling());
+}
