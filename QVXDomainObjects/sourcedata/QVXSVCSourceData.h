@@ -74,6 +74,9 @@ public:
     // No turning point after the time is detected any more, and the rows
     // already found after it are dropped; the points stay in the trace.
     void SetEndTidalTime(double time);
+    // The acquisition's name for the same limit: points after the time no
+    // longer count as breaths.
+    void SetBreathEndTime(double time) { SetEndTidalTime(time); }
     // At least four peaks.
     bool HasEnoughBreaths() const;
 
@@ -82,8 +85,13 @@ public:
     double GetSwitchInTime() const { return m_switchInTime; }
     void SetSwitchInTime(double time) { m_switchInTime = time; }
     double GetPeakVolumeThreshold() const { return m_peakVolumeThreshold; }
+    // The fall below the running maximum that confirms a peak; 0 confirms
+    // it at the first sample that does not rise. Clear restores 0.1.
+    void SetPeakVolumeThreshold(double threshold) { m_peakVolumeThreshold = threshold; }
     double GetValleyVolumeThreshold() const { return m_valleyVolumeThreshold; }
     int32_t GetPeakCount() const { return m_peakCount; }
+    // One breath per confirmed peak, at most MAX_TURNING_POINTS.
+    int32_t GetBreathCount() const { return m_peakCount; }
     int32_t GetValleyCount() const { return m_valleyCount; }
     // Trace index of valley row i; -1 outside the rows in use.
     int GetValleyIndex(int i) const;

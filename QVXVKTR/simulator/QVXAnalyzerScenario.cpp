@@ -13,10 +13,49 @@ bool QVXAnalyzerScenario::FromName(const std::string& name, Kind& kind)
         kind = Kind::ForcedExpiration;
     else if (name == "gas")
         kind = Kind::GasExchangeBreath;
+    else if (name == "mvv")
+        kind = Kind::MaximalVentilation;
+    else if (name == "svc")
+        kind = Kind::SlowVitalCapacity;
+    else if (name == "syringe")
+        kind = Kind::SyringeStroke;
     else
         return false;
     return true;
 }
+
+QVXAnalyzerScenario QVXAnalyzerScenario::SyringeStrokeAt(double meanFlowLps)
+{
+    QVXAnalyzerScenario scenario(Kind::SyringeStroke);
+    scenario.m_strokeMeanFlow = meanFlowLps;
+    return scenario;
+}
+
+double QVXAnalyzerScenario::SyringeStrokeEnd() const
+{
+    return SyringeStrokeStart() + SYRINGE_VOLUME / std::fabs(m_strokeMeanFlow);
+}
+
+namespace
+{
+// Breathing in and out again of the tidal volume every period, from the
+// lowest volume at t = 0 (expiration, volume rising, first).
+void SineBreathing(QVXAnalyzerSignals& signals, double tidalVolume, double period, double t)
+{
+    const double omega = 2.0 * std::numbers::pi / period;
+    signals.flowLps = tidalVolume * omega / 2.0 * std::sin(omega * t);
+    signals.volumeL = tidalVolume / 2.0 * (1.0 - std::cos(omega * t));
+}
+
+// A movement of the given volume over the duration, half a sine of flow;
+// s is the time since it began, inside [0, duration).
+void HalfSineMove(QVXAnalyzerSignals& signals, double startVolume, double volume, double duration, double s)
+{
+    const double angle = std::numbers::pi * s / duration;
+    signals.flowLps = volume / 2.0 * std::numbers::pi / duration * std::sin(angle);
+    signals.volumeL = startVolume + volume / 2.0 * (1.0 - std::cos(angle));
+}
+} // namespace
 
 QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
 {
@@ -26,13 +65,9 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
     case Kind::RoomAirAtRest:
         break;
     case Kind::TidalBreathing:
-    {
         // Expiration in the first half of each breath.
-        const double omega = 2.0 * std::numbers::pi / BREATH_PERIOD;
-        signals.flowLps = TIDAL_VOLUME * omega / 2.0 * std::sin(omega * t);
-        signals.volumeL = TIDAL_VOLUME / 2.0 * (1.0 - std::cos(omega * t));
+        SineBreathing(signals, TIDAL_VOLUME, BREATH_PERIOD, t);
         break;
-    }
     case Kind::ForcedExpiration:
     {
         const double blast = PEAK_TIME - RISE_TIME;
@@ -50,14 +85,45 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
         signals.volumeL = PEAK_FLOW * (RISE_TIME / 2.0 + DECAY_TIME_CONSTANT * (1.0 - decay));
         break;
     }
+    case Kind::MaximalVentilation:
+        SineBreathing(signals, MVV_TIDAL_VOLUME, MVV_BREATH_PERIOD, t);
+        break;
+    case Kind::SlowVitalCapacity:
+    {
+        const double lowest = SVC_TIDAL_VOLUME - SVC_INSPIRATORY_CAPACITY;
+        if (t < 0.0)
+            break;
+        if (t < SvcInspirationStart())
+            SineBreathing(signals, SVC_TIDAL_VOLUME, SVC_TIDAL_PERIOD, t);
+        else if (t < SvcExpirationStart())
+            HalfSineMove(signals, SVC_TIDAL_VOLUME, -SVC_INSPIRATORY_CAPACITY, SVC_INSPIRATION_TIME,
+                         t - SvcInspirationStart());
+        else if (t < SvcEnd())
+            HalfSineMove(signals, lowest, SVC_VITAL_CAPACITY, SVC_EXPIRATION_TIME, t - SvcExpirationStart());
+        else
+            signals.volumeL = lowest + SVC_VITAL_CAPACITY;
+        break;
+    }
+    case Kind::SyringeStroke:
+    {
+        const double direction = m_strokeMeanFlow < 0.0 ? -1.0 : 1.0;
+        const double fillEnd = SYRINGE_FILL_START + SYRINGE_FILL_TIME;
+        if (t >= SYRINGE_FILL_START && t < fillEnd)
+            HalfSineMove(signals, 0.0, -direction * SYRINGE_VOLUME, SYRINGE_FILL_TIME,
+                         t - SYRINGE_FILL_START);
+        else if (t >= fillEnd && t < SyringeStrokeStart())
+            signals.volumeL = -direction * SYRINGE_VOLUME;
+        else if (t >= SyringeStrokeStart() && t < SyringeStrokeEnd())
+            HalfSineMove(signals, -direction * SYRINGE_VOLUME, direction * SYRINGE_VOLUME,
+                         SyringeStrokeEnd() - SyringeStrokeStart(), t - SyringeStrokeStart());
+        break;
+    }
     case Kind::GasExchangeBreath:
     {
         // One breath: expiration (first half) carries alveolar gas after
         // the dead space, inspiration brings room air back.
-        const double omega = 2.0 * std::numbers::pi / BREATH_PERIOD;
         const double phase = std::fmod(t, BREATH_PERIOD);
-        signals.flowLps = TIDAL_VOLUME * omega / 2.0 * std::sin(omega * t);
-        signals.volumeL = TIDAL_VOLUME / 2.0 * (1.0 - std::cos(omega * t));
+        SineBreathing(signals, TIDAL_VOLUME, BREATH_PERIOD, t);
         if (phase < BREATH_PERIOD / 2.0)
         {
             // The alveolar share rises over the first quarter of the expiration.

@@ -21,17 +21,26 @@ class QVXAnalyzerScenario
 public:
     enum class Kind
     {
-        RoomAirAtRest,     // no flow, room air
-        TidalBreathing,    // sine breathing, 0.5 L at 15 breaths a minute
-        ForcedExpiration,  // a rise to the peak flow, then an exponential decay
-        GasExchangeBreath, // one tidal breath with expired O2 and CO2
+        RoomAirAtRest,      // no flow, room air
+        TidalBreathing,     // sine breathing, 0.5 L at 15 breaths a minute
+        ForcedExpiration,   // a rise to the peak flow, then an exponential decay
+        GasExchangeBreath,  // one tidal breath with expired O2 and CO2
+        MaximalVentilation, // deep fast breathing from the first sample on
+        SlowVitalCapacity,  // tidal breaths, a maximal inspiration, a slow full expiration
+        SyringeStroke,      // a calibration syringe filled, then emptied through the sensor
     };
 
     explicit QVXAnalyzerScenario(Kind kind = Kind::RoomAirAtRest) : m_kind(kind) {}
-    // "rest", "tidal", "forced" or "gas"; false for another name.
+    // One stroke of the syringe whose emptying has the mean flow given:
+    // positive pushes it out through the sensor (expiratory), negative
+    // draws it in (inspiratory); it is first filled the other way.
+    static QVXAnalyzerScenario SyringeStrokeAt(double meanFlowLps);
+    // "rest", "tidal", "forced", "gas", "mvv", "svc" or "syringe" (a stroke
+    // at SYRINGE_MEAN_FLOW); false for another name.
     static bool FromName(const std::string& name, Kind& kind);
 
     Kind GetKind() const { return m_kind; }
+    double GetStrokeMeanFlow() const { return m_strokeMeanFlow; }
     QVXAnalyzerSignals At(double timeSeconds) const;
 
     // The forced expiration: no flow before the blast, a linear rise over
@@ -50,6 +59,52 @@ public:
     static constexpr double END_TIDAL_O2 = 15.5;
     static constexpr double END_TIDAL_CO2 = 5.2;
 
+    // Maximal voluntary ventilation: volume MVV_TIDAL_VOLUME / 2 x (1 - cos
+    // wt), w = 2 pi / MVV_BREATH_PERIOD, from the lowest volume at t = 0.
+    // 40 breaths a minute of 1.5 L: 60 L/min, peak flow 0.75 w = 3.14 L/s.
+    static constexpr double MVV_TIDAL_VOLUME = 1.5;
+    static constexpr double MVV_BREATH_PERIOD = 1.5;
+
+    // Slow vital capacity (on the volume trace expiration makes the volume
+    // rise), from the end of a tidal inspiration at 0 L:
+    // - tidal breaths of SVC_TIDAL_PERIOD, VT / 2 x (1 - cos wt), whose
+    //   SVC_TIDAL_BREATHS peaks at SVC_TIDAL_VOLUME are the end-expiratory
+    //   level; the last peak ends the tidal breathing;
+    // - a maximal inspiration of SVC_INSPIRATORY_CAPACITY from there over
+    //   SVC_INSPIRATION_TIME, half a cosine: -IC / 2 x (1 - cos(pi s / D));
+    // - a slow expiration of SVC_VITAL_CAPACITY over SVC_EXPIRATION_TIME,
+    //   half a cosine, ending the expiratory reserve volume (VC - IC) above
+    //   the end-expiratory level;
+    // - no flow after it.
+    // Peak flows: tidal 0.94 L/s, inspiration 2.2 L/s, expiration 1.05 L/s.
+    static constexpr int SVC_TIDAL_BREATHS = 5;
+    static constexpr double SVC_TIDAL_PERIOD = 2.0;
+    static constexpr double SVC_TIDAL_VOLUME = 0.6;
+    static constexpr double SVC_INSPIRATORY_CAPACITY = 2.8;
+    static constexpr double SVC_INSPIRATION_TIME = 2.0;
+    static constexpr double SVC_VITAL_CAPACITY = 4.0;
+    static constexpr double SVC_EXPIRATION_TIME = 6.0;
+    static constexpr double SvcInspirationStart() { return (SVC_TIDAL_BREATHS - 0.5) * SVC_TIDAL_PERIOD; }
+    static constexpr double SvcExpirationStart() { return SvcInspirationStart() + SVC_INSPIRATION_TIME; }
+    static constexpr double SvcEnd() { return SvcExpirationStart() + SVC_EXPIRATION_TIME; }
+
+    // A calibration syringe stroke, each movement half a sine of flow:
+    // still until SYRINGE_FILL_START, filled over SYRINGE_FILL_TIME (flow
+    // against the stroke's direction), still for SYRINGE_PAUSE, then
+    // emptied over SYRINGE_VOLUME / |mean flow| (peak flow pi / 2 x the
+    // mean), still after it. The volume follows the flow from 0.
+    static constexpr double SYRINGE_VOLUME = 3.0;
+    static constexpr double SYRINGE_MEAN_FLOW = 1.0;
+    static constexpr double SYRINGE_FILL_START = 0.5;
+    static constexpr double SYRINGE_FILL_TIME = 2.0;
+    static constexpr double SYRINGE_PAUSE = 0.5;
+    static constexpr double SyringeStrokeStart()
+    {
+        return SYRINGE_FILL_START + SYRINGE_FILL_TIME + SYRINGE_PAUSE;
+    }
+    double SyringeStrokeEnd() const;
+
 private:
     Kind m_kind;
+    double m_strokeMeanFlow = SYRINGE_MEAN_FLOW;
 };

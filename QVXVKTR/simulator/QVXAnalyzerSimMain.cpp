@@ -4,7 +4,7 @@
 // of this data home ($QVX_HOME), so a workstation reads them back as they
 // are.
 //
-//   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas]
+//   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas|mvv|svc|syringe]
 //                  [--nvram-mask <byte>]
 #include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimulator.h"
@@ -28,8 +28,10 @@ void StopOnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas] "
-                         "[--nvram-mask <byte>]\n");
+    std::fprintf(
+        stderr,
+        "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas|mvv|svc|syringe] "
+        "[--nvram-mask <byte>]\n");
     return 2;
 }
 } // namespace

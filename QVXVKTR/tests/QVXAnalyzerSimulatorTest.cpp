@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <numbers>
 
 TEST(QVXAnalyzerSimulatorTest, ScenarioVolumesAreTheIntegralsOfTheirFlows)
 {
@@ -27,6 +29,54 @@ TEST(QVXAnalyzerSimulatorTest, ScenarioVolumesAreTheIntegralsOfTheirFlows)
                     (QVXAnalyzerScenario::RISE_TIME / 2 + QVXAnalyzerScenario::DECAY_TIME_CONSTANT),
                 1e-9);
     EXPECT_DOUBLE_EQ(forced.At(QVXAnalyzerScenario::PEAK_TIME).flowLps, QVXAnalyzerScenario::PEAK_FLOW);
+}
+
+TEST(QVXAnalyzerSimulatorTest, SpirometryManoeuvresFollowTheirFlowsToTheirValuesOnPaper)
+{
+    using Scenario = QVXAnalyzerScenario;
+    struct Case
+    {
+        const char* name;
+        Scenario scenario;
+        double endTime;
+        double lowest;
+        double last;
+    };
+    const Case cases[] = {
+        {"mvv", Scenario(Scenario::Kind::MaximalVentilation), 3.0 * Scenario::MVV_BREATH_PERIOD, 0.0, 0.0},
+        {"svc", Scenario(Scenario::Kind::SlowVitalCapacity), Scenario::SvcEnd() + 1.0,
+         Scenario::SVC_TIDAL_VOLUME - Scenario::SVC_INSPIRATORY_CAPACITY,
+         Scenario::SVC_TIDAL_VOLUME - Scenario::SVC_INSPIRATORY_CAPACITY + Scenario::SVC_VITAL_CAPACITY},
+        {"expiratory stroke", Scenario::SyringeStrokeAt(1.0), 7.0, -Scenario::SYRINGE_VOLUME, 0.0},
+        {"inspiratory stroke", Scenario::SyringeStrokeAt(-0.25), 16.0, 0.0, 0.0},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        const double step = 0.0001;
+        double volume = 0.0;
+        double lowest = 0.0;
+        for (double t = 0.0; t < test.endTime; t += step)
+        {
+            volume += step * (test.scenario.At(t).flowLps + test.scenario.At(t + step).flowLps) / 2.0;
+            ASSERT_NEAR(volume, test.scenario.At(t + step).volumeL, 1e-4) << t;
+            lowest = std::min(lowest, volume);
+        }
+        EXPECT_NEAR(lowest, test.lowest, 1e-6);
+        EXPECT_NEAR(test.scenario.At(test.endTime).volumeL, test.last, 1e-12);
+    }
+    // The last tidal peak is the end-expiratory level; the MVV breath peaks
+    // at half a period; the inspiratory stroke draws
+    // 3 L after filling with 3 L, emptying over 12 s.
+    EXPECT_DOUBLE_EQ(Scenario(Scenario::Kind::SlowVitalCapacity).At(Scenario::SvcInspirationStart()).volumeL,
+                     0.6);
+    EXPECT_DOUBLE_EQ(Scenario(Scenario::Kind::MaximalVentilation).At(0.75).volumeL, 1.5);
+    EXPECT_DOUBLE_EQ(Scenario::SyringeStrokeAt(-0.25).SyringeStrokeEnd(), 15.0);
+    EXPECT_NEAR(Scenario::SyringeStrokeAt(-0.25).At(3.0).volumeL, 3.0, 1e-12);
+    EXPECT_NEAR(Scenario::SyringeStrokeAt(1.0).At(4.5).flowLps, 3.0 * std::numbers::pi / 6.0, 1e-12);
+    QVXAnalyzerScenario::Kind kind{};
+    EXPECT_TRUE(QVXAnalyzerScenario::FromName("syringe", kind));
+    EXPECT_EQ(kind, QVXAnalyzerScenario::Kind::SyringeStroke);
 }
 
 TEST(QVXAnalyzerSimulatorTest, GasBreathCarriesAlveolarGasOnlyWhileBreathingOut)

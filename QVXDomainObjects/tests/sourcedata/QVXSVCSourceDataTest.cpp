@@ -150,6 +150,43 @@ TEST(QVXSVCSourceData, SetEndTidalTimeDropsTheRowsAfterIt)
     EXPECT_EQ(data.GetBreathIndex(0), -1);
 }
 
+TEST(QVXSVCSourceData, AZeroPeakMarginCountsABreathAtItsFirstFallingSampleUntilClear)
+{
+    // The fall of 0.05 after the peak at point 2 is a ripple with the
+    // default margin and a breath without one.
+    const std::vector<double> volumes = {1.0, 1.3, 1.5, 1.45};
+    QVXSVCSourceData data;
+    Record(data, volumes);
+    EXPECT_EQ(data.GetBreathCount(), 0);
+
+    data.Clear();
+    data.SetPeakVolumeThreshold(0.0);
+    Record(data, volumes);
+    EXPECT_EQ(data.GetBreathCount(), 1);
+    EXPECT_EQ(data.GetBreathIndex(0), 2);
+
+    data.Clear();
+    EXPECT_EQ(data.GetPeakVolumeThreshold(), 0.1);
+    Record(data, volumes);
+    EXPECT_EQ(data.GetBreathCount(), 0);
+}
+
+TEST(QVXSVCSourceData, BreathEndTimeDropsLaterBreathsAndIgnoresLaterPoints)
+{
+    QVXSVCSourceData data;
+    Record(data, FIVE_PEAKS);
+    data.SetBreathEndTime(4.0);
+    EXPECT_EQ(data.GetBreathCount(), 2);
+    EXPECT_EQ(data.GetEndTidalTime(), 4.0);
+    // Another full breath after the time is not counted.
+    synthetic::AppendTo(data, {3.0, 1.0}, {11.0, 12.0});
+    EXPECT_EQ(data.GetBreathCount(), 2);
+
+    data.Clear();
+    Record(data, FIVE_PEAKS);
+    EXPECT_EQ(data.GetBreathCount(), 5) << "Clear lifts the limit";
+}
+
 TEST(QVXSVCSourceData, TidalAveragesSkipPeaksAtTheMaximum)
 {
     QVXSVCSourceData data;

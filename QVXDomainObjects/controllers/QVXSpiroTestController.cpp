@@ -1,0 +1,262 @@
+#include "QVXSpiroTestController.h"
+
+#include "QVXAssert.h"
+#include "QVXCalibrationRecord.h"
+#include "QVXPatient.h"
+#include "QVXSVCEffort.h"
+#include "QVXVKTRBoss.h"
+#include "QVXVKTRDefs.h"
+#include "QVXVisit.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr int SAMPLE_RATE_HZ = 100;
+constexpr double SECONDS_PER_SAMPLE = 0.01;
+constexpr int SAMPLES_PER_POINT = 4;
+
+constexpr int STATUS_WAITING = 0;
+constexpr int STATUS_INVALID_EFFORT = QVXTestController::STATUS_INVALID_EFFORT;
+constexpr int STATUS_EFFORT_FILLED = QVXTestController::STATUS_EFFORT_COMPLETE;
+constexpr int STATUS_FULL_BREATH_PROMPT = 11;
+constexpr int STATUS_MANEUVER_BEGINS = 12;
+constexpr int STATUS_FLOW_ZEROING = QVXTestController::STATUS_FLOW_ZEROING;
+
+constexpr int PARAMETER_SUCCEEDED = QVXTestController::PARAM_SUCCEEDED;
+constexpr int PARAMETER_FAILED = QVXTestController::PARAM_FAILED;
+constexpr int PARAMETER_UNDER_WAY = QVXTestController::PARAM_UNDER_WAY;
+constexpr int PARAMETER_ARMED = QVXTestController::PARAM_ARMED;
+constexpr int PARAMETER_BEGINS = QVXTestController::PARAM_BEGINS;
+constexpr int PARAMETER_TIDAL_PROMPT = 33;
+
+// What a command does to a running manoeuvre.
+enum class ManeuverEnd
+{
+    None,
+    Evaluate,
+    Restart,
+    Stop,
+    Abandon,
+};
+} // namespace
+
+QVXSpiroTestController::QVXSpiroTestController(QVXVKTRBoss* boss, QVXTestWindow* window)
+    : QVXTestController(boss, nullptr, window)
+{
+}
+
+QVXSpiroTestController::~QVXSpiroTestController()
+{
+    StopThread();
+}
+
+void QVXSpiroTestController::SetTestParameters(QVXVisit* visit, QVXSVCEffort* effort,
+                                               QVXCalibrationRecord* calibration, bool waitForCommand)
+{
+    m_visit = visit;
+    m_effort = effort;
+    m_calibration = calibration;
+    m_waitForCommand = waitForCommand;
+    m_testType = PF_TEST_TYPE_SVC;
+}
+
+void QVXSpiroTestController::Run()
+{
+    m_stopped = false;
+    if (!ConnectDevice(0))
+        return;
+    m_boss->StopSampling();
+    m_boss->DeactivateAllChannels();
+    m_boss->ResetAllSwitches();
+    const QVXPatient* patient = m_visit != nullptr ? m_visit->GetPatient() : nullptr;
+    ConfigureHardware(patient != nullptr && patient->GetSyringeFlag() != 0);
+    CheckCalibration(m_calibration != nullptr ? *m_calibration : QVXCalibrationRecord(),
+                     PF_TEST_TYPE(m_testType));
+
+    if (!WaitToStart(0))
+        return;
+    for (;;)
+    {
+        switch (m_testType)
+        {
+        case PF_TEST_TYPE_FVC:
+        case PF_TEST_TYPE_MVV:
+            break;
+        case PF_TEST_TYPE_SVC:
+            RunSVC();
+            break;
+        default:
+            QVX_REPORT("Invalid spiro test type: %d.", m_testType);
+            break;
+        }
+        if (m_stopped)
+            return;
+        if (!WaitToStart(ARMING_DELAY_AFTER_EFFORT))
+            return;
+    }
+}
+
+bool QVXSpiroTestController::WaitToStart(int armingDelaySamples)
+{
+    m_boss->SetSampleFrequency(SAMPLE_RATE_HZ);
+    m_boss->ActivateChannel(CHAN_Flow);
+    m_boss->ActivateChannel(CHAN_Volume);
+    m_boss->StartSampling();
+    const bool start = WaitForBreathing(armingDelaySamples, STATUS_WAITING);
+    m_boss->StopSampling();
+    return start;
+}
+
+bool QVXSpiroTestController::WaitForBreathing(int armingDelaySamples, int statusCode)
+{
+    ReportStatus(statusCode, PARAMETER_BEGINS);
+    m_sampleCounter = 0;
+    bool armed = false;
+    for (;;)
+    {
+        if (!WaitForData())
+            return false;
+        const double flow = m_boss->GetChannelValue(CHAN_Flow);
+        m_boss->DataAcknowledged();
+        ++m_sampleCounter;
+
+        if (!m_waitForCommand)
+        {
+            if (!armed && m_sampleCounter > armingDelaySamples)
+            {
+                ReportStatus(statusCode, PARAMETER_ARMED);
+                armed = true;
+            }
+            if (armed && std::fabs(flow) >= START_FLOW_LPS)
+                return true;
+        }
+
+        const int command = CheckStop();
+        if (command == COMMAND_START)
+            return true;
+        if (command == COMMAND_STOP)
+        {
+            m_stopped = true;
+            return false;
+        }
+        if ((command >= 5 && command <= 8) || command > COMMAND_ABANDON)
+            QVX_REPORT("Invalid spiro test status: %d.", command);
+        if (IsFlowZeroDue())
+            ZeroFlow();
+    }
+}
+
+void QVXSpiroTestController::ZeroFlow()
+{
+    m_boss->StopSampling();
+    const int code = GetLastStatusCode();
+    const int parameter = GetLastStatusParameter();
+    ReportStatus(STATUS_FLOW_ZEROING, PARAMETER_BEGINS);
+    const bool zeroed = m_boss->SetSwitch(IOSW_ZeroFlow, true);
+    ReportStatus(STATUS_FLOW_ZEROING, zeroed ? PARAMETER_SUCCEEDED : PARAMETER_FAILED);
+    ReportStatus(code, parameter);
+    m_boss->StartSampling();
+}
+
+void QVXSpiroTestController::RunSVC()
+{
+    if (m_effort == nullptr)
+    {
+        QVX_REPORT("No SVC effort to fill.");
+        return;
+    }
+    m_effort->Clear();
+    CollectSVC(m_effort->GetSVCSourceData());
+}
+
+void QVXSpiroTestController::BeginManeuver(int& breathsSeen)
+{
+    m_sampleCounter = 0;
+    ReportStatus(STATUS_MANEUVER_BEGINS, PARAMETER_TIDAL_PROMPT);
+    ReportStatus(STATUS_MANEUVER_BEGINS, PARAMETER_UNDER_WAY);
+    breathsSeen = 0;
+}
+
+bool QVXSpiroTestController::CollectSVC(QVXSVCSourceData& data)
+{
+    m_boss->DeactivateAllChannels();
+    m_boss->ActivateChannel(CHAN_Volume);
+    m_boss->SetSampleFrequency(SAMPLE_RATE_HZ);
+    m_boss->StartSampling();
+    int breathsSeen = 0;
+    BeginManeuver(breathsSeen);
+
+    ManeuverEnd end = ManeuverEnd::None;
+    while (end == ManeuverEnd::None)
+    {
+        if (!WaitForData())
+        {
+            end = ManeuverEnd::Abandon;
+            break;
+        }
+        ++m_sampleCounter;
+        const double time = m_sampleCounter * SECONDS_PER_SAMPLE;
+        const double volume = m_boss->GetChannelValue(CHAN_Volume);
+        m_boss->DataAcknowledged();
+
+        if (m_sampleCounter % SAMPLES_PER_POINT == 0)
+        {
+            data.AddTracePoint({volume, time});
+            const int points = data.GetTracePointCount();
+            const int breaths = data.GetBreathCount();
+            if (breaths > breathsSeen)
+            {
+                breathsSeen = breaths;
+                if (breaths == BREATHS_TO_PROMPT)
+                    ReportStatus(STATUS_FULL_BREATH_PROMPT, 0);
+            }
+            PostDataReady(points, 0);
+            if (points >= MAX_TRACE_POINTS)
+            {
+                end = ManeuverEnd::Evaluate;
+                break;
+            }
+        }
+
+        const int command = CheckStop();
+        switch (command)
+        {
+        case COMMAND_NONE:
+            break;
+        case COMMAND_FINISH:
+        case COMMAND_START:
+            end = ManeuverEnd::Evaluate;
+            break;
+        case COMMAND_RESTART:
+            data.Clear();
+            BeginManeuver(breathsSeen);
+            break;
+        case COMMAND_STOP:
+            m_stopped = true;
+            end = ManeuverEnd::Stop;
+            break;
+        case COMMAND_ABANDON:
+            end = ManeuverEnd::Abandon;
+            break;
+        default:
+            QVX_REPORT("Invalid spiro test status: %d.", command);
+            break;
+        }
+    }
+
+    m_boss->StopSampling();
+    if (end != ManeuverEnd::Evaluate)
+        return false;
+    if (data.GetBreathCount() < BREATHS_TO_PROMPT)
+    {
+        data.Clear();
+        ReportStatus(STATUS_INVALID_EFFORT, 0);
+    }
+    else
+    {
+        data.SetDataState(1);
+        ReportStatus(STATUS_EFFORT_FILLED, 0);
+    }
+    return true;
+}
