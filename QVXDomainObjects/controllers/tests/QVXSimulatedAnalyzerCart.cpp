@@ -11,6 +11,9 @@
 
 namespace
 {
+// The hardware manager's wait for data: short, so that a vanished
+// analyzer is noticed within a second.
+constexpr int WAIT_CYCLE_MS = 1000;
 // Packets sent at a time: a fraction of what the feeder keeps ahead.
 constexpr int PACKETS_PER_BATCH = 4;
 // Frames the packets already sent may still owe before more are sent.
@@ -40,7 +43,8 @@ QVXSimulatedAnalyzerCart::QVXSimulatedAnalyzerCart(QVXAnalyzerSimulator::Config 
     m_previousMaker = QVXRegisterIOMan(
         "QVXDKTRIOMan", [](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
         { return std::make_unique<QVXDKTRIOMan>(deviceIndex, hwType, comPort, setup); });
-    m_boss = std::make_unique<QVXVKTRBoss>();
+    m_boss =
+        std::make_unique<QVXVKTRBoss>(QVXVKTRMaker(), QVXVKTRBoss::Timeouts{WAIT_CYCLE_MS, WAIT_CYCLE_MS});
     if (m_boss->AttachDevice(HARDWARE_TYPE(HW_TYPE), HARDWARE_COM_PORT(3)) != 0)
         return;
     if (auto* manager = dynamic_cast<QVXDKTRIOMan*>(m_boss->GetDevice(0)->GetIOMan()))
