@@ -1,0 +1,62 @@
+#pragma once
+
+#include "QVXTestController.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+// Serves the canopy's fan-speed screen: while the operator adjusts the fan,
+// the worker thread keeps measuring the inspired O2 and CO2 fractions with
+// the gas-exchange sample pump running, appends every sample to the
+// screen's point list and averages the fractions over blocks of 25 samples.
+// When the operator accepts (thread command 18), the means of the latest
+// complete block become the canopy's inspired-gas settings of device 0.
+//
+// The point list grows for the whole run (emptied when the run starts); the
+// screen reads it under PointListMutex, which the worker holds while it
+// appends.
+class QVXFanSpeedTestController : public QVXTestController
+{
+public:
+    // Thread command: write the current means to the device.
+    static constexpr int COMMAND_ACCEPT = 18;
+    // Samples per averaging block.
+    static constexpr int BLOCK_SAMPLES = 25;
+    // Device settings of the canopy's inspired fractions, in percent.
+    static constexpr int SETUP_CANOPY_FICO2 = 5150;
+    static constexpr int SETUP_CANOPY_FIO2 = 5151;
+
+    struct FAN_SPEED_PNT
+    {
+        double time = 0.0; // s
+        double o2 = 0.0;   // O2 %
+        double co2 = 0.0;  // CO2 %
+    };
+
+    QVXFanSpeedTestController(QVXVKTRBoss* boss, QVXTestWindow* window);
+    ~QVXFanSpeedTestController() override;
+
+    void Run() override;
+
+    // The screen's list; set before the thread starts.
+    void SetPointList(std::vector<FAN_SPEED_PNT>* points) { m_points = points; }
+    std::mutex& PointListMutex() { return m_pointMutex; }
+
+    // The means of the latest complete block (0 before the first).
+    double GetMeanO2() const { return m_meanO2; }
+    double GetMeanCO2() const { return m_meanCO2; }
+
+private:
+    // Fills one block; a silent hardware ends it early with means of 0.
+    void AcquireBlock(int rate);
+    // Appends a point and answers its index in the run.
+    size_t AppendPoint(int rate, double o2, double co2);
+
+    bool m_stop = false;
+    std::vector<FAN_SPEED_PNT>* m_points = nullptr;
+    size_t m_pointCount = 0;
+    std::mutex m_pointMutex;
+    std::atomic<double> m_meanO2{0.0};
+    std::atomic<double> m_meanCO2{0.0};
+};
