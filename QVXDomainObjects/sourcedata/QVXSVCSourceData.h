@@ -82,6 +82,8 @@ public:
     double GetSwitchInTime() const { return m_switchInTime; }
     void SetSwitchInTime(double time) { m_switchInTime = time; }
     double GetPeakVolumeThreshold() const { return m_peakVolumeThreshold; }
+    // 0 confirms the next peak at its first falling sample.
+    void SetPeakVolumeThreshold(double threshold) { m_peakVolumeThreshold = threshold; }
     double GetValleyVolumeThreshold() const { return m_valleyVolumeThreshold; }
     int32_t GetPeakCount() const { return m_peakCount; }
     int32_t GetValleyCount() const { return m_valleyCount; }

@@ -1,0 +1,96 @@
+#include "QVXStrapRawTestController.h"
+
+#include "QVXSVCEffort.h"
+#include "QVXStrapRawEffort.h"
+#include "QVXVKTRBoss.h"
+
+QVXStrapRawTestController::QVXStrapRawTestController(QVXVKTRBoss* boss, QVXTestWindow* window)
+    : QVXStrapTestController(boss, window, PF_TEST_TYPE_StrapRaw,
+                             "QVXDomainObjects/QVXStrapRawTestController", 4)
+{
+}
+
+void QVXStrapRawTestController::SetTestParameters(QVXVisit* visit, QVXStrapRawEffort* strapEffort,
+                                                  QVXSVCEffort* svcEffort, QVXCalibrationRecord* calibration,
+                                                  bool startOnCommand, double switchInVolume,
+                                                  double strapThreshold, int openShutterBreaths,
+                                                  bool autoCloseShutter)
+{
+    m_strapEffort = strapEffort;
+    SetCommonParameters(visit, svcEffort, calibration, startOnCommand, switchInVolume, strapThreshold,
+                        openShutterBreaths, autoCloseShutter);
+}
+
+QVXPFEffort* QVXStrapRawTestController::GetStrapEffort() const
+{
+    return m_strapEffort;
+}
+
+QVXStrapSourceData* QVXStrapRawTestController::GetStrapTrace() const
+{
+    return m_strapEffort != nullptr ? &m_strapEffort->GetStrapSourceData() : nullptr;
+}
+
+bool QVXStrapRawTestController::RunPhases()
+{
+    return TidalPhase(STATUS_TIDAL, 1, TIDAL_BREATHS, TidalRules{true, false}) && OpenShutterPhase() &&
+           ClosedShutterPhase(ClosedShutterRules{true, false, CLOSED_SHUTTER_MAX_SECONDS});
+}
+
+bool QVXStrapRawTestController::OpenShutterPhase()
+{
+    const int decimation = DecimationTo100Hz();
+    Report(STATUS_OPEN_SHUTTER, PARAM_BEGINS);
+    {
+        std::lock_guard<std::mutex> lock(m_traceMutex);
+        m_strapEffort->GetStrapSourceData().SetOpenPantStartIndex(
+            m_strapEffort->GetStrapSourceData().GetTracePointCount());
+    }
+    int breaths = GetSVCBreathCount();
+    const int target = breaths + m_openShutterBreaths;
+    bool result = true;
+    for (bool done = false; !done;)
+    {
+        StrapSample sample;
+        if (!ReadSample(sample, true))
+            return false;
+        if (!TakeCounter(decimation))
+            continue;
+        const int count = StorePoint(sample, true);
+        PostDataReady(uintptr_t(count), 0);
+        const int newBreaths = GetSVCBreathCount();
+        if (newBreaths > breaths)
+        {
+            breaths = newBreaths;
+            PostBreathRate();
+            if (breaths == target)
+                Report(STATUS_OPEN_SHUTTER, PARAM_PROMPT);
+            else if (breaths > target && LastParameter() == PARAM_ENDING)
+                done = true;
+        }
+        if (count >= MAX_STRAP_POINTS)
+            return true;
+        const int command = CheckStop();
+        if (command == COMMAND_STOP)
+        {
+            m_stopped = true;
+            return false;
+        }
+        if (command == COMMAND_ACCEPT || command == COMMAND_START)
+        {
+            if (LastParameter() == PARAM_PROMPT)
+            {
+                ConfirmPeaksAtOnce();
+                Report(STATUS_OPEN_SHUTTER, PARAM_ENDING);
+            }
+        }
+        else if (command == COMMAND_REJECT)
+        {
+            result = false;
+            done = true;
+        }
+        else if (IsInvalidCommand(command))
+            ReportInvalidCommand(command);
+    }
+    return result;
+}
