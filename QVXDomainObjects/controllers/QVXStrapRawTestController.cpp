@@ -10,6 +10,11 @@ QVXStrapRawTestController::QVXStrapRawTestController(QVXVKTRBoss* boss, QVXTestW
 {
 }
 
+QVXStrapRawTestController::~QVXStrapRawTestController()
+{
+    StopThread();
+}
+
 void QVXStrapRawTestController::SetTestParameters(QVXVisit* visit, QVXStrapRawEffort* strapEffort,
                                                   QVXSVCEffort* svcEffort, QVXCalibrationRecord* calibration,
                                                   bool startOnCommand, double switchInVolume,
@@ -57,7 +62,6 @@ bool QVXStrapRawTestController::OpenShutterPhase()
         if (!TakeCounter(decimation))
             continue;
         const int count = StorePoint(sample, true);
-        PostDataReady(uintptr_t(count), 0);
         const int newBreaths = GetSVCBreathCount();
         if (newBreaths > breaths)
         {
@@ -68,14 +72,9 @@ bool QVXStrapRawTestController::OpenShutterPhase()
             else if (breaths > target && LastParameter() == PARAM_ENDING)
                 done = true;
         }
-        if (count >= MAX_STRAP_POINTS)
-            return true;
-        const int command = CheckStop();
-        if (command == COMMAND_STOP)
-        {
-            m_stopped = true;
-            return false;
-        }
+        const int command = CommandAfterPoint(count);
+        if (command == TRACE_FULL || command == COMMAND_STOP)
+            return command == TRACE_FULL;
         if (command == COMMAND_ACCEPT || command == COMMAND_START)
         {
             if (LastParameter() == PARAM_PROMPT)

@@ -17,6 +17,8 @@ public:
     static constexpr int CLOSED_SHUTTER_MAX_SECONDS = 5;
 
     QVXStrapRawTestController(QVXVKTRBoss* boss, QVXTestWindow* window);
+    // Stops the thread while its phases can still run.
+    ~QVXStrapRawTestController() override;
 
     // Before the thread starts.
     void SetTestParameters(QVXVisit* visit, QVXStrapRawEffort* strapEffort, QVXSVCEffort* svcEffort,

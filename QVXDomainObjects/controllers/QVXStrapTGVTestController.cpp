@@ -9,6 +9,11 @@ QVXStrapTGVTestController::QVXStrapTGVTestController(QVXVKTRBoss* boss, QVXTestW
 {
 }
 
+QVXStrapTGVTestController::~QVXStrapTGVTestController()
+{
+    StopThread();
+}
+
 void QVXStrapTGVTestController::SetTestParameters(QVXVisit* visit, QVXStrapTGVEffort* strapEffort,
                                                   QVXSVCEffort* svcEffort, QVXCalibrationRecord* calibration,
                                                   bool startOnCommand, double switchInVolume, double pctTidal,

@@ -12,6 +12,8 @@ class QVXStrapTGVTestController : public QVXStrapTestController
 {
 public:
     QVXStrapTGVTestController(QVXVKTRBoss* boss, QVXTestWindow* window);
+    // Stops the thread while its phases can still run.
+    ~QVXStrapTGVTestController() override;
 
     // Before the thread starts. The tidal fraction is kept for the screen;
     // the strap threshold is not checked in this test.

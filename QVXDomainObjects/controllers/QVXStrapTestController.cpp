@@ -267,15 +267,9 @@ bool QVXStrapTestController::TidalPhase(int code, int decimation, int breathTarg
             }
             swings.Restart();
         }
-        PostDataReady(uintptr_t(count), 0);
-        if (count >= MAX_STRAP_POINTS)
-            return true;
-        const int command = CheckStop();
-        if (command == COMMAND_STOP)
-        {
-            m_stopped = true;
-            return false;
-        }
+        const int command = CommandAfterPoint(count);
+        if (command == TRACE_FULL || command == COMMAND_STOP)
+            return command == TRACE_FULL;
         if (command == COMMAND_ACCEPT || command == COMMAND_REJECT)
         {
             result = false;
@@ -316,18 +310,11 @@ bool QVXStrapTestController::ClosedShutterPhase(const ClosedShutterRules& rules)
             StrapSample stored = sample;
             if (closed && rules.holdVolume)
                 stored.volume = closedVolume;
-            const int count = StorePoint(stored, false);
-            PostDataReady(uintptr_t(count), 0);
-            if (rules.readFlowAndRate)
-                PostBreathRate();
-            if (count >= MAX_STRAP_POINTS)
+            const int command = CommandAfterPoint(StorePoint(stored, false), rules.readFlowAndRate);
+            if (command == TRACE_FULL)
                 break;
-            const int command = CheckStop();
             if (command == COMMAND_STOP)
-            {
-                m_stopped = true;
                 return false;
-            }
             if (command == COMMAND_ACCEPT || command == COMMAND_START)
                 done = closed;
             else if (command == COMMAND_REJECT)
@@ -390,6 +377,19 @@ int QVXStrapTestController::StorePoint(const StrapSample& sample, bool toSVC)
     if (toSVC)
         m_svcEffort->GetSVCSourceData().AddTracePoint({sample.volume, sample.time});
     return trace->GetTracePointCount();
+}
+
+int QVXStrapTestController::CommandAfterPoint(int count, bool postRate)
+{
+    PostDataReady(uintptr_t(count), 0);
+    if (postRate)
+        PostBreathRate();
+    if (count >= MAX_STRAP_POINTS)
+        return TRACE_FULL;
+    const int command = CheckStop();
+    if (command == COMMAND_STOP)
+        m_stopped = true;
+    return command;
 }
 
 int QVXStrapTestController::GetSVCBreathCount() const

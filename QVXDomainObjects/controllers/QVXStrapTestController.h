@@ -54,7 +54,8 @@ public:
     // ends the closed phase.
     static constexpr int CLOSED_SHUTTER_MIN_SECONDS = 3;
 
-    // Stops the thread before the members it uses go.
+    // Stops the thread before the members it uses go; each test's own
+    // destructor stops it first, while its phases still exist.
     ~QVXStrapTestController() override;
 
     void Run() override;
@@ -151,6 +152,11 @@ protected:
     // Appends the point to the strap trace and, when asked, the (Volume,
     // Time) point to the SVC trace; answers the strap point count.
     int StorePoint(const StrapSample& sample, bool toSVC);
+    // After a stored point: the post (and the breathing rate when asked),
+    // then the screen's command. A full trace answers TRACE_FULL; a stop
+    // request has set stopped.
+    static constexpr int TRACE_FULL = -1;
+    int CommandAfterPoint(int count, bool postRate = false);
     int GetSVCBreathCount() const;
     // Makes the next breath count at its first falling sample.
     void ConfirmPeaksAtOnce();

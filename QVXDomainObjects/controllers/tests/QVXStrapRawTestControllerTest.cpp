@@ -359,3 +359,19 @@ TEST_F(QVXStrapRawSilenceTest, SilentHardwareMakesTheEffortInvalidAndEndsTheRun)
                   {97, 16}, {0, 32}, {12, 32}, {12, 25}, {24, 1}, {8, 0}, {97, 16}, {0, 32}, {24, 1}}));
     EXPECT_GT(raw.GetStrapTraceSnapshot().GetTracePointCount(), 290);
 }
+
+TEST_F(QVXStrapRawTestControllerTest, AControllerDeletedWhileItRunsStopsItsThreadFirst)
+{
+    auto raw = std::make_unique<QVXStrapRawTestController>(&boss, &window);
+    window.Answer({{{0, 32}, 4}});
+    window.controller = raw.get();
+    window.awaited = {12, 25};
+    raw->SetTestParameters(nullptr, &strapEffort, &svcEffort, nullptr, true, 0.2, 0.01, 4, false);
+    raw->SetPause([](int) {});
+    std::future<void> reached = window.reached.get_future();
+    ASSERT_TRUE(raw->StartThread());
+    reached.wait();
+    raw.reset();
+    EXPECT_EQ(window.Statuses().back(), std::make_pair(8, 0));
+    EXPECT_FALSE(boss.IsSampling());
+}
