@@ -56,16 +56,12 @@ bool QVXStrapRawTestController::OpenShutterPhase()
     bool result = true;
     for (bool done = false; !done;)
     {
-        StrapSample sample;
-        if (!ReadSample(sample, true))
+        bool grew = false;
+        const int count = NextTracePoint(decimation, true, nullptr, breaths, grew);
+        if (count < 0)
             return false;
-        if (!TakeCounter(decimation))
-            continue;
-        const int count = StorePoint(sample, true);
-        const int newBreaths = GetSVCBreathCount();
-        if (newBreaths > breaths)
+        if (grew)
         {
-            breaths = newBreaths;
             PostBreathRate();
             if (breaths == target)
                 Report(STATUS_OPEN_SHUTTER, PARAM_PROMPT);

@@ -235,17 +235,12 @@ bool QVXStrapTestController::TidalPhase(int code, int decimation, int breathTarg
     bool result = true;
     for (bool done = false; !done;)
     {
-        StrapSample sample;
-        if (!ReadSample(sample, false))
+        bool grew = false;
+        const int count = NextTracePoint(decimation, false, &swings, breaths, grew);
+        if (count < 0)
             return false;
-        swings.Take(sample);
-        if (!TakeCounter(decimation))
-            continue;
-        const int count = StorePoint(sample, true);
-        const int newBreaths = GetSVCBreathCount();
-        if (newBreaths > breaths)
+        if (grew)
         {
-            breaths = newBreaths;
             PostBreathRate();
             if (breaths == breathTarget)
             {
@@ -366,6 +361,24 @@ bool QVXStrapTestController::ReadSample(StrapSample& sample, bool readFlow)
     sample.vertStrap = m_boss->GetChannelValue(CHAN_VertLStrapV);
     m_boss->DataAcknowledged();
     return true;
+}
+
+int QVXStrapTestController::NextTracePoint(int decimation, bool readFlow, StrapSwings* swings, int& breaths,
+                                           bool& grew)
+{
+    StrapSample sample;
+    do
+    {
+        if (!ReadSample(sample, readFlow))
+            return -1;
+        if (swings != nullptr)
+            swings->Take(sample);
+    } while (!TakeCounter(decimation));
+    const int count = StorePoint(sample, true);
+    const int newBreaths = GetSVCBreathCount();
+    grew = newBreaths > breaths;
+    breaths = std::max(breaths, newBreaths);
+    return count;
 }
 
 int QVXStrapTestController::StorePoint(const StrapSample& sample, bool toSVC)

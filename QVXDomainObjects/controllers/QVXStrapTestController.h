@@ -147,6 +147,11 @@ protected:
     // Waits for a sample and reads it (flow only when asked); false when no
     // data came.
     bool ReadSample(StrapSample& sample, bool readFlow);
+    // Reads samples until one is stored in both traces (each sample also
+    // goes to the swings when given); the strap point count, or -1 when no
+    // data came. grew tells whether the breath count rose past breaths,
+    // which then holds the new count.
+    int NextTracePoint(int decimation, bool readFlow, StrapSwings* swings, int& breaths, bool& grew);
     // Whether the sample just read is stored; the counter grows either way.
     bool TakeCounter(int decimation) { return m_sampleCounter++ % decimation == 0; }
     // Appends the point to the strap trace and, when asked, the (Volume,
