@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QIdentityProxyModel>
+#include <QPixmap>
 #include <QStyle>
 #include <QTimerEvent>
 #include <QToolButton>
@@ -117,10 +118,19 @@ QVXVisitListServices ApplicationServices(CStravoApp& app)
     return services;
 }
 
-// The picture of each command button, drawn from the style's own icons.
+constexpr int ButtonIconSize = 40;
+
+// The picture of each command button, drawn from the style's own icons;
+// a style that has only a small picture of one is scaled up, so that every
+// button shows its picture at the same size.
 QIcon ButtonIcon(QStyle::StandardPixmap pixmap)
 {
-    return QApplication::style()->standardIcon(pixmap);
+    const QIcon icon = QApplication::style()->standardIcon(pixmap);
+    const QPixmap picture = icon.pixmap(ButtonIconSize, ButtonIconSize);
+    if (picture.isNull() || picture.width() >= ButtonIconSize)
+        return icon;
+    return QIcon(
+        picture.scaled(ButtonIconSize, ButtonIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 } // namespace
 
@@ -175,7 +185,7 @@ void QVXVisitListDlg::OnInitDialog()
         button->setGeometry(QVXDialogUnitsToPixels(4 + index * 42, 160, 38, 29));
         button->setText(looks[index].text);
         button->setIcon(ButtonIcon(looks[index].picture));
-        button->setIconSize(QSize(40, 40));
+        button->setIconSize(QSize(ButtonIconSize, ButtonIconSize));
         button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
         button->setFocusPolicy(Qt::NoFocus);
         connect(button, &QToolButton::clicked, this, looks[index].command);
