@@ -1,5 +1,8 @@
 #include "QVXAnalyzerSimulator.h"
 
+#include "QVXDKTRIOMan.h"
+#include "QVXVKTRDefs.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -95,7 +98,80 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     config.highFlowInput = family.signalInputs[1];
     config.o2Input = family.signalInputs[2];
     config.co2Input = family.signalInputs[3];
+    // The valves and the dimming output where the type has them.
+    GasBox& box = config.gasBox;
+    box.referenceValve = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_CPXRefGas);
+    box.calibrationValve = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_CPXCalGas);
+    box.spanValve = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_CPXSpanGas);
+    box.airValve = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_CPXAir);
+    box.dimmingOutput = QVXDKTRIOMan::DacOutputFor(hwType, DAC_CO2BulbDimV, 0.0);
+    if (config.packetType == 3)
+    {
+        box.dimmingMinVolts = 0.0;
+        box.dimmingMaxVolts = 5.0;
+        box.dimmingBits = 16;
+    }
     return config;
+}
+
+bool QVXAnalyzerSimulator::ValveGas(double& o2, double& co2) const
+{
+    const GasBox& box = m_config.gasBox;
+    const struct
+    {
+        int valve;
+        double o2, co2;
+    } valves[] = {{box.referenceValve, box.referenceO2, box.referenceCO2},
+                  {box.calibrationValve, box.calibrationO2, box.calibrationCO2},
+                  {box.spanValve, box.spanO2, box.spanCO2},
+                  {box.airValve, box.airO2, box.airCO2}};
+    for (const auto& valve : valves)
+        if (valve.valve >= 0 && valve.valve < 64 && m_switches[size_t(valve.valve)])
+        {
+            o2 = valve.o2;
+            co2 = valve.co2;
+            return true;
+        }
+    return false;
+}
+
+QVXAnalyzerSignals QVXAnalyzerSimulator::LaggedGas(QVXAnalyzerSignals signals) const
+{
+    const double lag = m_config.gasBox.lagSeconds;
+    ValveGas(signals.o2Pct, signals.co2Pct);
+    const double since = m_gasSeconds - m_gasStepSeconds;
+    if (lag > 0.0 && since >= 0.0)
+    {
+        const double left = std::exp(-since / lag);
+        signals.o2Pct += (m_gasStepO2 - signals.o2Pct) * left;
+        signals.co2Pct += (m_gasStepCO2 - signals.co2Pct) * left;
+    }
+    return signals;
+}
+
+QVXAnalyzerSignals QVXAnalyzerSimulator::SampleLineGas(QVXAnalyzerSignals signals) const
+{
+    const GasBox& box = m_config.gasBox;
+    signals = LaggedGas(signals);
+    // The dimmed source weakens the CO2 reading at once, whatever the line.
+    if (box.dimmingOutput >= 0 && box.dimmingOutput < 32)
+    {
+        const double fullScale = double((1 << box.dimmingBits) - 1);
+        const double volts = box.dimmingMinVolts + m_outputCounts[size_t(box.dimmingOutput)] / fullScale *
+                                                       (box.dimmingMaxVolts - box.dimmingMinVolts);
+        signals.co2Pct *= std::max(0.0, 1.0 - box.dimmingLossPerVolt * std::max(0.0, volts));
+    }
+    return signals;
+}
+
+void QVXAnalyzerSimulator::StartGasStep()
+{
+    // A switch that changes nothing leaves the lag as it was: it is memoryless.
+    const QVXAnalyzerSignals now =
+        LaggedGas(m_scenario.At(m_streamPackets * m_config.inputPeriodMs / 1000.0));
+    m_gasStepO2 = now.o2Pct;
+    m_gasStepCO2 = now.co2Pct;
+    m_gasStepSeconds = m_gasSeconds;
 }
 
 QVXAnalyzerSimulator::QVXAnalyzerSimulator(Config config)
@@ -143,7 +219,7 @@ uint16_t QVXAnalyzerSimulator::VoltsToCounts(double volts)
 
 double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
 {
-    const QVXAnalyzerSignals signals = m_scenario.At(timeSeconds);
+    const QVXAnalyzerSignals signals = SampleLineGas(m_scenario.At(timeSeconds));
     if (input == m_config.lowFlowInput)
         return PneumotachVolts(m_config.flow, signals.flowLps, false);
     if (input == m_config.highFlowInput)
@@ -214,6 +290,7 @@ void QVXAnalyzerSimulator::EmitLocked(int count)
         if (beat)
             m_packetsSinceBeat = 0;
         const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
+        m_gasSeconds += m_config.inputPeriodMs / 1000.0;
         const std::vector<uint8_t> built = BuildPacket(m_kind, m_sequence, beat, time);
         bytes.insert(bytes.end(), built.begin(), built.end());
         m_sequence = (m_sequence + 1) & 127;
@@ -444,6 +521,7 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
         return command;
     if (letters == "WFC")
     {
+        StartGasStep();
         m_switches[size_t(command[3] & 31)] = (command[3] & 128) != 0;
         return command;
     }

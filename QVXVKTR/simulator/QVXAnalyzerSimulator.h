@@ -39,6 +39,35 @@ public:
         std::vector<double> shapeFactors;
     };
 
+    // The calibration gases behind the analyzer's valves. The sample line
+    // carries the gas of the open valve, or the scenario's gas when none is,
+    // and follows each switch with a first-order lag; the CO2 source's
+    // dimming output weakens the CO2 signal.
+    struct GasBox
+    {
+        // Switch outputs of the valves (-1: the analyzer has none).
+        int referenceValve = -1;
+        int calibrationValve = -1;
+        int spanValve = -1;
+        int airValve = -1;
+        // Percent O2 and CO2 behind each valve.
+        double referenceO2 = 21.0, referenceCO2 = 0.0;
+        double calibrationO2 = 12.0, calibrationCO2 = 5.0;
+        double spanO2 = 16.0, spanCO2 = 4.0;
+        double airO2 = 20.93, airCO2 = 0.04;
+        // Time constant of the sample line after a switch, in seconds (0:
+        // none).
+        double lagSeconds = 0.0;
+        // Analog output of the dimming (-1: none), its range and converter
+        // bits as the analyzer drives it, and the share of the CO2 signal
+        // lost per volt.
+        int dimmingOutput = -1;
+        double dimmingMinVolts = -10.0;
+        double dimmingMaxVolts = 10.0;
+        int dimmingBits = 12;
+        double dimmingLossPerVolt = 0.1;
+    };
+
     struct Config
     {
         int hwType = 21;
@@ -65,6 +94,7 @@ public:
         // The switch-input byte carried as the status byte.
         uint8_t statusByte = 0;
         FlowCalibration flow;
+        GasBox gasBox;
     };
 
     // The simulator's own settings for a family member, by hardware type.
@@ -128,6 +158,14 @@ private:
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& command);
     void SendLocked(const std::vector<uint8_t>& bytes);
     void EmitLocked(int count);
+    // The scenario's signals with the sample line's gas as the gas box has
+    // it: lagged after the last switch, then dimmed.
+    QVXAnalyzerSignals LaggedGas(QVXAnalyzerSignals signals) const;
+    QVXAnalyzerSignals SampleLineGas(QVXAnalyzerSignals signals) const;
+    // The gas the open valve gives; false when no valve is open.
+    bool ValveGas(double& o2, double& co2) const;
+    // Called before a switch output changes: the lag starts from here.
+    void StartGasStep();
 
     Config m_config;
     QVXAnalyzerScenario m_scenario;
@@ -146,4 +184,9 @@ private:
     std::atomic<int> m_packetsSent{0};
     int m_streamPackets = 0;
     int m_packetsSinceBeat = 0;
+    // The sample line's clock runs with the packets sent, across streams.
+    double m_gasSeconds = 0.0;
+    double m_gasStepSeconds = -1.0e9;
+    double m_gasStepO2 = 0.0;
+    double m_gasStepCO2 = 0.0;
 };

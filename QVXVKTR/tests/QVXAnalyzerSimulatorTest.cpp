@@ -5,8 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
+
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
 
 TEST(QVXAnalyzerSimulatorTest, ScenarioVolumesAreTheIntegralsOfTheirFlows)
 {
@@ -134,4 +140,84 @@ TEST(QVXAnalyzerSimulatorTest, PneumotachVoltsReadBackAsTheFlowThroughTheAnalyze
     EXPECT_EQ(QVXAnalyzerSimulator::PneumotachVolts(calibration, 4.0, false), 10.0);
     EXPECT_EQ(QVXAnalyzerSimulator::PneumotachVolts(calibration, -4.0, false), -10.0);
     EXPECT_EQ(QVXAnalyzerSimulator::PneumotachVolts(calibration, 0.0, true), 0.0);
+}
+
+namespace
+{
+// Sends a command down the analyzer's line as a port would, and waits,
+// bounded, until the analyzer has taken it.
+bool SendCommand(QVXAnalyzerSimulator& simulator, const std::vector<uint8_t>& command)
+{
+    const size_t before = simulator.Commands().size();
+    const int port = ::open(simulator.GetPortPath().c_str(), O_RDWR | O_NOCTTY);
+    if (port < 0)
+        return false;
+    termios settings{};
+    ::tcgetattr(port, &settings);
+    ::cfmakeraw(&settings);
+    ::tcsetattr(port, TCSANOW, &settings);
+    const bool written = ::write(port, command.data(), command.size()) == ssize_t(command.size());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (written && simulator.Commands().size() == before && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ::close(port);
+    return written && simulator.Commands().size() > before;
+}
+} // namespace
+
+TEST(QVXAnalyzerSimulatorTest, TheSampleLineCarriesTheOpenValvesGasAfterAFirstOrderLag)
+{
+    // The type-21 unit: calibration gas on output 0, reference gas on 1.
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(21);
+    EXPECT_EQ(config.gasBox.calibrationValve, 0);
+    EXPECT_EQ(config.gasBox.referenceValve, 1);
+    EXPECT_EQ(config.gasBox.airValve, -1);
+    EXPECT_EQ(config.gasBox.dimmingOutput, -1);
+    config.gasBox.lagSeconds = 0.1;
+    QVXAnalyzerSimulator simulator(config);
+    ASSERT_TRUE(simulator.IsReady());
+    const double o2PerVolt = 1.0 / QVXAnalyzerSimulator::O2_VOLTS_PER_PERCENT;
+    const double co2PerVolt = 1.0 / QVXAnalyzerSimulator::CO2_VOLTS_PER_PERCENT;
+    // No valve: the scenario's room air.
+    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt, QVXAnalyzerScenario::ROOM_O2, 1e-12);
+
+    // The reference valve opens; the stream starts: each packet is 5 ms on.
+    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
+    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(simulator.EmitPackets(20));
+    const double left = std::exp(-0.1 / 0.1);
+    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt,
+                21.0 + (QVXAnalyzerScenario::ROOM_O2 - 21.0) * left, 1e-9);
+    EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0) * co2PerVolt, 0.04 * left, 1e-9);
+    // Long after, the reference gas itself; then the calibration gas, its
+    // valve closing the other as the hardware manager's interlock does.
+    ASSERT_TRUE(simulator.EmitPackets(400));
+    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt, 21.0, 1e-6);
+    ASSERT_TRUE(SendCommand(simulator, {'Q', 'S', 'T', 13}));
+    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 1, 13}));
+    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 0 | 128, 13}));
+    // The line's clock stands while the stream is stopped.
+    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt, 21.0, 1e-6);
+    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(simulator.EmitPackets(14)); // 70 ms: half way
+    const double half = std::exp(-0.07 / 0.1);
+    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt, 12.0 + 9.0 * half, 1e-6);
+    EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0) * co2PerVolt, 5.0 * (1.0 - half), 1e-6);
+}
+
+TEST(QVXAnalyzerSimulatorTest, TheDimmingOutputWeakensTheCO2Signal)
+{
+    // A unit with the dimming output: 0..5 V over 16 bits on output 1.
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(32);
+    ASSERT_EQ(config.gasBox.dimmingOutput, 1);
+    QVXAnalyzerSimulator simulator(config);
+    ASSERT_TRUE(simulator.IsReady());
+    const double undimmed = simulator.InputVolts(config.co2Input, 0.0);
+    EXPECT_NEAR(undimmed, 0.04 * QVXAnalyzerSimulator::CO2_VOLTS_PER_PERCENT, 1e-12);
+    // 2.5 V: a quarter of the signal gone; 0 V: all of it back.
+    ASSERT_TRUE(SendCommand(simulator, {'D', 'A', 'X', 1, 0x80, 0x00, 13}));
+    EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed * (1.0 - 0.1 * 5.0 * 32768 / 65535),
+                1e-12);
+    ASSERT_TRUE(SendCommand(simulator, {'D', 'A', 'X', 1, 0, 0, 13}));
+    EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed, 1e-12);
 }
