@@ -1,0 +1,478 @@
+#include "QVXGXCalTestController.h"
+
+#include "QVXFlowCorr.h"
+#include "QVXHwSetupSettings.h"
+#include "QVXVKTR.h"
+#include "QVXVKTRBoss.h"
+
+#include <algorithm>
+
+namespace
+{
+// Idle poll of the worker between procedures, in ms.
+constexpr int IDLE_POLL_MS = 100;
+// Averaging windows, in seconds.
+constexpr double SAMPLE_WINDOW = 0.25;
+constexpr double VERIFY_WINDOW = 1.0;
+constexpr double DIMMED_WINDOW = 2.0;
+// The verification's acquisitions, in seconds.
+constexpr double PUMP_OFF_SECONDS = 15.0;
+constexpr double PUMP_ON_SECONDS = 30.0;
+constexpr double DIMMED_SECONDS = 2.0;
+// Below this rate a quarter second or the median window holds no point.
+constexpr int LOWEST_RATE = 5;
+
+// The live values, in the order the screen takes them.
+constexpr CHANNEL_ID LIVE_CHANNELS[] = {CHAN_O2V, CHAN_O2Pct, CHAN_CO2V, CHAN_CO2Pct, CHAN_BarommHg};
+// The channels of every acquisition, in activation order.
+constexpr CHANNEL_ID ACQUIRED_CHANNELS[] = {CHAN_O2V,       CHAN_WetO2Pct, CHAN_CO2V,
+                                            CHAN_WetCO2Pct, CHAN_BarommHg, CHAN_LoFlowV};
+
+// A value times 1000, truncated toward zero, as the live-value post carries it.
+intptr_t Milli(double value)
+{
+    return intptr_t(static_cast<long long>(value * 1000.0));
+}
+
+// One calibration gas: its valve (none for room air), composition and state.
+struct CalGas
+{
+    int valve = -1;
+    double o2Percent = 0.0;
+    double co2Percent = 0.0;
+    bool dry = true;
+};
+} // namespace
+
+QVXGXCalTestController::QVXGXCalTestController(QVXVKTRBoss* boss, QVXTestWindow* window)
+    : QVXTestController(boss, nullptr, window)
+{
+    ::ResetCalResults(m_calResults);
+}
+
+QVXGXCalTestController::~QVXGXCalTestController()
+{
+    StopThread();
+}
+
+void QVXGXCalTestController::CopyCalSetup(const GX_CAL_SETUP* source, GX_CAL_SETUP* destination)
+{
+    *(destination != nullptr ? destination : &m_calSetup) = *(source != nullptr ? source : &m_calSetup);
+}
+
+void QVXGXCalTestController::CopyCheckSetup(const GX_CHECK_SETUP* source, GX_CHECK_SETUP* destination)
+{
+    *(destination != nullptr ? destination : &m_checkSetup) = *(source != nullptr ? source : &m_checkSetup);
+}
+
+void QVXGXCalTestController::CopySampleSetup(const GX_CAL_SAMPLE_SETUP* source,
+                                             GX_CAL_SAMPLE_SETUP* destination)
+{
+    *(destination != nullptr ? destination : &m_sampleSetup) = *(source != nullptr ? source : &m_sampleSetup);
+}
+
+void QVXGXCalTestController::GetCalResults(GX_CAL_RESULTS& results) const
+{
+    results = m_calResults;
+}
+
+void QVXGXCalTestController::ResetCalResults()
+{
+    ::ResetCalResults(m_calResults);
+}
+
+void QVXGXCalTestController::Run()
+{
+    if (!ConnectDevice(0) || !ConfigureHardware(true))
+        return;
+    m_calc = std::make_unique<QVXGXCalComputations>(*m_boss);
+    m_calc->SetDebugDump(m_debugDump);
+    m_boss->StopSampling();
+    m_boss->DeactivateAllChannels();
+    m_boss->ResetAllSwitches();
+
+    while (GetThreadState() == THREAD_RUNNING)
+    {
+        const int command = CheckStop();
+        if (command == COMMAND_STOP)
+            break;
+        if (command == COMMAND_NONE)
+            PauseFor(IDLE_POLL_MS);
+        else
+            RunCommand(command);
+    }
+    StopHardware();
+}
+
+bool QVXGXCalTestController::RunCommand(int command)
+{
+    switch (command)
+    {
+    case COMMAND_SAMPLE_REFERENCE:
+        SampleGas(IOSW_CPXRefGas, STATUS_SAMPLE_REFERENCE);
+        return true;
+    case COMMAND_SAMPLE_CALIBRATION:
+        SampleGas(IOSW_CPXCalGas, STATUS_SAMPLE_CALIBRATION);
+        return true;
+    case COMMAND_SAMPLE_NO_VALVE:
+        SampleGas(-1, STATUS_SAMPLE_NO_VALVE);
+        return true;
+    case COMMAND_SAMPLE_AIR:
+        SampleGas(IOSW_CPXAir, STATUS_SAMPLE_AIR);
+        return true;
+    case COMMAND_CALIBRATE:
+        Calibrate();
+        return true;
+    case COMMAND_DIMMING_AIR:
+        CheckCO2Dimming(IOSW_CPXAir, STATUS_DIMMING_AIR);
+        return true;
+    case COMMAND_DIMMING_ELEVATED_CO2:
+        CheckCO2Dimming(IOSW_CPXElevCO2, STATUS_DIMMING_ELEVATED_CO2);
+        return true;
+    case COMMAND_VERIFY:
+        VerifyCalibration();
+        return true;
+    case COMMAND_RESET_SWITCHES:
+        m_boss->ResetAllSwitches();
+        return true;
+    case COMMAND_DIMMING_REFERENCE:
+        CheckCO2Dimming(IOSW_CPXRefGas, STATUS_DIMMING_REFERENCE);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QVXGXCalTestController::ReadFlushTime(double& seconds)
+{
+    seconds = m_boss->GetDevSpecDouble(0, HWS_GXCalFlushTime);
+    // An unset flush time would sample until someone noticed.
+    return seconds > 0.0;
+}
+
+void QVXGXCalTestController::SwitchValve(int deviceIndex, int valveSwitch, bool on)
+{
+    if (deviceIndex < 0)
+        m_boss->SetSwitch(valveSwitch, on);
+    else
+        m_boss->SetSwitchOnDevice(deviceIndex, valveSwitch, on);
+}
+
+void QVXGXCalTestController::PostLiveValues(const QVXGXCalValues& values)
+{
+    const double live[] = {values.o2Volts, values.o2Percent, values.co2Volts, values.co2Percent,
+                           values.cellPressure};
+    for (size_t index = 0; index < std::size(LIVE_CHANNELS); ++index)
+        PostValue(uintptr_t(LIVE_CHANNELS[index]), Milli(live[index]));
+}
+
+bool QVXGXCalTestController::AcquireGas(bool resetDimming, bool liveValues, bool valveOffAfterwards,
+                                        int deviceIndex, int valveSwitch, double durationSeconds,
+                                        double windowSeconds, const GX_CAL_SAMPLE_SETUP& setup,
+                                        QVXGXCalValues& values, std::vector<GX_CAL_POINT>& points)
+{
+    values = QVXGXCalValues();
+    points.clear();
+    // A stop already taken ends every acquisition still to come.
+    if (GetThreadState() != THREAD_RUNNING || m_calc == nullptr)
+        return false;
+    QVXVKTRBoss& boss = *m_boss;
+    boss.StopSampling();
+    boss.DeactivateAllChannels();
+
+    std::vector<IO_SWITCH_ID> warmUp;
+    if (setup.mainPowerWarmUp && boss.HasSwitch(IOSW_MainDevPwr))
+        warmUp.push_back(IOSW_MainDevPwr);
+    if (boss.HasSwitch(IOSW_GXVacuum))
+    {
+        boss.SetSwitch(IOSW_GXVacuum, !setup.pumpOff);
+        if (!setup.pumpOff && setup.pumpWarmUp)
+            warmUp.push_back(IOSW_GXVacuum);
+    }
+    if (boss.HasSwitch(IOSW_O2ZeroSolenoid))
+        boss.SetSwitch(IOSW_O2ZeroSolenoid, setup.o2ZeroSolenoid);
+    std::vector<OUTPUT_CHANNEL_ID> outputs;
+    if (boss.HasOutput(DAC_CO2BulbDimV))
+    {
+        if (resetDimming)
+            boss.SetOutputVolts(DAC_CO2BulbDimV, 0.0);
+        outputs.push_back(DAC_CO2BulbDimV);
+    }
+    if (!WaitForSwitches(warmUp, {}, outputs))
+        return false;
+
+    if (setup.openEnded)
+        durationSeconds = 0.0;
+    if (valveSwitch >= 0)
+    {
+        const bool present =
+            deviceIndex < 0 ? boss.HasSwitch(valveSwitch) : boss.DeviceHasSwitch(deviceIndex, valveSwitch);
+        if (!present)
+            return false;
+        SwitchValve(deviceIndex, valveSwitch, true);
+    }
+
+    const int rate = boss.GetMainDeviceSampleRate();
+    if (rate < LOWEST_RATE)
+        return false;
+    boss.SetSampleFrequency(rate);
+    const long long limit = static_cast<long long>(rate * durationSeconds);
+    const int quarter = rate / 4;
+    // Not every analyzer measures the cell pressure or has a CO2 analyzer.
+    for (CHANNEL_ID channel : ACQUIRED_CHANNELS)
+        if (boss.HasChannel(channel))
+            boss.ActivateChannel(channel);
+
+    QVXChanModel o2Model;
+    QVXChanModel co2Model;
+    if (setup.o2Model != nullptr)
+        o2Model = *setup.o2Model;
+    else if (boss.HasChannel(CHAN_WetO2Pct))
+        boss.GetChannelModel(CHAN_WetO2Pct, o2Model);
+    if (setup.co2Model != nullptr)
+        co2Model = *setup.co2Model;
+    else if (boss.HasChannel(CHAN_WetCO2Pct))
+        boss.GetChannelModel(CHAN_WetCO2Pct, co2Model);
+    const double carrierFactor = m_calc->GetCO2CBFactor(setup.o2Percent);
+    const double dryFactor = m_calc->GetDryGasFactor(valveSwitch >= 0);
+    if (!boss.StartSampling())
+        return false;
+
+    bool succeeded = false;
+    long long count = 0;
+    while (WaitForData())
+    {
+        GX_CAL_POINT point;
+        m_calc->ReadPoint(point, o2Model, setup.o2Gain, setup.o2Offset, co2Model, setup.co2Gain,
+                          setup.co2Offset, carrierFactor, dryFactor);
+        points.push_back(point);
+        // Open-ended: only the newest second counts.
+        if (limit == 0 && points.size() > size_t(rate))
+            points.erase(points.begin());
+        ++count;
+        if (count % quarter != 0)
+            continue;
+        if (liveValues)
+        {
+            QVXGXCalValues live;
+            QVXGXCalComputations::AveragePoints(points, int(points.size()) - quarter, quarter, live);
+            PostLiveValues(live);
+        }
+        const int command = CheckStop();
+        if (command == COMMAND_ACCEPT)
+        {
+            succeeded = limit == 0;
+            break;
+        }
+        if (command == COMMAND_STOP)
+            break;
+        if (limit > 0 && count >= limit)
+        {
+            succeeded = true;
+            break;
+        }
+    }
+    boss.StopSampling();
+    if (valveSwitch >= 0 && valveOffAfterwards)
+        SwitchValve(deviceIndex, valveSwitch, false);
+
+    const int averaged = std::min(static_cast<int>(rate * windowSeconds), int(points.size()));
+    std::vector<GX_CAL_POINT> filtered;
+    QVXGXCalComputations::FilterPoints(points, rate / 5, filtered);
+    QVXGXCalComputations::AveragePoints(filtered, int(filtered.size()) - averaged, averaged, values);
+    return succeeded;
+}
+
+void QVXGXCalTestController::SampleGas(int valveSwitch, int statusCode)
+{
+    ReportStatus(statusCode, PARAM_UNDER_WAY);
+    double flushTime = 0.0;
+    // An open-ended sample ignores the duration; a timed one needs it.
+    const bool ready = ReadFlushTime(flushTime) || m_sampleSetup.openEnded;
+    std::vector<GX_CAL_POINT> points;
+    const bool succeeded = ready && AcquireGas(false, true, true, 0, valveSwitch, flushTime, SAMPLE_WINDOW,
+                                               m_sampleSetup, m_sampleValues, points);
+    ReportStatus(statusCode, succeeded ? PARAM_SUCCEEDED : PARAM_FAILED);
+}
+
+void QVXGXCalTestController::Calibrate()
+{
+    ResetCalResults();
+    ReportStatus(STATUS_CALIBRATION, PARAM_UNDER_WAY);
+    double flushTime = 0.0;
+    if (!ReadFlushTime(flushTime))
+    {
+        ReportStatus(STATUS_CALIBRATION, PARAM_FAILED);
+        return;
+    }
+    const GX_CAL_SETUP& setup = m_calSetup;
+    CalGas reference;
+    reference.valve = setup.referenceIsRoomAir ? -1 : IOSW_CPXRefGas;
+    reference.o2Percent = setup.referenceO2Percent;
+    reference.co2Percent = setup.referenceCO2Percent;
+    reference.dry = !setup.referenceIsRoomAir;
+    CalGas calibration;
+    calibration.valve =
+        setup.useSpanGas && m_boss->HasSwitch(IOSW_CPXSpanGas) ? IOSW_CPXSpanGas : IOSW_CPXCalGas;
+    calibration.o2Percent = setup.calibrationO2Percent;
+    calibration.co2Percent = setup.calibrationCO2Percent;
+    calibration.dry = true;
+
+    // The gas with the higher O2 goes first.
+    m_calResults.referenceFirst = reference.o2Percent >= calibration.o2Percent;
+    const CalGas& first = m_calResults.referenceFirst ? reference : calibration;
+    const CalGas& second = m_calResults.referenceFirst ? calibration : reference;
+    m_calResults.flushTime = flushTime;
+
+    GX_CAL_SAMPLE_SETUP sampling;
+    sampling.mainPowerWarmUp = setup.mainPowerWarmUp;
+    sampling.pumpWarmUp = setup.pumpWarmUp;
+    sampling.pumpOff = setup.pumpOff;
+    sampling.o2Percent = first.o2Percent;
+    sampling.co2Percent = first.co2Percent;
+    sampling.o2Gain = sampling.co2Gain = 1.0;
+    sampling.o2Model = sampling.co2Model = &m_noModel;
+
+    QVXGXCalComputations::Gas firstGas;
+    QVXGXCalComputations::Gas secondGas;
+    std::vector<GX_CAL_POINT> points;
+    bool succeeded = false;
+    if (!setup.referenceIsRoomAir)
+    {
+        // A valve long closed holds stale gas in its line: flush it first.
+        const int valveDevice =
+            setup.deviceIndex >= 0 ? setup.deviceIndex : m_boss->FindDeviceForSwitch(second.valve);
+        int secondsOff = 0;
+        int maximumOff = 0;
+        if (QVXVKTR* device = m_boss->GetDevice(valveDevice))
+            device->IsIODue(second.valve, secondsOff, maximumOff);
+        if (secondsOff > PRE_FLUSH_AFTER_SECONDS)
+            AcquireGas(true, false, false, setup.deviceIndex, second.valve, flushTime, SAMPLE_WINDOW,
+                       sampling, secondGas.values, points);
+    }
+    if (AcquireGas(true, false, false, setup.deviceIndex, first.valve, flushTime, SAMPLE_WINDOW, sampling,
+                   firstGas.values, points))
+    {
+        m_calResults.firstGasPressure = firstGas.values.cellPressure;
+        sampling.o2Percent = second.o2Percent;
+        sampling.co2Percent = second.co2Percent;
+        sampling.mainPowerWarmUp = sampling.pumpWarmUp = false;
+        succeeded = AcquireGas(true, false, true, setup.deviceIndex, second.valve, flushTime, SAMPLE_WINDOW,
+                               sampling, secondGas.values, m_calResults.points);
+    }
+    if (succeeded)
+    {
+        // The wet-gas models are there to read while the channels are active.
+        m_calc->ReadHardware();
+        firstGas.o2Percent = first.o2Percent;
+        firstGas.co2Percent = first.co2Percent;
+        firstGas.dryFactor = m_calc->GetDryGasFactor(first.dry);
+        secondGas.o2Percent = second.o2Percent;
+        secondGas.co2Percent = second.co2Percent;
+        secondGas.dryFactor = m_calc->GetDryGasFactor(second.dry);
+        m_calc->ComputeCalResults(firstGas, secondGas, m_calResults);
+        m_lastDumpPath = m_calc->GetLastDumpPath();
+    }
+    ReportStatus(STATUS_CALIBRATION, succeeded ? PARAM_SUCCEEDED : PARAM_FAILED);
+}
+
+void QVXGXCalTestController::VerifyCalibration()
+{
+    m_checkResults.Reset();
+    ReportStatus(STATUS_VERIFICATION, PARAM_UNDER_WAY);
+
+    double temperature = 0.0;
+    double pressure = 0.0;
+    double humidity = 0.0;
+    m_boss->GetEnvironment(temperature, pressure, humidity);
+    QVXFlowCorr roomAir;
+    roomAir.SetStandardGasMix(false);
+    roomAir.SetTemperature(temperature);
+    roomAir.SetPressure(pressure);
+    roomAir.SetHumidity(0.0);
+
+    m_calc->ReadHardware();
+    if (m_calc->setup.co2HiCalV == 0.0)
+    {
+        ReportStatus(STATUS_VERIFICATION, PARAM_FAILED);
+        return;
+    }
+
+    GX_CAL_SAMPLE_SETUP sampling;
+    sampling.mainPowerWarmUp = m_verifyMainPowerWarmUp;
+    sampling.pumpWarmUp = m_verifyPumpWarmUp;
+    sampling.pumpOff = true;
+    sampling.o2Percent = roomAir.GetGasFraction(QVXFlowCorr::GAS_O2) * 100.0;
+    sampling.co2Percent = roomAir.GetGasFraction(QVXFlowCorr::GAS_CO2) * 100.0;
+    sampling.o2Gain = sampling.co2Gain = 1.0;
+    sampling.o2Model = sampling.co2Model = &m_noModel;
+
+    QVXGXCalValues pumpOff;
+    QVXGXCalValues pumpOn;
+    QVXGXCalValues dimmed;
+    std::vector<GX_CAL_POINT> points;
+    bool succeeded =
+        AcquireGas(true, false, false, -1, -1, PUMP_OFF_SECONDS, VERIFY_WINDOW, sampling, pumpOff, points);
+    sampling.pumpOff = false;
+    succeeded = succeeded && AcquireGas(true, false, false, -1, -1, PUMP_ON_SECONDS, VERIFY_WINDOW, sampling,
+                                        pumpOn, points);
+    if (succeeded)
+    {
+        m_boss->SetOutputVolts(DAC_CO2BulbDimV, m_calc->setup.co2HiRefDimV);
+        succeeded =
+            AcquireGas(false, false, false, -1, -1, DIMMED_SECONDS, DIMMED_WINDOW, sampling, dimmed, points);
+        m_boss->SetOutputVolts(DAC_CO2BulbDimV, 0.0);
+    }
+    if (!succeeded)
+    {
+        ReportStatus(STATUS_VERIFICATION, PARAM_FAILED);
+        return;
+    }
+
+    m_calc->ReadHardware();
+    QVXGXCalSetupValues& values = m_calc->setup;
+    const GX_LATEST_CALIBRATION* latest = m_latestCalibration;
+    if (latest != nullptr && latest->calibrationTime.GetStatus() == QVXOleDateTime::Status::Valid)
+    {
+        const QVXOleDateTime setupDate = m_boss->GetDevSpecDateTime(0, HWS_CO2SetupDate);
+        if (setupDate.GetStatus() != QVXOleDateTime::Status::Valid || latest->calibrationTime > setupDate)
+        {
+            values.co2SetupBarommHg = latest->setupPressure;
+            values.o2HiOffset = latest->o2Offset;
+            values.o2HiPhaseDelay = latest->o2PhaseDelay;
+            values.co2HiGain = latest->co2Gain;
+            values.co2HiPhaseDelay = latest->co2PhaseDelay;
+        }
+    }
+    m_calc->ComputeCheckResults(pumpOff, pumpOn, dimmed, m_co2GainTolerance, m_checkResults);
+    ReportStatus(STATUS_VERIFICATION, PARAM_SUCCEEDED);
+}
+
+void QVXGXCalTestController::CheckCO2Dimming(int valveSwitch, int statusCode)
+{
+    m_checkValues = QVXGXCalValues();
+    ReportStatus(statusCode, PARAM_BEGINS);
+    const GX_CHECK_SETUP& setup = m_checkSetup;
+    GX_CAL_SAMPLE_SETUP sampling;
+    sampling.mainPowerWarmUp = setup.mainPowerWarmUp;
+    sampling.pumpWarmUp = setup.pumpWarmUp;
+    sampling.o2ZeroSolenoid = setup.o2ZeroSolenoid;
+    sampling.pumpOff = setup.pumpOff;
+    sampling.o2Percent = setup.o2Percent;
+    sampling.co2Percent = setup.co2Percent;
+    sampling.o2Gain = sampling.co2Gain = 1.0;
+    sampling.o2Model = sampling.co2Model = &m_noModel;
+
+    double flushTime = 0.0;
+    bool succeeded = false;
+    if (ReadFlushTime(flushTime))
+    {
+        m_boss->SetOutputVolts(DAC_CO2BulbDimV, setup.dimmingVolts);
+        ReportStatus(statusCode, PARAM_UNDER_WAY);
+        std::vector<GX_CAL_POINT> points;
+        succeeded = AcquireGas(false, true, true, -1, valveSwitch, flushTime, SAMPLE_WINDOW, sampling,
+                               m_checkValues, points);
+    }
+    m_boss->SetOutputVolts(DAC_CO2BulbDimV, 0.0);
+    ReportStatus(statusCode, succeeded ? PARAM_SUCCEEDED : PARAM_FAILED);
+}
