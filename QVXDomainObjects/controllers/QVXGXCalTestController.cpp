@@ -143,6 +143,22 @@ bool QVXGXCalTestController::RunCommand(int command)
     }
 }
 
+QVXGXCalTestController::GX_CAL_SAMPLE_SETUP
+QVXGXCalTestController::PlainSampling(bool mainPowerWarmUp, bool pumpWarmUp, bool o2Zero, bool pumpOff,
+                                      double o2Percent, double co2Percent) const
+{
+    GX_CAL_SAMPLE_SETUP sampling;
+    sampling.mainPowerWarmUp = mainPowerWarmUp;
+    sampling.pumpWarmUp = pumpWarmUp;
+    sampling.o2ZeroSolenoid = o2Zero;
+    sampling.pumpOff = pumpOff;
+    sampling.o2Percent = o2Percent;
+    sampling.co2Percent = co2Percent;
+    sampling.o2Gain = sampling.co2Gain = 1.0;
+    sampling.o2Model = sampling.co2Model = &m_noModel;
+    return sampling;
+}
+
 bool QVXGXCalTestController::ReadFlushTime(double& seconds)
 {
     seconds = m_boss->GetDevSpecDouble(0, HWS_GXCalFlushTime);
@@ -324,14 +340,8 @@ void QVXGXCalTestController::Calibrate()
     const CalGas& second = m_calResults.referenceFirst ? calibration : reference;
     m_calResults.flushTime = flushTime;
 
-    GX_CAL_SAMPLE_SETUP sampling;
-    sampling.mainPowerWarmUp = setup.mainPowerWarmUp;
-    sampling.pumpWarmUp = setup.pumpWarmUp;
-    sampling.pumpOff = setup.pumpOff;
-    sampling.o2Percent = first.o2Percent;
-    sampling.co2Percent = first.co2Percent;
-    sampling.o2Gain = sampling.co2Gain = 1.0;
-    sampling.o2Model = sampling.co2Model = &m_noModel;
+    GX_CAL_SAMPLE_SETUP sampling = PlainSampling(setup.mainPowerWarmUp, setup.pumpWarmUp, false,
+                                                 setup.pumpOff, first.o2Percent, first.co2Percent);
 
     QVXGXCalComputations::Gas firstGas;
     QVXGXCalComputations::Gas secondGas;
@@ -398,14 +408,9 @@ void QVXGXCalTestController::VerifyCalibration()
         return;
     }
 
-    GX_CAL_SAMPLE_SETUP sampling;
-    sampling.mainPowerWarmUp = m_verifyMainPowerWarmUp;
-    sampling.pumpWarmUp = m_verifyPumpWarmUp;
-    sampling.pumpOff = true;
-    sampling.o2Percent = roomAir.GetGasFraction(QVXFlowCorr::GAS_O2) * 100.0;
-    sampling.co2Percent = roomAir.GetGasFraction(QVXFlowCorr::GAS_CO2) * 100.0;
-    sampling.o2Gain = sampling.co2Gain = 1.0;
-    sampling.o2Model = sampling.co2Model = &m_noModel;
+    GX_CAL_SAMPLE_SETUP sampling = PlainSampling(m_verifyMainPowerWarmUp, m_verifyPumpWarmUp, false, true,
+                                                 roomAir.GetGasFraction(QVXFlowCorr::GAS_O2) * 100.0,
+                                                 roomAir.GetGasFraction(QVXFlowCorr::GAS_CO2) * 100.0);
 
     QVXGXCalValues pumpOff;
     QVXGXCalValues pumpOn;
@@ -453,15 +458,9 @@ void QVXGXCalTestController::CheckCO2Dimming(int valveSwitch, int statusCode)
     m_checkValues = QVXGXCalValues();
     ReportStatus(statusCode, PARAM_BEGINS);
     const GX_CHECK_SETUP& setup = m_checkSetup;
-    GX_CAL_SAMPLE_SETUP sampling;
-    sampling.mainPowerWarmUp = setup.mainPowerWarmUp;
-    sampling.pumpWarmUp = setup.pumpWarmUp;
-    sampling.o2ZeroSolenoid = setup.o2ZeroSolenoid;
-    sampling.pumpOff = setup.pumpOff;
-    sampling.o2Percent = setup.o2Percent;
-    sampling.co2Percent = setup.co2Percent;
-    sampling.o2Gain = sampling.co2Gain = 1.0;
-    sampling.o2Model = sampling.co2Model = &m_noModel;
+    const GX_CAL_SAMPLE_SETUP sampling =
+        PlainSampling(setup.mainPowerWarmUp, setup.pumpWarmUp, setup.o2ZeroSolenoid, setup.pumpOff,
+                      setup.o2Percent, setup.co2Percent);
 
     double flushTime = 0.0;
     bool succeeded = false;

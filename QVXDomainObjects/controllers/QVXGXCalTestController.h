@@ -155,6 +155,9 @@ private:
     bool RunCommand(int command);
     void SwitchValve(int deviceIndex, int valveSwitch, bool on);
     void PostLiveValues(const QVXGXCalValues& values);
+    // A timed sampling set-up with unit gains, no offsets and no models.
+    GX_CAL_SAMPLE_SETUP PlainSampling(bool mainPowerWarmUp, bool pumpWarmUp, bool o2Zero, bool pumpOff,
+                                      double o2Percent, double co2Percent) const;
     // The flush time of the set-up; an unset one (0 or less) is refused.
     bool ReadFlushTime(double& seconds);
 

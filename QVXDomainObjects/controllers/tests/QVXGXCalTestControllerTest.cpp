@@ -1,6 +1,7 @@
 #include "QVXGXCalTestController.h"
 
 #include "QVXControllerTestRig.h"
+#include "QVXGXCalCommandRunner.h"
 #include "QVXWaitingWindow.h"
 
 #include "QVXHwSetupSettings.h"
@@ -103,17 +104,7 @@ protected:
     // Runs one command to its final report.
     bool RunCommand(int command, int statusCode)
     {
-        window.Mark();
-        if (controller.GetThreadState() != Controller::THREAD_RUNNING && !controller.StartThread())
-            return false;
-        controller.PostThreadCommand(command, 0);
-        return window.WaitFor(
-            [&]
-            {
-                return window.Count({statusCode, Controller::PARAM_SUCCEEDED}) +
-                           window.Count({statusCode, Controller::PARAM_FAILED}) >
-                       0;
-            });
+        return RunToFinalStatus(controller, window, command, statusCode);
     }
     std::vector<int> ValvesOpened() const
     {
