@@ -26,7 +26,8 @@ namespace
 using Controller = QVXStravoGXTestController;
 using Status = WaitingWindow::Status;
 
-// Input slots of the simulated cart; every device has them all.
+// Input slots of the simulated cart; every device has them all. The flow
+// shares its input with the canopy's flow difference.
 enum Slot
 {
     SLOT_BRSTATE,
@@ -63,6 +64,9 @@ public:
         const bool activated = TestVKTR::ActivateChannel(channelId);
         if (activated && channelId == CHAN_VO2MLMIN && !IsChannelActive(CHAN_BrState))
             TestVKTR::ActivateChannel(CHAN_BrState);
+        // The expired volume comes from the flow.
+        if (activated && channelId == CHAN_ExpVolume && !IsChannelActive(CHAN_Flow))
+            TestVKTR::ActivateChannel(CHAN_Flow);
         return activated;
     }
 };
@@ -95,7 +99,8 @@ QVXSimConfig CartConfig()
                            {CHAN_VO2MLMIN, SLOT_VO2MLMIN},
                            {CHAN_DelFlow, SLOT_DELFLOW},
                            {CHAN_SpeedKPH, SLOT_SPEED},
-                           {CHAN_Grade, SLOT_GRADE}};
+                           {CHAN_Grade, SLOT_GRADE},
+                           {CHAN_Flow, SLOT_DELFLOW}};
     config.switchOutputs = {{IOSW_ZeroFlow, 0}, {IOSW_NoFlowSolenoids, 1}, {IOSW_TMillBelt, 2}};
     config.dacOutputs = {{DAC_BikesWatts, 0}, {DAC_TMillSpeed, 1}, {DAC_TMillGrade, 2}};
     config.autoFrames = 1;
@@ -619,6 +624,9 @@ TEST_F(QVXStravoGXTestControllerTest, TheBreathDetectionModeAndScriptTypeChooseT
         onFrame = nullptr;
         std::vector<CHANNEL_ID> expected = item.active;
         expected.push_back(CHAN_HRTTL);
+        // The flow, which the volume brings along, shares its input.
+        if (std::find(expected.begin(), expected.end(), CHAN_DelFlow) == expected.end())
+            expected.push_back(CHAN_DelFlow);
         std::sort(expected.begin(), expected.end());
         std::sort(active.begin(), active.end());
         EXPECT_EQ(active, expected);
@@ -787,4 +795,37 @@ TEST_F(QVXStravoGXTestControllerTest, TheBreathAfterAFlowZeroingIsSkipped)
     ASSERT_GE(records.size(), 2u);
     EXPECT_EQ(BreathOf(records[0], 0), 2);
     EXPECT_EQ(BreathOf(records[1], 0), 3);
+}
+
+TEST_F(QVXStravoGXTestControllerTest, TheTestsFlowOffsetIsTakenPerMinute)
+{
+    test().SetRawDataValue(120.0F);
+    std::atomic<double> postOffset{0.0};
+    onFrame = [&](int frame)
+    {
+        if (frame == 1)
+            postOffset = boss.GetChannelPostOffset(CHAN_Flow, 0.0);
+    };
+    StartRun(5);
+    Stop();
+    EXPECT_DOUBLE_EQ(postOffset.load(), -2.0);
+}
+
+TEST_F(QVXStravoGXTestControllerTest, DeletingTheControllerDuringARunStopsItsThreadFirst)
+{
+    QVXVisit fresh;
+    fresh.GetGXTest().GetRawData().AddChannel(CHAN_HR, 1000, true, QVXSourceData::SAMPLE_WIDTH_32);
+    auto other = std::make_unique<Controller>(&boss, &window);
+    other->SetPause([](int) { std::this_thread::yield(); });
+    other->SetTestRecord(&fresh, nullptr);
+    ASSERT_TRUE(other->StartThread());
+    other->PostThreadCommand(Controller::COMMAND_START_TEST, 0);
+    ASSERT_TRUE(window.WaitForStatus({16, 0}, 2));
+    other.reset();
+    const int16_t stored = fresh.GetGXTest().GetRawData().GetTracePointCount();
+    EXPECT_GE(stored, 2);
+    EXPECT_FALSE(boss.IsSampling());
+    EXPECT_EQ(boss.GetActiveChannelTotal(), 0);
+    // Nothing appends any more.
+    EXPECT_EQ(fresh.GetGXTest().GetRawData().GetTracePointCount(), stored);
 }
