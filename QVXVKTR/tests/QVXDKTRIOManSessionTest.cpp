@@ -48,16 +48,16 @@ QVXBWFilter AnalyzerInputFilter()
 // The simulated unit's flow calibration under those conditions: the type's
 // stored square-root gains, its flow-shape table, and the gas correction the
 // analyzer makes of the room and body conditions.
-QVXAnalyzerSimulator::Config SimulatedUnit()
+QVXAnalyzerSimulator::Config SimulatedUnit(int hwType = HW_TYPE)
 {
-    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(HW_TYPE);
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(hwType);
     QVXAnalyzerSimCalibration::Conditions conditions;
     conditions.roomTemperature = ROOM_TEMPERATURE;
     conditions.roomPressure = ROOM_PRESSURE;
     conditions.roomHumidity = ROOM_HUMIDITY;
     conditions.humanMode = true;
     conditions.pneumotachGasTemperature = PNEUMOTACH_GAS_TEMPERATURE;
-    config.flow = QVXAnalyzerSimCalibration::ForConditions(HW_TYPE, conditions);
+    config.flow = QVXAnalyzerSimCalibration::ForConditions(hwType, conditions);
     return config;
 }
 
@@ -288,15 +288,7 @@ TEST(QVXDKTRIOManSessionTest, AnalyzersWithTheirSetupInMemoryReadTheSimulatedFlo
     {
         SCOPED_TRACE(hwType);
         QVXFreshSettings settings;
-        QVXAnalyzerSimulator::Config unit = QVXAnalyzerSimulator::ForHardwareType(hwType);
-        QVXAnalyzerSimCalibration::Conditions conditions;
-        conditions.roomTemperature = ROOM_TEMPERATURE;
-        conditions.roomPressure = ROOM_PRESSURE;
-        conditions.roomHumidity = ROOM_HUMIDITY;
-        conditions.humanMode = true;
-        conditions.pneumotachGasTemperature = PNEUMOTACH_GAS_TEMPERATURE;
-        unit.flow = QVXAnalyzerSimCalibration::ForConditions(hwType, conditions);
-        QVXAnalyzerSimulator simulator(unit);
+        QVXAnalyzerSimulator simulator(SimulatedUnit(hwType));
         ASSERT_TRUE(simulator.IsReady());
         QVXAnalyzerSimSetupImage::Install(simulator, QVXOleDateTime(2026, 12, 13, 9, 0, 0));
         simulator.SetScenario(tidal);
