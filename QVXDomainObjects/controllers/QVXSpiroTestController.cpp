@@ -1,14 +1,13 @@
 #include "QVXSpiroTestController.h"
 
 #include "QVXAssert.h"
+#include "QVXBreathingWait.h"
 #include "QVXCalibrationRecord.h"
 #include "QVXPatient.h"
 #include "QVXSVCEffort.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVKTRDefs.h"
 #include "QVXVisit.h"
-
-#include <cmath>
 
 namespace
 {
@@ -21,13 +20,8 @@ constexpr int STATUS_INVALID_EFFORT = QVXTestController::STATUS_INVALID_EFFORT;
 constexpr int STATUS_EFFORT_FILLED = QVXTestController::STATUS_EFFORT_COMPLETE;
 constexpr int STATUS_FULL_BREATH_PROMPT = 11;
 constexpr int STATUS_MANEUVER_BEGINS = 12;
-constexpr int STATUS_FLOW_ZEROING = QVXTestController::STATUS_FLOW_ZEROING;
 
-constexpr int PARAMETER_SUCCEEDED = QVXTestController::PARAM_SUCCEEDED;
-constexpr int PARAMETER_FAILED = QVXTestController::PARAM_FAILED;
 constexpr int PARAMETER_UNDER_WAY = QVXTestController::PARAM_UNDER_WAY;
-constexpr int PARAMETER_ARMED = QVXTestController::PARAM_ARMED;
-constexpr int PARAMETER_BEGINS = QVXTestController::PARAM_BEGINS;
 constexpr int PARAMETER_TIDAL_PROMPT = 33;
 
 // What a command does to a running manoeuvre.
@@ -103,60 +97,23 @@ bool QVXSpiroTestController::WaitToStart(int armingDelaySamples)
     m_boss->ActivateChannel(CHAN_Flow);
     m_boss->ActivateChannel(CHAN_Volume);
     m_boss->StartSampling();
-    const bool start = WaitForBreathing(armingDelaySamples, STATUS_WAITING);
-    m_boss->StopSampling();
-    return start;
-}
-
-bool QVXSpiroTestController::WaitForBreathing(int armingDelaySamples, int statusCode)
-{
-    ReportStatus(statusCode, PARAMETER_BEGINS);
-    m_sampleCounter = 0;
-    bool armed = false;
-    for (;;)
+    QVXBreathingWait wait;
+    wait.statusCode = STATUS_WAITING;
+    wait.armingDelaySamples = armingDelaySamples;
+    wait.startOnCommand = m_waitForCommand;
+    wait.startFlow = START_FLOW_LPS;
+    wait.startCommand = COMMAND_START;
+    wait.report = [this](int code, int parameter) { ReportStatus(code, parameter); };
+    wait.otherCommand = [](int command)
     {
-        if (!WaitForData())
-            return false;
-        const double flow = m_boss->GetChannelValue(CHAN_Flow);
-        m_boss->DataAcknowledged();
-        ++m_sampleCounter;
-
-        if (!m_waitForCommand)
-        {
-            if (!armed && m_sampleCounter > armingDelaySamples)
-            {
-                ReportStatus(statusCode, PARAMETER_ARMED);
-                armed = true;
-            }
-            if (armed && std::fabs(flow) >= START_FLOW_LPS)
-                return true;
-        }
-
-        const int command = CheckStop();
-        if (command == COMMAND_START)
-            return true;
-        if (command == COMMAND_STOP)
-        {
-            m_stopped = true;
-            return false;
-        }
         if ((command >= 5 && command <= 8) || command > COMMAND_ABANDON)
             QVX_REPORT("Invalid spiro test status: %d.", command);
-        if (IsFlowZeroDue())
-            ZeroFlow();
-    }
-}
-
-void QVXSpiroTestController::ZeroFlow()
-{
+    };
+    const QVXBreathingWaitEnd end = QVXWaitForBreathing(*this, wait, m_sampleCounter);
+    if (end == QVXBreathingWaitEnd::Stopped)
+        m_stopped = true;
     m_boss->StopSampling();
-    const int code = GetLastStatusCode();
-    const int parameter = GetLastStatusParameter();
-    ReportStatus(STATUS_FLOW_ZEROING, PARAMETER_BEGINS);
-    const bool zeroed = m_boss->SetSwitch(IOSW_ZeroFlow, true);
-    ReportStatus(STATUS_FLOW_ZEROING, zeroed ? PARAMETER_SUCCEEDED : PARAMETER_FAILED);
-    ReportStatus(code, parameter);
-    m_boss->StartSampling();
+    return end == QVXBreathingWaitEnd::Started;
 }
 
 void QVXSpiroTestController::RunSVC()

@@ -50,8 +50,6 @@ public:
 
 private:
     bool WaitToStart(int armingDelaySamples);
-    bool WaitForBreathing(int armingDelaySamples, int statusCode);
-    void ZeroFlow();
     void RunSVC();
     bool CollectSVC(QVXSVCSourceData& data);
     void BeginManeuver(int& breathsSeen);

@@ -1,6 +1,7 @@
 #include "QVXStrapTestController.h"
 
 #include "QVXAssert.h"
+#include "QVXBreathingWait.h"
 #include "QVXCalibrationRecord.h"
 #include "QVXFormat.h"
 #include "QVXPFEffort.h"
@@ -11,7 +12,6 @@
 #include "QVXVisit.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
 
 void QVXStrapTestController::StrapSwings::Restart()
@@ -153,49 +153,23 @@ bool QVXStrapTestController::PressurizeTank()
 
 bool QVXStrapTestController::WaitForStart(bool repeat)
 {
-    Report(STATUS_WAITING, PARAM_BEGINS);
-    const int armingDelay = repeat ? REPEAT_ARMING_SECONDS * m_boss->GetSampleFrequency() : 0;
-    int count = 0;
-    bool armed = false;
-    for (;;)
+    QVXBreathingWait wait;
+    wait.statusCode = STATUS_WAITING;
+    wait.armingDelaySamples = repeat ? REPEAT_ARMING_SECONDS * m_boss->GetSampleFrequency() : 0;
+    wait.startOnCommand = m_startOnCommand;
+    wait.startFlow = START_FLOW;
+    wait.startCommand = COMMAND_START;
+    wait.report = [this](int code, int parameter) { Report(code, parameter); };
+    wait.otherCommand = [this](int command)
     {
-        if (!WaitForData())
-            return false;
-        const double flow = m_boss->GetChannelValue(CHAN_Flow);
-        m_boss->DataAcknowledged();
-        ++count;
-        if (!m_startOnCommand)
-        {
-            if (!armed && count > armingDelay)
-            {
-                Report(STATUS_WAITING, PARAM_ARMED);
-                armed = true;
-            }
-            if (armed && std::fabs(flow) >= START_FLOW)
-                return true;
-        }
-        const int command = CheckStop();
-        if (command == COMMAND_START)
-            return true;
-        if (command == COMMAND_STOP)
-        {
-            m_stopped = true;
-            return false;
-        }
         if (IsInvalidCommand(command))
             ReportInvalidCommand(command);
-        if (IsFlowZeroDue())
-        {
-            m_boss->StopSampling();
-            const int keptCode = GetLastStatusCode();
-            const int keptParameter = GetLastStatusParameter();
-            Report(STATUS_FLOW_ZEROING, PARAM_BEGINS);
-            Report(STATUS_FLOW_ZEROING,
-                   m_boss->SetSwitch(IOSW_ZeroFlow, true) ? PARAM_SUCCEEDED : PARAM_FAILED);
-            Report(keptCode, keptParameter);
-            m_boss->StartSampling();
-        }
-    }
+    };
+    int count = 0;
+    const QVXBreathingWaitEnd end = QVXWaitForBreathing(*this, wait, count);
+    if (end == QVXBreathingWaitEnd::Stopped)
+        m_stopped = true;
+    return end == QVXBreathingWaitEnd::Started;
 }
 
 void QVXStrapTestController::RunEffort()

@@ -4,6 +4,7 @@
 #include "QVXDoubleArray.h"
 #include "QVXFlowCorrSet.h"
 #include "QVXKTRVKTR.h"
+#include "QVXKTRVKTRTables.h"
 #include "QVXRegistry.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
@@ -47,9 +48,14 @@ QVXAnalyzerSimulator::FlowCalibration CalibrationOf(int hwType, QVXVKTR* device)
         calibration.shapeFactors = QVXSqrtTable::DefaultFactors();
         return calibration;
     }
+    // Only the types whose flow channel takes the stroke calibration apply
+    // the flow-shape table.
     std::vector<double> factors;
     analyzer->GetDevSpecDoubleArray(HWS_FlowShapeTblFile, factors);
-    calibration.shapeFactors = factors.empty() ? QVXSqrtTable::DefaultFactors() : factors;
+    if (!QVXKTRTables::StrokeFlowTypes.Contains(hwType))
+        calibration.shapeFactors.clear();
+    else
+        calibration.shapeFactors = factors.empty() ? QVXSqrtTable::DefaultFactors() : factors;
 
     double temperature = 0.0, pressure = 0.0, humidity = 0.0;
     analyzer->GetEnvironment(temperature, pressure, humidity);

@@ -2,18 +2,23 @@
 // slave device path; point the analyzer's port setting at that path. Flows
 // are encoded with the calibration the analyzer applies under the settings
 // of this data home ($QVX_HOME), so a workstation reads them back as they
-// are.
+// are. Analyzers that keep their set-up in their own memory start with a
+// fresh set-up there.
 //
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas|mvv|svc|syringe]
 //                  [--nvram-mask <byte>]
 #include "QVXAnalyzerSimCalibration.h"
+#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXAnalyzerSimulator.h"
+#include "QVXClock.h"
+#include "QVXOleDateTime.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 
 namespace
@@ -81,6 +86,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "QVXAnalyzerSim: no pseudo-terminal available: %s\n", std::strerror(errno));
         return 1;
     }
+    const std::tm now = QVXGetWallClock().LocalNow();
+    QVXAnalyzerSimSetupImage::Install(
+        simulator,
+        QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec));
     simulator.SetScenario(QVXAnalyzerScenario(kind));
     std::printf("%s\n", simulator.GetPortPath().c_str());
     std::fflush(stdout);

@@ -1,9 +1,11 @@
 #include "QVXDKTRIOMan.h"
 
 #include "QVXAnalyzerSimCalibration.h"
+#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXAnalyzerSimulator.h"
 #include "QVXBWFilter.h"
 #include "QVXIOManFactory.h"
+#include "QVXOleDateTime.h"
 #include "QVXSettingsKey.h"
 #include "QVXSimIOMan.h"
 #include "QVXSqrtTable.h"
@@ -46,16 +48,16 @@ QVXBWFilter AnalyzerInputFilter()
 // The simulated unit's flow calibration under those conditions: the type's
 // stored square-root gains, its flow-shape table, and the gas correction the
 // analyzer makes of the room and body conditions.
-QVXAnalyzerSimulator::Config SimulatedUnit()
+QVXAnalyzerSimulator::Config SimulatedUnit(int hwType = HW_TYPE)
 {
-    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(HW_TYPE);
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(hwType);
     QVXAnalyzerSimCalibration::Conditions conditions;
     conditions.roomTemperature = ROOM_TEMPERATURE;
     conditions.roomPressure = ROOM_PRESSURE;
     conditions.roomHumidity = ROOM_HUMIDITY;
     conditions.humanMode = true;
     conditions.pneumotachGasTemperature = PNEUMOTACH_GAS_TEMPERATURE;
-    config.flow = QVXAnalyzerSimCalibration::ForConditions(HW_TYPE, conditions);
+    config.flow = QVXAnalyzerSimCalibration::ForConditions(hwType, conditions);
     return config;
 }
 
@@ -273,6 +275,51 @@ TEST(QVXDKTRIOManSessionTest, ForcedExpirationArrivesThroughTheBossAsTheAnalyzer
     EXPECT_GT(received.back()[3] - received.front()[3], 1.0);
 
     ExpectClosedFormFlowAndVolume(received);
+}
+
+TEST(QVXDKTRIOManSessionTest, AnalyzersWithTheirSetupInMemoryReadTheSimulatedFlowBack)
+{
+    // The scenario's peak flows, which it reaches both ways.
+    const QVXAnalyzerScenario tidal(QVXAnalyzerScenario::Kind::TidalBreathing);
+    double peak = 0.0;
+    for (double time = 0.0; time < 6.0; time += 0.001)
+        peak = std::max(peak, tidal.At(time).flowLps);
+    for (int hwType : {30, 32, 49})
+    {
+        SCOPED_TRACE(hwType);
+        QVXFreshSettings settings;
+        QVXAnalyzerSimulator simulator(SimulatedUnit(hwType));
+        ASSERT_TRUE(simulator.IsReady());
+        QVXAnalyzerSimSetupImage::Install(simulator, QVXOleDateTime(2026, 12, 13, 9, 0, 0));
+        simulator.SetScenario(tidal);
+        QVXSettingsKey::Create(QVXMachineSettings(), "SoftWare\\Velorant\\Ports")
+            .SetValue("COM3", QVXSettingsValue::String(simulator.GetPortPath()));
+        QVXRegisterIOMan("QVXDKTRIOMan", [](int deviceIndex, int type, int comPort, QVXHwSetupSettings* setup)
+                         { return std::make_unique<QVXDKTRIOMan>(deviceIndex, type, comPort, setup); });
+        QVXVKTRBoss boss;
+        ASSERT_EQ(boss.AttachDevice(HARDWARE_TYPE(hwType), HARDWARE_COM_PORT(3)), 0);
+        dynamic_cast<QVXDKTRIOMan*>(boss.GetDevice(0)->GetIOMan())->SetPause([](int) {});
+        ASSERT_TRUE(boss.ConnectDevice(0));
+        SetRoomAndPatient(boss);
+        boss.ActivateChannel(CHAN_Flow);
+        boss.SetSampleFrequency(100);
+        ASSERT_TRUE(boss.StartSampling());
+        // Six seconds, one packet a sample.
+        double highest = 0.0, lowest = 0.0;
+        for (int sample = 0; sample < 600; ++sample)
+        {
+            ASSERT_TRUE(simulator.EmitPackets(1));
+            int error = 0;
+            ASSERT_TRUE(boss.WaitForDataReady(10000, error));
+            highest = std::max(highest, boss.GetChannelValue(CHAN_Flow));
+            lowest = std::min(lowest, boss.GetChannelValue(CHAN_Flow));
+            boss.DataAcknowledged();
+        }
+        boss.StopSampling();
+        // Within what the converter and the input filter move a peak.
+        EXPECT_NEAR(highest, peak, 0.005 * peak);
+        EXPECT_NEAR(lowest, -peak, 0.005 * peak);
+    }
 }
 
 TEST(QVXDKTRIOManSessionTest, TheSimulatorProgramCalibratesFromTheWorkstationsSettings)

@@ -1,5 +1,6 @@
 #include "QVXDKTRIOMan.h"
 
+#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXAnalyzerSimulator.h"
 #include "QVXClock.h"
 #include "QVXDKTRNVRAM.h"
@@ -681,6 +682,41 @@ TEST_F(QVXDKTRIOManTest, SetupImageOfTheSpiroStationLiesAtItsOwnAddresses)
     ASSERT_TRUE(reader.Open());
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"DKTR NVRAM checksum error in section 2!"});
     EXPECT_EQ(kept.GetString(HWS_HwSerialNum), "before");
+}
+
+TEST_F(QVXDKTRIOManTest, TheSimulatorsFreshSetupImageIsReadAtConnect)
+{
+    // Blank memory is refused.
+    Make(30);
+    {
+        QVXCapturedReports reports;
+        ASSERT_TRUE(manager->Open());
+        EXPECT_EQ(reports.Messages(),
+                  std::vector<std::string>{"DKTR NVRAM section 1 has length 2 instead of 32!"});
+    }
+    const QVXOleDateTime date(2026, 12, 13, 9, 30, 0);
+    for (int hwType : {30, 32, 49})
+    {
+        SCOPED_TRACE(hwType);
+        setup = Record();
+        const Config config = QVXAnalyzerSimulator::ForHardwareType(hwType);
+        Make(hwType, config);
+        QVXAnalyzerSimSetupImage::Install(*simulator, date);
+        QVXCapturedReports reports;
+        ASSERT_TRUE(manager->Open());
+        EXPECT_TRUE(reports.Messages().empty());
+        EXPECT_EQ(manager->GetImage(0), QVXAnalyzerSimSetupImage::Build(config, date));
+        EXPECT_EQ(manager->GetHwType(), hwType);
+        EXPECT_EQ(setup.GetString(HWS_HwSerialNum), "SIM-" + std::to_string(hwType));
+        EXPECT_EQ(setup.GetDateTime(HWS_HwSetupDate), date);
+        // The flow set-up is the calibration the simulator encodes with,
+        // on the pneumotach the type has.
+        const int shift = hwType == 32 ? HWS_FlowDCInsLoSqrtGain - HWS_FlowInsLoSqrtGain : 0;
+        EXPECT_NEAR(setup.GetDouble(HWS_FlowInsLoSqrtGain + shift), config.flow.lowSqrtGain, 1e-6);
+        EXPECT_NEAR(setup.GetDouble(HWS_FlowExpHiSqrtGain + shift), config.flow.highSqrtGain, 1e-6);
+    }
+    // Analyzers that keep no set-up in memory get none.
+    EXPECT_TRUE(QVXAnalyzerSimSetupImage::Build(QVXAnalyzerSimulator::ForHardwareType(21), date).empty());
 }
 
 TEST_F(QVXDKTRIOManTest, FlowImageOfTheFileFamilyLivesInItsConfigurationFile)

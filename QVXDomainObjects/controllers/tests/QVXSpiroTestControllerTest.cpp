@@ -8,6 +8,7 @@
 #include "QVXSVCEffort.h"
 #include "QVXVisit.h"
 
+#include "QVXCapturedReports.h"
 #include "QVXTestClock.h"
 #include "QVXTestFolder.h"
 
@@ -182,6 +183,18 @@ TEST_F(QVXSpiroTestControllerTest, WithoutTheFlagBreathingStartsAManoeuvreOnlyOn
     const std::vector<Status> statuses = window.Statuses();
     const std::vector<Status> rearmed(statuses.end() - 5, statuses.end());
     EXPECT_EQ(rearmed, (std::vector<Status>{{9, 0}, {0, 32}, {0, 31}, {12, 33}, {12, 25}}));
+}
+
+TEST_F(QVXSpiroTestControllerTest, AnUnknownCommandWhileWaitingIsReportedAndTheWaitGoesOn)
+{
+    QVXCapturedReports reports;
+    Start(true);
+    ASSERT_TRUE(window.WaitForStatus({0, 32}));
+    controller.PostThreadCommand(7, 0);
+    controller.PostThreadCommand(COMMAND_START, 0);
+    ASSERT_TRUE(window.WaitForStatus({12, 25}));
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid spiro test status: 7."});
+    EXPECT_EQ(window.Statuses(), (std::vector<Status>{{6, 0x01}, {0, 32}, {12, 33}, {12, 25}}));
 }
 
 TEST_F(QVXSpiroTestControllerTest, AStopWhileRecordingEndsTheThreadWithoutAnEffort)

@@ -360,6 +360,58 @@ TEST_F(QVXStrapRawSilenceTest, SilentHardwareMakesTheEffortInvalidAndEndsTheRun)
     EXPECT_GT(raw.GetStrapTraceSnapshot().GetTracePointCount(), 290);
 }
 
+namespace
+{
+// A flow sensor without solenoids, whose zeroing falls due a minute after
+// its zero switch went off.
+class QVXStrapRawZeroingTest : public StrapFixture
+{
+protected:
+    static QVXSimConfig WithoutSolenoids()
+    {
+        QVXSimConfig config = StrapConfig();
+        config.switchOutputs[IOSW_NoFlowSolenoids] = 3;
+        return config;
+    }
+    QVXStrapRawZeroingTest() : StrapFixture(WithoutSolenoids()) {}
+    ~QVXStrapRawZeroingTest() override { QVXSetWallClock(nullptr); }
+};
+} // namespace
+
+TEST_F(QVXStrapRawZeroingTest, WhileWaitingAnUnknownCommandIsReportedAndADueZeroingRepeatsThePrompt)
+{
+    auto wall = std::make_shared<QVXTestWallClock>(std::chrono::system_clock::now());
+    QVXSetWallClock(wall);
+    boss.GetDevice(0)->GetIOSwitchSettings().SetMaxOfftimes(IOSW_ZeroFlow, {60});
+    ASSERT_TRUE(boss.StoreDeviceRegistry(0));
+    ASSERT_TRUE(boss.LoadDeviceRegistry(0));
+    wall->Advance(std::chrono::seconds(61));
+
+    QVXCapturedReports reports;
+    QVXStrapRawEffort effort;
+    QVXSVCEffort svc;
+    QVXStrapRawTestController raw(&boss, &window);
+    raw.SetTestParameters(nullptr, &effort, &svc, nullptr, true, 0.2, 0.01, 4, false);
+    bool posted = false;
+    window.onStatus = [&](std::pair<int, int> status)
+    {
+        if (status == std::make_pair(0, 32) && !posted)
+        {
+            posted = true;
+            raw.PostThreadCommand(7, 0);
+        }
+    };
+    window.awaitedTimes = 2;
+    RunController(raw, {0, 32});
+    // The command is looked at before the zeroing; zeroed once, the switch
+    // is on and no zeroing is due any more.
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid test status: 7."});
+    EXPECT_EQ(window.Statuses(),
+              (std::vector<std::pair<int, int>>{{97, 16}, {0, 32}, {96, 32}, {96, 16}, {0, 32}}));
+    const auto& writes = Sim().switchWrites;
+    EXPECT_NE(std::find(writes.begin(), writes.end(), std::make_pair(2, true)), writes.end());
+}
+
 TEST_F(QVXStrapRawTestControllerTest, AControllerDeletedWhileItRunsStopsItsThreadFirst)
 {
     auto raw = std::make_unique<QVXStrapRawTestController>(&boss, &window);

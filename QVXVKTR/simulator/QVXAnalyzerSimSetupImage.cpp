@@ -1,0 +1,71 @@
+#include "QVXAnalyzerSimSetupImage.h"
+
+#include "QVXDKTRIOMan.h"
+#include "QVXDKTRNVRAMSetup.h"
+#include "QVXHwSetupSettings.h"
+#include "QVXOleDateTime.h"
+
+#include <string>
+
+namespace
+{
+// The analyzers that keep their set-up in memory speak this packet type.
+constexpr int SETUP_IN_MEMORY_PACKET_TYPE = 3;
+constexpr int SETUP_IMAGE = 0;
+
+// The flow set-up fields, the direct-connect pneumotach's included: which of
+// the two a type keeps is the image layout's business.
+void SetFlowSetup(QVXHwSetupSettings& setup, const QVXAnalyzerSimulator::FlowCalibration& flow,
+                  const QVXOleDateTime& date)
+{
+    constexpr int DIRECT_CONNECT_SHIFT = HWS_FlowDCSetupDate - HWS_FlowSetupDate;
+    constexpr int DIRECT_CONNECT_TABLE_SHIFT = HWS_FlowDCInsLoSqrtGain - HWS_FlowInsLoSqrtGain;
+    for (const bool directConnect : {false, true})
+    {
+        const int shift = directConnect ? DIRECT_CONNECT_SHIFT : 0;
+        const int tableShift = directConnect ? DIRECT_CONNECT_TABLE_SHIFT : 0;
+        setup.SetDateTime(HWS_FlowSetupDate + shift, date);
+        // No syringe strokes: the flow-shape table applies, and the range
+        // gain is the one the simulator encodes with.
+        setup.SetDouble(HWS_FSTSyringeVol + shift, 0.0);
+        setup.SetInt(HWS_FSTAlgorithm + shift, 0);
+        setup.SetDouble(HWS_FlowInsLoSqrtGain + tableShift, flow.lowSqrtGain);
+        setup.SetDouble(HWS_FlowExpLoSqrtGain + tableShift, flow.lowSqrtGain);
+        setup.SetDouble(HWS_FlowInsHiSqrtGain + tableShift, flow.highSqrtGain);
+        setup.SetDouble(HWS_FlowExpHiSqrtGain + tableShift, flow.highSqrtGain);
+        setup.SetDouble(HWS_FlowInsHiSqrtOffset + tableShift, 0.0);
+        setup.SetDouble(HWS_FlowExpHiSqrtOffset + tableShift, 0.0);
+        setup.SetDouble(HWS_FlowInsPhaseDiff + tableShift, 0.0);
+        setup.SetDouble(HWS_FlowExpPhaseDiff + tableShift, 0.0);
+    }
+}
+} // namespace
+
+bool QVXAnalyzerSimSetupImage::KeepsSetupInMemory(const QVXAnalyzerSimulator::Config& config)
+{
+    return config.packetType == SETUP_IN_MEMORY_PACKET_TYPE;
+}
+
+std::vector<uint8_t> QVXAnalyzerSimSetupImage::Build(const QVXAnalyzerSimulator::Config& config,
+                                                     const QVXOleDateTime& setupDate)
+{
+    std::vector<uint8_t> image;
+    if (!KeepsSetupInMemory(config))
+        return image;
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    setup.SetDateTime(HWS_HwSetupDate, setupDate);
+    setup.SetInt(HWS_HwType, config.hwType);
+    setup.SetInt(HWS_HwTab, 0);
+    setup.SetString(HWS_HwSerialNum, "SIM-" + std::to_string(config.hwType));
+    SetFlowSetup(setup, config.flow, setupDate);
+    QVXDKTRNVRAMSetup(config.hwType).BuildImage(QVXDKTRNVRAMSetup::VERSION, image, &setup);
+    return image;
+}
+
+void QVXAnalyzerSimSetupImage::Install(QVXAnalyzerSimulator& simulator, const QVXOleDateTime& setupDate)
+{
+    const std::vector<uint8_t> image = Build(simulator.GetConfig(), setupDate);
+    if (!image.empty())
+        simulator.SetMemory(SETUP_IMAGE, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, image);
+}
