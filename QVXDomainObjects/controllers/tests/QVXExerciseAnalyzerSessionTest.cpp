@@ -1,0 +1,225 @@
+#include "QVXAnalyzerScenario.h"
+#include "QVXBWFilter.h"
+#include "QVXGlobalHelpers.h"
+#include "QVXHwSetupSettings.h"
+#include "QVXSimulatedAnalyzerCart.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <numeric>
+#include <vector>
+
+// Exercise breathing on the analyzer simulator: the real I/O manager and
+// hardware manager turn the simulated breaths into per-breath values, which
+// are worked out here on paper from the scenario.
+
+namespace
+{
+using Scenario = QVXAnalyzerScenario;
+using Cart = QVXSimulatedAnalyzerCart;
+
+// The sample line's transport delay, known to the analyzer's calibration.
+constexpr double GAS_DELAY = 0.2;
+constexpr int SAMPLE_FREQUENCY = 100;
+// Gas-exchange tests detect breaths on the CO2 signal.
+constexpr int CO2_BREATH_DETECTION = 2;
+
+const int STANDARD_CHANNELS[] = {CHAN_BrState, CHAN_ExpVolume, CHAN_VO2,        CHAN_FETO2,   CHAN_VCO2,
+                                 CHAN_FICO2,   CHAN_FETCO2,    CHAN_BreathFreq, CHAN_InsTime, CHAN_FIO2};
+
+// A cart whose analyzer reads the simulator's gas as it is sent: the gas
+// gains of the simulator's volts, no CO2 zero or carrier-broadening term, and
+// the sample line's delay. Gas-exchange tests arm the flow for ambient air
+// (not a patient's expired gas), so the simulator is set up the same way.
+class GasExchangeCart : public Cart
+{
+public:
+    GasExchangeCart() : Cart(Cart::Unit(false))
+    {
+        if (!IsConnected())
+            return;
+        QVXVKTR* analyzer = Boss().GetDevice(0);
+        analyzer->SetChannelCal(CHAN_O2Pct, 0.0, {1.0 / QVXAnalyzerSimulator::O2_VOLTS_PER_PERCENT},
+                                GAS_DELAY);
+        analyzer->SetChannelCal(CHAN_CO2Pct, 0.0, {1.0 / QVXAnalyzerSimulator::CO2_VOLTS_PER_PERCENT},
+                                GAS_DELAY);
+        analyzer->SetChannelCal(CHAN_CO2V, 0.0, {1.0}, 0.0);
+        analyzer->SetChannelCal(CHAN_CO2CBCorr, 0.0, {0.0}, 0.0);
+        Simulator().SetScenario(Scenario::ExerciseWithGasDelay(GAS_DELAY));
+    }
+};
+
+// The analyzer's gas percentages are on dry gas: the sample line leaves the
+// room's water vapour in both directions.
+double DryFactor()
+{
+    const double water =
+        100.0 * WaterVaporPressure(Cart::ROOM_TEMPERATURE, Cart::ROOM_HUMIDITY) / Cart::ROOM_PRESSURE;
+    return 100.0 / (100.0 - water);
+}
+
+// The CO2 input's low-pass filter passes a steady signal with the gain of its
+// (rounded) coefficients.
+double CO2FilterGain()
+{
+    const auto& a = QVXBWFilter::LowPass200HzA;
+    const auto& b = QVXBWFilter::LowPass200HzB;
+    return std::accumulate(b.begin(), b.end(), 0.0) / std::accumulate(a.begin(), a.end(), 0.0);
+}
+
+// A breath's values as the breath-statistics channels give them at its end.
+struct BreathValues
+{
+    double endTime = 0.0; // of the sample where the CO2 breath detection turns to inspiration
+    double expVolume = 0.0;
+    double VO2 = 0.0;
+    double FETO2 = 0.0;
+    double VCO2 = 0.0;
+    double FICO2 = 0.0;
+    double FETCO2 = 0.0;
+    double breathFreq = 0.0;
+    double FIO2 = 0.0;
+};
+
+// Breath k on paper: the expired volume and gas of its expiration; the
+// inspired gas of the breath before; the frequency from the previous breath
+// end; its end once the CO2 has fallen by a fifth of the swing over the
+// pause (half a cosine), a sample line and a filter later.
+BreathValues OnPaper(int k)
+{
+    const Scenario::ExerciseBreath breath = Scenario::ExerciseBreathNumber(k);
+    const Scenario::ExerciseBreath previous = Scenario::ExerciseBreathNumber(k - 1);
+    BreathValues values;
+    const double fifthOfTheFall = Scenario::EXERCISE_PAUSE * std::acos(0.6) / std::numbers::pi;
+    values.endTime = breath.start + breath.FlowTime() + GAS_DELAY + fifthOfTheFall;
+    values.expVolume = 1000.0 * breath.tidalVolume;
+    values.FETO2 = breath.endTidalO2 * 0.01 * DryFactor();
+    values.FETCO2 = breath.endTidalCO2 * 0.01 * CO2FilterGain() * DryFactor();
+    values.VO2 = values.expVolume * values.FETO2;
+    values.VCO2 = values.expVolume * values.FETCO2;
+    values.FIO2 = Scenario::ROOM_O2 * 0.01 * DryFactor();
+    values.FICO2 = Scenario::ROOM_CO2 * 0.01 * CO2FilterGain() * DryFactor();
+    values.breathFreq = 60.0 / ((previous.period + breath.period) / 2.0);
+    return values;
+}
+
+// Breath values within what the analyzer's resolution and the detection
+// leave open: the filter's delay and a sample for the time, a sample for the
+// frequency, a few converter counts for the gas; the volumes within the
+// flow linearisation's fit (0.3 %).
+constexpr double VOLUME_FIT = 0.003;
+void ExpectNear(const BreathValues& measured, const BreathValues& expected)
+{
+    EXPECT_NEAR(measured.endTime, expected.endTime, 0.05);
+    EXPECT_NEAR(measured.expVolume, expected.expVolume, expected.expVolume * VOLUME_FIT);
+    EXPECT_NEAR(measured.FETO2, expected.FETO2, 5e-5);
+    EXPECT_NEAR(measured.FETCO2, expected.FETCO2, 5e-5);
+    EXPECT_NEAR(measured.VO2, expected.VO2, expected.VO2 * VOLUME_FIT);
+    EXPECT_NEAR(measured.VCO2, expected.VCO2, expected.VCO2 * VOLUME_FIT);
+    EXPECT_NEAR(measured.FIO2, expected.FIO2, 5e-5);
+    EXPECT_NEAR(measured.FICO2, expected.FICO2, 5e-5);
+    const double interval = 60.0 / expected.breathFreq * SAMPLE_FREQUENCY;
+    const double samples = 60.0 / measured.breathFreq * SAMPLE_FREQUENCY;
+    EXPECT_NEAR(samples, interval, 1.0001);
+}
+} // namespace
+
+// The chain alone: the standard channels of a gas-exchange test, sampled at
+// each breath end as the exercise controller samples them.
+TEST(QVXExerciseAnalyzerSessionTest, TheAnalyzerTurnsTheExerciseBreathsIntoTheirValuesOnPaper)
+{
+    GasExchangeCart cart;
+    ASSERT_TRUE(cart.IsConnected());
+    QVXVKTRBoss& boss = cart.Boss();
+    boss.SetDevSpecIntAll(HWS_BreathDetectMode, CO2_BREATH_DETECTION);
+    for (int id : STANDARD_CHANNELS)
+        ASSERT_TRUE(boss.ActivateChannel(id)) << id;
+    boss.SetSampleFrequency(SAMPLE_FREQUENCY);
+    ASSERT_TRUE(boss.StartSampling());
+    cart.StartFeeding();
+    std::vector<BreathValues> ends;
+    double previousState = 1.0;
+    constexpr int SAMPLES = 30 * SAMPLE_FREQUENCY;
+    for (int sample = 1; sample <= SAMPLES; ++sample)
+    {
+        int silent = 0;
+        ASSERT_TRUE(boss.WaitForDataReady(1000, silent)) << sample;
+        const double state = boss.GetChannelValue(CHAN_BrState);
+        if (previousState == 2.0 && state == 3.0)
+        {
+            BreathValues values;
+            values.endTime = sample / double(SAMPLE_FREQUENCY);
+            values.expVolume = boss.GetChannelValue(CHAN_ExpVolume);
+            values.VO2 = boss.GetChannelValue(CHAN_VO2);
+            values.FETO2 = boss.GetChannelValue(CHAN_FETO2);
+            values.VCO2 = boss.GetChannelValue(CHAN_VCO2);
+            values.FICO2 = boss.GetChannelValue(CHAN_FICO2);
+            values.FETCO2 = boss.GetChannelValue(CHAN_FETCO2);
+            values.breathFreq = boss.GetChannelValue(CHAN_BreathFreq);
+            values.FIO2 = boss.GetChannelValue(CHAN_FIO2);
+            ends.push_back(values);
+            // The inspiration before the end is the CO2 detection's
+            // inspiratory stretch: at most the breath's inspiration and
+            // pause.
+            EXPECT_GT(boss.GetChannelValue(CHAN_InsTime), 0.0);
+            EXPECT_LE(boss.GetChannelValue(CHAN_InsTime), Scenario::EXERCISE_FIRST_PERIOD / 2.0);
+        }
+        previousState = state;
+        boss.DataAcknowledged();
+    }
+    boss.StopSampling();
+    cart.StopFeeding();
+
+    // The detection starts on the end-tidal gas of breath 0, which it takes
+    // for an inspiration: breath 1 ends first. 30 s hold breaths 1 to 10.
+    ASSERT_EQ(ends.size(), 10u);
+    for (size_t end = 1; end < ends.size(); ++end)
+    {
+        SCOPED_TRACE(end);
+        ExpectNear(ends[end], OnPaper(int(end) + 1));
+    }
+    EXPECT_NEAR(ends[0].endTime, OnPaper(1).endTime, 0.05);
+}
+
+TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndCarryGasOnlyOverThePauses)
+{
+    const Scenario exercise = Scenario::ExerciseWithGasDelay(0.0);
+    const double step = 0.0001;
+    double volume = 0.0;
+    for (double t = 0.0; t < 20.0; t += step)
+    {
+        volume += step * (exercise.At(t).flowLps + exercise.At(t + step).flowLps) / 2.0;
+        ASSERT_NEAR(volume, exercise.At(t + step).volumeL, 1e-4) << t;
+    }
+    // Breath 3: 8.88 s + 4 x 2.88 s ... ; 1.15 L out over 1.04 s, the pause,
+    // in again, the pause.
+    const Scenario::ExerciseBreath third = Scenario::ExerciseBreathNumber(3);
+    EXPECT_NEAR(third.start, 3.0 + 2.96 + 2.92, 1e-12);
+    EXPECT_NEAR(third.period, 2.88, 1e-12);
+    EXPECT_NEAR(third.FlowTime(), 1.04, 1e-12);
+    EXPECT_EQ(Scenario::ExerciseBreathAt(third.start + 2.87).index, 3);
+    EXPECT_EQ(Scenario::ExerciseBreathAt(third.start + 2.89).index, 4);
+    const double peak = third.start + third.FlowTime() / 2.0;
+    EXPECT_NEAR(exercise.At(peak).flowLps, 1.15 * std::numbers::pi / 2.0 / 1.04, 1e-9);
+    EXPECT_DOUBLE_EQ(exercise.At(peak).o2Pct, 16.35);
+    EXPECT_DOUBLE_EQ(exercise.At(peak).co2Pct, 4.65);
+    // Half-way through the pause after breathing out, half-way to room air,
+    // with no flow; room air while breathing in; half-way to the next
+    // breath's end-tidal gas in the last pause.
+    const double pause = third.start + third.FlowTime() + Scenario::EXERCISE_PAUSE / 2.0;
+    EXPECT_EQ(exercise.At(pause).flowLps, 0.0);
+    EXPECT_NEAR(exercise.At(pause).co2Pct, (4.65 + Scenario::ROOM_CO2) / 2.0, 1e-9);
+    EXPECT_LT(exercise.At(pause + 0.5).flowLps, 0.0);
+    EXPECT_DOUBLE_EQ(exercise.At(pause + 0.5).o2Pct, Scenario::ROOM_O2);
+    EXPECT_NEAR(exercise.At(third.start + third.period - Scenario::EXERCISE_PAUSE / 2.0).o2Pct,
+                (16.30 + Scenario::ROOM_O2) / 2.0, 1e-9);
+    // The sample line delays the gas, not the flow.
+    const Scenario delayed = Scenario::ExerciseWithGasDelay(0.5);
+    EXPECT_DOUBLE_EQ(delayed.At(pause + 0.5).co2Pct, exercise.At(pause).co2Pct);
+    EXPECT_DOUBLE_EQ(delayed.At(pause + 0.5).flowLps, exercise.At(pause + 0.5).flowLps);
+    Scenario::Kind kind{};
+    EXPECT_TRUE(Scenario::FromName("exercise", kind));
+    EXPECT_EQ(kind, Scenario::Kind::Exercise);
+}
