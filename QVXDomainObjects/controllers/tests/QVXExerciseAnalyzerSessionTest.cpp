@@ -1,8 +1,14 @@
 #include "QVXAnalyzerScenario.h"
+#include "QVXAvgType.h"
 #include "QVXBWFilter.h"
+#include "QVXGXDerivedData.h"
+#include "QVXGXSourceData.h"
+#include "QVXGXTest.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXHwSetupSettings.h"
+#include "QVXPatient.h"
 #include "QVXSimulatedAnalyzerCart.h"
+#include "QVXVisit.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +130,168 @@ void ExpectNear(const BreathValues& measured, const BreathValues& expected)
     const double samples = 60.0 / measured.breathFreq * SAMPLE_FREQUENCY;
     EXPECT_NEAR(samples, interval, 1.0001);
 }
+// The breath record of a bike test: the channels the screen puts into the
+// test's data (power, cadence, heart rate), then those the exercise
+// controller adds, each with the factor its integer samples are stored with.
+struct RecordChannel
+{
+    CHANNEL_ID id;
+    int16_t multiplier;
+};
+const RecordChannel SCREEN_CHANNELS[] = {{CHAN_Watts, 1000}, {CHAN_RPM, 1000}, {CHAN_HR, 1000}};
+const RecordChannel CONTROLLER_CHANNELS[] = {
+    {CHAN_Time, 1000},   {CHAN_TotTime, 1000}, {CHAN_InsTime, 1000}, {CHAN_ExpVolume, 1000},
+    {CHAN_VO2, 1000},    {CHAN_FIO2, 10000},   {CHAN_FETO2, 10000},  {CHAN_VCO2, 1000},
+    {CHAN_FICO2, 10000}, {CHAN_FETCO2, 10000}};
+
+// A patient's visit in the cart's room with a bike test (script type 0)
+// whose data holds the screen's channels.
+struct BikeVisit
+{
+    BikeVisit()
+    {
+        patient.SetBirthday(QVXOleDateTime(1980, 5, 1, 0, 0, 0));
+        patient.SetSexListID(1);
+        visit.SetPatient(&patient);
+        visit.SetVisitDateTime(QVXOleDateTime(2026, 12, 13, 9, 0, 0));
+        visit.SetWeight(80.0F);
+        visit.SetHeight(180.0F);
+        visit.CalculateBMIAndBSA();
+        visit.SetTemperature(float(Cart::ROOM_TEMPERATURE));
+        visit.SetBarPress(float(Cart::ROOM_PRESSURE));
+        visit.SetHumidity(float(Cart::ROOM_HUMIDITY));
+        QVXGXTest& test = visit.GetGXTest();
+        test.SetStartTime(QVXOleDateTime(2026, 12, 13, 9, 0, 0));
+        test.SetScriptType(0);
+        for (const RecordChannel& channel : SCREEN_CHANNELS)
+            test.GetRawData().AddChannel(channel.id, channel.multiplier, true,
+                                         QVXSourceData::SAMPLE_WIDTH_32);
+    }
+    BikeVisit(const BikeVisit&) = delete;
+    BikeVisit& operator=(const BikeVisit&) = delete;
+
+    QVXGXSourceData& Data() { return visit.GetGXTest().GetRawData(); }
+
+    QVXPatient patient;
+    QVXVisit visit;
+};
+
+// What the gas-exchange screen computes from the records.
+bool Derive(BikeVisit& bike, QVXGXDerivedData& derived)
+{
+    if (!derived.Initialize(&bike.Data(), &bike.visit.GetGXTest().GetManuallyEnteredData(), &bike.patient,
+                            &bike.visit))
+        return false;
+    QVXAvgType breathByBreath;
+    breathByBreath.SetType(0);
+    derived.Compute(breathByBreath, true);
+    return true;
+}
+
+// The values of one stored breath record that the gas exchange is worked
+// from: volumes in mL at the mouth, fractions, seconds.
+struct StoredBreath
+{
+    double totalTime = 0.0;
+    double expVolume = 0.0;
+    double VO2 = 0.0;
+    double VCO2 = 0.0;
+    double FIO2 = 0.0;
+    double FICO2 = 0.0;
+};
+
+StoredBreath Stored(const QVXSourceData& data, int record)
+{
+    StoredBreath breath;
+    breath.totalTime = data.GetValue(CHAN_TotTime, record);
+    breath.expVolume = data.GetValue(CHAN_ExpVolume, record);
+    breath.VO2 = data.GetValue(CHAN_VO2, record);
+    breath.VCO2 = data.GetValue(CHAN_VCO2, record);
+    breath.FIO2 = data.GetValue(CHAN_FIO2, record);
+    breath.FICO2 = data.GetValue(CHAN_FICO2, record);
+    return breath;
+}
+
+// Gas exchange of a breath on paper, in the visit's room (mouth at 34 C,
+// no external dead space): the expired volume is corrected for the density
+// of the previous breath's expired gas against room air, brought from the
+// mouth to room conditions, dried and taken to STPD; O2 uptake and CO2
+// output follow from the inert-gas (Haldane) balance, per minute at the
+// breath's rate.
+struct GasExchange
+{
+    double VO2 = 0.0;  // mL/min STPD
+    double VCO2 = 0.0; // mL/min STPD
+    double RER = 0.0;
+    double VE = 0.0; // L/min BTPS
+    double VT = 0.0; // mL BTPS
+};
+
+GasExchange OnPaper(const StoredBreath& breath, const StoredBreath& previous)
+{
+    const double room = Cart::ROOM_TEMPERATURE;
+    const double mouth = 34.0;
+    const double pressure = Cart::ROOM_PRESSURE;
+    // The saturated water vapour (mmHg) as the calculations tabulate it.
+    auto water = [](double t) { return 0.68 * t + 2.4 - 0.008 * t * t + 0.0006 * t * t * t; };
+    const double roomWater = water(room);
+    const double mouthWater = water(mouth);
+
+    const double roomWaterPercent = WaterVaporPressure(room, Cart::ROOM_HUMIDITY) / pressure * 100.0;
+    const double roomAir = (1.0 - 0.01 * roomWaterPercent) *
+                               (28.0134 * 78.084 + 31.9988 * 20.946 + 44.098 * 0.033 + 39.948 * 0.934) +
+                           18.015 * roomWaterPercent;
+    const double O2 = previous.VO2 / previous.expVolume * 100.0;
+    const double CO2 = previous.VCO2 / previous.expVolume * 100.0;
+    const double mouthWaterPercent = WaterVaporPressure(mouth, 100.0) / pressure * 100.0;
+    const double dry = 1.0 - 0.01 * mouthWaterPercent;
+    const double expired = dry * (100.0 - O2 - CO2 - 0.934) * 28.0134 + dry * O2 * 31.9988 +
+                           dry * CO2 * 44.098 + dry * 0.934 * 39.948 + mouthWaterPercent * 18.015;
+    const double density = std::sqrt(roomAir / (room + 273.15)) / std::sqrt(expired / (mouth + 273.15));
+
+    const double atMouth = breath.expVolume * density;
+    const double atRoom =
+        atMouth * (room + 273.0) / (mouth + 273.0) * (pressure - mouthWater) / (pressure - roomWater);
+    const double STPD =
+        atRoom * (pressure - roomWater) / pressure * 273.0 / (room + 273.0) * pressure / 760.0;
+    const double FEO2 = breath.VO2 / breath.expVolume;
+    const double FECO2 = breath.VCO2 / breath.expVolume;
+    const double nitrogenRatio = (1.0 - FEO2 - FECO2) / (1.0 - breath.FIO2 - breath.FICO2);
+    const double rate = 60.0 / breath.totalTime;
+    GasExchange values;
+    values.VO2 = (breath.FIO2 * nitrogenRatio - FEO2) * STPD * rate;
+    values.VCO2 = (FECO2 - breath.FICO2 * nitrogenRatio) * STPD * rate;
+    values.RER = values.VCO2 / values.VO2;
+    const double toBTPS = (pressure - mouthWater) / (pressure - 47.0) * 310.0 / (mouth + 273.0);
+    values.VT = atMouth * toBTPS;
+    values.VE = atMouth * 0.001 * rate * toBTPS;
+    return values;
+}
+
+// Every breath of the derived data against its record on paper; row 0 (the
+// first record) is not a breath.
+void ExpectGasExchangeOnPaper(BikeVisit& bike)
+{
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(Derive(bike, derived));
+    const int records = bike.Data().GetTracePointCount();
+    ASSERT_GE(records, 2);
+    ASSERT_EQ(derived.GetBreathCount(), records - 1) << "no breath falls out of the limits";
+    for (int breath = 0; breath < derived.GetBreathCount(); ++breath)
+    {
+        SCOPED_TRACE(breath);
+        const GasExchange expected = OnPaper(Stored(bike.Data(), breath + 1), Stored(bike.Data(), breath));
+        EXPECT_NEAR(derived.GetBreathValue(breath, 58, false), expected.VO2, expected.VO2 * 1e-5);
+        EXPECT_NEAR(derived.GetBreathValue(breath, 57, false), expected.VCO2, expected.VCO2 * 1e-5);
+        EXPECT_NEAR(derived.GetBreathValue(breath, 60, false), expected.RER, 1e-5);
+        EXPECT_NEAR(derived.GetBreathValue(breath, 32, false), expected.VE, expected.VE * 1e-5);
+        EXPECT_NEAR(derived.GetBreathValue(breath, 28, false), expected.VT, expected.VT * 1e-5);
+        EXPECT_NEAR(derived.GetBreathValue(breath, 22, false), bike.Data().GetValue(CHAN_Time, breath + 1),
+                    1e-3);
+        EXPECT_NEAR(derived.GetBreathValue(breath, 73, false), bike.Data().GetValue(CHAN_Watts, breath + 1),
+                    1e-3);
+    }
+}
 } // namespace
 
 // The chain alone: the standard channels of a gas-exchange test, sampled at
@@ -222,4 +390,34 @@ TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndCarryGasOn
     Scenario::Kind kind{};
     EXPECT_TRUE(Scenario::FromName("exercise", kind));
     EXPECT_EQ(kind, Scenario::Kind::Exercise);
+}
+
+// Records as the exercise controller writes them for the scenario's breaths
+// (made here from the values on paper): the derived data works out each
+// breath's gas exchange as on paper.
+TEST(QVXExerciseAnalyzerSessionTest, DerivedDataOfTheScenarioBreathsIsTheirGasExchangeOnPaper)
+{
+    BikeVisit bike;
+    for (const RecordChannel& channel : CONTROLLER_CHANNELS)
+        bike.Data().AddChannel(channel.id, channel.multiplier, true, QVXSourceData::SAMPLE_WIDTH_32);
+    for (int k = 2; k <= 10; ++k)
+    {
+        const BreathValues values = OnPaper(k);
+        const double watts = 2.0 * k;
+        bike.Data().AddTracePoint({watts, 60.0, 0.0, values.endTime, 60.0 / values.breathFreq, 0.29,
+                                   values.expVolume, values.VO2, values.FIO2, values.FETO2, values.VCO2,
+                                   values.FICO2, values.FETCO2});
+    }
+    ExpectGasExchangeOnPaper(bike);
+
+    // Breath 2 of the records (scenario breath 4) by the numbers: 1.2 L at
+    // the mouth is some 990 mL STPD; of 16.45 % O2 and 4.76 % CO2 (dry) out
+    // of 21.13 % O2 at 21 breaths a minute, that is about 0.0466 x 990 x 21
+    // = 970 mL/min of O2 (a little more with the density correction); its
+    // CO2 output is 4.76 % less the inspired 0.04 %, an exchange ratio of
+    // 0.0472 / 0.0466.
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(Derive(bike, derived));
+    EXPECT_NEAR(derived.GetBreathValue(1, 58, false), 980.0, 20.0);
+    EXPECT_NEAR(derived.GetBreathValue(1, 60, false), 1.013, 0.003);
 }
