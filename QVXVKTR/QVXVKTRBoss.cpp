@@ -541,6 +541,20 @@ double QVXVKTRBoss::GetChannelValue(int channelId) const
     return channel != nullptr ? channel->GetValue() : 0.0;
 }
 
+bool QVXVKTRBoss::DeviceHasChannel(int deviceIndex, int channelId) const
+{
+    QVXVKTR* device = GetDevice(deviceIndex);
+    return device != nullptr && channelId != 0 && device->HasInputChannel(channelId);
+}
+
+double QVXVKTRBoss::GetChannelValueOnDevice(int deviceIndex, int channelId) const
+{
+    if (!DeviceHasChannel(deviceIndex, channelId))
+        return 0.0;
+    QVXChannel* channel = GetDevice(deviceIndex)->GetChannel(channelId);
+    return channel != nullptr ? channel->GetValue() : 0.0;
+}
+
 QVXChannel* QVXVKTRBoss::ActiveChannelForCalibration(int channelId)
 {
     QVXVKTR* device = GetDevice(FindDeviceForChannel(channelId));
@@ -571,6 +585,12 @@ double QVXVKTRBoss::GetChannelPostOffset(int channelId, double x)
 {
     QVXChannel* channel = ActiveChannelForCalibration(channelId);
     return channel != nullptr ? channel->GetPostOffset(x) : 1.0;
+}
+
+void QVXVKTRBoss::SetChannelPostOffset(int channelId, double postOffset)
+{
+    if (QVXChannel* channel = ActiveChannelForCalibration(channelId))
+        channel->SetPostOffset(postOffset);
 }
 
 void QVXVKTRBoss::SetChannelOffsets(int channelId, const std::vector<double>& offsets)
@@ -901,6 +921,15 @@ void QVXVKTRBoss::SetOutputVolts(int deviceIndex, int outputId, double volts)
                       deviceIndex > 0 ? QVXFormat("-%d", deviceIndex).c_str() : "", volts));
 }
 
+void QVXVKTRBoss::GetOutputRange(int deviceIndex, int outputId, double& minimumVolts, double& maximumVolts,
+                                 int& bits) const
+{
+    minimumVolts = maximumVolts = 0.0;
+    bits = 0;
+    if (QVXVKTR* device = GetDevice(deviceIndex))
+        device->GetOutputSpec(outputId, minimumVolts, maximumVolts, bits);
+}
+
 bool QVXVKTRBoss::IsOutputSettled(int outputId, double& secondsSinceChange, double& settleTime)
 {
     secondsSinceChange = settleTime = 0.0;
@@ -975,6 +1004,12 @@ void QVXVKTRBoss::ResetAllSwitches()
     for (Slot& slot : m_slots)
         if (slot.device)
             slot.device->ResetSwitches();
+}
+
+void QVXVKTRBoss::ResetSwitchesOnDevice(int deviceIndex)
+{
+    if (QVXVKTR* device = GetDevice(deviceIndex))
+        device->ResetSwitches();
 }
 
 bool QVXVKTRBoss::IsSwitchReady(int switchId, int& secondsOn, int& minimumRuntime)

@@ -107,9 +107,15 @@ public:
     bool ActivateChannelOnDevice(int deviceIndex, int channelId);
     void DeactivateAllChannels();
     double GetChannelValue(int channelId) const;
+    // On that device only; false and 0.0 for a bad or empty index or a
+    // channel the device lacks.
+    bool DeviceHasChannel(int deviceIndex, int channelId) const;
+    double GetChannelValueOnDevice(int deviceIndex, int channelId) const;
     double GetChannelOffset(int channelId, double x);
     double GetChannelGain(int channelId, double x);
     double GetChannelPostOffset(int channelId, double x);
+    // The active channel's post-offset table becomes the one value.
+    void SetChannelPostOffset(int channelId, double postOffset);
     void SetChannelOffsets(int channelId, const std::vector<double>& offsets);
     void SetChannelGains(int channelId, const std::vector<double>& gains);
     void GetChannelModel(int channelId, QVXChanModel& model);
@@ -136,6 +142,9 @@ public:
     bool HasOutput(int outputId) const { return FindDeviceForOutput(outputId) >= 0; }
     void SetOutputVolts(int outputId, double volts);
     void SetOutputVolts(int deviceIndex, int outputId, double volts);
+    // The output's range on that device; all 0 for a bad or empty index.
+    void GetOutputRange(int deviceIndex, int outputId, double& minimumVolts, double& maximumVolts,
+                        int& bits) const;
     bool IsOutputSettled(int outputId, double& secondsSinceChange, double& settleTime);
 
     // Switches
@@ -147,6 +156,8 @@ public:
     bool SetSwitchOnDevice(int deviceIndex, int switchId, bool on, bool internal = false);
     bool SetSwitchAll(int switchId, bool on, bool internal);
     void ResetAllSwitches();
+    // Nothing for a bad or empty index.
+    void ResetSwitchesOnDevice(int deviceIndex);
     bool IsSwitchReady(int switchId, int& secondsOn, int& minimumRuntime);
     bool IsSwitchDue(int switchId, int& secondsOff, int& maximumOffTime);
 
