@@ -1,6 +1,14 @@
+#include "QVXStravoGXTestController.h"
+
 #include "QVXAnalyzerScenario.h"
 #include "QVXAvgType.h"
 #include "QVXBWFilter.h"
+#include "QVXBlobData.h"
+#include "QVXCardioContBikeController.h"
+#include "QVXClock.h"
+#include "QVXTestClock.h"
+#include "QVXErgometerSimProbe.h"
+#include "QVXExternalDevice.h"
 #include "QVXGXDerivedData.h"
 #include "QVXGXSourceData.h"
 #include "QVXGXTest.h"
@@ -9,10 +17,15 @@
 #include "QVXPatient.h"
 #include "QVXSimulatedAnalyzerCart.h"
 #include "QVXVisit.h"
+#include "QVXWaitingWindow.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <memory>
+#include <mutex>
 #include <numbers>
 #include <numeric>
 #include <vector>
@@ -116,9 +129,9 @@ BreathValues OnPaper(int k)
 // frequency, a few converter counts for the gas; the volumes within the
 // flow linearisation's fit (0.3 %).
 constexpr double VOLUME_FIT = 0.003;
-void ExpectNear(const BreathValues& measured, const BreathValues& expected)
+void ExpectNear(const BreathValues& measured, const BreathValues& expected, double timeTolerance = 0.05)
 {
-    EXPECT_NEAR(measured.endTime, expected.endTime, 0.05);
+    EXPECT_NEAR(measured.endTime, expected.endTime, timeTolerance);
     EXPECT_NEAR(measured.expVolume, expected.expVolume, expected.expVolume * VOLUME_FIT);
     EXPECT_NEAR(measured.FETO2, expected.FETO2, 5e-5);
     EXPECT_NEAR(measured.FETCO2, expected.FETCO2, 5e-5);
@@ -420,4 +433,248 @@ TEST(QVXExerciseAnalyzerSessionTest, DerivedDataOfTheScenarioBreathsIsTheirGasEx
     ASSERT_TRUE(Derive(bike, derived));
     EXPECT_NEAR(derived.GetBreathValue(1, 58, false), 980.0, 20.0);
     EXPECT_NEAR(derived.GetBreathValue(1, 60, false), 1.013, 0.003);
+}
+
+namespace
+{
+// The steady clock of a run on the cart: the time of the analyzer's newest
+// packet (well after the clock's zero), so the controller's ticks follow
+// the simulated breathing however fast the cart feeds it. A wait lasts as
+// long in real time as it would on this clock.
+class PacketClock : public QVXSteadyClock
+{
+public:
+    explicit PacketClock(const QVXAnalyzerSimulator& simulator) : m_simulator(simulator) {}
+
+    time_point Now() const override
+    {
+        const auto packetTime = std::chrono::duration<double, std::milli>(
+            m_simulator.GetPacketsSent() * m_simulator.GetConfig().inputPeriodMs);
+        return time_point(START + std::chrono::duration_cast<duration>(packetTime));
+    }
+    bool WaitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
+                   time_point deadline, const std::function<bool()>& predicate) override
+    {
+        return condition.wait_for(lock, std::max(deadline - Now(), duration::zero()), predicate);
+    }
+
+private:
+    static constexpr std::chrono::seconds START{1000};
+    const QVXAnalyzerSimulator& m_simulator;
+};
+
+// The bike of the test: the driver-library bike on the simulated bike driver
+// (no hardware-manager device), its readings handed back as the screen does.
+const char* const BIKE_DRIVER = "QVXErgometerSimBike.so";
+constexpr double MAXIMUM_WATTS = 400.0;
+// The protocol the screen runs: a warm-up load, then a ramp.
+constexpr int WARM_UP_SECONDS = 8;
+constexpr double WARM_UP_WATTS = 25.0;
+constexpr double RAMP_WATTS_PER_MINUTE = 150.0;
+
+QVXExternalDevice DriverBike()
+{
+    QVXExternalDevice device;
+    device.SetID(4);
+    device.SetDLL(BIKE_DRIVER);
+    device.SetBaudRate(9600);
+    QVXExternalDeviceChannel power;
+    power.SetParamsDefID(QVXCardioContBikeController::POWER_VARIABLE);
+    power.SetMin(0.0);
+    power.SetMax(MAXIMUM_WATTS);
+    device.GetChannels().Append(power);
+    return device;
+}
+
+// The load the screen asks for at a whole second of the run.
+double ProtocolWatts(int seconds)
+{
+    if (seconds < WARM_UP_SECONDS)
+        return WARM_UP_WATTS;
+    return std::trunc((seconds - WARM_UP_SECONDS) * RAMP_WATTS_PER_MINUTE / 60.0);
+}
+
+// The gas-exchange screen: it handles each report as it arrives (on status
+// 25 it polls the bike and steps the protocol; after the breaths it wants it
+// ends the test) and keeps the order of the reports.
+class ExerciseScreen : public controllertests::WaitingWindow
+{
+public:
+    ExerciseScreen(QVXErgometerController& bike, int breathsWanted)
+        : m_bike(bike), m_breathsWanted(breathsWanted)
+    {
+    }
+
+    void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override
+    {
+        // The operator waits out the analyzer's warm-up as it counts down.
+        if (message == QVXTestController::MSG_SWITCH_WAIT && lParam > 0 && wallClock != nullptr)
+            wallClock->Advance(std::chrono::seconds(lParam));
+        if (message == QVXTestController::MSG_STATUS &&
+            wParam == QVXStravoGXTestController::STATUS_ELAPSED_SECONDS)
+        {
+            const int seconds = int(lParam);
+            m_bike.Poll();
+            if (seconds < WARM_UP_SECONDS)
+                m_bike.SetSetpoint(0, WARM_UP_WATTS);
+            else
+                m_bike.RampStep(seconds - WARM_UP_SECONDS);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_lastSeconds = seconds;
+            m_secondsReported.push_back(seconds);
+        }
+        if (message == QVXTestController::MSG_STATUS &&
+            wParam == QVXStravoGXTestController::STATUS_BREATH_STORED)
+        {
+            bool enough = false;
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_secondsAtBreath.push_back(m_lastSeconds);
+                enough = int(m_secondsAtBreath.size()) == m_breathsWanted;
+            }
+            if (enough && controller != nullptr)
+                controller->PostThreadCommand(QVXStravoGXTestController::COMMAND_END_TEST, 0);
+        }
+        WaitingWindow::PostMessage(message, wParam, lParam);
+    }
+
+    // The seconds of the last status 25 before each stored breath.
+    std::vector<int> SecondsAtBreaths() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_secondsAtBreath;
+    }
+    std::vector<int> SecondsReported() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_secondsReported;
+    }
+
+    QVXStravoGXTestController* controller = nullptr;
+    std::shared_ptr<QVXTestWallClock> wallClock;
+
+private:
+    QVXErgometerController& m_bike;
+    const int m_breathsWanted;
+    mutable std::mutex m_mutex;
+    int m_lastSeconds = -1;
+    std::vector<int> m_secondsAtBreath;
+    std::vector<int> m_secondsReported;
+};
+} // namespace
+
+// A bike test on the simulated cart: the screen starts the test, ramps the
+// bike on the elapsed seconds and ends the test after the breaths it wants;
+// each breath record holds the bike's load and the breath's values on
+// paper, and the derived data works out their gas exchange.
+TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsGasExchange)
+{
+    GasExchangeCart cart;
+    ASSERT_TRUE(cart.IsConnected());
+    QVXSetSteadyClock(std::make_shared<PacketClock>(cart.Simulator()));
+    auto wallClock = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 13, 9, 0, 0));
+    QVXSetWallClock(wallClock);
+    struct RestoreClocks
+    {
+        ~RestoreClocks()
+        {
+            QVXSetSteadyClock(nullptr);
+            QVXSetWallClock(nullptr);
+        }
+    } restoreClocks;
+
+    const QVXExternalDevice device = DriverBike();
+    QVXCardioContBikeController bike(&device, nullptr);
+    bike.SetCommandPause(std::chrono::milliseconds(0));
+    QVXErgometerSimProbe driver(QVX_ERGOMETER_PROGRAM_FOLDER, BIKE_DRIVER);
+    driver.ergometer = &bike;
+    ASSERT_TRUE(bike.Initialize(QVX_ERGOMETER_PROGRAM_FOLDER, 2, &QVXErgometerSimProbe::Notify, &driver));
+    bike.SetupRamp(RAMP_WATTS_PER_MINUTE, 0.0, 0);
+    ASSERT_TRUE(bike.Start());
+
+    BikeVisit bikeVisit;
+    bikeVisit.visit.GetGXTest().SetBreathDetectMode(CO2_BREATH_DETECTION);
+    // Breaths 2 to 13 of the scenario (breath 1 only arms the detection):
+    // some 35 s.
+    constexpr int BREATHS = 12;
+    ExerciseScreen screen(bike, BREATHS);
+    QVXStravoGXTestController controller(&cart.Boss(), &screen);
+    screen.controller = &controller;
+    screen.wallClock = wallClock;
+    controller.SetTestRecord(&bikeVisit.visit, nullptr);
+    controller.SetErgometer(&bike);
+    controller.SetErgometerDevice(-1);
+    ASSERT_TRUE(controller.ConnectDevices());
+    cart.StartFeeding(2);
+    ASSERT_TRUE(controller.StartThread());
+    controller.PostThreadCommand(QVXStravoGXTestController::COMMAND_START_TEST, 0);
+    // The screen reads each new record as its status arrives.
+    for (int stored = 1; stored <= BREATHS; ++stored)
+    {
+        ASSERT_TRUE(screen.WaitForStatus({QVXStravoGXTestController::STATUS_BREATH_STORED, 0}, stored));
+        const QVXGXSourceData snapshot = controller.CopySourceData();
+        ASSERT_GE(snapshot.GetTracePointCount(), stored);
+    }
+    ASSERT_TRUE(controller.StopThread());
+    cart.StopFeeding();
+    EXPECT_FALSE(cart.Boss().IsSampling());
+
+    // The test's data: the screen's channels, then the controller's.
+    const QVXGXSourceData& data = bikeVisit.Data();
+    std::vector<CHANNEL_ID> ids;
+    data.GetChannelIDs(ids);
+    std::vector<CHANNEL_ID> expectedIds;
+    for (const RecordChannel& channel : SCREEN_CHANNELS)
+        expectedIds.push_back(channel.id);
+    for (const RecordChannel& channel : CONTROLLER_CHANNELS)
+        expectedIds.push_back(channel.id);
+    EXPECT_EQ(ids, expectedIds);
+    // Stored and read back, each value keeps the resolution of its factor
+    // (the stored integer is the value times the factor, cut to a whole).
+    QVXBlobData blob;
+    ASSERT_TRUE(data.ToBlob(blob));
+    QVXGXSourceData stored;
+    stored.FromBlob(blob);
+    ASSERT_EQ(stored.GetTracePointCount(), data.GetTracePointCount());
+    for (const RecordChannel& channel : CONTROLLER_CHANNELS)
+        for (int record = 0; record < data.GetTracePointCount(); ++record)
+            ASSERT_NEAR(stored.GetValue(channel.id, record), data.GetValue(channel.id, record),
+                        1.0 / channel.multiplier)
+                << channel.id << " " << record;
+
+    // One record per breath from breath 2 on, each with the load the bike
+    // had at the last elapsed-seconds report before it.
+    ASSERT_EQ(data.GetTracePointCount(), BREATHS);
+    const std::vector<int> seconds = screen.SecondsAtBreaths();
+    ASSERT_EQ(seconds.size(), size_t(BREATHS));
+    for (int record = 0; record < BREATHS; ++record)
+    {
+        SCOPED_TRACE(record);
+        const BreathValues expected = OnPaper(record + 2);
+        BreathValues measured;
+        // The record's time counts from the start of acquisition, which
+        // the analyzer's stream starts with.
+        measured.endTime = data.GetValue(CHAN_Time, record);
+        measured.expVolume = data.GetValue(CHAN_ExpVolume, record);
+        measured.VO2 = data.GetValue(CHAN_VO2, record);
+        measured.FETO2 = data.GetValue(CHAN_FETO2, record);
+        measured.VCO2 = data.GetValue(CHAN_VCO2, record);
+        measured.FICO2 = data.GetValue(CHAN_FICO2, record);
+        measured.FETCO2 = data.GetValue(CHAN_FETCO2, record);
+        measured.FIO2 = data.GetValue(CHAN_FIO2, record);
+        measured.breathFreq = 60.0 / data.GetValue(CHAN_TotTime, record);
+        // The run's clock follows the packets sent, which run a few samples
+        // ahead of those the controller has taken.
+        ExpectNear(measured, expected, 0.1);
+        EXPECT_GE(measured.endTime, seconds[size_t(record)]);
+        EXPECT_EQ(data.GetValue(CHAN_Watts, record), ProtocolWatts(seconds[size_t(record)]));
+        EXPECT_EQ(data.GetValue(CHAN_RPM, record), 60.0);
+        EXPECT_EQ(data.GetValue(CHAN_HR, record), 0.0) << "no heart-rate device";
+        EXPECT_GT(data.GetValue(CHAN_InsTime, record), 0.0);
+    }
+    // The ramp climbed: the last breath was well into it.
+    EXPECT_GE(seconds.back(), 30);
+    EXPECT_EQ(screen.SecondsReported().front(), 0);
+
+    ExpectGasExchangeOnPaper(bikeVisit);
 }
