@@ -500,8 +500,10 @@ double ProtocolWatts(int seconds)
 class ExerciseScreen : public controllertests::WaitingWindow
 {
 public:
-    ExerciseScreen(QVXErgometerController& bike, int breathsWanted)
-        : m_bike(bike), m_breathsWanted(breathsWanted)
+    // The operator ends a test once the stored breaths reach each of the
+    // totals.
+    ExerciseScreen(QVXErgometerController& bike, std::vector<int> endTotals)
+        : m_bike(bike), m_endTotals(std::move(endTotals))
     {
     }
 
@@ -530,7 +532,8 @@ public:
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
                 m_secondsAtBreath.push_back(m_lastSeconds);
-                enough = int(m_secondsAtBreath.size()) == m_breathsWanted;
+                enough =
+                    std::count(m_endTotals.begin(), m_endTotals.end(), int(m_secondsAtBreath.size())) > 0;
             }
             if (enough && controller != nullptr)
                 controller->PostThreadCommand(QVXStravoGXTestController::COMMAND_END_TEST, 0);
@@ -555,7 +558,7 @@ public:
 
 private:
     QVXErgometerController& m_bike;
-    const int m_breathsWanted;
+    const std::vector<int> m_endTotals;
     mutable std::mutex m_mutex;
     int m_lastSeconds = -1;
     std::vector<int> m_secondsAtBreath;
@@ -595,9 +598,10 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
     BikeVisit bikeVisit;
     bikeVisit.visit.GetGXTest().SetBreathDetectMode(CO2_BREATH_DETECTION);
     // Breaths 2 to 13 of the scenario (breath 1 only arms the detection):
-    // some 35 s.
+    // some 35 s. Then the operator starts the test again for a few breaths.
     constexpr int BREATHS = 12;
-    ExerciseScreen screen(bike, BREATHS);
+    constexpr int SECOND_RUN_BREATHS = 3;
+    ExerciseScreen screen(bike, {BREATHS, BREATHS + SECOND_RUN_BREATHS});
     QVXStravoGXTestController controller(&cart.Boss(), &screen);
     screen.controller = &controller;
     screen.wallClock = wallClock;
@@ -615,11 +619,16 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
         const QVXGXSourceData snapshot = controller.CopySourceData();
         ASSERT_GE(snapshot.GetTracePointCount(), stored);
     }
+    // The end of the first run is queued ahead of the second start.
+    controller.PostThreadCommand(QVXStravoGXTestController::COMMAND_START_TEST, 0);
+    ASSERT_TRUE(screen.WaitForStatus({QVXStravoGXTestController::STATUS_BREATH_STORED, 0},
+                                     BREATHS + SECOND_RUN_BREATHS));
     ASSERT_TRUE(controller.StopThread());
     cart.StopFeeding();
     EXPECT_FALSE(cart.Boss().IsSampling());
 
-    // The test's data: the screen's channels, then the controller's.
+    // The test's data: the screen's channels, then the controller's, once
+    // however often the test was started.
     const QVXGXSourceData& data = bikeVisit.Data();
     std::vector<CHANNEL_ID> ids;
     data.GetChannelIDs(ids);
@@ -644,13 +653,14 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
 
     // One record per breath from breath 2 on, each with the load the bike
     // had at the last elapsed-seconds report before it.
-    ASSERT_EQ(data.GetTracePointCount(), BREATHS);
+    ASSERT_EQ(data.GetTracePointCount(), BREATHS + SECOND_RUN_BREATHS);
     const std::vector<int> seconds = screen.SecondsAtBreaths();
-    ASSERT_EQ(seconds.size(), size_t(BREATHS));
-    for (int record = 0; record < BREATHS; ++record)
+    ASSERT_EQ(seconds.size(), size_t(BREATHS + SECOND_RUN_BREATHS));
+    for (int record = 0; record < BREATHS + SECOND_RUN_BREATHS; ++record)
     {
         SCOPED_TRACE(record);
-        const BreathValues expected = OnPaper(record + 2);
+        // Each start begins the analyzer's stream, and so the scenario, anew.
+        const BreathValues expected = OnPaper((record < BREATHS ? record : record - BREATHS) + 2);
         BreathValues measured;
         // The record's time counts from the start of acquisition, which
         // the analyzer's stream starts with.
@@ -672,8 +682,8 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
         EXPECT_EQ(data.GetValue(CHAN_HR, record), 0.0) << "no heart-rate device";
         EXPECT_GT(data.GetValue(CHAN_InsTime, record), 0.0);
     }
-    // The ramp climbed: the last breath was well into it.
-    EXPECT_GE(seconds.back(), 30);
+    // The ramp climbed: the first run's last breath was well into it.
+    EXPECT_GE(seconds[BREATHS - 1], 30);
     EXPECT_EQ(screen.SecondsReported().front(), 0);
 
     ExpectGasExchangeOnPaper(bikeVisit);
