@@ -201,28 +201,21 @@ bool Derive(BikeVisit& bike, QVXGXDerivedData& derived)
     return true;
 }
 
-// The values of one stored breath record that the gas exchange is worked
-// from: volumes in mL at the mouth, fractions, seconds.
-struct StoredBreath
+// A breath as its record holds it (the record has its duration, not its
+// frequency).
+BreathValues Recorded(const QVXSourceData& data, int record)
 {
-    double totalTime = 0.0;
-    double expVolume = 0.0;
-    double VO2 = 0.0;
-    double VCO2 = 0.0;
-    double FIO2 = 0.0;
-    double FICO2 = 0.0;
-};
-
-StoredBreath Stored(const QVXSourceData& data, int record)
-{
-    StoredBreath breath;
-    breath.totalTime = data.GetValue(CHAN_TotTime, record);
-    breath.expVolume = data.GetValue(CHAN_ExpVolume, record);
-    breath.VO2 = data.GetValue(CHAN_VO2, record);
-    breath.VCO2 = data.GetValue(CHAN_VCO2, record);
-    breath.FIO2 = data.GetValue(CHAN_FIO2, record);
-    breath.FICO2 = data.GetValue(CHAN_FICO2, record);
-    return breath;
+    BreathValues values;
+    values.endTime = data.GetValue(CHAN_Time, record);
+    values.expVolume = data.GetValue(CHAN_ExpVolume, record);
+    values.VO2 = data.GetValue(CHAN_VO2, record);
+    values.FETO2 = data.GetValue(CHAN_FETO2, record);
+    values.VCO2 = data.GetValue(CHAN_VCO2, record);
+    values.FICO2 = data.GetValue(CHAN_FICO2, record);
+    values.FETCO2 = data.GetValue(CHAN_FETCO2, record);
+    values.breathFreq = 60.0 / data.GetValue(CHAN_TotTime, record);
+    values.FIO2 = data.GetValue(CHAN_FIO2, record);
+    return values;
 }
 
 // Gas exchange of a breath on paper, in the visit's room (mouth at 34 C,
@@ -240,7 +233,7 @@ struct GasExchange
     double VT = 0.0; // mL BTPS
 };
 
-GasExchange OnPaper(const StoredBreath& breath, const StoredBreath& previous)
+GasExchange OnPaper(const BreathValues& breath, const BreathValues& previous)
 {
     const double room = Cart::ROOM_TEMPERATURE;
     const double mouth = 34.0;
@@ -270,7 +263,7 @@ GasExchange OnPaper(const StoredBreath& breath, const StoredBreath& previous)
     const double FEO2 = breath.VO2 / breath.expVolume;
     const double FECO2 = breath.VCO2 / breath.expVolume;
     const double nitrogenRatio = (1.0 - FEO2 - FECO2) / (1.0 - breath.FIO2 - breath.FICO2);
-    const double rate = 60.0 / breath.totalTime;
+    const double rate = breath.breathFreq;
     GasExchange values;
     values.VO2 = (breath.FIO2 * nitrogenRatio - FEO2) * STPD * rate;
     values.VCO2 = (FECO2 - breath.FICO2 * nitrogenRatio) * STPD * rate;
@@ -293,7 +286,8 @@ void ExpectGasExchangeOnPaper(BikeVisit& bike)
     for (int breath = 0; breath < derived.GetBreathCount(); ++breath)
     {
         SCOPED_TRACE(breath);
-        const GasExchange expected = OnPaper(Stored(bike.Data(), breath + 1), Stored(bike.Data(), breath));
+        const GasExchange expected =
+            OnPaper(Recorded(bike.Data(), breath + 1), Recorded(bike.Data(), breath));
         EXPECT_NEAR(derived.GetBreathValue(breath, 58, false), expected.VO2, expected.VO2 * 1e-5);
         EXPECT_NEAR(derived.GetBreathValue(breath, 57, false), expected.VCO2, expected.VCO2 * 1e-5);
         EXPECT_NEAR(derived.GetBreathValue(breath, 60, false), expected.RER, 1e-5);
@@ -463,35 +457,22 @@ private:
     const QVXAnalyzerSimulator& m_simulator;
 };
 
-// The bike of the test: the driver-library bike on the simulated bike driver
-// (no hardware-manager device), its readings handed back as the screen does.
-const char* const BIKE_DRIVER = "QVXErgometerSimBike.so";
-constexpr double MAXIMUM_WATTS = 400.0;
+// The bike of the test: the driver-library bike on the simulated driver (no
+// hardware-manager device), its readings handed back as the screen does.
+// A small bike, whose maximum the ramp passes within the run.
+constexpr double MAXIMUM_WATTS = 60.0;
 // The protocol the screen runs: a warm-up load, then a ramp.
 constexpr int WARM_UP_SECONDS = 8;
 constexpr double WARM_UP_WATTS = 25.0;
 constexpr double RAMP_WATTS_PER_MINUTE = 150.0;
 
-QVXExternalDevice DriverBike()
-{
-    QVXExternalDevice device;
-    device.SetID(4);
-    device.SetDLL(BIKE_DRIVER);
-    device.SetBaudRate(9600);
-    QVXExternalDeviceChannel power;
-    power.SetParamsDefID(QVXCardioContBikeController::POWER_VARIABLE);
-    power.SetMin(0.0);
-    power.SetMax(MAXIMUM_WATTS);
-    device.GetChannels().Append(power);
-    return device;
-}
-
-// The load the screen asks for at a whole second of the run.
+// The load the bike brakes with at a whole second of the run: the
+// protocol's, never above the bike's maximum.
 double ProtocolWatts(int seconds)
 {
     if (seconds < WARM_UP_SECONDS)
         return WARM_UP_WATTS;
-    return std::trunc((seconds - WARM_UP_SECONDS) * RAMP_WATTS_PER_MINUTE / 60.0);
+    return std::min(MAXIMUM_WATTS, std::trunc((seconds - WARM_UP_SECONDS) * RAMP_WATTS_PER_MINUTE / 60.0));
 }
 
 // The gas-exchange screen: it handles each report as it arrives (on status
@@ -567,9 +548,10 @@ private:
 } // namespace
 
 // A bike test on the simulated cart: the screen starts the test, ramps the
-// bike on the elapsed seconds and ends the test after the breaths it wants;
-// each breath record holds the bike's load and the breath's values on
-// paper, and the derived data works out their gas exchange.
+// bike on the elapsed seconds (past the bike's maximum, which holds) and
+// ends the test after the breaths it wants; each breath record holds the
+// bike's load and the breath's values on paper, and the derived data works
+// out their gas exchange.
 TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsGasExchange)
 {
     GasExchangeCart cart;
@@ -586,10 +568,10 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
         }
     } restoreClocks;
 
-    const QVXExternalDevice device = DriverBike();
+    const QVXExternalDevice device = SimulatedDriverBike(MAXIMUM_WATTS);
     QVXCardioContBikeController bike(&device, nullptr);
     bike.SetCommandPause(std::chrono::milliseconds(0));
-    QVXErgometerSimProbe driver(QVX_ERGOMETER_PROGRAM_FOLDER, BIKE_DRIVER);
+    QVXErgometerSimProbe driver(QVX_ERGOMETER_PROGRAM_FOLDER, SIM_BIKE_DRIVER);
     driver.ergometer = &bike;
     ASSERT_TRUE(bike.Initialize(QVX_ERGOMETER_PROGRAM_FOLDER, 2, &QVXErgometerSimProbe::Notify, &driver));
     bike.SetupRamp(RAMP_WATTS_PER_MINUTE, 0.0, 0);
@@ -661,18 +643,9 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
         SCOPED_TRACE(record);
         // Each start begins the analyzer's stream, and so the scenario, anew.
         const BreathValues expected = OnPaper((record < BREATHS ? record : record - BREATHS) + 2);
-        BreathValues measured;
         // The record's time counts from the start of acquisition, which
         // the analyzer's stream starts with.
-        measured.endTime = data.GetValue(CHAN_Time, record);
-        measured.expVolume = data.GetValue(CHAN_ExpVolume, record);
-        measured.VO2 = data.GetValue(CHAN_VO2, record);
-        measured.FETO2 = data.GetValue(CHAN_FETO2, record);
-        measured.VCO2 = data.GetValue(CHAN_VCO2, record);
-        measured.FICO2 = data.GetValue(CHAN_FICO2, record);
-        measured.FETCO2 = data.GetValue(CHAN_FETCO2, record);
-        measured.FIO2 = data.GetValue(CHAN_FIO2, record);
-        measured.breathFreq = 60.0 / data.GetValue(CHAN_TotTime, record);
+        const BreathValues measured = Recorded(data, record);
         // The run's clock follows the packets sent, which run a few samples
         // ahead of those the controller has taken.
         ExpectNear(measured, expected, 0.1);
@@ -682,8 +655,9 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
         EXPECT_EQ(data.GetValue(CHAN_HR, record), 0.0) << "no heart-rate device";
         EXPECT_GT(data.GetValue(CHAN_InsTime, record), 0.0);
     }
-    // The ramp climbed: the first run's last breath was well into it.
-    EXPECT_GE(seconds[BREATHS - 1], 30);
+    // The ramp climbed past the bike's maximum before the first run ended.
+    EXPECT_GT((seconds[BREATHS - 1] - WARM_UP_SECONDS) * RAMP_WATTS_PER_MINUTE / 60.0, MAXIMUM_WATTS);
+    EXPECT_EQ(data.GetValue(CHAN_Watts, BREATHS - 1), MAXIMUM_WATTS);
     EXPECT_EQ(screen.SecondsReported().front(), 0);
 
     ExpectGasExchangeOnPaper(bikeVisit);
