@@ -98,6 +98,9 @@ void QVXStravoGXTestController::SetTestRecord(QVXVisit* visit, void* context)
     m_context = context;
     m_test = visit != nullptr ? &visit->GetGXTest() : nullptr;
     m_scriptType = m_test != nullptr ? m_test->GetScriptType() : 0;
+    // The last run's data may belong to a visit that is gone.
+    std::lock_guard<std::mutex> lock(m_sourceDataMutex);
+    m_sourceData = nullptr;
 }
 
 QVXGXSourceData QVXStravoGXTestController::CopySourceData() const

@@ -101,8 +101,12 @@ QVXSimConfig CartConfig()
                            {CHAN_SpeedKPH, SLOT_SPEED},
                            {CHAN_Grade, SLOT_GRADE},
                            {CHAN_Flow, SLOT_DELFLOW}};
-    config.switchOutputs = {{IOSW_ZeroFlow, 0}, {IOSW_NoFlowSolenoids, 1}, {IOSW_TMillBelt, 2}};
-    config.dacOutputs = {{DAC_BikesWatts, 0}, {DAC_TMillSpeed, 1}, {DAC_TMillGrade, 2}};
+    config.switchOutputs = {{IOSW_ZeroFlow, 0},
+                            {IOSW_NoFlowSolenoids, 1},
+                            {IOSW_TMillBelt, 2},
+                            {IOSW_GXVacuum, 3},
+                            {IOSW_GXLoSmpFlow, 4}};
+    config.dacOutputs = {{DAC_BikesWatts, 0}, {DAC_TMillSpeed, 1}, {DAC_TMillGrade, 2}, {DAC_CO2BulbDimV, 3}};
     config.autoFrames = 1;
     return config;
 }
@@ -271,8 +275,25 @@ TEST_F(QVXStravoGXTestControllerTest, AnExerciseRunAppendsOneRecordPerBreathAfte
     QVXBikeController bike(nullptr, nullptr);
     bike.SetSetpoint(0, 150.0);
     controller.SetErgometer(&bike);
+    std::atomic<bool> vacuum{false};
+    std::atomic<bool> lowFlow{true};
+    onFrame = [&](int frame)
+    {
+        if (frame == 1)
+        {
+            vacuum = boss.GetSwitchState(IOSW_GXVacuum);
+            lowFlow = boss.GetSwitchState(IOSW_GXLoSmpFlow);
+        }
+    };
     StartRun(205);
     Stop();
+
+    // Armed with the sample pump on, the low sample flow off and the CO2
+    // bulb undimmed.
+    EXPECT_TRUE(vacuum);
+    EXPECT_FALSE(lowFlow);
+    const auto& outputs = sims.made.at(0)->outputWrites;
+    EXPECT_NE(std::find(outputs.begin(), outputs.end(), std::make_pair(3, 0.0)), outputs.end());
 
     EXPECT_EQ(ChannelIDs(),
               (std::vector<CHANNEL_ID>{CHAN_Watts, CHAN_RPM, CHAN_HR, CHAN_SPO2Pct, CHAN_Time, CHAN_TotTime,
@@ -828,4 +849,54 @@ TEST_F(QVXStravoGXTestControllerTest, DeletingTheControllerDuringARunStopsItsThr
     EXPECT_EQ(boss.GetActiveChannelTotal(), 0);
     // Nothing appends any more.
     EXPECT_EQ(fresh.GetGXTest().GetRawData().GetTracePointCount(), stored);
+}
+
+TEST_F(QVXStravoGXTestControllerTest, ASilentAnalyzerEndsTheRunAndTheThreadWaitsForTheNextStart)
+{
+    QVXSimConfig silent = CartConfig();
+    silent.autoFrameLimit = 35;
+    QVXSimIOManScope quiet({SIM_IOMAN}, silent);
+    QVXVKTRBoss quietBoss(MakeCartDevice);
+    ASSERT_TRUE(quietBoss.ConnectDevice(quietBoss.AttachDevice(HARDWARE_TYPE(25), HARDWARE_COM_PORT(1))));
+    std::atomic<int> made{0};
+    quiet.made.at(0)->SetGenerator(
+        [&made](int frame, int slot)
+        {
+            if (slot == 0)
+                made = frame + 1;
+            return slot == SLOT_BRSTATE ? BreathState(frame) : 100.0 * slot + 1.0;
+        });
+    QVXVisit fresh;
+    WaitingWindow screen;
+    Controller silentController(&quietBoss, &screen);
+    silentController.SetPause([](int) { std::this_thread::yield(); });
+    // The clock runs fast here: the stop must not give up before the worker
+    // has seen it.
+    silentController.SetStopTimeoutMs(24 * 3600 * 1000);
+    silentController.SetTestRecord(&fresh, nullptr);
+    ASSERT_TRUE(silentController.StartThread());
+    silentController.PostThreadCommand(Controller::COMMAND_START_TEST, 0);
+    const auto deadline = std::chrono::steady_clock::now() + WaitingWindow::LIMIT;
+    // Time runs on only once the analyzer has fallen silent.
+    while (made < silent.autoFrameLimit)
+    {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
+    while (screen.Count({14, 0}) == 0)
+    {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        clock->Advance(std::chrono::milliseconds(500));
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(silentController.GetThreadState(), QVXTestController::THREAD_RUNNING);
+    ASSERT_TRUE(silentController.StopThread());
+
+    const std::vector<Status> statuses = screen.Statuses();
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[statuses.size() - 2].first, 24);
+    EXPECT_EQ(statuses.back(), Status(14, 0));
+    // Breaths 1 and 2 were stored before the analyzer fell silent.
+    EXPECT_EQ(fresh.GetGXTest().GetRawData().GetTracePointCount(), 2);
+    EXPECT_FALSE(quietBoss.IsSampling());
 }
