@@ -52,14 +52,13 @@ QVXAnalyzerScenario::ExerciseBreath NextExerciseBreath(const QVXAnalyzerScenario
     Scenario::ExerciseBreath breath;
     breath.index = first ? 0 : previous.index + 1;
     breath.start = first ? 0.0 : previous.start + previous.period;
+    const int step = std::min(breath.index, Scenario::EXERCISE_LAST_RAMP_BREATH);
     breath.period = std::max(Scenario::EXERCISE_SHORTEST_PERIOD,
-                             Scenario::EXERCISE_FIRST_PERIOD - breath.index * Scenario::EXERCISE_PERIOD_STEP);
-    breath.tidalVolume =
-        Scenario::EXERCISE_FIRST_TIDAL_VOLUME + breath.index * Scenario::EXERCISE_TIDAL_VOLUME_STEP;
-    breath.endTidalO2 =
-        Scenario::EXERCISE_FIRST_END_TIDAL_O2 + breath.index * Scenario::EXERCISE_END_TIDAL_O2_STEP;
+                             Scenario::EXERCISE_FIRST_PERIOD - step * Scenario::EXERCISE_PERIOD_STEP);
+    breath.tidalVolume = Scenario::EXERCISE_FIRST_TIDAL_VOLUME + step * Scenario::EXERCISE_TIDAL_VOLUME_STEP;
+    breath.endTidalO2 = Scenario::EXERCISE_FIRST_END_TIDAL_O2 + step * Scenario::EXERCISE_END_TIDAL_O2_STEP;
     breath.endTidalCO2 =
-        Scenario::EXERCISE_FIRST_END_TIDAL_CO2 + breath.index * Scenario::EXERCISE_END_TIDAL_CO2_STEP;
+        Scenario::EXERCISE_FIRST_END_TIDAL_CO2 + step * Scenario::EXERCISE_END_TIDAL_CO2_STEP;
     return breath;
 }
 } // namespace
@@ -75,8 +74,15 @@ QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::ExerciseBreathNumber(in
 QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::ExerciseBreathAt(double timeSeconds)
 {
     ExerciseBreath breath = NextExerciseBreath({}, true);
-    while (timeSeconds >= breath.start + breath.period)
+    while (timeSeconds >= breath.start + breath.period && breath.index < EXERCISE_LAST_RAMP_BREATH)
         breath = NextExerciseBreath(breath, false);
+    // Past the ramp every breath is the same: count them whole.
+    if (timeSeconds >= breath.start + breath.period)
+    {
+        const double later = std::floor((timeSeconds - breath.start) / breath.period);
+        breath.index += int(later);
+        breath.start += later * breath.period;
+    }
     return breath;
 }
 

@@ -130,7 +130,8 @@ public:
     // Exercise: breath k (from 0) lasts EXERCISE_FIRST_PERIOD less k
     // EXERCISE_PERIOD_STEP, never below EXERCISE_SHORTEST_PERIOD; its tidal
     // volume and end-tidal CO2 grow and its end-tidal O2 falls by a step a
-    // breath.
+    // breath, up to breath EXERCISE_LAST_RAMP_BREATH (3 L, 14.5 % O2, 6.5 %
+    // CO2 at 30 a minute), which every later breath repeats.
     static constexpr double EXERCISE_FIRST_PERIOD = 3.0;
     static constexpr double EXERCISE_PERIOD_STEP = 0.04;
     static constexpr double EXERCISE_SHORTEST_PERIOD = 2.0;
@@ -141,6 +142,7 @@ public:
     static constexpr double EXERCISE_END_TIDAL_O2_STEP = -0.05;
     static constexpr double EXERCISE_FIRST_END_TIDAL_CO2 = 4.5;
     static constexpr double EXERCISE_END_TIDAL_CO2_STEP = 0.05;
+    static constexpr int EXERCISE_LAST_RAMP_BREATH = 40;
     static ExerciseBreath ExerciseBreathNumber(int index);
     // The breath under way at the time (breath 0 before the start).
     static ExerciseBreath ExerciseBreathAt(double timeSeconds);

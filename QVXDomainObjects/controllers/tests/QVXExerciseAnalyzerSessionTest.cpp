@@ -394,6 +394,17 @@ TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndCarryGasOn
     const Scenario delayed = Scenario::ExerciseWithGasDelay(0.5);
     EXPECT_DOUBLE_EQ(delayed.At(pause + 0.5).co2Pct, exercise.At(pause).co2Pct);
     EXPECT_DOUBLE_EQ(delayed.At(pause + 0.5).flowLps, exercise.At(pause + 0.5).flowLps);
+    // The ramp ends at breath 40 (3 L of 14.5 % O2 and 6.5 % CO2 every
+    // 2 s), which the breaths after it repeat.
+    const Scenario::ExerciseBreath last = Scenario::ExerciseBreathNumber(Scenario::EXERCISE_LAST_RAMP_BREATH);
+    EXPECT_NEAR(last.tidalVolume, 3.0, 1e-12);
+    EXPECT_NEAR(last.endTidalO2, 14.5, 1e-12);
+    EXPECT_NEAR(last.endTidalCO2, 6.5, 1e-12);
+    EXPECT_DOUBLE_EQ(last.period, 2.0);
+    const Scenario::ExerciseBreath hourLater = Scenario::ExerciseBreathAt(last.start + 3600.0 + 0.5);
+    EXPECT_EQ(hourLater.index, Scenario::EXERCISE_LAST_RAMP_BREATH + 1800);
+    EXPECT_NEAR(hourLater.start, last.start + 3600.0, 1e-6);
+    EXPECT_NEAR(hourLater.tidalVolume, 3.0, 1e-12);
     Scenario::Kind kind{};
     EXPECT_TRUE(Scenario::FromName("exercise", kind));
     EXPECT_EQ(kind, Scenario::Kind::Exercise);
