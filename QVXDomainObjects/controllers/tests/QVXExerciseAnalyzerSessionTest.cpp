@@ -6,7 +6,6 @@
 #include "QVXBlobData.h"
 #include "QVXCardioContBikeController.h"
 #include "QVXClock.h"
-#include "QVXTestClock.h"
 #include "QVXErgometerSimProbe.h"
 #include "QVXExternalDevice.h"
 #include "QVXGXDerivedData.h"
@@ -16,6 +15,7 @@
 #include "QVXHwSetupSettings.h"
 #include "QVXPatient.h"
 #include "QVXSimulatedAnalyzerCart.h"
+#include "QVXTestClock.h"
 #include "QVXVisit.h"
 #include "QVXWaitingWindow.h"
 
@@ -143,6 +143,7 @@ void ExpectNear(const BreathValues& measured, const BreathValues& expected, doub
     const double samples = 60.0 / measured.breathFreq * SAMPLE_FREQUENCY;
     EXPECT_NEAR(samples, interval, 1.0001);
 }
+
 // The breath record of a bike test: the channels the screen puts into the
 // test's data (power, cadence, heart rate), then those the exercise
 // controller adds, each with the factor its integer samples are stored with.
@@ -368,8 +369,8 @@ TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndCarryGasOn
         volume += step * (exercise.At(t).flowLps + exercise.At(t + step).flowLps) / 2.0;
         ASSERT_NEAR(volume, exercise.At(t + step).volumeL, 1e-4) << t;
     }
-    // Breath 3: 8.88 s + 4 x 2.88 s ... ; 1.15 L out over 1.04 s, the pause,
-    // in again, the pause.
+    // Breath 3 starts after breaths of 3.0, 2.96 and 2.92 s and lasts
+    // 2.88 s: 1.15 L out over 1.04 s, the pause, in again, the pause.
     const Scenario::ExerciseBreath third = Scenario::ExerciseBreathNumber(3);
     EXPECT_NEAR(third.start, 3.0 + 2.96 + 2.92, 1e-12);
     EXPECT_NEAR(third.period, 2.88, 1e-12);
