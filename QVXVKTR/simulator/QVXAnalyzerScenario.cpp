@@ -1,5 +1,6 @@
 #include "QVXAnalyzerScenario.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -19,6 +20,8 @@ bool QVXAnalyzerScenario::FromName(const std::string& name, Kind& kind)
         kind = Kind::SlowVitalCapacity;
     else if (name == "syringe")
         kind = Kind::SyringeStroke;
+    else if (name == "exercise")
+        kind = Kind::Exercise;
     else
         return false;
     return true;
@@ -29,6 +32,58 @@ QVXAnalyzerScenario QVXAnalyzerScenario::SyringeStrokeAt(double meanFlowLps)
     QVXAnalyzerScenario scenario(Kind::SyringeStroke);
     scenario.m_strokeMeanFlow = meanFlowLps;
     return scenario;
+}
+
+QVXAnalyzerScenario QVXAnalyzerScenario::ExerciseWithGasDelay(double gasDelaySeconds)
+{
+    QVXAnalyzerScenario scenario(Kind::Exercise);
+    scenario.m_gasDelay = gasDelaySeconds;
+    return scenario;
+}
+
+namespace
+{
+// Breath k of the exercise scenario from breath k - 1 (or the first from an
+// empty one).
+QVXAnalyzerScenario::ExerciseBreath NextExerciseBreath(const QVXAnalyzerScenario::ExerciseBreath& previous,
+                                                       bool first)
+{
+    using Scenario = QVXAnalyzerScenario;
+    Scenario::ExerciseBreath breath;
+    breath.index = first ? 0 : previous.index + 1;
+    breath.start = first ? 0.0 : previous.start + previous.period;
+    const int step = std::min(breath.index, Scenario::EXERCISE_LAST_RAMP_BREATH);
+    breath.period = std::max(Scenario::EXERCISE_SHORTEST_PERIOD,
+                             Scenario::EXERCISE_FIRST_PERIOD - step * Scenario::EXERCISE_PERIOD_STEP);
+    breath.tidalVolume = Scenario::EXERCISE_FIRST_TIDAL_VOLUME + step * Scenario::EXERCISE_TIDAL_VOLUME_STEP;
+    breath.endTidalO2 = Scenario::EXERCISE_FIRST_END_TIDAL_O2 + step * Scenario::EXERCISE_END_TIDAL_O2_STEP;
+    breath.endTidalCO2 =
+        Scenario::EXERCISE_FIRST_END_TIDAL_CO2 + step * Scenario::EXERCISE_END_TIDAL_CO2_STEP;
+    return breath;
+}
+} // namespace
+
+QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::ExerciseBreathNumber(int index)
+{
+    ExerciseBreath breath = NextExerciseBreath({}, true);
+    while (breath.index < index)
+        breath = NextExerciseBreath(breath, false);
+    return breath;
+}
+
+QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::ExerciseBreathAt(double timeSeconds)
+{
+    ExerciseBreath breath = NextExerciseBreath({}, true);
+    while (timeSeconds >= breath.start + breath.period && breath.index < EXERCISE_LAST_RAMP_BREATH)
+        breath = NextExerciseBreath(breath, false);
+    // Past the ramp every breath is the same: count them whole.
+    if (timeSeconds >= breath.start + breath.period)
+    {
+        const double later = std::floor((timeSeconds - breath.start) / breath.period);
+        breath.index += int(later);
+        breath.start += later * breath.period;
+    }
+    return breath;
 }
 
 double QVXAnalyzerScenario::SyringeStrokeEnd() const
@@ -56,6 +111,46 @@ void HalfSineMove(QVXAnalyzerSignals& signals, double startVolume, double volume
     signals.volumeL = startVolume + volume / 2.0 * (1.0 - std::cos(angle));
 }
 } // namespace
+
+QVXAnalyzerSignals QVXAnalyzerScenario::ExerciseAt(double t) const
+{
+    QVXAnalyzerSignals signals;
+    if (t >= 0.0)
+    {
+        const ExerciseBreath breath = ExerciseBreathAt(t);
+        const double flowTime = breath.FlowTime();
+        const double s = t - breath.start;
+        if (s < flowTime)
+            HalfSineMove(signals, 0.0, breath.tidalVolume, flowTime, s);
+        else if (s < flowTime + EXERCISE_PAUSE)
+            signals.volumeL = breath.tidalVolume;
+        else if (s < 2.0 * flowTime + EXERCISE_PAUSE)
+            HalfSineMove(signals, breath.tidalVolume, -breath.tidalVolume, flowTime,
+                         s - flowTime - EXERCISE_PAUSE);
+    }
+    // The gas of the moment the sample line took in; the patient was
+    // breathing out end-tidal gas before the start.
+    const double taken = t - m_gasDelay;
+    const ExerciseBreath breath = ExerciseBreathAt(std::max(taken, 0.0));
+    const double flowTime = breath.FlowTime();
+    const double s = std::max(taken, 0.0) - breath.start;
+    // The share of end-tidal gas, and the breath whose end-tidal gas it is.
+    double share = 1.0;
+    ExerciseBreath source = breath;
+    if (s >= flowTime && s < flowTime + EXERCISE_PAUSE)
+        share = (1.0 + std::cos(std::numbers::pi * (s - flowTime) / EXERCISE_PAUSE)) / 2.0;
+    else if (s >= flowTime + EXERCISE_PAUSE && s < 2.0 * flowTime + EXERCISE_PAUSE)
+        share = 0.0;
+    else if (s >= 2.0 * flowTime + EXERCISE_PAUSE)
+    {
+        share =
+            (1.0 - std::cos(std::numbers::pi * (s - 2.0 * flowTime - EXERCISE_PAUSE) / EXERCISE_PAUSE)) / 2.0;
+        source = ExerciseBreathNumber(breath.index + 1);
+    }
+    signals.o2Pct = ROOM_O2 + (source.endTidalO2 - ROOM_O2) * share;
+    signals.co2Pct = ROOM_CO2 + (source.endTidalCO2 - ROOM_CO2) * share;
+    return signals;
+}
 
 QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
 {
@@ -133,6 +228,8 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
         }
         break;
     }
+    case Kind::Exercise:
+        return ExerciseAt(t);
     }
     if (m_kind != Kind::GasExchangeBreath)
     {

@@ -28,6 +28,26 @@ public:
         MaximalVentilation, // deep fast breathing from the first sample on
         SlowVitalCapacity,  // tidal breaths, a maximal inspiration, a slow full expiration
         SyringeStroke,      // a calibration syringe filled, then emptied through the sensor
+        Exercise,           // breath after breath, deeper, faster and richer in CO2 as the load rises
+    };
+
+    // One breath of the exercise scenario, from the lowest volume: the
+    // tidal volume breathed out (half a sine of flow), a pause, the same
+    // volume breathed in, a pause; the two flows last as long. The gas at
+    // the mouth is end-tidal while the patient breathes out and room air
+    // while he breathes in; it turns from one to the other (half a cosine)
+    // over the pauses, where no gas flows, so each breath's expired O2 and
+    // CO2 volumes are its tidal volume times its end-tidal fractions.
+    struct ExerciseBreath
+    {
+        int index = 0;
+        double start = 0.0;
+        double period = 0.0;
+        double tidalVolume = 0.0;
+        double endTidalO2 = 0.0;
+        double endTidalCO2 = 0.0;
+        // How long the patient breathes out (and in).
+        double FlowTime() const { return period / 2.0 - EXERCISE_PAUSE; }
     };
 
     explicit QVXAnalyzerScenario(Kind kind = Kind::RoomAirAtRest) : m_kind(kind) {}
@@ -35,8 +55,11 @@ public:
     // positive pushes it out through the sensor (expiratory), negative
     // draws it in (inspiratory); it is first filled the other way.
     static QVXAnalyzerScenario SyringeStrokeAt(double meanFlowLps);
-    // "rest", "tidal", "forced", "gas", "mvv", "svc" or "syringe" (a stroke
-    // at SYRINGE_MEAN_FLOW); false for another name.
+    // The exercise breathing with the gas reaching the analyzer the given
+    // time after the flow, as it does through a sample line.
+    static QVXAnalyzerScenario ExerciseWithGasDelay(double gasDelaySeconds);
+    // "rest", "tidal", "forced", "gas", "mvv", "svc", "syringe" (a stroke
+    // at SYRINGE_MEAN_FLOW) or "exercise"; false for another name.
     static bool FromName(const std::string& name, Kind& kind);
 
     Kind GetKind() const { return m_kind; }
@@ -104,7 +127,31 @@ public:
     }
     double SyringeStrokeEnd() const;
 
+    // Exercise: breath k (from 0) lasts EXERCISE_FIRST_PERIOD less k
+    // EXERCISE_PERIOD_STEP, never below EXERCISE_SHORTEST_PERIOD; its tidal
+    // volume and end-tidal CO2 grow and its end-tidal O2 falls by a step a
+    // breath, up to breath EXERCISE_LAST_RAMP_BREATH (3 L, 14.5 % O2, 6.5 %
+    // CO2 at 30 a minute), which every later breath repeats.
+    static constexpr double EXERCISE_FIRST_PERIOD = 3.0;
+    static constexpr double EXERCISE_PERIOD_STEP = 0.04;
+    static constexpr double EXERCISE_SHORTEST_PERIOD = 2.0;
+    static constexpr double EXERCISE_PAUSE = 0.4;
+    static constexpr double EXERCISE_FIRST_TIDAL_VOLUME = 1.0;
+    static constexpr double EXERCISE_TIDAL_VOLUME_STEP = 0.05;
+    static constexpr double EXERCISE_FIRST_END_TIDAL_O2 = 16.5;
+    static constexpr double EXERCISE_END_TIDAL_O2_STEP = -0.05;
+    static constexpr double EXERCISE_FIRST_END_TIDAL_CO2 = 4.5;
+    static constexpr double EXERCISE_END_TIDAL_CO2_STEP = 0.05;
+    static constexpr int EXERCISE_LAST_RAMP_BREATH = 40;
+    static ExerciseBreath ExerciseBreathNumber(int index);
+    // The breath under way at the time (breath 0 before the start).
+    static ExerciseBreath ExerciseBreathAt(double timeSeconds);
+    double GetGasDelay() const { return m_gasDelay; }
+
 private:
+    QVXAnalyzerSignals ExerciseAt(double timeSeconds) const;
+
     Kind m_kind;
     double m_strokeMeanFlow = SYRINGE_MEAN_FLOW;
+    double m_gasDelay = 0.0;
 };

@@ -12,22 +12,6 @@ namespace
 {
 using Calls = std::vector<std::string>;
 
-const char* const BIKE_DRIVER = "QVXErgometerSimBike.so";
-
-QVXExternalDevice DriverBike(double maximumWatts)
-{
-    QVXExternalDevice device;
-    device.SetID(4);
-    device.SetDLL(BIKE_DRIVER);
-    device.SetBaudRate(9600);
-    QVXExternalDeviceChannel power;
-    power.SetParamsDefID(QVXCardioContBikeController::POWER_VARIABLE);
-    power.SetMin(0.0);
-    power.SetMax(maximumWatts);
-    device.GetChannels().Append(power);
-    return device;
-}
-
 class QVXCardioContBikeControllerTest : public ::testing::Test
 {
 protected:
@@ -37,7 +21,7 @@ protected:
     std::unique_ptr<QVXCardioContBikeController> StartedBike(QVXExProtocol* protocol = nullptr,
                                                              double maximumWatts = 500.0)
     {
-        const QVXExternalDevice device = DriverBike(maximumWatts);
+        const QVXExternalDevice device = SimulatedDriverBike(maximumWatts);
         auto bike = std::make_unique<QVXCardioContBikeController>(&device, protocol);
         bike->SetCommandPause(std::chrono::milliseconds(0));
         probe.ergometer = bike.get();
@@ -48,13 +32,13 @@ protected:
     }
 
     std::shared_ptr<QVXTestSteadyClock> clock = std::make_shared<QVXTestSteadyClock>();
-    QVXErgometerSimProbe probe{QVX_ERGOMETER_PROGRAM_FOLDER, BIKE_DRIVER};
+    QVXErgometerSimProbe probe{QVX_ERGOMETER_PROGRAM_FOLDER, SIM_BIKE_DRIVER};
 };
 } // namespace
 
 TEST_F(QVXCardioContBikeControllerTest, WithoutAUsableDeviceNothingIsLoaded)
 {
-    QVXExternalDevice noDriver = DriverBike(300.0);
+    QVXExternalDevice noDriver = SimulatedDriverBike(300.0);
     noDriver.SetID(QVXCardioContBikeController::NO_DRIVER_DEVICE_ID);
     for (const QVXExternalDevice* device : {&noDriver, static_cast<QVXExternalDevice*>(nullptr)})
     {
@@ -73,7 +57,7 @@ TEST_F(QVXCardioContBikeControllerTest, WithoutAUsableDeviceNothingIsLoaded)
 
 TEST_F(QVXCardioContBikeControllerTest, StartingSetsThePowerRangeAndAZeroLoad)
 {
-    const QVXExternalDevice device = DriverBike(400.0);
+    const QVXExternalDevice device = SimulatedDriverBike(400.0);
     QVXCardioContBikeController bike(&device, nullptr);
     bike.SetCommandPause(std::chrono::milliseconds(0));
     ASSERT_TRUE(bike.Initialize(QVX_ERGOMETER_PROGRAM_FOLDER, 2, nullptr, nullptr));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "QVXCardioContBikeController.h"
 #include "QVXCardioContController.h"
 #include "QVXErgometerDriverLibrary.h"
+#include "QVXExternalDevice.h"
 
 #include <gtest/gtest.h>
 
@@ -89,3 +91,20 @@ private:
     CallsProc m_calls = nullptr;
     size_t m_seen = 0;
 };
+
+// The simulated bike driver, and a bike external device on it whose power
+// runs up to the maximum.
+inline const char* const SIM_BIKE_DRIVER = "QVXErgometerSimBike.so";
+inline QVXExternalDevice SimulatedDriverBike(double maximumWatts)
+{
+    QVXExternalDevice device;
+    device.SetID(4);
+    device.SetDLL(SIM_BIKE_DRIVER);
+    device.SetBaudRate(9600);
+    QVXExternalDeviceChannel power;
+    power.SetParamsDefID(QVXCardioContBikeController::POWER_VARIABLE);
+    power.SetMin(0.0);
+    power.SetMax(maximumWatts);
+    device.GetChannels().Append(power);
+    return device;
+}
