@@ -1736,6 +1736,12 @@ CREATE INDEX BloodDataByOwner ON BloodData (PatVisitID, EffortTime);
 CREATE INDEX PatientByLastNameFolded ON Patient (lower(PatientLastName COLLATE "C"), (PatientLastName COLLATE "C"));
 CREATE INDEX PatientByIDNumFolded ON Patient (lower(PatientIDNum COLLATE "C"), (PatientIDNum COLLATE "C"));
 )sql"},
+        {7, "The challenge agent of a protocol without a challenge", R"sql(
+-- A cleared protocol names agent 1; without the row such a protocol would
+-- not load on a fresh database.
+INSERT INTO ChallengeAgent (ChallengeAgentID, ChallengeAgentName, ChallengeAgentType)
+VALUES (1, '<none>', 0) ON CONFLICT (ChallengeAgentID) DO NOTHING;
+)sql"},
     };
     static const QVXSchemaRevision versionTable = {1, "Version table", R"sql(
 CREATE TABLE Version (

@@ -1741,6 +1741,12 @@ CREATE INDEX BloodDataByOwner ON BloodData (PatVisitID, EffortTime);
 CREATE INDEX PatientByLastNameFolded ON Patient (PatientLastName COLLATE NOCASE, PatientLastName);
 CREATE INDEX PatientByIDNumFolded ON Patient (PatientIDNum COLLATE NOCASE, PatientIDNum);
 )sql"},
+        {7, "The challenge agent of a protocol without a challenge", R"sql(
+-- A cleared protocol names agent 1; without the row such a protocol would
+-- not load on a fresh database.
+INSERT INTO ChallengeAgent (ChallengeAgentID, ChallengeAgentName, ChallengeAgentType)
+VALUES (1, '<none>', 0) ON CONFLICT (ChallengeAgentID) DO NOTHING;
+)sql"},
     };
     static const std::vector<QVXSchemaRevision> audit = {
         {1, "Version table", R"sql(

@@ -81,10 +81,13 @@ TEST_P(QVXDataStorePFReferenceTest, AgentsAndEffortTypesLoadAsReferenceData)
     AddAgent(2, "histamine", 2);
     QVXChallengeAgentsCollection agents;
     ASSERT_EQ(m_dataStore.Load(&agents), DS_LOAD_SUCCESS);
-    ASSERT_EQ(agents.GetCount(), 2);
-    EXPECT_EQ(agents.GetItemAs(0)->GetName(), "histamine");
-    EXPECT_EQ(agents.GetItemAs(1)->GetIdentifier(), 3);
-    EXPECT_EQ(agents.GetItemAs(1)->GetType(), 1);
+    // Agent 1 comes with every database.
+    ASSERT_EQ(agents.GetCount(), 3);
+    EXPECT_EQ(agents.GetItemAs(0)->GetName(), "<none>");
+    EXPECT_EQ(agents.GetItemAs(0)->GetIdentifier(), 1);
+    EXPECT_EQ(agents.GetItemAs(1)->GetName(), "histamine");
+    EXPECT_EQ(agents.GetItemAs(2)->GetIdentifier(), 3);
+    EXPECT_EQ(agents.GetItemAs(2)->GetType(), 1);
 
     QVXCapturedReports reports;
     QVXChallengeAgentsCollection wrong;
@@ -151,6 +154,22 @@ TEST_P(QVXDataStorePFReferenceTest, AProtocolRoundTripsAndAnUnkeyedOneIsTheDefau
     EXPECT_EQ(m_dataStore.Load(&none), DS_LOAD_FAILURE);
     EXPECT_TRUE(none.GetKey().GetKey().empty());
     EXPECT_FALSE(none.Exists());
+}
+
+TEST_P(QVXDataStorePFReferenceTest, AProtocolWithoutAChallengeLoadsOnAFreshDatabase)
+{
+    QVXPFProtocol stored;
+    stored.SetName("Bronchodilator");
+    stored.GetStages().Append(MakeStage(0, "Baseline", 0.0));
+    stored.GetStages().Append(MakeStage(1, "Post", 0.0));
+    ASSERT_EQ(m_dataStore.Store(&stored), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+
+    QVXPFProtocol loaded;
+    loaded.SetKey(stored.GetKey());
+    ASSERT_EQ(m_dataStore.Load(&loaded), DS_LOAD_SUCCESS) << m_dataStore.GetLastError();
+    EXPECT_EQ(loaded.GetChallengeAgent().GetIdentifier(), 1);
+    EXPECT_EQ(loaded.GetChallengeAgent().GetName(), "<none>");
+    EXPECT_EQ(loaded.GetStages().GetCount(), 2);
 }
 
 TEST_P(QVXDataStorePFReferenceTest, AProtocolWithoutAgentOrStagesDoesNotLoad)

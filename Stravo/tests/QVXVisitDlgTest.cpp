@@ -57,9 +57,6 @@ protected:
         m_settings.nHardwareType = 30;
         m_settings.General.nOperatingMode = 1;
         m_visit.SetVisitDateTime(QVXOleDateTime(2026, 12, 13, 9, 30, 0));
-        // A protocol loads whole only with its challenge agent.
-        ASSERT_TRUE(m_dataStore.GetPatientDatabase()->Execute(
-            "INSERT INTO ChallengeAgent (ChallengeAgentID, ChallengeAgentName) VALUES (1, '<none>')", {}));
     }
 
     void TearDown() override
