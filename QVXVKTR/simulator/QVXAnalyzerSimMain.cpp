@@ -5,7 +5,7 @@
 // are. Analyzers that keep their set-up in their own memory start with a
 // fresh set-up there.
 //
-//   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas|mvv|svc|syringe]
+//   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas|mvv|svc|syringe|exercise]
 //                  [--nvram-mask <byte>]
 #include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimSetupImage.h"
@@ -33,10 +33,9 @@ void StopOnSignal(int)
 
 int Usage()
 {
-    std::fprintf(
-        stderr,
-        "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas|mvv|svc|syringe] "
-        "[--nvram-mask <byte>]\n");
+    std::fprintf(stderr, "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario "
+                         "rest|tidal|forced|gas|mvv|svc|syringe|exercise] "
+                         "[--nvram-mask <byte>]\n");
     return 2;
 }
 } // namespace
