@@ -48,7 +48,7 @@ QVXSpiroTestController::QVXSpiroTestController(QVXVKTRBoss* boss, QVXTestWindow*
 
 QVXSpiroTestController::~QVXSpiroTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 void QVXSpiroTestController::SetTestParameters(QVXVisit* visit, QVXSVCEffort* effort,
