@@ -1021,8 +1021,13 @@ bool QVXVKTRBoss::IsSwitchReady(int switchId, int& secondsOn, int& minimumRuntim
 
 bool QVXVKTRBoss::IsSwitchDue(int switchId, int& secondsOff, int& maximumOffTime)
 {
+    return IsSwitchDueOnDevice(FindDeviceForSwitch(switchId), switchId, secondsOff, maximumOffTime);
+}
+
+bool QVXVKTRBoss::IsSwitchDueOnDevice(int deviceIndex, int switchId, int& secondsOff, int& maximumOffTime)
+{
     secondsOff = maximumOffTime = 0;
-    QVXVKTR* device = GetDevice(FindDeviceForSwitch(switchId));
+    QVXVKTR* device = GetDevice(deviceIndex);
     return device != nullptr && device->IsIODue(switchId, secondsOff, maximumOffTime);
 }
 

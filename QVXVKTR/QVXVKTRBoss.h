@@ -142,6 +142,10 @@ public:
     bool HasOutput(int outputId) const { return FindDeviceForOutput(outputId) >= 0; }
     void SetOutputVolts(int outputId, double volts);
     void SetOutputVolts(int deviceIndex, int outputId, double volts);
+    void SetOutputVoltsOnDevice(int deviceIndex, int outputId, double volts)
+    {
+        SetOutputVolts(deviceIndex, outputId, volts);
+    }
     // The output's range on that device; all 0 for a bad or empty index.
     void GetOutputRange(int deviceIndex, int outputId, double& minimumVolts, double& maximumVolts,
                         int& bits) const;
@@ -160,6 +164,8 @@ public:
     void ResetSwitchesOnDevice(int deviceIndex);
     bool IsSwitchReady(int switchId, int& secondsOn, int& minimumRuntime);
     bool IsSwitchDue(int switchId, int& secondsOff, int& maximumOffTime);
+    // The same on that device; false with 0 for a bad or empty index.
+    bool IsSwitchDueOnDevice(int deviceIndex, int switchId, int& secondsOff, int& maximumOffTime);
 
     // Record/playback
     bool SetRecordPlaybackFile(QVXKRPFile* file);

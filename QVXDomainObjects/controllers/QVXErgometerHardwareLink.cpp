@@ -58,13 +58,13 @@ void QVXErgometerHardwareLink::Tick(QVXVKTRBoss& boss, int deviceIndex, QVXErgom
                                   QVXErgometerController::StateRunning);
         ergometer.SetMeasured(0, Reading(*device, CHAN_SpeedKPH));
         ergometer.SetMeasured(1, Reading(*device, CHAN_Grade));
-        boss.SetOutputVolts(deviceIndex, DAC_TMillSpeed, OutputVolts(ergometer, 0));
-        boss.SetOutputVolts(deviceIndex, DAC_TMillGrade, OutputVolts(ergometer, 1));
+        boss.SetOutputVoltsOnDevice(deviceIndex, DAC_TMillSpeed, OutputVolts(ergometer, 0));
+        boss.SetOutputVoltsOnDevice(deviceIndex, DAC_TMillGrade, OutputVolts(ergometer, 1));
         break;
     case QVXErgometerController::TypeBike:
         ergometer.SetMeasured(0, Reading(*device, CHAN_Watts));
         ergometer.SetMeasured(1, Reading(*device, CHAN_RPM));
-        boss.SetOutputVolts(deviceIndex, DAC_BikesWatts, OutputVolts(ergometer, 0));
+        boss.SetOutputVoltsOnDevice(deviceIndex, DAC_BikesWatts, OutputVolts(ergometer, 0));
         break;
     default:
         break;

@@ -49,7 +49,7 @@ QVXFVCTestController::QVXFVCTestController(QVXVKTRBoss* boss, QVXTestInterface* 
 
 QVXFVCTestController::~QVXFVCTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 void QVXFVCTestController::SetRelaxedEffortCheck(bool relaxed)

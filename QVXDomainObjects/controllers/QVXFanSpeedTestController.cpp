@@ -10,7 +10,7 @@ QVXFanSpeedTestController::QVXFanSpeedTestController(QVXVKTRBoss* boss, QVXTestW
 
 QVXFanSpeedTestController::~QVXFanSpeedTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 void QVXFanSpeedTestController::Run()

@@ -51,7 +51,7 @@ QVXFlowCalTestController::QVXFlowCalTestController(QVXVKTRBoss* boss, QVXTestWin
 
 QVXFlowCalTestController::~QVXFlowCalTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 void QVXFlowCalTestController::SetTestParameters(bool recordEverything, double syringeVolume,

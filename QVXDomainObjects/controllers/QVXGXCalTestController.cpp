@@ -6,6 +6,10 @@
 #include "QVXVKTRBoss.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
 
 namespace
 {
@@ -28,10 +32,28 @@ constexpr CHANNEL_ID LIVE_CHANNELS[] = {CHAN_O2V, CHAN_O2Pct, CHAN_CO2V, CHAN_CO
 constexpr CHANNEL_ID ACQUIRED_CHANNELS[] = {CHAN_O2V,       CHAN_WetO2Pct, CHAN_CO2V,
                                             CHAN_WetCO2Pct, CHAN_BarommHg, CHAN_LoFlowV};
 
-// A value times 1000, truncated toward zero, as the live-value post carries it.
+// A value times 1000, truncated toward zero, as the live-value post carries
+// it; what does not fit an integer is held at its end, and no number is 0.
 intptr_t Milli(double value)
 {
-    return intptr_t(static_cast<long long>(value * 1000.0));
+    const double milli = value * 1000.0;
+    if (std::isnan(milli))
+        return 0;
+    constexpr double lowest = double(std::numeric_limits<int32_t>::min());
+    constexpr double highest = double(std::numeric_limits<int32_t>::max());
+    return intptr_t(static_cast<int32_t>(std::clamp(milli, lowest, highest)));
+}
+
+// The samples a duration takes at a rate; false when they cannot be counted
+// (no number, negative, or more than any run could take).
+bool CountSamples(int rate, double seconds, long long& count)
+{
+    constexpr double MOST_SAMPLES = 4.0e18;
+    const double samples = double(rate) * seconds;
+    if (!std::isfinite(samples) || samples < 0.0 || samples >= MOST_SAMPLES)
+        return false;
+    count = static_cast<long long>(samples);
+    return true;
 }
 
 // One calibration gas: its valve (none for room air), composition and state.
@@ -52,33 +74,87 @@ QVXGXCalTestController::QVXGXCalTestController(QVXVKTRBoss* boss, QVXTestWindow*
 
 QVXGXCalTestController::~QVXGXCalTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 void QVXGXCalTestController::CopyCalSetup(const GX_CAL_SETUP* source, GX_CAL_SETUP* destination)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     *(destination != nullptr ? destination : &m_calSetup) = *(source != nullptr ? source : &m_calSetup);
 }
 
 void QVXGXCalTestController::CopyCheckSetup(const GX_CHECK_SETUP* source, GX_CHECK_SETUP* destination)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     *(destination != nullptr ? destination : &m_checkSetup) = *(source != nullptr ? source : &m_checkSetup);
 }
 
 void QVXGXCalTestController::CopySampleSetup(const GX_CAL_SAMPLE_SETUP* source,
                                              GX_CAL_SAMPLE_SETUP* destination)
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     *(destination != nullptr ? destination : &m_sampleSetup) = *(source != nullptr ? source : &m_sampleSetup);
 }
 
 void QVXGXCalTestController::GetCalResults(GX_CAL_RESULTS& results) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     results = m_calResults;
+}
+
+void QVXGXCalTestController::GetCheckValues(QVXGXCalValues& values) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    values = m_checkValues;
+}
+
+void QVXGXCalTestController::GetSampleValues(QVXGXCalValues& values) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    values = m_sampleValues;
+}
+
+void QVXGXCalTestController::GetCalCheckValues(GX_CAL_CHECK_RESULTS& results) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    results = m_checkResults;
 }
 
 void QVXGXCalTestController::ResetCalResults()
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
     ::ResetCalResults(m_calResults);
+}
+
+void QVXGXCalTestController::SetVerifyWarmUp(bool mainPower, bool pump)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_verifyMainPowerWarmUp = mainPower;
+    m_verifyPumpWarmUp = pump;
+}
+
+void QVXGXCalTestController::SetCO2GainTolerance(double percent)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_co2GainTolerance = percent;
+}
+
+void QVXGXCalTestController::SetLatestCalibration(const GX_LATEST_CALIBRATION* latest)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_latestCalibration = latest;
+}
+
+void QVXGXCalTestController::SetDebugDump(bool on)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_debugDump = on;
+}
+
+std::string QVXGXCalTestController::GetLastDumpPath() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lastDumpPath;
 }
 
 void QVXGXCalTestController::Run()
@@ -86,7 +162,6 @@ void QVXGXCalTestController::Run()
     if (!ConnectDevice(0) || !ConfigureHardware(true))
         return;
     m_calc = std::make_unique<QVXGXCalComputations>(*m_boss);
-    m_calc->SetDebugDump(m_debugDump);
     m_boss->StopSampling();
     m_boss->DeactivateAllChannels();
     m_boss->ResetAllSwitches();
@@ -162,8 +237,12 @@ QVXGXCalTestController::PlainSampling(bool mainPowerWarmUp, bool pumpWarmUp, boo
 bool QVXGXCalTestController::ReadFlushTime(double& seconds)
 {
     seconds = m_boss->GetDevSpecDouble(0, HWS_GXCalFlushTime);
-    // An unset flush time would sample until someone noticed.
-    return seconds > 0.0;
+    // An unset flush time would sample until someone noticed; so would one
+    // shorter than a sample, which counts as none.
+    long long count = 0;
+    return seconds > 0.0 &&
+           CountSamples(std::max(m_boss->GetMainDeviceSampleRate(), LOWEST_RATE), seconds, count) &&
+           count >= 1;
 }
 
 void QVXGXCalTestController::SwitchValve(int deviceIndex, int valveSwitch, bool on)
@@ -227,12 +306,21 @@ bool QVXGXCalTestController::AcquireGas(bool resetDimming, bool liveValues, bool
             return false;
         SwitchValve(deviceIndex, valveSwitch, true);
     }
+    // Failing before the first sample leaves the gas path as a finished
+    // acquisition would.
+    auto refuse = [&]
+    {
+        if (valveSwitch >= 0 && valveOffAfterwards)
+            SwitchValve(deviceIndex, valveSwitch, false);
+        boss.DeactivateAllChannels();
+        return false;
+    };
 
     const int rate = boss.GetMainDeviceSampleRate();
-    if (rate < LOWEST_RATE)
-        return false;
+    long long limit = 0;
+    if (rate < LOWEST_RATE || !CountSamples(rate, durationSeconds, limit))
+        return refuse();
     boss.SetSampleFrequency(rate);
-    const long long limit = static_cast<long long>(rate * durationSeconds);
     const int quarter = rate / 4;
     // Not every analyzer measures the cell pressure or has a CO2 analyzer.
     for (CHANNEL_ID channel : ACQUIRED_CHANNELS)
@@ -252,7 +340,7 @@ bool QVXGXCalTestController::AcquireGas(bool resetDimming, bool liveValues, bool
     const double carrierFactor = m_calc->GetCO2CBFactor(setup.o2Percent);
     const double dryFactor = m_calc->GetDryGasFactor(valveSwitch >= 0);
     if (!boss.StartSampling())
-        return false;
+        return refuse();
 
     bool succeeded = false;
     long long count = 0;
@@ -302,18 +390,36 @@ bool QVXGXCalTestController::AcquireGas(bool resetDimming, bool liveValues, bool
 void QVXGXCalTestController::SampleGas(int valveSwitch, int statusCode)
 {
     ReportStatus(statusCode, PARAM_UNDER_WAY);
+    GX_CAL_SAMPLE_SETUP setup;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        setup = m_sampleSetup;
+    }
     double flushTime = 0.0;
     // An open-ended sample ignores the duration; a timed one needs it.
-    const bool ready = ReadFlushTime(flushTime) || m_sampleSetup.openEnded;
-    std::vector<GX_CAL_POINT> points;
-    const bool succeeded = ready && AcquireGas(false, true, true, 0, valveSwitch, flushTime, SAMPLE_WINDOW,
-                                               m_sampleSetup, m_sampleValues, points);
+    bool succeeded = false;
+    if (ReadFlushTime(flushTime) || setup.openEnded)
+    {
+        QVXGXCalValues values;
+        std::vector<GX_CAL_POINT> points;
+        succeeded =
+            AcquireGas(true, true, true, 0, valveSwitch, flushTime, SAMPLE_WINDOW, setup, values, points);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_sampleValues = values;
+    }
     ReportStatus(statusCode, succeeded ? PARAM_SUCCEEDED : PARAM_FAILED);
 }
 
 void QVXGXCalTestController::Calibrate()
 {
-    ResetCalResults();
+    GX_CAL_SETUP setup;
+    GX_CAL_RESULTS results;
+    ::ResetCalResults(results);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        setup = m_calSetup;
+        m_calResults = results;
+    }
     ReportStatus(STATUS_CALIBRATION, PARAM_UNDER_WAY);
     double flushTime = 0.0;
     if (!ReadFlushTime(flushTime))
@@ -321,7 +427,6 @@ void QVXGXCalTestController::Calibrate()
         ReportStatus(STATUS_CALIBRATION, PARAM_FAILED);
         return;
     }
-    const GX_CAL_SETUP& setup = m_calSetup;
     CalGas reference;
     reference.valve = setup.referenceIsRoomAir ? -1 : IOSW_CPXRefGas;
     reference.o2Percent = setup.referenceO2Percent;
@@ -335,10 +440,10 @@ void QVXGXCalTestController::Calibrate()
     calibration.dry = true;
 
     // The gas with the higher O2 goes first.
-    m_calResults.referenceFirst = reference.o2Percent >= calibration.o2Percent;
-    const CalGas& first = m_calResults.referenceFirst ? reference : calibration;
-    const CalGas& second = m_calResults.referenceFirst ? calibration : reference;
-    m_calResults.flushTime = flushTime;
+    results.referenceFirst = reference.o2Percent >= calibration.o2Percent;
+    const CalGas& first = results.referenceFirst ? reference : calibration;
+    const CalGas& second = results.referenceFirst ? calibration : reference;
+    results.flushTime = flushTime;
 
     GX_CAL_SAMPLE_SETUP sampling = PlainSampling(setup.mainPowerWarmUp, setup.pumpWarmUp, false,
                                                  setup.pumpOff, first.o2Percent, first.co2Percent);
@@ -354,8 +459,7 @@ void QVXGXCalTestController::Calibrate()
             setup.deviceIndex >= 0 ? setup.deviceIndex : m_boss->FindDeviceForSwitch(second.valve);
         int secondsOff = 0;
         int maximumOff = 0;
-        if (QVXVKTR* device = m_boss->GetDevice(valveDevice))
-            device->IsIODue(second.valve, secondsOff, maximumOff);
+        m_boss->IsSwitchDueOnDevice(valveDevice, second.valve, secondsOff, maximumOff);
         if (secondsOff > PRE_FLUSH_AFTER_SECONDS)
             AcquireGas(true, false, false, setup.deviceIndex, second.valve, flushTime, SAMPLE_WINDOW,
                        sampling, secondGas.values, points);
@@ -363,12 +467,12 @@ void QVXGXCalTestController::Calibrate()
     if (AcquireGas(true, false, false, setup.deviceIndex, first.valve, flushTime, SAMPLE_WINDOW, sampling,
                    firstGas.values, points))
     {
-        m_calResults.firstGasPressure = firstGas.values.cellPressure;
+        results.firstGasPressure = firstGas.values.cellPressure;
         sampling.o2Percent = second.o2Percent;
         sampling.co2Percent = second.co2Percent;
         sampling.mainPowerWarmUp = sampling.pumpWarmUp = false;
         succeeded = AcquireGas(true, false, true, setup.deviceIndex, second.valve, flushTime, SAMPLE_WINDOW,
-                               sampling, secondGas.values, m_calResults.points);
+                               sampling, secondGas.values, results.points);
     }
     if (succeeded)
     {
@@ -380,15 +484,39 @@ void QVXGXCalTestController::Calibrate()
         secondGas.o2Percent = second.o2Percent;
         secondGas.co2Percent = second.co2Percent;
         secondGas.dryFactor = m_calc->GetDryGasFactor(second.dry);
-        m_calc->ComputeCalResults(firstGas, secondGas, m_calResults);
-        m_lastDumpPath = m_calc->GetLastDumpPath();
+        bool debugDump = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            debugDump = m_debugDump;
+        }
+        m_calc->SetDebugDump(debugDump);
+        m_calc->ComputeCalResults(firstGas, secondGas, results);
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_calResults = std::move(results);
+        if (succeeded)
+            m_lastDumpPath = m_calc->GetLastDumpPath();
     }
     ReportStatus(STATUS_CALIBRATION, succeeded ? PARAM_SUCCEEDED : PARAM_FAILED);
 }
 
 void QVXGXCalTestController::VerifyCalibration()
 {
-    m_checkResults.Reset();
+    GX_CAL_CHECK_RESULTS results;
+    bool mainPowerWarmUp = false;
+    bool pumpWarmUp = false;
+    double co2GainTolerance = 0.0;
+    std::optional<GX_LATEST_CALIBRATION> latest;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_checkResults = results;
+        mainPowerWarmUp = m_verifyMainPowerWarmUp;
+        pumpWarmUp = m_verifyPumpWarmUp;
+        co2GainTolerance = m_co2GainTolerance;
+        if (m_latestCalibration != nullptr)
+            latest = *m_latestCalibration;
+    }
     ReportStatus(STATUS_VERIFICATION, PARAM_UNDER_WAY);
 
     double temperature = 0.0;
@@ -408,7 +536,7 @@ void QVXGXCalTestController::VerifyCalibration()
         return;
     }
 
-    GX_CAL_SAMPLE_SETUP sampling = PlainSampling(m_verifyMainPowerWarmUp, m_verifyPumpWarmUp, false, true,
+    GX_CAL_SAMPLE_SETUP sampling = PlainSampling(mainPowerWarmUp, pumpWarmUp, false, true,
                                                  roomAir.GetGasFraction(QVXFlowCorr::GAS_O2) * 100.0,
                                                  roomAir.GetGasFraction(QVXFlowCorr::GAS_CO2) * 100.0);
 
@@ -436,8 +564,7 @@ void QVXGXCalTestController::VerifyCalibration()
 
     m_calc->ReadHardware();
     QVXGXCalSetupValues& values = m_calc->setup;
-    const GX_LATEST_CALIBRATION* latest = m_latestCalibration;
-    if (latest != nullptr && latest->calibrationTime.GetStatus() == QVXOleDateTime::Status::Valid)
+    if (latest && latest->calibrationTime.GetStatus() == QVXOleDateTime::Status::Valid)
     {
         const QVXOleDateTime setupDate = m_boss->GetDevSpecDateTime(0, HWS_CO2SetupDate);
         if (setupDate.GetStatus() != QVXOleDateTime::Status::Valid || latest->calibrationTime > setupDate)
@@ -449,15 +576,23 @@ void QVXGXCalTestController::VerifyCalibration()
             values.co2HiPhaseDelay = latest->co2PhaseDelay;
         }
     }
-    m_calc->ComputeCheckResults(pumpOff, pumpOn, dimmed, m_co2GainTolerance, m_checkResults);
+    m_calc->ComputeCheckResults(pumpOff, pumpOn, dimmed, co2GainTolerance, results);
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_checkResults = results;
+    }
     ReportStatus(STATUS_VERIFICATION, PARAM_SUCCEEDED);
 }
 
 void QVXGXCalTestController::CheckCO2Dimming(int valveSwitch, int statusCode)
 {
-    m_checkValues = QVXGXCalValues();
+    GX_CHECK_SETUP setup;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_checkValues = QVXGXCalValues();
+        setup = m_checkSetup;
+    }
     ReportStatus(statusCode, PARAM_BEGINS);
-    const GX_CHECK_SETUP& setup = m_checkSetup;
     const GX_CAL_SAMPLE_SETUP sampling =
         PlainSampling(setup.mainPowerWarmUp, setup.pumpWarmUp, setup.o2ZeroSolenoid, setup.pumpOff,
                       setup.o2Percent, setup.co2Percent);
@@ -468,9 +603,12 @@ void QVXGXCalTestController::CheckCO2Dimming(int valveSwitch, int statusCode)
     {
         m_boss->SetOutputVolts(DAC_CO2BulbDimV, setup.dimmingVolts);
         ReportStatus(statusCode, PARAM_UNDER_WAY);
+        QVXGXCalValues values;
         std::vector<GX_CAL_POINT> points;
-        succeeded = AcquireGas(false, true, true, -1, valveSwitch, flushTime, SAMPLE_WINDOW, sampling,
-                               m_checkValues, points);
+        succeeded = AcquireGas(false, true, true, -1, valveSwitch, flushTime, SAMPLE_WINDOW, sampling, values,
+                               points);
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_checkValues = values;
     }
     m_boss->SetOutputVolts(DAC_CO2BulbDimV, 0.0);
     ReportStatus(statusCode, succeeded ? PARAM_SUCCEEDED : PARAM_FAILED);

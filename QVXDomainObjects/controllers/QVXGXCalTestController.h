@@ -7,6 +7,7 @@
 #include "QVXOleDateTime.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,7 +16,9 @@
 // with the response times of the step between the gases, the verification
 // against room air and the check of the CO2 analyzer with its source dimmed.
 // The owner hands a set-up record over before posting a command and reads the
-// results after the success report; the records are not locked.
+// results after the success report. Set-ups and results are kept under one
+// lock: a procedure takes its set-up as a copy when it starts and publishes
+// its results when it has them, so the screen may read or write at any time.
 class QVXGXCalTestController : public QVXTestController
 {
 public:
@@ -120,25 +123,23 @@ public:
     void CopySampleSetup(const GX_CAL_SAMPLE_SETUP* source, GX_CAL_SAMPLE_SETUP* destination);
 
     void GetCalResults(GX_CAL_RESULTS& results) const;
-    void GetCheckValues(QVXGXCalValues& values) const { values = m_checkValues; }
-    void GetSampleValues(QVXGXCalValues& values) const { values = m_sampleValues; }
-    void GetCalCheckValues(GX_CAL_CHECK_RESULTS& results) const { results = m_checkResults; }
+    void GetCheckValues(QVXGXCalValues& values) const;
+    void GetSampleValues(QVXGXCalValues& values) const;
+    void GetCalCheckValues(GX_CAL_CHECK_RESULTS& results) const;
     void ResetCalResults();
 
     // The verification's warm-up flags, CO2 gain tolerance (percent, 0: no
-    // check) and latest calibration (borrowed; none by default).
-    void SetVerifyWarmUp(bool mainPower, bool pump)
-    {
-        m_verifyMainPowerWarmUp = mainPower;
-        m_verifyPumpWarmUp = pump;
-    }
-    void SetCO2GainTolerance(double percent) { m_co2GainTolerance = percent; }
-    void SetLatestCalibration(const GX_LATEST_CALIBRATION* latest) { m_latestCalibration = latest; }
+    // check) and latest calibration (borrowed, and read when a verification
+    // starts; none by default).
+    void SetVerifyWarmUp(bool mainPower, bool pump);
+    void SetCO2GainTolerance(double percent);
+    void SetLatestCalibration(const GX_LATEST_CALIBRATION* latest);
 
-    // The calibration's debug dump (off by default).
-    void SetDebugDump(bool on) { m_debugDump = on; }
+    // The calibration's debug dump (off by default); taken by the next
+    // calibration that computes.
+    void SetDebugDump(bool on);
     // The dump of the last calibration; empty when none was written.
-    std::string GetLastDumpPath() const { return m_lastDumpPath; }
+    std::string GetLastDumpPath() const;
 
 private:
     // One acquisition: warm-up, valve, sampling until the duration (0: until
@@ -158,9 +159,12 @@ private:
     // A timed sampling set-up with unit gains, no offsets and no models.
     GX_CAL_SAMPLE_SETUP PlainSampling(bool mainPowerWarmUp, bool pumpWarmUp, bool o2Zero, bool pumpOff,
                                       double o2Percent, double co2Percent) const;
-    // The flush time of the set-up; an unset one (0 or less) is refused.
+    // The flush time of the set-up; an unset one (0 or less), one that is
+    // not a number or one whose samples cannot be counted is refused.
     bool ReadFlushTime(double& seconds);
 
+    // Guards every set-up and result below; never held across a wait.
+    mutable std::mutex m_mutex;
     GX_CAL_SAMPLE_SETUP m_sampleSetup;
     QVXGXCalValues m_sampleValues;
     GX_CAL_SETUP m_calSetup;

@@ -46,7 +46,7 @@ QVXMVVTestController::QVXMVVTestController(QVXVKTRBoss* boss, QVXTestInterface* 
 
 QVXMVVTestController::~QVXMVVTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 bool QVXMVVTestController::IsStrictEffortCheck()

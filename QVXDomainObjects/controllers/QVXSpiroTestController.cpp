@@ -42,7 +42,7 @@ QVXSpiroTestController::QVXSpiroTestController(QVXVKTRBoss* boss, QVXTestWindow*
 
 QVXSpiroTestController::~QVXSpiroTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 void QVXSpiroTestController::SetTestParameters(QVXVisit* visit, QVXSVCEffort* effort,

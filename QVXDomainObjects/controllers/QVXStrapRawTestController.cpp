@@ -12,7 +12,7 @@ QVXStrapRawTestController::QVXStrapRawTestController(QVXVKTRBoss* boss, QVXTestW
 
 QVXStrapRawTestController::~QVXStrapRawTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 void QVXStrapRawTestController::SetTestParameters(QVXVisit* visit, QVXStrapRawEffort* strapEffort,

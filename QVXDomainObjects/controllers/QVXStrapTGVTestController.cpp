@@ -11,7 +11,7 @@ QVXStrapTGVTestController::QVXStrapTGVTestController(QVXVKTRBoss* boss, QVXTestW
 
 QVXStrapTGVTestController::~QVXStrapTGVTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 void QVXStrapTGVTestController::SetTestParameters(QVXVisit* visit, QVXStrapTGVEffort* strapEffort,

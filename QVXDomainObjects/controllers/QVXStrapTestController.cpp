@@ -49,7 +49,7 @@ QVXStrapTestController::QVXStrapTestController(QVXVKTRBoss* boss, QVXTestWindow*
 
 QVXStrapTestController::~QVXStrapTestController()
 {
-    StopThread();
+    EndThread();
 }
 
 void QVXStrapTestController::SetCommonParameters(QVXVisit* visit, QVXSVCEffort* svcEffort,

@@ -82,7 +82,7 @@ QVXStravoGXTestController::QVXStravoGXTestController(QVXVKTRBoss* boss, QVXTestW
 QVXStravoGXTestController::~QVXStravoGXTestController()
 {
     // The worker uses every member below.
-    StopThread();
+    EndThread();
     m_xpod.Close();
 }
 
@@ -193,9 +193,8 @@ void QVXStravoGXTestController::RunTest()
             }
         m_externalCount = int32_t(m_externalChannels.size());
     }
-    ConfigureForTest();
-    AddStandardChannels();
-    AcquireBreaths();
+    if (ConfigureForTest() && AddStandardChannels())
+        AcquireBreaths();
     m_boss->StopSampling();
     m_boss->DeactivateAllChannels();
     // Switches the treadmill belt off.
@@ -203,7 +202,7 @@ void QVXStravoGXTestController::RunTest()
         m_boss->ResetSwitchesOnDevice(m_ergometerDevice);
 }
 
-void QVXStravoGXTestController::ConfigureForTest()
+bool QVXStravoGXTestController::ConfigureForTest()
 {
     ConfigureHardware(true);
 
@@ -231,7 +230,17 @@ void QVXStravoGXTestController::ConfigureForTest()
         ReportStatus(STATUS_FLOW_ZEROING,
                      m_boss->SetSwitch(IOSW_ZeroFlow, true) ? PARAM_SUCCEEDED : PARAM_FAILED);
     }
-    WaitForSwitches(warmUpSwitches, restSwitches, outputs);
+    int endedBy = COMMAND_NONE;
+    if (!WaitForSwitches(warmUpSwitches, restSwitches, outputs, &endedBy))
+    {
+        // The screen's end, or a stop, came before anything was acquired.
+        m_endRequested = 1;
+        if (endedBy == COMMAND_STOP)
+            m_exitRequested = 1;
+        else
+            m_endTick = GetTickCount();
+        return false;
+    }
 
     const int detectMode = m_test != nullptr ? m_test->GetBreathDetectMode() : 0;
     m_boss->SetDevSpecIntAll(SETUP_BREATH_DETECT_MODE, detectMode);
@@ -253,22 +262,24 @@ void QVXStravoGXTestController::ConfigureForTest()
     else
         activate(BREATH_ACTIVATED);
 
-    if (m_ergometer != nullptr && m_ergometerDevice >= 1 &&
-        m_ergometer->GetType() == QVXErgometerController::TypeBike &&
+    QVXErgometerController* ergometer = m_ergometer;
+    if (ergometer != nullptr && m_ergometerDevice >= 1 &&
+        ergometer->GetType() == QVXErgometerController::TypeBike &&
         m_boss->GetDeviceHwType(m_ergometerDevice) == HARDWARE_TYPE(BIKE_HARDWARE_TYPE))
     {
         double minimum = 0.0;
         double maximum = 0.0;
         int bits = 0;
         m_boss->GetOutputRange(m_ergometerDevice, DAC_BikesWatts, minimum, maximum, bits);
-        m_ergometer->SetMinimum(0, minimum);
-        m_ergometer->SetMaximum(0, maximum);
+        ergometer->SetMinimum(0, minimum);
+        ergometer->SetMaximum(0, maximum);
     }
 
     const double flowPostOffset = m_test != nullptr ? double(m_test->GetRawDataValue()) : 0.0;
     m_boss->SetChannelPostOffset(CHAN_Flow, -flowPostOffset / 60.0);
     m_boss->SetSampleFrequency(TEST_SAMPLE_FREQUENCY);
     m_boss->StartSampling();
+    return true;
 }
 
 void QVXStravoGXTestController::ActivateExternalChannel(CHANNEL_ID channel)
@@ -304,14 +315,14 @@ void QVXStravoGXTestController::ActivateExternalChannel(CHANNEL_ID channel)
     }
 }
 
-void QVXStravoGXTestController::AddStandardChannels()
+bool QVXStravoGXTestController::AddStandardChannels()
 {
     std::lock_guard<std::mutex> lock(m_sourceDataMutex);
     m_standardPositions.clear();
     if (m_sourceData == nullptr)
     {
         m_record.assign(size_t(m_externalCount), 0.0);
-        return;
+        return true;
     }
     for (const StandardChannel& channel : StandardChannels(m_scriptType))
     {
@@ -320,9 +331,18 @@ void QVXStravoGXTestController::AddStandardChannels()
         if (position < 0)
             position = m_sourceData->AddChannel(channel.id, channel.multiplier, true,
                                                 QVXSourceData::SAMPLE_WIDTH_32);
+        if (position < 0)
+        {
+            QVX_REPORT("The breath data has no room for channel %d: the test is not run.", int(channel.id));
+            m_standardPositions.clear();
+            m_endRequested = 1;
+            ReportStatus(STATUS_DATA_FAILED, 0);
+            return false;
+        }
         m_standardPositions.push_back(size_t(position));
     }
     m_record.assign(size_t(m_sourceData->GetChannelCount()), 0.0);
+    return true;
 }
 
 double QVXStravoGXTestController::ExternalValue(CHANNEL_ID channel, double measured0, double measured1) const
@@ -454,14 +474,16 @@ void QVXStravoGXTestController::AcquireBreaths()
             lastSecond = now;
             reported = true;
         }
+        // The screen may let go of its ergometer at any time.
+        QVXErgometerController* ergometer = m_ergometer;
         const bool tick =
-            m_ergometer != nullptr && m_ergometerDevice >= 0 && m_cycle % ERGOMETER_TICK_CYCLES == 0;
+            ergometer != nullptr && m_ergometerDevice >= 0 && m_cycle % ERGOMETER_TICK_CYCLES == 0;
 
         const double state = m_boss->GetChannelValue(CHAN_BrState);
         if (m_previousState == STATE_END_EXPIRATION && state == STATE_INSPIRATION && m_exitRequested == 0)
         {
-            const double measured0 = m_ergometer != nullptr ? m_ergometer->GetMeasured(0) : 0.0;
-            const double measured1 = m_ergometer != nullptr ? m_ergometer->GetMeasured(1) : 0.0;
+            const double measured0 = ergometer != nullptr ? ergometer->GetMeasured(0) : 0.0;
+            const double measured1 = ergometer != nullptr ? ergometer->GetMeasured(1) : 0.0;
             const bool arming = !armed;
             armed = true;
             if (!arming)
@@ -472,15 +494,19 @@ void QVXStravoGXTestController::AcquireBreaths()
             m_boss->DataAcknowledged();
             if (!arming && (m_last.expVolume > 0.0 || m_scriptType == SCRIPT_CANOPY) && m_skipNextBreath == 0)
             {
+                bool stored = false;
                 {
                     std::lock_guard<std::mutex> lock(m_sourceDataMutex);
-                    if (m_sourceData != nullptr)
+                    // A full trace or a table the screen changed refuses
+                    // the record, and says so itself.
+                    if (m_sourceData != nullptr && m_sourceData->AddTracePoint(m_record) >= 0)
                     {
-                        m_sourceData->AddTracePoint(m_record);
                         m_sourceData->SetModified(true);
+                        stored = true;
                     }
                 }
-                ReportStatus(STATUS_BREATH_STORED, 0);
+                if (stored)
+                    ReportStatus(STATUS_BREATH_STORED, 0);
             }
             else
                 m_skipNextBreath = 0;
@@ -491,7 +517,7 @@ void QVXStravoGXTestController::AcquireBreaths()
 
         // Readings, outputs and the belt, after this block was taken.
         if (tick)
-            QVXErgometerHardwareLink::Tick(*m_boss, m_ergometerDevice, *m_ergometer);
+            QVXErgometerHardwareLink::Tick(*m_boss, m_ergometerDevice, *ergometer);
 
         if (IsFlowZeroDue())
             ZeroFlow();

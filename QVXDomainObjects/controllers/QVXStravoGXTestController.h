@@ -25,7 +25,7 @@ class QVXVisit;
 // The worker appends to the source data under SourceDataMutex; the screen
 // reads it under that lock or through CopySourceData, on each status 16.
 // The ergometer controller is the screen's; the worker only uses it, under
-// the ergometer's own lock.
+// the ergometer's own lock, and takes the pointer once for each use.
 class QVXStravoGXTestController : public QVXTestController
 {
 public:
@@ -71,10 +71,13 @@ public:
     // The worker thread's body: the command loop.
     void Run() override;
 
-    // Steps of a run, on the worker thread.
+    // Steps of a run, on the worker thread. Arming is false when the screen
+    // ended the run or a stop came during the warm-up wait; adding the
+    // channels is false when the source data has no room for them. Either
+    // ends the run before the acquisition.
     void RunTest();
-    void ConfigureForTest();
-    void AddStandardChannels();
+    bool ConfigureForTest();
+    bool AddStandardChannels();
     void AcquireBreaths();
 
     // The test's breath-by-breath data, as the worker has appended it so far.
@@ -145,7 +148,7 @@ private:
     QVXVisit* m_visit = nullptr;
     QVXGXTest* m_test = nullptr;
     QVXGXSourceData* m_sourceData = nullptr;
-    QVXErgometerController* m_ergometer = nullptr;
+    std::atomic<QVXErgometerController*> m_ergometer{nullptr};
     int32_t m_scriptType = 0;
     BreathValues m_last;
     std::vector<double> m_record;

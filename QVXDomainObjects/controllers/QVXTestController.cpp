@@ -59,6 +59,11 @@ QVXTestController::QVXTestController(QVXVKTRBoss* boss, QVXTestInterface* testIn
 
 QVXTestController::~QVXTestController()
 {
+    EndThread();
+}
+
+void QVXTestController::EndThread()
+{
     StopThread();
     if (m_thread.joinable())
         m_thread.join();
@@ -448,8 +453,10 @@ void QVXTestController::PostOutputWait(uintptr_t wParam, intptr_t lParam)
 
 bool QVXTestController::WaitForSwitches(const std::vector<IO_SWITCH_ID>& warmUpSwitches,
                                         const std::vector<IO_SWITCH_ID>& restSwitches,
-                                        const std::vector<OUTPUT_CHANNEL_ID>& outputs)
+                                        const std::vector<OUTPUT_CHANNEL_ID>& outputs, int* endedBy)
 {
+    if (endedBy != nullptr)
+        *endedBy = COMMAND_NONE;
     enum class Kind
     {
         WarmUp,
@@ -525,7 +532,11 @@ bool QVXTestController::WaitForSwitches(const std::vector<IO_SWITCH_ID>& warmUpS
         PauseFor(SWITCH_POLL_MS);
         const int command = CheckStop(nullptr);
         if (command == 1 || command == COMMAND_STOP)
+        {
+            if (endedBy != nullptr)
+                *endedBy = command;
             return false;
+        }
     }
 }
 

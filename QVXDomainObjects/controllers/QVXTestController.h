@@ -33,7 +33,7 @@ class QVXVKTRBoss;
 // A worker-thread run can be recorded to or replayed from a record/playback
 // file: data blocks and the commands taken are interleaved and timed.
 //
-// A subclass whose thread body uses its own members calls StopThread in its
+// A subclass whose thread body uses its own members calls EndThread in its
 // own destructor, before those members go.
 class QVXTestController
 {
@@ -164,10 +164,11 @@ public:
 
     // Blocks the worker thread until every switch has warmed up or rested
     // and every output has settled, posting the time still to wait; false
-    // when the wait was stopped.
+    // when the wait was ended by the screen's command 1 or a stop request,
+    // which goes through endedBy (0 when the wait ran out).
     bool WaitForSwitches(const std::vector<IO_SWITCH_ID>& warmUpSwitches,
                          const std::vector<IO_SWITCH_ID>& restSwitches,
-                         const std::vector<OUTPUT_CHANNEL_ID>& outputs);
+                         const std::vector<OUTPUT_CHANNEL_ID>& outputs, int* endedBy = nullptr);
 
     bool IsRecording() const;
     bool IsPlayingBack() const;
@@ -186,6 +187,9 @@ public:
     void SetPause(Pause pause) { m_pause = std::move(pause); }
 
 protected:
+    // Stops the thread and, when it did not stop within the stop timeout,
+    // waits for it to end: what the thread body uses must outlive it.
+    void EndThread();
     // On the worker thread: what CheckStop answers; on any other thread
     // (an acquisition called directly) nothing is waiting: 0.
     int TakeThreadCommand();

@@ -12,6 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
 #include <atomic>
 #include <chrono>
 #include <functional>
@@ -311,7 +314,9 @@ TEST_F(QVXGXCalTestControllerTest, AnUnsetFlushTimeFailsEveryTimedProcedureWitho
         {Controller::COMMAND_DIMMING_AIR, {{93, 32}, {93, 17}}},
         {Controller::COMMAND_DIMMING_REFERENCE, {{109, 32}, {109, 17}}},
     };
-    for (double flushTime : {0.0, -5.0})
+    // Not a number, no end, more samples than can be counted, or less than
+    // one sample: as unset.
+    for (double flushTime : {0.0, -5.0, std::nan(""), std::numeric_limits<double>::infinity(), 1e300, 0.001})
     {
         boss.SetDevSpecDouble(0, HWS_GXCalFlushTime, flushTime);
         for (const Case& test : cases)
@@ -420,4 +425,127 @@ TEST_F(QVXGXCalTestControllerTest, AStopDuringAProcedureFailsItAndTidiesUp)
     EXPECT_EQ(window.Statuses(), (std::vector<Status>{{90, 25}, {90, 17}}));
     EXPECT_FALSE(boss.IsSampling());
     EXPECT_EQ(boss.GetActiveChannelTotal(), 0);
+}
+
+TEST_F(QVXGXCalTestControllerTest, EverySingleGasSampleStartsWithTheSourceUndimmed)
+{
+    Controller::GX_CAL_SAMPLE_SETUP setup;
+    setup.o2Gain = setup.co2Gain = 1.0;
+    controller.CopySampleSetup(&setup, nullptr);
+    const std::pair<int, int> commands[] = {{Controller::COMMAND_SAMPLE_REFERENCE, 87},
+                                            {Controller::COMMAND_SAMPLE_CALIBRATION, 88},
+                                            {Controller::COMMAND_SAMPLE_NO_VALVE, 89},
+                                            {Controller::COMMAND_SAMPLE_AIR, 90}};
+    for (const auto& [command, code] : commands)
+    {
+        boss.SetOutputVolts(DAC_CO2BulbDimV, 2.5);
+        Sim().outputWrites.clear();
+        const int starts = Sim().startCount;
+        ASSERT_TRUE(RunCommand(command, code));
+        EXPECT_EQ(window.Statuses(), (std::vector<Status>{{code, 25}, {code, 16}})) << command;
+        EXPECT_EQ(Sim().outputWrites, (std::vector<std::pair<int, double>>{{0, 0.0}})) << command;
+        EXPECT_EQ(Sim().startCount, starts + 1) << command;
+    }
+}
+
+TEST_F(QVXGXCalTestControllerTest, AnAcquisitionRefusedBeforeItsFirstSampleClosesItsValve)
+{
+    struct Case
+    {
+        int nativeRate;
+        bool failStart;
+    };
+    // Too slow a rate for a quarter second, or sampling that does not start.
+    for (const Case& test : {Case{4, false}, Case{100, true}})
+    {
+        QVXSimConfig config = GasBoxConfig();
+        config.nativeRate = test.nativeRate;
+        config.failStart = test.failStart;
+        QVXSimIOManScope scope({SIM_IOMAN}, config);
+        QVXVKTRBoss cart(MakeTestDevice);
+        ASSERT_TRUE(cart.ConnectDevice(cart.AttachDevice(HARDWARE_TYPE(25), HARDWARE_COM_PORT(1))));
+        cart.SetDevSpecDouble(0, HWS_GXCalFlushTime, 0.5);
+        WaitingWindow screen;
+        Controller refused(&cart, &screen);
+        refused.SetPause([](int) {});
+        ASSERT_TRUE(RunToFinalStatus(refused, screen, Controller::COMMAND_SAMPLE_REFERENCE, 87));
+        EXPECT_EQ(screen.Statuses(), (std::vector<Status>{{87, 25}, {87, 17}})) << test.nativeRate;
+        QVXSimIOMan& sim = *scope.made.at(0);
+        EXPECT_NE(
+            std::find(sim.switchWrites.begin(), sim.switchWrites.end(), std::make_pair(int(REF_VALVE), true)),
+            sim.switchWrites.end());
+        EXPECT_FALSE(sim.GetSwitchOutput(REF_VALVE)) << test.nativeRate;
+        EXPECT_EQ(cart.GetActiveChannelTotal(), 0) << test.nativeRate;
+        EXPECT_FALSE(cart.IsSampling());
+        ASSERT_TRUE(refused.StopThread());
+    }
+}
+
+TEST_F(QVXGXCalTestControllerTest, LiveValuesBeyondAnIntegerAreHeldAtItsEndAndNoNumberIsZero)
+{
+    const QVXChanModel none;
+    Controller::GX_CAL_SAMPLE_SETUP setup;
+    setup.openEnded = true;
+    setup.o2Gain = 1e300;
+    setup.co2Gain = std::nan("");
+    setup.o2Model = setup.co2Model = &none;
+    controller.CopySampleSetup(&setup, nullptr);
+    std::atomic<int> frames{0};
+    onFrame = [&](int)
+    {
+        if (++frames == 60)
+            controller.PostThreadCommand(Controller::COMMAND_ACCEPT, 0);
+    };
+    ASSERT_TRUE(RunCommand(Controller::COMMAND_SAMPLE_NO_VALVE, Controller::STATUS_SAMPLE_NO_VALVE));
+    const auto values = window.Of(Controller::MSG_VALUE);
+    ASSERT_GE(values.size(), 5u);
+    for (size_t index = 0; index + 5 <= values.size(); index += 5)
+    {
+        EXPECT_EQ(values[index + 1].second, intptr_t(std::numeric_limits<int32_t>::max())) << index;
+        EXPECT_EQ(values[index + 3].second, 0) << index;
+        EXPECT_EQ(values[index + 4].second, intptr_t(CELL_PRESSURE * 1000.0)) << index;
+    }
+}
+
+TEST_F(QVXGXCalTestControllerTest, AProcedureKeepsTheSetUpItStartedWithAndTheDumpSwitchHolds)
+{
+    // The screen hands over a new set-up while a sample runs: the sample
+    // goes on with the one it started with.
+    Controller::GX_CAL_SAMPLE_SETUP setup;
+    setup.openEnded = true;
+    setup.o2Gain = 10.0;
+    setup.co2Gain = 1.0;
+    controller.CopySampleSetup(&setup, nullptr);
+    std::atomic<int> frames{0};
+    onFrame = [&](int)
+    {
+        const int frame = ++frames;
+        if (frame == 60)
+        {
+            Controller::GX_CAL_SAMPLE_SETUP other = setup;
+            other.o2Gain = 20.0;
+            controller.CopySampleSetup(&other, nullptr);
+        }
+        if (frame == 120)
+            controller.PostThreadCommand(Controller::COMMAND_ACCEPT, 0);
+    };
+    ASSERT_TRUE(RunCommand(Controller::COMMAND_SAMPLE_NO_VALVE, Controller::STATUS_SAMPLE_NO_VALVE));
+    const auto values = window.Of(Controller::MSG_VALUE);
+    ASSERT_GE(values.size(), 20u);
+    for (size_t index = 0; index + 5 <= values.size(); index += 5)
+        EXPECT_NEAR(double(values[index + 1].second), 10.0 * double(values[index].second), 2000.0) << index;
+    Controller::GX_CAL_SAMPLE_SETUP handed;
+    controller.CopySampleSetup(nullptr, &handed);
+    EXPECT_EQ(handed.o2Gain, 20.0);
+
+    // The dump switched on after the thread started is taken by the next
+    // calibration.
+    onFrame = nullptr;
+    controller.SetDebugDump(true);
+    SetGases(21.0, 0.0, 12.0, 5.0);
+    ASSERT_TRUE(RunCommand(Controller::COMMAND_CALIBRATE, Controller::STATUS_CALIBRATION));
+    EXPECT_EQ(window.Count({91, 16}), 1);
+    const std::string dump = controller.GetLastDumpPath();
+    ASSERT_FALSE(dump.empty());
+    EXPECT_EQ(dump.rfind(settings.Home(), 0), 0u);
 }

@@ -900,3 +900,101 @@ TEST_F(QVXStravoGXTestControllerTest, ASilentAnalyzerEndsTheRunAndTheThreadWaits
     EXPECT_EQ(fresh.GetGXTest().GetRawData().GetTracePointCount(), 2);
     EXPECT_FALSE(quietBoss.IsSampling());
 }
+
+TEST_F(QVXStravoGXTestControllerTest, AnEndOrAStopDuringTheWarmUpEndsTheRunBeforeAnythingIsAcquired)
+{
+    auto wall = std::make_shared<QVXTestWallClock>(std::chrono::system_clock::now());
+    QVXSetWallClock(wall);
+    // The sample pump needs half a minute once on; the wall clock stands.
+    boss.GetDevice(0)->GetIOSwitchSettings().SetMinRuntimes(IOSW_GXVacuum, {30});
+    ASSERT_TRUE(boss.StoreDeviceRegistry(0));
+    ASSERT_TRUE(boss.LoadDeviceRegistry(0));
+    for (const bool stop : {false, true})
+    {
+        QVXVisit fresh;
+        WaitingWindow screen;
+        Controller waiting(&boss, &screen);
+        std::atomic<bool> ended{false};
+        std::atomic<bool> idleAfterEnd{false};
+        waiting.SetPause(
+            [&](int milliseconds)
+            {
+                if (ended && milliseconds == Controller::IDLE_POLL_MS)
+                    idleAfterEnd = true;
+                std::this_thread::yield();
+            });
+        waiting.SetTestRecord(&fresh, nullptr);
+        const int starts = sims.made.at(0)->startCount;
+        ASSERT_TRUE(waiting.StartThread());
+        waiting.PostThreadCommand(Controller::COMMAND_START_TEST, 0);
+        ASSERT_TRUE(screen.WaitFor([&] { return !screen.Of(Controller::MSG_SWITCH_WAIT).empty(); }));
+        if (stop)
+            ASSERT_TRUE(waiting.StopThread());
+        else
+        {
+            ended = true;
+            waiting.PostThreadCommand(Controller::COMMAND_END_TEST, 0);
+            // Back in the idle loop, waiting for the next start.
+            const auto deadline = std::chrono::steady_clock::now() + WaitingWindow::LIMIT;
+            while (!idleAfterEnd)
+            {
+                ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+                std::this_thread::yield();
+            }
+            EXPECT_EQ(waiting.GetThreadState(), QVXTestController::THREAD_RUNNING);
+        }
+        for (const Status& status : screen.Statuses())
+            EXPECT_NE(status.first, Controller::STATUS_ACQUISITION_BEGINS) << stop;
+        EXPECT_EQ(sims.made.at(0)->startCount, starts) << stop;
+        EXPECT_EQ(fresh.GetGXTest().GetRawData().GetChannelCount(), 0) << stop;
+        EXPECT_EQ(fresh.GetGXTest().GetRawData().GetTracePointCount(), 0) << stop;
+        EXPECT_FALSE(boss.IsSampling());
+        EXPECT_EQ(boss.GetActiveChannelTotal(), 0) << stop;
+        ASSERT_TRUE(waiting.StopThread());
+    }
+    QVXSetWallClock(nullptr);
+}
+
+TEST_F(QVXStravoGXTestControllerTest, ARecordTheSourceDataRefusesIsNotReportedAsStored)
+{
+    QVXCapturedReports reports;
+    // The screen adds a channel during the run: the records no longer fit.
+    onFrame = [&](int frame)
+    {
+        if (frame == 55)
+        {
+            std::lock_guard<std::mutex> lock(controller.SourceDataMutex());
+            test().GetRawData().AddChannel(CHAN_SPO2Pct, 1000, true, QVXSourceData::SAMPLE_WIDTH_32);
+        }
+    };
+    StartRun(125);
+    Stop();
+    const int16_t stored = test().GetRawData().GetTracePointCount();
+    EXPECT_GE(stored, 3);
+    EXPECT_LE(stored, 4);
+    EXPECT_EQ(window.Count({Controller::STATUS_BREATH_STORED, 0}), int(stored));
+    EXPECT_FALSE(reports.Messages().empty());
+}
+
+TEST_F(QVXStravoGXTestControllerTest, ASourceDataWithNoRoomForTheStandardChannelsRefusesTheRun)
+{
+    QVXCapturedReports reports;
+    QVXGXSourceData& data = test().GetRawData();
+    while (data.AddChannel(CHAN_Volume, 1000, true, QVXSourceData::SAMPLE_WIDTH_32) >= 0)
+    {
+    }
+    const int16_t channels = data.GetChannelCount();
+    ASSERT_TRUE(controller.StartThread());
+    controller.PostThreadCommand(Controller::COMMAND_START_TEST, 0);
+    ASSERT_TRUE(window.WaitForStatus({Controller::STATUS_DATA_FAILED, 0}));
+    Stop();
+    for (const Status& status : window.Statuses())
+        EXPECT_NE(status.first, Controller::STATUS_ACQUISITION_BEGINS);
+    EXPECT_EQ(data.GetChannelCount(), channels);
+    EXPECT_EQ(data.GetTracePointCount(), 0);
+    const auto messages = reports.Messages();
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(),
+                            [](const std::string& message)
+                            { return message.find("no room") != std::string::npos; }));
+    EXPECT_FALSE(boss.IsSampling());
+}

@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <future>
+#include <thread>
 
 using namespace controllertests;
 
@@ -212,6 +214,62 @@ TEST_F(QVXTestControllerTest, ABodyThatNeverChecksIsGivenUpAfterTheStopTimeout)
     release.set_value();
 }
 
+// A controller whose body outlives the stop timeout and then uses a member
+// of the subclass.
+class SlowToEndController : public QVXTestController
+{
+public:
+    struct Member
+    {
+        std::atomic<bool>* gone;
+        ~Member() { *gone = true; }
+    };
+    SlowToEndController(QVXVKTRBoss* boss, QVXTestWindow* window, std::atomic<bool>& gone,
+                        std::atomic<bool>& destroying, std::atomic<bool>& sawGone)
+        : QVXTestController(boss, nullptr, window), m_member{&gone}, m_destroying(destroying),
+          m_sawGone(sawGone)
+    {
+        SetPause([](int) {});
+        SetStopTimeoutMs(0);
+    }
+    ~SlowToEndController() override
+    {
+        m_destroying = true;
+        EndThread();
+    }
+    void Run() override
+    {
+        started = true;
+        while (!m_destroying)
+            std::this_thread::yield();
+        // Long enough for the members to go, were they not waited for.
+        for (int spin = 0; spin < 100000 && !*m_member.gone; ++spin)
+            std::this_thread::yield();
+        m_sawGone = m_member.gone->load();
+    }
+    std::atomic<bool> started{false};
+
+private:
+    Member m_member;
+    std::atomic<bool>& m_destroying;
+    std::atomic<bool>& m_sawGone;
+};
+
+TEST_F(QVXTestControllerTest, ADestructorWaitsForABodyThatOutlivesTheStopTimeout)
+{
+    RecordingWindow window;
+    std::atomic<bool> gone{false};
+    std::atomic<bool> destroying{false};
+    std::atomic<bool> sawGone{true};
+    auto controller = std::make_unique<SlowToEndController>(&boss, &window, gone, destroying, sawGone);
+    ASSERT_TRUE(controller->StartThread());
+    while (!controller->started)
+        std::this_thread::yield();
+    controller.reset();
+    EXPECT_FALSE(sawGone);
+    EXPECT_TRUE(gone);
+}
+
 TEST_F(QVXTestControllerTest, CommandsReachTheBodyInOrderWithTheirArguments)
 {
     Sim(0).ConfigureAnalogOutput(0, 0.0, 5.0);
@@ -367,11 +425,56 @@ TEST_F(QVXTestControllerTest, AStopEndsTheWaitForASwitch)
             if (std::exchange(first, false))
                 started.set_value();
         });
-    controller.body = [&] { waited = controller.WaitForSwitches({}, {}, {DAC_CO2BulbDimV}); };
+    int endedBy = -1;
+    controller.body = [&] { waited = controller.WaitForSwitches({}, {}, {DAC_CO2BulbDimV}, &endedBy); };
     ASSERT_TRUE(controller.StartThread());
     started.get_future().wait();
     EXPECT_TRUE(controller.StopThread());
     EXPECT_FALSE(waited);
+    EXPECT_EQ(endedBy, QVXTestController::COMMAND_STOP);
+}
+
+TEST_F(QVXTestControllerTest, TheWaitForASwitchTellsWhichCommandEndedIt)
+{
+    RecordingWindow window;
+    BodyController controller(&boss, nullptr, &window);
+    Sim(0).ConfigureAnalogOutput(0, 0.0, 5.0);
+    Sim(0).SetOutputSettleTime(0, 1000.0);
+    boss.SetOutputVolts(DAC_CO2BulbDimV, 1.0);
+    struct Case
+    {
+        int command;
+        bool waited;
+        int endedBy;
+    };
+    // Other commands do not end the wait; 1 does. Nothing to wait for: 0.
+    for (const Case& test : {Case{1, false, 1}, Case{0, true, 0}})
+    {
+        bool waited = !test.waited;
+        int endedBy = -1;
+        std::promise<void> done;
+        controller.SetPause(
+            [&, first = true](int) mutable
+            {
+                if (std::exchange(first, false))
+                {
+                    controller.PostThreadCommand(7, 0);
+                    controller.PostThreadCommand(test.command, 0);
+                }
+            });
+        if (test.command == 0)
+            boss.SetOutputVolts(DAC_CO2BulbDimV, 1.0), Sim(0).SetOutputSettleTime(0, 0.0);
+        controller.body = [&]
+        {
+            waited = controller.WaitForSwitches({}, {}, {DAC_CO2BulbDimV}, &endedBy);
+            done.set_value();
+        };
+        ASSERT_TRUE(controller.StartThread());
+        done.get_future().wait();
+        EXPECT_TRUE(controller.StopThread());
+        EXPECT_EQ(waited, test.waited) << test.command;
+        EXPECT_EQ(endedBy, test.endedBy) << test.command;
+    }
 }
 
 TEST_F(QVXTestControllerTest, ACommandPostedWhilePlayingBackIsDropped)
