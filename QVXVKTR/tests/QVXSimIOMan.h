@@ -3,6 +3,7 @@
 #include "QVXIOMan.h"
 #include "QVXIOManFactory.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <vector>
@@ -56,6 +57,8 @@ public:
     void SetGenerator(Generator generator) { m_generator = std::move(generator); }
     // Frames made so far.
     int GetFrameNumber() const { return m_frameNumber; }
+    // Frames made and handed to the device (a batch is handed over whole).
+    int GetFramesPublished() const { return m_framesPublished; }
     void ConfigureAnalogOutput(int index, double minimum, double maximum)
     {
         ConfigureOutput(index, minimum, maximum, 12);
@@ -73,6 +76,7 @@ private:
     QVXSimConfig m_config;
     Generator m_generator;
     int m_frameNumber = 0;
+    std::atomic<int> m_framesPublished{0};
     int m_autoFramesMade = 0;
     std::array<bool, 40> m_outputStates{};
     // While Generate runs, decoded frames wait here to be published together.

@@ -337,19 +337,15 @@ TEST_F(QVXStrapRawSilenceTest, SilentHardwareMakesTheEffortInvalidAndEndsTheRun)
     window.controller = &raw;
     raw.SetTestParameters(nullptr, &effort, &svc, nullptr, true, 0.2, 0.01, 4, false);
     raw.SetPause([](int) {});
-    // Time runs on only once the last sample has been made.
-    std::atomic<bool> silent{false};
-    Sim().SetGenerator(
-        [&](int frame, int slot)
-        {
-            if (frame >= FallsSilent().autoFrameLimit - 1)
-                silent = true;
-            return breathing.Value(frame, slot, false);
-        });
+    Sim().SetGenerator([&](int frame, int slot) { return breathing.Value(frame, slot, false); });
     ASSERT_TRUE(raw.StartThread());
+    // Time runs on only once the last frames have been handed over and taken
+    // from the device; before that the time-out could not name it.
+    const QVXVKTR& device = *boss.GetDevice(0);
     while (raw.GetThreadState() != QVXTestController::THREAD_ENDED)
     {
-        if (silent)
+        if (Sim().GetFramesPublished() >= FallsSilent().autoFrameLimit && !Sim().HasPendingData() &&
+            !device.IsDataReady())
             clock->Advance(std::chrono::milliseconds(500));
         std::this_thread::yield();
     }
