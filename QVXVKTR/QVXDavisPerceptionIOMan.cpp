@@ -1,10 +1,19 @@
 #include "QVXDavisPerceptionIOMan.h"
 
 #include "QVXAssert.h"
+#include "QVXIOManFactory.h"
 #include "QVXVKTRDefs.h"
 
 namespace
 {
+const bool g_registered = []
+{
+    QVXRegisterIOMan(
+        "QVXDavisPerceptionIOMan", [](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
+        { return std::make_unique<QVXDavisPerceptionIOMan>(deviceIndex, hwType, comPort, setup); });
+    return true;
+}();
+
 constexpr int TEMPERATURE_INPUT = 0;
 constexpr int PRESSURE_INPUT = 1;
 constexpr int HUMIDITY_INPUT = 2;

@@ -3,6 +3,7 @@
 #include "QVXAssert.h"
 #include "QVXFormat.h"
 #include "QVXHwSetupSettings.h"
+#include "QVXIOManFactory.h"
 #include "QVXVKTRDefs.h"
 
 #include <algorithm>
@@ -12,6 +13,14 @@
 
 namespace
 {
+const bool g_registered = []
+{
+    QVXRegisterIOMan("QVXLodeBikeIOMan",
+                     [](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
+                     { return std::make_unique<QVXLodeBikeIOMan>(deviceIndex, hwType, comPort, setup); });
+    return true;
+}();
+
 constexpr int POWER_INPUT = 0;
 constexpr int PEDAL_SPEED_INPUT = 1;
 constexpr int HEART_RATE_INPUT = 2;

@@ -1,5 +1,6 @@
 #include "QVXNoninSPO2IOMan.h"
 
+#include "QVXIOManFactory.h"
 #include "QVXVKTRDefs.h"
 
 #include <algorithm>
@@ -9,6 +10,14 @@
 
 namespace
 {
+const bool g_registered = []
+{
+    QVXRegisterIOMan("QVXNoninSPO2IOMan",
+                     [](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
+                     { return std::make_unique<QVXNoninSPO2IOMan>(deviceIndex, hwType, comPort, setup); });
+    return true;
+}();
+
 constexpr double INPUT_PERIOD_MS = 1000.0;
 constexpr int SPO2_INPUT = 0;
 constexpr int HEART_RATE_INPUT = 1;

@@ -1,5 +1,6 @@
 #include "QVXTangoBPIOMan.h"
 
+#include "QVXIOManFactory.h"
 #include "QVXVKTRDefs.h"
 
 #include <cstdlib>
@@ -7,6 +8,14 @@
 
 namespace
 {
+const bool g_registered = []
+{
+    QVXRegisterIOMan("QVXTangoBPIOMan",
+                     [](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
+                     { return std::make_unique<QVXTangoBPIOMan>(deviceIndex, hwType, comPort, setup); });
+    return true;
+}();
+
 constexpr int SYSTOLIC_INPUT = 0;
 constexpr int DIASTOLIC_INPUT = 1;
 constexpr int HEART_RATE_INPUT = 2;

@@ -2,6 +2,7 @@
 
 #include "QVXAssert.h"
 #include "QVXFormat.h"
+#include "QVXIOManFactory.h"
 #include "QVXVKTRDefs.h"
 
 #include <algorithm>
@@ -9,6 +10,14 @@
 
 namespace
 {
+const bool g_registered = []
+{
+    QVXRegisterIOMan("QVXTrackMasterIOMan",
+                     [](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
+                     { return std::make_unique<QVXTrackMasterIOMan>(deviceIndex, hwType, comPort, setup); });
+    return true;
+}();
+
 constexpr int SPEED_INPUT = 0;
 constexpr int GRADE_INPUT = 1;
 constexpr int SPEED_OUTPUT = 0;
