@@ -4,7 +4,7 @@ BUILD_DIR := build/$(PRESET)
 JOBS ?= $(shell nproc)
 export QVX_HOME ?= $(CURDIR)/build/qvx-home
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench sanitize tsan clean
 
 all: build
 
@@ -21,6 +21,15 @@ build: configure
 # scripts/with-postgres starts when PostgreSQL is installed, on PostgreSQL.
 test: build
 	scripts/with-postgres ctest --preset $(PRESET) -j $(JOBS)
+
+# The suite under AddressSanitizer with UndefinedBehaviorSanitizer, and the
+# threaded suites (hardware, controllers) under ThreadSanitizer, each in a
+# build folder of its own. Not part of .ci/run: they take long.
+sanitize:
+	$(MAKE) test PRESET=asan
+
+tsan:
+	$(MAKE) test PRESET=tsan
 
 # Full benchmark runs on an optimised build; the figures are for reading,
 # make test only checks that every benchmark still runs.
