@@ -766,6 +766,10 @@ void QVXChart::Layout(const QSizeF& size)
     double height = std::max(1.0, size.height() - top - bottom);
     QRectF frame(left, top, width, height);
     double margin = std::clamp(m_dataMargin, 0.0, std::min(width, height) / 4);
+    // Bars stand on their axis.
+    for (const Group& group : m_groups)
+        if (group.data && (group.type == Bar || group.type == StackingBar))
+            margin = 0.0;
 
     // Aspect lock: the data area shrinks (centred) in one direction until a
     // length shows the asked number of horizontal units per vertical unit.
