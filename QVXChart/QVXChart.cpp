@@ -149,7 +149,8 @@ int ToInt(const QVariant& value)
 } // namespace
 
 QVXChart::QVXChart()
-    : m_font(QVXChartFont::FromDescription("Arial,8")), m_headerFont(QVXChartFont::FromDescription("Arial,12")),
+    : m_font(QVXChartFont::FromDescription("Arial,8")),
+      m_headerFont(QVXChartFont::FromDescription("Arial,12")),
       m_footerFont(QVXChartFont::FromDescription("Arial,8"))
 {
     for (Group& group : m_groups)
@@ -350,6 +351,32 @@ void QVXChart::SetValue(int property, const QVariant& value)
     case QVX_CHART_Y2TitleRotation:
         m_axes[Y2Axis].titleRotation = ToInt(value);
         break;
+    case QVX_CHART_XPrecision:
+    case QVX_CHART_YPrecision:
+    case QVX_CHART_Y2Precision:
+        m_axes[property - QVX_CHART_XPrecision].precision = std::max(-1, ToInt(value));
+        break;
+    case QVX_CHART_XMinorTicks:
+    case QVX_CHART_YMinorTicks:
+        m_axes[property - QVX_CHART_XMinorTicks].minorTicks = ToInt(value) != 0 ? 1 : 0;
+        break;
+    case QVX_CHART_Y2MinorTicks:
+        m_axes[Y2Axis].minorTicks = ToInt(value) != 0 ? 1 : 0;
+        break;
+    case QVX_CHART_XAxisShow:
+    case QVX_CHART_YAxisShow:
+    case QVX_CHART_Y2AxisShow:
+        m_axes[property - QVX_CHART_XAxisShow].shown = ToInt(value) != 0;
+        break;
+    case QVX_CHART_FrameShow:
+        m_frameShown = ToInt(value) != 0;
+        break;
+    case QVX_CHART_DataAspect:
+        SetDataAspect(ToDouble(value));
+        break;
+    case QVX_CHART_DataMargin:
+        m_dataMargin = std::max(0.0, ToDouble(value));
+        break;
     case QVX_CHART_Type:
         SetChartType(1, ToInt(value));
         break;
@@ -459,6 +486,11 @@ void QVXChart::SetBar3D(int depthPercent, double elevationDegrees, double rotati
     m_bar3dDepthPercent = std::clamp(depthPercent, 0, 100);
     m_bar3dElevation = std::clamp(elevationDegrees, 0.0, 45.0);
     m_bar3dRotation = std::clamp(rotationDegrees, 0.0, 45.0);
+}
+
+void QVXChart::AddFillBetween(int group, int upperSet, int lowerSet, QVXColorRef colour, int fillPattern)
+{
+    m_fills.push_back({group == 2 ? 2 : 1, upperSet, lowerSet, colour, fillPattern});
 }
 
 void QVXChart::SetFooterLine(int line, const QString& text)
@@ -668,12 +700,14 @@ void QVXChart::Layout(const QSizeF& size)
 
     const QVXChartAxis& bottomAxis = m_axes[m_inverted ? YAxis : XAxis];
     const QVXChartAxis& leftAxis = m_axes[m_inverted ? XAxis : YAxis];
+    const bool rightAxisShown = m_y2Shown && !m_inverted && m_axes[Y2Axis].shown;
 
     double widestLeftLabel = 0.0;
-    for (double value : leftAxis.LabelValues())
-        widestLeftLabel = std::max(widestLeftLabel, labels.horizontalAdvance(leftAxis.LabelText(value)));
+    if (leftAxis.shown)
+        for (double value : leftAxis.LabelValues())
+            widestLeftLabel = std::max(widestLeftLabel, labels.horizontalAdvance(leftAxis.LabelText(value)));
     double widestRightLabel = 0.0;
-    if (m_y2Shown && !m_inverted)
+    if (rightAxisShown)
         for (double value : m_axes[Y2Axis].LabelValues())
             widestRightLabel =
                 std::max(widestRightLabel, labels.horizontalAdvance(m_axes[Y2Axis].LabelText(value)));
@@ -685,21 +719,25 @@ void QVXChart::Layout(const QSizeF& size)
         footerLines += line.isEmpty() ? 0 : 1;
 
     double top = GAP + headerLines * header.height() + labels.height() / 2;
-    double bottom = GAP + footerLines * footer.height() + TICK_LENGTH + labels.height() + GAP;
+    double bottom = GAP + footerLines * footer.height() + GAP;
+    if (bottomAxis.shown)
+        bottom += TICK_LENGTH + labels.height();
     if (!bottomAxis.title.isEmpty())
         bottom += labels.height() + GAP;
-    double left = GAP + widestLeftLabel + TICK_LENGTH + GAP;
+    double left = GAP + (leftAxis.shown ? widestLeftLabel + TICK_LENGTH + GAP : 0.0);
     if (!leftAxis.title.isEmpty())
         left += (leftAxis.titleRotation == 0 ? 0.0 : labels.height() + GAP);
     if (!leftAxis.title.isEmpty() && leftAxis.titleRotation == 0)
         top += labels.height() + GAP;
+    // Room for half of the last bottom label.
     double right = GAP + labels.horizontalAdvance(QStringLiteral("0000")) / 2;
-    if (m_y2Shown && !m_inverted)
+    if (rightAxisShown)
     {
         right = GAP + widestRightLabel + TICK_LENGTH + GAP;
         if (!m_axes[Y2Axis].title.isEmpty())
             right += m_axes[Y2Axis].titleRotation == 0 ? 0.0 : labels.height() + GAP;
     }
+    m_axisRoomRight = right;
     if (m_legendShown)
     {
         double widest = 0.0;
@@ -726,29 +764,55 @@ void QVXChart::Layout(const QSizeF& size)
         top = m_margins[3];
     double width = std::max(1.0, size.width() - left - right);
     double height = std::max(1.0, size.height() - top - bottom);
-    m_plotArea = QRectF(left, top, width, height);
+    QRectF frame(left, top, width, height);
+    double margin = std::clamp(m_dataMargin, 0.0, std::min(width, height) / 4);
+    // Bars stand on their axis.
+    for (const Group& group : m_groups)
+        if (group.data && (group.type == Bar || group.type == StackingBar))
+            margin = 0.0;
+
+    // Aspect lock: the data area shrinks (centred) in one direction until a
+    // length shows the asked number of horizontal units per vertical unit.
+    const QVXChartAxis& across = bottomAxis;
+    const QVXChartAxis& up = leftAxis;
+    if (m_dataAspect > 0 && !across.logarithmic && !up.logarithmic)
+    {
+        double acrossSpan = std::fabs(across.Max() - across.Min());
+        double upSpan = std::fabs(up.Max() - up.Min());
+        double dataWidth = width - 2 * margin;
+        double dataHeight = height - 2 * margin;
+        if (acrossSpan > 0 && upSpan > 0 && dataWidth > 0 && dataHeight > 0)
+        {
+            double wantedWidth = acrossSpan * dataHeight / (upSpan * m_dataAspect);
+            if (wantedWidth <= dataWidth)
+                frame.adjust((dataWidth - wantedWidth) / 2, 0, -(dataWidth - wantedWidth) / 2, 0);
+            else
+            {
+                double wantedHeight = upSpan * m_dataAspect * dataWidth / acrossSpan;
+                frame.adjust(0, (dataHeight - wantedHeight) / 2, 0, -(dataHeight - wantedHeight) / 2);
+            }
+        }
+    }
+    m_frame = frame;
+    m_plotArea = frame.adjusted(margin, margin, -margin, -margin);
+
+    m_layout.chartSize = m_chartSize;
+    m_layout.frame = m_frame;
+    m_layout.plotArea = m_plotArea;
+    m_layout.x = m_axes[XAxis];
+    m_layout.y = m_axes[YAxis];
+    m_layout.y2 = m_axes[Y2Axis];
+    m_layout.inverted = m_inverted;
 }
 
 QPointF QVXChart::Unmap(int group, double x, double y) const
 {
-    double xFraction = m_axes[XAxis].ToFraction(x);
-    double yFraction = YAxisOf(group).ToFraction(y);
-    if (m_inverted)
-        return QPointF(m_plotArea.left() + yFraction * m_plotArea.width(),
-                       m_plotArea.bottom() - xFraction * m_plotArea.height());
-    return QPointF(m_plotArea.left() + xFraction * m_plotArea.width(),
-                   m_plotArea.bottom() - yFraction * m_plotArea.height());
+    return m_layout.ChartPixel(group, x, y);
 }
 
 bool QVXChart::Map(int group, const QPointF& pixel, double& x, double& y) const
 {
-    if (m_plotArea.width() <= 0 || m_plotArea.height() <= 0)
-        return false;
-    double across = (pixel.x() - m_plotArea.left()) / m_plotArea.width();
-    double up = (m_plotArea.bottom() - pixel.y()) / m_plotArea.height();
-    x = m_axes[XAxis].FromFraction(m_inverted ? up : across);
-    y = YAxisOf(group).FromFraction(m_inverted ? across : up);
-    return true;
+    return m_layout.ChartPixelToData(group, pixel, x, y);
 }
 
 int QVXChart::CheckAxisBounds(int group, int set) const
@@ -777,7 +841,7 @@ int QVXChart::CheckAxisBounds(int group, int set) const
     return bits;
 }
 
-void QVXChart::Draw(QPainter& painter, const QRectF& target)
+QVXChartLayout QVXChart::Draw(QPainter& painter, const QRectF& target)
 {
     QSizeF size = SizeFor(painter, target);
     painter.save();
@@ -789,47 +853,78 @@ void QVXChart::Draw(QPainter& painter, const QRectF& target)
 
     ComputeAxes();
     Layout(size);
-    DrawAxes(painter);
+    m_layout.target = target;
+    // Fills first, then the grid over them, then the lines; the axes go on
+    // top so no data hides them.
     painter.save();
-    painter.setClipRect(m_plotArea.adjusted(-1, -1, 1, 1));
+    painter.setClipRect(m_frame.adjusted(-1, -1, 1, 1));
+    DrawFills(painter);
+    DrawGrid(painter);
     for (int group = 2; group >= 1; --group)
         if (group == 1 || m_y2Shown || GroupOf(2).data)
             DrawGroup(painter, group);
     DrawMarkers(painter);
     painter.restore();
+    DrawAxes(painter);
     DrawTextAreas(painter);
     DrawTitles(painter);
     DrawLegend(painter);
     painter.restore();
+    return m_layout;
 }
 
 void QVXChart::DrawNewestPoints(QPainter& painter, const QRectF& target, int group, int set, int fromPoint)
 {
-    if (m_chartSize.isEmpty())
-        return;
-    painter.save();
-    painter.translate(target.topLeft());
-    painter.scale(target.width() / m_chartSize.width(), target.height() / m_chartSize.height());
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    painter.setClipRect(m_plotArea.adjusted(-1, -1, 1, 1));
-    DrawLineSet(painter, group, set, std::max(0, fromPoint));
-    painter.restore();
+    QVXChartLayout layout = m_layout;
+    layout.target = target;
+    DrawNewestPoints(painter, layout, group, set, fromPoint);
 }
 
-void QVXChart::DrawAxes(QPainter& painter)
+void QVXChart::DrawNewestPoints(QPainter& painter, const QVXChartLayout& layout, int group, int set,
+                                int fromPoint)
 {
-    QFont font = ScaledFont(m_font);
-    QFontMetricsF metrics(font);
-    painter.setFont(font);
-    QColor foreground = ColourOf(m_foreground);
+    if (layout.chartSize.isEmpty() || layout.target.isEmpty())
+        return;
+    QVXChartLayout kept = m_layout;
+    m_layout = layout;
+    painter.save();
+    painter.translate(layout.target.topLeft());
+    painter.scale(layout.target.width() / layout.chartSize.width(),
+                  layout.target.height() / layout.chartSize.height());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setClipRect(layout.frame.adjusted(-1, -1, 1, 1));
+    DrawLineSet(painter, group, set, std::max(0, fromPoint));
+    painter.restore();
+    m_layout = kept;
+}
 
-    auto drawAxis = [&](const QVXChartAxis& axis, bool horizontal, bool farSide)
+double QVXChart::CrossingPixel(const QVXChartAxis& other, bool horizontal) const
+{
+    // An axis sits at the frame's edge unless the other axis names a value
+    // inside its range where it is to be crossed (the volume axis at zero
+    // flow, say).
+    double edge = horizontal ? m_frame.bottom() : m_frame.left();
+    if (!other.originIsManual)
+        return edge;
+    double low = std::min(other.Min(), other.Max());
+    double high = std::max(other.Min(), other.Max());
+    if (!(other.origin > low && other.origin < high) || (other.logarithmic && other.origin <= 0))
     {
-        if (!axis.shown)
-            return;
-        std::vector<double> values = axis.LabelValues();
-        // Grid lines first, under everything else.
-        QPen gridPen(ColourOf(m_gridColour), 1, Qt::DotLine);
+        // At a range end: on the frame at that end.
+        double fraction = other.ToFraction(std::clamp(other.origin, low, high));
+        if (horizontal)
+            return fraction > 0.5 ? m_frame.top() : m_frame.bottom();
+        return fraction > 0.5 ? m_frame.right() : m_frame.left();
+    }
+    double fraction = other.ToFraction(other.origin);
+    return horizontal ? m_plotArea.bottom() - fraction * m_plotArea.height()
+                      : m_plotArea.left() + fraction * m_plotArea.width();
+}
+
+void QVXChart::DrawGrid(QPainter& painter)
+{
+    auto drawGrid = [&](const QVXChartAxis& axis, bool horizontal)
+    {
         std::vector<double> gridValues;
         if (axis.gridSpacing > 0 && !axis.logarithmic)
         {
@@ -840,83 +935,130 @@ void QVXChart::DrawAxes(QPainter& painter)
                 gridValues.push_back(value);
         }
         else if (axis.gridShown || (axis.gridSpacing > 0 && axis.logarithmic))
-            gridValues = values;
-        painter.setPen(gridPen);
+            gridValues = axis.LabelValues();
+        painter.setPen(QPen(ColourOf(m_gridColour), 1, Qt::DotLine));
         for (double value : gridValues)
         {
             double fraction = axis.ToFraction(value);
             if (horizontal)
             {
                 double x = m_plotArea.left() + fraction * m_plotArea.width();
-                painter.drawLine(QPointF(x, m_plotArea.top()), QPointF(x, m_plotArea.bottom()));
+                painter.drawLine(QPointF(x, m_frame.top()), QPointF(x, m_frame.bottom()));
             }
             else
             {
                 double y = m_plotArea.bottom() - fraction * m_plotArea.height();
-                painter.drawLine(QPointF(m_plotArea.left(), y), QPointF(m_plotArea.right(), y));
+                painter.drawLine(QPointF(m_frame.left(), y), QPointF(m_frame.right(), y));
             }
         }
+    };
+    drawGrid(m_axes[m_inverted ? YAxis : XAxis], true);
+    drawGrid(m_axes[m_inverted ? XAxis : YAxis], false);
+}
 
+void QVXChart::DrawAxes(QPainter& painter)
+{
+    QFont font = ScaledFont(m_font);
+    QFontMetricsF metrics(font);
+    painter.setFont(font);
+    QColor foreground = ColourOf(m_foreground);
+    const double minorLength = TICK_LENGTH * 0.6;
+    painter.setBrush(Qt::NoBrush);
+    if (m_frameShown)
+    {
+        painter.setPen(QPen(foreground, 1));
+        painter.drawRect(m_frame);
+    }
+
+    const QVXChartAxis& bottomAxis = m_axes[m_inverted ? YAxis : XAxis];
+    const QVXChartAxis& leftAxis = m_axes[m_inverted ? XAxis : YAxis];
+
+    auto drawAxis = [&](const QVXChartAxis& axis, bool horizontal, double at, bool farSide)
+    {
+        std::vector<double> values = axis.LabelValues();
         painter.setPen(QPen(foreground, 1));
         if (horizontal)
         {
-            double y = farSide ? m_plotArea.top() : m_plotArea.bottom();
-            painter.drawLine(QPointF(m_plotArea.left(), y), QPointF(m_plotArea.right(), y));
-            for (double value : values)
+            double y = at;
+            if (axis.shown)
             {
-                double x = m_plotArea.left() + axis.ToFraction(value) * m_plotArea.width();
-                painter.drawLine(QPointF(x, y), QPointF(x, y + TICK_LENGTH));
-                QString text = axis.LabelText(value);
-                double width = metrics.horizontalAdvance(text);
-                painter.drawText(QPointF(x - width / 2, y + TICK_LENGTH + metrics.ascent()), text);
+                painter.drawLine(QPointF(m_frame.left(), y), QPointF(m_frame.right(), y));
+                if (axis.MinorTicksShown())
+                    for (double value : axis.MinorTickValues())
+                    {
+                        double x = m_plotArea.left() + axis.ToFraction(value) * m_plotArea.width();
+                        painter.drawLine(QPointF(x, y), QPointF(x, y + minorLength));
+                    }
+                for (double value : values)
+                {
+                    double x = m_plotArea.left() + axis.ToFraction(value) * m_plotArea.width();
+                    painter.drawLine(QPointF(x, y), QPointF(x, y + TICK_LENGTH));
+                    QString text = axis.LabelText(value);
+                    double width = metrics.horizontalAdvance(text);
+                    painter.drawText(QPointF(x - width / 2, y + TICK_LENGTH + metrics.ascent()), text);
+                }
             }
             if (!axis.title.isEmpty())
             {
                 double width = metrics.horizontalAdvance(axis.title);
-                painter.drawText(QPointF(m_plotArea.center().x() - width / 2,
-                                         y + TICK_LENGTH + metrics.height() + GAP + metrics.ascent()),
+                bool labelsBelowFrame = axis.shown && y >= m_frame.bottom() - 0.5;
+                double below =
+                    m_frame.bottom() + (labelsBelowFrame ? TICK_LENGTH + metrics.height() : 0.0) + GAP;
+                painter.drawText(QPointF(m_frame.center().x() - width / 2, below + metrics.ascent()),
                                  axis.title);
             }
             return;
         }
-        double x = farSide ? m_plotArea.right() : m_plotArea.left();
+        double x = at;
         double direction = farSide ? 1.0 : -1.0;
-        painter.drawLine(QPointF(x, m_plotArea.top()), QPointF(x, m_plotArea.bottom()));
         double widest = 0.0;
-        for (double value : values)
+        if (axis.shown)
         {
-            double y = m_plotArea.bottom() - axis.ToFraction(value) * m_plotArea.height();
-            painter.drawLine(QPointF(x, y), QPointF(x + direction * TICK_LENGTH, y));
-            QString text = axis.LabelText(value);
-            double width = metrics.horizontalAdvance(text);
-            widest = std::max(widest, width);
-            double left = farSide ? x + TICK_LENGTH + GAP : x - TICK_LENGTH - GAP - width;
-            painter.drawText(QPointF(left, y + metrics.ascent() - metrics.height() / 2), text);
+            painter.drawLine(QPointF(x, m_frame.top()), QPointF(x, m_frame.bottom()));
+            if (axis.MinorTicksShown())
+                for (double value : axis.MinorTickValues())
+                {
+                    double y = m_plotArea.bottom() - axis.ToFraction(value) * m_plotArea.height();
+                    painter.drawLine(QPointF(x, y), QPointF(x + direction * minorLength, y));
+                }
+            for (double value : values)
+            {
+                double y = m_plotArea.bottom() - axis.ToFraction(value) * m_plotArea.height();
+                painter.drawLine(QPointF(x, y), QPointF(x + direction * TICK_LENGTH, y));
+                QString text = axis.LabelText(value);
+                double width = metrics.horizontalAdvance(text);
+                widest = std::max(widest, width);
+                double left = farSide ? x + TICK_LENGTH + GAP : x - TICK_LENGTH - GAP - width;
+                painter.drawText(QPointF(left, y + metrics.ascent() - metrics.height() / 2), text);
+            }
         }
         if (axis.title.isEmpty())
             return;
+        // Titles stay outside the frame, even when the axis crosses inside it.
+        double edge = farSide ? m_frame.right() : m_frame.left();
         double titleWidth = metrics.horizontalAdvance(axis.title);
         if (axis.titleRotation == 0)
         {
-            double left = farSide ? m_plotArea.right() - titleWidth : m_plotArea.left();
-            painter.drawText(QPointF(std::max(0.0, left),
-                                     m_plotArea.top() - metrics.height() / 2 - GAP - metrics.descent()),
-                             axis.title);
+            double left = farSide ? m_frame.right() - titleWidth : m_frame.left();
+            painter.drawText(
+                QPointF(std::max(0.0, left), m_frame.top() - metrics.height() / 2 - GAP - metrics.descent()),
+                axis.title);
             return;
         }
-        double centreX = farSide ? x + TICK_LENGTH + GAP * 2 + widest + metrics.height() / 2
-                                 : x - TICK_LENGTH - GAP * 2 - widest - metrics.height() / 2;
+        double labelRoom = axis.shown && x == edge ? TICK_LENGTH + GAP + widest : 0.0;
+        double centreX = farSide ? edge + labelRoom + GAP + metrics.height() / 2
+                                 : edge - labelRoom - GAP - metrics.height() / 2;
         painter.save();
-        painter.translate(centreX, m_plotArea.center().y());
+        painter.translate(centreX, m_frame.center().y());
         painter.rotate(axis.titleRotation == 3 ? 90.0 : -90.0);
         painter.drawText(QPointF(-titleWidth / 2, metrics.ascent() - metrics.height() / 2), axis.title);
         painter.restore();
     };
 
-    drawAxis(m_axes[m_inverted ? YAxis : XAxis], true, false);
-    drawAxis(m_axes[m_inverted ? XAxis : YAxis], false, false);
+    drawAxis(bottomAxis, true, CrossingPixel(leftAxis, true), false);
+    drawAxis(leftAxis, false, CrossingPixel(bottomAxis, false), false);
     if (m_y2Shown && !m_inverted)
-        drawAxis(m_axes[Y2Axis], false, true);
+        drawAxis(m_axes[Y2Axis], false, m_frame.right(), true);
 }
 
 void QVXChart::DrawGroup(QPainter& painter, int group)
@@ -933,7 +1075,7 @@ void QVXChart::DrawGroup(QPainter& painter, int group)
         DrawBars(painter, group, true);
         return;
     case Area:
-        DrawAreas(painter, group);
+        DrawAreas(painter, group, false);
         return;
     default:
         for (int set = 0; set < target.data->GetNumSets(); ++set)
@@ -1075,10 +1217,11 @@ void QVXChart::DrawBars(QPainter& painter, int group, bool stacked)
     }
 }
 
-void QVXChart::DrawAreas(QPainter& painter, int group)
+void QVXChart::DrawAreas(QPainter& painter, int group, bool fillPass)
 {
-    // Each set is filled from its edge line down to the bottom of the plot,
-    // in set order, so a later area covers an earlier one.
+    // Each set is filled from its edge line down to the bottom of the frame,
+    // in set order, so a later area covers an earlier one. The fills go down
+    // in the fill pass (under the grid), the edge lines with the data.
     const QVXChartData& data = *GroupOf(group).data;
     for (int set = 0; set < data.GetNumSets(); ++set)
     {
@@ -1091,15 +1234,18 @@ void QVXChart::DrawAreas(QPainter& painter, int group)
         {
             if (run.size() >= 2)
             {
-                QPolygonF polygon;
-                polygon << QPointF(run.front().x(), m_plotArea.bottom());
-                for (const QPointF& pixel : run)
-                    polygon << pixel;
-                polygon << QPointF(run.back().x(), m_plotArea.bottom());
-                painter.setPen(Qt::NoPen);
-                painter.setBrush(BrushOf(style.fillPattern, style.colour));
-                painter.drawPolygon(polygon);
-                if (style.linePattern != QVXChartLine::None)
+                if (fillPass)
+                {
+                    QPolygonF polygon;
+                    polygon << QPointF(run.front().x(), m_frame.bottom());
+                    for (const QPointF& pixel : run)
+                        polygon << pixel;
+                    polygon << QPointF(run.back().x(), m_frame.bottom());
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(BrushOf(style.fillPattern, style.colour));
+                    painter.drawPolygon(polygon);
+                }
+                else if (style.linePattern != QVXChartLine::None)
                 {
                     painter.setPen(PenOf(style));
                     painter.setBrush(Qt::NoBrush);
@@ -1120,6 +1266,49 @@ void QVXChart::DrawAreas(QPainter& painter, int group)
             run.push_back(Unmap(group, x, y));
         }
         fill();
+    }
+}
+
+void QVXChart::DrawFills(QPainter& painter)
+{
+    for (int group = 2; group >= 1; --group)
+        if (GroupOf(group).data && GroupOf(group).type == Area)
+            DrawAreas(painter, group, true);
+
+    for (const FillBetween& band : m_fills)
+    {
+        QVXChartDataPtr data = GetData(band.group);
+        if (!data || !data->IsShown(band.upperSet) || !data->IsShown(band.lowerSet))
+            continue;
+        bool logX = m_axes[XAxis].logarithmic;
+        bool logY = YAxisOf(band.group).logarithmic;
+        auto edge = [&](int set)
+        {
+            std::vector<QPointF> points;
+            int last = std::min(data->GetLastPoint(set), data->GetNumPoints(set) - 1);
+            for (int point = std::max(0, data->GetFirstPoint(set)); point <= last; ++point)
+            {
+                double x = data->GetXElement(set, point);
+                double y = data->GetYElement(set, point);
+                if (data->IsHole(x, y) || !std::isfinite(x) || !std::isfinite(y) || (logX && x <= 0) ||
+                    (logY && y <= 0))
+                    continue;
+                points.push_back(Unmap(band.group, x, y));
+            }
+            return points;
+        };
+        std::vector<QPointF> upper = edge(band.upperSet);
+        std::vector<QPointF> lower = edge(band.lowerSet);
+        if (upper.empty() || lower.empty() || upper.size() + lower.size() < 3)
+            continue;
+        QPolygonF polygon;
+        for (const QPointF& pixel : upper)
+            polygon << pixel;
+        for (auto pixel = lower.rbegin(); pixel != lower.rend(); ++pixel)
+            polygon << *pixel;
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(BrushOf(band.fillPattern, band.colour));
+        painter.drawPolygon(polygon);
     }
 }
 
@@ -1295,6 +1484,8 @@ void QVXChart::DrawLegend(QPainter& painter)
     for (const Entry& entry : entries)
         widest = std::max(widest, metrics.horizontalAdvance(entry.label));
     x -= widest + LEGEND_SWATCH + GAP * 2;
+    // Beside the plot, also when the aspect lock made the plot narrower.
+    x = std::min(x, m_frame.right() + m_axisRoomRight + GAP);
     double y = m_plotArea.top();
     painter.setPen(QPen(ColourOf(m_foreground), 1));
     painter.setBrush(Qt::NoBrush);

@@ -2,6 +2,7 @@
 
 #include "QVXChartAxis.h"
 #include "QVXChartData.h"
+#include "QVXChartLayout.h"
 #include "QVXChartProperty.h"
 #include "QVXChartStyle.h"
 #include "QVXChartTextArea.h"
@@ -33,8 +34,12 @@ Q_DECLARE_METATYPE(QVXChartStyleList)
 //
 // Drawing works in the chart's own pixels (QVX_CHART_Width by
 // QVX_CHART_Height, or the target rectangle at 96 pixels per inch when no
-// size is set) and scales them to the target rectangle, so fonts and line
-// widths keep their proportions on every device.
+// size is set) and scales them to the target rectangle, so fonts (given in
+// points) and line widths keep their proportions on every device.
+//
+// Order of painting: fills (areas, bands between two sets), grid, data,
+// markers; then axes, ticks and labels on top, so data never hides an axis.
+// The data stay a margin (QVX_CHART_DataMargin) inside the frame.
 class QVXChart
 {
 public:
@@ -107,20 +112,36 @@ public:
     // Fixes every axis range from the shown data (Draw does this too).
     void ComputeAxes();
 
-    // Paints the whole chart into the rectangle.
-    void Draw(QPainter& painter, const QRectF& target);
+    // Paints the whole chart into the rectangle and returns where it put
+    // things; keep it to map clicks on that rectangle later.
+    QVXChartLayout Draw(QPainter& painter, const QRectF& target);
     // Paints only the points of a set from fromPoint to its last point, with
-    // the mapping of the last Draw; for live drawing into a cached picture.
+    // the mapping of a layout (or of the last Draw, into target); for live
+    // drawing into a cached picture.
+    void DrawNewestPoints(QPainter& painter, const QVXChartLayout& layout, int group, int set, int fromPoint);
     void DrawNewestPoints(QPainter& painter, const QRectF& target, int group, int set, int fromPoint);
     // Whether the newest point of a set lies outside the axes (BoundsBits; 0 inside).
     int CheckAxisBounds(int group, int set) const;
 
     // Pixel (chart pixels, as laid out by the last Draw) to data values of a
-    // group, and back.
+    // group, and back. A montage maps each cell with the layout Draw
+    // returned for it (QVXChartLayout::ToData).
     bool Map(int group, const QPointF& pixel, double& x, double& y) const;
     QPointF Unmap(int group, double x, double y) const;
-    QRectF PlotArea() const { return m_plotArea; }
-    QSizeF ChartSize() const { return m_chartSize; }
+    QRectF PlotArea() const { return m_layout.plotArea; }
+    QSizeF ChartSize() const { return m_layout.chartSize; }
+    const QVXChartLayout& LastLayout() const { return m_layout; }
+
+    // A band filled between two sets of a group (upper edge forward, lower
+    // edge back), under the grid and the lines. Holes are left out of the
+    // edges; the band shows only while both sets are shown.
+    void AddFillBetween(int group, int upperSet, int lowerSet, QVXColorRef colour,
+                        int fillPattern = QVXChartFill::Solid);
+    void ClearFillBetween() { m_fills.clear(); }
+    // Horizontal data units per vertical data unit of the same length (0.5
+    // for 1 L of volume across per 2 L/s of flow up); 0 lets the plot fill
+    // its space. Also QVX_CHART_DataAspect.
+    void SetDataAspect(double horizontalPerVertical) { m_dataAspect = std::max(0.0, horizontalPerVertical); }
 
 private:
     struct Group
@@ -135,13 +156,25 @@ private:
     const Group& GroupOf(int group) const { return m_groups[group == 2 ? 1 : 0]; }
     void RequestRepaint();
     void SetAxisEnd(AxisId axis, bool maximum, const QVariant& value);
+    struct FillBetween
+    {
+        int group;
+        int upperSet;
+        int lowerSet;
+        QVXColorRef colour;
+        int fillPattern;
+    };
+
     QSizeF SizeFor(const QPainter& painter, const QRectF& target) const;
     void Layout(const QSizeF& size);
+    double CrossingPixel(const QVXChartAxis& other, bool horizontal) const;
+    void DrawFills(QPainter& painter);
+    void DrawGrid(QPainter& painter);
     void DrawAxes(QPainter& painter);
     void DrawGroup(QPainter& painter, int group);
     void DrawLineSet(QPainter& painter, int group, int set, int fromPoint);
     void DrawBars(QPainter& painter, int group, bool stacked);
-    void DrawAreas(QPainter& painter, int group);
+    void DrawAreas(QPainter& painter, int group, bool fillPass);
     void DrawMarkers(QPainter& painter);
     void DrawTextAreas(QPainter& painter);
     void DrawLegend(QPainter& painter);
@@ -179,6 +212,14 @@ private:
     double m_bar3dRotation = 0.0;
     std::map<int, QVXChartTextArea> m_textAreas;
     int m_nextTextArea = 1;
+    bool m_frameShown = false;
+    double m_dataMargin = 4.0;
+    double m_dataAspect = 0.0;
+    double m_axisRoomRight = 0.0;
+    std::vector<FillBetween> m_fills;
+    // The layout being drawn, then the last one drawn.
     QSizeF m_chartSize;
+    QRectF m_frame;
     QRectF m_plotArea;
+    QVXChartLayout m_layout;
 };

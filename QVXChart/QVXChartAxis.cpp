@@ -49,7 +49,7 @@ void QVXChartAxis::ComputeRange(double dataMin, double dataMax)
         if (m_max <= m_min)
             m_max = m_min * 10.0;
         m_step = 10.0;
-        m_decimals = DecimalsForStep(m_min);
+        m_decimals = std::max(DecimalsForStep(m_min), std::min(precision, MAXIMUM_DECIMALS));
         return;
     }
 
@@ -76,7 +76,7 @@ void QVXChartAxis::ComputeRange(double dataMin, double dataMax)
     if (m_max <= m_min)
         m_max = m_min + step;
     m_step = labelSpacing > 0.0 ? labelSpacing : NiceStep((m_max - m_min) / MAXIMUM_INTERVALS);
-    m_decimals = DecimalsForStep(m_step);
+    m_decimals = std::max(DecimalsForStep(m_step), std::min(precision, MAXIMUM_DECIMALS));
 }
 
 std::vector<double> QVXChartAxis::LabelValues() const
@@ -106,6 +106,22 @@ std::vector<double> QVXChartAxis::LabelValues() const
             break;
         values.push_back(std::fabs(value) < m_step * 1e-9 ? 0.0 : value);
     }
+    if (annotationMethod != Values)
+        return values;
+    // The range ends are labelled even off the step.
+    const double giveWay = 0.4 * m_step;
+    if (values.empty() || values.front() - m_min > m_step * 1e-6)
+    {
+        if (!values.empty() && values.front() - m_min < giveWay)
+            values.erase(values.begin());
+        values.insert(values.begin(), m_min);
+    }
+    if (m_max - values.back() > m_step * 1e-6)
+    {
+        if (values.size() > 1 && m_max - values.back() < giveWay)
+            values.pop_back();
+        values.push_back(m_max);
+    }
     return values;
 }
 
@@ -123,7 +139,55 @@ QString QVXChartAxis::LabelText(double value) const
         int index = int(std::lround(value));
         return index >= 0 && index < int(pointLabels.size()) ? pointLabels[size_t(index)] : QString();
     }
-    return QString::number(value, 'f', m_decimals);
+    if (logarithmic)
+        return QString::number(value, 'f', std::max(m_decimals, DecimalsForStep(value)));
+    // A range end off the step may need more decimals than the step.
+    int decimals = m_decimals;
+    double scaled = value * std::pow(10.0, decimals);
+    while (decimals < 3 && std::fabs(scaled - std::round(scaled)) > 1e-6 * std::max(1.0, std::fabs(scaled)))
+    {
+        ++decimals;
+        scaled *= 10.0;
+    }
+    return QString::number(value, 'f', decimals);
+}
+
+std::vector<double> QVXChartAxis::MinorTickValues() const
+{
+    std::vector<double> values;
+    double low = std::min(m_min, m_max);
+    double high = std::max(m_min, m_max);
+    if (logarithmic)
+    {
+        if (!(low > 0.0))
+            return values;
+        for (double decade = std::pow(10.0, std::floor(std::log10(low) + 1e-9));
+             decade <= high && values.size() < 1000; decade *= 10.0)
+            for (int factor = 2; factor <= 9; ++factor)
+            {
+                double value = decade * factor;
+                if (value > low * (1 + 1e-9) && value < high * (1 - 1e-9))
+                    values.push_back(value);
+            }
+        return values;
+    }
+    if (!(m_step > 0.0) || annotationMethod != Values)
+        return values;
+    double mantissa = m_step / std::pow(10.0, std::floor(std::log10(m_step) + 1e-9));
+    int divisions = std::fabs(mantissa - 2.0) < 1e-6 ? 4 : 5;
+    double minor = m_step / divisions;
+    double first = std::ceil(low / minor - 1e-9) * minor;
+    for (int index = 0; values.size() < 1000; ++index)
+    {
+        double value = first + index * minor;
+        if (value > high + minor * 1e-9)
+            break;
+        // Not where a label stands.
+        double fromLabel = std::remainder(value, m_step);
+        if (std::fabs(fromLabel) > minor * 1e-6)
+            values.push_back(value);
+    }
+    return values;
 }
 
 double QVXChartAxis::ToFraction(double value) const

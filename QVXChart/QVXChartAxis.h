@@ -18,8 +18,14 @@
 // decades and ignores values at or below zero (no values: 1 .. 10).
 //
 // Labels: every step (or the caller's label spacing) from the first multiple
-// at or above the minimum, with as many decimals as the step needs; a
-// logarithmic axis labels each decade.
+// at or above the minimum, with as many decimals as the step needs (or the
+// caller's precision, whichever is more); a logarithmic axis labels each
+// decade. A range end that is no multiple of the step is labelled too, so a
+// reader sees where the axis stops; a regular label closer to it than 0.4
+// step gives way.
+//
+// Minor ticks: 5 between labels a step of 1 or 5 apart (times a power of
+// ten), 4 for a step of 2; on a logarithmic axis 2..9 times each decade.
 class QVXChartAxis
 {
 public:
@@ -52,8 +58,10 @@ public:
     std::vector<QString> pointLabels;
     QString title;
     int titleRotation = 0; // 0 none, 2 90 degrees counter-clockwise, 3 clockwise
-    double origin = 0.0;
+    double origin = 0.0;   // where the other axis crosses this one
     bool originIsManual = false;
+    int minorTicks = -1; // -1 automatic (on a logarithmic axis only), 0 none, 1 shown
+    int precision = -1;  // -1 automatic, else at least this many decimals in the labels
 
     // Fixes the shown range from the data range (dataMin > dataMax: no data).
     void ComputeRange(double dataMin, double dataMax);
@@ -67,6 +75,9 @@ public:
     // Places and texts of the labels for the current range.
     std::vector<double> LabelValues() const;
     QString LabelText(double value) const;
+    // Places of the minor ticks between (and beyond) the labels, inside the range.
+    std::vector<double> MinorTickValues() const;
+    bool MinorTicksShown() const { return minorTicks < 0 ? logarithmic : minorTicks != 0; }
 
     // Fraction 0..1 along the axis (0 at the minimum, reversed when set).
     double ToFraction(double value) const;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The chart properties the graph controls set and read by number, and the
-// operation of the chart layer each one drives. A number not listed here is
-// kept and read back unchanged but changes nothing in the picture.
+// operation of the chart layer each one drives. Every number is kept and
+// read back unchanged; a number not listed here, or listed as "no effect",
+// changes nothing in the picture.
 //
 // Values: numbers as int or double, texts as QString, text lists as
 // QStringList, data objects as QVXChartDataPtr, style lists as
@@ -36,8 +37,10 @@ enum QVXChartProperty : int
     QVX_CHART_XLabelSpacing = 1798, // 0: automatic
     QVX_CHART_YLabelSpacing = 1799,
     QVX_CHART_Y2LabelSpacing = 1800,
-    QVX_CHART_XOrigin = 1804, // where the Y axis crosses the X axis
-    QVX_CHART_YOrigin = 1805, // where the X axis crosses the Y axis
+    QVX_CHART_YAxisMaxHint = 1796, // no effect: controls pass the Y maximum they also set as YMax
+    QVX_CHART_XOrigin = 1804,      // X value where the Y axis is drawn across (unset: left edge)
+    QVX_CHART_YOrigin = 1805,      // Y value where the X axis is drawn across, e.g. 0 puts the
+                                   // volume axis at zero flow (unset: bottom edge)
     QVX_CHART_XMarker = 1807,
     QVX_CHART_YMarker = 1808,
     QVX_CHART_XGridSpacing = 1809, // 0: no grid lines
@@ -51,6 +54,11 @@ enum QVXChartProperty : int
     QVX_CHART_Font = 2048,       // "face,points" for axes and labels
     QVX_CHART_HeaderFont = 2049, // "face,points" for the header
     QVX_CHART_FooterFont = 2050,
+    QVX_CHART_LegendFont = 2051, // no effect: the legend uses QVX_CHART_Font
+    QVX_CHART_XPrecision =
+        2304, // at least this many decimals in the X labels (more when the step needs them)
+    QVX_CHART_YPrecision = 2305,
+    QVX_CHART_Y2Precision = 2306,
     QVX_CHART_ChartAreaX = 2816,
     QVX_CHART_ChartAreaY = 2817,
     QVX_CHART_MarginBottom = 2824, // plot margins in pixels; -1 or unset: automatic
@@ -62,15 +70,34 @@ enum QVXChartProperty : int
     QVX_CHART_Y2Title = 3074,
     QVX_CHART_HeaderStrings = 3332, // QStringList, one entry per line
     QVX_CHART_FooterStrings = 3333,
+    QVX_CHART_XMinorTicks = 3586, // 1 minor ticks between the X labels, 0 none (unset: on log axes only)
+    QVX_CHART_YMinorTicks = 3587,
+    QVX_CHART_Y2MinorTicks = 3588,
     QVX_CHART_XGridShow = 3614, // grid lines at the X labels when no spacing is set
     QVX_CHART_YGridShow = 3615,
+    QVX_CHART_XAxisShow = 3619,    // 0 hides the X axis line, ticks and labels (its title stays)
+    QVX_CHART_YAxisShow = 3620,    // 0 hides the Y axis
+    QVX_CHART_Y2AxisShow = 3621,   // 0 hides the right Y axis even when QVX_CHART_Y2Show is 1
+    QVX_CHART_FrameShow = 3622,    // 1 draws a frame round the plot (axes crossing inside keep it)
     QVX_CHART_XValueLabels = 3840, // {value, text} pairs shown with annotation method 2
     QVX_CHART_XAnnotation = 17152, // 0 values, 2 value labels, 3 point labels
     QVX_CHART_YAnnotation = 17153,
-    QVX_CHART_YTitleRotation = 20225, // 0 none, 2 counter-clockwise, 3 clockwise
+    QVX_CHART_LegendOrientation = 16640,   // no effect: the legend is one column
+    QVX_CHART_LegendAnchor = 16896,        // no effect: the legend stands right of the plot, at its top
+    QVX_CHART_LegendBorder = 17667,        // no effect: the legend always has a thin frame
+    QVX_CHART_AnnotationPlacement = 17668, // no effect: labels sit beside their axes
+    QVX_CHART_Y2Data = 17920,              // no effect: the second data always uses the right Y axis
+    QVX_CHART_LegendPlacement = 19201,     // no effect: see QVX_CHART_LegendAnchor
+    QVX_CHART_CursorMode = 20992,          // no effect: cursors are the controls' marker lines
+    QVX_CHART_YTitleRotation = 20225,      // 0 none, 2 counter-clockwise, 3 clockwise
     QVX_CHART_Y2TitleRotation = 20226,
     QVX_CHART_Type = 20736, // QVXChart::ChartType of the first data
     QVX_CHART_Type2 = 20737,
+
+    // This layer's own settings (no control sets them by number).
+    QVX_CHART_DataAspect = 30001, // horizontal data units per vertical unit of equal length
+                                  // (0.5: 1 L across per 2 L/s up); 0 or unset: free
+    QVX_CHART_DataMargin = 30002, // chart pixels between the frame and the data ranges (default 4)
 };
 
 // Properties of a text area.
@@ -87,6 +114,8 @@ enum QVXChartTextProperty : int
     QVX_TEXT_AttachSet = 2315,     // with attach method 2: the set ...
     QVX_TEXT_AttachPoint = 2316,   // ... and the point the text sits at
     QVX_TEXT_Offset = 2317,        // pixels between the place and the text
+    QVX_TEXT_PictureWidth = 2830,  // no effect: a picture is drawn at its size, shrunk to the plot
+    QVX_TEXT_PictureHeight = 2831, // no effect, as QVX_TEXT_PictureWidth
     QVX_TEXT_Strings = 3334,       // QStringList, one entry per line
     QVX_TEXT_PictureFile = 4102,   // image file drawn when the picture is shown
     QVX_TEXT_Adjust = 16386,       // 0 left, 1 centre, 2 right (line alignment)

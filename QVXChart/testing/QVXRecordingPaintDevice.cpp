@@ -108,6 +108,7 @@ private:
         command.penWidth = m_pen.widthF();
         command.brush = m_brush.style() == Qt::NoBrush ? QColor() : m_brush.color();
         command.font = m_font;
+        command.scale = m_transform.m22();
         return command;
     }
 

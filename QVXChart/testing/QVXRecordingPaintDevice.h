@@ -36,6 +36,7 @@ struct QVXRecordedCommand
     QColor brush;
     qreal penWidth = 0;
     QFont font;
+    qreal scale = 1; // the painter's vertical scale: a text's device height is its pixel size times this
 };
 
 class QVXRecordingPaintDevice : public QPaintDevice
