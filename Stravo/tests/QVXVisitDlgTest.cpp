@@ -709,8 +709,9 @@ TEST_F(QVXVisitDlgTest, TheOpenPatientIsLockedRenewedAndReleasedAndAnotherWorkst
         otherContext.dataStore = &other;
         otherContext.lockCaller = "CART-2";
         Hub refused(otherContext);
+        refused.OnInitDialog();
+        ASSERT_TRUE(refused.IsLockRefused());
         EXPECT_EQ(refused.exec(), QDialog::Rejected);
-        EXPECT_TRUE(refused.IsLockRefused());
         EXPECT_FALSE(refused.PatientPanel()->isEnabled());
         EXPECT_FALSE(refused.Button(Hub::IDC_FVC)->isEnabled());
         EXPECT_FALSE(refused.StorePatientAndVisit());
