@@ -520,6 +520,8 @@ void QVXVisitListDlg::OnGridClick(int column, int row)
     const QVXVisit* visit = CurrentVisit();
     const int32_t visitId = visit == nullptr ? 0 : visit->GetKey().GetLongKey();
     SortByColumn(column);
+    // The header moves its indicator on any click; only a sort moves it.
+    ShowSortIndicator();
     m_findPanel->UpdateSearchColumn();
     if (m_panelSlidingUp)
         m_findPanel->FocusSearchText();
@@ -553,7 +555,6 @@ void QVXVisitListDlg::SortByColumn(int column)
     m_grid->Sheet().SetMaxRows(0);
     LoadVisitList();
     FillGrid();
-    ShowSortIndicator();
 }
 
 void QVXVisitListDlg::SelectRowByVisitID(int32_t visitId)

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QValidator>
@@ -425,6 +426,17 @@ TEST_F(QVXVisitListDlgTest, AColumnTheOperatorWidensKeepsItsWidthAndTheSortIsSho
         ClickHeading(*list, QVXVisitListDlg::ColumnLastName);
         ClickHeading(*list, QVXVisitListDlg::ColumnLastName);
         EXPECT_EQ(header->sectionSize(QVXVisitListDlg::ColumnLastName), widenedPixels);
+        EXPECT_EQ(header->sortIndicatorSection(), int(QVXVisitListDlg::ColumnLastName));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        // A click on a heading that does not sort leaves the indicator.
+        const QPoint firstName(header->sectionViewportPosition(QVXVisitListDlg::ColumnFirstName) + 5, 5);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        {
+            QMouseEvent click(type, firstName, header->viewport()->mapToGlobal(firstName), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(header->viewport(), &click);
+        }
         EXPECT_EQ(header->sortIndicatorSection(), int(QVXVisitListDlg::ColumnLastName));
         EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
         list->reject();
