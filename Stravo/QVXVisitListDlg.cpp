@@ -324,11 +324,15 @@ bool QVXVisitListDlg::ReadPage()
     // An empty page also answers failure; only a database error changes the
     // error text or leaves entries read before it.
     const std::string errorBefore = m_services.dataStore->GetLastError();
-    const DS_LOAD_RETURN result = m_services.dataStore->Load(list, countBefore, m_pageRows);
+    // Each page is as long as what is listed already, so that reading on to
+    // the end (a search for the last name) reads the list a few times over
+    // at most, not once per page.
+    const int pageRows = std::max(m_pageRows, countBefore);
+    const DS_LOAD_RETURN result = m_services.dataStore->Load(list, countBefore, pageRows);
     const int read = list->GetCount() - countBefore;
     if (result == DS_LOAD_SUCCESS)
     {
-        m_wholeListLoaded = read < m_pageRows;
+        m_wholeListLoaded = read < pageRows;
         return true;
     }
     m_wholeListLoaded = true;

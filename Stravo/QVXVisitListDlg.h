@@ -78,9 +78,9 @@ public:
     static constexpr int SortDescending = 2;
     // The find panel moves this many pixels per timer tick.
     static constexpr int SlideStepPixels = 10;
-    // Visits read at a time: the first page shows at once however many
-    // visits the database holds; the next is read when the operator scrolls
-    // near the end or a search or selection needs it.
+    // Visits read first: the first page shows at once however many visits
+    // the database holds; the next is read when the operator scrolls near
+    // the end or a search or selection needs it.
     static constexpr int DefaultPageRows = 500;
 
     explicit QVXVisitListDlg(QVXVisitListServices services, QWidget* parent = nullptr);
