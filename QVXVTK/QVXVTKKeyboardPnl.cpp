@@ -318,9 +318,25 @@ void QVXVTKKeyboardPnl::SendAlphChar(int windowsCharacter)
 
 void QVXVTKKeyboardPnl::SetInputFocus(QWidget* field, int type)
 {
+    if (m_target != nullptr)
+        m_target->removeEventFilter(this);
     m_target = field;
+    if (m_target != nullptr)
+        m_target->installEventFilter(this);
     m_fieldType = type;
     ChangeContext(type);
+}
+
+bool QVXVTKKeyboardPnl::eventFilter(QObject* watched, QEvent* event)
+{
+    // A hidden field (its page turned away, its dialog closed) must not go
+    // on receiving what the operator types for the field now shown.
+    if (watched == m_target.data() && event->type() == QEvent::Hide)
+    {
+        m_target->removeEventFilter(this);
+        m_target = nullptr;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QVXVTKKeyboardPnl::EnableEscape(bool enable)

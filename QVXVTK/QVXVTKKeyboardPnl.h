@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -10,7 +11,9 @@ class QVXVTKButton;
 
 // The on-screen keyboard of the touch screens. It types into the field the
 // host named last (SetInputFocus) by posting key events to it, so the field
-// treats them as presses on a physical keyboard. Its buttons never take the
+// treats them as presses on a physical keyboard. A field that is deleted or
+// hidden (its page or dialog hides) stops being the target: keys then go
+// nowhere until the host names the next field. Its buttons never take the
 // focus. Up to eight auxiliary keys (national characters and accents) come
 // from the site's keypad file "cfg/keypad.cfg".
 class QVXVTKKeyboardPnl : public QWidget
@@ -83,6 +86,8 @@ public:
     bool ReadKeypadFile(const std::string& path);
 
     QPushButton* Key(int id) const;
+    // The field the keys go to; null when there is none.
+    QWidget* Target() const { return m_target; }
     const AUX_KEY& AuxKey(int index) const { return m_auxKeys[size_t(index)]; }
     bool IsLowerCase() const { return m_lowerCase; }
     int PendingAccent() const { return m_pendingAccent; }
@@ -91,6 +96,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
     void OnCaps();
     void OnAlpha(int id);
@@ -107,7 +113,7 @@ private:
     QPushButton* AddKey(int id, const QString& caption);
     int CharacterOfVowel(const AUX_KEY& key, int vowelIndex) const;
 
-    QWidget* m_target = nullptr;
+    QPointer<QWidget> m_target;
     int m_fieldType = Text;
     bool m_lowerCase = true;
     int m_pendingAccent = -1;

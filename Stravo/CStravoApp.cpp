@@ -307,14 +307,19 @@ void CStravoApp::LoadWorkstation()
     {
         // In memory only: the record keeps the type it was stored with.
         m_workstation.GetHardware().SetHardwareID(uint8_t(m_settings.nHardwareType));
-        return;
     }
-    m_workstation.Clear();
-    m_workstation.SetName(computerName);
-    m_workstation.SetSiteKey(m_site.GetKey());
-    m_workstation.GetHardware().SetHardwareID(NewWorkstationHardwareId);
-    if (m_dataStore.Store(&m_workstation) == DS_STORE_SUCCESS)
-        m_workstation.GetHardware().SetHardwareID(uint8_t(m_settings.nHardwareType));
+    else
+    {
+        m_workstation.Clear();
+        m_workstation.SetName(computerName);
+        m_workstation.SetSiteKey(m_site.GetKey());
+        m_workstation.GetHardware().SetHardwareID(NewWorkstationHardwareId);
+        if (m_dataStore.Store(&m_workstation) == DS_STORE_SUCCESS)
+            m_workstation.GetHardware().SetHardwareID(uint8_t(m_settings.nHardwareType));
+    }
+    // Patients this workstation opens are locked in its name.
+    if (m_workstation.Exists())
+        m_dataStore.SetLockStation(m_workstation.GetKey());
 }
 
 void CStravoApp::AttachExternalDevices()

@@ -242,17 +242,15 @@ void QVXFindPanel::OnSearchTextChanged()
     }
 
     const QVXVTKSpreadModel& sheet = m_owner.Grid()->Sheet();
-    const int rows = sheet.GetMaxRows();
     // An empty list has no row to select, and row 0 would read as a click on
     // the headings, which sorts.
-    if (rows < 1)
+    if (sheet.GetMaxRows() < 1)
     {
         m_owner.SelectRowPatient();
         return;
     }
     const bool descending = m_owner.GetSortOrder() == QVXVisitListDlg::SortDescending;
-    int row = 1;
-    for (; row <= rows; ++row)
+    const auto reached = [&](int row)
     {
         const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(searchColumn, row);
         const std::string prefix = cell == nullptr
@@ -260,11 +258,18 @@ void QVXFindPanel::OnSearchTextChanged()
                                        : UpperCase(QString::fromStdString(cell->text)).substr(0, key.size());
         // Byte-wise, as the list itself sorts.
         const int order = prefix.compare(key);
-        if (descending ? order <= 0 : order >= 0)
-            break;
-    }
-    if (row > rows)
-        row = rows;
+        return descending ? order <= 0 : order >= 0;
+    };
+    // The list is read a page at a time: a key beyond the rows read so far
+    // reads on until it is reached or the list ends.
+    int row = 1;
+    bool found = false;
+    do
+    {
+        for (; row <= sheet.GetMaxRows() && !found; ++row)
+            found = reached(row);
+    } while (!found && m_owner.LoadNextPage());
+    row = found ? row - 1 : sheet.GetMaxRows();
     m_owner.SetActiveRow(row);
     m_owner.OnGridClick(QVXVisitListDlg::ColumnPatientID, row);
 }

@@ -5,14 +5,15 @@
 #include "QVXSite.h"
 #include "QVXUIHooks.h"
 #include "QVXVTKKeyboardPnl.h"
+#include "QVXWorkstation.h"
 
 #include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
-QVXSiteDlg::QVXSiteDlg(QVXDataStore& dataStore, QVXSite& site, QWidget* parent)
-    : QDialog(parent), m_dataStore(dataStore), m_site(site)
+QVXSiteDlg::QVXSiteDlg(QVXDataStore& dataStore, QVXSite& site, QVXWorkstation* workstation, QWidget* parent)
+    : QDialog(parent), m_dataStore(dataStore), m_site(site), m_workstation(workstation)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
@@ -100,6 +101,31 @@ void QVXSiteDlg::OnBack()
         // The data store catches the database's errors and reports failure.
         if (m_dataStore.Store(&m_site) != DS_STORE_SUCCESS)
             QVXMessageBox("Can't store site!", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        else
+            LinkWorkstation();
     }
     reject();
+}
+
+void QVXSiteDlg::LinkWorkstation()
+{
+    if (m_workstation == nullptr || !m_workstation->Exists() ||
+        m_workstation->GetSiteKey() == m_site.GetKey())
+        return;
+    // Only the link changes: the stored record keeps its own fields (the
+    // object in memory carries the settings' hardware type).
+    QVXWorkstation stored;
+    stored.SetKey(m_workstation->GetKey());
+    if (m_dataStore.Load(&stored, 0) != DS_LOAD_SUCCESS)
+    {
+        QVXMessageBox("Can't store workstation!", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return;
+    }
+    stored.SetSiteKey(m_site.GetKey());
+    if (m_dataStore.Store(&stored) != DS_STORE_SUCCESS)
+    {
+        QVXMessageBox("Can't store workstation!", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return;
+    }
+    m_workstation->SetSiteKey(m_site.GetKey());
 }

@@ -492,29 +492,45 @@ void QVXStravoRegistry::Close()
     }
 }
 
+namespace
+{
+// Every section of the screen settings but the calibration log, with its
+// load and its store, in the order they are read and written.
+struct SectionIo
+{
+    void (QVXStravoRegistry::*load)();
+    void (QVXStravoRegistry::*store)();
+};
+
+constexpr SectionIo SECTIONS[] = {
+    {&QVXStravoRegistry::LoadGeneralSettings, &QVXStravoRegistry::StoreGeneralSettings},
+    {&QVXStravoRegistry::LoadVisitListDlgSettings, &QVXStravoRegistry::StoreVisitListDlgSettings},
+    {&QVXStravoRegistry::LoadRunPredictedsDlgSettings, &QVXStravoRegistry::StoreRunPredictedsDlgSettings},
+    {&QVXStravoRegistry::LoadRunGXPredictedsDlgSettings, &QVXStravoRegistry::StoreRunGXPredictedsDlgSettings},
+    {&QVXStravoRegistry::LoadPredictedsSettings, &QVXStravoRegistry::StorePredictedsSettings},
+    {&QVXStravoRegistry::LoadFVCDlgSettings, &QVXStravoRegistry::StoreFVCDlgSettings},
+    {&QVXStravoRegistry::LoadSVCDlgSettings, &QVXStravoRegistry::StoreSVCDlgSettings},
+    {&QVXStravoRegistry::LoadGXDlgSettings, &QVXStravoRegistry::StoreGXDlgSettings},
+    {&QVXStravoRegistry::LoadStrapTGVDlgSettings, &QVXStravoRegistry::StoreStrapTGVDlgSettings},
+    {&QVXStravoRegistry::LoadStrapRawDlgSettings, &QVXStravoRegistry::StoreStrapRawDlgSettings},
+    {&QVXStravoRegistry::LoadMVVDlgSettings, &QVXStravoRegistry::StoreMVVDlgSettings},
+    {&QVXStravoRegistry::LoadReportsDlgSettings, &QVXStravoRegistry::StoreReportsDlgSettings},
+    {&QVXStravoRegistry::LoadProtocolsDlgSettings, &QVXStravoRegistry::StoreProtocolsDlgSettings},
+    {&QVXStravoRegistry::LoadProtocolDlgSettings, &QVXStravoRegistry::StoreProtocolDlgSettings},
+    {&QVXStravoRegistry::LoadExProtocolDlgSettings, &QVXStravoRegistry::StoreExProtocolDlgSettings},
+    {&QVXStravoRegistry::LoadSelectPFPredAuthorSettings, &QVXStravoRegistry::StoreSelectPFPredAuthorSettings},
+    {&QVXStravoRegistry::LoadSelectGXPredAuthorSettings, &QVXStravoRegistry::StoreSelectGXPredAuthorSettings},
+};
+} // namespace
+
 void QVXStravoRegistry::Load()
 {
     // One write of the settings file for every default written back.
     QVXSettingsHive::Batch batch(*QVXMachineSettings());
     Open();
     QVXRegistry::Load();
-    LoadGeneralSettings();
-    LoadVisitListDlgSettings();
-    LoadRunPredictedsDlgSettings();
-    LoadRunGXPredictedsDlgSettings();
-    LoadPredictedsSettings();
-    LoadFVCDlgSettings();
-    LoadSVCDlgSettings();
-    LoadGXDlgSettings();
-    LoadStrapTGVDlgSettings();
-    LoadStrapRawDlgSettings();
-    LoadMVVDlgSettings();
-    LoadReportsDlgSettings();
-    LoadProtocolsDlgSettings();
-    LoadProtocolDlgSettings();
-    LoadExProtocolDlgSettings();
-    LoadSelectPFPredAuthorSettings();
-    LoadSelectGXPredAuthorSettings();
+    for (const SectionIo& section : SECTIONS)
+        (this->*section.load)();
     LoadCalLogSettings(m_calLogKey, CalLog);
     Close();
 }
@@ -523,31 +539,15 @@ int QVXStravoRegistry::Store()
 {
     QVXSettingsHive::Batch batch(*QVXMachineSettings());
     Open();
-    if (QVXRegistry::Store() == 0)
+    const int stored = QVXRegistry::Store();
+    if (stored != 0)
     {
-        Close();
-        return 0;
+        for (const SectionIo& section : SECTIONS)
+            (this->*section.store)();
+        StoreCalLogSettings(m_calLogKey, CalLog);
     }
-    StoreGeneralSettings();
-    StoreVisitListDlgSettings();
-    StoreRunPredictedsDlgSettings();
-    StoreRunGXPredictedsDlgSettings();
-    StorePredictedsSettings();
-    StoreFVCDlgSettings();
-    StoreSVCDlgSettings();
-    StoreStrapTGVDlgSettings();
-    StoreStrapRawDlgSettings();
-    StoreMVVDlgSettings();
-    StoreGXDlgSettings();
-    StoreReportsDlgSettings();
-    StoreProtocolsDlgSettings();
-    StoreProtocolDlgSettings();
-    StoreExProtocolDlgSettings();
-    StoreSelectPFPredAuthorSettings();
-    StoreSelectGXPredAuthorSettings();
-    StoreCalLogSettings(m_calLogKey, CalLog);
     Close();
-    return 1;
+    return stored == 0 ? 0 : 1;
 }
 
 void QVXStravoRegistry::LoadGeneralSettings()

@@ -260,7 +260,7 @@ void QVXToolsDlg::OnUnits()
 
 void QVXToolsDlg::OnSite()
 {
-    QVXSiteDlg site(m_app.GetDataStore(), m_app.GetSite());
+    QVXSiteDlg site(m_app.GetDataStore(), m_app.GetSite(), &m_app.GetWorkstation());
     site.exec();
 }
 

@@ -3,6 +3,8 @@
 #include "CStravoApp.h"
 #include "QVXAssert.h"
 #include "QVXDataStore.h"
+#include "QVXDataStoreRegistry.h"
+#include "QVXFormat.h"
 #include "QVXPatient.h"
 #include "QVXShellLayout.h"
 #include "QVXStatusDlg.h"
@@ -14,9 +16,12 @@
 #include "QVXVisitInfoBPnl.h"
 #include "QVXWaitCursor.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <vector>
 
@@ -50,6 +55,21 @@ const ButtonTemplate BUTTONS[] = {
     {QVXVisitDlg::IDC_DIRECT_CONNECT, "Direct Connect", {149, 135, 30, 25}},
     {QVXVisitDlg::IDC_NICO, "NICO", {185, 135, 30, 25}},
 };
+
+// A lock timeout this short would let another workstation take the patient
+// between two renewals; it counts as the default.
+constexpr int MINIMUM_LOCK_TIMEOUT_SECONDS = 30;
+constexpr int DEFAULT_LOCK_TIMEOUT_SECONDS = 600;
+// Renewals per timeout: one renewal may fail or come late without losing
+// the lock.
+constexpr int LOCK_RENEWALS_PER_TIMEOUT = 3;
+
+int LockRenewalMilliseconds(int timeoutSeconds)
+{
+    if (timeoutSeconds < MINIMUM_LOCK_TIMEOUT_SECONDS)
+        timeoutSeconds = DEFAULT_LOCK_TIMEOUT_SECONDS;
+    return timeoutSeconds * 1000 / LOCK_RENEWALS_PER_TIMEOUT;
+}
 
 // What the operator is told about a screen that this version lacks.
 const char* const UNAVAILABLE[QVXVisitDlg::ScreenCount] = {
@@ -86,6 +106,12 @@ QVXVisitHubContext QVXVisitDlg::ApplicationContext()
     { application->GetHardware().SetEnvironment(temperature, pressure, humidity); };
     context.reportException = [application](const std::string& message, const std::string& cause)
     { application->ReportException(cause, message); };
+    // Without a stored workstation there is no holder to name.
+    context.usePatientLocks = application->GetWorkstation().Exists();
+    context.lockCaller = application->GetWorkstation().GetName();
+    QVXDataStoreRegistry dataStoreSettings;
+    dataStoreSettings.Load();
+    context.lockTimeoutSeconds = dataStoreSettings.nPatientLockTimeout;
     return context;
 }
 
@@ -97,7 +123,10 @@ QVXVisitDlg::QVXVisitDlg(const QVXVisitHubContext& context, QWidget* parent)
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 
-QVXVisitDlg::~QVXVisitDlg() = default;
+QVXVisitDlg::~QVXVisitDlg()
+{
+    ReleasePatientLock();
+}
 
 void QVXVisitDlg::SetScreen(Screen screen, ScreenRunner runner)
 {
@@ -168,6 +197,21 @@ void QVXVisitDlg::OnInitDialog()
     m_patientPage->show();
     m_conditionsPage->hide();
     m_currentPage = PatientPage;
+    // After loading, so that only what the operator changes counts.
+    TrackEntries(m_patientPage);
+    TrackEntries(m_conditionsPage);
+
+    m_lockTimer = new QTimer(this);
+    m_lockTimer->setInterval(LockRenewalMilliseconds(m_context.lockTimeoutSeconds));
+    connect(m_lockTimer, &QTimer::timeout, this, &QVXVisitDlg::OnRenewLock);
+    if (!TakePatientLock())
+    {
+        m_lockRefused = true;
+        for (QWidget* page : {static_cast<QWidget*>(m_patientPage), static_cast<QWidget*>(m_conditionsPage)})
+            page->setEnabled(false);
+        for (QPushButton* button : m_buttons)
+            button->setEnabled(button == Button(IDC_BACK));
+    }
 
     move(0, 0);
     raise();
@@ -176,7 +220,81 @@ void QVXVisitDlg::OnInitDialog()
 int QVXVisitDlg::exec()
 {
     OnInitDialog();
+    if (m_lockRefused)
+        return QDialog::Rejected;
     return QDialog::exec();
+}
+
+void QVXVisitDlg::TrackEntries(QWidget* page)
+{
+    const auto entered = [this] { m_unstoredEntries = true; };
+    for (QLineEdit* edit : page->findChildren<QLineEdit*>())
+        if (!edit->isReadOnly())
+            connect(edit, &QLineEdit::textChanged, this, entered);
+    for (QComboBox* list : page->findChildren<QComboBox*>())
+        connect(list, &QComboBox::currentIndexChanged, this, entered);
+}
+
+bool QVXVisitDlg::MayDiscardUnstoredEntries()
+{
+    if (!m_unstoredEntries)
+        return true;
+    return QVXMessageBox("The entries on this screen are not stored.\n\nDo you want to discard them?",
+                         QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES;
+}
+
+bool QVXVisitDlg::TakePatientLock()
+{
+    QVXPatient* patient = m_context.patient;
+    QVXDataStore* dataStore = m_context.dataStore;
+    // A patient not stored yet has no key for others to open; the first
+    // store takes the lock.
+    if (!m_context.usePatientLocks || m_holdsLock || patient == nullptr || dataStore == nullptr ||
+        !patient->Exists())
+        return true;
+    if (dataStore->Lock(patient, m_context.lockCaller) == DS_LOCK_SUCCESS)
+    {
+        m_holdsLock = true;
+        m_lockTimer->start();
+        return true;
+    }
+    std::string holder;
+    dataStore->IsPatientLocked(patient->GetKey().GetKey(), holder);
+    QVXMessageBox(QVXFormat("This patient is open on another workstation (%s).\n\nIt cannot be opened here "
+                            "until that workstation closes it.",
+                            holder.empty() ? "unknown" : holder.c_str()),
+                  QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    return false;
+}
+
+void QVXVisitDlg::OnRenewLock()
+{
+    if (!m_holdsLock || m_context.dataStore->RenewLock(m_context.patient))
+        return;
+    // Another workstation took the patient over (or the database did not
+    // answer): it is taken again when it is free, otherwise nothing more
+    // is stored from here.
+    m_holdsLock = false;
+    m_lockTimer->stop();
+    if (TakePatientLock())
+        return;
+    m_lockRefused = true;
+}
+
+void QVXVisitDlg::ReleasePatientLock()
+{
+    if (m_lockTimer != nullptr)
+        m_lockTimer->stop();
+    if (!m_holdsLock)
+        return;
+    m_holdsLock = false;
+    m_context.dataStore->Unlock(m_context.patient);
+}
+
+void QVXVisitDlg::done(int result)
+{
+    ReleasePatientLock();
+    QDialog::done(result);
 }
 
 void QVXVisitDlg::LayOutTestButtons()
@@ -234,6 +352,12 @@ void QVXVisitDlg::NextPage()
     m_currentPage = (m_currentPage + 1) % 2;
     m_patientPage->setVisible(m_currentPage == PatientPage);
     m_conditionsPage->setVisible(m_currentPage == ConditionsPage);
+    // The keys go to the first field of the page now shown, never on into
+    // a field of the page turned away.
+    QWidget* first = m_currentPage == PatientPage ? static_cast<QWidget*>(m_patientPage->LastNameEdit())
+                                                  : static_cast<QWidget*>(m_conditionsPage->PhysicianEdit());
+    first->setFocus();
+    m_keyboard->SetInputFocus(first, QVXVTKKeyboardPnl::Text);
 }
 
 bool QVXVisitDlg::SaveVisit()
@@ -271,6 +395,12 @@ bool QVXVisitDlg::StorePatientAndVisit()
     QVXVisit* visit = m_context.visit;
     if (m_context.dataStore == nullptr)
         return false;
+    if (m_lockRefused)
+    {
+        QVXMessageBox("This patient is open on another workstation; nothing can be stored here.", QVX_MB_OK,
+                      QVX_MB_ICONEXCLAMATION);
+        return false;
+    }
     // A failed store leaves patient and visit as they were, so the
     // operator's data waits in memory for the next try.
     if (patient != nullptr && patient->IsModified() &&
@@ -288,6 +418,10 @@ bool QVXVisitDlg::StorePatientAndVisit()
             return false;
         }
     }
+    m_unstoredEntries = false;
+    // A new patient is stored now: from here on it is this workstation's.
+    if (!TakePatientLock())
+        m_lockRefused = true;
     return true;
 }
 
@@ -319,6 +453,8 @@ void QVXVisitDlg::RunGXTest(Screen screen)
 
 void QVXVisitDlg::OnBack()
 {
+    if (!m_lockRefused && !MayDiscardUnstoredEntries())
+        return;
     accept();
 }
 
@@ -397,6 +533,8 @@ void QVXVisitDlg::OnReports()
 
 void QVXVisitDlg::OnEscape()
 {
+    if (!m_lockRefused && !MayDiscardUnstoredEntries())
+        return;
     if (m_context.patient != nullptr)
         m_context.patient->Clear();
     if (m_context.visit != nullptr)

@@ -6,9 +6,11 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QGroupBox;
 class QPushButton;
+class QTimer;
 class QVXVTKKeyboardPnl;
 class QVXVisitInfoAPnl;
 class QVXVisitInfoBPnl;
@@ -75,10 +77,23 @@ public:
     static QVXVisitHubContext ApplicationContext();
     ~QVXVisitDlg() override;
 
-    // Builds the screen and its pages from the current patient and visit.
+    // Builds the screen and its pages from the current patient and visit,
+    // and takes the stored patient's lock. When another workstation holds
+    // it, says so and the screen opens nothing (exec rejects at once).
     void OnInitDialog();
     // Accepted after Back (or Enter), rejected after Escape.
     int exec() override;
+
+    // The patient's lock is this screen's; renewed while it is open and
+    // released when it closes.
+    bool HoldsPatientLock() const { return m_holdsLock; }
+    // Another workstation holds the patient: nothing here may be stored.
+    bool IsLockRefused() const { return m_lockRefused; }
+    // One renewal of the patient's lock, as its timer runs it.
+    void OnRenewLock();
+    QTimer* LockRenewalTimer() const { return m_lockTimer; }
+    // The operator typed something that is not stored yet.
+    bool HasUnstoredEntries() const { return m_unstoredEntries; }
 
     // Installs the screen that a button runs; a screen not installed is
     // reported as not available.
@@ -110,7 +125,8 @@ public:
     void OnCanopy();
     void OnDirectConnect();
     void OnNICO();
-    // Escape: the edits in memory are discarded and the screen closes.
+    // Escape: the edits in memory are discarded and the screen closes;
+    // entries not yet stored are discarded only after the operator agrees.
     void OnEscape();
 
     QPushButton* Button(ButtonId id) const;
@@ -120,8 +136,16 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    void done(int result) override;
 
 private:
+    // False when the operator keeps the entries that are not stored.
+    bool MayDiscardUnstoredEntries();
+    void TrackEntries(QWidget* page);
+    // Takes the stored patient's lock; false when another workstation holds
+    // it (after saying so).
+    bool TakePatientLock();
+    void ReleasePatientLock();
     void LayOutTestButtons();
     // Saves, then runs the screen; false when nothing ran.
     bool RunScreen(Screen screen);
@@ -137,4 +161,8 @@ private:
     QVXVisitInfoBPnl* m_conditionsPage = nullptr;
     int m_currentPage = PatientPage;
     bool m_initialized = false;
+    bool m_unstoredEntries = false;
+    bool m_holdsLock = false;
+    bool m_lockRefused = false;
+    QTimer* m_lockTimer = nullptr;
 };

@@ -225,14 +225,8 @@ bool QVXVisitInfoBPnl::SaveFields()
         TakeSelectedProtocol();
     }
 
-    // The ambient values go back at the precision shown.
-    QVXPressure pressure;
-    pressure.Set(float(QVXPageNumber(m_pressure->text())), m_pressureUnitCode);
-    pressure.ConvertTo(QVXPressure::MmHg);
-    visit->SetBarPress(pressure.value);
-    visit->SetTemperature(
-        float(TemperatureVariable().FromDisplayUnits(QVXPageNumber(m_temperature->text()))));
-    visit->SetHumidity(float(QVXPageNumber(m_humidity->text())));
+    // The ambient values are shown rounded and read-only: the visit keeps
+    // the values it was given.
     return true;
 }
 

@@ -24,7 +24,8 @@ public:
 
     // Builds the page (hidden) on the keyboard it types with, and loads it.
     bool Create(const QVXVisitHubContext& context, QVXVTKKeyboardPnl* keyboard);
-    // Copies the fields into a modified visit; nothing here can fail.
+    // Copies the editable fields into a modified visit; nothing here can
+    // fail.
     bool SaveFields();
     // The protocol can be chosen only while no pulmonary-function test of
     // the visit holds data; the screen asks again after each such test.

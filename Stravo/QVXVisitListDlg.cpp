@@ -27,15 +27,19 @@
 #include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QPixmap>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimerEvent>
 #include <QToolButton>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
 constexpr unsigned int SlideTimerId = 1;
+// Scroll steps before the end of the rows read at which the next page is read.
+constexpr int ScrollAheadSteps = 20;
 constexpr int SlideIntervalMs = 1;
 // The visit log's entry type for a protocol stage.
 constexpr int VisitLogStageEntry = 1;
@@ -63,6 +67,24 @@ std::string DateTimeText(const QVXOleDateTime& time)
     if (valid)
         value.GetDateTimeString(text, false);
     return text;
+}
+
+// Readings outside these limits come from a sensor that is missing or
+// broken, not from a room anyone tests in.
+namespace AmbientLimits
+{
+constexpr double MinTemperatureCelsius = 5.0;
+constexpr double MaxTemperatureCelsius = 45.0;
+constexpr double MinPressureMmHg = 350.0;
+constexpr double MaxPressureMmHg = 1100.0;
+// Exactly 0 % is a dead sensor; anything above it can be a dry room.
+constexpr double MinHumidityPercent = 0.5;
+constexpr double MaxHumidityPercent = 100.0;
+} // namespace AmbientLimits
+
+bool PlausibleReading(double value, double minimum, double maximum)
+{
+    return std::isfinite(value) && value >= minimum && value <= maximum;
 }
 
 // Which list criterion each sortable column loads by.
@@ -211,9 +233,20 @@ void QVXVisitListDlg::OnInitDialog()
             [this](int column) { OnGridClick(column, 0); });
     connect(m_grid, &QVXVTKSpreadSheet::Click, this, &QVXVisitListDlg::OnGridClick);
     connect(m_grid, &QVXVTKSpreadSheet::DblClick, this, &QVXVisitListDlg::OnGridDblClick);
+    connect(m_grid->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int column, int, int newWidth) { OnColumnResized(column, newWidth); });
+    // Near the end of what is read, or while the rows read do not fill the
+    // grid, the next page follows; queued, so that the view has finished its
+    // own layout before the rows change under it.
+    QScrollBar* scrollBar = m_grid->verticalScrollBar();
+    connect(scrollBar, &QScrollBar::valueChanged, this, &QVXVisitListDlg::ReadOnNearTheEnd,
+            Qt::QueuedConnection);
+    connect(scrollBar, &QScrollBar::rangeChanged, this, &QVXVisitListDlg::ReadOnNearTheEnd,
+            Qt::QueuedConnection);
     SetupGrid();
     LoadVisitList();
     FillGrid();
+    ShowSortIndicator();
 
     m_dialogHeight = height();
     m_halfHeight = m_dialogHeight / 2;
@@ -270,6 +303,7 @@ void QVXVisitListDlg::SetupGrid()
 void QVXVisitListDlg::LoadVisitList()
 {
     QVXPatientVisitCollection* list = m_services.patientVisits;
+    m_wholeListLoaded = true;
     if (list == nullptr || m_services.dataStore == nullptr)
         return;
     QVXWaitCursor waiting;
@@ -278,28 +312,68 @@ void QVXVisitListDlg::LoadVisitList()
     list->Clear();
     list->GetSort().SetCriteria(SortCriterion(m_sortColumn));
     list->GetSort().SetDescending(m_sortOrder == SortDescending);
-    // An empty list also answers failure; only a database error changes the
+    m_wholeListLoaded = false;
+    if (!ReadPage())
+        status.hide();
+}
+
+bool QVXVisitListDlg::ReadPage()
+{
+    QVXPatientVisitCollection* list = m_services.patientVisits;
+    const int countBefore = list->GetCount();
+    // An empty page also answers failure; only a database error changes the
     // error text or leaves entries read before it.
     const std::string errorBefore = m_services.dataStore->GetLastError();
-    if (m_services.dataStore->Load(list) == DS_LOAD_SUCCESS)
-        return;
+    // Each page is as long as what is listed already, so that reading on to
+    // the end (a search for the last name) reads the list a few times over
+    // at most, not once per page.
+    const int pageRows = std::max(m_pageRows, countBefore);
+    const DS_LOAD_RETURN result = m_services.dataStore->Load(list, countBefore, pageRows);
+    const int read = list->GetCount() - countBefore;
+    if (result == DS_LOAD_SUCCESS)
+    {
+        m_wholeListLoaded = read < pageRows;
+        return true;
+    }
+    m_wholeListLoaded = true;
     const std::string& error = m_services.dataStore->GetLastError();
-    if (list->GetCount() == 0 && error == errorBefore)
-        return;
+    if (read == 0 && error == errorBefore)
+        return true;
     // The rows read before the bad one stay listed.
-    status.hide();
     QVXMessageBox("Can't load Patient-Visit collection.\n\n" + error, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    return false;
 }
 
 void QVXVisitListDlg::FillGrid()
 {
+    QVXWaitCursor waiting;
+    m_grid->Sheet().SetMaxRows(0);
+    FillRows(0);
+}
+
+bool QVXVisitListDlg::FillRows(int firstEntry)
+{
     const QVXPatientVisitCollection* list = m_services.patientVisits;
     const int count = list == nullptr ? 0 : list->GetCount();
-    QVXWaitCursor waiting;
     QVXVTKSpreadModel& sheet = m_grid->Sheet();
     sheet.SetReDraw(false);
     sheet.SetMaxRows(count);
-    for (int index = 0; index < count; ++index)
+    if (sheet.GetMaxRows() != count)
+    {
+        // The grid holds so many cells and no more; the rows shown stay.
+        m_wholeListLoaded = true;
+        sheet.SetReDraw(true);
+        if (!m_gridFullReported)
+        {
+            m_gridFullReported = true;
+            QVXMessageBox(QVXFormat("The list shows the first %d visits only. Sort by another column to "
+                                    "reach the others.",
+                                    sheet.GetMaxRows()),
+                          QVX_MB_OK, QVX_MB_ICONINFORMATION);
+        }
+        return false;
+    }
+    for (int index = firstEntry; index < count; ++index)
     {
         const QVXPatientVisit* entry = list->GetItemAs(index);
         if (entry == nullptr)
@@ -322,6 +396,62 @@ void QVXVisitListDlg::FillGrid()
         }
     }
     sheet.SetReDraw(true);
+    // Rows that do not fill the grid give no scroll bar to move: look again
+    // once the grid has taken them in.
+    if (!m_wholeListLoaded)
+        QMetaObject::invokeMethod(this, &QVXVisitListDlg::ReadOnNearTheEnd, Qt::QueuedConnection);
+    return true;
+}
+
+bool QVXVisitListDlg::LoadNextPage()
+{
+    QVXPatientVisitCollection* list = m_services.patientVisits;
+    if (m_wholeListLoaded || list == nullptr || m_services.dataStore == nullptr)
+        return false;
+    QVXWaitCursor waiting;
+    const int countBefore = list->GetCount();
+    // Keep the operator's row and place in the list while rows are added.
+    const QModelIndex current = m_grid->currentIndex();
+    const int scrolled = m_grid->verticalScrollBar()->value();
+    if (!ReadPage() || list->GetCount() == countBefore)
+        return false;
+    const bool shown = FillRows(countBefore);
+    if (current.isValid())
+        m_grid->setCurrentIndex(m_grid->model()->index(current.row(), current.column()));
+    m_grid->verticalScrollBar()->setValue(scrolled);
+    return shown;
+}
+
+void QVXVisitListDlg::ReadOnNearTheEnd()
+{
+    QScrollBar* bar = m_grid->verticalScrollBar();
+    if (!m_wholeListLoaded && m_grid->isVisible() && bar->value() >= bar->maximum() - ScrollAheadSteps)
+        LoadNextPage();
+}
+
+void QVXVisitListDlg::OnColumnResized(int column, int newWidth)
+{
+    if (m_grid == nullptr || column < ColumnPatientID || column > ColumnVisitDate)
+        return;
+    // The visit date takes the room the others leave: what it shows is not
+    // its own width.
+    if (column == ColumnVisitDate && m_grid->horizontalHeader()->stretchLastSection())
+        return;
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    if (sheet.ColumnWidthTwips(column) / QVXVTKSpreadModel::TWIPS_PER_PIXEL == newWidth)
+        return;
+    const int unit = sheet.GetUnitType();
+    sheet.SetUnitType(QVXVTKSpreadModel::UNIT_PIXELS);
+    sheet.SetColWidth(column, newWidth);
+    sheet.SetUnitType(unit);
+}
+
+void QVXVisitListDlg::ShowSortIndicator()
+{
+    QHeaderView* header = m_grid->horizontalHeader();
+    header->setSortIndicatorShown(true);
+    header->setSortIndicator(m_sortColumn,
+                             m_sortOrder == SortDescending ? Qt::DescendingOrder : Qt::AscendingOrder);
 }
 
 QVXPatient& QVXVisitListDlg::Patient() const
@@ -394,6 +524,8 @@ void QVXVisitListDlg::OnGridClick(int column, int row)
     const QVXVisit* visit = CurrentVisit();
     const int32_t visitId = visit == nullptr ? 0 : visit->GetKey().GetLongKey();
     SortByColumn(column);
+    // The header moves its indicator on any click; only a sort moves it.
+    ShowSortIndicator();
     m_findPanel->UpdateSearchColumn();
     if (m_panelSlidingUp)
         m_findPanel->FocusSearchText();
@@ -433,7 +565,18 @@ void QVXVisitListDlg::SelectRowByVisitID(int32_t visitId)
 {
     if (m_services.patientVisits == nullptr)
         return;
-    SetActiveRow(m_services.patientVisits->FindIndexByID(visitId) + 1);
+    const QVXPatientVisitCollection& list = *m_services.patientVisits;
+    // The search answers the first row when the visit is not among the rows
+    // read; it may lie beyond the pages read so far.
+    const auto listed = [&list, visitId]
+    {
+        const QVXPatientVisit* entry = list.GetItemAs(list.FindIndexByID(visitId));
+        return entry != nullptr && entry->GetPatVisitID().GetLongKey() == visitId;
+    };
+    while (visitId != 0 && !listed() && LoadNextPage())
+    {
+    }
+    SetActiveRow(list.FindIndexByID(visitId) + 1);
 }
 
 int QVXVisitListDlg::ActiveRow() const
@@ -495,19 +638,42 @@ void QVXVisitListDlg::PrepareNewVisit()
         visit.SetLastPFProtocolStageIndex(firstStage->GetIndex());
     }
 
-    // The cleared visit's conditions stay when no instrument answers.
-    double temperature = visit.GetTemperature();
-    double pressure = visit.GetBarPress();
-    double humidity = visit.GetHumidity();
-    if (m_services.readAmbientConditions)
-        m_services.readAmbientConditions(this, temperature, pressure, humidity);
-    visit.SetTemperature(static_cast<float>(temperature));
-    visit.SetBarPress(static_cast<float>(pressure));
-    visit.SetHumidity(static_cast<float>(humidity));
+    TakeAmbientConditions(visit);
 
     QVXVisitsCollection& visits = m_services.patientFile->GetVisits();
     visits.SetCurrentIndex(0);
     visits.Insert(visit);
+}
+
+void QVXVisitListDlg::TakeAmbientConditions(QVXVisit& visit)
+{
+    // The cleared visit's conditions stay when no instrument answers.
+    double temperature = visit.GetTemperature();
+    double pressure = visit.GetBarPress();
+    double humidity = visit.GetHumidity();
+    if (!m_services.readAmbientConditions)
+        return;
+    m_services.readAmbientConditions(this, temperature, pressure, humidity);
+    // A sensor that is missing or broken reads 0; such a value would
+    // corrupt every volume corrected with it, so the visit keeps its own.
+    std::string refused;
+    if (PlausibleReading(temperature, AmbientLimits::MinTemperatureCelsius,
+                         AmbientLimits::MaxTemperatureCelsius))
+        visit.SetTemperature(static_cast<float>(temperature));
+    else
+        refused += QVXFormat("\ntemperature %.1f C", temperature);
+    if (PlausibleReading(pressure, AmbientLimits::MinPressureMmHg, AmbientLimits::MaxPressureMmHg))
+        visit.SetBarPress(static_cast<float>(pressure));
+    else
+        refused += QVXFormat("\npressure %.0f mmHg", pressure);
+    if (PlausibleReading(humidity, AmbientLimits::MinHumidityPercent, AmbientLimits::MaxHumidityPercent))
+        visit.SetHumidity(static_cast<float>(humidity));
+    else
+        refused += QVXFormat("\nhumidity %.0f %%", humidity);
+    if (!refused.empty())
+        QVXMessageBox("The instrument's reading is implausible:" + refused +
+                          "\n\nThe visit keeps its default value. Check the conditions before testing.",
+                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }
 
 void QVXVisitListDlg::AfterVisitHub(bool accepted)

@@ -78,6 +78,10 @@ public:
     static constexpr int SortDescending = 2;
     // The find panel moves this many pixels per timer tick.
     static constexpr int SlideStepPixels = 10;
+    // Visits read first: the first page shows at once however many visits
+    // the database holds; the next is read when the operator scrolls near
+    // the end or a search or selection needs it.
+    static constexpr int DefaultPageRows = 500;
 
     explicit QVXVisitListDlg(QVXVisitListServices services, QWidget* parent = nullptr);
     // On the application's records and services; the visit hub comes
@@ -89,8 +93,15 @@ public:
     int exec() override;
 
     void SetupGrid();
+    // Reads the first page of the list in the current sort.
     void LoadVisitList();
     void FillGrid();
+    // Reads the next page and adds its rows to the grid; false when every
+    // visit is listed already (or the page cannot be read or shown).
+    bool LoadNextPage();
+    bool IsWholeListLoaded() const { return m_wholeListLoaded; }
+    // Before OnInitDialog.
+    void SetPageRows(int rows) { m_pageRows = rows > 0 ? rows : DefaultPageRows; }
     // Makes the active row's patient and visit the current patient file.
     void SelectRowPatient();
     void OnGridClick(int column, int row);
@@ -157,9 +168,23 @@ private:
     // Loads the selected patient for New Visit and Open Visit; false, after
     // the message, when it cannot be loaded.
     bool LoadSelectedPatient();
+    // The instruments' temperature, pressure and humidity into a new visit;
+    // an implausible reading is refused with a message and the visit keeps
+    // its own value.
+    void TakeAmbientConditions(QVXVisit& visit);
     // After the visit hub: with OK the list again, on the hub's visit;
     // otherwise the selected row's patient file again.
     void AfterVisitHub(bool accepted);
+    // Appends the collection's entries from the first one not yet in the
+    // grid; false when the grid cannot hold them.
+    bool FillRows(int firstEntry);
+    // Reads the page starting at the collection's end.
+    bool ReadPage();
+    // Keeps a column the operator resized, so that it neither snaps back
+    // when the list is read again nor is lost at the next store.
+    void OnColumnResized(int column, int newWidth);
+    void ShowSortIndicator();
+    void ReadOnNearTheEnd();
     void EnableButtons(bool enable);
     QString CellText(int column, int row) const;
 
@@ -180,4 +205,7 @@ private:
     int m_selectedRow = 0;
     bool m_initialized = false;
     bool m_layoutSaved = false;
+    int m_pageRows = DefaultPageRows;
+    bool m_wholeListLoaded = true;
+    bool m_gridFullReported = false;
 };

@@ -95,6 +95,35 @@ private slots:
         QCOMPARE(keyboard.Key(e)->text(), QStringLiteral("E"));
     }
 
+    void KeysAfterTheFieldIsDeletedOrHiddenGoNowhere()
+    {
+        QWidget host;
+        QVXVTKKeyboardPnl keyboard(&host);
+        auto* page = new QWidget(&host);
+        auto* weight = new QLineEdit(page);
+        auto* gone = new QLineEdit(&host);
+        host.show();
+
+        keyboard.SetInputFocus(gone, QVXVTKKeyboardPnl::DecimalNumber);
+        delete gone;
+        keyboard.PressKey(QVXVTKKeyboardPnl::IDC_VTK_1);
+        QCoreApplication::processEvents();
+        QCOMPARE(keyboard.Target(), static_cast<QWidget*>(nullptr));
+
+        // The page turns away after "150": a further key must not land in it.
+        keyboard.SetInputFocus(weight, QVXVTKKeyboardPnl::DecimalNumber);
+        for (int key : {int(QVXVTKKeyboardPnl::IDC_VTK_1), QVXVTKKeyboardPnl::IDC_VTK_1 + 4,
+                        int(QVXVTKKeyboardPnl::IDC_VTK_0)})
+            keyboard.PressKey(key);
+        QCoreApplication::processEvents();
+        QCOMPARE(weight->text(), QStringLiteral("150"));
+        page->hide();
+        keyboard.PressKey(QVXVTKKeyboardPnl::IDC_VTK_1 + 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(weight->text(), QStringLiteral("150"));
+        QCOMPARE(keyboard.Target(), static_cast<QWidget*>(nullptr));
+    }
+
     void KeypadFileRecordsAreReadWithTheirRules()
     {
         QTemporaryDir folder;

@@ -1,6 +1,7 @@
 #include "CStravoApp.h"
 #include "QVXFakeInstrument.h"
 #include "QVXSingleInstance.h"
+#include "QVXSiteDlg.h"
 #include "QVXStravoScreens.h"
 
 #include "QVXCalibrationRecord.h"
@@ -19,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTimer>
 #include <QWidget>
 
@@ -130,6 +133,50 @@ TEST_F(CStravoAppTest, AFirstStartCreatesTheDatabaseTheWorkstationAndNoSite)
     EXPECT_EQ(sites.GetCount(), 1);
     EXPECT_TRUE(app.GetSite().GetSiteName().empty());
     app.ExitInstance();
+}
+
+TEST_F(CStravoAppTest, TheSiteTheOperatorEntersStaysTheWorkstationsAcrossRestarts)
+{
+    const auto enterSite = [](CStravoApp& app, const QString& name)
+    {
+        QVXSiteDlg dialog(app.GetDataStore(), app.GetSite(), &app.GetWorkstation());
+        dialog.OnInitDialog();
+        dialog.SiteNameEdit()->setText(name);
+        emit dialog.SiteNameEdit()->textEdited(name);
+        dialog.BackButton()->click();
+    };
+    const auto storedSiteNames = [](CStravoApp& app)
+    {
+        QVXSitesCollection sites;
+        app.GetDataStore().Load(&sites);
+        std::vector<std::string> names;
+        for (int index = 0; index < sites.GetCount(); ++index)
+            names.push_back(sites.GetItemAs(index)->GetSiteName());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    for (const char* name : {"Main Lab", "Main Lab West"})
+    {
+        {
+            CStravoApp app(Options());
+            ASSERT_TRUE(app.Startup());
+            enterSite(app, name);
+            app.ExitInstance();
+        }
+        CStravoApp app(Options());
+        ASSERT_TRUE(app.Startup());
+        EXPECT_EQ(app.GetSite().GetSiteName(), name);
+        // Each entry renames the workstation's site; no site is added.
+        EXPECT_EQ(storedSiteNames(app), std::vector<std::string>{name});
+        // The stored workstation keeps its own hardware type.
+        QVXWorkstation stored;
+        stored.SetName(ComputerName());
+        ASSERT_EQ(app.GetDataStore().Load(&stored, 0), DS_LOAD_SUCCESS);
+        EXPECT_EQ(stored.GetHardware().GetHardwareID(), 30);
+        app.ExitInstance();
+    }
+    EXPECT_EQ(CountOf(m_messages.BoxTexts(), "Can't store site!"), 0);
+    EXPECT_EQ(CountOf(m_messages.BoxTexts(), "Can't store workstation!"), 0);
 }
 
 TEST_F(CStravoAppTest, StartUpSetsTheProgramWideCalculationSwitches)

@@ -21,11 +21,13 @@
 #include "QVXVisit.h"
 #include "QVXVisitLogEntry.h"
 #include "QVXVisitsCollection.h"
+#include "QVXVTKKeyboardPnl.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -580,6 +582,7 @@ TEST_F(QVXVisitDlgTest, PagesCycleAndEscapeDiscardsTheEdits)
     EXPECT_TRUE(hub->PatientPanel()->isVisible());
 
     hub->PatientPanel()->LastNameEdit()->setText("Typed");
+    m_messages.AnswerNext(QVX_IDYES);
     hub->OnBack();
     EXPECT_EQ(hub->result(), QDialog::Accepted);
     EXPECT_FALSE(m_patient.Exists()); // Back stores nothing
@@ -588,11 +591,154 @@ TEST_F(QVXVisitDlgTest, PagesCycleAndEscapeDiscardsTheEdits)
     FillPatient(*escaped->PatientPanel());
     EXPECT_EQ(m_patient.GetLastName(), "");
     m_patient.SetLastName("In memory");
+    m_messages.AnswerNext(QVX_IDYES);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
     QCoreApplication::sendEvent(escaped.get(), &escape);
     EXPECT_EQ(escaped->result(), QDialog::Rejected);
     EXPECT_EQ(m_patient.GetLastName(), "");
     EXPECT_FALSE(m_patient.Exists());
+}
+
+TEST_F(QVXVisitDlgTest, UnstoredEntriesAreDiscardedOnlyAfterTheOperatorAgrees)
+{
+    const std::string question = "The entries on this screen are not stored.\n\nDo you want to discard them?";
+    const struct
+    {
+        const char* way;
+        std::function<void(Hub&)> leave;
+    } ways[] = {
+        {"Back", [](Hub& hub) { hub.Button(Hub::IDC_BACK)->click(); }},
+        {"Enter",
+         [](Hub& hub)
+         {
+             QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+             QCoreApplication::sendEvent(&hub, &enter);
+         }},
+        {"red Esc key",
+         [](Hub& hub)
+         {
+             hub.Keyboard()->PressKey(QVXVTKKeyboardPnl::IDC_VTK_ESC);
+             QCoreApplication::processEvents();
+         }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.way);
+        QVXCapturedMessages messages;
+        auto hub = OpenHub();
+        QLineEdit* lastName = hub->PatientPanel()->LastNameEdit();
+        hub->Keyboard()->SetInputFocus(lastName, QVXVTKKeyboardPnl::Text);
+        hub->Keyboard()->PressKey(QVXVTKKeyboardPnl::IDC_VTK_A);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(lastName->text(), "A");
+
+        // The default answer keeps the screen and what was typed.
+        way.leave(*hub);
+        EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{question});
+        EXPECT_TRUE(hub->isVisible());
+        EXPECT_EQ(lastName->text(), "A");
+
+        messages.AnswerNext(QVX_IDYES);
+        way.leave(*hub);
+        EXPECT_FALSE(hub->isVisible());
+        EXPECT_FALSE(m_patient.Exists());
+    }
+
+    // Nothing typed, or everything stored: nothing to ask.
+    QVXCapturedMessages messages;
+    auto untouched = OpenHub();
+    untouched->OnBack();
+    EXPECT_EQ(untouched->result(), QDialog::Accepted);
+    auto stored = OpenHub();
+    FillPatient(*stored->PatientPanel());
+    ASSERT_TRUE(stored->SaveVisit());
+    stored->OnEscape();
+    EXPECT_EQ(stored->result(), QDialog::Rejected);
+    EXPECT_TRUE(messages.BoxTexts().empty());
+}
+
+TEST_F(QVXVisitDlgTest, KeysAfterTurningThePageGoToTheShownPage)
+{
+    StoreKnownPatientAndVisit();
+    auto hub = OpenHub();
+    QVXVTKKeyboardPnl& keyboard = *hub->Keyboard();
+    QLineEdit* weight = hub->PatientPanel()->WeightEdit();
+    weight->clear();
+    keyboard.SetInputFocus(weight, QVXVTKKeyboardPnl::DecimalNumber);
+    for (int key : {int(QVXVTKKeyboardPnl::IDC_VTK_1), QVXVTKKeyboardPnl::IDC_VTK_1 + 4,
+                    int(QVXVTKKeyboardPnl::IDC_VTK_0)})
+        keyboard.PressKey(key);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(weight->text(), "150");
+
+    hub->PatientPanel()->NextButton()->click();
+    keyboard.PressKey(QVXVTKKeyboardPnl::IDC_VTK_1 + 3);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(weight->text(), "150");
+    EXPECT_EQ(hub->ConditionsPanel()->PhysicianEdit()->text(), "4");
+}
+
+TEST_F(QVXVisitDlgTest, TheOpenPatientIsLockedRenewedAndReleasedAndAnotherWorkstationIsRefused)
+{
+    StoreKnownPatientAndVisit();
+    QVXStoreKey here;
+    here.SetKey("{00000000-0000-0000-0000-00000000000A}");
+    QVXStoreKey elsewhere;
+    elsewhere.SetKey("{00000000-0000-0000-0000-00000000000B}");
+    QVXVisitHubContext context = Context();
+    context.usePatientLocks = true;
+    context.lockCaller = "CART-1";
+    m_dataStore.SetLockStation(here);
+    {
+        Hub hub(context);
+        hub.OnInitDialog();
+        EXPECT_TRUE(hub.HoldsPatientLock());
+        EXPECT_EQ(m_dataStore.CheckLockStatus(&m_patient), DS_LOCKED_BY_THIS_WORKSTATION);
+        ASSERT_NE(hub.LockRenewalTimer(), nullptr);
+        EXPECT_TRUE(hub.LockRenewalTimer()->isActive());
+        EXPECT_EQ(hub.LockRenewalTimer()->interval(), 200 * 1000); // a third of the 600 s timeout
+        hub.OnRenewLock();
+        EXPECT_TRUE(hub.HoldsPatientLock());
+
+        // The other workstation opening the same patient is told and gets
+        // nothing to edit.
+        QVXDataStore other;
+        ASSERT_EQ(other.OpenPatientDatabase(), DS_OPEN_SUCCESS) << other.GetLastError();
+        other.SetLockStation(elsewhere);
+        QVXVisitHubContext otherContext = context;
+        otherContext.dataStore = &other;
+        otherContext.lockCaller = "CART-2";
+        Hub refused(otherContext);
+        refused.OnInitDialog();
+        ASSERT_TRUE(refused.IsLockRefused());
+        EXPECT_EQ(refused.exec(), QDialog::Rejected);
+        EXPECT_FALSE(refused.PatientPanel()->isEnabled());
+        EXPECT_FALSE(refused.Button(Hub::IDC_FVC)->isEnabled());
+        EXPECT_FALSE(refused.StorePatientAndVisit());
+        const std::vector<std::string> boxes = m_messages.BoxTexts();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_NE(boxes[0].find("This patient is open on another workstation (CART-1)"), std::string::npos)
+            << boxes[0];
+
+        hub.OnBack();
+        EXPECT_FALSE(hub.HoldsPatientLock());
+        EXPECT_EQ(m_dataStore.CheckLockStatus(&m_patient), DS_NOT_LOCKED);
+    }
+
+    // A new patient is locked from its first store on, until the screen goes.
+    m_patient.Clear();
+    m_visit.Clear();
+    m_visit.SetVisitDateTime(QVXOleDateTime(2026, 12, 13, 9, 30, 0));
+    {
+        Hub hub(context);
+        hub.OnInitDialog();
+        EXPECT_FALSE(hub.HoldsPatientLock());
+        FillPatient(*hub.PatientPanel());
+        ASSERT_TRUE(hub.SaveVisit());
+        EXPECT_TRUE(hub.HoldsPatientLock());
+        EXPECT_EQ(m_dataStore.CheckLockStatus(&m_patient), DS_LOCKED_BY_THIS_WORKSTATION);
+    }
+    EXPECT_EQ(m_dataStore.CheckLockStatus(&m_patient), DS_NOT_LOCKED);
 }
 
 TEST_F(QVXVisitDlgTest, TheConditionsPageShowsAmbientValuesInTheChosenUnits)
@@ -616,10 +762,10 @@ TEST_F(QVXVisitDlgTest, TheConditionsPageShowsAmbientValuesInTheChosenUnits)
     page.PhysicianEdit()->setText("Dr. Wells");
     ASSERT_TRUE(hub->SaveVisit());
     QVXVariable::SetDisplayUnits(0, 4, 2);
-    // Taken back at the precision shown.
-    EXPECT_NEAR(m_visit.GetBarPress(), 29 * 25.4, 0.05);
-    EXPECT_NEAR(m_visit.GetTemperature(), 21.0, 0.01);
-    EXPECT_FLOAT_EQ(m_visit.GetHumidity(), 45.0f);
+    // The rounded texts are only shown: the visit keeps its own values.
+    EXPECT_FLOAT_EQ(m_visit.GetBarPress(), 742.0f);
+    EXPECT_FLOAT_EQ(m_visit.GetTemperature(), 21.0f);
+    EXPECT_FLOAT_EQ(m_visit.GetHumidity(), 44.6f);
 }
 
 TEST_F(QVXVisitDlgTest, TheProtocolListHidesRetiredProtocolsAndLocksAfterPulmonaryTests)

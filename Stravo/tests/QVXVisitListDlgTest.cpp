@@ -16,8 +16,11 @@
 #include "QVXVTKSpreadSheet.h"
 #include "QVXVisit.h"
 
+#include <QCoreApplication>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QToolButton>
 #include <QValidator>
@@ -100,20 +103,22 @@ protected:
             ++m_hubRuns;
             return m_visitHub ? m_visitHub() : false;
         };
-        services.readAmbientConditions = [](QWidget*, double& temperature, double& pressure, double& humidity)
+        services.readAmbientConditions =
+            [this](QWidget*, double& temperature, double& pressure, double& humidity)
         {
-            temperature = 24.5;
-            pressure = 752;
-            humidity = 41;
+            temperature = m_ambient.temperature;
+            pressure = m_ambient.pressure;
+            humidity = m_ambient.humidity;
         };
         services.storeSettings = [this] { ++m_settingsStores; };
         services.powerOffComputer = [this](QWidget*) { ++m_powerOffs; };
         return services;
     }
 
-    std::unique_ptr<QVXVisitListDlg> OpenList()
+    std::unique_ptr<QVXVisitListDlg> OpenList(int pageRows = QVXVisitListDlg::DefaultPageRows)
     {
         auto list = std::make_unique<QVXVisitListDlg>(Services());
+        list->SetPageRows(pageRows);
         list->OnInitDialog();
         return list;
     }
@@ -167,6 +172,13 @@ protected:
     QVXSite m_site;
     std::map<std::string, std::string> m_patientKeys;
     std::vector<int32_t> m_smithVisits;
+    struct AmbientReading
+    {
+        double temperature;
+        double pressure;
+        double humidity;
+    };
+    AmbientReading m_ambient{24.5, 752, 41};
     std::function<bool()> m_visitHub;
     int m_hubRuns = 0;
     int m_settingsStores = 0;
@@ -356,6 +368,89 @@ TEST_F(QVXVisitListDlgTest, TheFindPanelStopsExactlyAtHalfHeightAndAtTheBottomEd
     EXPECT_TRUE(list->FindVisitButton()->isEnabled());
 }
 
+TEST_F(QVXVisitListDlgTest, TheListIsReadAPageAtATimeAsScrollingSearchingAndSelectingNeedIt)
+{
+    AddClinic();
+    // Patient id ascending: 050, 100, 100, 200, 300.
+    auto list = OpenList(2);
+    EXPECT_EQ(ColumnTexts(*list, 1), (std::vector<std::string>{"050", "100"}));
+    EXPECT_FALSE(list->IsWholeListLoaded());
+
+    // A search beyond the rows read reads on until it is reached.
+    list->FindPanel()->SearchEdit()->setText("3");
+    EXPECT_EQ(Cell(*list, 1, list->ActiveRow()), "300");
+    EXPECT_EQ(ColumnTexts(*list, 1), (std::vector<std::string>{"050", "100", "100", "200", "300"}));
+
+    // The hub's new visit is selected wherever its page lies.
+    auto second = OpenList(2);
+    int32_t storedVisit = 0;
+    m_visitHub = [&]
+    {
+        QVXPatient& patient = m_patientFile.GetPatient();
+        patient.SetIDNumber("400");
+        patient.SetLastName("Baker");
+        EXPECT_EQ(m_dataStore.Store(&patient), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+        QVXVisit* visit = m_patientFile.GetVisits().GetItemAs(0);
+        EXPECT_EQ(m_dataStore.Store(visit), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+        storedVisit = visit->GetKey().GetLongKey();
+        return true;
+    };
+    second->NewPatientButton()->click();
+    EXPECT_EQ(Cell(*second, 1, second->ActiveRow()), "400");
+    EXPECT_EQ(CurrentVisitId(), storedVisit);
+
+    // Shown, the grid reads on while the rows do not fill it.
+    auto shown = OpenList(2);
+    shown->show();
+    for (int step = 0; step < 20 && !shown->IsWholeListLoaded(); ++step)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(shown->Grid()->Sheet().GetMaxRows(), 6);
+    EXPECT_TRUE(m_messages.BoxTexts().empty());
+}
+
+TEST_F(QVXVisitListDlgTest, AColumnTheOperatorWidensKeepsItsWidthAndTheSortIsShown)
+{
+    AddClinic();
+    int widenedPixels = 0;
+    {
+        auto list = OpenList();
+        list->show();
+        QHeaderView* header = list->Grid()->horizontalHeader();
+        EXPECT_TRUE(header->isSortIndicatorShown());
+        EXPECT_EQ(header->sortIndicatorSection(), int(QVXVisitListDlg::ColumnPatientID));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+
+        widenedPixels = header->sectionSize(QVXVisitListDlg::ColumnLastName) + 37;
+        header->resizeSection(QVXVisitListDlg::ColumnLastName, widenedPixels);
+        // Sorting reads the list again: the width stays.
+        ClickHeading(*list, QVXVisitListDlg::ColumnLastName);
+        ClickHeading(*list, QVXVisitListDlg::ColumnLastName);
+        EXPECT_EQ(header->sectionSize(QVXVisitListDlg::ColumnLastName), widenedPixels);
+        EXPECT_EQ(header->sortIndicatorSection(), int(QVXVisitListDlg::ColumnLastName));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        // A click on a heading that does not sort leaves the indicator.
+        const QPoint firstName(header->sectionViewportPosition(QVXVisitListDlg::ColumnFirstName) + 5, 5);
+        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease})
+        {
+            QMouseEvent click(type, firstName, header->viewport()->mapToGlobal(firstName), Qt::LeftButton,
+                              type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(header->viewport(), &click);
+        }
+        EXPECT_EQ(header->sortIndicatorSection(), int(QVXVisitListDlg::ColumnLastName));
+        EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+        list->reject();
+    }
+    EXPECT_EQ(m_settings.VisitListDlg.nLastNameWidth, widenedPixels * QVXVTKSpreadModel::TWIPS_PER_PIXEL);
+    m_settings.Store();
+
+    m_settings.VisitListDlg.nLastNameWidth = 0;
+    m_settings.Load();
+    auto list = OpenList();
+    EXPECT_EQ(list->Grid()->horizontalHeader()->sectionSize(QVXVisitListDlg::ColumnLastName), widenedPixels);
+    EXPECT_EQ(list->Grid()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+}
+
 TEST_F(QVXVisitListDlgTest, AnEmptyDatabaseShowsAnEmptyListAndOnlyNewPatientRuns)
 {
     auto list = OpenList();
@@ -412,6 +507,49 @@ TEST_F(QVXVisitListDlgTest, NewPatientOpensTheHubOnANewVisitAndSelectsItsRowAfte
     m_visitHub = [] { return true; };
     list->NewPatientButton()->click();
     EXPECT_EQ(list->ActiveRow(), 1);
+}
+
+TEST_F(QVXVisitListDlgTest, ImplausibleInstrumentReadingsAreRefusedAndTheVisitKeepsItsDefaults)
+{
+    // The visit's own defaults: 22 C, 740 mmHg, 30 %.
+    const struct
+    {
+        AmbientReading reading;
+        AmbientReading expected;
+        const char* refusedText; // empty: no message
+    } cases[] = {
+        {{24.5, 752, 41}, {24.5, 752, 41}, ""},
+        {{0, 0, 0}, {22, 740, 30}, "temperature 0.0 C\npressure 0 mmHg\nhumidity 0 %"},
+        {{23, 0, 45}, {23, 740, 45}, "pressure 0 mmHg"},
+        {{-40, 760, 101}, {22, 760, 30}, "temperature -40.0 C\nhumidity 101 %"},
+    };
+    auto list = OpenList();
+    for (const auto& test : cases)
+    {
+        m_ambient = test.reading;
+        float temperature = 0, pressure = 0, humidity = 0;
+        m_visitHub = [&]
+        {
+            const QVXVisit* visit = m_patientFile.GetVisits().GetItemAs(0);
+            temperature = visit->GetTemperature();
+            pressure = visit->GetBarPress();
+            humidity = visit->GetHumidity();
+            return false;
+        };
+        const size_t boxesBefore = m_messages.BoxTexts().size();
+        list->NewPatientButton()->click();
+        EXPECT_FLOAT_EQ(temperature, float(test.expected.temperature)) << test.reading.temperature;
+        EXPECT_FLOAT_EQ(pressure, float(test.expected.pressure)) << test.reading.pressure;
+        EXPECT_FLOAT_EQ(humidity, float(test.expected.humidity)) << test.reading.humidity;
+        const std::vector<std::string> boxes = m_messages.BoxTexts();
+        if (std::string(test.refusedText).empty())
+        {
+            EXPECT_EQ(boxes.size(), boxesBefore);
+            continue;
+        }
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_NE(boxes.back().find(test.refusedText), std::string::npos) << boxes.back();
+    }
 }
 
 TEST_F(QVXVisitListDlgTest, NewVisitAndOpenVisitLoadTheSelectedPatient)
