@@ -263,6 +263,13 @@ bool QVXStravoGXTestController::ConfigureForTest()
         activate(BREATH_ACTIVATED);
 
     QVXErgometerController* ergometer = m_ergometer;
+    // The belt's speed and grade are read on every tick, whatever columns
+    // the test keeps: an inactive channel would read a stopped belt.
+    if (ergometer != nullptr && m_ergometerDevice >= 0 &&
+        ergometer->GetType() == QVXErgometerController::TypeTreadmill)
+        for (CHANNEL_ID channel : {CHAN_SpeedKPH, CHAN_Grade})
+            if (m_boss->DeviceHasChannel(m_ergometerDevice, channel))
+                m_boss->ActivateChannelOnDevice(m_ergometerDevice, channel);
     if (ergometer != nullptr && m_ergometerDevice >= 1 &&
         ergometer->GetType() == QVXErgometerController::TypeBike &&
         m_boss->GetDeviceHwType(m_ergometerDevice) == HARDWARE_TYPE(BIKE_HARDWARE_TYPE))

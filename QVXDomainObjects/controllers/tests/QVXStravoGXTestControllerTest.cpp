@@ -761,6 +761,31 @@ TEST_F(QVXStravoGXTestControllerTest, TheTreadmillBeltFollowsTheRequestsOnTheTic
     EXPECT_DOUBLE_EQ(records[2][1], 3.0);
 }
 
+TEST_F(QVXStravoGXTestControllerTest, TheTreadmillIsReadWhenTheTestKeepsNoSpeedOrGradeColumn)
+{
+    QVXExternalDevice device;
+    device.SetID(9);
+    QVXTreadmillController treadmill(&device, nullptr);
+    input = [](int device, int breath, int slot)
+    {
+        if (slot == SLOT_SPEED)
+            return 5.0;
+        if (slot == SLOT_GRADE)
+            return 3.0;
+        return BreathInput(device, breath, slot);
+    };
+    controller.SetErgometer(&treadmill);
+    controller.SetErgometerDevice(1);
+    ASSERT_TRUE(boss.ConnectDevice(1));
+    ASSERT_TRUE(treadmill.Start());
+    StartRun(60);
+    Stop();
+
+    EXPECT_DOUBLE_EQ(treadmill.GetMeasured(0), 5.0);
+    EXPECT_DOUBLE_EQ(treadmill.GetMeasured(1), 3.0);
+    EXPECT_EQ(treadmill.GetState(), QVXErgometerController::StateRunning);
+}
+
 TEST_F(QVXStravoGXTestControllerTest, ADriverErgometerStillFillsItsColumnsButNothingIsDriven)
 {
     QVXTreadmillController treadmill(nullptr, nullptr);
