@@ -116,8 +116,11 @@ std::shared_ptr<QVXTestSteadyClock> InstallSteadyClock()
 template <typename T>
 T AdvanceUntilDone(QVXTestSteadyClock& clock, std::future<T>& result, std::chrono::milliseconds step)
 {
-    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+    {
         clock.Advance(step);
+        std::this_thread::yield();
+    }
     return result.get();
 }
 } // namespace
