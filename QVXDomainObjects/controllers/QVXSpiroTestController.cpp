@@ -203,9 +203,9 @@ bool QVXSpiroTestController::CollectSVC(QVXSVCSourceData& data)
         {
             std::lock_guard<std::mutex> lock(m_traceMutex);
             data.Clear();
-        }
             BeginManeuver(breathsSeen);
             break;
+        }
         case COMMAND_STOP:
             m_stopped = true;
             end = ManeuverEnd::Stop;
