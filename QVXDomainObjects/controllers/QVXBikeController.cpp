@@ -4,6 +4,8 @@
 #include "QVXExternalDevice.h"
 #include "QVXGlobalHelpers.h"
 
+#include <algorithm>
+
 namespace
 {
 constexpr int POWER = 0;
@@ -131,7 +133,8 @@ bool QVXBikeController::Reset()
 bool QVXBikeController::RampStep(int seconds)
 {
     auto guard = Lock();
-    return SetSetpoint(POWER, RoundedToDecimals(seconds * (1.0 / 60.0) * m_rampRate, 0));
+    // A negative rate asks for no load at all, whatever the lower limit.
+    return SetSetpoint(POWER, std::max(0.0, RoundedToDecimals(seconds * (1.0 / 60.0) * m_rampRate, 0)));
 }
 
 bool QVXBikeController::SetSetpoint(int channel, double value)

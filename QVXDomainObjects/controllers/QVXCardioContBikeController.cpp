@@ -235,8 +235,9 @@ bool QVXCardioContBikeController::RampStep(int seconds)
     auto guard = Lock();
     // Truncated to whole watts; t x rate / 60 keeps whole results exact.
     const int watts = TruncateToInt(seconds * m_rampRate / 60.0);
-    // The ramp may not load the patient beyond the bike's maximum.
-    m_powerSetpoint = std::min<double>(watts, m_maximumPower);
+    // The ramp may not load the patient beyond the bike's maximum, and a
+    // negative rate asks for no load at all.
+    m_powerSetpoint = std::max(0.0, std::min<double>(watts, m_maximumPower));
     if (IsDriverReady())
     {
         SendLoad(m_powerSetpoint);
@@ -264,6 +265,7 @@ bool QVXCardioContBikeController::SendLoad(double watts)
 {
     if (!IsLibraryLoaded())
         return false;
-    // Whatever the caller, no load above the maximum reaches the bike.
-    return IsSuccess(m_SetLoad(TruncateToInt(std::min(watts, m_maximumPower))));
+    // Whatever the caller, no load above the maximum or below 0 reaches the
+    // bike.
+    return IsSuccess(m_SetLoad(TruncateToInt(std::max(0.0, std::min(watts, m_maximumPower)))));
 }

@@ -99,6 +99,12 @@ bool QVXCardioContController::LoadDriver(const std::string& executablePath, int 
             m_device.GetDLL().c_str());
         return false;
     }
+    if (!QVXErgometerDriverLibrary::IsAbsoluteFolder(executablePath))
+    {
+        QVX_REPORT("Driver folder refused: \"%s\". Drivers load only from the program's own folder.",
+                   executablePath.c_str());
+        return false;
+    }
     const std::string file = QVXErgometerDriverLibrary::DriverPath(executablePath, m_device.GetDLL());
     try
     {

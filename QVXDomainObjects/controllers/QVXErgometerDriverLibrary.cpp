@@ -19,6 +19,11 @@ bool QVXErgometerDriverLibrary::IsBareFileName(const std::string& name)
     return true;
 }
 
+bool QVXErgometerDriverLibrary::IsAbsoluteFolder(const std::string& folder)
+{
+    return !folder.empty() && folder.front() == '/';
+}
+
 std::string QVXErgometerDriverLibrary::DriverPath(const std::string& executablePath,
                                                   const std::string& fileName)
 {

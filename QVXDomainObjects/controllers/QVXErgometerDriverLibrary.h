@@ -17,6 +17,9 @@ public:
     ~QVXErgometerDriverLibrary();
 
     static bool IsBareFileName(const std::string& name);
+    // Only an absolute program folder: a relative one would name a folder
+    // of whatever the working folder happens to be.
+    static bool IsAbsoluteFolder(const std::string& folder);
     // The driver's full path: program folder, driver folder, file name.
     static std::string DriverPath(const std::string& executablePath, const std::string& fileName);
 

@@ -45,6 +45,8 @@ void QVXFanSpeedTestController::Run()
             m_stop = true;
         else if (command == COMMAND_ACCEPT)
         {
+            // Both values at once, while nobody else reads the record.
+            std::lock_guard<std::mutex> lock(m_setupMutex);
             m_boss->SetDevSpecDouble(0, SETUP_CANOPY_FIO2, m_meanO2);
             m_boss->SetDevSpecDouble(0, SETUP_CANOPY_FICO2, m_meanCO2);
         }

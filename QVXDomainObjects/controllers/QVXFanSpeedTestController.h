@@ -15,7 +15,9 @@
 //
 // The point list grows for the whole run (emptied when the run starts); the
 // screen reads it under PointListMutex, which the worker holds while it
-// appends.
+// appends. The accepted means go into device 0's set-up record under
+// SetupMutex; while the thread runs, the screen reads or stores that record
+// under it too.
 class QVXFanSpeedTestController : public QVXTestController
 {
 public:
@@ -42,6 +44,7 @@ public:
     // The screen's list; set before the thread starts.
     void SetPointList(std::vector<FAN_SPEED_PNT>* points) { m_points = points; }
     std::mutex& PointListMutex() { return m_pointMutex; }
+    std::mutex& SetupMutex() { return m_setupMutex; }
 
     // The means of the latest complete block (0 before the first).
     double GetMeanO2() const { return m_meanO2; }
@@ -57,6 +60,7 @@ private:
     std::vector<FAN_SPEED_PNT>* m_points = nullptr;
     size_t m_pointCount = 0;
     std::mutex m_pointMutex;
+    std::mutex m_setupMutex;
     std::atomic<double> m_meanO2{0.0};
     std::atomic<double> m_meanCO2{0.0};
 };

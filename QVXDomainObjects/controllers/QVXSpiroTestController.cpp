@@ -55,6 +55,12 @@ void QVXSpiroTestController::SetTestParameters(QVXVisit* visit, QVXSVCEffort* ef
     m_testType = PF_TEST_TYPE_SVC;
 }
 
+QVXSVCSourceData QVXSpiroTestController::GetSVCTraceSnapshot() const
+{
+    std::lock_guard<std::mutex> lock(m_traceMutex);
+    return m_effort != nullptr ? m_effort->GetSVCSourceData() : QVXSVCSourceData();
+}
+
 void QVXSpiroTestController::Run()
 {
     m_stopped = false;
@@ -123,7 +129,10 @@ void QVXSpiroTestController::RunSVC()
         QVX_REPORT("No SVC effort to fill.");
         return;
     }
-    m_effort->Clear();
+    {
+        std::lock_guard<std::mutex> lock(m_traceMutex);
+        m_effort->Clear();
+    }
     CollectSVC(m_effort->GetSVCSourceData());
 }
 
@@ -159,9 +168,14 @@ bool QVXSpiroTestController::CollectSVC(QVXSVCSourceData& data)
 
         if (m_sampleCounter % SAMPLES_PER_POINT == 0)
         {
-            data.AddTracePoint({volume, time});
-            const int points = data.GetTracePointCount();
-            const int breaths = data.GetBreathCount();
+            int points = 0;
+            int breaths = 0;
+            {
+                std::lock_guard<std::mutex> lock(m_traceMutex);
+                data.AddTracePoint({volume, time});
+                points = data.GetTracePointCount();
+                breaths = data.GetBreathCount();
+            }
             if (breaths > breathsSeen)
             {
                 breathsSeen = breaths;
@@ -186,9 +200,12 @@ bool QVXSpiroTestController::CollectSVC(QVXSVCSourceData& data)
             end = ManeuverEnd::Evaluate;
             break;
         case COMMAND_RESTART:
+        {
+            std::lock_guard<std::mutex> lock(m_traceMutex);
             data.Clear();
             BeginManeuver(breathsSeen);
             break;
+        }
         case COMMAND_STOP:
             m_stopped = true;
             end = ManeuverEnd::Stop;
@@ -205,15 +222,15 @@ bool QVXSpiroTestController::CollectSVC(QVXSVCSourceData& data)
     m_boss->StopSampling();
     if (end != ManeuverEnd::Evaluate)
         return false;
-    if (data.GetBreathCount() < BREATHS_TO_PROMPT)
+    bool filled = false;
     {
-        data.Clear();
-        ReportStatus(STATUS_INVALID_EFFORT, 0);
+        std::lock_guard<std::mutex> lock(m_traceMutex);
+        filled = data.GetBreathCount() >= BREATHS_TO_PROMPT;
+        if (filled)
+            data.SetDataState(1);
+        else
+            data.Clear();
     }
-    else
-    {
-        data.SetDataState(1);
-        ReportStatus(STATUS_EFFORT_FILLED, 0);
-    }
+    ReportStatus(filled ? STATUS_EFFORT_FILLED : STATUS_INVALID_EFFORT, 0);
     return true;
 }

@@ -2,12 +2,14 @@
 
 #include "QVXTestController.h"
 
+#include "QVXSVCSourceData.h"
+
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 class QVXCalibrationRecord;
 class QVXSVCEffort;
-class QVXSVCSourceData;
 class QVXVisit;
 
 // Runs slow-vital-capacity manoeuvres for the SVC screen on its worker
@@ -16,6 +18,9 @@ class QVXVisit;
 // breathes), records the volume trace into the effort's source data and
 // reports progress to the screen's window. Between manoeuvres it zeroes
 // the flow sensor when a zeroing is due.
+//
+// The worker changes the effort's trace under a lock; the screen reads it
+// through the snapshot, a consistent copy even while the worker appends.
 class QVXSpiroTestController : public QVXTestController
 {
 public:
@@ -45,6 +50,9 @@ public:
 
     void Run() override;
 
+    // A consistent copy of the trace being filled; empty without an effort.
+    QVXSVCSourceData GetSVCTraceSnapshot() const;
+
     int32_t GetTestType() const { return m_testType; }
     bool IsStopped() const { return m_stopped; }
 
@@ -61,4 +69,6 @@ private:
     int32_t m_testType = 0;
     QVXCalibrationRecord* m_calibration = nullptr;
     QVXSVCEffort* m_effort = nullptr;
+    // Held while the trace changes or is copied.
+    mutable std::mutex m_traceMutex;
 };

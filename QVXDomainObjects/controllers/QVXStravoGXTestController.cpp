@@ -103,6 +103,12 @@ void QVXStravoGXTestController::SetTestRecord(QVXVisit* visit, void* context)
     m_sourceData = nullptr;
 }
 
+void QVXStravoGXTestController::SetErgometer(QVXErgometerController* ergometer)
+{
+    std::lock_guard<std::mutex> lock(m_ergometerMutex);
+    m_ergometer = ergometer;
+}
+
 QVXGXSourceData QVXStravoGXTestController::CopySourceData() const
 {
     std::lock_guard<std::mutex> lock(m_sourceDataMutex);
@@ -262,7 +268,15 @@ bool QVXStravoGXTestController::ConfigureForTest()
     else
         activate(BREATH_ACTIVATED);
 
+    std::unique_lock<std::mutex> ergometerLock(m_ergometerMutex);
     QVXErgometerController* ergometer = m_ergometer;
+    // The belt's speed and grade are read on every tick, whatever columns
+    // the test keeps: an inactive channel would read a stopped belt.
+    if (ergometer != nullptr && m_ergometerDevice >= 0 &&
+        ergometer->GetType() == QVXErgometerController::TypeTreadmill)
+        for (CHANNEL_ID channel : {CHAN_SpeedKPH, CHAN_Grade})
+            if (m_boss->DeviceHasChannel(m_ergometerDevice, channel))
+                m_boss->ActivateChannelOnDevice(m_ergometerDevice, channel);
     if (ergometer != nullptr && m_ergometerDevice >= 1 &&
         ergometer->GetType() == QVXErgometerController::TypeBike &&
         m_boss->GetDeviceHwType(m_ergometerDevice) == HARDWARE_TYPE(BIKE_HARDWARE_TYPE))
@@ -274,12 +288,19 @@ bool QVXStravoGXTestController::ConfigureForTest()
         ergometer->SetMinimum(0, minimum);
         ergometer->SetMaximum(0, maximum);
     }
+    ergometerLock.unlock();
 
     const double flowPostOffset = m_test != nullptr ? double(m_test->GetRawDataValue()) : 0.0;
     m_boss->SetChannelPostOffset(CHAN_Flow, -flowPostOffset / 60.0);
     m_boss->SetSampleFrequency(TEST_SAMPLE_FREQUENCY);
     m_boss->StartSampling();
     return true;
+}
+
+bool QVXStravoGXTestController::HasErgometer()
+{
+    std::lock_guard<std::mutex> lock(m_ergometerMutex);
+    return m_ergometer != nullptr;
 }
 
 void QVXStravoGXTestController::ActivateExternalChannel(CHANNEL_ID channel)
@@ -297,8 +318,7 @@ void QVXStravoGXTestController::ActivateExternalChannel(CHANNEL_ID channel)
     case CHAN_RPM:
     case CHAN_SpeedKPH:
     case CHAN_Grade:
-        if (m_ergometer != nullptr && m_ergometerDevice >= 0 &&
-            m_boss->DeviceHasChannel(m_ergometerDevice, channel))
+        if (HasErgometer() && m_ergometerDevice >= 0 && m_boss->DeviceHasChannel(m_ergometerDevice, channel))
             m_boss->ActivateChannelOnDevice(m_ergometerDevice, channel);
         break;
     case CHAN_DiaBPKPa:
@@ -474,16 +494,22 @@ void QVXStravoGXTestController::AcquireBreaths()
             lastSecond = now;
             reported = true;
         }
-        // The screen may let go of its ergometer at any time.
-        QVXErgometerController* ergometer = m_ergometer;
-        const bool tick =
-            ergometer != nullptr && m_ergometerDevice >= 0 && m_cycle % ERGOMETER_TICK_CYCLES == 0;
+        const bool tick = m_ergometerDevice >= 0 && m_cycle % ERGOMETER_TICK_CYCLES == 0;
 
         const double state = m_boss->GetChannelValue(CHAN_BrState);
         if (m_previousState == STATE_END_EXPIRATION && state == STATE_INSPIRATION && m_exitRequested == 0)
         {
-            const double measured0 = ergometer != nullptr ? ergometer->GetMeasured(0) : 0.0;
-            const double measured1 = ergometer != nullptr ? ergometer->GetMeasured(1) : 0.0;
+            double measured0 = 0.0;
+            double measured1 = 0.0;
+            {
+                // The screen may let go of its ergometer at any time.
+                std::lock_guard<std::mutex> lock(m_ergometerMutex);
+                if (m_ergometer != nullptr)
+                {
+                    measured0 = m_ergometer->GetMeasured(0);
+                    measured1 = m_ergometer->GetMeasured(1);
+                }
+            }
             const bool arming = !armed;
             armed = true;
             if (!arming)
@@ -517,7 +543,11 @@ void QVXStravoGXTestController::AcquireBreaths()
 
         // Readings, outputs and the belt, after this block was taken.
         if (tick)
-            QVXErgometerHardwareLink::Tick(*m_boss, m_ergometerDevice, *ergometer);
+        {
+            std::lock_guard<std::mutex> lock(m_ergometerMutex);
+            if (m_ergometer != nullptr)
+                QVXErgometerHardwareLink::Tick(*m_boss, m_ergometerDevice, *m_ergometer);
+        }
 
         if (IsFlowZeroDue())
             ZeroFlow();

@@ -25,7 +25,10 @@ class QVXVisit;
 // The worker appends to the source data under SourceDataMutex; the screen
 // reads it under that lock or through CopySourceData, on each status 16.
 // The ergometer controller is the screen's; the worker only uses it, under
-// the ergometer's own lock, and takes the pointer once for each use.
+// the ergometer's own lock, and takes the pointer once for each use. Each
+// use holds the ergometer lock of this controller, so SetErgometer, with
+// which the screen drops or replaces its ergometer, returns only once no
+// call of the worker is still in it: then the screen may delete it.
 class QVXStravoGXTestController : public QVXTestController
 {
 public:
@@ -100,7 +103,7 @@ public:
     void SetBloodPressureDevice(int deviceIndex) { m_bloodPressureDevice = deviceIndex; }
     void SetPulseOximeterDevice(int deviceIndex) { m_pulseOximeterDevice = deviceIndex; }
     void SetErgometerDevice(int deviceIndex) { m_ergometerDevice = deviceIndex; }
-    void SetErgometer(QVXErgometerController* ergometer) { m_ergometer = ergometer; }
+    void SetErgometer(QVXErgometerController* ergometer);
 
 private:
     // The standard values of the last breath.
@@ -129,6 +132,7 @@ private:
     // The external and standard values into their places in the record.
     void FillRecord(double measured0, double measured1);
     void ActivateExternalChannel(CHANNEL_ID channel);
+    bool HasErgometer();
     void ZeroFlow();
 
     std::atomic<int32_t> m_endRequested{0};
@@ -148,7 +152,9 @@ private:
     QVXVisit* m_visit = nullptr;
     QVXGXTest* m_test = nullptr;
     QVXGXSourceData* m_sourceData = nullptr;
-    std::atomic<QVXErgometerController*> m_ergometer{nullptr};
+    // Held for each use of the ergometer and while it is replaced.
+    std::mutex m_ergometerMutex;
+    QVXErgometerController* m_ergometer = nullptr;
     int32_t m_scriptType = 0;
     BreathValues m_last;
     std::vector<double> m_record;

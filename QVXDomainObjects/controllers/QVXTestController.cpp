@@ -9,6 +9,7 @@
 #include "QVXVKTRBoss.h"
 
 #include <chrono>
+#include <cmath>
 #include <ctime>
 
 namespace
@@ -27,6 +28,9 @@ constexpr int STOP_SETTLE_MS = 10;
 constexpr int RESET_SETTLE_MS = 50;
 // A recorded message is waited for only from this many ms on.
 constexpr int SHORTEST_PLAYBACK_WAIT_MS = 10;
+// No output of the cart takes longer to settle; a longer settle time in the
+// device settings is a fault and is not waited for.
+constexpr double LONGEST_SETTLE_SECONDS = 3600.0;
 
 void PutBigEndian(std::vector<uint8_t>& bytes, size_t offset, uint32_t value, int size)
 {
@@ -473,6 +477,12 @@ bool QVXTestController::WaitForSwitches(const std::vector<IO_SWITCH_ID>& warmUpS
             double settleTime = 0.0;
             if (m_boss->IsOutputSettled(id, sinceWrite, settleTime))
                 return true;
+            if (!std::isfinite(settleTime) || !std::isfinite(sinceWrite) ||
+                settleTime > LONGEST_SETTLE_SECONDS)
+            {
+                QVX_REPORT("Settle time of output %d refused: %g s.", id, settleTime);
+                return true;
+            }
             remaining = settleTime - sinceWrite;
             return false;
         }

@@ -102,11 +102,11 @@ void QVXTreadmillController::SetMeasured(int channel, int32_t reading)
         m_measuredSpeed = reading * READING_SCALE;
     else if (channel == GRADE)
         m_measuredGrade = reading * READING_SCALE;
-    // The belt tells when a requested start or stop has happened.
+    // A running belt settles a requested start. A stop is settled only by
+    // the belt switch taking it: a speed of 0 may just be a channel that
+    // reads nothing, and a stop taken as done is never sent again.
     if (m_measuredSpeed != 0.0)
         ChangeState(StateStartRequested, StateRunning);
-    else
-        ChangeState(StateStopRequested, StateStopped);
 }
 
 void QVXTreadmillController::GoToStage(int stage)

@@ -21,6 +21,12 @@ TEST(QVXBikeControllerTest, RampIsRoundedToWholeWattsAndHeldToTheMaximum)
         EXPECT_DOUBLE_EQ(bike.GetSetpoint(0), test.watts) << test.seconds;
         EXPECT_DOUBLE_EQ(bike.GetMeasured(0), test.watts) << test.seconds;
     }
+
+    // A negative rate loads nothing, even below a negative lower limit.
+    bike.SetMinimum(0, -100.0);
+    bike.SetupRamp(-25.0, 0.0, 0);
+    EXPECT_TRUE(bike.RampStep(600));
+    EXPECT_DOUBLE_EQ(bike.GetSetpoint(0), 0.0);
 }
 
 TEST(QVXBikeControllerTest, StagePowerIsRoundedBeforeItBecomesTheSetPoint)

@@ -94,6 +94,12 @@ TEST_F(QVXCardioContBikeControllerTest, RampIsHeldToTheBikesMaximum)
         EXPECT_EQ(probe.NewCalls(), Calls{test.load}) << test.seconds;
     }
     EXPECT_DOUBLE_EQ(bike->GetMeasured(0), 500.0);
+
+    // A negative rate loads nothing.
+    probe.NewCalls();
+    bike->SetupRamp(-25.0, 0.0, 0);
+    EXPECT_TRUE(bike->RampStep(600));
+    EXPECT_EQ(probe.NewCalls(), Calls{"SetLoad 0"});
 }
 
 TEST_F(QVXCardioContBikeControllerTest, StagesAndSetPointsAreHeldToThePowerLimits)

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace
 {
 using Calls = std::vector<std::string>;
@@ -126,6 +128,25 @@ TEST_F(QVXCardioContTMControllerTest, OnlyBareNamesOfTheDriverFolderAreLoaded)
         EXPECT_EQ(reports.Messages()[0].rfind("Driver file name refused: ", 0), 0u) << reports.Messages()[0];
         EXPECT_FALSE(treadmill.IsLibraryLoaded());
     }
+    EXPECT_EQ(probe.AllCalls(), Calls{});
+}
+
+TEST_F(QVXCardioContTMControllerTest, ARelativeProgramFolderIsRefusedWhateverTheWorkingFolder)
+{
+    // From the program folder a relative "drivers/" would find the driver.
+    const std::filesystem::path working = std::filesystem::current_path();
+    std::filesystem::current_path(QVX_ERGOMETER_PROGRAM_FOLDER);
+    for (const std::string folder : {"", "./", "bin/.."})
+    {
+        QVXCapturedReports reports;
+        const QVXExternalDevice device = DriverTreadmill();
+        QVXCardioContTMController treadmill(&device, nullptr);
+        EXPECT_FALSE(treadmill.Initialize(folder, 3, nullptr, nullptr)) << folder;
+        EXPECT_EQ(reports.Messages(), Calls{"Driver folder refused: \"" + folder +
+                                            "\". Drivers load only from the program's own folder."});
+        EXPECT_FALSE(treadmill.IsLibraryLoaded());
+    }
+    std::filesystem::current_path(working);
     EXPECT_EQ(probe.AllCalls(), Calls{});
 }
 

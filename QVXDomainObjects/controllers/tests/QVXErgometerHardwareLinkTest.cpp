@@ -153,6 +153,27 @@ TEST_F(QVXErgometerHardwareLinkTest, AStopTheTreadmillDidNotTakeIsRequestedAgain
     EXPECT_EQ(treadmill.GetState(), QVXErgometerController::StateStopped);
 }
 
+TEST_F(QVXErgometerHardwareLinkTest, ARefusedStopIsSentAgainEveryTickWhileTheSpeedReadsZero)
+{
+    const QVXExternalDevice device = Treadmill();
+    QVXTreadmillController treadmill(&device, nullptr);
+    treadmill.Start();
+    QVXErgometerHardwareLink::Tick(boss, 0, treadmill);
+    ASSERT_TRUE(simulator.IsBeltRunning());
+
+    // No speed channel is active, so the speed reads 0 while the belt runs.
+    simulator.IgnoreStops(5);
+    treadmill.Stop();
+    NewCommands();
+    WhileClockRuns([&] { QVXErgometerHardwareLink::Tick(boss, 0, treadmill); });
+    EXPECT_EQ(treadmill.GetState(), QVXErgometerController::StateStopRequested);
+    QVXErgometerHardwareLink::Tick(boss, 0, treadmill);
+    const std::vector<std::string> resent = NewCommands();
+    EXPECT_NE(std::find(resent.begin(), resent.end(), "A2"), resent.end());
+    EXPECT_FALSE(simulator.IsBeltRunning());
+    EXPECT_EQ(treadmill.GetState(), QVXErgometerController::StateStopped);
+}
+
 TEST(QVXErgometerHardwareLinkVoltsTest, SetPointsBecomeVoltsThroughUnitsPerVolt)
 {
     QVXBikeController bike(nullptr, nullptr);

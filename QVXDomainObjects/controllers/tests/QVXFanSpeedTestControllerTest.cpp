@@ -200,7 +200,14 @@ TEST_F(QVXFanSpeedTestControllerTest, SilentHardwareKeepsReportingAndAnAcceptWri
         std::this_thread::yield();
     }
     quietController.PostThreadCommand(QVXFanSpeedTestController::COMMAND_ACCEPT, 0);
-    while (quietBoss.GetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FIO2) != 0.0)
+    // The screen reads the record under the controller's lock while the
+    // worker may write it.
+    auto canopyFIO2 = [&]
+    {
+        std::lock_guard<std::mutex> lock(quietController.SetupMutex());
+        return quietBoss.GetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FIO2);
+    };
+    while (canopyFIO2() != 0.0)
     {
         clock->Advance(std::chrono::milliseconds(500));
         std::this_thread::yield();

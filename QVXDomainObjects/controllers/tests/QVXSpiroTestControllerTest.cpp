@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -92,6 +93,26 @@ protected:
     QVXSVCEffort effort;
 };
 } // namespace
+
+TEST_F(QVXSpiroTestControllerTest, SnapshotsTakenWhileTheWorkerAppendsAreConsistent)
+{
+    Start(true);
+    ASSERT_TRUE(window.WaitForStatus({0, 32}));
+    controller.PostThreadCommand(COMMAND_START, 0);
+    const auto deadline = std::chrono::steady_clock::now() + controllertests::WaitingWindow::LIMIT;
+    int seen = 0;
+    while (seen < 200)
+    {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        const QVXSVCSourceData snapshot = controller.GetSVCTraceSnapshot();
+        const int points = snapshot.GetTracePointCount();
+        ASSERT_GE(points, seen);
+        // A point every fourth sample, each whole in the copy.
+        for (int point = seen; point < points; ++point)
+            ASSERT_NEAR(snapshot.GetValue(CHAN_Time, point), 0.04 * (point + 1), 1e-9) << point;
+        seen = points;
+    }
+}
 
 TEST_F(QVXSpiroTestControllerTest, AManoeuvreOnTheAnalyzerCalculatesAsTheManoeuvreSampledDirectly)
 {

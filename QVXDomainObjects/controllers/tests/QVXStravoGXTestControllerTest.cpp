@@ -761,6 +761,79 @@ TEST_F(QVXStravoGXTestControllerTest, TheTreadmillBeltFollowsTheRequestsOnTheTic
     EXPECT_DOUBLE_EQ(records[2][1], 3.0);
 }
 
+TEST_F(QVXStravoGXTestControllerTest, TheTreadmillIsReadWhenTheTestKeepsNoSpeedOrGradeColumn)
+{
+    QVXExternalDevice device;
+    device.SetID(9);
+    QVXTreadmillController treadmill(&device, nullptr);
+    input = [](int device, int breath, int slot)
+    {
+        if (slot == SLOT_SPEED)
+            return 5.0;
+        if (slot == SLOT_GRADE)
+            return 3.0;
+        return BreathInput(device, breath, slot);
+    };
+    controller.SetErgometer(&treadmill);
+    controller.SetErgometerDevice(1);
+    ASSERT_TRUE(boss.ConnectDevice(1));
+    ASSERT_TRUE(treadmill.Start());
+    StartRun(60);
+    Stop();
+
+    EXPECT_DOUBLE_EQ(treadmill.GetMeasured(0), 5.0);
+    EXPECT_DOUBLE_EQ(treadmill.GetMeasured(1), 3.0);
+    EXPECT_EQ(treadmill.GetState(), QVXErgometerController::StateRunning);
+}
+
+namespace
+{
+// A bike whose first power reading takes a while, as a driver's may.
+class SlowBike : public QVXBikeController
+{
+public:
+    SlowBike() : QVXBikeController(nullptr, nullptr) {}
+    double GetMeasured(int channel) override
+    {
+        if (channel == 0 && !entered.exchange(true))
+        {
+            inside = true;
+            for (int spin = 0; spin < 200000; ++spin)
+                std::this_thread::yield();
+            inside = false;
+        }
+        return QVXBikeController::GetMeasured(channel);
+    }
+    std::atomic<bool> entered{false};
+    std::atomic<bool> inside{false};
+};
+} // namespace
+
+TEST_F(QVXStravoGXTestControllerTest, DroppingTheErgometerWaitsForTheWorkersCallInIt)
+{
+    auto bike = std::make_unique<SlowBike>();
+    controller.SetErgometer(bike.get());
+    ASSERT_TRUE(controller.StartThread());
+    controller.PostThreadCommand(Controller::COMMAND_START_TEST, 0);
+    const auto deadline = std::chrono::steady_clock::now() + WaitingWindow::LIMIT;
+    while (!bike->inside)
+    {
+        ASSERT_LT(std::chrono::steady_clock::now(), deadline);
+        std::this_thread::yield();
+    }
+    // The screen lets go of its ergometer and deletes it.
+    controller.SetErgometer(nullptr);
+    const bool stillInside = bike->inside;
+    bike.reset();
+    EXPECT_FALSE(stillInside);
+
+    // The run goes on without it.
+    const int from = frames;
+    ASSERT_TRUE(WaitForFrames(from + 30));
+    Stop();
+    EXPECT_GE(window.Count({16, 0}), 2);
+}
+
 TEST_F(QVXStravoGXTestControllerTest, ADriverErgometerStillFillsItsColumnsButNothingIsDriven)
 {
     QVXTreadmillController treadmill(nullptr, nullptr);

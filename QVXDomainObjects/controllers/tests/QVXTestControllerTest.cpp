@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <future>
 #include <thread>
 
@@ -28,7 +30,9 @@ public:
     {
         SetPause([](int) {});
     }
-    ~BodyController() override { StopThread(); }
+    // The body lives in this class: the thread must have ended before it
+    // goes, even when it outlived the stop timeout.
+    ~BodyController() override { EndThread(); }
     void Run() override
     {
         if (body)
@@ -112,8 +116,11 @@ std::shared_ptr<QVXTestSteadyClock> InstallSteadyClock()
 template <typename T>
 T AdvanceUntilDone(QVXTestSteadyClock& clock, std::future<T>& result, std::chrono::milliseconds step)
 {
-    while (result.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+    {
         clock.Advance(step);
+        std::this_thread::yield();
+    }
     return result.get();
 }
 } // namespace
@@ -408,6 +415,46 @@ TEST_F(QVXTestControllerTest, TheLongestWaitIsShownAndASwitchWarmsUpInWholeSecon
         seconds.push_back(post.second);
     }
     EXPECT_EQ(seconds, (std::vector<intptr_t>{5, 4, 3, 2, 1, 0}));
+}
+
+TEST_F(QVXTestControllerTest, AnAbsurdSettleTimeIsReportedAndNotWaitedFor)
+{
+    RecordingWindow window;
+    BodyController controller(&boss, nullptr, &window);
+    Sim(0).ConfigureAnalogOutput(0, 0.0, 5.0);
+    const struct
+    {
+        double seconds;
+        const char* shown;
+    } cases[] = {{std::numeric_limits<double>::infinity(), "inf"},
+                 {std::nan(""), "nan"},
+                 {1e300, "1e+300"},
+                 {3601.0, "3601"}};
+    for (const auto& test : cases)
+    {
+        Sim(0).SetOutputSettleTime(0, test.seconds);
+        boss.SetOutputVolts(DAC_CO2BulbDimV, 1.0);
+        // Were it waited for, the screen would end the wait at the first poll.
+        controller.SetPause([&](int) { controller.PostThreadCommand(1, 0); });
+        bool waited = false;
+        int endedBy = -1;
+        std::promise<void> done;
+        QVXCapturedReports reports;
+        controller.body = [&]
+        {
+            waited = controller.WaitForSwitches({}, {}, {DAC_CO2BulbDimV}, &endedBy);
+            done.set_value();
+        };
+        ASSERT_TRUE(controller.StartThread());
+        done.get_future().wait();
+        EXPECT_TRUE(controller.StopThread());
+        EXPECT_TRUE(waited) << test.seconds;
+        EXPECT_EQ(endedBy, QVXTestController::COMMAND_NONE) << test.seconds;
+        EXPECT_EQ(reports.Messages(),
+                  std::vector<std::string>{"Settle time of output " + std::to_string(int(DAC_CO2BulbDimV)) +
+                                           " refused: " + test.shown + " s."});
+    }
+    EXPECT_TRUE(window.Of(QVXTestController::MSG_OUTPUT_WAIT).empty());
 }
 
 TEST_F(QVXTestControllerTest, AStopEndsTheWaitForASwitch)

@@ -92,10 +92,11 @@ TEST(QVXTreadmillControllerTest, ADeviceGivesLimitsAndTheBeltReportsStartAndStop
     EXPECT_TRUE(treadmill.Stop());
     EXPECT_EQ(treadmill.GetState(), QVXErgometerController::StateStopRequested);
     EXPECT_DOUBLE_EQ(treadmill.GetSetpoint(0), 1.0);
+    // A speed of 0 may be a channel that reads nothing: only the belt
+    // switch settles the stop.
     treadmill.SetMeasured(1, 0);
-    EXPECT_EQ(treadmill.GetState(), QVXErgometerController::StateStopRequested);
     treadmill.SetMeasured(0, 0);
-    EXPECT_EQ(treadmill.GetState(), QVXErgometerController::StateStopped);
+    EXPECT_EQ(treadmill.GetState(), QVXErgometerController::StateStopRequested);
 }
 
 TEST(QVXTreadmillControllerTest, StagesSetTheGradeFirstAndASpeedOfZeroStops)
