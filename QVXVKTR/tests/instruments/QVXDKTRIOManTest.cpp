@@ -628,6 +628,26 @@ TEST_F(QVXDKTRIOManTest, SetupTravelsThroughTheAnalyzersBlobImages)
     EXPECT_EQ(reader.GetHwType(), 41);
 }
 
+TEST_F(QVXDKTRIOManTest, EveryBlobLengthIsWrittenOnceAndReportedWritten)
+{
+    Config config = QVXAnalyzerSimulator::ForHardwareType(41);
+    config.nvramMask = 0xA5;
+    Make(41, config);
+    SetNVRAMMask(0xA5);
+    ASSERT_TRUE(manager->Open());
+    // Sixteen lengths in a row: one of them fills its last block exactly.
+    for (int extra = 0; extra < 16; ++extra)
+    {
+        SCOPED_TRACE(extra);
+        setup.SetString(HWS_HwSerialNum, "CART-" + std::string(size_t(extra), '7'));
+        EXPECT_TRUE(manager->WriteHardwareSetup());
+        simulator->ClearCommands();
+        EXPECT_TRUE(manager->WriteHardwareSetup());
+        const std::vector<std::string> letters = simulator->CommandLetters();
+        EXPECT_EQ(std::count(letters.begin(), letters.end(), "WFX"), 0);
+    }
+}
+
 TEST_F(QVXDKTRIOManTest, NVRAMWritesNeedTheConfiguredMask)
 {
     Config config = QVXAnalyzerSimulator::ForHardwareType(41);
