@@ -161,7 +161,8 @@ private:
     bool IsPlayingBack() const;
     // A bad packet stops the stream, which then starts again from its
     // first packet.
-    void ResynchroniseStream();
+    // False when the stream did not start again.
+    bool ResynchroniseStream();
     void StreamLost(bool& reported);
     // One output with a new value is written between two packets.
     void WriteScheduledOutput();

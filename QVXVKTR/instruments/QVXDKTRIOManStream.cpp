@@ -327,7 +327,10 @@ void QVXDKTRIOMan::ThreadProc()
         got = 0;
         if (!ParsePacket())
         {
-            ResynchroniseStream();
+            // A stream that cannot start again ends here for the manager too,
+            // so the next start and stop find both in the same state.
+            if (!ResynchroniseStream())
+                streaming = false;
             continue;
         }
         WriteScheduledOutput();
@@ -345,7 +348,7 @@ void QVXDKTRIOMan::StreamLost(bool& reported)
     SetSampling(false);
 }
 
-void QVXDKTRIOMan::ResynchroniseStream()
+bool QVXDKTRIOMan::ResynchroniseStream()
 {
     QVX_REPORT("Bad packet from the analyzer (sequence %d); the stream starts again.", int(m_lastSequence));
     m_comm->CancelAsyncIO();
@@ -356,9 +359,12 @@ void QVXDKTRIOMan::ResynchroniseStream()
     m_lastSequence = 127;
     m_packetKind = 0;
     m_packetBuffer.clear();
-    if (StartStream())
-        SetSampling(true);
+    const bool restarted = StartStream();
+    if (!restarted)
+        QVX_REPORT("The analyzer's stream did not start again; sampling ends.");
+    SetSampling(restarted);
     ++m_streamRestarts;
+    return restarted;
 }
 
 void QVXDKTRIOMan::WriteScheduledOutput()

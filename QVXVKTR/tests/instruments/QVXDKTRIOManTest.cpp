@@ -476,6 +476,34 @@ TEST_F(QVXDKTRIOManTest, BadSequenceStopsTheStreamWhichStartsAgainFromItsFirstPa
     EXPECT_EQ(manager->GetBadPacketCount(), 1);
 }
 
+TEST_F(QVXDKTRIOManTest, AStreamThatCannotStartAgainEndsSamplingAndTheNextStartAndStopWork)
+{
+    Make(41);
+    manager->SetReplyTimeouts(2000, 1);
+    ASSERT_TRUE(manager->Open());
+    Start({0}, 200);
+    ASSERT_TRUE(simulator->EmitPackets(3));
+    ASSERT_TRUE(WaitForFrames(3));
+    TakeFrames(0, 3);
+    QVXCapturedReports reports;
+    simulator->SetRefusingStreamStart(true);
+    simulator->SendRaw(simulator->BuildPacket(0, 4, false, 0.0));
+    ASSERT_TRUE(Eventually([&] { return manager->GetStreamRestartCount() == 1; }));
+    EXPECT_FALSE(manager->IsSampling());
+    ASSERT_FALSE(reports.Messages().empty());
+    EXPECT_EQ(reports.Messages().back(), "The analyzer's stream did not start again; sampling ends.");
+
+    simulator->SetRefusingStreamStart(false);
+    ASSERT_TRUE(manager->StartSampling());
+    ASSERT_TRUE(simulator->EmitPackets(4));
+    ASSERT_TRUE(WaitForFrames(4));
+    simulator->ClearCommands();
+    manager->StopSampling();
+    EXPECT_FALSE(manager->IsSampling());
+    EXPECT_FALSE(simulator->IsStreaming());
+    EXPECT_EQ(simulator->CommandLetters(), std::vector<std::string>{"QST"});
+}
+
 TEST_F(QVXDKTRIOManTest, StopInTheMiddleOfAPacketDropsItsBeginning)
 {
     Make(41);
