@@ -185,7 +185,8 @@ private:
     std::array<bool, MAX_SWITCH_OUTPUTS> m_switchOutputState{};
     uint8_t m_lastSequence = 127;
     uint8_t m_writeKeyByte = 0;
-    int m_packetKind = 0;
+    // The manager resets it while the packet thread waits idle.
+    std::atomic<int> m_packetKind{0};
     int m_beatCount = 0;
     int m_packetsDuringCommand = 0;
     std::vector<int> m_packetLengths;

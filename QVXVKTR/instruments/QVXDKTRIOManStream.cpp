@@ -115,11 +115,12 @@ bool QVXDKTRIOMan::ParsePacket()
                packetTime - (framesDue * samplePeriod + nextFrame) > 1.5 * period)
             ++framesDue;
     const bool sampleDue = nextFrame <= packetTime;
-    const int length = GetPacketLength(m_packetKind);
-    const int kind = length > 0 && int(m_packetBuffer.size()) >= length ? m_packetKind : NO_PACKET;
+    const int packetKind = m_packetKind;
+    const int length = GetPacketLength(packetKind);
+    const int kind = length > 0 && int(m_packetBuffer.size()) >= length ? packetKind : NO_PACKET;
     if (!DecodePacket(uint8_t(framesDue), uint8_t(kind), sampleDue))
         return false;
-    m_packetKind = (m_packetKind + 1) % std::max(GetPacketKindCount(), 1);
+    m_packetKind = (packetKind + 1) % std::max(GetPacketKindCount(), 1);
     return true;
 }
 
@@ -258,12 +259,15 @@ void QVXDKTRIOMan::ThreadProc()
     bool streaming = false;
     int got = 0;
     bool lostReported = false;
+    int length = 0;
     for (;;)
     {
-        const int length = GetPacketLength(m_packetKind);
         int readyAtOnce = -1;
         if (streaming && !m_toggleRequested)
         {
+            // The manager sets the packet lengths up while the thread is
+            // idle, so they are read only once streaming.
+            length = GetPacketLength(m_packetKind);
             if (length <= 0)
                 QVX_REPORT("No packet length setup!");
             m_packetBuffer.resize(size_t(std::max(length, 1)));
