@@ -71,6 +71,7 @@ QVXVKTRBoss::~QVXVKTRBoss()
         for (Slot& slot : m_slots)
             if (slot.device && slot.device->GetIOMan() != nullptr)
                 slot.device->GetIOMan()->StopSampling();
+        m_acknowledgeEvent.Reset();
         m_requestEvent.Set();
         m_acknowledgeEvent.Wait(m_timeouts.threadAckMs);
     }
@@ -746,6 +747,8 @@ bool QVXVKTRBoss::SignalSampleThread()
         return true;
     if (!m_threadRunning)
         return false;
+    // A late acknowledgement of an earlier request must not answer this one.
+    m_acknowledgeEvent.Reset();
     m_requestEvent.Set();
     return m_acknowledgeEvent.Wait(m_timeouts.threadAckMs);
 }

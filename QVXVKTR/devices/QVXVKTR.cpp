@@ -83,6 +83,9 @@ void QVXVKTR::StopPairing()
 
 std::string QVXVKTR::GetPairedDevID() const
 {
+    // While pairing runs, its find is the I/O manager's until pairing stops.
+    if (const int device = m_ioMan ? m_ioMan->GetPairedDevice() : 0; device > 0)
+        return QVXFormat("%d", device);
     return m_hwSetup.GetString(HWS_PairedDevID);
 }
 

@@ -249,6 +249,8 @@ bool QVXDKTRIOMan::SignalPacketThread()
 {
     if (!m_packetThread)
         return false;
+    // A late acknowledgement of an earlier command must not answer this one.
+    m_threadAckEvent.Reset();
     m_toggleRequested = true;
     m_threadEvent.Set();
     return m_threadAckEvent.Wait(THREAD_ACK_TIMEOUT_MS);

@@ -324,6 +324,11 @@ bool QVXIOMan::StartPairing()
 
 void QVXIOMan::StopPairing() {}
 
+int QVXIOMan::GetPairedDevice() const
+{
+    return 0;
+}
+
 // The volt ring
 
 bool QVXIOMan::HasVoltRing() const
@@ -571,6 +576,8 @@ bool QVXIOMan::SignalTimerThread()
 {
     if (!m_timerThread)
         return false;
+    // A late acknowledgement of an earlier command must not answer this one.
+    m_ackEvent.Reset();
     m_commandEvent.Set();
     return m_ackEvent.Wait(TIMER_ACK_TIMEOUT_MS);
 }

@@ -122,6 +122,8 @@ public:
     // Pairing with a wireless sensor; only the ANT manager pairs.
     virtual bool StartPairing();
     virtual void StopPairing();
+    // The device number the running pairing found; 0 for none.
+    virtual int GetPairedDevice() const;
 
     // The volt ring. The consumer takes one pending frame at a time. It is
     // allocated when sampling starts or the first frame is published, so a
