@@ -304,9 +304,9 @@ struct NamedRow
 };
 
 const NamedRow otherRows[] = {
-    {14, "Serial Metabolic Unit"},
+    {14, "Portable"},
     {25, "Nonin 7500/9700"},
-    {29, "Oscillation Instrument"},
+    {29, "Brix"},
     {36, "Flow Transducer Fixture"},
     {39, "O2 Sensor Fixture"},
     {47, "Lode Ergometer"},

@@ -19,6 +19,8 @@ constexpr const char* BOSS_KEY_PATH = "SOFTWARE\\Velorant\\VKTRBoss";
 constexpr const char* BOSS_DEBUG_FILE = "C:/VKTRBossDbg.txt";
 constexpr const char* SAMPLE_DEBUG_FILE = "C:/VKTRBossSampleDbg.txt";
 constexpr int DEVICE_MASK_BITS = 32;
+// Device masks are 32 bits wide, so no boss holds more devices than that.
+constexpr int MAXIMUM_PLAYBACK_DEVICES = DEVICE_MASK_BITS;
 
 // Switches that must be off before the key switch is turned on, in order.
 struct Interlock
@@ -69,6 +71,7 @@ QVXVKTRBoss::~QVXVKTRBoss()
         for (Slot& slot : m_slots)
             if (slot.device && slot.device->GetIOMan() != nullptr)
                 slot.device->GetIOMan()->StopSampling();
+        m_acknowledgeEvent.Reset();
         m_requestEvent.Set();
         m_acknowledgeEvent.Wait(m_timeouts.threadAckMs);
     }
@@ -744,6 +747,8 @@ bool QVXVKTRBoss::SignalSampleThread()
         return true;
     if (!m_threadRunning)
         return false;
+    // A late acknowledgement of an earlier request must not answer this one.
+    m_acknowledgeEvent.Reset();
     m_requestEvent.Set();
     return m_acknowledgeEvent.Wait(m_timeouts.threadAckMs);
 }
@@ -1092,13 +1097,24 @@ bool QVXVKTRBoss::SetRecordPlaybackFile(QVXKRPFile* file)
     if (!file->ReadBlock(type, data) || type != KRP_ENV_SETTINGS || !m_envSettings.ReadBlob(data))
         return false;
     SetEnvironment(m_envSettings.GetTempDegC(), m_envSettings.GetBarommHg(), m_envSettings.GetRHumPct());
-    for (int recorded = 0; recorded < header.GetNumDevices(); ++recorded)
+    int deviceCount = header.GetNumDevices();
+    if (deviceCount < 0 || deviceCount > MAXIMUM_PLAYBACK_DEVICES)
+    {
+        QVX_REPORT("Invalid number of devices in playback file: %d.", deviceCount);
+        return false;
+    }
+    for (int recorded = 0; recorded < deviceCount; ++recorded)
     {
         KRPDevHdrSettings deviceHeader;
         if (!file->ReadBlock(type, data) || type != KRP_DEVICE_HEADER || !deviceHeader.ReadBlob(data))
             return false;
         int index = CreateDevice(HARDWARE_TYPE(deviceHeader.GetHwType()),
                                  HARDWARE_COM_PORT(deviceHeader.GetComPort()));
+        if (index < 0)
+        {
+            QVX_REPORT("Cannot create device of hardware type %d for playback!", deviceHeader.GetHwType());
+            return false;
+        }
         if (index != deviceHeader.GetDevIdx())
         {
             QVX_REPORT("Device attached with a different index!");

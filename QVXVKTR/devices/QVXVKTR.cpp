@@ -27,7 +27,8 @@ constexpr int SETUP_SEGMENT_REGISTRY = 1;
 
 bool IsRawInputId(int channelId)
 {
-    return (channelId & RAW_INPUT_CHANNEL_FLAG) != 0;
+    // A negative id has every high bit set, the raw flag among them.
+    return channelId >= 0 && (channelId & RAW_INPUT_CHANNEL_FLAG) != 0;
 }
 
 bool IsRawOutputId(int id)
@@ -82,6 +83,9 @@ void QVXVKTR::StopPairing()
 
 std::string QVXVKTR::GetPairedDevID() const
 {
+    // While pairing runs, its find is the I/O manager's until pairing stops.
+    if (const int device = m_ioMan ? m_ioMan->GetPairedDevice() : 0; device > 0)
+        return QVXFormat("%d", device);
     return m_hwSetup.GetString(HWS_PairedDevID);
 }
 
@@ -202,7 +206,7 @@ QVXChannel* QVXVKTR::LookupChannel(int channelId, bool& raw) const
     else
     {
         int slot = channelId & ~RAW_INPUT_CHANNEL_FLAG;
-        if (slot < RAW_CHANNEL_COUNT)
+        if (slot >= 0 && slot < RAW_CHANNEL_COUNT)
             return const_cast<QVXChannel*>(&m_rawChannels[size_t(slot)]);
     }
     QVX_REPORT("Invalid channel ID: %d.", channelId);

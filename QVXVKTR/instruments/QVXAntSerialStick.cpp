@@ -75,7 +75,10 @@ void QVXAntSerialStick::Receive()
             else
                 pending = true;
         }
-        m_wake.Wait(-1);
+        // Starting a read resets the wake event, which may swallow a stop
+        // that came just before; the flag still tells.
+        if (!m_stop)
+            m_wake.Wait(-1);
         if (m_stop || !pending)
             continue;
         pending = false;

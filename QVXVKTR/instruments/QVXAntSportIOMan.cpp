@@ -99,6 +99,7 @@ bool QVXAntSportIOMan::SignalThread()
 
 bool QVXAntSportIOMan::StartIdle()
 {
+    m_pairedDevice = 0;
     m_pairing = true;
     if (!StartSampling())
     {
@@ -114,6 +115,9 @@ void QVXAntSportIOMan::StopIdle()
         return;
     StopSampling();
     m_pairing = false;
+    // The reader thread has acknowledged the stop: the set-up is ours alone.
+    if (const int device = m_pairedDevice; device > 0 && SetupSettings() != nullptr)
+        SetupSettings()->SetString(HWS_PairedDevID, QVXFormat("%d", device));
 }
 
 bool QVXAntSportIOMan::StartSampling()
@@ -265,8 +269,8 @@ bool QVXAntSportIOMan::AddRecordBytes(int count)
     m_got = 0;
     if (!m_pairing)
         return ProcessData(0, &m_record);
-    if (const int device = m_port->GetPairedDevice(0); device > 0 && SetupSettings() != nullptr)
-        SetupSettings()->SetString(HWS_PairedDevID, QVXFormat("%d", device));
+    if (const int device = m_port->GetPairedDevice(0); device > 0)
+        m_pairedDevice = device;
     return true;
 }
 
@@ -329,7 +333,10 @@ void QVXAntSportIOMan::ThreadProc()
             else
                 readPending = true;
         }
-        m_wake.Wait(-1);
+        // Starting a read resets the wake event, which may swallow a command
+        // that came just before; the flag still tells.
+        if (!m_commandPending)
+            m_wake.Wait(-1);
         if (m_commandPending || !readPending)
             continue;
         readPending = false;

@@ -57,6 +57,8 @@ public:
                       const std::vector<uint8_t>* data) override;
     bool StartPairing() override { return StartIdle(); }
     void StopPairing() override { StopIdle(); }
+    // The reader thread finds it; the set-up entry takes it when pairing stops.
+    int GetPairedDevice() const override { return m_pairedDevice; }
 
     bool IsPairing() const { return m_pairing; }
     bool IsReaderRunning() const { return m_readerRunning; }
@@ -84,6 +86,7 @@ private:
     std::atomic<bool> m_commandPending{false};
     std::atomic<bool> m_exitRequested{false};
     std::atomic<bool> m_pairing{false};
+    std::atomic<int> m_pairedDevice{0};
     bool m_running = false;
     int m_recordSize = 0;
     std::vector<uint8_t> m_record;

@@ -753,6 +753,8 @@ bool QVXBrixIOMan::SignalReaderThread()
 {
     if (!m_readerThread)
         return false;
+    // A late acknowledgement of an earlier command must not answer this one.
+    m_threadAckEvent.Reset();
     m_toggleRequested = true;
     m_wake.Set();
     return m_threadAckEvent.Wait(m_timings.threadAckMs);

@@ -161,7 +161,8 @@ private:
     bool IsPlayingBack() const;
     // A bad packet stops the stream, which then starts again from its
     // first packet.
-    void ResynchroniseStream();
+    // False when the stream did not start again.
+    bool ResynchroniseStream();
     void StreamLost(bool& reported);
     // One output with a new value is written between two packets.
     void WriteScheduledOutput();
@@ -184,7 +185,8 @@ private:
     std::array<bool, MAX_SWITCH_OUTPUTS> m_switchOutputState{};
     uint8_t m_lastSequence = 127;
     uint8_t m_writeKeyByte = 0;
-    int m_packetKind = 0;
+    // The manager resets it while the packet thread waits idle.
+    std::atomic<int> m_packetKind{0};
     int m_beatCount = 0;
     int m_packetsDuringCommand = 0;
     std::vector<int> m_packetLengths;

@@ -7,6 +7,7 @@
 #include "QVXRegistry.h"
 #include "QVXSettingsKey.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -21,6 +22,15 @@ constexpr int BLOB_VERSION_IMAGE2 = 102;
 bool IsFileImageHardware(int hwType)
 {
     return hwType >= 57 && hwType <= 59;
+}
+
+// A read stops after the blocks that hold the data and its check byte, so
+// it may leave off the image's last padding block: the analyzer holds the
+// image when what was read is the image's beginning.
+bool HoldsImage(const std::vector<uint8_t>& readBack, const std::vector<uint8_t>& image)
+{
+    return !readBack.empty() && readBack.size() <= image.size() &&
+           std::equal(readBack.begin(), readBack.end(), image.begin());
 }
 } // namespace
 
@@ -177,7 +187,7 @@ bool QVXDKTRIOMan::WriteNVRAMImage(int image)
         QVXDKTRNVRAMSetup(GetHwType()).BuildImage(version, newImage, SetupSettings());
     else
         return true;
-    if (newImage == buffer)
+    if (HoldsImage(buffer, newImage))
         return true;
     if (!BeginNVRAMWrite(0))
         return false;
@@ -195,7 +205,7 @@ bool QVXDKTRIOMan::WriteNVRAMImage(int image)
             if (WriteNVRAMBlock(newImage, address, image, address) != NVRAM_BLOCK_SIZE)
                 return false;
     }
-    return ReadNVRAMImage(image) && (image == 0 ? m_image0 : m_image2) == newImage;
+    return ReadNVRAMImage(image) && HoldsImage(image == 0 ? m_image0 : m_image2, newImage);
 }
 
 int QVXDKTRIOMan::WriteNVRAMBlock(const std::vector<uint8_t>& data, int start, int image, int address)

@@ -115,11 +115,12 @@ bool QVXDKTRIOMan::ParsePacket()
                packetTime - (framesDue * samplePeriod + nextFrame) > 1.5 * period)
             ++framesDue;
     const bool sampleDue = nextFrame <= packetTime;
-    const int length = GetPacketLength(m_packetKind);
-    const int kind = length > 0 && int(m_packetBuffer.size()) >= length ? m_packetKind : NO_PACKET;
+    const int packetKind = m_packetKind;
+    const int length = GetPacketLength(packetKind);
+    const int kind = length > 0 && int(m_packetBuffer.size()) >= length ? packetKind : NO_PACKET;
     if (!DecodePacket(uint8_t(framesDue), uint8_t(kind), sampleDue))
         return false;
-    m_packetKind = (m_packetKind + 1) % std::max(GetPacketKindCount(), 1);
+    m_packetKind = (packetKind + 1) % std::max(GetPacketKindCount(), 1);
     return true;
 }
 
@@ -248,6 +249,8 @@ bool QVXDKTRIOMan::SignalPacketThread()
 {
     if (!m_packetThread)
         return false;
+    // A late acknowledgement of an earlier command must not answer this one.
+    m_threadAckEvent.Reset();
     m_toggleRequested = true;
     m_threadEvent.Set();
     return m_threadAckEvent.Wait(THREAD_ACK_TIMEOUT_MS);
@@ -258,12 +261,15 @@ void QVXDKTRIOMan::ThreadProc()
     bool streaming = false;
     int got = 0;
     bool lostReported = false;
+    int length = 0;
     for (;;)
     {
-        const int length = GetPacketLength(m_packetKind);
         int readyAtOnce = -1;
         if (streaming && !m_toggleRequested)
         {
+            // The manager sets the packet lengths up while the thread is
+            // idle, so they are read only once streaming.
+            length = GetPacketLength(m_packetKind);
             if (length <= 0)
                 QVX_REPORT("No packet length setup!");
             m_packetBuffer.resize(size_t(std::max(length, 1)));
@@ -327,7 +333,10 @@ void QVXDKTRIOMan::ThreadProc()
         got = 0;
         if (!ParsePacket())
         {
-            ResynchroniseStream();
+            // A stream that cannot start again ends here for the manager too,
+            // so the next start and stop find both in the same state.
+            if (!ResynchroniseStream())
+                streaming = false;
             continue;
         }
         WriteScheduledOutput();
@@ -345,7 +354,7 @@ void QVXDKTRIOMan::StreamLost(bool& reported)
     SetSampling(false);
 }
 
-void QVXDKTRIOMan::ResynchroniseStream()
+bool QVXDKTRIOMan::ResynchroniseStream()
 {
     QVX_REPORT("Bad packet from the analyzer (sequence %d); the stream starts again.", int(m_lastSequence));
     m_comm->CancelAsyncIO();
@@ -356,9 +365,12 @@ void QVXDKTRIOMan::ResynchroniseStream()
     m_lastSequence = 127;
     m_packetKind = 0;
     m_packetBuffer.clear();
-    if (StartStream())
-        SetSampling(true);
+    const bool restarted = StartStream();
+    if (!restarted)
+        QVX_REPORT("The analyzer's stream did not start again; sampling ends.");
+    SetSampling(restarted);
     ++m_streamRestarts;
+    return restarted;
 }
 
 void QVXDKTRIOMan::WriteScheduledOutput()

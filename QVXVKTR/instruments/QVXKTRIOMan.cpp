@@ -495,6 +495,7 @@ bool QVXKTRIOMan::StartSampling()
         if (m_thread)
             m_thread->join();
         m_threadRunning = true;
+        m_ackEvent.Reset();
         m_thread = std::make_unique<std::thread>([this] { ThreadProc(); });
         if (!m_ackEvent.Wait(m_timings.threadStartAckMs))
             return false;
@@ -554,6 +555,8 @@ bool QVXKTRIOMan::SignalThread()
 {
     if (!m_threadRunning)
         return false;
+    // A late acknowledgement of an earlier command must not answer this one.
+    m_ackEvent.Reset();
     m_commandEvent.Set();
     return m_ackEvent.Wait(m_timings.threadAckMs);
 }

@@ -5,6 +5,8 @@
 #include "QVXVKTRDefs.h"
 
 #include <cctype>
+#include <charconv>
+#include <system_error>
 
 namespace
 {
@@ -93,7 +95,15 @@ double QVXZarnIOMan::NumberAt(const std::string& text, size_t offset)
             digits = true;
         }
     }
-    return digits ? std::stod(text.substr(start, at - start)) : 0.0;
+    if (!digits)
+        return 0.0;
+    // from_chars neither throws nor depends on the locale; it takes no plus sign.
+    const char* first = text.data() + start;
+    if (*first == '+')
+        ++first;
+    double value = 0.0;
+    const std::from_chars_result parsed = std::from_chars(first, text.data() + at, value);
+    return parsed.ec == std::errc() ? value : 0.0;
 }
 
 int QVXZarnIOMan::PressKey(char key, int replyLength, int terminator, int timeoutMs)

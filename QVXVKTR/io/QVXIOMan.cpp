@@ -39,15 +39,9 @@ int QVXIOOutput::ToCounts(double value) const
 }
 
 QVXIOMan::QVXIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setupSettings)
-    : m_deviceIndex(deviceIndex), m_volts(new Frame[FRAME_RING_SIZE]),
-      m_frameWord(new int32_t[FRAME_RING_SIZE]), m_firmware(1), m_hwType(hwType), m_comPort(comPort),
+    : m_deviceIndex(deviceIndex), m_firmware(1), m_hwType(hwType), m_comPort(comPort),
       m_setupSettings(setupSettings)
 {
-    for (int frame = 0; frame < FRAME_RING_SIZE; ++frame)
-    {
-        m_volts[size_t(frame)].fill(0.0);
-        m_frameWord[size_t(frame)] = 0;
-    }
     m_newest.fill(0.0);
     m_dacMap.fill(-1);
     for (QVXIOOutput& output : m_outputs)
@@ -116,6 +110,7 @@ bool QVXIOMan::StartSampling()
     std::vector<double> initialVolts;
     {
         std::lock_guard<std::mutex> lock(m_ringMutex);
+        AllocateRingLocked();
         const Frame& current = m_volts[size_t(m_readIndex)];
         initialVolts.assign(current.begin(), current.end());
     }
@@ -305,6 +300,7 @@ bool QVXIOMan::WriteOutput(int)
 bool QVXIOMan::BeginSampling(const std::vector<double>& initialVolts)
 {
     std::lock_guard<std::mutex> lock(m_ringMutex);
+    AllocateRingLocked();
     m_writeIndex = m_readIndex = 0;
     m_ringErrorReported = false;
     size_t count = std::min(initialVolts.size(), size_t(INPUT_SLOTS));
@@ -328,10 +324,30 @@ bool QVXIOMan::StartPairing()
 
 void QVXIOMan::StopPairing() {}
 
+int QVXIOMan::GetPairedDevice() const
+{
+    return 0;
+}
+
 // The volt ring
+
+bool QVXIOMan::HasVoltRing() const
+{
+    std::lock_guard<std::mutex> lock(m_ringMutex);
+    return m_volts != nullptr;
+}
+
+void QVXIOMan::AllocateRingLocked()
+{
+    if (m_volts)
+        return;
+    m_volts = std::make_unique<Frame[]>(FRAME_RING_SIZE);
+    m_frameWord = std::make_unique<int32_t[]>(FRAME_RING_SIZE);
+}
 
 void QVXIOMan::PublishLocked()
 {
+    AllocateRingLocked();
     int next = NextRingIndex(m_writeIndex);
     m_frameWord[size_t(next)] = m_newestWord;
     Frame& target = m_volts[size_t(next)];
@@ -471,13 +487,13 @@ double QVXIOMan::FrameVolts(int input) const
     if (input < 0 || input >= INPUT_SLOTS)
         return 0.0;
     std::lock_guard<std::mutex> lock(m_ringMutex);
-    return m_volts[size_t(NextRingIndex(m_readIndex))][size_t(input)];
+    return m_volts ? m_volts[size_t(NextRingIndex(m_readIndex))][size_t(input)] : 0.0;
 }
 
 int32_t QVXIOMan::GetFrameWord() const
 {
     std::lock_guard<std::mutex> lock(m_ringMutex);
-    return m_frameWord[size_t(NextRingIndex(m_readIndex))];
+    return m_frameWord ? m_frameWord[size_t(NextRingIndex(m_readIndex))] : 0;
 }
 
 void QVXIOMan::SetNewestVolts(int input, double volts)
@@ -560,6 +576,8 @@ bool QVXIOMan::SignalTimerThread()
 {
     if (!m_timerThread)
         return false;
+    // A late acknowledgement of an earlier command must not answer this one.
+    m_ackEvent.Reset();
     m_commandEvent.Set();
     return m_ackEvent.Wait(TIMER_ACK_TIMEOUT_MS);
 }

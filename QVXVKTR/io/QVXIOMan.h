@@ -122,8 +122,13 @@ public:
     // Pairing with a wireless sensor; only the ANT manager pairs.
     virtual bool StartPairing();
     virtual void StopPairing();
+    // The device number the running pairing found; 0 for none.
+    virtual int GetPairedDevice() const;
 
-    // The volt ring. The consumer takes one pending frame at a time.
+    // The volt ring. The consumer takes one pending frame at a time. It is
+    // allocated when sampling starts or the first frame is published, so a
+    // manager that never samples costs no ring.
+    bool HasVoltRing() const;
     void NewDataAvail(int frames = 1);
     void DataAcknowledged();
     int GetPendingCount() const;
@@ -261,7 +266,9 @@ private:
     void StoreOutput(QVXIOOutput& output, double volts);
     void TimerThreadProc();
     bool IsInstrumentSilent() const;
-    // One frame from the newest values; the ring mutex is held.
+    // The ring mutex is held for these two.
+    void AllocateRingLocked();
+    // One frame from the newest values.
     void PublishLocked();
 
     int m_deviceIndex;
@@ -292,7 +299,7 @@ private:
     std::atomic<double> m_lastInputMs{0.0};
     std::atomic<int> m_inputCount{0};
     std::atomic<double> m_inputPeriodMs{0.0};
-    // One block of FRAME_RING_SIZE frames, allocated once.
+    // One block of FRAME_RING_SIZE zeroed frames, allocated on first use.
     std::unique_ptr<Frame[]> m_volts;
     std::unique_ptr<int32_t[]> m_frameWord;
     Frame m_newest;

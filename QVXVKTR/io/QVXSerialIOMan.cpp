@@ -195,6 +195,8 @@ bool QVXSerialIOMan::SignalThread()
 {
     if (!m_threadRunning)
         return false;
+    // A late acknowledgement of an earlier command must not answer this one.
+    m_ack.Reset();
     m_commandPending = true;
     m_wake.Set();
     return m_ack.Wait(m_ackTimeoutMs);

@@ -476,6 +476,8 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
         return {'T', 'I', 'M', uint8_t(m_config.minutesOn & 255), uint8_t(m_config.minutesOn >> 8), CR};
     if (letters == "SRA")
     {
+        if (m_refusingStreamStart)
+            return BAD;
         m_streaming = true;
         m_sequence = 0;
         m_kind = 0;

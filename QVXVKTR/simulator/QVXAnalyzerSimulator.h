@@ -135,6 +135,8 @@ public:
     void Disappear() { m_pty.Disappear(); }
 
     bool IsStreaming() const { return m_streaming; }
+    // While refusing, a stream start is answered "BAD" and nothing streams.
+    void SetRefusingStreamStart(bool refusing) { m_refusingStreamStart = refusing; }
     int GetPacketsSent() const { return m_packetsSent; }
     std::vector<uint8_t> GetActiveInputMask() const;
     bool GetSwitchOutput(int output) const;
@@ -178,6 +180,7 @@ private:
     std::array<int, 32> m_outputCounts{};
     std::map<int, std::vector<uint8_t>> m_memory;
     std::atomic<bool> m_streaming{false};
+    std::atomic<bool> m_refusingStreamStart{false};
     std::atomic<bool> m_stopping{false};
     int m_sequence = 0;
     int m_kind = 0;

@@ -19,6 +19,11 @@ QVXBrixSimulator::QVXBrixSimulator()
     m_pty.SetResponder([this](const std::vector<uint8_t>& received) { return Serve(received); });
 }
 
+QVXBrixSimulator::~QVXBrixSimulator()
+{
+    m_pty.Disappear();
+}
+
 bool QVXBrixSimulator::LineSettingsMatch() const
 {
     QVXPtyLineSettings line;

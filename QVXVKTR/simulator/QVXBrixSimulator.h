@@ -17,6 +17,10 @@ class QVXBrixSimulator
 {
 public:
     QVXBrixSimulator();
+    // The serving thread ends before the members it answers from go.
+    ~QVXBrixSimulator();
+    QVXBrixSimulator(const QVXBrixSimulator&) = delete;
+    QVXBrixSimulator& operator=(const QVXBrixSimulator&) = delete;
 
     bool IsReady() const { return m_pty.IsReady(); }
     const std::string& GetPortPath() const { return m_pty.GetPortPath(); }

@@ -96,7 +96,9 @@ TEST(QVXVKTRDefsTest, HardwareTypeNames)
     EXPECT_EQ(name(200, false), "???");
     EXPECT_EQ(name(31, true), "???");
     EXPECT_EQ(name(0, false), "");
+    EXPECT_EQ(name(14, false), "Portable");
     EXPECT_EQ(name(25, false), "Nonin 7500/9700");
+    EXPECT_EQ(name(29, false), "Brix");
     EXPECT_EQ(name(47, false), "Lode Ergometer");
     EXPECT_EQ(name(48, false), "TrackMaster");
     EXPECT_EQ(name(50, false), "Perception II");

@@ -1,5 +1,8 @@
 #include "QVXVKTRBoss.h"
 
+#include "EnvSettings.h"
+#include "KRPDevHdrSettings.h"
+#include "KRPFileHdrSettings.h"
 #include "QVXKRPFile.h"
 #include "QVXSimIOMan.h"
 
@@ -48,6 +51,37 @@ protected:
 
     QVXSimIOMan& Sim(int index) { return *sims.made.at(index); }
 };
+
+struct RecordedDevice
+{
+    int index;
+    int hwType;
+};
+
+// A playback file whose header claims deviceCount devices, followed by the given device headers.
+void WriteForgedPlaybackFile(const std::string& path, int deviceCount,
+                             const std::vector<RecordedDevice>& devices)
+{
+    QVXKRPFile file;
+    ASSERT_TRUE(file.OpenForRecording(path));
+    std::vector<uint8_t> blob;
+    KRPFileHdrSettings header;
+    header.SetNumDevices(deviceCount);
+    ASSERT_TRUE(header.WriteBlob(blob));
+    file.WriteBlock(KRP_FILE_HEADER, blob);
+    EnvSettings environment;
+    ASSERT_TRUE(environment.WriteBlob(blob));
+    file.WriteBlock(KRP_ENV_SETTINGS, blob);
+    for (const RecordedDevice& device : devices)
+    {
+        KRPDevHdrSettings deviceHeader;
+        deviceHeader.SetDevIdx(device.index);
+        deviceHeader.SetHwType(device.hwType);
+        ASSERT_TRUE(deviceHeader.WriteBlob(blob));
+        file.WriteBlock(KRP_DEVICE_HEADER, blob);
+    }
+    file.Close(false);
+}
 
 std::shared_ptr<QVXTestSteadyClock> InstallSteadyClock()
 {
@@ -418,4 +452,40 @@ TEST_F(QVXVKTRBossTest, PlaybackRefusesAForeignFirstBlockAndAnOccupiedSlot)
     EXPECT_FALSE(occupied.SetRecordPlaybackFile(&file));
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Device attached with a different index!"});
     occupied.SetRecordPlaybackFile(nullptr);
+}
+
+TEST_F(QVXVKTRBossTest, PlaybackRefusesForgedDeviceHeaders)
+{
+    std::vector<RecordedDevice> tooMany;
+    for (int index = 0; index < 33; ++index)
+        tooMany.push_back({index, 25});
+    struct Case
+    {
+        const char* name;
+        int deviceCount;
+        std::vector<RecordedDevice> devices;
+        std::string report;
+    } cases[] = {
+        {"type without a device class at index -1",
+         1,
+         {{-1, 12}},
+         "Cannot create device of hardware type 12 for playback!"},
+        {"more devices than a mask holds", 33, tooMany, "Invalid number of devices in playback file: 33."},
+        {"negative device count", -1, {}, "Invalid number of devices in playback file: -1."},
+    };
+    QVXTestFolder folder;
+    for (const Case& forged : cases)
+    {
+        SCOPED_TRACE(forged.name);
+        std::string path = folder.File("forged.krp");
+        WriteForgedPlaybackFile(path, forged.deviceCount, forged.devices);
+        QVXVKTRBoss boss(MakeTestDevice);
+        QVXKRPFile file;
+        ASSERT_TRUE(file.OpenForPlayback(path));
+        QVXCapturedReports reports;
+        EXPECT_FALSE(boss.SetRecordPlaybackFile(&file));
+        EXPECT_EQ(reports.Messages(), std::vector<std::string>{forged.report});
+        EXPECT_EQ(boss.GetDeviceCount(), 0);
+        boss.SetRecordPlaybackFile(nullptr);
+    }
 }

@@ -42,7 +42,11 @@ TEST(QVXVKTRTest, RawIdsNameRawSlotsAndBadIdsAreReported)
     QVXCapturedReports reports;
     EXPECT_NE(device.GetChannel(RAW_INPUT_CHANNEL_FLAG | 5), nullptr);
     EXPECT_EQ(device.GetChannel(RAW_INPUT_CHANNEL_FLAG | 64), nullptr);
-    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid channel ID: 16448."});
+    EXPECT_EQ(device.GetChannel(-1), nullptr);
+    EXPECT_EQ(device.GetChannel(INT32_MIN | RAW_INPUT_CHANNEL_FLAG), nullptr);
+    EXPECT_EQ(reports.Messages(),
+              (std::vector<std::string>{"Invalid channel ID: 16448.", "Invalid channel ID: -1.",
+                                        "Invalid channel ID: -2147467264."}));
 
     double offset = 7.0, delay = 0.0;
     std::vector<double> gains = {3.0};

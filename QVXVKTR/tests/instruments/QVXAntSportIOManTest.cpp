@@ -126,12 +126,15 @@ TEST_F(QVXAntSportIOManTest, PairingStoresTheSensorsNumberAndPublishesNoHeartRat
 
     stick->InjectHeartRate(17, 72);
     EXPECT_EQ(stick->Sent().back(), (Message{0x4D, {0, 0x51}}));
-    EXPECT_TRUE(Eventually([&] { return setup.GetString(HWS_PairedDevID) == "4661"; }));
+    EXPECT_TRUE(Eventually([&] { return ioMan->GetPairedDevice() == 4661; }));
     EXPECT_EQ(ioMan->GetNewestVolts(0), 0.0);
+    // The reader thread leaves the set-up alone; the stop stores the find.
+    EXPECT_EQ(setup.GetString(HWS_PairedDevID), "4660");
 
     ioMan->StopIdle();
     EXPECT_FALSE(ioMan->IsPairing());
     EXPECT_FALSE(ioMan->IsSampling());
+    EXPECT_EQ(setup.GetString(HWS_PairedDevID), "4661");
 }
 
 TEST_F(QVXAntSportIOManTest, WithoutANetworkKeyTheStartSaysSoAndSendsNone)

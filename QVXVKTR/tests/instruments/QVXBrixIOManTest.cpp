@@ -244,7 +244,8 @@ TEST_F(QVXBrixIOManTest, SwitchOutputsSendTheirMessages)
     EXPECT_TRUE(manager->SetSwitchOutput(1, true));
     EXPECT_TRUE(manager->SetSwitchOutput(2, true)); // oscillation off, zero, on again
     manager->SetOutputVolts(0, 50.0);
-    EXPECT_EQ(Numbers(instrument.WaitForMessages(12)), (Bytes{9, 21, 2, 14, 24, 13, 11, 14, 23, 13, 16}));
+    // The volts go last, so a message sent for the unchanged switch would shift them.
+    EXPECT_EQ(Numbers(instrument.WaitForMessages(11)), (Bytes{9, 21, 2, 14, 24, 13, 11, 14, 23, 13, 16}));
     EXPECT_EQ(instrument.Messages().back(), (Bytes{16, 0x3F, 0xFF}));
 }
 

@@ -476,6 +476,34 @@ TEST_F(QVXDKTRIOManTest, BadSequenceStopsTheStreamWhichStartsAgainFromItsFirstPa
     EXPECT_EQ(manager->GetBadPacketCount(), 1);
 }
 
+TEST_F(QVXDKTRIOManTest, AStreamThatCannotStartAgainEndsSamplingAndTheNextStartAndStopWork)
+{
+    Make(41);
+    manager->SetReplyTimeouts(2000, 1);
+    ASSERT_TRUE(manager->Open());
+    Start({0}, 200);
+    ASSERT_TRUE(simulator->EmitPackets(3));
+    ASSERT_TRUE(WaitForFrames(3));
+    TakeFrames(0, 3);
+    QVXCapturedReports reports;
+    simulator->SetRefusingStreamStart(true);
+    simulator->SendRaw(simulator->BuildPacket(0, 4, false, 0.0));
+    ASSERT_TRUE(Eventually([&] { return manager->GetStreamRestartCount() == 1; }));
+    EXPECT_FALSE(manager->IsSampling());
+    ASSERT_FALSE(reports.Messages().empty());
+    EXPECT_EQ(reports.Messages().back(), "The analyzer's stream did not start again; sampling ends.");
+
+    simulator->SetRefusingStreamStart(false);
+    ASSERT_TRUE(manager->StartSampling());
+    ASSERT_TRUE(simulator->EmitPackets(4));
+    ASSERT_TRUE(WaitForFrames(4));
+    simulator->ClearCommands();
+    manager->StopSampling();
+    EXPECT_FALSE(manager->IsSampling());
+    EXPECT_FALSE(simulator->IsStreaming());
+    EXPECT_EQ(simulator->CommandLetters(), std::vector<std::string>{"QST"});
+}
+
 TEST_F(QVXDKTRIOManTest, StopInTheMiddleOfAPacketDropsItsBeginning)
 {
     Make(41);
@@ -626,6 +654,26 @@ TEST_F(QVXDKTRIOManTest, SetupTravelsThroughTheAnalyzersBlobImages)
     EXPECT_EQ(fresh.GetString(HWS_HwSerialNum), "CART-0042");
     EXPECT_DOUBLE_EQ(fresh.GetDouble(HWS_FlowInsLoSqrtGain), 1.125);
     EXPECT_EQ(reader.GetHwType(), 41);
+}
+
+TEST_F(QVXDKTRIOManTest, EveryBlobLengthIsWrittenOnceAndReportedWritten)
+{
+    Config config = QVXAnalyzerSimulator::ForHardwareType(41);
+    config.nvramMask = 0xA5;
+    Make(41, config);
+    SetNVRAMMask(0xA5);
+    ASSERT_TRUE(manager->Open());
+    // Sixteen lengths in a row: one of them fills its last block exactly.
+    for (int extra = 0; extra < 16; ++extra)
+    {
+        SCOPED_TRACE(extra);
+        setup.SetString(HWS_HwSerialNum, "CART-" + std::string(size_t(extra), '7'));
+        EXPECT_TRUE(manager->WriteHardwareSetup());
+        simulator->ClearCommands();
+        EXPECT_TRUE(manager->WriteHardwareSetup());
+        const std::vector<std::string> letters = simulator->CommandLetters();
+        EXPECT_EQ(std::count(letters.begin(), letters.end(), "WFX"), 0);
+    }
 }
 
 TEST_F(QVXDKTRIOManTest, NVRAMWritesNeedTheConfiguredMask)

@@ -171,13 +171,25 @@ TEST(QVXDKTRNVRAMTest, SetupImageIsTwoHundredFiftySixBytesOfFourCheckedSections)
     QVXDKTRNVRAMSetup(20).BuildImage(100, image, &setup);
     ASSERT_EQ(image.size(), 256u);
     std::vector<uint8_t> plain = Inverted(image);
-    size_t start = 0;
-    for (int length : {32, 32, 96, 80})
+    // The check bytes of this record, worked out apart from the code:
+    // the low byte of the sum of (k + 3) XOR payload[k].
+    struct Section
     {
-        EXPECT_EQ(plain[start] << 8 | plain[start + 1], length - 2);
-        EXPECT_EQ(plain[start + 2], QVXDKTRNVRAMSetup::SectionCheckByte(&plain[start + 3], length - 3));
-        start += size_t(length);
+        int length;
+        uint8_t check;
+    };
+    size_t start = 0;
+    for (const Section& section : {Section{32, 88}, Section{32, 140}, Section{96, 58}, Section{80, 158}})
+    {
+        EXPECT_EQ(plain[start] << 8 | plain[start + 1], section.length - 2);
+        EXPECT_EQ(plain[start + 2], section.check) << start;
+        start += size_t(section.length);
     }
+    // Small payloads: 3 + 4 + 5, and (3 XOR 255) + (4 XOR 1) = 257.
+    const uint8_t zeros[3] = {0, 0, 0};
+    const uint8_t pair[2] = {255, 1};
+    EXPECT_EQ(QVXDKTRNVRAMSetup::SectionCheckByte(zeros, 3), 12);
+    EXPECT_EQ(QVXDKTRNVRAMSetup::SectionCheckByte(pair, 2), 1);
     for (size_t index = 240; index < 256; ++index)
         EXPECT_EQ(plain[index], 0) << index;
     // HwType 20 at offset 8 of section 1, big-endian; the serial number at 12.

@@ -105,6 +105,10 @@ TEST_F(QVXZarnIOManTest, ChannelsAndTheCalibrationSwitchMapToTheirIndexes)
     EXPECT_EQ(QVXZarnIOMan::NumberAt("  -1.5x", 0), -1.5);
     EXPECT_EQ(QVXZarnIOMan::NumberAt("   :07", 0), 0.0);
     EXPECT_EQ(QVXZarnIOMan::NumberAt("ab", 5), 0.0);
+    EXPECT_EQ(QVXZarnIOMan::NumberAt("+2.25", 0), 2.25);
+    // Beyond a double's range: no number, and the reader lives on.
+    EXPECT_EQ(QVXZarnIOMan::NumberAt(" " + std::string(400, '9') + " ml", 0), 0.0);
+    EXPECT_EQ(QVXZarnIOMan::NumberAt("0." + std::string(400, '0') + "1", 0), 0.0);
 }
 
 TEST_F(QVXZarnIOManTest, AMeasurementDrivesTheMenusStreamsRecordsAndReturnsToTheMenu)

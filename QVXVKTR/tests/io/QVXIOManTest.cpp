@@ -159,6 +159,26 @@ TEST_F(QVXIOManTest, RingCountsPendingFramesAcrossTheWrapAndReportsOverrunAndUnd
     EXPECT_EQ(underrun.Messages(), std::vector<std::string>{"Volt ring buffer underrun detected!"});
 }
 
+TEST_F(QVXIOManTest, TheVoltRingIsAllocatedWhenSamplingStarts)
+{
+    TestIOMan manager;
+    EXPECT_FALSE(manager.HasVoltRing());
+    EXPECT_EQ(manager.FrameVolts(0), 0.0);
+    EXPECT_EQ(manager.GetFrameWord(), 0);
+    EXPECT_FALSE(manager.HasVoltRing());
+    manager.SetInputActive(0, true, true);
+    ASSERT_TRUE(manager.StartSampling());
+    EXPECT_TRUE(manager.HasVoltRing());
+    manager.SetNewestVolts(0, 1.5);
+    manager.NewDataAvail(2);
+    EXPECT_EQ(TakeFrames(manager, 0), (std::vector<double>{1.5, 1.5}));
+    manager.StopSampling();
+
+    TestIOMan publisher;
+    publisher.NewDataAvail(1);
+    EXPECT_TRUE(publisher.HasVoltRing());
+}
+
 TEST_F(QVXIOManTest, StartSamplingRefusesARateBelowOneAndAcceptsASecondStart)
 {
     TestIOMan manager;
