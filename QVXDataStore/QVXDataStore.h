@@ -415,6 +415,9 @@ public:
     // emptied); without one the stored hash stays. Logins are unique, letter
     // case aside.
     DS_STORE_RETURN Store(QVXStaff* staff) const;
+    // Writes only the member's review-program settings, by its key; the
+    // rest of the stored record stays as it is.
+    DS_STORE_RETURN StoreTessalyConfig(const QVXStaff* staff) const;
     // Whether the login names a member who is not deleted and whose stored
     // hash the password matches; then the member is loaded into staff (when
     // given). An unknown login, an empty stored hash and a wrong password
