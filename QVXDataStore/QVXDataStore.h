@@ -449,6 +449,8 @@ public:
     DS_STORE_RETURN AppendAuditRecord(const QVXAuditRecord* record,
                                       const QVXAuditChangeRecordsCollection* changes) const;
     DS_STORE_RETURN AppendAuditChangeRecord(const QVXAuditChangeRecord* change) const;
+    // Whether the audit database holds the event; false when it cannot say.
+    bool HasAuditRecord(const std::string& auditGUID) const;
     // The records from start to end, both included, with their changes.
     void DeleteAuditRecords(QVXOleDateTime start, QVXOleDateTime end) const;
     int32_t GetAuditRecordCount() const;

@@ -583,7 +583,7 @@ private:
     QVXSitesCollection m_siteList;
     QVXReviewStatusCollection m_reviewStatusList;
 
-    QVXExCalcAuditTrail m_auditTrail{m_auditDataStore};
+    QVXExCalcAuditTrail m_auditTrail{m_auditDataStore, m_session};
     QVXExCalcSecurity m_security{MakeSecurity()};
     QVXExCalcConsults m_consults{MakeConsults()};
 };
