@@ -4,6 +4,7 @@
 #include "QVXExCalcSession.h"
 
 #include "QVXExCalcAuditRecords.h"
+#include "QVXExCalcTestFile.h"
 #include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
 #include "QVXGlobalHelpers.h"
@@ -103,8 +104,7 @@ protected:
         staff.SetLogin(login);
         staff.SetStaffType(QVXStaff::Technician);
         staff.SetRole(m_role);
-        staff.SetPassword(password);
-        staff.SetPasswordConfirmation(password);
+        staff.SetPasswordHash(QuickPasswordHash(password));
         EXPECT_EQ(m_dataStore.Store(&staff), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
         return staff;
     }
@@ -327,7 +327,7 @@ TEST_P(QVXExCalcSecurityTest, WrongPasswordsAreCountedPerMemberAndAgainAfterReac
     EXPECT_EQ(success, 1);
 
     // Unknown logins never count beyond the limit, however many are typed.
-    for (int attempt = 0; attempt < 5; ++attempt)
+    for (int attempt = 0; attempt <= QVXExCalcSecurity::maximumAttempts; ++attempt)
         ASSERT_TRUE(m_security.Login2("nobody", "x", 1, success, tries));
     EXPECT_EQ(tries, 0);
 }
