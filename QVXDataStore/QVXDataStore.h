@@ -415,6 +415,9 @@ public:
     // emptied); without one the stored hash stays. Logins are unique, letter
     // case aside.
     DS_STORE_RETURN Store(QVXStaff* staff) const;
+    // Writes only the member's review-program settings, by its key; the
+    // rest of the stored record stays as it is.
+    DS_STORE_RETURN StoreTessalyConfig(const QVXStaff* staff) const;
     // Whether the login names a member who is not deleted and whose stored
     // hash the password matches; then the member is loaded into staff (when
     // given). An unknown login, an empty stored hash and a wrong password
@@ -446,6 +449,8 @@ public:
     DS_STORE_RETURN AppendAuditRecord(const QVXAuditRecord* record,
                                       const QVXAuditChangeRecordsCollection* changes) const;
     DS_STORE_RETURN AppendAuditChangeRecord(const QVXAuditChangeRecord* change) const;
+    // Whether the audit database holds the event; false when it cannot say.
+    bool HasAuditRecord(const std::string& auditGUID) const;
     // The records from start to end, both included, with their changes.
     void DeleteAuditRecords(QVXOleDateTime start, QVXOleDateTime end) const;
     int32_t GetAuditRecordCount() const;

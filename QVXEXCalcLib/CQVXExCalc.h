@@ -376,6 +376,11 @@ private:
     HRESULT MakeVisitCurrent(int index, bool audited);
     // The object's own (new, empty) patient file becomes current.
     void UseOwnPatientFile();
+    // Slots and the trend table point into the file they were set up on;
+    // whenever the current file changes or is reloaded they are let go, so
+    // their readers answer "not computed" or "no such index" until set up
+    // again.
+    void ReleasePatientFileViews();
     // Loads the current file by the key or ID number it carries (1000,
     // 1001 naming the requested text).
     HRESULT ReloadPatientFile(const std::string& requested);
@@ -391,6 +396,10 @@ private:
     HRESULT FindComputedSlot(int32_t nCalcIndex, GXCalcSlot*& slot);
     // The slot's derived data; reported when the slot was removed.
     QVXGXDerivedData* SlotDerivedData(GXCalcSlot& slot);
+    // Finds the slot (computed only, or any), then hands its derived data to
+    // read; a removed slot is reported and read is not called.
+    HRESULT ReadSlot(int32_t nCalcIndex, bool computedOnly,
+                     const std::function<void(const QVXGXDerivedData&)>& read);
     void InitializeSlot(GXCalcSlot& slot, QVXVisit& visit);
     // A value of a computed slot: the empty mark, or the value (in display
     // units when convert).
@@ -574,7 +583,7 @@ private:
     QVXSitesCollection m_siteList;
     QVXReviewStatusCollection m_reviewStatusList;
 
-    QVXExCalcAuditTrail m_auditTrail{m_auditDataStore};
+    QVXExCalcAuditTrail m_auditTrail{m_auditDataStore, m_session};
     QVXExCalcSecurity m_security{MakeSecurity()};
     QVXExCalcConsults m_consults{MakeConsults()};
 };

@@ -143,17 +143,25 @@ HRESULT CQVXExCalc::NewGXBreathAdded()
     return S_OK;
 }
 
+HRESULT CQVXExCalc::ReadSlot(int32_t nCalcIndex, bool computedOnly,
+                             const std::function<void(const QVXGXDerivedData&)>& read)
+{
+    GXCalcSlot* slot = nullptr;
+    const HRESULT found = computedOnly ? FindComputedSlot(nCalcIndex, slot) : FindSlot(nCalcIndex, slot);
+    if (FAILED(found))
+        return found;
+    if (const QVXGXDerivedData* derived = SlotDerivedData(*slot))
+        read(*derived);
+    return S_OK;
+}
+
 HRESULT CQVXExCalc::GetSlotMarker(int32_t nCalcIndex, int32_t* output,
                                   int (QVXGXDerivedData::*marker)() const)
 {
     if (output == nullptr)
         return E_POINTER;
-    GXCalcSlot* slot = nullptr;
-    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
-        return result;
-    if (const QVXGXDerivedData* derived = SlotDerivedData(*slot))
-        *output = (derived->*marker)();
-    return S_OK;
+    return ReadSlot(nCalcIndex, true,
+                    [&](const QVXGXDerivedData& derived) { *output = (derived.*marker)(); });
 }
 
 HRESULT CQVXExCalc::GetGXBreathCount(int32_t nCalcIndex, int32_t* nBreathCount)
@@ -205,33 +213,27 @@ HRESULT CQVXExCalc::GetGXBreathIndexFromTime(int32_t nCalcIndex, int16_t nTime, 
 {
     if (pIndex == nullptr)
         return E_POINTER;
-    GXCalcSlot* slot = nullptr;
-    if (HRESULT result = FindSlot(nCalcIndex, slot); FAILED(result))
-        return result;
-    if (const QVXGXDerivedData* derived = SlotDerivedData(*slot))
-        *pIndex = derived->GetBreathIndexFromTime(nTime);
-    return S_OK;
+    return ReadSlot(nCalcIndex, false,
+                    [&](const QVXGXDerivedData& derived)
+                    { *pIndex = derived.GetBreathIndexFromTime(nTime); });
 }
 
 HRESULT CQVXExCalc::GetSlotValue(int32_t nCalcIndex, int32_t variableId, bool convert, int32_t* bEmpty,
                                  float* fValue, const std::function<double(const QVXGXDerivedData&)>& read)
 {
     *fValue = QVXGXDerivedData::EMPTY;
-    GXCalcSlot* slot = nullptr;
-    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
-        return result;
-    const QVXGXDerivedData* derived = SlotDerivedData(*slot);
-    if (derived == nullptr)
-        return S_OK;
-    const double value = read(*derived);
-    if (static_cast<float>(value) == QVXGXDerivedData::EMPTY)
-    {
-        *bEmpty = 1;
-        return S_OK;
-    }
-    *bEmpty = 0;
-    *fValue = static_cast<float>(convert ? ToDisplayUnits(variableId, value) : value);
-    return S_OK;
+    return ReadSlot(nCalcIndex, true,
+                    [&](const QVXGXDerivedData& derived)
+                    {
+                        const double value = read(derived);
+                        if (static_cast<float>(value) == QVXGXDerivedData::EMPTY)
+                        {
+                            *bEmpty = 1;
+                            return;
+                        }
+                        *bEmpty = 0;
+                        *fValue = static_cast<float>(convert ? ToDisplayUnits(variableId, value) : value);
+                    });
 }
 
 HRESULT CQVXExCalc::GetGXSummaryData(int32_t nCalcIndex, int32_t nVariableNumber, int32_t nDataType,
@@ -265,24 +267,20 @@ HRESULT CQVXExCalc::GetGXBxBData(int32_t nCalcIndex, int32_t lVariable, int32_t 
 {
     if (pValue == nullptr)
         return E_POINTER;
-    GXCalcSlot* slot = nullptr;
-    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
-        return result;
-    if (const QVXGXDerivedData* derived = SlotDerivedData(*slot))
-        *pValue = ToDisplayUnits(lVariable, derived->GetBreathValue(nBreath, lVariable, false));
-    return S_OK;
+    return ReadSlot(nCalcIndex, true,
+                    [&](const QVXGXDerivedData& derived) {
+                        *pValue =
+                            ToDisplayUnits(lVariable, derived.GetBreathValue(nBreath, lVariable, false));
+                    });
 }
 
 HRESULT CQVXExCalc::GetGXConstantValue(int32_t nCalcIndex, int32_t nCalcNumber, std::string* strConstantValue)
 {
     if (strConstantValue == nullptr)
         return E_POINTER;
-    GXCalcSlot* slot = nullptr;
-    if (HRESULT result = FindComputedSlot(nCalcIndex, slot); FAILED(result))
-        return result;
-    if (const QVXGXDerivedData* derived = SlotDerivedData(*slot))
-        derived->GetConstantValue(nCalcNumber, *strConstantValue);
-    return S_OK;
+    return ReadSlot(nCalcIndex, true,
+                    [&](const QVXGXDerivedData& derived)
+                    { derived.GetConstantValue(nCalcNumber, *strConstantValue); });
 }
 
 HRESULT CQVXExCalc::GetZoneData(int32_t /*nCalcIndex*/, int32_t* /*nRowCount*/, int32_t* /*nColumnCount*/)

@@ -3,6 +3,7 @@
 #include "QVXExCalcSession.h"
 
 #include "QVXCalibrationRecord.h"
+#include "QVXGXDerivedData.h"
 #include "QVXPatientFile.h"
 #include "QVXVisit.h"
 
@@ -42,6 +43,7 @@ HRESULT CQVXExCalc::LoadPatientFile(const std::string& strPatientGUID, int32_t b
         UseOwnPatientFile();
     else if (bLoadUnconditionally == 0 && m_currentPatientFile->GetKey().GetKey() == strPatientGUID)
         return S_OK;
+    ReleasePatientFileViews();
     m_currentPatientFile->Clear();
     m_currentPatientFile->GetKey().SetKey(strPatientGUID);
     if (HRESULT result = ReloadPatientFile(strPatientGUID); FAILED(result))
@@ -60,6 +62,7 @@ HRESULT CQVXExCalc::LoadPatientFileByIDNum(const std::string& bstrPatientIDNum, 
         UseOwnPatientFile();
     else if (bLoadUnconditionally == 0 && m_currentPatientFile->GetPatientIDNumber() == bstrPatientIDNum)
         return S_OK;
+    ReleasePatientFileViews();
     m_currentPatientFile->Clear();
     m_currentPatientFile->SetPatientIDNumber(bstrPatientIDNum);
     // The data store reads no patient without a key, though it looks one up
@@ -68,8 +71,22 @@ HRESULT CQVXExCalc::LoadPatientFileByIDNum(const std::string& bstrPatientIDNum, 
     return ReloadPatientFile(bstrPatientIDNum);
 }
 
+void CQVXExCalc::ReleasePatientFileViews()
+{
+    for (GXCalcSlot& slot : m_slots)
+    {
+        slot.computed = false;
+        // A fresh object points nowhere; a removed slot stays removed.
+        if (slot.derivedData != nullptr)
+            slot.derivedData = std::make_unique<QVXGXDerivedData>();
+    }
+    m_trendVisits.clear();
+    m_trendDerivedData.clear();
+}
+
 void CQVXExCalc::UseOwnPatientFile()
 {
+    ReleasePatientFileViews();
     m_ownPatientFile = std::make_unique<QVXPatientFile>();
     m_currentPatientFile = m_ownPatientFile.get();
 }
@@ -107,6 +124,7 @@ HRESULT CQVXExCalc::AttachExistingPatientFile(QVXPatientFile* lPatientFilePtr)
 {
     if (!CheckViewRight())
         return E_ACCESSDENIED;
+    ReleasePatientFileViews();
     m_savedPatientFile = m_currentPatientFile;
     m_currentPatientFile = lPatientFilePtr;
     Broadcast("OnVisitChange");
@@ -118,6 +136,7 @@ HRESULT CQVXExCalc::AttachExistingPatientFile(QVXPatientFile* lPatientFilePtr)
 HRESULT CQVXExCalc::DetachExistingPatientFile()
 {
     m_attached = false;
+    ReleasePatientFileViews();
     m_currentPatientFile = m_savedPatientFile;
     m_savedPatientFile = nullptr;
     Broadcast("OnVisitChange");

@@ -256,9 +256,9 @@ HRESULT CQVXExCalc::StoreTessalyConfig(int32_t lSize, const std::vector<uint8_t>
     member.SetTessalyConfig(config);
     if (HRESULT result = OpenedDatabase(); FAILED(result))
         return result;
-    member.SetModified(true);
-    member.SetExists(true);
-    if (m_patientDataStore.Store(&member) != DS_STORE_SUCCESS)
+    // Only the settings: the rest of the record held since login may be
+    // out of date (a member made inactive meanwhile stays inactive).
+    if (m_patientDataStore.StoreTessalyConfig(&member) != DS_STORE_SUCCESS)
         return ReportError(EXCALC_ERR_OPEN_DATABASE);
     AppendAuditRecord(auditReviewSettingsStored, m_session.ApplicationID, 0, std::string());
     AppendAuditRecord(auditReviewSettingsChanged, m_session.ApplicationID, 1, std::string());

@@ -1,5 +1,7 @@
 #include "QVXExCalcAuditTrail.h"
 
+#include "QVXExCalcSession.h"
+
 #include "QVXAssert.h"
 #include "QVXClock.h"
 #include "QVXDateTime.h"
@@ -73,6 +75,8 @@ std::string FieldText(const std::string& text)
     return field;
 }
 
+// Each field as the writer would write it, so that an item read and
+// written again keeps its GUID and its change lines keep naming it.
 std::vector<std::string> SplitFields(const std::string& line)
 {
     std::vector<std::string> fields;
@@ -80,11 +84,80 @@ std::vector<std::string> SplitFields(const std::string& line)
     for (;;)
     {
         const size_t end = line.find(fieldSeparator, start);
-        fields.push_back(line.substr(start, end == std::string::npos ? std::string::npos : end - start));
+        fields.push_back(
+            FieldText(line.substr(start, end == std::string::npos ? std::string::npos : end - start)));
         if (end == std::string::npos)
             return fields;
         start = end + 1;
     }
+}
+
+bool FitsSmallint(int32_t value)
+{
+    return value >= INT16_MIN && value <= INT16_MAX;
+}
+
+// What the audit tables can hold: 16-bit type and application, and a GUID.
+bool RecordFits(const QVXAuditRecord& record)
+{
+    return FitsSmallint(record.GetType()) && FitsSmallint(record.GetAppID()) &&
+           !record.GetAuditGUID().empty();
+}
+
+bool ChangeFits(const QVXAuditChangeRecord& change)
+{
+    return FitsSmallint(change.GetIndex()) && FitsSmallint(change.GetLevel()) &&
+           FitsSmallint(change.GetCategory()) && FitsSmallint(change.GetItem()) &&
+           !change.GetAuditGUID().empty();
+}
+
+// Appends the text to the file and flushes it to the disk.
+bool AppendToFile(const std::string& path, const std::string& text)
+{
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    size_t written = 0;
+    while (written < text.size())
+    {
+        const ssize_t count = write(descriptor, text.data() + written, text.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        written += static_cast<size_t>(count);
+    }
+    const bool complete = written == text.size() && fsync(descriptor) == 0;
+    close(descriptor);
+    return complete;
+}
+
+// A pending file that cannot be read is moved aside under a name of its
+// own, never deleted.
+void MoveUnreadableAside(const std::string& path)
+{
+    const std::tm now = QVXGetWallClock().LocalNow();
+    const std::string stem =
+        path + QVXFormat(".unreadable-%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900, now.tm_mon + 1,
+                         now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    std::string aside = stem;
+    for (int suffix = 1; FileExists(aside); ++suffix)
+        aside = stem + "-" + std::to_string(suffix);
+    if (std::rename(path.c_str(), aside.c_str()) == 0)
+        QVX_REPORT("Can't read audit file: %s; set aside as %s.", path.c_str(), aside.c_str());
+    else
+        QVX_REPORT("Can't read audit file: %s.", path.c_str());
+}
+
+void SetAside(const std::string& lines, const char* what)
+{
+    if (lines.empty())
+        return;
+    const std::string path = QVXExCalcAuditTrail::SetAsidePath();
+    if (AppendToFile(path, lines))
+        QVX_REPORT("%s set aside in audit file: %s.", what, path.c_str());
+    else
+        QVX_REPORT("Can't write audit file: %s.", path.c_str());
 }
 
 bool ParseInt32(const std::string& text, int32_t& value)
@@ -235,8 +308,18 @@ bool AnyUnposted(const std::vector<QVXExCalcAuditTrail::PendingEntry>& entries)
 
 void QVXExCalcAuditTrail::SetOptions(bool auditingEnabled, bool auditChangesEnabled)
 {
-    m_auditingEnabled = auditingEnabled;
-    m_auditChangesEnabled = auditChangesEnabled;
+    m_session.AuditingEnabled = auditingEnabled;
+    m_session.AuditChangesEnabled = auditChangesEnabled;
+}
+
+bool QVXExCalcAuditTrail::IsAuditingEnabled() const
+{
+    return m_session.AuditingEnabled;
+}
+
+bool QVXExCalcAuditTrail::AreAuditChangesEnabled() const
+{
+    return m_session.AuditChangesEnabled;
 }
 
 std::string QVXExCalcAuditTrail::PendingFilePath()
@@ -244,10 +327,15 @@ std::string QVXExCalcAuditTrail::PendingFilePath()
     return QVXDataHome() + pendingFileName;
 }
 
+std::string QVXExCalcAuditTrail::SetAsidePath()
+{
+    return PendingFilePath() + setAsideSuffix;
+}
+
 std::string QVXExCalcAuditTrail::AppendAuditRecord(int32_t type, int32_t appID, int32_t data1,
                                                    const std::string& data2, const std::string& staffID)
 {
-    if (!m_auditingEnabled)
+    if (!IsAuditingEnabled())
         return std::string();
     PendingEntry entry;
     entry.record.SetAuditGUID(NewGUIDText());
@@ -272,7 +360,7 @@ void QVXExCalcAuditTrail::AppendAuditChangeRecord(const std::string& auditGUID, 
                                                   int32_t category, int32_t item, const std::string& oldValue,
                                                   const std::string& newValue, const std::string& miscValue)
 {
-    if (!m_auditingEnabled || !m_auditChangesEnabled)
+    if (!IsAuditingEnabled() || !AreAuditChangesEnabled())
         return;
     PendingChange pending;
     pending.change.SetAuditGUID(auditGUID);
@@ -286,17 +374,25 @@ void QVXExCalcAuditTrail::AppendAuditChangeRecord(const std::string& auditGUID, 
     PostWithPending(
         [&pending](std::vector<PendingEntry>& entries)
         {
-            if (entries.empty())
+            // The change goes with its own event, so that its line follows
+            // the event's; an event not pending is taken to be in the
+            // database already (the post checks that it is).
+            PendingEntry* owner = nullptr;
+            for (PendingEntry& entry : entries)
             {
-                // The event itself is already in the database.
+                if (entry.record.GetAuditGUID() == pending.change.GetAuditGUID())
+                    owner = &entry;
+            }
+            if (owner == nullptr)
+            {
                 PendingEntry entry;
                 entry.recordPosted = true;
                 entry.record.SetAuditGUID(pending.change.GetAuditGUID());
                 entries.push_back(std::move(entry));
+                owner = &entries.back();
             }
-            PendingEntry& last = entries.back();
-            last.changesPosted = false;
-            last.changes.push_back(std::move(pending));
+            owner->changesPosted = false;
+            owner->changes.push_back(std::move(pending));
         });
 }
 
@@ -305,43 +401,135 @@ template <typename Change> void QVXExCalcAuditTrail::PostWithPending(Change&& ch
     const std::string path = PendingFilePath();
     PendingFileLock lock(path);
     std::vector<PendingEntry> entries;
-    ReadPendingFile(path, entries);
+    std::string malformedLines;
+    bool fileInTheWay = false;
+    if (!ReadPendingFile(path, entries, &malformedLines))
+    {
+        MoveUnreadableAside(path);
+        fileInTheWay = FileExists(path);
+    }
+    SetAside(malformedLines, "Malformed lines");
     change(entries);
-    if (Post(entries))
+    std::vector<PendingEntry> refused;
+    const bool posted = Post(entries, refused);
+    SetAside(FormatPendingLines(refused), "Audit items the database refused");
+    if (fileInTheWay)
+    {
+        // Neither replaced nor deleted: what stays unposted waits beside it.
+        if (!posted)
+            SetAside(FormatPendingLines(entries), "Audit items");
+        return;
+    }
+    if (posted || !AnyUnposted(entries))
     {
         if (!ReplaceFile(path, std::string()))
             QVX_REPORT("Can't delete audit file: %s.", path.c_str());
         return;
     }
-    if (!AnyUnposted(entries))
-        return;
     // The file stays as it was until the new one replaces it, so a write
     // that fails loses nothing that was pending before.
     if (!ReplaceFile(path, FormatPendingLines(entries)))
         QVX_REPORT("Can't write audit file: %s.", path.c_str());
 }
 
-bool QVXExCalcAuditTrail::Post(std::vector<PendingEntry>& entries)
+bool QVXExCalcAuditTrail::OpenAuditDatabase()
 {
-    if (!m_opened)
+    if (m_opened)
+        return true;
+    if (m_auditStore.OpenAuditDatabase() != DS_OPEN_SUCCESS)
     {
-        if (m_auditStore.OpenAuditDatabase() != DS_OPEN_SUCCESS)
-        {
-            m_auditStore.Close();
-            return false;
-        }
-        m_opened = true;
+        m_auditStore.Close();
+        return false;
     }
+    m_opened = true;
+    return true;
+}
+
+bool QVXExCalcAuditTrail::StillReachable()
+{
+    Close();
+    return OpenAuditDatabase();
+}
+
+bool QVXExCalcAuditTrail::PostRecord(const PendingEntry& entry, bool& reachable)
+{
+    // Stored before, by a post whose pending file was not rewritten.
+    if (m_auditStore.HasAuditRecord(entry.record.GetAuditGUID()))
+        return true;
+    if (m_auditStore.AppendAuditRecord(&entry.record) == DS_STORE_SUCCESS)
+        return true;
+    reachable = StillReachable();
+    return reachable && m_auditStore.AppendAuditRecord(&entry.record) == DS_STORE_SUCCESS;
+}
+
+bool QVXExCalcAuditTrail::PostChange(const PendingChange& pending, bool& reachable)
+{
+    if (m_auditStore.AppendAuditChangeRecord(&pending.change) == DS_STORE_SUCCESS)
+        return true;
+    reachable = StillReachable();
+    return reachable && m_auditStore.AppendAuditChangeRecord(&pending.change) == DS_STORE_SUCCESS;
+}
+
+bool QVXExCalcAuditTrail::Post(std::vector<PendingEntry>& entries, std::vector<PendingEntry>& refused)
+{
+    // Items the tables cannot hold are set aside before anything is tried,
+    // whether the database is up or not.
     for (PendingEntry& entry : entries)
     {
+        if (!entry.recordPosted && !RecordFits(entry.record))
+        {
+            refused.push_back(entry);
+            entry.recordPosted = true;
+            entry.changes.clear();
+            continue;
+        }
+        for (PendingChange& pending : entry.changes)
+        {
+            if (pending.posted || ChangeFits(pending.change))
+                continue;
+            PendingEntry aside;
+            aside.record = entry.record;
+            aside.recordPosted = true;
+            aside.changes.push_back(pending);
+            refused.push_back(std::move(aside));
+            pending.posted = true;
+        }
+    }
+    if (!OpenAuditDatabase())
+        return false;
+    for (PendingEntry& entry : entries)
+    {
+        bool reachable = true;
         if (!entry.recordPosted)
         {
-            if (m_auditStore.AppendAuditRecord(&entry.record) != DS_STORE_SUCCESS)
+            if (!PostRecord(entry, reachable))
             {
-                Close();
-                return false;
+                if (!reachable)
+                    return false;
+                // The event and its changes, which name it, go aside.
+                refused.push_back(entry);
+                entry.changes.clear();
             }
             entry.recordPosted = true;
+        }
+        else if (!entry.changesPosted && !entry.changes.empty() &&
+                 !m_auditStore.HasAuditRecord(entry.record.GetAuditGUID()))
+        {
+            if (!StillReachable())
+                return false;
+            if (!m_auditStore.HasAuditRecord(entry.record.GetAuditGUID()))
+            {
+                // Changes of an event the database does not know.
+                PendingEntry aside = entry;
+                aside.changes.clear();
+                for (const PendingChange& pending : entry.changes)
+                {
+                    if (!pending.posted)
+                        aside.changes.push_back(pending);
+                }
+                refused.push_back(std::move(aside));
+                entry.changes.clear();
+            }
         }
         if (entry.changesPosted)
             continue;
@@ -349,10 +537,15 @@ bool QVXExCalcAuditTrail::Post(std::vector<PendingEntry>& entries)
         {
             if (pending.posted)
                 continue;
-            if (m_auditStore.AppendAuditChangeRecord(&pending.change) != DS_STORE_SUCCESS)
+            if (!PostChange(pending, reachable))
             {
-                Close();
-                return false;
+                if (!reachable)
+                    return false;
+                PendingEntry aside;
+                aside.record = entry.record;
+                aside.recordPosted = true;
+                aside.changes.push_back(pending);
+                refused.push_back(std::move(aside));
             }
             pending.posted = true;
         }
@@ -367,22 +560,28 @@ void QVXExCalcAuditTrail::Close()
     m_opened = false;
 }
 
-void QVXExCalcAuditTrail::ReadPendingFile(const std::string& path, std::vector<PendingEntry>& entries)
+bool QVXExCalcAuditTrail::ReadPendingFile(const std::string& path, std::vector<PendingEntry>& entries,
+                                          std::string* malformedLines)
 {
+    if (!FileExists(path))
+        return true;
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        return;
+        return false;
     file.seekg(0, std::ios::end);
     const std::streamsize size = file.tellg();
     if (size < 0 || size > pendingFileLimitBytes)
-    {
-        QVX_REPORT("Can't read audit file: %s.", path.c_str());
-        return;
-    }
+        return false;
     file.seekg(0, std::ios::beg);
     std::string text(static_cast<size_t>(size), '\0');
     file.read(text.data(), size);
-    text.resize(static_cast<size_t>(file.gcount()));
+    if (file.gcount() != size)
+        return false;
+    auto keepMalformed = [malformedLines](const std::string& line)
+    {
+        if (malformedLines != nullptr)
+            *malformedLines += line + "\n";
+    };
 
     PendingEntry* current = nullptr;
     std::istringstream lines(text);
@@ -400,6 +599,7 @@ void QVXExCalcAuditTrail::ReadPendingFile(const std::string& path, std::vector<P
             if (!ReadAuditLine(fields, entry))
             {
                 QVX_REPORT("Invalid audit line in audit file: %s.", path.c_str());
+                keepMalformed(line);
                 current = nullptr;
                 continue;
             }
@@ -412,12 +612,14 @@ void QVXExCalcAuditTrail::ReadPendingFile(const std::string& path, std::vector<P
             if (current == nullptr)
             {
                 QVX_REPORT("Audit Change Record not initialized.");
+                keepMalformed(line);
                 continue;
             }
             PendingChange pending;
             if (!ReadChangeLine(fields, pending.change))
             {
                 QVX_REPORT("Invalid audit change line in audit file: %s.", path.c_str());
+                keepMalformed(line);
                 continue;
             }
             // Pending changes of every entry are posted with the next append.
@@ -429,8 +631,10 @@ void QVXExCalcAuditTrail::ReadPendingFile(const std::string& path, std::vector<P
             int32_t kind = -1;
             ParseInt32(fields[0], kind);
             QVX_REPORT("Invalid Post Audit Type: %d.", kind);
+            keepMalformed(line);
         }
     }
+    return true;
 }
 
 std::string QVXExCalcAuditTrail::FormatPendingLines(const std::vector<PendingEntry>& entries)

@@ -8,12 +8,16 @@
 #include <string>
 #include <vector>
 
+class QVXExCalcSession;
+
 // The audit trail the calculation server writes: audit records and audit
 // change records go to the audit database through a data store of their
 // own. While that database cannot be reached they wait in the pending audit
 // file under the data home and are posted with the next record appended.
 // Nothing pending is dropped: the file is rewritten, never lost, whatever
-// happens to the post.
+// happens to the post. An item the database refuses, a malformed line and
+// a file that cannot be read are set aside (and reported), so that they
+// never hold back the items after them.
 class QVXExCalcAuditTrail
 {
 public:
@@ -34,17 +38,24 @@ public:
     // "<Inconnu>": the staff member or computer when none is known.
     static constexpr const char* unknownText = "<Inconnu>";
     static constexpr const char* pendingFileName = "QVXPA.qvx";
+    // Beside the pending file: the lines set aside, in the pending file's
+    // layout.
+    static constexpr const char* setAsideSuffix = ".refused";
 
-    // The data store the records go through; the trail opens its audit
-    // database when it posts.
-    explicit QVXExCalcAuditTrail(QVXDataStore& auditStore) : m_auditStore(auditStore) {}
+    // The data store the records go through (the trail opens its audit
+    // database when it posts) and the program's session, which holds the
+    // audit switches for every object of the program.
+    QVXExCalcAuditTrail(QVXDataStore& auditStore, QVXExCalcSession& session)
+        : m_auditStore(auditStore), m_session(session)
+    {
+    }
     QVXExCalcAuditTrail(const QVXExCalcAuditTrail&) = delete;
     QVXExCalcAuditTrail& operator=(const QVXExCalcAuditTrail&) = delete;
 
     // The two switches read at login.
     void SetOptions(bool auditingEnabled, bool auditChangesEnabled);
-    bool IsAuditingEnabled() const { return m_auditingEnabled; }
-    bool AreAuditChangesEnabled() const { return m_auditChangesEnabled; }
+    bool IsAuditingEnabled() const;
+    bool AreAuditChangesEnabled() const;
 
     // Appends one event by the staff member (empty: nobody logged in) and
     // gives its GUID; empty, with nothing written, while auditing is off.
@@ -60,11 +71,15 @@ public:
     void Close();
     bool IsAuditDatabaseOpen() const { return m_opened; }
 
-    // The pending audit file under the data home.
+    // The pending audit file under the data home, and its set-aside file.
     static std::string PendingFilePath();
-    // Reads the file into the list (appended); a missing file gives nothing.
-    // Lines that are cut short or malformed are reported and skipped.
-    static void ReadPendingFile(const std::string& path, std::vector<PendingEntry>& entries);
+    static std::string SetAsidePath();
+    // Reads the file into the list (appended); a missing file gives nothing
+    // and true. False when the file is there but cannot be read as a whole
+    // (then nothing is added). Lines that are cut short or malformed are
+    // reported, skipped and, when malformedLines is given, added to it.
+    static bool ReadPendingFile(const std::string& path, std::vector<PendingEntry>& entries,
+                                std::string* malformedLines = nullptr);
     // The unposted items of the list as the file's lines; empty when every
     // item is posted.
     static std::string FormatPendingLines(const std::vector<PendingEntry>& entries);
@@ -74,11 +89,18 @@ private:
     // posts it and writes back what stays unposted, all under the file's
     // lock.
     template <typename Change> void PostWithPending(Change&& change);
-    // Posts every unposted item in order; false at the first failure.
-    bool Post(std::vector<PendingEntry>& entries);
+    // Posts every unposted item in order; an item the database refuses
+    // goes to refused and the items after it are still posted. False when
+    // the database cannot be reached (the rest stays unposted).
+    bool Post(std::vector<PendingEntry>& entries, std::vector<PendingEntry>& refused);
+    bool OpenAuditDatabase();
+    // After a failed write: whether the database still answers, so that the
+    // row itself was refused.
+    bool StillReachable();
+    bool PostRecord(const PendingEntry& entry, bool& reachable);
+    bool PostChange(const PendingChange& pending, bool& reachable);
 
     QVXDataStore& m_auditStore;
+    QVXExCalcSession& m_session;
     bool m_opened = false;
-    bool m_auditingEnabled = false;
-    bool m_auditChangesEnabled = false;
 };

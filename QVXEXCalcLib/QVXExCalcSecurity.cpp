@@ -333,36 +333,24 @@ bool QVXExCalcSecurity::Login2(const std::string& login, const std::string& pass
         success = 0;
         return true;
     };
-    if (!m_staffListLoaded)
-    {
-        m_staffList.Clear();
-        m_staffListLoaded = m_patientStore.Load(&m_staffList) == DS_LOAD_SUCCESS;
-        if (!m_staffListLoaded)
-            return fail();
-    }
     triesRemaining = maximumAttempts;
-    int found = -1;
-    for (int index = 0; index < m_staffList.GetCount(); ++index)
-    {
-        if (m_staffList.GetItemAs(index)->GetLogin() == login)
-        {
-            found = index;
-            break;
-        }
-    }
-    if (found < 0)
+    // Read at each attempt, so that a changed password or a member made
+    // inactive counts at once. The data store finds logins letter case
+    // aside; a login counts only as typed.
+    QVXStaff member;
+    member.SetLogin(login);
+    const bool found =
+        !login.empty() && m_patientStore.Load(&member) == DS_LOAD_SUCCESS && member.GetLogin() == login;
+    if (!found)
     {
         // Answered like a wrong password for a member: the same count and
         // the same time.
         QVXPasswordHash::Verify(password, StandInHash());
         m_patientStore.Close();
-        int32_t& attempts = m_unknownLoginAttempts[login];
-        if (attempts < maximumAttempts)
-            ++attempts;
-        triesRemaining = maximumAttempts - attempts;
+        triesRemaining = maximumAttempts - CountAttempt(m_unknownLoginAttempts, login);
         return fail();
     }
-    QVXStaff& member = *m_staffList.GetItemAs(found);
+    const std::string memberKey = member.GetKey().GetKey();
     const bool verified = member.VerifyPassword(password);
     if (member.GetDeleted())
     {
@@ -371,11 +359,12 @@ bool QVXExCalcSecurity::Login2(const std::string& login, const std::string& pass
     }
     if (!verified)
     {
-        int32_t& wrong = m_wrongPasswords[found];
-        ++wrong;
-        triesRemaining = std::max(0, maximumAttempts - wrong);
+        const int32_t wrong = CountAttempt(m_wrongPasswords, memberKey);
+        triesRemaining = maximumAttempts - wrong;
         if (wrong >= maximumAttempts)
         {
+            // A member made active again starts with every attempt.
+            m_wrongPasswords.erase(memberKey);
             member.SetDeleted(true);
             member.SetExists(true);
             member.SetModified(true);
@@ -384,20 +373,30 @@ bool QVXExCalcSecurity::Login2(const std::string& login, const std::string& pass
         }
         return fail();
     }
-    QVXRole role = member.GetRole();
-    if (m_patientStore.Load(&role) != DS_LOAD_SUCCESS)
-    {
-        // Nobody stays logged in on a role that cannot be read.
-        ClearMember(m_session);
+    // Nobody logs in on a role that cannot be read.
+    if (!member.GetRole().Exists())
         return fail();
-    }
-    m_wrongPasswords[found] = 0;
+    m_wrongPasswords.erase(memberKey);
     m_session.LoggedInStaff = member;
-    m_session.LoggedInStaff.SetRole(role);
-    m_session.Role = role;
+    m_session.Role = member.GetRole();
     Audit(auditLogin, appID, 0, login);
     success = 1;
     return true;
+}
+
+int32_t QVXExCalcSecurity::CountAttempt(std::map<std::string, int32_t>& attempts, const std::string& key)
+{
+    auto found = attempts.find(key);
+    if (found == attempts.end())
+    {
+        // Bounded whatever is typed: some other entry makes room.
+        if (attempts.size() >= maximumCountedKeys)
+            attempts.erase(attempts.begin());
+        found = attempts.emplace(key, 0).first;
+    }
+    if (found->second < maximumAttempts)
+        ++found->second;
+    return found->second;
 }
 
 void QVXExCalcSecurity::ChangePassword(int32_t appID, int32_t& mustExit)
@@ -424,7 +423,6 @@ QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunChangePasswordDialog(bool& ch
         QVX_REPORT("Change password dialog not initialized.");
         return DialogEnd::Cancelled;
     }
-    QVXStaff& member = m_session.LoggedInStaff;
     IQVXExCalcDialogs::Focus focus = IQVXExCalcDialogs::Focus::CurrentPassword;
     std::string currentPassword;
     std::string newPassword;
@@ -435,9 +433,14 @@ QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunChangePasswordDialog(bool& ch
         if (!QVXGetExCalcDialogs()->AskPasswordChange(currentPassword, newPassword, retypedPassword, focus))
             return DialogEnd::Cancelled;
         ++attempts;
-        if (!member.VerifyPassword(currentPassword))
+        // The stored record, not the one held since login: the password may
+        // have changed and the member may have been made inactive since.
+        QVXStaff member;
+        member.GetKey().SetKey(m_session.LoggedInStaff.GetKey().GetKey());
+        const bool found = m_patientStore.Load(&member) == DS_LOAD_SUCCESS && !member.GetDeleted();
+        if (!found || !member.VerifyPassword(currentPassword))
         {
-            ShowMessage(QVXFormat(wrongPasswordText, member.GetLogin().c_str()),
+            ShowMessage(QVXFormat(wrongPasswordText, m_session.LoggedInStaff.GetLogin().c_str()),
                         IQVXExCalcDialogs::changePasswordCaption, QVX_MB_ICONEXCLAMATION);
             focus = IQVXExCalcDialogs::Focus::CurrentPassword;
         }
@@ -450,7 +453,6 @@ QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunChangePasswordDialog(bool& ch
         }
         else
         {
-            const QVXStaff before = member;
             member.SetPassword(newPassword);
             member.SetPasswordConfirmation(retypedPassword);
             member.SetExists(true);
@@ -458,18 +460,14 @@ QVXExCalcSecurity::DialogEnd QVXExCalcSecurity::RunChangePasswordDialog(bool& ch
             // An empty new password would keep the old one: not a change.
             if (!newPassword.empty() && m_patientStore.Store(&member) == DS_STORE_SUCCESS)
             {
+                m_session.LoggedInStaff.SetPasswordHash(member.GetPasswordHash());
                 ShowMessage(passwordChangedText, IQVXExCalcDialogs::changePasswordCaption,
                             QVX_MB_ICONINFORMATION);
                 changed = true;
             }
             else
-            {
                 ShowMessage(passwordNotChangedText, IQVXExCalcDialogs::changePasswordCaption,
                             QVX_MB_ICONEXCLAMATION);
-                member = before;
-                member.SetPassword(std::string());
-                member.SetPasswordConfirmation(std::string());
-            }
             return DialogEnd::Ok;
         }
         if (attempts > 2)

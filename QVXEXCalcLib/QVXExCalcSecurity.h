@@ -142,11 +142,15 @@ private:
     QVXRegistry& m_settings;
     std::function<bool()> m_openPatientDatabase;
     std::function<bool(int32_t)> m_askActiveInstance;
-    QVXStaffCollection m_staffList;
-    bool m_staffListLoaded = false;
-    // Wrong passwords in a row, by the entry of the staff list, and for
-    // logins that no member has, so that both are answered alike.
-    std::map<int, int32_t> m_wrongPasswords;
+    // Counts one more refused attempt under the key (at most
+    // maximumAttempts) and gives the count; the map keeps at most
+    // maximumCountedKeys keys.
+    static int32_t CountAttempt(std::map<std::string, int32_t>& attempts, const std::string& key);
+    static constexpr size_t maximumCountedKeys = 1024;
+
+    // Wrong passwords in a row, by the member's key, and for logins that
+    // no member has, so that both are answered alike.
+    std::map<std::string, int32_t> m_wrongPasswords;
     std::map<std::string, int32_t> m_unknownLoginAttempts;
     int32_t m_unknownFunctionID = 0;
 };

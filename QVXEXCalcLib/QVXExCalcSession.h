@@ -26,6 +26,10 @@ public:
     QVXStaff LoggedInStaff;
     QVXRole Role;
     int32_t ApplicationID = 0;
+    // The audit switches read at the last login; every object of the
+    // program audits by them.
+    bool AuditingEnabled = false;
+    bool AuditChangesEnabled = false;
 
     // Running-object table: registers an object under a class id and gives
     // a cookie (never 0); the newest registration of a class is the active

@@ -196,6 +196,16 @@ DS_STORE_RETURN QVXDataStore::AppendAuditChangeRecord(const QVXAuditChangeRecord
     return AuditWriteFailed("AppendAuditChangeRecord", message);
 }
 
+bool QVXDataStore::HasAuditRecord(const std::string& auditGUID) const
+{
+    QVXDbConnection* database = GetAuditDatabase();
+    if (database == nullptr)
+        return false;
+    QVXRecordset row(*database);
+    return row.Open("SELECT AuditGUID FROM Audit WHERE AuditGUID = ?", {QVXDbValue::Text(auditGUID)}) &&
+           row.HasRow();
+}
+
 void QVXDataStore::DeleteAuditRecords(QVXOleDateTime start, QVXOleDateTime end) const
 {
     if (start.GetStatus() != QVXOleDateTime::Status::Valid)

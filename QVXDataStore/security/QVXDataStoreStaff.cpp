@@ -425,6 +425,34 @@ DS_STORE_RETURN QVXDataStore::Store(QVXStaff* staff) const
     return result;
 }
 
+DS_STORE_RETURN QVXDataStore::StoreTessalyConfig(const QVXStaff* staff) const
+{
+    if (!CanStore(*this, staff, "Staff object does not exist.", "Data Store is not open."))
+        return DS_STORE_FAILURE;
+    QVXRecordset row(*GetPatientDatabase(), "Staff", "StaffGUID");
+    if (!row.Open("SELECT * FROM Staff WHERE StaffGUID = ?",
+                  {QVXKeyValue(staff->GetKey(), QVXKeyKind::GUID)}))
+    {
+        ReportDatabaseError(row.GetLastError());
+        return DS_STORE_FAILURE;
+    }
+    if (!row.HasRow())
+        return DS_STORE_STAFF_NOT_FOUND;
+    if (!row.Edit())
+    {
+        ReportDatabaseError(row.GetLastError());
+        return DS_STORE_FAILURE;
+    }
+    row.SetBlob("TessalyConfig", staff->GetTessalyConfig());
+    if (!row.Update())
+    {
+        ReportDatabaseError(row.GetLastError());
+        return DS_STORE_FAILURE;
+    }
+    StampTable("Staff");
+    return DS_STORE_SUCCESS;
+}
+
 bool QVXDataStore::CheckLogin(const std::string& login, const std::string& password, QVXStaff* staff) const
 {
     QVXStaff member;

@@ -427,8 +427,7 @@ TEST_P(CQVXExCalcDemographicsDatabaseTest, TheRegisteredServerGrantsTheRightsOfI
     member.SetIDNum("T-17");
     member.SetLogin("anne.martin");
     member.SetRole(role);
-    member.SetPassword("Spiro-2024 secret");
-    member.SetPasswordConfirmation("Spiro-2024 secret");
+    member.SetPasswordHash(QuickPasswordHash("Spiro-2024 secret"));
     ASSERT_EQ(m_dataStore.Store(&member), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
 
     QVXExCalcSession program;

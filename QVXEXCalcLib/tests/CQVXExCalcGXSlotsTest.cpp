@@ -5,6 +5,7 @@
 #include "QVXVariable.h"
 
 #include <limits>
+#include <memory>
 
 namespace
 {
@@ -142,12 +143,21 @@ TEST_F(CQVXExCalcGXSlotsTest, SummaryAndBreathValuesComeInDisplayUnits)
     EXPECT_EQ(empty, 1);
     EXPECT_EQ(value, emptyValue);
 
-    EXPECT_EQ(calc->GetTimeData(slot, VO2, 400, &empty, &value), S_OK);
+    // An end-tidal pressure is kept in kPa and shown in mmHg.
+    ASSERT_EQ(calc->SetUnits(0, 1, 1, 1, 4, 2, 0), S_OK);
+    constexpr int32_t endTidalPressure = 3047;
+    constexpr double kPaPerMmHg = 0.1333;
+    const double storedKPa = m_reference.GetBreathValue(400, endTidalPressure, true);
+    ASSERT_GT(storedKPa, 1.0);
+    EXPECT_EQ(calc->GetTimeData(slot, endTidalPressure, 400, &empty, &value), S_OK);
     EXPECT_EQ(empty, 0);
-    EXPECT_FLOAT_EQ(value, static_cast<float>(m_reference.GetBreathValue(400, VO2, true)));
+    EXPECT_FLOAT_EQ(value, static_cast<float>(storedKPa / kPaPerMmHg));
     double breathValue = -1.0;
-    EXPECT_EQ(calc->GetGXBxBData(slot, VO2, 400, &breathValue), S_OK);
-    EXPECT_DOUBLE_EQ(breathValue, m_reference.GetBreathValue(400, VO2, true));
+    EXPECT_EQ(calc->GetGXBxBData(slot, endTidalPressure, 400, &breathValue), S_OK);
+    EXPECT_NEAR(breathValue, storedKPa / kPaPerMmHg, 1e-3);
+    const double maxKPa = m_reference.GetSummaryValue(endTidalPressure, maxVO2Type);
+    EXPECT_EQ(calc->GetGXSummaryData(slot, endTidalPressure, maxVO2Type, &empty, &value), S_OK);
+    EXPECT_FLOAT_EQ(value, static_cast<float>(maxKPa / kPaPerMmHg));
     EXPECT_EQ(calc->GetGXBxBData(slot, VO2, rampBreaths + 10, &breathValue), S_OK);
     EXPECT_EQ(breathValue, 0.0);
     EXPECT_EQ(calc->GetGXBxBData(slot, systolicPressure, 400, &breathValue), S_OK);
@@ -201,6 +211,54 @@ TEST_F(CQVXExCalcGXSlotsTest, InitializeChoosesTheFirstVisitWhenNoneIsCurrent)
     calc->DetachExistingPatientFile();
     EXPECT_EQ(calc->InitializeGXCalc(-1), DISP_E_EXCEPTION);
     EXPECT_EQ(LastCode(), 1004);
+}
+
+// Run under the address sanitizer: a slot must not read the freed file.
+TEST_F(CQVXExCalcGXSlotsTest, SlotsLetGoOfAFileThatIsDetachedOrReplaced)
+{
+    auto client = std::make_unique<QVXExCalcTestFile>(1, 60);
+    AttachWithVisit(*client);
+    const int32_t slot = ComputedSlot();
+    ASSERT_EQ(calc->DetachExistingPatientFile(), S_OK);
+    client.reset();
+
+    auto expectNotComputed = [&](const char* when)
+    {
+        int32_t breath = -7;
+        for (auto reader : {&IQVXExCalc::GetGXBreathCount, &IQVXExCalc::GetGXMaxVO2Breath,
+                            &IQVXExCalc::GetGXATBreath, &IQVXExCalc::GetGXExerciseStartBreath})
+        {
+            EXPECT_EQ(((*calc).*reader)(slot, &breath), DISP_E_EXCEPTION) << when;
+            EXPECT_EQ(LastCode(), 1013) << when;
+        }
+        int32_t empty = -1;
+        float value = 0.0F;
+        EXPECT_EQ(calc->GetGXSummaryData(slot, 3058, 10205, &empty, &value), DISP_E_EXCEPTION) << when;
+        EXPECT_EQ(calc->GetTimeData(slot, 3058, 10, &empty, &value), DISP_E_EXCEPTION) << when;
+        double breathValue = 0.0;
+        EXPECT_EQ(calc->GetGXBxBData(slot, 3058, 10, &breathValue), DISP_E_EXCEPTION) << when;
+        EXPECT_EQ(LastCode(), 1013) << when;
+    };
+    expectNotComputed("after the detach");
+
+    // Set up again on the file that is current now.
+    ASSERT_EQ(calc->InitializeGXCalc(slot), S_OK);
+    ASSERT_EQ(calc->ComputeGXCalc(slot, 0, 0, 0, 0), S_OK);
+    int32_t count = 0;
+    EXPECT_EQ(calc->GetGXBreathCount(slot, &count), S_OK);
+    EXPECT_EQ(count, m_reference.GetBreathCount());
+
+    // Detached with no file behind it: nothing to set up on, nothing read.
+    client = std::make_unique<QVXExCalcTestFile>(1, 60);
+    calc->DetachExistingPatientFile();
+    AttachWithVisit(*client);
+    ASSERT_EQ(calc->InitializeGXCalc(slot), S_OK);
+    ASSERT_EQ(calc->ComputeGXCalc(slot, 0, 0, 0, 0), S_OK);
+    calc->DetachExistingPatientFile();
+    client.reset();
+    EXPECT_EQ(calc->InitializeGXCalc(slot), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1004);
+    expectNotComputed("with no file");
 }
 
 TEST_F(CQVXExCalcGXSlotsTest, ZoneRowsStayEmpty)

@@ -242,8 +242,7 @@ TEST_P(CQVXExCalcPatientLoadsTest, TheReviewProgramsLoadsAreAudited)
     staff.SetIDNum("R-1");
     staff.SetLogin("reviewer");
     staff.SetRole(role);
-    staff.SetPassword("Review-2026 pass");
-    staff.SetPasswordConfirmation("Review-2026 pass");
+    staff.SetPasswordHash(QuickPasswordHash("Review-2026 pass"));
     ASSERT_EQ(m_dataStore.Store(&staff), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
     int32_t success = 0;
     int32_t tries = 0;

@@ -135,6 +135,25 @@ TEST_P(CQVXExCalcTablesTest, TrendRowsPerFlaggedVisit)
     EXPECT_EQ(count, 0);
 }
 
+// Run under the address sanitizer: the trend must not read a freed file.
+TEST_P(CQVXExCalcTablesTest, TrendLetsGoOfAFileThatIsDetached)
+{
+    auto client = std::make_unique<QVXExCalcTestFile>(1, 60);
+    client->Visit(0).SetTestFlag(QVXVisit::BikeTest, 1);
+    ASSERT_EQ(calc->AttachExistingPatientFile(&client->file), S_OK);
+    int32_t count = -1;
+    ASSERT_EQ(calc->SetTrendVisit(101, 1, &count), S_OK);
+    ASSERT_EQ(count, 1);
+    std::string row;
+    ASSERT_EQ(calc->GetTrendData(0, "3058", "10205", &row), S_OK);
+    ASSERT_EQ(calc->DetachExistingPatientFile(), S_OK);
+    client.reset();
+
+    ASSERT_EQ(calc->AttachExistingPatientFile(&m_testFile.file), S_OK);
+    EXPECT_EQ(calc->GetTrendData(0, "3058", "10205", &row), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1010);
+}
+
 TEST_P(CQVXExCalcTablesTest, StageRowsFollowTheProtocol)
 {
     AddChallenge(m_testFile.Visit(1));

@@ -238,14 +238,19 @@ TEST_F(CQVXExCalcTextRowsTest, TDRowIndexOutsideTheRowsIsRefused)
     ASSERT_EQ(calc->RemoveGXCalc(slot), S_OK);
     EXPECT_EQ(calc->GetTDRow(slot, 0, &row), DISP_E_EXCEPTION);
 
-    // Rows need the current visit's events and windows.
+    // Rows need the current visit's events and windows; the client may take
+    // its file's current visit away.
     const int32_t other = ComputedSlot();
-    QVXPatientFile empty;
-    ASSERT_EQ(calc->AttachExistingPatientFile(&empty), S_OK);
+    testFile.file.GetVisits().SetCurrentIndex(-1);
     int32_t count = -1;
     EXPECT_EQ(calc->SetTDRows(other, 1, 0, 0, 0, &count), DISP_E_EXCEPTION);
     EXPECT_EQ(LastCode(), 1005);
     EXPECT_EQ(count, -1);
+    // Another file attached lets the slot go.
+    QVXPatientFile empty;
+    ASSERT_EQ(calc->AttachExistingPatientFile(&empty), S_OK);
+    EXPECT_EQ(calc->SetTDRows(other, 1, 0, 0, 0, &count), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), 1013);
     calc->DetachExistingPatientFile();
 }
 

@@ -239,8 +239,7 @@ TEST_P(CQVXExCalcVisitListsTest, ReviewSettingsAreStoredForTheLoggedInMemberAndA
     staff.SetIDNum("R-1");
     staff.SetLogin("reviewer");
     staff.SetRole(role);
-    staff.SetPassword("Review-2026 pass");
-    staff.SetPasswordConfirmation("Review-2026 pass");
+    staff.SetPasswordHash(QuickPasswordHash("Review-2026 pass"));
     ASSERT_EQ(m_dataStore.Store(&staff), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
     int32_t success = 0;
     int32_t tries = 0;
@@ -265,6 +264,24 @@ TEST_P(CQVXExCalcVisitListsTest, ReviewSettingsAreStoredForTheLoggedInMemberAndA
     ASSERT_EQ(calc->Login2("reviewer", "Review-2026 pass", 8, &success, &tries), S_OK);
     EXPECT_EQ(success, 1);
 
+    // Made inactive and renamed elsewhere while logged in: storing the
+    // settings writes them alone.
+    QVXStaff elsewhere;
+    elsewhere.SetLogin("reviewer");
+    ASSERT_EQ(m_dataStore.Load(&elsewhere), DS_LOAD_SUCCESS);
+    elsewhere.SetDeleted(true);
+    elsewhere.SetLastName("Zed-Other");
+    elsewhere.SetModified(true);
+    ASSERT_EQ(m_dataStore.Store(&elsewhere), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    ASSERT_EQ(calc->StoreTessalyConfig(1, std::vector<uint8_t>{5}), S_OK);
+    QVXStaff reread;
+    reread.SetLogin("reviewer");
+    ASSERT_EQ(m_dataStore.Load(&reread), DS_LOAD_SUCCESS);
+    EXPECT_TRUE(reread.GetDeleted());
+    EXPECT_EQ(reread.GetLastName(), "Zed-Other");
+    ASSERT_EQ(reread.GetTessalyConfig().GetLength(), 1u);
+    EXPECT_EQ(reread.GetTessalyConfig().Lock()[0], 5);
+
     std::vector<std::string> records;
     for (const QVXAuditRecord& record : StoredAuditRecords())
     {
@@ -273,7 +290,7 @@ TEST_P(CQVXExCalcVisitListsTest, ReviewSettingsAreStoredForTheLoggedInMemberAndA
                               " " + std::to_string(record.GetData1()));
     }
     std::sort(records.begin(), records.end());
-    EXPECT_EQ(records, (std::vector<std::string>{"43 8 0", "44 8 1"}));
+    EXPECT_EQ(records, (std::vector<std::string>{"43 8 0", "43 8 0", "44 8 1", "44 8 1"}));
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(CQVXExCalcVisitListsTest);

@@ -1,5 +1,7 @@
 #include "QVXExCalcAuditTrail.h"
 
+#include "QVXExCalcSession.h"
+
 #include "QVXAuditChangeRecordsCollection.h"
 #include "QVXExCalcAuditRecords.h"
 #include "QVXCapturedReports.h"
@@ -7,10 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -25,6 +29,19 @@ void WriteText(const std::string& path, const std::string& text)
 {
     std::ofstream file(path, std::ios::binary);
     file << text;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    size_t start = 0;
+    while (start < text.size())
+    {
+        const size_t end = text.find('\n', start);
+        lines.push_back(text.substr(start, end - start));
+        start = end == std::string::npos ? text.size() : end + 1;
+    }
+    return lines;
 }
 
 bool Exists(const std::string& path)
@@ -100,21 +117,9 @@ protected:
         return changes.GetItems();
     }
 
-    static std::vector<std::string> Lines(const std::string& text)
-    {
-        std::vector<std::string> lines;
-        size_t start = 0;
-        while (start < text.size())
-        {
-            const size_t end = text.find('\n', start);
-            lines.push_back(text.substr(start, end - start));
-            start = end == std::string::npos ? text.size() : end + 1;
-        }
-        return lines;
-    }
-
+    QVXExCalcSession m_session;
     QVXDataStore m_auditStore;
-    QVXExCalcAuditTrail m_trail{m_auditStore};
+    QVXExCalcAuditTrail m_trail{m_auditStore, m_session};
     QVXDataStore m_reader;
 };
 
@@ -205,6 +210,89 @@ TEST_P(QVXExCalcAuditTrailTest, SwitchesOffWriteNothing)
     EXPECT_TRUE(StoredChanges(guid).empty());
 }
 
+TEST_P(QVXExCalcAuditTrailTest, ARefusedItemIsSetAsideAndTheItemsAfterItArePosted)
+{
+    QVXCapturedReports reports;
+    const std::string first = m_trail.AppendAuditRecord(1, 8, 0, "", "S-1");
+    // A type the table cannot hold, and a change of an event nobody wrote.
+    const std::string tooLarge = m_trail.AppendAuditRecord(70000, 8, 0, "", "S-1");
+    m_trail.AppendAuditChangeRecord("{NO-SUCH-EVENT}", 1, 2, 3, 4, "old", "new", "");
+    const std::string last = m_trail.AppendAuditRecord(2, 8, 0, "", "S-1");
+    m_trail.AppendAuditChangeRecord(last, 1, 2, 3, 4, "old", "new", "");
+
+    EXPECT_FALSE(Exists(QVXExCalcAuditTrail::PendingFilePath()));
+    std::vector<std::string> stored;
+    for (const QVXAuditRecord& record : StoredAuditRecords())
+        stored.push_back(record.GetAuditGUID());
+    std::sort(stored.begin(), stored.end());
+    std::vector<std::string> expected{first, last};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(stored, expected);
+    EXPECT_EQ(StoredChanges(last).size(), 1u);
+
+    const std::vector<std::string> aside = Lines(ReadText(QVXExCalcAuditTrail::SetAsidePath()));
+    ASSERT_EQ(aside.size(), 3u);
+    EXPECT_NE(aside[0].find(tooLarge), std::string::npos);
+    EXPECT_NE(aside[0].find("\x7f"
+                            "70000\x7f"),
+              std::string::npos);
+    EXPECT_EQ(aside[1].substr(0, 4), std::string("0\x7f") + "1\x7f");
+    EXPECT_EQ(aside[2].rfind("1\x7f{NO-SUCH-EVENT}\x7f", 0), 0u);
+    EXPECT_EQ(reports.Messages().size(), 2u);
+}
+
+TEST_P(QVXExCalcAuditTrailTest, ARecordStoredBeforeACrashCountsAsPosted)
+{
+    const std::string stored = m_trail.AppendAuditRecord(1, 8, 0, "once", "S-1");
+    // The file as a post that stored the record but died before rewriting
+    // it left it.
+    QVXExCalcAuditTrail::PendingEntry entry;
+    entry.record = StoredAuditRecords().at(0);
+    WriteText(QVXExCalcAuditTrail::PendingFilePath(), QVXExCalcAuditTrail::FormatPendingLines({entry}));
+
+    QVXCapturedReports reports;
+    const std::string next = m_trail.AppendAuditRecord(2, 8, 0, "", "S-1");
+    EXPECT_FALSE(Exists(QVXExCalcAuditTrail::PendingFilePath()));
+    EXPECT_FALSE(Exists(QVXExCalcAuditTrail::SetAsidePath()));
+    EXPECT_EQ(StoredAuditRecords().size(), 2u);
+    EXPECT_TRUE(reports.Messages().empty());
+}
+
+TEST_P(QVXExCalcAuditTrailTest, APendingFileThatCannotBeReadIsSetAsideNeverDeleted)
+{
+    const std::string path = QVXExCalcAuditTrail::PendingFilePath();
+    constexpr off_t overLimitBytes = 65 * 1024 * 1024;
+    // Sparse: no disk is used.
+    WriteText(path, "x");
+    ASSERT_EQ(truncate(path.c_str(), overLimitBytes), 0);
+    QVXCapturedReports reports;
+    m_trail.AppendAuditRecord(1, 8, 0, "", "S-1");
+    EXPECT_EQ(StoredAuditRecords().size(), 1u);
+    EXPECT_FALSE(Exists(path));
+    ASSERT_EQ(reports.Messages().size(), 1u);
+    const std::string message = reports.Messages()[0];
+    const std::string mark = "set aside as ";
+    const size_t at = message.find(mark);
+    ASSERT_NE(at, std::string::npos) << message;
+    const std::string aside = message.substr(at + mark.size(), message.size() - at - mark.size() - 1);
+    struct stat status = {};
+    ASSERT_EQ(stat(aside.c_str(), &status), 0) << aside;
+    EXPECT_EQ(status.st_size, overLimitBytes);
+    std::remove(aside.c_str());
+}
+
+TEST_P(QVXExCalcAuditTrailTest, TheSwitchesAreTheSessionsForEveryObject)
+{
+    QVXDataStore otherStore;
+    QVXExCalcAuditTrail other{otherStore, m_session};
+    m_trail.SetOptions(true, false);
+    EXPECT_FALSE(other.AppendAuditRecord(1, 8, 0, "", "S-1").empty());
+    other.Close();
+    EXPECT_EQ(StoredAuditRecords().size(), 1u);
+    m_trail.SetOptions(false, false);
+    EXPECT_TRUE(other.AppendAuditRecord(2, 8, 0, "", "S-1").empty());
+}
+
 QVX_INSTANTIATE_BACKEND_TESTS(QVXExCalcAuditTrailTest);
 
 // Reading the file needs no database.
@@ -246,7 +334,11 @@ TEST_F(QVXExCalcPendingFileTest, MalformedLinesAreReportedAndTheRestIsRead)
                         "3\x7f"
                         "4\x7fold\x7fnew\n");
     QVXCapturedReports reports;
-    QVXExCalcAuditTrail::ReadPendingFile(path, m_entries);
+    std::string malformed;
+    EXPECT_TRUE(QVXExCalcAuditTrail::ReadPendingFile(path, m_entries, &malformed));
+    // Handed back to be set aside, one line each.
+    EXPECT_EQ(Lines(malformed).size(), 4u);
+    EXPECT_EQ(malformed.rfind("1\x7f{G0}", 0), 0u);
     ASSERT_EQ(m_entries.size(), 1u);
     const QVXExCalcAuditTrail::PendingEntry& entry = m_entries[0];
     EXPECT_EQ(entry.record.GetAuditGUID(), "{G1}");
@@ -282,5 +374,32 @@ TEST_F(QVXExCalcPendingFileTest, WrittenLinesReadBackAndFieldsCannotBreakTheLayo
     EXPECT_EQ(read[0].record.GetData2(), "two lines and a separator");
     EXPECT_EQ(read[0].record.GetAuditTime(), QVXOleDateTime(2026, 1, 2, 3, 4, 5));
     EXPECT_EQ(read[0].record.GetType(), 41);
+
+    // A carriage return inside a field reads as the writer writes it, so an
+    // event keeps its GUID and its change line keeps naming it.
+    WriteText(path, "0\x7f"
+                    "0\x7f{G\r1}\x7fS-1\x7fPC\x7f"
+                    "1\x7f"
+                    "8\x7f"
+                    "2026-12-13T10:11:12\x7f"
+                    "0\x7f"
+                    "a\rb\r\n"
+                    "1\x7f{G\r1}\x7f"
+                    "1\x7f"
+                    "2\x7f"
+                    "3\x7f"
+                    "4\x7fold\x7fnew\n");
+    read.clear();
+    QVXExCalcAuditTrail::ReadPendingFile(path, read);
+    ASSERT_EQ(read.size(), 1u);
+    EXPECT_EQ(read[0].record.GetAuditGUID(), "{G 1}");
+    EXPECT_EQ(read[0].record.GetData2(), "a b");
+    ASSERT_EQ(read[0].changes.size(), 1u);
+    EXPECT_EQ(read[0].changes[0].change.GetAuditGUID(), "{G 1}");
+    const std::string rewritten = QVXExCalcAuditTrail::FormatPendingLines(read);
+    WriteText(path, rewritten);
+    std::vector<QVXExCalcAuditTrail::PendingEntry> again;
+    QVXExCalcAuditTrail::ReadPendingFile(path, again);
+    EXPECT_EQ(QVXExCalcAuditTrail::FormatPendingLines(again), rewritten);
 }
 } // namespace

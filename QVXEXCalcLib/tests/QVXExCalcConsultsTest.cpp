@@ -75,7 +75,7 @@ protected:
     QVXTestFolder m_folder;
     QVXExCalcSession m_session;
     QVXDataStore m_auditStore;
-    QVXExCalcAuditTrail m_trail{m_auditStore};
+    QVXExCalcAuditTrail m_trail{m_auditStore, m_session};
     QVXRegistry m_settings;
     QVXExCalcSecurity m_security{m_session, m_dataStore, m_trail, m_settings};
     QVXExCalcConsults m_consults{m_session, m_dataStore, m_security, m_settings};

@@ -4,6 +4,7 @@
 #include "QVXExCalcSession.h"
 
 #include "QVXExCalcAuditRecords.h"
+#include "QVXExCalcTestFile.h"
 #include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
 #include "QVXGlobalHelpers.h"
@@ -103,8 +104,7 @@ protected:
         staff.SetLogin(login);
         staff.SetStaffType(QVXStaff::Technician);
         staff.SetRole(m_role);
-        staff.SetPassword(password);
-        staff.SetPasswordConfirmation(password);
+        staff.SetPasswordHash(QuickPasswordHash(password));
         EXPECT_EQ(m_dataStore.Store(&staff), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
         return staff;
     }
@@ -139,7 +139,7 @@ protected:
     QVXRole m_role;
     QVXExCalcSession m_session;
     QVXDataStore m_auditStore;
-    QVXExCalcAuditTrail m_trail{m_auditStore};
+    QVXExCalcAuditTrail m_trail{m_auditStore, m_session};
     QVXRegistry m_settings;
     QVXExCalcSecurity m_security{m_session, m_dataStore, m_trail, m_settings};
     ScriptedDialogs m_dialogs;
@@ -261,6 +261,75 @@ TEST_P(QVXExCalcSecurityTest, Login2CountsWrongPasswordsAndMakesTheMemberInactiv
     }
     EXPECT_EQ(logins, 1);
     EXPECT_EQ(records.size(), 9u);
+}
+
+TEST_P(QVXExCalcSecurityTest, Login2ReadsTheStoredMemberAtEachAttempt)
+{
+    int32_t success = -1, tries = -1;
+    ASSERT_TRUE(m_security.Login2("anne.martin", "Spiro-2024 secret", 1, success, tries));
+    ASSERT_EQ(success, 1);
+    m_dialogs.script = {{true, "Spiro-2024 secret", "new one", "new one"}};
+    int32_t mustExit = -1;
+    m_security.ChangePassword(1, mustExit);
+    ASSERT_EQ(m_messages.BoxTexts().back(), "Changement mot de passe réussi.");
+
+    struct Case
+    {
+        const char* password;
+        int32_t success;
+    };
+    for (const Case& attempt : {Case{"Spiro-2024 secret", 0}, Case{"new one", 1}})
+    {
+        ASSERT_TRUE(m_security.Login2("anne.martin", attempt.password, 1, success, tries));
+        EXPECT_EQ(success, attempt.success) << attempt.password;
+    }
+
+    // Made inactive elsewhere: refused at once, and the password change
+    // of the session still open does not make it active again.
+    QVXStaff member;
+    member.SetLogin("anne.martin");
+    ASSERT_EQ(m_dataStore.Load(&member), DS_LOAD_SUCCESS);
+    member.SetDeleted(true);
+    member.SetModified(true);
+    ASSERT_EQ(m_dataStore.Store(&member), DS_STORE_SUCCESS);
+    m_dialogs.script = {{true, "new one", "newer", "newer"}};
+    m_security.ChangePassword(1, mustExit);
+    EXPECT_TRUE(MemberDeleted("anne.martin"));
+    ASSERT_TRUE(m_security.Login2("anne.martin", "new one", 1, success, tries));
+    EXPECT_EQ(success, 0);
+    EXPECT_EQ(tries, 0);
+}
+
+TEST_P(QVXExCalcSecurityTest, WrongPasswordsAreCountedPerMemberAndAgainAfterReactivation)
+{
+    StoreMember("ben.roy", "Ben-2024 secret", "T-18");
+    int32_t success = -1, tries = -1;
+    for (int32_t expected : {2, 1, 0})
+    {
+        ASSERT_TRUE(m_security.Login2("anne.martin", "wrong", 1, success, tries));
+        EXPECT_EQ(tries, expected);
+    }
+    ASSERT_TRUE(MemberDeleted("anne.martin"));
+    // Another member's count is his own.
+    ASSERT_TRUE(m_security.Login2("ben.roy", "wrong", 1, success, tries));
+    EXPECT_EQ(tries, 2);
+
+    QVXStaff member;
+    member.SetLogin("anne.martin");
+    ASSERT_EQ(m_dataStore.Load(&member), DS_LOAD_SUCCESS);
+    member.SetDeleted(false);
+    member.SetModified(true);
+    ASSERT_EQ(m_dataStore.Store(&member), DS_STORE_SUCCESS);
+    ASSERT_TRUE(m_security.Login2("anne.martin", "wrong", 1, success, tries));
+    EXPECT_EQ(tries, 2);
+    EXPECT_FALSE(MemberDeleted("anne.martin"));
+    ASSERT_TRUE(m_security.Login2("anne.martin", "Spiro-2024 secret", 1, success, tries));
+    EXPECT_EQ(success, 1);
+
+    // Unknown logins never count beyond the limit, however many are typed.
+    for (int attempt = 0; attempt <= QVXExCalcSecurity::maximumAttempts; ++attempt)
+        ASSERT_TRUE(m_security.Login2("nobody", "x", 1, success, tries));
+    EXPECT_EQ(tries, 0);
 }
 
 TEST_P(QVXExCalcSecurityTest, RightsFollowTheRoleOfTheLoggedInMember)

@@ -2,6 +2,8 @@
 
 #include "QVXLocale.h"
 
+#include <sodium.h>
+
 #include <algorithm>
 
 QVXExCalcTestFile::QVXExCalcTestFile(int visitCount, int rampBreaths)
@@ -124,4 +126,13 @@ bool QVXRecordingClient::Invoke(const std::string& name)
     if (onCall)
         onCall(name);
     return true;
+}
+
+std::string QuickPasswordHash(const std::string& password)
+{
+    char hash[crypto_pwhash_STRBYTES] = {};
+    if (sodium_init() < 0 || crypto_pwhash_str(hash, password.data(), password.size(),
+                                               crypto_pwhash_OPSLIMIT_MIN, crypto_pwhash_MEMLIMIT_MIN) != 0)
+        ADD_FAILURE() << "no password hash";
+    return hash;
 }

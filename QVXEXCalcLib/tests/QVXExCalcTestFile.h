@@ -71,6 +71,11 @@ protected:
     std::shared_ptr<IQVXExCalc> calc;
 };
 
+// The password's Argon2id hash at libsodium's least cost. A hash names its
+// own cost, so a member stored with it logs in exactly as one stored with
+// the interactive cost, without each test paying that cost.
+std::string QuickPasswordHash(const std::string& password);
+
 // A notify client that records the names it is called with; it handles
 // only those given (all when none are).
 class QVXRecordingClient : public IQVXExCalcClient
