@@ -1,6 +1,7 @@
 #include "QVXAssert.h"
 
 #include "QVXClock.h"
+#include "QVXExpectedFailure.h"
 #include "QVXFile.h"
 #include "QVXLocale.h"
 #include "QVXPaths.h"
@@ -82,13 +83,17 @@ bool WriteLog(const std::string& logPath, const std::string& timeText, const std
     return true;
 }
 
+std::string TimeText()
+{
+    std::tm now = QVXGetWallClock().LocalNow();
+    QVXLocale& locale = QVXGetLocale();
+    return locale.FormatDate(now) + " " + locale.FormatTime(now);
+}
+
 void Report(const std::string& module, int line, const std::string& message)
 {
     ReportSettings settings = LoadReportSettings();
-
-    std::tm now = QVXGetWallClock().LocalNow();
-    QVXLocale& locale = QVXGetLocale();
-    std::string timeText = locale.FormatDate(now) + " " + locale.FormatTime(now);
+    const std::string timeText = TimeText();
 
     const std::string logPath = LogPath(settings);
     if (!WriteLog(logPath, timeText, module, line, message))
@@ -126,6 +131,24 @@ QVXAssertHandler QVXSetAssertHandler(QVXAssertHandler handler)
     QVXAssertHandler previous = std::move(installedHandler);
     installedHandler = std::move(handler);
     return previous;
+}
+
+void ReportExpectedFailure(std::string module, int line, std::string message)
+{
+    if (reportInProgress)
+    {
+        std::fprintf(stderr, "%s(%d): %s\n", module.c_str(), line, message.c_str());
+        return;
+    }
+    reportInProgress = true;
+    const ReportSettings settings = LoadReportSettings();
+    const std::string logPath = LogPath(settings);
+    // Nobody needs to act on an expected failure: a log that cannot be
+    // opened is said on stderr, never in a box.
+    if (!WriteLog(logPath, TimeText(), module, line, message))
+        std::fprintf(stderr, "Can't open assert log file: %s.\n%s(%d): %s\n", logPath.c_str(), module.c_str(),
+                     line, message.c_str());
+    reportInProgress = false;
 }
 
 void ReportAssertFailure(int condition, std::string module, int line, std::string message)

@@ -6,6 +6,7 @@
 #include "QVXGXDerivedData.h"
 #include "QVXLine.h"
 #include "QVXMVVEffortsCollection.h"
+#include "QVXPFConsult.h"
 #include "QVXPFEffort.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
@@ -390,7 +391,7 @@ void QVXExConsult::ReadLimitsFile()
         QVX_REPORT("No ATVO2 flag value in DrLmt file: %s.", path.c_str());
         return;
     }
-    m_ATVO2Flag = static_cast<int32_t>(value);
+    m_ATVO2Flag = TruncateToInt(value);
     if (!readValue(value))
     {
         QVX_REPORT("No MVVFEV factor in DrLmt file: %s.", path.c_str());
@@ -430,7 +431,8 @@ void QVXExConsult::ReadStatementLibrary()
     header.NextToken();
     int32_t count = 0;
     header.GetTokenLong(count);
-    if (count < 1)
+    // A damaged file may name any count: the table is sized by it.
+    if (count < 1 || count > QVXPFConsult::MAXIMUM_STATEMENT_COUNT)
     {
         QVX_REPORT("Invalid statement count: %d", count);
         return;

@@ -1,6 +1,7 @@
 #include "QVXAssert.h"
 
 #include "QVXCapturedMessages.h"
+#include "QVXExpectedFailure.h"
 #include "QVXFixedLocale.h"
 #include "QVXPaths.h"
 #include "QVXSettingsHive.h"
@@ -273,4 +274,31 @@ TEST_F(QVXAssertTest, TheMacroSuppliesFileAndLineAndFormats)
     EXPECT_EQ(message, "Invalid weight unit: 9.");
     EXPECT_EQ(line, expectedLine);
     EXPECT_NE(module.find("QVXAssertTest.cpp"), std::string::npos);
+}
+
+TEST_F(QVXAssertTest, AnExpectedFailureIsLoggedAndNothingMore)
+{
+    // The real QVXAssert sits beside the test program and errors are not
+    // ignored: a report would start it and ask the abort question.
+    ASSERT_TRUE(std::filesystem::exists(QVXExecutableFolder() + "QVXAssert"));
+    QVX_LOG_ONLY("Fit failed: %s", "negative base");
+    const int expectedLine = __LINE__ - 1;
+    EXPECT_TRUE(m_messages.Boxes().empty());
+    EXPECT_TRUE(m_messages.Notices().empty());
+    EXPECT_EQ(Log(), Record(__FILE__, expectedLine, "Fit failed: negative base"));
+
+    // An installed handler takes reports, not expected failures.
+    int handled = 0;
+    QVXAssertHandler saved =
+        QVXSetAssertHandler([&](const std::string&, int, const std::string&) { ++handled; });
+    ReportExpectedFailure("fit.cpp", 9, "Again.");
+    QVXSetAssertHandler(saved);
+    EXPECT_EQ(handled, 0);
+    EXPECT_EQ(Log(),
+              Record(__FILE__, expectedLine, "Fit failed: negative base") + Record("fit.cpp", 9, "Again."));
+
+    // A log that cannot be opened is not worth a box either.
+    SetLogFileName(m_logFolder.Path() + "missing/QVXAssertError.log");
+    ReportExpectedFailure("fit.cpp", 9, "Lost.");
+    EXPECT_TRUE(m_messages.Boxes().empty());
 }

@@ -204,11 +204,16 @@ int QVXExpirogramPhases::FindPhase3End(std::span<const double> x, std::span<cons
     }
 }
 
+bool QVXExpirogramPhases::MarksFitTrace(int phase2Start, int phase3Start, int phase3End, int count)
+{
+    return phase2Start >= 0 && phase2Start <= phase3Start && phase3Start <= phase3End && phase3End < count;
+}
+
 int QVXExpirogramPhases::FindEqualAreaPoint(std::span<const double> x, std::span<const double> y,
                                             int phase2Start, int phase3Start)
 {
     const int count = std::min(Size(x), Size(y));
-    if (phase2Start < 0 || phase3Start >= count)
+    if (phase2Start < 0 || phase2Start > phase3Start || phase3Start >= count)
         return -1;
     const double plateau = y[static_cast<size_t>(phase3Start)];
     for (int i = phase2Start + 1; i <= phase3Start - 1; ++i)

@@ -43,6 +43,10 @@ struct Phase3EndSearch
 };
 int FindPhase3End(std::span<const double> x, std::span<const double> y, const Phase3EndSearch& search);
 
+// Marks of a stored record are used only when they are in order and lie
+// inside the trace of count points.
+bool MarksFitTrace(int phase2Start, int phase3Start, int phase3End, int count);
+
 // Fowler's equal-area split of phase 2: the first i after phase2Start and
 // before phase3Start where the area left above the curve up to phase 3 (the
 // rectangle at the phase-3 concentration minus the curve) is not greater

@@ -70,8 +70,10 @@ double LineSlope(const std::vector<double>& x, const std::vector<double>& y, siz
     return slope;
 }
 
-// Smoothing with a normal kernel of sigma 5 rows over the whole series.
-std::vector<double> GaussianSmooth(const std::vector<double>& values, size_t first)
+// Smoothing with a normal kernel of sigma 5 rows over the whole series. A
+// fat oxidation below 0 counts as none; a slope keeps its sign, or every
+// fall would smooth to 0 and the steepest one could not be found.
+std::vector<double> GaussianSmooth(const std::vector<double>& values, size_t first, bool negativeAsZero)
 {
     const size_t count = values.size();
     std::vector<double> weights(count);
@@ -86,7 +88,7 @@ std::vector<double> GaussianSmooth(const std::vector<double>& values, size_t fir
         for (size_t other = 0; other < count; ++other)
         {
             const double weight = weights[row > other ? row - other : other - row];
-            sum += weight * std::max(0.0, values[other]);
+            sum += weight * (negativeAsZero ? std::max(0.0, values[other]) : values[other]);
             weightSum += weight;
         }
         smoothed[row] = weightSum == 0.0 ? 0.0 : sum / weightSum;
@@ -354,7 +356,7 @@ int QVXGXDerivedData::DetectATByFatOxidation()
             sum += fat(index);
         curve[row] = sum / (row - first + 1);
     }
-    curve = GaussianSmooth(curve, 0);
+    curve = GaussianSmooth(curve, 0, true);
 
     auto timeOf = [&](int row)
     {
@@ -376,7 +378,7 @@ int QVXGXDerivedData::DetectATByFatOxidation()
             sum += slope[index];
         meanSlope[row] = sum / (row - first + 1);
     }
-    const std::vector<double> smoothedSlope = GaussianSmooth(meanSlope, 1);
+    const std::vector<double> smoothedSlope = GaussianSmooth(meanSlope, 1, false);
     double smallest = EMPTY;
     for (int row = 1; row < rowCount; ++row)
         smallest = std::min(smallest, smoothedSlope[row]);

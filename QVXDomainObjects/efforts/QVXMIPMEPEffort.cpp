@@ -50,6 +50,12 @@ void QVXMIPMEPEffort::SetVariable(int variableId, double value)
 // Each calculation selects one more point, the one of the pressure kept.
 void QVXMIPMEPEffort::Calculate(QVXVisit*)
 {
+    // A typed value has no trace to come from: calculating would wipe it.
+    if (GetEffortManual())
+    {
+        QVX_REPORT("Manually entered Mip/Mep effort.");
+        return;
+    }
     SetSelected(false, 0);
     m_maximalExpiratoryPressure = 0.0;
     m_maximalInspiratoryPressure = 0.0;

@@ -2,6 +2,15 @@
 
 #include "QVXAssert.h"
 
+#include <algorithm>
+
+namespace
+{
+// Of a sampling interval: how far earlier than its exact time a sample may
+// still count as reached.
+constexpr double READ_TIME_TOLERANCE_FRACTION = 0.25;
+} // namespace
+
 QVXP100Effort::QVXP100Effort()
 {
     Clear();
@@ -82,7 +91,16 @@ void QVXP100Effort::ComputeOcclusionPressure()
         m_sourceData.FindPointInRange(start, lowest, CHAN_MouthPr, ONSET_PRESSURE_THRESHOLD, 11);
     if (onset < 0)
         return;
-    const double readTime = m_sourceData.GetValue(CHAN_Time, onset) + OCCLUSION_READ_DELAY;
+    // Sums of decimal times miss by a rounding error: 0.23 + 0.1 lies just
+    // above the sample at 0.33 and would be read a sample late. A quarter
+    // of the sampling interval absorbs that and can never reach the sample
+    // before.
+    const double onsetTime = m_sourceData.GetValue(CHAN_Time, onset);
+    double timeTolerance = 0.0;
+    if (onset + 1 < m_sourceData.GetTracePointCount())
+        timeTolerance = std::max(0.0, (m_sourceData.GetValue(CHAN_Time, onset + 1) - onsetTime) *
+                                          READ_TIME_TOLERANCE_FRACTION);
+    const double readTime = onsetTime + OCCLUSION_READ_DELAY - timeTolerance;
     const int16_t read = m_sourceData.FindPointInRange(start, end, CHAN_Time, readTime, 7);
     if (read < 0)
         return;

@@ -1,6 +1,7 @@
 #include "QVXSBN2Effort.h"
 
 #include "QVXAssert.h"
+#include "QVXExpirogramPhases.h"
 #include "QVXVisit.h"
 
 namespace
@@ -113,6 +114,17 @@ void QVXSBN2Effort::ComputeVariables(QVXVisit*)
     v.VDanSBN2 = 0.0;
     if (m_SBN2SourceData.GetTracePointCount() == 0)
         return;
+    // Marks of a stored record may lie outside the trace (an old mark of a
+    // volume the trace never reached) or out of order: the first set, the
+    // one calculated with, is found again; the second stays as stored.
+    const QVXSBN2SourceData::PhaseMarks held = m_SBN2SourceData.GetMarks();
+    if (!QVXExpirogramPhases::MarksFitTrace(held.phase2Start, held.phase3Start, held.phase3End,
+                                            m_SBN2SourceData.GetTracePointCount()))
+    {
+        const QVXSBN2SourceData::PhaseMarks second = m_SBN2SourceData.GetSecondMarks();
+        m_SBN2SourceData.FindPhases();
+        m_SBN2SourceData.SetSecondMarks(second);
+    }
     const QVXSBN2SourceData::PhaseMarks& marks = m_SBN2SourceData.GetMarks();
     const double plateauStart = m_SBN2SourceData.GetValue(CHAN_Volume, marks.phase3Start);
     const double closureStart = m_SBN2SourceData.GetValue(CHAN_Volume, marks.phase3End);

@@ -135,6 +135,12 @@ void QVXStrapTGVEffort::Calculate(QVXVisit* visit)
         QVX_REPORT("Manually entered Strap effort.");
         return;
     }
+    // The gas volume scales with the barometric pressure of the visit.
+    if (visit == nullptr)
+    {
+        QVX_REPORT("Visit not initialized.");
+        return;
+    }
     const std::string prefix = QVXStrapDump::Prefix("StrapTGV", GetEffortTime());
     if (!prefix.empty())
         m_sourceData.SaveTextTable(prefix + "_SrcData.txt");
@@ -145,8 +151,7 @@ void QVXStrapTGVEffort::Calculate(QVXVisit* visit)
         RankShutterCandidates(prefix);
     if (m_values.Errors.empty())
     {
-        // Without a visit there is no barometric pressure to apply.
-        const double barometricPressure = visit != nullptr ? visit->GetBarPress() : 0.0;
+        const double barometricPressure = visit->GetBarPress();
         m_values.TGV = CalculateShutterTGV(Low, prefix, barometricPressure);
         m_values.RV = CalculateShutterTGV(Med, prefix, barometricPressure);
         m_values.TLC = CalculateShutterTGV(High, prefix, barometricPressure);

@@ -4,6 +4,7 @@
 #include "QVXAssert.h"
 #include "QVXCurveFit.h"
 #include "QVXEoFit.h"
+#include "QVXExpectedFailure.h"
 #include "QVXFormat.h"
 #include "QVXStrapDump.h"
 #include "QVXTextTable.h"
@@ -287,7 +288,7 @@ void QVXStrapTGVEffort::ReportFitError(int handle)
         return;
     char text[256] = {};
     EoFitErrStr(handle, text, sizeof text);
-    QVX_REPORT("%s", text);
+    QVX_LOG_ONLY("%s", text);
 }
 
 void QVXStrapTGVEffort::FitModelCurve(const std::vector<double>& x, const std::vector<double>& y,

@@ -33,6 +33,8 @@ public:
 
     // A deviation that could not be computed.
     static constexpr double PF_CONSULT_MISSING = -9999.9;
+    // A statement count beyond this is a damaged file, not a library.
+    static constexpr int MAXIMUM_STATEMENT_COUNT = 10000;
 
     // Rows of the result table.
     enum Row

@@ -37,8 +37,6 @@ constexpr int BORDERLINE_FIRST_RULE_LINE = 3;
 constexpr int CONSULT_WORDS_SKIPPED_LINES = 19;
 constexpr int CONSULT_WORDS_READ = 19;
 
-// A statement count beyond this is a damaged file, not a library.
-constexpr int MAXIMUM_STATEMENT_COUNT = 10000;
 constexpr int BEFORE_FIRST_STATEMENT = -1;
 constexpr int REFUSED_STATEMENT = -2;
 

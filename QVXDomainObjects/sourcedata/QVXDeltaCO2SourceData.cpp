@@ -324,7 +324,13 @@ QVXDeltaCO2SourceData::BreathValues QVXDeltaCO2SourceData::CalculateBreathValues
     }
     result.respiratoryRate = result.totalTime > 0.0 ? SECONDS_PER_MINUTE / result.totalTime : 0.0;
 
-    if (m_phase2Starts[0] == 0 && m_phase3Starts[0] == 0 && m_phase3Ends[0] == 0)
+    // Marks read from a stored record are kept only when every breath's
+    // marks fit the trace.
+    bool marksHeld = m_phase2Starts[0] != 0 || m_phase3Starts[0] != 0 || m_phase3Ends[0] != 0;
+    for (size_t k = 0; k < ANALYSED_BREATHS; ++k)
+        marksHeld = marksHeld && QVXExpirogramPhases::MarksFitTrace(m_phase2Starts[k], m_phase3Starts[k],
+                                                                    m_phase3Ends[k], GetTracePointCount());
+    if (!marksHeld)
         FindPhases(valleys, peaks);
 
     const std::vector<double>& volume = ChannelOrEmpty(*this, CHAN_Volume);

@@ -67,7 +67,8 @@ public:
     // breathing pattern, Fowler's dead space, the plateau slope and the FRC
     // from the dilution of CO2 by the sigh. All 0.0 with fewer than four
     // peaks or no breath to take as the sigh. Phase marks already held (read
-    // from the block) are kept; otherwise they are found.
+    // from the block) are kept when every breath's marks are in order and
+    // inside the trace; otherwise they are found.
     void CalculateBreathValues(double& respiratoryRate, double& tidalVolume, double& inspiratoryTime,
                                double& expiratoryTime, double& totalTime, double& rawDeadSpace,
                                double& phase3Slope, double& FRC);

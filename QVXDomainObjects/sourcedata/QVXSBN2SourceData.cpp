@@ -166,6 +166,10 @@ void QVXSBN2SourceData::CalculatePhases()
 
 double QVXSBN2SourceData::GetDeadSpaceVolume() const
 {
+    // Marks of a stored record may lie outside the trace.
+    if (!QVXExpirogramPhases::MarksFitTrace(m_marks.phase2Start, m_marks.phase3Start, m_marks.phase3End,
+                                            GetTracePointCount()))
+        return 0.0;
     const std::vector<double>& volume = ChannelOrEmpty(*this, CHAN_Volume);
     const int index = QVXExpirogramPhases::FindEqualAreaPoint(volume, ChannelOrEmpty(*this, CHAN_N2Pct),
                                                               m_marks.phase2Start, m_marks.phase3Start);

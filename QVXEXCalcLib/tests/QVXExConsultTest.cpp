@@ -140,6 +140,22 @@ TEST_F(QVXExConsultTest, LibraryProblemsAreReported)
     EXPECT_EQ(m_consult.GetStatementTable()[2], "two");
 }
 
+TEST_F(QVXExConsultTest, AStatementCountBeyondAnyLibraryIsRefused)
+{
+    // The table is sized by the count: a damaged count must not size it.
+    ReadLibrary(10000, "1 one\n");
+    EXPECT_EQ(m_consult.GetStatementTable().size(), 10001u);
+    for (int count : {10001, 2000000000})
+    {
+        QVXCapturedReports reports;
+        ReadLibrary(count, "1 one\n");
+        // Stops here rather than go on to a table of two billion entries.
+        ASSERT_EQ(reports.Messages(),
+                  std::vector<std::string>{"Invalid statement count: " + std::to_string(count)});
+        EXPECT_TRUE(m_consult.GetStatementTable().empty()) << count;
+    }
+}
+
 TEST_F(QVXExConsultTest, StatementsAreJoinedByBlanksAndLineBreaks)
 {
     ReadLibrary(5, "1 Normal test.\n2 Good effort\n3 Low reserve.\n");
@@ -181,6 +197,26 @@ TEST_F(QVXExConsultTest, LimitsFileIsReadAndAShortOneKeepsWhatItHas)
     EXPECT_EQ(
         more.Messages(),
         (std::vector<std::string>{"Should be more lines in DrLmt file: " + m_folder.Path() + "/Short.txt."}));
+}
+
+TEST_F(QVXExConsultTest, AnATVO2FlagOutsideTheIntegersSaturates)
+{
+    struct Case
+    {
+        const char* text;
+        int32_t flag;
+    };
+    const Case cases[] = {
+        {"1.9", 1}, {"-1.9", -1}, {"1e12", INT32_MAX}, {"-1e12", INT32_MIN}, {"nan", 0},
+    };
+    for (const Case& test : cases)
+    {
+        WriteFile(m_folder.Path() + "/EXLmt.txt",
+                  "Doctor limits\nversion 1\n\nATVO2 " + std::string(test.text) + "\nMVVFEV 35\n\nlimits\n");
+        QVXCapturedReports reports;
+        m_consult.ReadLimitsFile();
+        EXPECT_EQ(m_consult.GetATVO2Flag(), test.flag) << test.text;
+    }
 }
 
 TEST_F(QVXExConsultTest, RuleFileNamesStayInsideTheFolderAndIgnoreLetterCase)

@@ -169,6 +169,24 @@ TEST(QVXGXThresholds, RERCrossingMethod)
     EXPECT_EQ(always.DetectAT(), 0);
 }
 
+TEST(QVXGXThresholds, FatOxidationThresholdLiesHalfWayFromTheFatPeakToItsSteepestFall)
+{
+    // Without noise the fat oxidation follows VO2 - VCO2: 0.05 VO2 + 60,
+    // rising 0.25 mL/min a second up to the bend at 420 s, then -0.35 VO2 +
+    // 820, falling 1.75 a second to nothing at 508.6 s, nothing until the
+    // recovery brings it back after 772.9 s. The 8-row (16 s) running mean
+    // peaks where its window ends are equal, at 421.75 s: the peak row is
+    // that of 424 s. The running mean falls from there to 522.6 s, steepest
+    // in the middle (472 s); the running mean of the slopes lags 7 s more:
+    // 480 s. Half-way between rows 212 (424 s) and 240 (480 s): 452 s.
+    ATMethodScope method(1);
+    GXVisit test(static_cast<int>(REST_END), static_cast<int>(RECOVERY_START), true);
+    FillThresholdTest(test, 800.0, false);
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+    EXPECT_NEAR(derived.DetectAT(), 452, 2);
+}
+
 TEST(QVXGXThresholds, FatOxidationMethodLeavesItsCurves)
 {
     ATMethodScope method(1);

@@ -189,6 +189,60 @@ TEST(QVXDeltaCO2SourceData, ABlobKeepsThePhaseMarksWhichAreNotFoundAgain)
     EXPECT_EQ(reports.Messages(), (std::vector<std::string>{"Invalid DeltaCO2 source data size: 30."}));
 }
 
+TEST(QVXDeltaCO2SourceData, StoredMarksOutsideTheTraceOrOutOfOrderAreFoundAgain)
+{
+    QVXDeltaCO2Effort effort;
+    RecordRun(effort.GetSourceData());
+    effort.Calculate(nullptr);
+    const QVXDeltaCO2SourceData& found = effort.GetSourceData();
+    QVXBlobData blob;
+    ASSERT_TRUE(found.ToBlob(blob));
+    const std::vector<uint8_t> bytes(blob.Lock(), blob.Lock() + blob.GetLength());
+    // Stored values are rounded to their channel's resolution: results are
+    // compared with those of the record as stored.
+    QVXDeltaCO2Effort stored;
+    stored.GetSourceData().FromBlob(blob);
+    stored.Calculate(nullptr);
+
+    // Offsets in the block: phase-2 starts at 4, phase-3 starts at 14,
+    // phase-3 ends at 24, one 16-bit word per breath.
+    struct Case
+    {
+        const char* name;
+        size_t offset;
+        int16_t mark;
+    };
+    const Case cases[] = {
+        {"phase-2 start before the trace", 4, INT16_MIN},
+        {"phase-3 start before the trace", 14 + 2, INT16_MIN},
+        {"sigh's phase-3 end beyond the trace", 24 + 8, 30000},
+        {"phase-2 start after the phase-3 start", 4 + 4,
+         static_cast<int16_t>(found.GetPhase3Starts()[2] + 1)},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        std::vector<uint8_t> patched = bytes;
+        const size_t at = patched.size() - QVXDeltaCO2SourceData::TEST_SPECIFIC_DATA_SIZE + test.offset;
+        patched[at] = static_cast<uint8_t>(static_cast<uint16_t>(test.mark) & 0xFF);
+        patched[at + 1] = static_cast<uint8_t>(static_cast<uint16_t>(test.mark) >> 8);
+        QVXBlobData patchedBlob;
+        patchedBlob.SetData(patched.data(), static_cast<uint32_t>(patched.size()));
+
+        QVXDeltaCO2Effort read;
+        read.GetSourceData().FromBlob(patchedBlob);
+        ASSERT_EQ(read.GetSourceData().GetDataState(), QVXSourceData::DATA_STATE_LOADED);
+        QVXCapturedReports reports;
+        read.Calculate(nullptr);
+        EXPECT_TRUE(reports.Messages().empty());
+        EXPECT_EQ(read.GetSourceData().GetPhase2Starts(), found.GetPhase2Starts());
+        EXPECT_EQ(read.GetSourceData().GetPhase3Starts(), found.GetPhase3Starts());
+        EXPECT_EQ(read.GetSourceData().GetPhase3Ends(), found.GetPhase3Ends());
+        for (int id : {QVXDeltaCO2Effort::Vd, QVXDeltaCO2Effort::DPhase3, QVXDeltaCO2Effort::FRC})
+            EXPECT_DOUBLE_EQ(read.GetVariable(id), stored.GetVariable(id)) << id;
+    }
+}
+
 TEST(QVXDeltaCO2EffortsCollection, TheBestOfEffortAveragesAllButTheRatio)
 {
     class Efforts : public QVXDeltaCO2EffortsCollection

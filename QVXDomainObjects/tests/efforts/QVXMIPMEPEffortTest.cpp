@@ -107,6 +107,21 @@ TEST(QVXMIPMEPEffort, AnEmptyWindowGivesNoPressures)
     }
 }
 
+TEST(QVXMIPMEPEffort, AManuallyEnteredEffortKeepsItsValueAndSelection)
+{
+    QVXCapturedReports reports;
+    QVXMIPMEPEffort effort = Manoeuvre({0.0, -40.0, 0.0});
+    effort.SetEffortManual(true);
+    effort.SetVariable(QVXMIPMEPEffort::MIP, -75.0);
+    effort.SetSelected(true, 0);
+    effort.Calculate(nullptr);
+    EXPECT_EQ(reports.Messages(), (std::vector<std::string>{"Manually entered Mip/Mep effort."}));
+    EXPECT_EQ(effort.GetVariable(QVXMIPMEPEffort::MIP), -75.0);
+    EXPECT_TRUE(effort.IsSelected(0));
+    EXPECT_EQ(effort.GetMIPMEPSourceData().GetSelectedPointCount(), 0);
+    EXPECT_EQ(effort.GetMIPMEPSourceData().GetValue(CHAN_Volume, 0), 1.0);
+}
+
 TEST(QVXMIPMEPEffort, PercentOfTLCIsTheLungVolumeOfTheOcclusion)
 {
     QVXVisit visit;

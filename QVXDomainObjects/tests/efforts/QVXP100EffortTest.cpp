@@ -64,6 +64,31 @@ TEST(QVXP100Effort, OcclusionPressureIsTheMouthPressureATenthOfASecondAfterTheDe
     EXPECT_TRUE(effort.IsModified());
 }
 
+TEST(QVXP100Effort, OcclusionPressureIsReadTenSamplesAfterTheOnsetAt100Hz)
+{
+    // Times on the decimal grid point / 100: onset time + 0.1 misses the
+    // sample ten points on by a rounding error, above it for about one
+    // onset in six. The pressure falls by 0.2 cmH2O a sample after it left
+    // 0.0, so the onset reads -0.2 and ten samples later -2.2.
+    for (int onset = 1; onset <= 60; ++onset)
+    {
+        QVXP100Effort effort;
+        QVXP100SourceData& data = effort.GetP100SourceData();
+        const int points = onset + 30;
+        for (int point = 0; point < points; ++point)
+        {
+            const double pressure = point < onset ? 0.0 : -0.2 * (point - onset + 1);
+            data.AddTracePoint({point / 100.0, 1.0, pressure, 0.0});
+        }
+        data.SetOcclusionStart(0);
+        data.SetOcclusionEnd(static_cast<int16_t>(points - 1));
+        effort.Calculate(nullptr);
+        ASSERT_EQ(data.GetSelectedPointCount(), 1) << onset;
+        EXPECT_EQ(data.GetSelectedPoint(0), onset + 10) << onset;
+        EXPECT_NEAR(effort.GetVariable(QVXP100Effort::Pocc), -2.2, 1e-9) << onset;
+    }
+}
+
 TEST(QVXP100Effort, OcclusionPressureStaysWhenTheWindowGivesNoReading)
 {
     struct Case

@@ -79,6 +79,40 @@ TEST(QVXSBN2Effort, PhasesDeadSpaceAndClosingVolumeOfASyntheticCurve)
     EXPECT_EQ(effort.GetVariable(QVXSBN2Effort::VDanSBN2), 0.0);
 }
 
+TEST(QVXSBN2Effort, StoredMarksOutsideTheTraceAreFoundAgain)
+{
+    QVXSBN2Effort calculated;
+    AddTrace(calculated.GetSBN2SourceData(), 4.0, SingleBreathCurve);
+    calculated.SetExternalDeadSpace(30.0);
+    calculated.Calculate(nullptr);
+    const QVXSBN2SourceData::PhaseMarks found = calculated.GetSBN2SourceData().GetMarks();
+    ASSERT_EQ(found, (QVXSBN2SourceData::PhaseMarks{5, 12, 180}));
+
+    const QVXSBN2SourceData::PhaseMarks stored[] = {
+        {5, -1, 180},      // an old volume mark beyond the trace
+        {5, 12, 5000},     // past the end
+        {-32768, 12, 180}, // before the start
+        {12, 5, 180},      // out of order
+    };
+    for (const QVXSBN2SourceData::PhaseMarks& marks : stored)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << marks.phase2Start << " " << marks.phase3Start << " " << marks.phase3End);
+        QVXSBN2Effort effort = calculated;
+        effort.GetSBN2SourceData().SetMarks(marks);
+        effort.GetSBN2SourceData().SetSecondMarks(marks);
+        EXPECT_EQ(effort.GetSBN2SourceData().GetDeadSpaceVolume(), 0.0);
+
+        QVXCapturedReports reports;
+        effort.ComputeVariables(nullptr);
+        EXPECT_TRUE(reports.Messages().empty());
+        EXPECT_EQ(effort.GetSBN2SourceData().GetMarks(), found);
+        EXPECT_EQ(effort.GetSBN2SourceData().GetSecondMarks(), marks);
+        EXPECT_NEAR(effort.GetVariable(QVXSBN2Effort::VDanSBN2), 0.11, 1e-12);
+        EXPECT_NEAR(effort.GetVariable(QVXSBN2Effort::CV), 0.4, 1e-9);
+    }
+}
+
 TEST(QVXSBN2Effort, TheNitrogenRiseNeedsTheUpperVolume)
 {
     // 30 % nearest 0.75 L rising 3 %/L: 31.5 % nearest 1.25 L.

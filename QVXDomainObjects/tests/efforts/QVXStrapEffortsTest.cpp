@@ -4,6 +4,7 @@
 #include "QVXSVCEffort.h"
 #include "QVXStrapDump.h"
 #include "QVXStrapGraphEffort.h"
+#include "QVXSettingsHive.h"
 #include "QVXTestFolder.h"
 #include "QVXVisit.h"
 
@@ -308,6 +309,23 @@ TEST(QVXStrapTGVEffort, BoylesLawRecoversTheGasVolume)
     QVXVisit lowPressure = VisitAt(smaller.barometricPressure);
     second.Calculate(&lowPressure);
     EXPECT_NEAR(second.GetVariable(89), smaller.gasVolume - second.GetVariable(295), 0.01);
+}
+
+TEST(QVXStrapTGVEffort, WithoutAVisitTheGasVolumeIsRefusedAndKept)
+{
+    QVXStrapTGVEffort effort = BreathingEffort(Breathing{});
+    QVXVisit visit = VisitAt(760.0);
+    effort.Calculate(&visit);
+    const double gasVolume = effort.GetVariable(89);
+    ASSERT_GT(gasVolume, 3.0);
+    effort.SetModified(false);
+
+    QVXCapturedReports reports;
+    effort.Calculate(nullptr);
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Visit not initialized."});
+    EXPECT_EQ(effort.GetVariable(89), gasVolume);
+    EXPECT_EQ(effort.GetErrors(), "");
+    EXPECT_FALSE(effort.IsModified());
 }
 
 TEST(QVXStrapTGVEffort, TheGridAndEstimatesCoverTheLastExpiration)
@@ -744,9 +762,14 @@ TEST(QVXStrapTGVEffort, TheBestCurveFormIsKeptAndAFailingFormSkipped)
     std::array<double, 3> b{};
     // A power of the negative grid cannot be fitted; the exponential form
     // that the points follow is found all the same, and the failing form is
-    // logged without stopping the operator with a box.
+    // logged without stopping the operator: no error program, no question.
+    // The reporter is the real one, writing to a log of the test's own.
+    QVXFreshSettings settings;
+    QVXTestFolder logFolder;
+    const std::string log = logFolder.File("QVXAssertError.log");
+    QVXMachineSettings()->SetValue("SoftWare\\Velorant\\Common", "strAssertLogFileName",
+                                   QVXSettingsValue::String(log));
     QVXCapturedMessages messages;
-    QVXCapturedReports reports;
     EXPECT_LT(fit([](double x) { return 1.0 + 0.5 * std::exp(-x); }, r2, form, equation, curve, b), 1e-6);
     EXPECT_EQ(form, 2);
     EXPECT_GT(r2, 0.999999);
@@ -755,7 +778,8 @@ TEST(QVXStrapTGVEffort, TheBestCurveFormIsKeptAndAFailingFormSkipped)
     EXPECT_EQ(equation, "y = 1.0000 + 0.5000 * exp(-x)");
     EXPECT_EQ(curve.size(), 160u);
     EXPECT_TRUE(messages.BoxTexts().empty());
-    EXPECT_FALSE(reports.Messages().empty());
+    EXPECT_TRUE(messages.Notices().empty());
+    EXPECT_NE(QVXReadWholeFile(log).find("QVXStrapTGVEffortCalibration.cpp"), std::string::npos);
 
     // Points that no form follows stay below the r2 the models need.
     fit([](double x) { return std::sin(40.0 * x); }, r2, form, equation, curve, b);

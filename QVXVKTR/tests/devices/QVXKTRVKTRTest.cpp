@@ -261,8 +261,13 @@ TEST(QVXKTRVKTRTest, GasDensityFactorNeedsAllThreeSensors)
     QVXKTRVKTR device(HARDWARE_TYPE(20), HARDWARE_COM_PORT(0), 0);
     device.SetEnvironment(23.0, 740.0, 26.0);
     EXPECT_DOUBLE_EQ(device.GetFlowDensityFactor(), 1.0);
+    // Dry air alone would give sqrt(740 / 600) = 1.110555. The 26 % of
+    // 21.0653 mmHg (5.477 mmHg of water vapour) is a larger share of 600
+    // mmHg than of 740: the gas is lighter, mean molar mass 28.86576
+    // against 28.88431 g/mol, and k = sqrt(28.88431 x 740 / (28.86576 x
+    // 600)) = 1.110912.
     device.SetEnvironment(23.0, 600.0, 26.0);
-    EXPECT_GT(device.GetFlowDensityFactor(), 1.1);
+    EXPECT_NEAR(device.GetFlowDensityFactor(), 1.110912, 1e-6);
     LayOutSettings(device);
     device.GetChanCalSettings().SetGains(CHAN_Flow, {2.0, 0.0, 3.0});
     ASSERT_TRUE(device.ActivateChannel(CHAN_Flow));
