@@ -116,7 +116,9 @@ void QVXGXDerivedData::RebuildWorkingRows(const std::vector<Row>& records)
     if (m_sourceRows.empty())
         return;
     m_workingRows.reserve(records.size() + 1);
-    m_workingRows.push_back(m_sourceRows[0]);
+    // The source rows' running sums were taken with the phase starts of the
+    // previous computation, so row 0 takes them anew like every other row.
+    m_workingRows.push_back(SourceRowWithoutRecomputed(0));
     for (const Row& record : records)
         m_workingRows.push_back(WorkingRowFromRecord(record));
 }

@@ -381,6 +381,31 @@ struct IncrementalCase
     int32_t y;
 };
 
+const IncrementalCase EVERY_AVERAGING[] = {{0, 0, 0},   {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 30, 15},
+                                           {4, 10, 10}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}};
+
+// Breaths every three seconds, so that times fall on bin edges and on the
+// seconds that two breath pairs share; exercise from 30 s, recovery from 100 s.
+void FillWholeSecondBreaths(GXVisit& test, int count)
+{
+    for (int record = 0; record < count; ++record)
+    {
+        MeasuredBreath breath;
+        breath.time = record * 3.0;
+        breath.VO2 = 300.0 + 7.0 * (record % 11);
+        breath.VCO2 = 0.85 * breath.VO2;
+        breath.tidalVolume = 800.0 + 5.0 * (record % 7);
+        breath.heartRate = 80.0 + record % 13;
+        synthetic::AddMeasuredBreath(test.RawData(), breath);
+    }
+}
+
+void AddDataWindows(GXVisit& test)
+{
+    for (auto [start, end] : {std::pair{20, 80}, {150, 210}, {200, 260}, {300, 330}})
+        test.visit.GetGXTest().AddDataWindow(start, end);
+}
+
 // Every derived cell, every marker: a breath added to the rows must leave
 // exactly what a whole computation of the same breaths gives. Only without
 // averaging do the markers and the second pass wait for the next whole
@@ -393,11 +418,6 @@ void ExpectSameRows(const QVXGXDerivedData& added, const QVXGXDerivedData& whole
     {
         const int column = QVXGXDerivedData::CalcToColumn(calc);
         if (column < 0 || (type == 0 && added.GetCalcFlags(column).secondPass))
-            continue;
-        // Open: with time bins and data windows the sum of squared VO2 per kg
-        // and its regression (calcs 14 and 15) of earlier rows differ from a
-        // whole computation; left out until that is settled.
-        if ((type == 4 || type == 5) && (calc == 14 || calc == 15))
             continue;
         for (int row = 0; row < whole.GetRowCount(); ++row)
             if (added.GetCellValue(row, calc, true) != whole.GetCellValue(row, calc, true) &&
@@ -422,16 +442,13 @@ void ExpectSameRows(const QVXGXDerivedData& added, const QVXGXDerivedData& whole
 void ExpectNewBreathsMatchWholeComputation(GXVisit& finished, bool measuredChannels, int firstComputed,
                                            int recordCount)
 {
-    const IncrementalCase cases[] = {{0, 0, 0},   {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 30, 15},
-                                     {4, 10, 10}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}};
     const QVXGXSourceData& full = finished.RawData();
     std::vector<CHANNEL_ID> channels;
     full.GetChannelIDs(channels);
-    for (const IncrementalCase& average : cases)
+    for (const IncrementalCase& average : EVERY_AVERAGING)
     {
         GXVisit running(30, 100, measuredChannels);
-        for (auto [start, end] : {std::pair{20, 80}, {150, 210}, {200, 260}, {300, 330}})
-            running.visit.GetGXTest().AddDataWindow(start, end);
+        AddDataWindows(running);
         auto addRecord = [&](int record)
         {
             std::vector<double> point;
@@ -467,15 +484,35 @@ TEST_F(QVXGXAveraging, EveryAveragingExtendsItsRowsAsAWholeComputationBuildsThem
 TEST(QVXGXNewBreath, BreathsOnWholeSecondsExtendTheRowsAsAWholeComputation)
 {
     GXVisit finished(30, 100, true);
-    for (int record = 0; record < 130; ++record)
-    {
-        MeasuredBreath breath;
-        breath.time = record * 3.0;
-        breath.VO2 = 300.0 + 7.0 * (record % 11);
-        breath.VCO2 = 0.85 * breath.VO2;
-        breath.tidalVolume = 800.0 + 5.0 * (record % 7);
-        breath.heartRate = 80.0 + record % 13;
-        synthetic::AddMeasuredBreath(finished.RawData(), breath);
-    }
+    FillWholeSecondBreaths(finished, 130);
     ExpectNewBreathsMatchWholeComputation(finished, true, 50, 130);
+}
+
+// The phase starts found by one computation must not leak into the next:
+// row 0 of the rebuilt averagings once kept running sums from the previous
+// computation's starts.
+TEST(QVXGXAveragingTypes, ComputingAgainGivesWhatTheFirstComputationGave)
+{
+    GXVisit test(30, 100, true);
+    FillWholeSecondBreaths(test, 130);
+    AddDataWindows(test);
+    for (const IncrementalCase& average : EVERY_AVERAGING)
+    {
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, average.type, average.x, average.y));
+        std::vector<float> first;
+        for (int row = 0; row < derived.GetRowCount(); ++row)
+            for (int calc = 0; calc <= QVXGXDerivedData::MAX_CALC_NUMBER; ++calc)
+                first.push_back(derived.GetCellValue(row, calc, true));
+        derived.Compute(synthetic::Average(average.type, average.x, average.y), true);
+        ASSERT_EQ(static_cast<size_t>(derived.GetRowCount()) * (QVXGXDerivedData::MAX_CALC_NUMBER + 1),
+                  first.size());
+        int mismatches = 0;
+        size_t index = 0;
+        for (int row = 0; row < derived.GetRowCount(); ++row)
+            for (int calc = 0; calc <= QVXGXDerivedData::MAX_CALC_NUMBER; ++calc, ++index)
+                if (derived.GetCellValue(row, calc, true) != first[index] && ++mismatches <= 5)
+                    ADD_FAILURE() << "type " << average.type << ": row " << row << " calc " << calc << ": "
+                                  << derived.GetCellValue(row, calc, true) << " instead of " << first[index];
+    }
 }
