@@ -96,6 +96,9 @@ QVXGXDerivedData::Row QVXGXDerivedData::SourceRowWithoutRecomputed(int row) cons
 
 void QVXGXDerivedData::CopySourceToWorkingRows()
 {
+    // The room the source rows have for new breaths, so that the breath after
+    // a whole computation does not move every row.
+    m_workingRows.reserve(m_sourceRows.capacity());
     m_workingRows.resize(m_sourceRows.size());
     for (int row = 0; row < static_cast<int>(m_sourceRows.size()); ++row)
         m_workingRows[static_cast<size_t>(row)] = SourceRowWithoutRecomputed(row);
