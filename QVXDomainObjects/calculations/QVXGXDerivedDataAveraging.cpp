@@ -486,15 +486,18 @@ void QVXGXDerivedData::FindNearestSourceRows(int row, bool ordered, int take, st
 
 void QVXGXDerivedData::AverageNearestSourceRows(int row, const std::vector<int>& nearest, int take)
 {
-    for (int column = 0; column < CALC_COUNT; ++column)
+    // Row by row, so that each source row is read once; every column still
+    // adds its terms in the order of the nearest rows.
+    std::array<double, CALC_COUNT> sums{};
+    for (int index : nearest)
     {
-        if (!m_calcFlags[column].averaged)
-            continue;
-        double sum = 0.0;
-        for (int index : nearest)
-            sum += m_sourceRows[index][column] / static_cast<double>(take);
-        m_workingRows[row][column] = static_cast<float>(sum);
+        const Row& source = m_sourceRows[static_cast<size_t>(index)];
+        for (int column = 0; column < CALC_COUNT; ++column)
+            sums[column] += source[column] / static_cast<double>(take);
     }
+    for (int column = 0; column < CALC_COUNT; ++column)
+        if (m_calcFlags[column].averaged)
+            m_workingRows[row][column] = static_cast<float>(sums[column]);
 }
 
 void QVXGXDerivedData::AverageTimeWindow40()
