@@ -488,16 +488,20 @@ void QVXGXDerivedData::AverageNearestSourceRows(int row, const std::vector<int>&
 {
     // Row by row, so that each source row is read once; every column still
     // adds its terms in the order of the nearest rows.
+    std::array<int, CALC_COUNT> averaged{};
+    int averagedCount = 0;
+    for (int column = 0; column < CALC_COUNT; ++column)
+        if (m_calcFlags[column].averaged)
+            averaged[averagedCount++] = column;
     std::array<double, CALC_COUNT> sums{};
     for (int index : nearest)
     {
         const Row& source = m_sourceRows[static_cast<size_t>(index)];
-        for (int column = 0; column < CALC_COUNT; ++column)
-            sums[column] += source[column] / static_cast<double>(take);
+        for (int position = 0; position < averagedCount; ++position)
+            sums[position] += source[averaged[position]] / static_cast<double>(take);
     }
-    for (int column = 0; column < CALC_COUNT; ++column)
-        if (m_calcFlags[column].averaged)
-            m_workingRows[row][column] = static_cast<float>(sums[column]);
+    for (int position = 0; position < averagedCount; ++position)
+        m_workingRows[row][averaged[position]] = static_cast<float>(sums[position]);
 }
 
 void QVXGXDerivedData::AverageTimeWindow40()
