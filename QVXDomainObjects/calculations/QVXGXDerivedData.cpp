@@ -117,6 +117,7 @@ void QVXGXDerivedData::Clear()
     m_readSourceRows = false;
     m_eventData = nullptr;
     m_avgType.Clear();
+    m_workingRowsBuilt = false;
 }
 
 Row QVXGXDerivedData::EmptyRow()
@@ -156,6 +157,7 @@ bool QVXGXDerivedData::Initialize(const QVXGXSourceData* sourceData, const QVXMe
     m_GXTest = &visit->GetGXTest();
     m_workingRows.clear();
     m_sourceRows.clear();
+    m_workingRowsBuilt = false;
     PrepareConstants();
     ApplyTestCalcFlags();
     m_initialized = true;
@@ -211,6 +213,7 @@ void QVXGXDerivedData::Compute(const QVXAvgType& avgType, bool omitExcluded)
     m_avgType = avgType;
     m_omitExcluded = omitExcluded;
     ApplyAveraging();
+    RememberWorkingRowsLayout();
     m_exerciseStartBreath = GetExerciseStartBreath();
     m_recoveryStartBreath = GetRecoveryStartBreath();
     m_workStartBreath = GetWorkStartBreath();
@@ -291,6 +294,10 @@ void QVXGXDerivedData::BuildSourceRows()
         }
     m_sourceRows.resize(static_cast<size_t>(kept));
     m_readSourceRows = false;
+    const int timeColumn = CalcToColumn(22);
+    m_sourceTimesOrdered = true;
+    for (int row = 1; row < kept && m_sourceTimesOrdered; ++row)
+        m_sourceTimesOrdered = m_sourceRows[row][timeColumn] >= m_sourceRows[row - 1][timeColumn];
 }
 
 bool QVXGXDerivedData::IsExcludedBreath(int record) const

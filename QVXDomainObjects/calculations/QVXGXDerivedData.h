@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QVXGXSourceData;
@@ -286,8 +287,65 @@ private:
     void AverageDataWindows();
     void AverageSecondBySecond();
     void AverageTimeWindow40();
+    Row WorkingRowFromRecord(const Row& record) const;
+    Row SourceRowWithoutRecomputed(int row) const;
+
+    // The bins of time averaging: a step, a span, and as many bins as the
+    // last breath time needs.
+    struct TimeBins
+    {
+        double step = 0.0;
+        double span = 0.0;
+        double lastTime = 0.0;
+        int count = 0;
+    };
+    bool FindTimeBins(TimeBins& bins) const;
+    // The records of the bins from firstBin on; cursor is the first source
+    // row after the bins before it.
+    void AppendTimeBinRecords(const TimeBins& bins, int firstBin, int cursor,
+                              std::vector<Row>& records) const;
+    Row DataWindowRecord(double start, double end) const;
+    // Ten-second records of the interpolated per-second values.
+    struct SecondRecords
+    {
+        double firstTime = 0.0;
+        int secondCount = 0;
+        int recordCount = 0;
+        // The leading records before the first breath's decade, dropped.
+        int dropped = 0;
+    };
+    bool FindSecondRecords(SecondRecords& layout, bool report) const;
+    // The records from firstRecord on, from the breath pairs that start at
+    // firstPairRow or later.
+    void AppendSecondRecords(const SecondRecords& layout, int firstRecord, int firstPairRow,
+                             std::vector<Row>& records) const;
+    void FindNearestSourceRows(int row, bool ordered, int take, std::vector<int>& nearest,
+                               std::vector<int>& all) const;
+    void AverageNearestSourceRows(int row, const std::vector<int>& nearest, int take);
+
+    // A new breath averaged into the rows built before it; each answers the
+    // first working row that changed, or -1 when the rows must be rebuilt.
+    bool CanExtendWorkingRows() const;
+    int ExtendTimeBins();
+    int ExtendDataWindows();
+    int ExtendSecondRecords();
+    int ExtendTimeWindow40();
+    void RebuildForNewBreath(int type);
+    void RememberWorkingRowsLayout();
+    // Empties and computes one calc in the rows before endRow.
+    void RecomputeCalc(int calc, int endRow);
 
     // Events and markers.
+    struct EventValue
+    {
+        int elapsedSeconds = 0;
+        int calc = 0;
+        float value = 0.0F;
+        // Entered events and blood samples may fill the whole test of a
+        // metabolic script; NICO results never do.
+        bool wholeTestSource = true;
+    };
+    std::vector<EventValue> CollectEventValues() const;
     int FirstRowReachingTime(int seconds) const;
     bool IsInitializedQuery(const char* message) const;
     // The row of the largest fat oxidation and the first row at or below it
@@ -327,6 +385,13 @@ private:
     const QVXGXTest* m_GXTest = nullptr;
     bool m_initialized = false;
     bool m_omitExcluded = true;
+    // The source rows' times never fall from one row to the next.
+    bool m_sourceTimesOrdered = false;
+    // What the working rows were last built with, so that a new breath can
+    // extend them instead of rebuilding them.
+    bool m_workingRowsBuilt = false;
+    QVXAvgType m_workingRowsAverage;
+    std::vector<std::pair<int32_t, int32_t>> m_workingRowsDataWindows;
     // The flags of the test this object was initialized for.
     std::array<CalcFlags, CALC_COUNT> m_calcFlags{};
 

@@ -17,6 +17,10 @@ constexpr int REAL_TIME_SORTED_MINIMUM_ROWS = 2;
 constexpr int TIME_WINDOW_BREATHS = 40;
 constexpr int SORT_KEY_CALC = 2;
 constexpr int TIME_CALC = 22;
+// The only second-pass calcs that read a marker: VO2 as a percentage of the
+// largest VO2, and the heart-rate reserve from the resting heart rate.
+constexpr int RELATIVE_VO2_CALC = 123;
+constexpr int HEART_RATE_RESERVE_CALC = 114;
 // The smoothed heart rate of a row reads up to this many rows around it.
 constexpr int HEART_RATE_WINDOW = 7;
 // A second-by-second test longer than a day is taken as broken time data.
@@ -81,13 +85,32 @@ void QVXGXDerivedData::ApplyAveraging()
     }
 }
 
+QVXGXDerivedData::Row QVXGXDerivedData::SourceRowWithoutRecomputed(int row) const
+{
+    Row copy = m_sourceRows[static_cast<size_t>(row)];
+    for (int column = 0; column < CALC_COUNT; ++column)
+        if (m_calcFlags[column].recompute)
+            copy[column] = EMPTY;
+    return copy;
+}
+
 void QVXGXDerivedData::CopySourceToWorkingRows()
 {
-    m_workingRows = m_sourceRows;
-    for (Row& row : m_workingRows)
-        for (int column = 0; column < CALC_COUNT; ++column)
-            if (m_calcFlags[column].recompute)
-                row[column] = EMPTY;
+    // The room the source rows have for new breaths, so that the breath after
+    // a whole computation does not move every row.
+    m_workingRows.reserve(m_sourceRows.capacity());
+    m_workingRows.resize(m_sourceRows.size());
+    for (int row = 0; row < static_cast<int>(m_sourceRows.size()); ++row)
+        m_workingRows[static_cast<size_t>(row)] = SourceRowWithoutRecomputed(row);
+}
+
+QVXGXDerivedData::Row QVXGXDerivedData::WorkingRowFromRecord(const Row& record) const
+{
+    Row row = EmptyRow();
+    for (int column = 0; column < CALC_COUNT; ++column)
+        if (!m_calcFlags[column].recompute)
+            row[column] = record[column];
+    return row;
 }
 
 void QVXGXDerivedData::RebuildWorkingRows(const std::vector<Row>& records)
@@ -96,15 +119,11 @@ void QVXGXDerivedData::RebuildWorkingRows(const std::vector<Row>& records)
     if (m_sourceRows.empty())
         return;
     m_workingRows.reserve(records.size() + 1);
-    m_workingRows.push_back(m_sourceRows[0]);
+    // The source rows' running sums were taken with the phase starts of the
+    // previous computation, so row 0 takes them anew like every other row.
+    m_workingRows.push_back(SourceRowWithoutRecomputed(0));
     for (const Row& record : records)
-    {
-        Row row = EmptyRow();
-        for (int column = 0; column < CALC_COUNT; ++column)
-            if (!m_calcFlags[column].recompute)
-                row[column] = record[column];
-        m_workingRows.push_back(row);
-    }
+        m_workingRows.push_back(WorkingRowFromRecord(record));
 }
 
 void QVXGXDerivedData::AverageRows(void (QVXGXDerivedData::*averageRow)(int), bool realTime,
@@ -236,31 +255,32 @@ void QVXGXDerivedData::AverageMedianOfSevenRow(int row)
             m_workingRows[row][column] = m_sourceRows[chosen][column];
 }
 
-void QVXGXDerivedData::AverageTime()
+bool QVXGXDerivedData::FindTimeBins(TimeBins& bins) const
 {
-    std::vector<Row> records;
     const int rowCount = static_cast<int>(m_sourceRows.size());
-    const double step = m_avgType.GetY();
-    const double span = std::min(m_avgType.GetX(), m_avgType.GetY());
-    const int timeColumn = CalcToColumn(TIME_CALC);
+    bins.step = m_avgType.GetY();
+    bins.span = std::min(m_avgType.GetX(), m_avgType.GetY());
     // Without a step there are no bins to fill.
-    if (rowCount < 2 || step <= 0.0)
-    {
-        RebuildWorkingRows(records);
-        return;
-    }
-    auto timeOf = [&](int row) { return static_cast<double>(m_sourceRows[row][timeColumn]); };
-    const double lastTime = timeOf(rowCount - 1);
-    const double whole = std::floor(lastTime / step);
-    const int binCount = static_cast<int>(whole) + (whole * step == lastTime ? 0 : 1);
+    if (rowCount < 2 || bins.step <= 0.0)
+        return false;
+    bins.lastTime = m_sourceRows[static_cast<size_t>(rowCount - 1)][CalcToColumn(TIME_CALC)];
+    const double whole = std::floor(bins.lastTime / bins.step);
+    bins.count = static_cast<int>(whole) + (whole * bins.step == bins.lastTime ? 0 : 1);
+    return true;
+}
 
-    int cursor = 1;
-    for (int bin = 0; bin < binCount; ++bin)
+void QVXGXDerivedData::AppendTimeBinRecords(const TimeBins& bins, int firstBin, int cursor,
+                                            std::vector<Row>& records) const
+{
+    const int rowCount = static_cast<int>(m_sourceRows.size());
+    const int timeColumn = CalcToColumn(TIME_CALC);
+    auto timeOf = [&](int row) { return static_cast<double>(m_sourceRows[row][timeColumn]); };
+    for (int bin = firstBin; bin < bins.count; ++bin)
     {
-        const double end = (bin + 1) * step;
-        double start = end - span;
-        if (bin == binCount - 1)
-            start = lastTime - span < bin * step ? bin * step : lastTime - span;
+        const double end = (bin + 1) * bins.step;
+        double start = end - bins.span;
+        if (bin == bins.count - 1)
+            start = bins.lastTime - bins.span < bin * bins.step ? bin * bins.step : bins.lastTime - bins.span;
         std::array<double, CALC_COUNT> sums{};
         int added = 0;
         while (cursor < rowCount && timeOf(cursor) <= end)
@@ -282,65 +302,89 @@ void QVXGXDerivedData::AverageTime()
         record[timeColumn] = cursor >= rowCount ? before[timeColumn] : static_cast<float>(end);
         records.push_back(record);
     }
+}
+
+void QVXGXDerivedData::AverageTime()
+{
+    std::vector<Row> records;
+    TimeBins bins;
+    if (FindTimeBins(bins))
+        AppendTimeBinRecords(bins, 0, 1, records);
     RebuildWorkingRows(records);
+}
+
+QVXGXDerivedData::Row QVXGXDerivedData::DataWindowRecord(double start, double end) const
+{
+    const int rowCount = static_cast<int>(m_sourceRows.size());
+    const int timeColumn = CalcToColumn(TIME_CALC);
+    std::array<double, CALC_COUNT> sums{};
+    int added = 0;
+    for (int row = 1; row < rowCount; ++row)
+    {
+        const double time = m_sourceRows[row][timeColumn];
+        if (time > end)
+            break;
+        if (time >= start)
+        {
+            for (int column = 0; column < CALC_COUNT; ++column)
+                sums[column] += m_sourceRows[row][column];
+            ++added;
+        }
+    }
+    Row record{};
+    for (int column = 0; column < CALC_COUNT; ++column)
+        record[column] = added == 0 ? 0.0F : static_cast<float>(sums[column] / added);
+    record[timeColumn] = static_cast<float>(start);
+    return record;
 }
 
 void QVXGXDerivedData::AverageDataWindows()
 {
     std::vector<Row> records;
-    const int rowCount = static_cast<int>(m_sourceRows.size());
-    const int timeColumn = CalcToColumn(TIME_CALC);
     for (const QVXGXTest::TimeWindow& window : m_GXTest->GetDataWindows())
-    {
-        std::array<double, CALC_COUNT> sums{};
-        int added = 0;
-        for (int row = 1; row < rowCount; ++row)
-        {
-            const double time = m_sourceRows[row][timeColumn];
-            if (time > window.end)
-                break;
-            if (time >= window.start)
-            {
-                for (int column = 0; column < CALC_COUNT; ++column)
-                    sums[column] += m_sourceRows[row][column];
-                ++added;
-            }
-        }
-        Row record{};
-        for (int column = 0; column < CALC_COUNT; ++column)
-            record[column] = added == 0 ? 0.0F : static_cast<float>(sums[column] / added);
-        record[timeColumn] = static_cast<float>(window.start);
-        records.push_back(record);
-    }
+        records.push_back(DataWindowRecord(window.start, window.end));
     RebuildWorkingRows(records);
 }
 
-void QVXGXDerivedData::AverageSecondBySecond()
+bool QVXGXDerivedData::FindSecondRecords(SecondRecords& layout, bool report) const
 {
-    std::vector<Row> records;
     const int rowCount = static_cast<int>(m_sourceRows.size());
     const int timeColumn = CalcToColumn(TIME_CALC);
     if (rowCount < 2)
-    {
-        RebuildWorkingRows(records);
-        return;
-    }
-    auto timeOf = [&](int row) { return static_cast<double>(m_sourceRows[row][timeColumn]); };
-    double lastTime = timeOf(rowCount - 1);
+        return false;
+    double lastTime = m_sourceRows[static_cast<size_t>(rowCount - 1)][timeColumn];
     if (lastTime > LONGEST_SECOND_BY_SECOND_TEST)
     {
-        QVX_REPORT("Invalid breath time: %.1f.", lastTime);
+        if (report)
+            QVX_REPORT("Invalid breath time: %.1f.", lastTime);
         lastTime = LONGEST_SECOND_BY_SECOND_TEST;
     }
-    const double firstTime = timeOf(1);
-    const int secondCount = std::max(0, static_cast<int>(lastTime) + 1);
-    const int recordCount = secondCount / 10 + (secondCount % 10 != 0 ? 1 : 0);
+    layout.firstTime = m_sourceRows[1][timeColumn];
+    layout.secondCount = std::max(0, static_cast<int>(lastTime) + 1);
+    layout.recordCount = layout.secondCount / 10 + (layout.secondCount % 10 != 0 ? 1 : 0);
+    // Each record's time is the middle of its ten seconds.
+    const double firstDecade = static_cast<int>(layout.firstTime) / 10 * 10;
+    layout.dropped = 0;
+    while (layout.dropped < layout.recordCount && static_cast<float>(layout.dropped * 10 + 5) < firstDecade)
+        ++layout.dropped;
+    return true;
+}
+
+void QVXGXDerivedData::AppendSecondRecords(const SecondRecords& layout, int firstRecord, int firstPairRow,
+                                           std::vector<Row>& records) const
+{
+    const int rowCount = static_cast<int>(m_sourceRows.size());
+    const int timeColumn = CalcToColumn(TIME_CALC);
+    auto timeOf = [&](int row) { return static_cast<double>(m_sourceRows[row][timeColumn]); };
+    const int secondCount = layout.secondCount;
+    const double firstKeptSecond = firstRecord * 10.0;
 
     // The per-second values go straight into their 10-second sums.
-    std::vector<std::array<double, CALC_COUNT>> sums(static_cast<size_t>(recordCount));
+    std::vector<std::array<double, CALC_COUNT>> sums(
+        static_cast<size_t>(std::max(0, layout.recordCount - firstRecord)));
     for (auto& record : sums)
         record.fill(0.0);
-    for (int row = 1; row + 1 < rowCount; ++row)
+    for (int row = firstPairRow; row + 1 < rowCount; ++row)
     {
         const double from = timeOf(row);
         const double to = timeOf(row + 1);
@@ -349,11 +393,11 @@ void QVXGXDerivedData::AverageSecondBySecond()
         const bool nextPairWrites = row + 2 < rowCount && std::floor(to) == to;
         for (double second = std::ceil(from); second <= std::floor(to); second += 1.0)
         {
-            if (second < 0.0 || second >= secondCount || (nextPairWrites && second == to))
+            if (second < firstKeptSecond || second >= secondCount || (nextPairWrites && second == to))
                 continue;
             // Two breaths at one moment: the earlier one's values.
             const double fraction = to == from ? 0.0 : (second - from) / (to - from);
-            auto& record = sums[static_cast<size_t>(second) / 10];
+            auto& record = sums[static_cast<size_t>(second) / 10 - static_cast<size_t>(firstRecord)];
             for (int column = 0; column < CALC_COUNT; ++column)
             {
                 if (column == timeColumn)
@@ -366,28 +410,98 @@ void QVXGXDerivedData::AverageSecondBySecond()
         }
     }
 
-    const double firstWholeSecond = std::ceil(firstTime);
-    for (int record = 0; record < recordCount; ++record)
+    const double firstWholeSecond = std::ceil(layout.firstTime);
+    for (int record = firstRecord; record < layout.recordCount; ++record)
     {
         const int firstSecond = record * 10;
         double divisor = 10.0;
         if (firstSecond + 10 > secondCount)
             divisor = secondCount - firstSecond;
-        else if (firstSecond + 1 < firstTime)
+        else if (firstSecond + 1 < layout.firstTime)
             // Only the seconds from the first breath on carry data.
             divisor = std::max(1.0, firstSecond + 10 - firstWholeSecond);
         Row values{};
         for (int column = 0; column < CALC_COUNT; ++column)
-            values[column] = static_cast<float>(sums[static_cast<size_t>(record)][column] / divisor);
+            values[column] =
+                static_cast<float>(sums[static_cast<size_t>(record - firstRecord)][column] / divisor);
         values[timeColumn] = static_cast<float>(firstSecond + 5);
         records.push_back(values);
     }
-    RebuildWorkingRows(records);
+}
 
-    const double firstDecade = static_cast<int>(firstTime) / 10 * 10;
-    while (m_workingRows.size() > 1 && m_workingRows[1][timeColumn] != 0.0F &&
-           m_workingRows[1][timeColumn] < firstDecade)
-        m_workingRows.erase(m_workingRows.begin() + 1);
+void QVXGXDerivedData::AverageSecondBySecond()
+{
+    std::vector<Row> records;
+    SecondRecords layout;
+    if (!FindSecondRecords(layout, true))
+    {
+        RebuildWorkingRows(records);
+        return;
+    }
+    AppendSecondRecords(layout, 0, 1, records);
+    RebuildWorkingRows(records);
+    // The decades before the first breath's carry no breath.
+    const int dropped = std::min(layout.dropped, static_cast<int>(m_workingRows.size()) - 1);
+    if (dropped > 0)
+        m_workingRows.erase(m_workingRows.begin() + 1, m_workingRows.begin() + 1 + dropped);
+}
+
+void QVXGXDerivedData::FindNearestSourceRows(int row, bool ordered, int take, std::vector<int>& nearest,
+                                             std::vector<int>& all) const
+{
+    const int sourceCount = static_cast<int>(m_sourceRows.size());
+    const int timeColumn = CalcToColumn(TIME_CALC);
+    const double time = m_workingRows[row][timeColumn];
+    auto distance = [&](int index) { return std::fabs(time - m_sourceRows[index][timeColumn]); };
+    nearest.clear();
+    if (ordered)
+    {
+        // In time order the nearest rows spread out from the closest one;
+        // of two at equal distance the earlier row comes first.
+        const auto later = std::lower_bound(m_sourceRows.begin(), m_sourceRows.end(), time,
+                                            [timeColumn](const Row& source, double value)
+                                            { return source[timeColumn] < value; });
+        int centre = static_cast<int>(later - m_sourceRows.begin());
+        if (centre == sourceCount || (centre > 0 && distance(centre - 1) <= distance(centre)))
+            --centre;
+        int left = centre - 1;
+        int right = centre + 1;
+        nearest.push_back(centre);
+        while (static_cast<int>(nearest.size()) < take)
+        {
+            if (right >= sourceCount || (left >= 0 && distance(left) <= distance(right)))
+                nearest.push_back(left--);
+            else
+                nearest.push_back(right++);
+        }
+        return;
+    }
+    all.resize(static_cast<size_t>(sourceCount));
+    std::iota(all.begin(), all.end(), 0);
+    std::partial_sort(all.begin(), all.begin() + take, all.end(),
+                      [&](int a, int b)
+                      { return distance(a) < distance(b) || (distance(a) == distance(b) && a < b); });
+    nearest.assign(all.begin(), all.begin() + take);
+}
+
+void QVXGXDerivedData::AverageNearestSourceRows(int row, const std::vector<int>& nearest, int take)
+{
+    // Row by row, so that each source row is read once; every column still
+    // adds its terms in the order of the nearest rows.
+    std::array<int, CALC_COUNT> averaged{};
+    int averagedCount = 0;
+    for (int column = 0; column < CALC_COUNT; ++column)
+        if (m_calcFlags[column].averaged)
+            averaged[averagedCount++] = column;
+    std::array<double, CALC_COUNT> sums{};
+    for (int index : nearest)
+    {
+        const Row& source = m_sourceRows[static_cast<size_t>(index)];
+        for (int position = 0; position < averagedCount; ++position)
+            sums[position] += source[averaged[position]] / static_cast<double>(take);
+    }
+    for (int position = 0; position < averagedCount; ++position)
+        m_workingRows[row][averaged[position]] = static_cast<float>(sums[position]);
 }
 
 void QVXGXDerivedData::AverageTimeWindow40()
@@ -402,50 +516,184 @@ void QVXGXDerivedData::AverageTimeWindow40()
     const int take = std::min(TIME_WINDOW_BREATHS, sourceCount);
 
     std::vector<int> nearest;
-    std::vector<int> all(static_cast<size_t>(sourceCount));
+    std::vector<int> all;
     for (int row = 1; row < static_cast<int>(m_workingRows.size()); ++row)
     {
-        const double time = m_workingRows[row][timeColumn];
-        auto distance = [&](int index) { return std::fabs(time - m_sourceRows[index][timeColumn]); };
-        nearest.clear();
-        if (ordered)
-        {
-            // In time order the nearest rows spread out from the closest one;
-            // of two at equal distance the earlier row comes first.
-            const auto later = std::lower_bound(m_sourceRows.begin(), m_sourceRows.end(), time,
-                                                [timeColumn](const Row& source, double value)
-                                                { return source[timeColumn] < value; });
-            int centre = static_cast<int>(later - m_sourceRows.begin());
-            if (centre == sourceCount || (centre > 0 && distance(centre - 1) <= distance(centre)))
-                --centre;
-            int left = centre - 1;
-            int right = centre + 1;
-            nearest.push_back(centre);
-            while (static_cast<int>(nearest.size()) < take)
-            {
-                if (right >= sourceCount || (left >= 0 && distance(left) <= distance(right)))
-                    nearest.push_back(left--);
-                else
-                    nearest.push_back(right++);
-            }
-        }
+        FindNearestSourceRows(row, ordered, take, nearest, all);
+        AverageNearestSourceRows(row, nearest, take);
+    }
+}
+
+bool QVXGXDerivedData::CanExtendWorkingRows() const
+{
+    if (!m_workingRowsBuilt || !(m_workingRowsAverage == m_avgType) || !m_sourceTimesOrdered ||
+        m_sourceRows.size() < 3)
+        return false;
+    // Event values reach back over rows by their times; the rows are
+    // rebuilt with them as in a whole computation.
+    return CollectEventValues().empty();
+}
+
+void QVXGXDerivedData::RememberWorkingRowsLayout()
+{
+    m_workingRowsBuilt = true;
+    m_workingRowsAverage = m_avgType;
+    m_workingRowsDataWindows.clear();
+    if (m_avgType.GetType() == GX_AVG_DATA_WINDOWS)
+        for (const QVXGXTest::TimeWindow& window : m_GXTest->GetDataWindows())
+            m_workingRowsDataWindows.emplace_back(window.start, window.end);
+}
+
+int QVXGXDerivedData::ExtendTimeBins()
+{
+    // With times in order, the bins before the last one never reach the
+    // new breath: it can only change the last bin and add bins after it.
+    const int builtBins = static_cast<int>(m_workingRows.size()) - 1;
+    TimeBins bins;
+    if (!FindTimeBins(bins) || builtBins < 1 || bins.count < builtBins)
+        return -1;
+    const int firstBin = builtBins - 1;
+    const int rowCount = static_cast<int>(m_sourceRows.size());
+    const int timeColumn = CalcToColumn(TIME_CALC);
+    // The first source row after the bins before it, where the bins from
+    // the first one on would have left their cursor.
+    const double previousEnd = firstBin * bins.step;
+    int cursor = 1;
+    int last = rowCount;
+    while (cursor < last)
+    {
+        const int middle = cursor + (last - cursor) / 2;
+        if (static_cast<double>(m_sourceRows[middle][timeColumn]) <= previousEnd)
+            cursor = middle + 1;
         else
-        {
-            std::iota(all.begin(), all.end(), 0);
-            std::partial_sort(all.begin(), all.begin() + take, all.end(),
-                              [&](int a, int b)
-                              { return distance(a) < distance(b) || (distance(a) == distance(b) && a < b); });
-            nearest.assign(all.begin(), all.begin() + take);
-        }
+            last = middle;
+    }
+    std::vector<Row> records;
+    AppendTimeBinRecords(bins, firstBin, cursor, records);
+    m_workingRows.resize(static_cast<size_t>(firstBin + 1));
+    for (const Row& record : records)
+        m_workingRows.push_back(WorkingRowFromRecord(record));
+    return firstBin + 1;
+}
+
+int QVXGXDerivedData::ExtendDataWindows()
+{
+    const std::vector<QVXGXTest::TimeWindow>& windows = m_GXTest->GetDataWindows();
+    if (m_workingRows.size() != windows.size() + 1 || m_workingRowsDataWindows.size() != windows.size())
+        return -1;
+    for (size_t index = 0; index < windows.size(); ++index)
+        if (m_workingRowsDataWindows[index] != std::make_pair(windows[index].start, windows[index].end))
+            return -1;
+    // With times in order, the new breath joins the windows around its
+    // time and no other.
+    const double time = m_sourceRows.back()[CalcToColumn(TIME_CALC)];
+    int firstChanged = static_cast<int>(m_workingRows.size());
+    for (size_t index = 0; index < windows.size(); ++index)
+    {
+        const double start = windows[index].start;
+        const double end = windows[index].end;
+        if (time > end || time < start)
+            continue;
+        m_workingRows[index + 1] = WorkingRowFromRecord(DataWindowRecord(start, end));
+        firstChanged = std::min(firstChanged, static_cast<int>(index) + 1);
+    }
+    // The running sums of the windows after a changed one are summed again.
+    for (size_t row = static_cast<size_t>(firstChanged); row < m_workingRows.size(); ++row)
         for (int column = 0; column < CALC_COUNT; ++column)
-        {
-            if (!m_calcFlags[column].averaged)
-                continue;
-            double sum = 0.0;
-            for (int index : nearest)
-                sum += m_sourceRows[index][column] / static_cast<double>(take);
-            m_workingRows[row][column] = static_cast<float>(sum);
-        }
+            if (m_calcFlags[column].recompute)
+                m_workingRows[row][column] = EMPTY;
+    return firstChanged;
+}
+
+int QVXGXDerivedData::ExtendSecondRecords()
+{
+    const int rowCount = static_cast<int>(m_sourceRows.size());
+    const int timeColumn = CalcToColumn(TIME_CALC);
+    auto timeOf = [&](int row) { return static_cast<double>(m_sourceRows[row][timeColumn]); };
+    const double previousTime = timeOf(rowCount - 2);
+    if (rowCount < 4 || previousTime < 0.0 || timeOf(rowCount - 1) > LONGEST_SECOND_BY_SECOND_TEST)
+        return -1;
+    SecondRecords layout;
+    if (!FindSecondRecords(layout, false))
+        return -1;
+    // The new breath's pair writes from the previous breath's second on, and
+    // that breath's own whole second moves to the new pair: the records from
+    // its decade on change, the ones before stay.
+    const int firstRecord = static_cast<int>(previousTime) / 10;
+    const int builtSeconds = static_cast<int>(previousTime) + 1;
+    const int builtRecords = builtSeconds / 10 + (builtSeconds % 10 != 0 ? 1 : 0);
+    if (firstRecord < layout.dropped ||
+        static_cast<int>(m_workingRows.size()) != builtRecords - layout.dropped + 1)
+        return -1;
+    const double firstSecond = firstRecord * 10.0;
+    int firstPairRow = rowCount - 2;
+    while (firstPairRow - 1 >= 1 && timeOf(firstPairRow) >= firstSecond)
+        --firstPairRow;
+    std::vector<Row> records;
+    AppendSecondRecords(layout, firstRecord, firstPairRow, records);
+    const int firstChanged = firstRecord - layout.dropped + 1;
+    m_workingRows.resize(static_cast<size_t>(firstChanged));
+    for (const Row& record : records)
+        m_workingRows.push_back(WorkingRowFromRecord(record));
+    return firstChanged;
+}
+
+int QVXGXDerivedData::ExtendTimeWindow40()
+{
+    const int sourceCount = static_cast<int>(m_sourceRows.size());
+    const int newRow = sourceCount - 1;
+    // Below forty source rows every window takes them all and changes.
+    if (newRow < TIME_WINDOW_BREATHS || static_cast<int>(m_workingRows.size()) != newRow)
+        return -1;
+    m_workingRows.push_back(SourceRowWithoutRecomputed(newRow));
+    // In time order a window that does not take the new breath is the
+    // window it was, and so are the windows of the earlier rows.
+    std::vector<int> nearest;
+    std::vector<int> all;
+    int row = newRow;
+    for (; row >= 1; --row)
+    {
+        FindNearestSourceRows(row, true, TIME_WINDOW_BREATHS, nearest, all);
+        if (std::find(nearest.begin(), nearest.end(), newRow) == nearest.end())
+            break;
+        if (row != newRow)
+            m_workingRows[static_cast<size_t>(row)] = SourceRowWithoutRecomputed(row);
+        AverageNearestSourceRows(row, nearest, TIME_WINDOW_BREATHS);
+    }
+    return row + 1;
+}
+
+void QVXGXDerivedData::RebuildForNewBreath(int type)
+{
+    switch (type)
+    {
+    case GX_AVG_TIME:
+        AverageTime();
+        break;
+    case GX_AVG_SECOND_BY_SECOND:
+        AverageSecondBySecond();
+        break;
+    case GX_AVG_DATA_WINDOWS:
+        AverageDataWindows();
+        break;
+    default:
+        // A new breath moves the windows of the breaths before it, so every
+        // row is rebuilt as in a whole computation.
+        CopySourceToWorkingRows();
+        AverageTimeWindow40();
+        MergeEvents(false);
+        break;
+    }
+    RememberWorkingRowsLayout();
+}
+
+void QVXGXDerivedData::RecomputeCalc(int calc, int endRow)
+{
+    const int column = CalcToColumn(calc);
+    for (int row = 0; row < endRow && row < static_cast<int>(m_workingRows.size()); ++row)
+    {
+        m_workingRows[static_cast<size_t>(row)][column] = EMPTY;
+        CalcValue(row, calc);
     }
 }
 
@@ -479,21 +727,45 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
         return;
     }
     m_readSourceRows = false;
+    const int timeColumn = CalcToColumn(TIME_CALC);
+    if (newRow >= 1 && m_sourceRows[newRow][timeColumn] < m_sourceRows[newRow - 1][timeColumn])
+        m_sourceTimesOrdered = false;
 
     const int type = m_avgType.GetType();
+    const int builtRowCount = static_cast<int>(m_workingRows.size());
+    // The first working row the new breath changed; the rows before it keep
+    // what they hold.
+    int firstChanged = builtRowCount;
     switch (type)
     {
     case GX_AVG_TIME:
-        AverageTime();
-        break;
     case GX_AVG_SECOND_BY_SECOND:
-        AverageSecondBySecond();
-        break;
     case GX_AVG_DATA_WINDOWS:
-        AverageDataWindows();
+    case GX_AVG_TIME_WINDOW_40:
+    {
+        firstChanged = -1;
+        if (CanExtendWorkingRows())
+        {
+            if (type == GX_AVG_TIME)
+                firstChanged = ExtendTimeBins();
+            else if (type == GX_AVG_SECOND_BY_SECOND)
+                firstChanged = ExtendSecondRecords();
+            else if (type == GX_AVG_DATA_WINDOWS)
+                firstChanged = ExtendDataWindows();
+            else
+                firstChanged = ExtendTimeWindow40();
+        }
+        if (firstChanged < 0)
+        {
+            RebuildForNewBreath(type);
+            firstChanged = 0;
+        }
         break;
+    }
     default:
     {
+        if (!(m_workingRowsAverage == m_avgType))
+            m_workingRowsBuilt = false;
         Row row = m_sourceRows[static_cast<size_t>(newRow)];
         if (type == GX_AVG_NONE)
         {
@@ -510,31 +782,23 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
             AverageMiddleFiveOfSeven(true);
         else if (type == GX_AVG_MEDIAN_OF_7)
             AverageMedianOfSeven(true);
-        else if (type == GX_AVG_TIME_WINDOW_40)
-        {
-            // A new breath moves the windows of the breaths before it, so
-            // every row is rebuilt as in a whole computation.
-            CopySourceToWorkingRows();
-            AverageTimeWindow40();
-            MergeEvents(false);
-        }
         else
             QVX_REPORT("Invalid average type: %d.", type);
         break;
     }
     }
     MergeEvents(true);
-    // Appending a breath leaves the rows before it as they were, unless the
-    // averaging rebuilt them; only the markers, the exercise start and the
-    // heart-rate smoothing window of the last rows reach back.
-    const bool rebuilt = type == GX_AVG_TIME || type == GX_AVG_SECOND_BY_SECOND ||
-                         type == GX_AVG_DATA_WINDOWS || type == GX_AVG_TIME_WINDOW_40;
-    const int lastRow = static_cast<int>(m_workingRows.size()) - 1;
-    RecomputeRows(false, rebuilt ? 0 : lastRow);
+    RecomputeRows(false, firstChanged);
     const float maxVO2 = m_constants.MaxVO2;
     const float restHR = m_constants.RestHR;
     FindMarkers();
-    const bool markersMoved = maxVO2 != m_constants.MaxVO2 || restHR != m_constants.RestHR ||
-                              exerciseStart != GetExerciseStartBreath();
-    RecomputeRows(true, rebuilt || markersMoved ? 0 : std::max(0, lastRow - HEART_RATE_WINDOW));
+    // Only the markers, the exercise start and the heart-rate smoothing
+    // window of the last rows reach back: the rows before the changed ones
+    // take the markers that moved and keep the rest.
+    const int firstSecondPass = std::max(0, std::min(firstChanged, builtRowCount) - HEART_RATE_WINDOW);
+    RecomputeRows(true, firstSecondPass);
+    if (maxVO2 != m_constants.MaxVO2)
+        RecomputeCalc(RELATIVE_VO2_CALC, firstSecondPass);
+    if (restHR != m_constants.RestHR || exerciseStart != GetExerciseStartBreath())
+        RecomputeCalc(HEART_RATE_RESERVE_CALC, firstSecondPass);
 }

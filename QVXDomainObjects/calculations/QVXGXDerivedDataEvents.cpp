@@ -37,16 +37,6 @@ enum class Phase
     Exercise,
     Recovery
 };
-
-struct EventValue
-{
-    int elapsedSeconds = 0;
-    int calc = 0;
-    float value = 0.0F;
-    // Entered events and blood samples may fill the whole test of a
-    // metabolic script; NICO results never do.
-    bool wholeTestSource = true;
-};
 } // namespace
 
 long long QVXGXDerivedData::SecondsBetween(const QVXOleDateTime& from, const QVXOleDateTime& to)
@@ -81,11 +71,11 @@ bool QVXGXDerivedData::IsEventOnlyCalc(int calc)
     }
 }
 
-void QVXGXDerivedData::MergeEvents(bool realTime)
+std::vector<QVXGXDerivedData::EventValue> QVXGXDerivedData::CollectEventValues() const
 {
-    std::vector<Row>& rows = Rows();
-    if (rows.empty() || m_GXTest == nullptr)
-        return;
+    std::vector<EventValue> values;
+    if (m_GXTest == nullptr)
+        return values;
     const QVXOleDateTime& start = m_GXTest->GetStartTime();
     auto elapsedSeconds = [&start](const QVXOleDateTime& moment)
     {
@@ -93,7 +83,6 @@ void QVXGXDerivedData::MergeEvents(bool realTime)
         return seconds < 0 ? 0 : static_cast<int>(std::min<long long>(seconds, INT32_MAX));
     };
 
-    std::vector<EventValue> values;
     auto add = [&](const QVXOleDateTime& moment, int variableId, double value, bool wholeTestSource)
     {
         const int calc = RemapEventVariable(variableId);
@@ -130,6 +119,15 @@ void QVXGXDerivedData::MergeEvents(bool realTime)
     };
     addEfforts(m_visit->GetBloodEfforts(), BLOOD_EVENT_VARIABLES, true);
     addEfforts(m_GXTest->GetNICOEfforts(), NICO_EVENT_VARIABLES, false);
+    return values;
+}
+
+void QVXGXDerivedData::MergeEvents(bool realTime)
+{
+    std::vector<Row>& rows = Rows();
+    if (rows.empty() || m_GXTest == nullptr)
+        return;
+    const std::vector<EventValue> values = CollectEventValues();
 
     const int startExercise = m_GXTest->GetStartExerciseTime();
     const int startRecovery = m_GXTest->GetStartRecoveryTime();

@@ -371,3 +371,148 @@ TEST(QVXGXNewBreath, TimeBinsAreRebuiltForEveryBreath)
     EXPECT_NEAR(derived.GetCellValue(2, TIDAL_VOLUME, false), 812.0 * 863.0 / 693.0, 1e-2);
     EXPECT_FLOAT_EQ(derived.GetCellValue(3, TIME, false), 21.0F);
 }
+
+namespace
+{
+struct IncrementalCase
+{
+    int16_t type;
+    int32_t x;
+    int32_t y;
+};
+
+const IncrementalCase EVERY_AVERAGING[] = {{0, 0, 0},   {1, 0, 0}, {2, 0, 0}, {3, 0, 0}, {4, 30, 15},
+                                           {4, 10, 10}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}};
+
+// Breaths every three seconds, so that times fall on bin edges and on the
+// seconds that two breath pairs share; exercise from 30 s, recovery from 100 s.
+void FillWholeSecondBreaths(GXVisit& test, int count)
+{
+    for (int record = 0; record < count; ++record)
+    {
+        MeasuredBreath breath;
+        breath.time = record * 3.0;
+        breath.VO2 = 300.0 + 7.0 * (record % 11);
+        breath.VCO2 = 0.85 * breath.VO2;
+        breath.tidalVolume = 800.0 + 5.0 * (record % 7);
+        breath.heartRate = 80.0 + record % 13;
+        synthetic::AddMeasuredBreath(test.RawData(), breath);
+    }
+}
+
+void AddDataWindows(GXVisit& test)
+{
+    for (auto [start, end] : {std::pair{20, 80}, {150, 210}, {200, 260}, {300, 330}})
+        test.visit.GetGXTest().AddDataWindow(start, end);
+}
+
+// Every derived cell, every marker: a breath added to the rows must leave
+// exactly what a whole computation of the same breaths gives. Only without
+// averaging do the markers and the second pass wait for the next whole
+// computation.
+void ExpectSameRows(const QVXGXDerivedData& added, const QVXGXDerivedData& whole, int16_t type, int breaths)
+{
+    ASSERT_EQ(added.GetRowCount(), whole.GetRowCount()) << "type " << type << " after " << breaths;
+    int mismatches = 0;
+    for (int calc = 0; calc <= QVXGXDerivedData::MAX_CALC_NUMBER; ++calc)
+    {
+        const int column = QVXGXDerivedData::CalcToColumn(calc);
+        if (column < 0 || (type == 0 && added.GetCalcFlags(column).secondPass))
+            continue;
+        for (int row = 0; row < whole.GetRowCount(); ++row)
+            if (added.GetCellValue(row, calc, true) != whole.GetCellValue(row, calc, true) &&
+                ++mismatches <= 5)
+                ADD_FAILURE() << "type " << type << " after " << breaths << " breaths: row " << row
+                              << " calc " << calc << ": " << added.GetCellValue(row, calc, true)
+                              << " instead of " << whole.GetCellValue(row, calc, true);
+    }
+    if (type == 0)
+        return;
+    EXPECT_EQ(added.GetMaxVO2(), whole.GetMaxVO2()) << type;
+    EXPECT_EQ(added.GetMaxVO2Breath(), whole.GetMaxVO2Breath()) << type;
+    EXPECT_EQ(added.GetMaxHR(), whole.GetMaxHR()) << type;
+    EXPECT_EQ(added.GetRestHR(), whole.GetRestHR()) << type;
+    EXPECT_EQ(added.GetMaxWork(), whole.GetMaxWork()) << type;
+    EXPECT_EQ(added.GetMaxWorkBreath(), whole.GetMaxWorkBreath()) << type;
+}
+
+// Feeds the records of a finished test one by one into a running one (which
+// rests 30 s and recovers from 100 s, so the first computation has seen both
+// starts), comparing with a whole computation as it goes.
+void ExpectNewBreathsMatchWholeComputation(GXVisit& finished, bool measuredChannels, int firstComputed,
+                                           int recordCount)
+{
+    const QVXGXSourceData& full = finished.RawData();
+    std::vector<CHANNEL_ID> channels;
+    full.GetChannelIDs(channels);
+    for (const IncrementalCase& average : EVERY_AVERAGING)
+    {
+        GXVisit running(30, 100, measuredChannels);
+        AddDataWindows(running);
+        auto addRecord = [&](int record)
+        {
+            std::vector<double> point;
+            for (CHANNEL_ID channel : channels)
+                point.push_back(full.GetValue(channel, record));
+            running.RawData().AddTracePoint(point);
+        };
+        for (int record = 0; record < firstComputed; ++record)
+            addRecord(record);
+        QVXGXDerivedData added;
+        ASSERT_TRUE(synthetic::Compute(running, added, average.type, average.x, average.y));
+        for (int record = firstComputed; record < recordCount; ++record)
+        {
+            addRecord(record);
+            added.AddNewBreath(synthetic::Average(average.type, average.x, average.y));
+            if ((record - firstComputed) % 15 != 14 && record != recordCount - 1)
+                continue;
+            QVXGXDerivedData whole;
+            ASSERT_TRUE(synthetic::Compute(running, whole, average.type, average.x, average.y));
+            ExpectSameRows(added, whole, average.type, record + 1);
+        }
+    }
+}
+} // namespace
+
+TEST_F(QVXGXAveraging, EveryAveragingExtendsItsRowsAsAWholeComputationBuildsThem)
+{
+    ExpectNewBreathsMatchWholeComputation(test, false, 60, 160);
+}
+
+// Whole-second times put breaths on bin edges and on the seconds that two
+// breath pairs share.
+TEST(QVXGXNewBreath, BreathsOnWholeSecondsExtendTheRowsAsAWholeComputation)
+{
+    GXVisit finished(30, 100, true);
+    FillWholeSecondBreaths(finished, 130);
+    ExpectNewBreathsMatchWholeComputation(finished, true, 50, 130);
+}
+
+// The phase starts found by one computation must not leak into the next:
+// row 0 of the rebuilt averagings once kept running sums from the previous
+// computation's starts.
+TEST(QVXGXAveragingTypes, ComputingAgainGivesWhatTheFirstComputationGave)
+{
+    GXVisit test(30, 100, true);
+    FillWholeSecondBreaths(test, 130);
+    AddDataWindows(test);
+    for (const IncrementalCase& average : EVERY_AVERAGING)
+    {
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, average.type, average.x, average.y));
+        std::vector<float> first;
+        for (int row = 0; row < derived.GetRowCount(); ++row)
+            for (int calc = 0; calc <= QVXGXDerivedData::MAX_CALC_NUMBER; ++calc)
+                first.push_back(derived.GetCellValue(row, calc, true));
+        derived.Compute(synthetic::Average(average.type, average.x, average.y), true);
+        ASSERT_EQ(static_cast<size_t>(derived.GetRowCount()) * (QVXGXDerivedData::MAX_CALC_NUMBER + 1),
+                  first.size());
+        int mismatches = 0;
+        size_t index = 0;
+        for (int row = 0; row < derived.GetRowCount(); ++row)
+            for (int calc = 0; calc <= QVXGXDerivedData::MAX_CALC_NUMBER; ++calc, ++index)
+                if (derived.GetCellValue(row, calc, true) != first[index] && ++mismatches <= 5)
+                    ADD_FAILURE() << "type " << average.type << ": row " << row << " calc " << calc << ": "
+                                  << derived.GetCellValue(row, calc, true) << " instead of " << first[index];
+    }
+}
