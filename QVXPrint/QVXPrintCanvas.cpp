@@ -1,27 +1,15 @@
-#include "QVXVTKPrint.h"
+#include "QVXPrintCanvas.h"
 
 #include "QVXVTKSpreadModel.h"
-#include "QVXVTKStrings.h"
 
 #include "QVXChart.h"
 #include "QVXChartFont.h"
 #include "QVXFormat.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXLocale.h"
-#include "QVXSettingsHive.h"
-#include "QVXSettingsKey.h"
-#include "QVXUIHooks.h"
 
-#include <QApplication>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontMetrics>
-#include <QGuiApplication>
-#include <QPageSize>
 #include <QPdfWriter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include <algorithm>
 #include <cfloat>
@@ -29,12 +17,7 @@
 
 namespace
 {
-const char* const GENERAL_KEY = "SOFTWARE\\Velorant\\Stravo\\General";
-const char* const PRINT_TO_PDF_VALUE = "bPrintToPDF";
-const char* const PDF_PRINTER_VALUE = "strPDFPrinter";
-const size_t PDF_PRINTER_NAME_LIMIT = 255;
 const int DESIGN_DPI = 600;
-const int PDF_DPI = 600;
 const int TWIPS_PER_INCH = 1440;
 const int SIZE_CLASS_HEIGHTS[7] = {40, 50, 70, 90, 110, 130, 160};
 const double SUBSCRIPT_FACTOR = 0.6;
@@ -49,7 +32,7 @@ const int HEADER_SPACING = 20;   // 1/600 inch
 const int RULE_WIDTH = 5;        // 1/600 inch
 const int ROW_SPACING = 15;      // 1/600 inch
 const int NARROWEST_COLUMN_TWIPS = 40;
-const int ROW_LINE_EXTRA = 10; // dots between grid text lines
+const int ROW_LINE_EXTRA = 10; // 1/600 inch between grid text lines
 const int MINIMUM_ROW_HEIGHT = 1;
 
 // The application's default orientation of print jobs (1 portrait, 2 landscape).
@@ -88,61 +71,70 @@ QRectF TextBox(const QRect& rect)
 int QtFlags(int format)
 {
     int flags = 0;
-    if (format & QVXVTKPrint::DT_CENTER)
+    if (format & QVXPrintCanvas::DT_CENTER)
         flags |= Qt::AlignHCenter;
-    else if (format & QVXVTKPrint::DT_RIGHT)
+    else if (format & QVXPrintCanvas::DT_RIGHT)
         flags |= Qt::AlignRight;
     else
         flags |= Qt::AlignLeft;
-    if (format & QVXVTKPrint::DT_SINGLELINE)
+    if (format & QVXPrintCanvas::DT_SINGLELINE)
     {
         flags |= Qt::TextSingleLine;
-        if (format & QVXVTKPrint::DT_VCENTER)
+        if (format & QVXPrintCanvas::DT_VCENTER)
             flags |= Qt::AlignVCenter;
-        else if (format & QVXVTKPrint::DT_BOTTOM)
+        else if (format & QVXPrintCanvas::DT_BOTTOM)
             flags |= Qt::AlignBottom;
         else
             flags |= Qt::AlignTop;
     }
     else
         flags |= Qt::AlignTop;
-    if (format & QVXVTKPrint::DT_WORDBREAK)
+    if (format & QVXPrintCanvas::DT_WORDBREAK)
         flags |= Qt::TextWordWrap;
-    if (!(format & QVXVTKPrint::DT_NOPREFIX))
+    if (!(format & QVXPrintCanvas::DT_NOPREFIX))
         flags |= Qt::TextShowMnemonic;
     return flags;
+}
+
+// The canvas's own texts of its string ids.
+const char* DefaultText(int id)
+{
+    switch (id)
+    {
+    case QVXPrintCanvas::IDS_MIN:
+        return "Mín";
+    case QVXPrintCanvas::IDS_MAX:
+        return "Máx";
+    default:
+        return "";
+    }
 }
 
 QString FromUtf8(const char* text)
 {
     return text == nullptr ? QString() : QString::fromUtf8(text);
 }
-
-QString LoadString(int id)
-{
-    return QString::fromStdString(QVXVTKLoadString(id));
-}
 } // namespace
 
-QVXVTKPrint::QVXVTKPrint() = default;
+QVXPrintCanvas::QVXPrintCanvas() = default;
 
-QVXVTKPrint::~QVXVTKPrint()
+QVXPrintCanvas::~QVXPrintCanvas()
 {
     if (m_painter.isActive())
         m_painter.end();
 }
 
-int QVXVTKPrint::FormattedTextFontCode()
+int QVXPrintCanvas::FormattedTextFontCode()
 {
     return formattedTextFontCode;
 }
 
-void QVXVTKPrint::SetFormattedTextFontCode(int fontCode)
+void QVXPrintCanvas::SetFormattedTextFontCode(int fontCode)
 {
     formattedTextFontCode = fontCode;
 }
 
-QString QVXVTKPrint::FormatUserDateTime(const QDateTime& when)
+QString QVXPrintCanvas::FormatUserDateTime(const QDateTime& when)
 {
     std::tm value{};
     value.tm_year = when.date().year() - 1900;
@@ -158,135 +150,55 @@ QString QVXVTKPrint::FormatUserDateTime(const QDateTime& when)
     return QString::fromStdString(locale.FormatDate(value) + " " + locale.FormatTime(value));
 }
 
-int QVXVTKPrint::CalcFontIdx(int fontCode)
+QString QVXPrintCanvas::LoadString(int id) const
+{
+    return QString::fromUtf8(DefaultText(id));
+}
+
+int QVXPrintCanvas::CalcFontIdx(int fontCode)
 {
     int index = (fontCode & 7) + (fontCode >> 3) * 7;
     return index >= 0 && index < FONT_COUNT ? index : 0;
 }
 
-QFont QVXVTKPrint::FontOf(int fontCode) const
+QFont QVXPrintCanvas::FontOf(int fontCode) const
 {
     return m_fonts[size_t(CalcFontIdx(fontCode))];
 }
 
-double QVXVTKPrint::AdjustForPrintQuality(double length) const
+double QVXPrintCanvas::AdjustForPrintQuality(double length) const
 {
-    int dpi = m_device != nullptr ? m_device->logicalDpiX() : DESIGN_DPI;
+    int dpi = m_target ? m_target->DotsPerInchX() : DESIGN_DPI;
     return length * dpi / DESIGN_DPI;
 }
 
-int QVXVTKPrint::AdjustForPrintQuality(int length) const
+double QVXPrintCanvas::TwipsPerDotX() const
+{
+    int dpi = m_target ? m_target->DotsPerInchX() : DESIGN_DPI;
+    return double(TWIPS_PER_INCH) / std::max(1, dpi);
+}
+
+double QVXPrintCanvas::TwipsPerDotY() const
+{
+    int dpi = m_target ? m_target->DotsPerInchY() : DESIGN_DPI;
+    return double(TWIPS_PER_INCH) / std::max(1, dpi);
+}
+
+int QVXPrintCanvas::AdjustForPrintQuality(int length) const
 {
     return int(std::trunc(AdjustForPrintQuality(double(length)) + 0.5));
 }
 
-short QVXVTKPrint::OrientPrinter(short orientation)
+short QVXPrintCanvas::OrientPrinter(short orientation)
 {
     short previous = applicationOrientation;
     applicationOrientation = orientation;
     return previous;
 }
 
-bool QVXVTKPrint::ChoosePDFFileName(std::string& path)
-{
-    // Only a program with a screen can ask; a headless job has no one to ask.
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr ||
-        QGuiApplication::platformName() == QLatin1String("offscreen") || !QVXIsUIThread())
-        return false;
-    QString chosen =
-        QFileDialog::getSaveFileName(nullptr, QString(), QString(), QStringLiteral("PDF (*.pdf)"));
-    path = chosen.toStdString();
-    return !path.empty();
-}
-
-std::unique_ptr<QVXVTKPrintTarget> QVXVTKPrint::PdfTarget()
-{
-    std::string path = GetPDFOutputFile();
-    if (path.empty() && !ChoosePDFFileName(path))
-    {
-        QVXMessageBox("No PDF file name is set: check the PDF folder setting.", QVX_MB_OK,
-                      QVX_MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    QFileInfo file(QString::fromStdString(path));
-    std::string name = file.fileName().toStdString();
-    if (name.empty() || SanitizeFileNamePart(name) != name)
-    {
-        QVXMessageBox(QVXFormat("Invalid PDF file name: %s", path.c_str()), QVX_MB_OK,
-                      QVX_MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    if (!file.absoluteDir().exists())
-    {
-        QVXMessageBox(
-            QVXFormat("The PDF folder does not exist: %s", file.absolutePath().toStdString().c_str()),
-            QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    if (file.exists() && QVXMessageBox(QVXFormat("The file %s exists already. Replace it?", path.c_str()),
-                                       QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) != QVX_IDYES)
-        return nullptr;
-    auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(path));
-    writer->setResolution(PDF_DPI);
-    writer->setPageSize(QPageSize(QPageSize::A4));
-    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
-    return std::make_unique<QVXVTKPagedTarget>(std::move(writer));
-}
-
-std::unique_ptr<QVXVTKPrintTarget> QVXVTKPrint::ChooseTarget(bool showDialog)
-{
-    if (showDialog)
-    {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        QPrintDialog dialog(printer.get());
-        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
-        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
-        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
-        if (dialog.exec() != QDialog::Accepted)
-            return nullptr;
-        return std::make_unique<QVXVTKPagedTarget>(std::move(printer));
-    }
-
-    QVXSettingsKey general = QVXSettingsKey::Create(QVXMachineSettings(), GENERAL_KEY);
-    QVXSettingsValue printToPdf, pdfPrinter;
-    uint32_t toPdf = general.QueryValue(PRINT_TO_PDF_VALUE, printToPdf) && printToPdf.type == QVX_REG_DWORD
-                         ? printToPdf.dword
-                         : 0;
-    bool printerNamed = general.QueryValue(PDF_PRINTER_VALUE, pdfPrinter) && pdfPrinter.type == QVX_REG_SZ &&
-                        pdfPrinter.text.size() <= PDF_PRINTER_NAME_LIMIT;
-    general.Close();
-    if (!printerNamed || toPdf == 0)
-    {
-        QPrinterInfo defaultPrinter = QPrinterInfo::defaultPrinter();
-        if (defaultPrinter.isNull())
-            return nullptr;
-        return std::make_unique<QVXVTKPagedTarget>(
-            std::make_unique<QPrinter>(defaultPrinter, QPrinter::HighResolution));
-    }
-    // The PDF is written here directly; a printer name is still required, so
-    // a half-configured workstation says what is missing.
-    if (pdfPrinter.text.empty())
-    {
-        QVXMessageBox(QVXFormat(QVXVTKLoadString(IDS_VTK_NO_PDF_PRINTER).c_str(), pdfPrinter.text.c_str()));
-        return nullptr;
-    }
-    return PdfTarget();
-}
-
-bool QVXVTKPrint::Init(bool showDialog, const char* documentName, int pitchAndFamily, const char* faceName,
-                       int leftMargin, int topMargin, int rightMargin, int bottomMargin, QRect& page,
-                       short orientation)
-{
-    std::unique_ptr<QVXVTKPrintTarget> target = ChooseTarget(showDialog);
-    if (!target)
-        return false;
-    return Init(std::move(target), documentName, pitchAndFamily, faceName, leftMargin, topMargin, rightMargin,
-                bottomMargin, page, orientation);
-}
-
-bool QVXVTKPrint::Init(std::unique_ptr<QVXVTKPrintTarget> target, const char* documentName,
-                       int pitchAndFamily, const char* faceName, int leftMargin, int topMargin,
-                       int rightMargin, int bottomMargin, QRect& page, short orientation)
+bool QVXPrintCanvas::Init(std::unique_ptr<QVXPrintTarget> target, const char* documentName,
+                          int pitchAndFamily, const char* faceName, int leftMargin, int topMargin,
+                          int rightMargin, int bottomMargin, QRect& page, short orientation)
 {
     if (!target || target->Device() == nullptr)
         return false;
@@ -298,8 +210,9 @@ bool QVXVTKPrint::Init(std::unique_ptr<QVXVTKPrintTarget> target, const char* do
     m_device = m_target->Device();
 
     auto dots = [this](int length) { return int(std::trunc(AdjustForPrintQuality(double(length)) + 0.5)); };
-    m_page = FromEdges(dots(leftMargin), dots(topMargin), m_device->width() - dots(rightMargin),
-                       m_device->height() - dots(bottomMargin));
+    QSize paper = m_target->PrintableDots();
+    m_page = FromEdges(dots(leftMargin), dots(topMargin), paper.width() - dots(rightMargin),
+                       paper.height() - dots(bottomMargin));
     if (!m_painter.begin(m_device))
     {
         m_target.reset();
@@ -313,7 +226,7 @@ bool QVXVTKPrint::Init(std::unique_ptr<QVXVTKPrintTarget> target, const char* do
     return true;
 }
 
-void QVXVTKPrint::CreateFonts(int pitchAndFamily, const char* faceName)
+void QVXPrintCanvas::CreateFonts(int pitchAndFamily, const char* faceName)
 {
     QString face = QVXChartFont::MapFaceName(faceName == nullptr ? std::string() : std::string(faceName));
     int family = (pitchAndFamily & 0xFF) >> 4;
@@ -335,7 +248,7 @@ void QVXVTKPrint::CreateFonts(int pitchAndFamily, const char* faceName)
     }
 }
 
-void QVXVTKPrint::BeginIfDeviceChanged()
+void QVXPrintCanvas::BeginIfDeviceChanged()
 {
     QPaintDevice* device = m_target->Device();
     if (device == m_device)
@@ -345,7 +258,7 @@ void QVXVTKPrint::BeginIfDeviceChanged()
     m_painter.begin(m_device);
 }
 
-bool QVXVTKPrint::NewPage(QRect& page)
+bool QVXPrintCanvas::NewPage(QRect& page)
 {
     if (!m_initialized || !m_target->NewPage())
         return false;
@@ -354,7 +267,7 @@ bool QVXVTKPrint::NewPage(QRect& page)
     return true;
 }
 
-void QVXVTKPrint::Cleanup()
+void QVXPrintCanvas::Cleanup()
 {
     if (!m_initialized)
         return;
@@ -366,8 +279,8 @@ void QVXVTKPrint::Cleanup()
 
 // ---- Text ----
 
-QSize QVXVTKPrint::DrawTextA(const QString& text, int x, int y, int alignment, int fontCode,
-                             QVXColorRef colour)
+QSize QVXPrintCanvas::DrawTextA(const QString& text, int x, int y, int alignment, int fontCode,
+                                QVXColorRef colour)
 {
     QFont font = FontOf(fontCode);
     QFontMetrics metrics(font, m_device);
@@ -385,8 +298,8 @@ QSize QVXVTKPrint::DrawTextA(const QString& text, int x, int y, int alignment, i
     return QSize(width, metrics.height());
 }
 
-int QVXVTKPrint::DrawTextA(const QString& text, QRect rect, int justification, int fontCode, long background,
-                           bool singleLine, bool frame, long colour)
+int QVXPrintCanvas::DrawTextA(const QString& text, QRect rect, int justification, int fontCode,
+                              long background, bool singleLine, bool frame, long colour)
 {
     m_painter.save();
     m_painter.setFont(FontOf(fontCode));
@@ -424,8 +337,8 @@ int QVXVTKPrint::DrawTextA(const QString& text, QRect rect, int justification, i
     return int(std::ceil(drawn.height()));
 }
 
-void QVXVTKPrint::DrawCenteredText(QRect rect, const QString& text, int fontCode, long background,
-                                   long colour)
+void QVXPrintCanvas::DrawCenteredText(QRect rect, const QString& text, int fontCode, long background,
+                                      long colour)
 {
     m_painter.save();
     if (background >= 0)
@@ -436,7 +349,7 @@ void QVXVTKPrint::DrawCenteredText(QRect rect, const QString& text, int fontCode
     m_painter.restore();
 }
 
-void QVXVTKPrint::DrawParagraph(bool draw, QRect* rect, bool fromTop, const QString& text, int fontCode)
+void QVXPrintCanvas::DrawParagraph(bool draw, QRect* rect, bool fromTop, const QString& text, int fontCode)
 {
     if (rect == nullptr)
         return;
@@ -460,7 +373,7 @@ void QVXVTKPrint::DrawParagraph(bool draw, QRect* rect, bool fromTop, const QStr
     m_painter.restore();
 }
 
-int QVXVTKPrint::DrawFullyJustifiedText(QRect rect, const QString& text)
+int QVXPrintCanvas::DrawFullyJustifiedText(QRect rect, const QString& text)
 {
     QFontMetrics metrics(m_painter.font(), m_device);
     int width = Width(rect);
@@ -519,8 +432,8 @@ int QVXVTKPrint::DrawFullyJustifiedText(QRect rect, const QString& text)
     return total;
 }
 
-void QVXVTKPrint::RemoveFormattingFromString(const QString& markedUp, QString& plain,
-                                             std::vector<int>& fontCodes)
+void QVXPrintCanvas::RemoveFormattingFromString(const QString& markedUp, QString& plain,
+                                                std::vector<int>& fontCodes)
 {
     plain.clear();
     fontCodes.clear();
@@ -566,8 +479,8 @@ void QVXVTKPrint::RemoveFormattingFromString(const QString& markedUp, QString& p
     }
 }
 
-QSize QVXVTKPrint::GetFormattedTextExtent(const QString& plain, const std::vector<int>& codes, int first,
-                                          int count) const
+QSize QVXPrintCanvas::GetFormattedTextExtent(const QString& plain, const std::vector<int>& codes, int first,
+                                             int count) const
 {
     int width = 0, height = 0;
     for (int index = first; index < first + count && index < plain.size(); ++index)
@@ -582,8 +495,8 @@ QSize QVXVTKPrint::GetFormattedTextExtent(const QString& plain, const std::vecto
     return QSize(width, height);
 }
 
-void QVXVTKPrint::FormattedTextOut(int x, int y, const QString& plain, const std::vector<int>& codes,
-                                   int first, int count, int lineHeight)
+void QVXPrintCanvas::FormattedTextOut(int x, int y, const QString& plain, const std::vector<int>& codes,
+                                      int first, int count, int lineHeight)
 {
     for (int index = first; index < first + count && index < plain.size(); ++index)
     {
@@ -604,7 +517,7 @@ void QVXVTKPrint::FormattedTextOut(int x, int y, const QString& plain, const std
     }
 }
 
-int QVXVTKPrint::DrawFormattedLines(QRect rect, const QString& text, int justification)
+int QVXPrintCanvas::DrawFormattedLines(QRect rect, const QString& text, int justification)
 {
     QString plain;
     std::vector<int> codes;
@@ -673,8 +586,8 @@ int QVXVTKPrint::DrawFormattedLines(QRect rect, const QString& text, int justifi
     return total;
 }
 
-int QVXVTKPrint::DrawFormattedText(const QString& text, QRect rect, int justification, bool frame,
-                                   long background, long colour)
+int QVXPrintCanvas::DrawFormattedText(const QString& text, QRect rect, int justification, bool frame,
+                                      long background, long colour)
 {
     m_painter.save();
     if (background >= 0)
@@ -691,7 +604,7 @@ int QVXVTKPrint::DrawFormattedText(const QString& text, QRect rect, int justific
 
 // ---- Lines, shapes and bitmaps ----
 
-void QVXVTKPrint::DrawLine(int x1, int y1, int x2, int y2, long colour, int width)
+void QVXPrintCanvas::DrawLine(int x1, int y1, int x2, int y2, long colour, int width)
 {
     m_painter.save();
     m_painter.setPen(QPen(QVXToQColor(QVXColorRef(colour)), std::max(1, width), Qt::SolidLine, Qt::FlatCap));
@@ -699,17 +612,17 @@ void QVXVTKPrint::DrawLine(int x1, int y1, int x2, int y2, long colour, int widt
     m_painter.restore();
 }
 
-void QVXVTKPrint::DrawHorzLine(int x1, int x2, int y, long colour, int width)
+void QVXPrintCanvas::DrawHorzLine(int x1, int x2, int y, long colour, int width)
 {
     DrawLine(x1, y, x2, y, colour, width);
 }
 
-void QVXVTKPrint::DrawVertLine(int x, int y1, int y2, long colour, int width)
+void QVXPrintCanvas::DrawVertLine(int x, int y1, int y2, long colour, int width)
 {
     DrawLine(x, y1, x, y2, colour, width);
 }
 
-void QVXVTKPrint::DrawRect(QRect rect, long colour, int width)
+void QVXPrintCanvas::DrawRect(QRect rect, long colour, int width)
 {
     m_painter.save();
     m_painter.setPen(
@@ -722,7 +635,7 @@ void QVXVTKPrint::DrawRect(QRect rect, long colour, int width)
     m_painter.restore();
 }
 
-void QVXVTKPrint::DrawRoundedRect(QRect rect, long penColour, int penWidth, long fillColour)
+void QVXPrintCanvas::DrawRoundedRect(QRect rect, long penColour, int penWidth, long fillColour)
 {
     m_painter.save();
     m_painter.setPen(QPen(QVXToQColor(QVXColorRef(penColour)), std::max(1, penWidth)));
@@ -732,7 +645,7 @@ void QVXVTKPrint::DrawRoundedRect(QRect rect, long penColour, int penWidth, long
     m_painter.restore();
 }
 
-void QVXVTKPrint::DrawCircle(QRect& rect)
+void QVXPrintCanvas::DrawCircle(QRect& rect)
 {
     m_painter.save();
     m_painter.setPen(QPen(Qt::black, 1));
@@ -741,7 +654,7 @@ void QVXVTKPrint::DrawCircle(QRect& rect)
     m_painter.restore();
 }
 
-void QVXVTKPrint::DrawDumbell(QRect rect)
+void QVXPrintCanvas::DrawDumbell(QRect rect)
 {
     int width = Width(rect), height = Height(rect);
     if (width <= 0 || height <= 0)
@@ -772,13 +685,13 @@ void QVXVTKPrint::DrawDumbell(QRect rect)
     m_painter.restore();
 }
 
-bool QVXVTKPrint::LoadDIB(const QString& file, QImage& image)
+bool QVXPrintCanvas::LoadDIB(const QString& file, QImage& image)
 {
     image = QImage();
     return image.load(file);
 }
 
-QSize QVXVTKPrint::DrawBitmap(QRect rect, const QString& file, double scaleX, double scaleY)
+QSize QVXPrintCanvas::DrawBitmap(QRect rect, const QString& file, double scaleX, double scaleY)
 {
     QImage image;
     if (!LoadDIB(file, image))
@@ -788,7 +701,7 @@ QSize QVXVTKPrint::DrawBitmap(QRect rect, const QString& file, double scaleX, do
     return size;
 }
 
-QSize QVXVTKPrint::DrawTransparentBitmap(const QString& file, int x, int y, QVXColorRef transparent)
+QSize QVXPrintCanvas::DrawTransparentBitmap(const QString& file, int x, int y, QVXColorRef transparent)
 {
     QImage image;
     if (!LoadDIB(file, image))
@@ -808,8 +721,8 @@ QSize QVXVTKPrint::DrawTransparentBitmap(const QString& file, int x, int y, QVXC
 
 // ---- Grids ----
 
-int QVXVTKPrint::SelectFontAndColorForCell(const QVXVTKSpreadModel& grid, int column, int row,
-                                           QColor& colour) const
+int QVXPrintCanvas::SelectFontAndColorForCell(const QVXVTKSpreadModel& grid, int column, int row,
+                                              QColor& colour) const
 {
     const QVXVTKSpreadModel::Cell* cell = grid.CellAt(column, row);
     if (cell == nullptr)
@@ -821,16 +734,17 @@ int QVXVTKPrint::SelectFontAndColorForCell(const QVXVTKSpreadModel& grid, int co
     return code;
 }
 
-bool QVXVTKPrint::DrawSpreadRow(bool draw, QRect* rect, QVXVTKSpreadModel* grid, int row, bool fill, bool fit)
+bool QVXPrintCanvas::DrawSpreadRow(bool draw, QRect* rect, QVXVTKSpreadModel* grid, int row, bool fill,
+                                   bool fit)
 {
     if (grid->IsRowHidden(row))
         return true;
     QFontMetrics pageFont(m_painter.font(), m_device);
-    int linePitch = pageFont.height() + pageFont.leading() + ROW_LINE_EXTRA;
-    int twipsPerDotX = std::max(1, TWIPS_PER_INCH / std::max(1, m_device->logicalDpiX()));
-    int twipsPerDotY = std::max(1, TWIPS_PER_INCH / std::max(1, m_device->logicalDpiY()));
+    int linePitch = pageFont.height() + pageFont.leading() + Dots(ROW_LINE_EXTRA);
+    double twipsPerDotX = TwipsPerDotX();
+    double twipsPerDotY = TwipsPerDotY();
     int inset = Dots(1);
-    int rowHeight = std::max(MINIMUM_ROW_HEIGHT, grid->RowHeightTwips(row) / twipsPerDotY + 2 * inset);
+    int rowHeight = std::max(MINIMUM_ROW_HEIGHT, int(grid->RowHeightTwips(row) / twipsPerDotY) + 2 * inset);
     if (Height(*rect) < rowHeight)
         return false;
 
@@ -841,7 +755,7 @@ bool QVXVTKPrint::DrawSpreadRow(bool draw, QRect* rect, QVXVTKSpreadModel* grid,
     for (int column = firstColumn; column <= grid->GetMaxCols(); ++column)
         if (counts(column))
             sumTwips += grid->ColumnWidthTwips(column);
-    int totalWidth = sumTwips / twipsPerDotX + 2 * inset * (grid->GetMaxCols() - firstColumn + 1);
+    int totalWidth = int(sumTwips / twipsPerDotX) + 2 * inset * (grid->GetMaxCols() - firstColumn + 1);
     double scale =
         fit && Width(*rect) < totalWidth && totalWidth > 0 ? double(Width(*rect)) / totalWidth : 1.0;
 
@@ -891,11 +805,17 @@ bool QVXVTKPrint::DrawSpreadRow(bool draw, QRect* rect, QVXVTKSpreadModel* grid,
             }
             QColor textColour;
             int fontCode = SelectFontAndColorForCell(*grid, column, row, textColour);
+            QString rest = QString::fromStdString(cell->text);
+            if (cell->outOfRange)
+            {
+                // Colour alone is lost on black-and-white paper.
+                rest.prepend(QLatin1Char(OUT_OF_RANGE_MARK));
+                fontCode |= UNDERLINE;
+            }
             QFontMetrics cellFont(FontOf(fontCode), m_device);
 
             // Wrap the text to the cell, never to more lines than the row holds.
             int maximumLines = std::max(1, rowHeight / std::max(1, linePitch));
-            QString rest = QString::fromStdString(cell->text);
             QStringList lines;
             while (cellFont.horizontalAdvance(rest) > cellWidth && lines.size() < maximumLines - 1)
             {
@@ -943,8 +863,8 @@ bool QVXVTKPrint::DrawSpreadRow(bool draw, QRect* rect, QVXVTKSpreadModel* grid,
     return true;
 }
 
-bool QVXVTKPrint::DrawSpread(bool draw, QRect* rect, QVXVTKSpreadModel* grid, int firstRow, int& lastRow,
-                             bool fill, bool fit)
+bool QVXPrintCanvas::DrawSpread(bool draw, QRect* rect, QVXVTKSpreadModel* grid, int firstRow, int& lastRow,
+                                bool fill, bool fit)
 {
     if (rect == nullptr || grid == nullptr || !m_initialized)
         return false;
@@ -970,7 +890,7 @@ bool QVXVTKPrint::DrawSpread(bool draw, QRect* rect, QVXVTKSpreadModel* grid, in
 
 // ---- Charts ----
 
-void QVXVTKPrint::DrawChart(QVXChart& chart, QRect& rect)
+void QVXPrintCanvas::DrawChart(QVXChart& chart, QRect& rect)
 {
     double chartWidth = chart.GetValue(QVX_CHART_Width).toDouble();
     double chartHeight = chart.GetValue(QVX_CHART_Height).toDouble();
@@ -988,8 +908,9 @@ void QVXVTKPrint::DrawChart(QVXChart& chart, QRect& rect)
 
 // ---- Calibration blocks ----
 
-bool QVXVTKPrint::DrawCalResultHdr(bool draw, QRect& rect, int titleFontCode, const char* title,
-                                   int columnFontCode, const char* firstColumnHeading, const QDateTime& when)
+bool QVXPrintCanvas::DrawCalResultHdr(bool draw, QRect& rect, int titleFontCode, const char* title,
+                                      int columnFontCode, const char* firstColumnHeading,
+                                      const QDateTime& when)
 {
     QFontMetrics titleFont(FontOf(titleFontCode), m_device);
     int blockHeight = titleFont.height() + Dots(HEADER_SPACING);
@@ -1012,16 +933,7 @@ bool QVXVTKPrint::DrawCalResultHdr(bool draw, QRect& rect, int titleFontCode, co
     return true;
 }
 
-bool QVXVTKPrint::DrawCalResultHdr(bool draw, QRect& rect, int titleFontCode, int titleId, int columnFontCode,
-                                   int headingId, const QDateTime& when)
-{
-    std::string title = QVXVTKLoadString(titleId);
-    std::string heading = headingId < 0 ? std::string() : QVXVTKLoadString(headingId);
-    return DrawCalResultHdr(draw, rect, titleFontCode, title.c_str(), columnFontCode,
-                            headingId < 0 ? nullptr : heading.c_str(), when);
-}
-
-bool QVXVTKPrint::DrawCalResultSubHdr(bool draw, QRect& rect, int fontCode, const char* firstColumnHeading)
+bool QVXPrintCanvas::DrawCalResultSubHdr(bool draw, QRect& rect, int fontCode, const char* firstColumnHeading)
 {
     QFontMetrics font(FontOf(fontCode), m_device);
     int textHeight = font.height();
@@ -1036,9 +948,9 @@ bool QVXVTKPrint::DrawCalResultSubHdr(bool draw, QRect& rect, int fontCode, cons
         if (firstColumnHeading != nullptr)
             DrawTextA(FromUtf8(firstColumnHeading), rect.left(), rect.top(), TA_LEFT | TA_TOP, fontCode,
                       BLACK);
-        DrawTextA(LoadString(IDS_VTK_MIN), rect.left() + int(width * 0.65), rect.top(), TA_RIGHT | TA_TOP,
+        DrawTextA(LoadString(IDS_MIN), rect.left() + int(width * 0.65), rect.top(), TA_RIGHT | TA_TOP,
                   fontCode, BLACK);
-        DrawTextA(LoadString(IDS_VTK_MAX), rect.left() + int(width * 0.80), rect.top(), TA_RIGHT | TA_TOP,
+        DrawTextA(LoadString(IDS_MAX), rect.left() + int(width * 0.80), rect.top(), TA_RIGHT | TA_TOP,
                   fontCode, BLACK);
         DrawHorzLine(rect.left(), rect.right(), rect.top() + textHeight + spacing, BLACK, rule);
     }
@@ -1046,14 +958,9 @@ bool QVXVTKPrint::DrawCalResultSubHdr(bool draw, QRect& rect, int fontCode, cons
     return true;
 }
 
-bool QVXVTKPrint::DrawCalResultSubHdr(bool draw, QRect& rect, int fontCode, int headingId)
-{
-    std::string heading = headingId < 0 ? std::string() : QVXVTKLoadString(headingId);
-    return DrawCalResultSubHdr(draw, rect, fontCode, headingId < 0 ? nullptr : heading.c_str());
-}
-
-bool QVXVTKPrint::DrawCalResultRow(bool draw, QRect& rect, int fontCode, const char* label, const char* units,
-                                   double value, double minimum, double maximum, int decimals)
+bool QVXPrintCanvas::DrawCalResultRow(bool draw, QRect& rect, int fontCode, const char* label,
+                                      const char* units, double value, double minimum, double maximum,
+                                      int decimals)
 {
     QString text = FromUtf8(label);
     if (units != nullptr && units[0] != 0)
@@ -1069,8 +976,9 @@ bool QVXVTKPrint::DrawCalResultRow(bool draw, QRect& rect, int fontCode, const c
         bool outOfRange = value < minimum || value > maximum;
         std::string shown = QVXFormat("%c%s", outOfRange ? '*' : ' ',
                                       FormatLocaleDecimal(std::max(0, decimals), value, false).c_str());
+        // Underlined as well as red, so black-and-white paper keeps the mark.
         DrawTextA(QString::fromStdString(shown), rect.left() + width / 2, rect.top(), TA_RIGHT | TA_TOP,
-                  fontCode, outOfRange ? RED : BLACK);
+                  outOfRange ? fontCode | UNDERLINE : fontCode, outOfRange ? RED : BLACK);
         if (minimum != -DBL_MAX)
             DrawTextA(QString::fromStdString(FormatLocaleDecimal(std::max(0, decimals), minimum, false)),
                       rect.left() + int(width * 0.65), rect.top(), TA_RIGHT | TA_TOP, fontCode, BLACK);
@@ -1080,13 +988,4 @@ bool QVXVTKPrint::DrawCalResultRow(bool draw, QRect& rect, int fontCode, const c
     }
     rect.setTop(rect.top() + blockHeight);
     return true;
-}
-
-bool QVXVTKPrint::DrawCalResultRow(bool draw, QRect& rect, int fontCode, int labelId, int unitsId,
-                                   double value, double minimum, double maximum, int decimals)
-{
-    std::string label = QVXVTKLoadString(labelId);
-    std::string units = unitsId < 0 ? std::string() : QVXVTKLoadString(unitsId);
-    return DrawCalResultRow(draw, rect, fontCode, label.c_str(), unitsId < 0 ? nullptr : units.c_str(), value,
-                            minimum, maximum, decimals);
 }

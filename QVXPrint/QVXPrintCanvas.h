@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QVXColorRef.h"
-#include "QVXVTKPrintTarget.h"
+#include "QVXPrintTarget.h"
 
 #include <QDateTime>
 #include <QFont>
@@ -18,18 +18,19 @@
 class QVXChart;
 class QVXVTKSpreadModel;
 
-// The toolkit's printing class: one print job on a printer, a PDF file or
-// pictures, a table of 105 fonts of one face, and drawing operations in
+// The print canvas: one print job on a target (printer, PDF file or
+// pictures), a table of 105 fonts of one face, and drawing operations in
 // printer dots. Lengths fixed by a layout are given in 1/600 inch and turned
 // into dots with AdjustForPrintQuality, so a page looks the same at any
-// resolution.
+// resolution. The paper size and resolution come from the target. It asks
+// nobody anything: choosing a printer is the caller's business.
 //
 // Font code: bits 0-2 size class (0..6: 40, 50, 70, 90, 110, 130, 160 in
 // 1/600 inch), 8 bold, 16 underline, 32 italic, 64 subscript (0.6 times the
 // height). Formatted text carries inline tags: "~0".."~6" size, "~B"/"~b"
 // bold, "~I"/"~i" italic, "~U"/"~u" underline, "~S"/"~s" subscript, "~N"
 // all attributes off, "~~" a tilde.
-class QVXVTKPrint
+class QVXPrintCanvas
 {
 public:
     // Text alignment flags of DrawTextA at a point (combined by addition).
@@ -67,31 +68,37 @@ public:
     static constexpr QVXColorRef BLACK = 0;
     static constexpr QVXColorRef RED = 0x0000FF;
 
-    QVXVTKPrint();
-    virtual ~QVXVTKPrint();
-    QVXVTKPrint(const QVXVTKPrint&) = delete;
-    QVXVTKPrint& operator=(const QVXVTKPrint&) = delete;
+    // Grid cells marked out of range print with this before their text, so
+    // the mark survives black-and-white paper.
+    static constexpr char OUT_OF_RANGE_MARK = '*';
+    // Texts of the limit columns of calibration blocks, by string id.
+    static constexpr int IDS_MIN = 28102;
+    static constexpr int IDS_MAX = 28103;
 
-    // Chooses the printer (the print dialog, the PDF file the settings name,
-    // or the default printer), opens the job and page 1. Margins in 1/600 inch;
-    // page receives the printable rectangle in dots.
-    bool Init(bool showDialog, const char* documentName, int pitchAndFamily, const char* faceName,
-              int leftMargin, int topMargin, int rightMargin, int bottomMargin, QRect& page,
-              short orientation);
-    // The same on a target the caller made (pictures, tests).
-    bool Init(std::unique_ptr<QVXVTKPrintTarget> target, const char* documentName, int pitchAndFamily,
+    QVXPrintCanvas();
+    virtual ~QVXPrintCanvas();
+    QVXPrintCanvas(const QVXPrintCanvas&) = delete;
+    QVXPrintCanvas& operator=(const QVXPrintCanvas&) = delete;
+
+    // Opens the job on the target and page 1. Margins in 1/600 inch; page
+    // receives the printable rectangle in dots.
+    bool Init(std::unique_ptr<QVXPrintTarget> target, const char* documentName, int pitchAndFamily,
               const char* faceName, int leftMargin, int topMargin, int rightMargin, int bottomMargin,
               QRect& page, short orientation);
     bool NewPage(QRect& page);
     void Cleanup();
     bool IsInitialized() const { return m_initialized; }
-    QVXVTKPrintTarget* Target() const { return m_target.get(); }
+    QVXPrintTarget* Target() const { return m_target.get(); }
 
     // The default orientation of the application's print jobs (1 portrait,
     // 2 landscape); returns the one before.
     short OrientPrinter(short orientation);
     double AdjustForPrintQuality(double length) const;
     int AdjustForPrintQuality(int length) const;
+    // Twips (1/1440 inch) per printer dot across and down, as real numbers:
+    // whole numbers would widen a 600-dpi column by a fifth.
+    double TwipsPerDotX() const;
+    double TwipsPerDotY() const;
 
     // Text.
     QSize DrawTextA(const QString& text, int x, int y, int alignment, int fontCode, QVXColorRef colour);
@@ -120,14 +127,9 @@ public:
     void DrawChart(QVXChart& chart, QRect& rect);
     bool DrawCalResultHdr(bool draw, QRect& rect, int titleFontCode, const char* title, int columnFontCode,
                           const char* firstColumnHeading, const QDateTime& when);
-    bool DrawCalResultHdr(bool draw, QRect& rect, int titleFontCode, int titleId, int columnFontCode,
-                          int headingId, const QDateTime& when);
     bool DrawCalResultSubHdr(bool draw, QRect& rect, int fontCode, const char* firstColumnHeading);
-    bool DrawCalResultSubHdr(bool draw, QRect& rect, int fontCode, int headingId);
     bool DrawCalResultRow(bool draw, QRect& rect, int fontCode, const char* label, const char* units,
                           double value, double minimum, double maximum, int decimals);
-    bool DrawCalResultRow(bool draw, QRect& rect, int fontCode, int labelId, int unitsId, double value,
-                          double minimum, double maximum, int decimals);
 
     // Date and time in the user's format (the locale interface's texts).
     static QString FormatUserDateTime(const QDateTime& when);
@@ -141,9 +143,8 @@ public:
                                            std::vector<int>& fontCodes);
 
 protected:
-    // Asks for a PDF file name when the settings preset none; false when none
-    // is given. The default asks only where a screen exists.
-    virtual bool ChoosePDFFileName(std::string& path);
+    // The text of a string id; a program with a string table overrides this.
+    virtual QString LoadString(int id) const;
     QSize GetFormattedTextExtent(const QString& plain, const std::vector<int>& codes, int first,
                                  int count) const;
     void FormattedTextOut(int x, int y, const QString& plain, const std::vector<int>& codes, int first,
@@ -154,14 +155,12 @@ protected:
     int SelectFontAndColorForCell(const QVXVTKSpreadModel& grid, int column, int row, QColor& colour) const;
 
 private:
-    std::unique_ptr<QVXVTKPrintTarget> ChooseTarget(bool showDialog);
-    std::unique_ptr<QVXVTKPrintTarget> PdfTarget();
     void CreateFonts(int pitchAndFamily, const char* faceName);
     void BeginIfDeviceChanged();
     int Dots(int length600) const { return AdjustForPrintQuality(length600); }
 
     bool m_initialized = false;
-    std::unique_ptr<QVXVTKPrintTarget> m_target;
+    std::unique_ptr<QVXPrintTarget> m_target;
     QPaintDevice* m_device = nullptr;
     QPainter m_painter;
     std::array<QFont, FONT_COUNT> m_fonts;

@@ -1,48 +1,73 @@
-#include "QVXVTKPrintTarget.h"
+#include "QVXPrintTarget.h"
 
 #include <QPagedPaintDevice>
 
 #include <cmath>
 
-QVXVTKPrintTarget::~QVXVTKPrintTarget() = default;
+QVXPrintTarget::~QVXPrintTarget() = default;
 
-QVXVTKPagedTarget::QVXVTKPagedTarget(std::unique_ptr<QPagedPaintDevice> device) : m_device(std::move(device))
+int QVXPrintTarget::DotsPerInchX()
+{
+    return Device()->logicalDpiX();
+}
+
+int QVXPrintTarget::DotsPerInchY()
+{
+    return Device()->logicalDpiY();
+}
+
+QSize QVXPrintTarget::PrintableDots()
+{
+    return QSize(Device()->width(), Device()->height());
+}
+
+QVXPrintPagedTarget::QVXPrintPagedTarget(std::unique_ptr<QPagedPaintDevice> device)
+    : m_device(std::move(device))
 {
 }
 
-QVXVTKPagedTarget::~QVXVTKPagedTarget() = default;
+QVXPrintPagedTarget::~QVXPrintPagedTarget() = default;
 
-QPaintDevice* QVXVTKPagedTarget::Device()
+QPaintDevice* QVXPrintPagedTarget::Device()
 {
     return m_device.get();
 }
 
-bool QVXVTKPagedTarget::NewPage()
+bool QVXPrintPagedTarget::NewPage()
 {
     return m_device->newPage();
 }
 
-void QVXVTKPagedTarget::SetOrientation(QPageLayout::Orientation orientation)
+void QVXPrintPagedTarget::SetOrientation(QPageLayout::Orientation orientation)
 {
     m_device->setPageOrientation(orientation);
 }
 
-QVXVTKImageTarget::QVXVTKImageTarget(int widthDots, int heightDots, int dotsPerInch)
-    : m_dotsPerInch(dotsPerInch)
+QVXPrintImageTarget::QVXPrintImageTarget(const QPageSize& paper, int dotsPerInch) : m_dotsPerInch(dotsPerInch)
 {
-    m_pages.emplace_back(widthDots, heightDots, QImage::Format_RGB32);
-    m_pages.back().fill(Qt::white);
-    int dotsPerMetre = int(std::lround(dotsPerInch / 0.0254));
-    m_pages.back().setDotsPerMeterX(dotsPerMetre);
-    m_pages.back().setDotsPerMeterY(dotsPerMetre);
+    m_pages.push_back(BlankPage(paper.sizePixels(dotsPerInch)));
 }
 
-bool QVXVTKImageTarget::NewPage()
+QImage QVXPrintImageTarget::BlankPage(QSize dots) const
 {
-    QImage next(m_pages.back().size(), QImage::Format_RGB32);
-    next.fill(Qt::white);
-    next.setDotsPerMeterX(m_pages.back().dotsPerMeterX());
-    next.setDotsPerMeterY(m_pages.back().dotsPerMeterY());
-    m_pages.push_back(next);
+    QImage page(dots, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    int dotsPerMetre = int(std::lround(m_dotsPerInch / 0.0254));
+    page.setDotsPerMeterX(dotsPerMetre);
+    page.setDotsPerMeterY(dotsPerMetre);
+    return page;
+}
+
+void QVXPrintImageTarget::SetOrientation(QPageLayout::Orientation orientation)
+{
+    QSize dots = m_pages.back().size();
+    bool landscape = dots.width() > dots.height();
+    if (landscape != (orientation == QPageLayout::Landscape))
+        m_pages.back() = BlankPage(dots.transposed());
+}
+
+bool QVXPrintImageTarget::NewPage()
+{
+    m_pages.push_back(BlankPage(m_pages.back().size()));
     return m_dotsPerInch > 0;
 }
