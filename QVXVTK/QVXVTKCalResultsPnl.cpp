@@ -1,6 +1,6 @@
 #include "QVXVTKCalResultsPnl.h"
 
-#include "QVXVTKPrint.h"
+#include "QVXPrintCanvas.h"
 #include "QVXVTKSpreadSheet.h"
 #include "QVXVTKStrings.h"
 
@@ -117,6 +117,7 @@ bool QVXVTKCalResultsPnl::SetRowVals(int row, double value, int decimals, double
     if (m_grid == nullptr)
         return within;
     SetSpreadVal(row, 1, value, decimals, within ? WHITE : RED);
+    m_grid->Sheet().SetOutOfRange(!within);
     // The widest limits stand for "no limit" and show blank.
     if (low == -DBL_MAX)
         SetSpreadStr(row, 2, " ");
@@ -142,6 +143,7 @@ void QVXVTKCalResultsPnl::Clear()
         {
             SetSpreadStr(row, column, " ");
             sheet.SetBackColor(WHITE);
+            sheet.SetOutOfRange(false);
         }
     sheet.SetReDraw(true);
 }
@@ -152,7 +154,7 @@ void QVXVTKCalResultsPnl::GetSpreadDimensions(int& width, int& height) const
     height = m_grid != nullptr ? m_grid->height() : 0;
 }
 
-void QVXVTKCalResultsPnl::Print(QVXVTKPrint& print, QRect& rect)
+void QVXVTKCalResultsPnl::Print(QVXPrintCanvas& print, QRect& rect)
 {
     if (m_grid == nullptr)
         return;

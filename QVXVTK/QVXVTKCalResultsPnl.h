@@ -7,7 +7,7 @@
 
 #include <string>
 
-class QVXVTKPrint;
+class QVXPrintCanvas;
 class QVXVTKSpreadSheet;
 
 // A small results grid: one row per result with its measured value and its
@@ -32,7 +32,7 @@ public:
     bool SetRowVals(int row, double value, int decimals, double low, double high);
     void Clear();
     void GetSpreadDimensions(int& width, int& height) const;
-    void Print(QVXVTKPrint& print, QRect& rect);
+    void Print(QVXPrintCanvas& print, QRect& rect);
     QVXVTKSpreadSheet* Grid() const { return m_grid; }
 
 protected:

@@ -391,15 +391,15 @@ bool QVXVTKGXAutoCalDlg::PrintReport()
     return true;
 }
 
-void QVXVTKGXAutoCalDlg::PrintReport(QVXVTKPrint& print, QRect page)
+void QVXVTKGXAutoCalDlg::PrintReport(QVXPrintCanvas& print, QRect page)
 {
     OnInitDialog();
-    QSize caption = print.DrawTextA(windowTitle(), page.left(), page.top(), QVXVTKPrint::TA_LEFT,
-                                    TITLE_FONT_CODE, QVXVTKPrint::BLACK);
-    print.DrawTextA(QVXVTKPrint::FormatUserDateTime(ToQDateTime(m_calTime)), page.right(), page.top(),
-                    QVXVTKPrint::TA_RIGHT, TITLE_FONT_CODE, QVXVTKPrint::BLACK);
+    QSize caption = print.DrawTextA(windowTitle(), page.left(), page.top(), QVXPrintCanvas::TA_LEFT,
+                                    TITLE_FONT_CODE, QVXPrintCanvas::BLACK);
+    print.DrawTextA(QVXPrintCanvas::FormatUserDateTime(ToQDateTime(m_calTime)), page.right(), page.top(),
+                    QVXPrintCanvas::TA_RIGHT, TITLE_FONT_CODE, QVXPrintCanvas::BLACK);
     page.setTop(page.top() + caption.height() + print.AdjustForPrintQuality(CAPTION_SPACING));
-    print.DrawHorzLine(page.left(), page.right(), page.top(), QVXVTKPrint::BLACK,
+    print.DrawHorzLine(page.left(), page.right(), page.top(), QVXPrintCanvas::BLACK,
                        print.AdjustForPrintQuality(RULE_WIDTH));
     page.setTop(page.top() + print.AdjustForPrintQuality(BLOCK_SPACING));
     if (m_hasInputs)

@@ -13,7 +13,7 @@
 
 class QPushButton;
 class QVXVTKGXCalResultsPnl;
-class QVXVTKPrint;
+class QVXPrintCanvas;
 class QVXVTKSpreadSheet;
 
 // Shows the outcome of an automatic calibration of the oxygen and carbon
@@ -63,7 +63,7 @@ public:
     // The report on the printer or PDF the settings name; false when nothing was printed.
     bool PrintReport();
     // The report through a print object already initialised by the caller.
-    void PrintReport(QVXVTKPrint& print, QRect page);
+    void PrintReport(QVXPrintCanvas& print, QRect page);
 
     QVXVTKSpreadSheet* InputGrid() const { return m_inputGrid; }
     QVXVTKGXCalResultsPnl* ResultsPanel() const { return m_resultsPanel; }

@@ -1,7 +1,7 @@
 #include "QVXVTKGXCalResultsPnl.h"
 
 #include "QVXVTKGasCalResultsPnl.h"
-#include "QVXVTKPrint.h"
+#include "QVXPrintCanvas.h"
 #include "QVXVTKStrings.h"
 
 #include "QVXAssert.h"
@@ -187,7 +187,7 @@ void QVXVTKGXCalResultsPnl::LayOut()
     }
 }
 
-void QVXVTKGXCalResultsPnl::Print(QVXVTKPrint& print, QRect& rect)
+void QVXVTKGXCalResultsPnl::Print(QVXPrintCanvas& print, QRect& rect)
 {
     int columnWidth = (rect.right() - rect.left()) / 2;
     int left = rect.left();

@@ -10,7 +10,7 @@
 #include <vector>
 
 class QVXVTKGasCalResultsPnl;
-class QVXVTKPrint;
+class QVXPrintCanvas;
 
 // The results of the gas-exchange analyzer's two gases side by side.
 class QVXVTKGXCalResultsPnl : public QWidget
@@ -43,7 +43,7 @@ public:
     void ShowPanel(int panel, bool show);
     void SetSensorSerialNum(int panel, const std::string& serialNumber);
     void Clear();
-    void Print(QVXVTKPrint& print, QRect& rect);
+    void Print(QVXPrintCanvas& print, QRect& rect);
 
     QVXVTKGasCalResultsPnl* GasPanel(int panel) const;
     bool IsShown(int panel) const;

@@ -2,7 +2,7 @@
 
 #include "QVXVTKCalResultsPnl.h"
 #include "QVXVTKChartWnd.h"
-#include "QVXVTKPrint.h"
+#include "QVXPrintCanvas.h"
 #include "QVXVTKStrings.h"
 
 #include "QVXChartFont.h"
@@ -255,15 +255,15 @@ void QVXVTKGasCalResultsPnl::LayOut()
     update();
 }
 
-void QVXVTKGasCalResultsPnl::Print(QVXVTKPrint& print, QRect& rect)
+void QVXVTKGasCalResultsPnl::Print(QVXPrintCanvas& print, QRect& rect)
 {
     if (m_hasCaption)
     {
-        QSize size =
-            print.DrawTextA(QString::fromStdString(m_captionText), rect.left(), rect.top(),
-                            QVXVTKPrint::TA_LEFT | QVXVTKPrint::TA_TOP, TITLE_FONT_CODE, QVXVTKPrint::BLACK);
+        QSize size = print.DrawTextA(QString::fromStdString(m_captionText), rect.left(), rect.top(),
+                                     QVXPrintCanvas::TA_LEFT | QVXPrintCanvas::TA_TOP, TITLE_FONT_CODE,
+                                     QVXPrintCanvas::BLACK);
         rect.setTop(rect.top() + size.height() + print.AdjustForPrintQuality(CAPTION_SPACING));
-        print.DrawHorzLine(rect.left(), rect.right(), rect.top(), QVXVTKPrint::BLACK,
+        print.DrawHorzLine(rect.left(), rect.right(), rect.top(), QVXPrintCanvas::BLACK,
                            print.AdjustForPrintQuality(RULE_WIDTH));
         rect.setTop(rect.top() + print.AdjustForPrintQuality(AFTER_RULE));
         if (rect.top() >= rect.bottom())

@@ -13,7 +13,7 @@
 class QLabel;
 class QVXVTKCalResultsPnl;
 class QVXVTKChartWnd;
-class QVXVTKPrint;
+class QVXPrintCanvas;
 
 // The results of one gas: a coloured caption, the results grid and a chart of
 // the measured response with its target line and markers.
@@ -50,7 +50,7 @@ public:
     void DrawTarget(double a, double b, double xEnd, bool atLower);
     void DrawMarkers(bool append, const std::vector<double>& xValues, const std::vector<double>& yValues);
     void GraphPoints(bool append, const std::vector<double>& values, int first, int count, double xStep);
-    void Print(QVXVTKPrint& print, QRect& rect);
+    void Print(QVXPrintCanvas& print, QRect& rect);
 
     // The height the panel's content needs.
     int ContentHeight() const;

@@ -405,12 +405,18 @@ void AutoCal()
     dialog.resize(760, 560);
     SaveWidget(dialog, QStringLiteral("gx-autocal-dialog.png"));
 
-    // The same report on a picture at 150 dots per inch and in a PDF.
+    // The same report on A4 pictures at 150 and 600 dots per inch and in a PDF.
+    struct Picture
+    {
+        int dotsPerInch;
+        const char* name;
+    };
+    for (Picture picture : {Picture{150, "print-page.png"}, Picture{600, "print-page-600dpi.png"}})
     {
         QVXVTKPrint print;
         QRect page;
-        if (!print.Init(std::make_unique<QVXVTKImageTarget>(1240, 1754, 150), "GXAutoCal Report", 16, "Arial",
-                        150, 150, 150, 150, page, 1))
+        if (!print.Init(std::make_unique<QVXPrintImageTarget>(QPageSize(QPageSize::A4), picture.dotsPerInch),
+                        "GXAutoCal Report", 16, "Arial", 150, 150, 150, 150, page, 1))
         {
             std::fprintf(stderr, "Cannot start the picture print job\n");
             ++failures;
@@ -418,8 +424,8 @@ void AutoCal()
         }
         dialog.PrintReport(print, page);
         print.Cleanup();
-        Save(static_cast<QVXVTKImageTarget*>(print.Target())->Pages().front(),
-             QStringLiteral("print-page.png"));
+        Save(static_cast<QVXPrintImageTarget*>(print.Target())->Pages().front(),
+             QString::fromLatin1(picture.name));
     }
     {
         auto writer =
@@ -429,7 +435,7 @@ void AutoCal()
         writer->setPageMargins(QMarginsF(0, 0, 0, 0));
         QVXVTKPrint print;
         QRect page;
-        if (!print.Init(std::make_unique<QVXVTKPagedTarget>(std::move(writer)), "GXAutoCal Report", 16,
+        if (!print.Init(std::make_unique<QVXPrintPagedTarget>(std::move(writer)), "GXAutoCal Report", 16,
                         "Arial", 150, 150, 150, 150, page, 1))
         {
             std::fprintf(stderr, "Cannot start the PDF print job\n");
@@ -446,8 +452,8 @@ void PrintCanvas()
 {
     QVXVTKPrint print;
     QRect page;
-    if (!print.Init(std::make_unique<QVXVTKImageTarget>(1240, 1754, 150), "Print canvas", 16, "Arial", 150,
-                    150, 150, 150, page, 1))
+    if (!print.Init(std::make_unique<QVXPrintImageTarget>(QPageSize(QPageSize::A4), 150), "Print canvas", 16,
+                    "Arial", 150, 150, 150, 150, page, 1))
     {
         ++failures;
         return;
@@ -476,7 +482,7 @@ void PrintCanvas()
     print.DrawDumbell(QRect(page.left() + 5 * unit, y, 3 * unit, unit));
     print.DrawRect(QRect(page.left() + 9 * unit, y, 2 * unit, unit), 0x0000FF, 3);
     print.Cleanup();
-    Save(static_cast<QVXVTKImageTarget*>(print.Target())->Pages().front(),
+    Save(static_cast<QVXPrintImageTarget*>(print.Target())->Pages().front(),
          QStringLiteral("print-canvas.png"));
 }
 } // namespace

@@ -2,12 +2,14 @@
 #include "QVXVTKGXAutoCalDlg.h"
 #include "QVXVTKGXCalResultsPnl.h"
 #include "QVXVTKGasCalResultsPnl.h"
+#include "QVXVTKPrint.h"
 #include "QVXVTKSpreadSheet.h"
 
 #include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
 #include "QVXFixedLocale.h"
 #include "QVXQtTestRegistry.h"
+#include "QVXRecordingPaintDevice.h"
 
 #include <QTest>
 
@@ -15,6 +17,16 @@
 
 namespace
 {
+// Letter paper at a resolution, recording what is drawn.
+class RecordingPaper : public QVXPrintTarget
+{
+public:
+    explicit RecordingPaper(int dpi) : device(int(8.5 * dpi), 11 * dpi, dpi) {}
+    QPaintDevice* Device() override { return &device; }
+    bool NewPage() override { return true; }
+    QVXRecordingPaintDevice device;
+};
+
 std::string CellText(QVXVTKSpreadSheet* grid, int column, int row)
 {
     grid->Sheet().SetCol(column);
@@ -211,6 +223,47 @@ private slots:
         QCOMPARE(CellText(grid, 0, 1), std::string("first"));
         QCOMPARE(CellText(grid, 0, 2), std::string(""));
         QCOMPARE(CellText(grid, 0, 4), std::string("third"));
+    }
+
+    // Both gases' upper limits stay on the page, in the same place in inches,
+    // at every printer resolution; a value out of its limits keeps a mark
+    // that black-and-white paper shows.
+    void ReportKeepsEveryColumnAtEveryResolution()
+    {
+        QVXVTKGXAutoCalDlg dialog;
+        dialog.SetCalTime(QVXOleDateTime(2013, 3, 5, 14, 30, 0));
+        for (int gas = 0; gas < 2; ++gas)
+        {
+            dialog.SetupPanel(gas, "SN 1", 2, false, true);
+            dialog.SetSpreadRow(gas, 1, "Gain", 3, 1.012, 0.9, 1.1);
+            dialog.SetSpreadRow(gas, 2, "T90 (s)", 2, gas == 0 ? 2.76 : 2.31, -DBL_MAX, 2.5);
+        }
+        double firstLimitInches = -1;
+        for (int dpi : {150, 300, 600})
+        {
+            auto paper = std::make_unique<RecordingPaper>(dpi);
+            QVXRecordingPaintDevice& device = paper->device;
+            QVXVTKPrint print;
+            QRect page;
+            QVERIFY(print.Init(std::move(paper), "Report", 16, "Arial", 150, 150, 150, 150, page, 1));
+            dialog.PrintReport(print, page);
+            std::vector<double> upperLimits;
+            bool markedUnderlined = false;
+            for (const QVXRecordedCommand& text : device.Texts())
+            {
+                if (text.text == QStringLiteral("2.50"))
+                    upperLimits.push_back(text.position.x() / dpi);
+                if (text.text == QStringLiteral("*2.76"))
+                    markedUnderlined = text.font.underline();
+            }
+            print.Cleanup();
+            QCOMPARE(upperLimits.size(), size_t(2));
+            QVERIFY(markedUnderlined);
+            if (firstLimitInches < 0)
+                firstLimitInches = upperLimits.front();
+            QVERIFY2(std::abs(upperLimits.front() - firstLimitInches) < 0.05,
+                     qPrintable(QString::number(dpi)));
+        }
     }
 
     void PdfNameComesFromTheCalibrationTime()

@@ -60,6 +60,8 @@ public:
         int cellType = 0;
         int borderSides = 0;
         QVXColorRef borderColour = 0;
+        // A value outside its limits: printed with a mark as well as its colour.
+        bool outOfRange = false;
     };
 
     explicit QVXVTKSpreadModel(QObject* parent = nullptr);
@@ -92,6 +94,8 @@ public:
     bool GetFontBold() const;
     void SetFontUnderline(bool underline);
     bool GetFontUnderline() const;
+    void SetOutOfRange(bool outOfRange);
+    bool GetOutOfRange() const;
     void SetFontSize(float points);
     float GetFontSize() const;
     void SetTypeHAlign(int align);

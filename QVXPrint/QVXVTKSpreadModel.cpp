@@ -158,6 +158,17 @@ bool QVXVTKSpreadModel::GetFontUnderline() const
     return cell && cell->underline;
 }
 
+void QVXVTKSpreadModel::SetOutOfRange(bool outOfRange)
+{
+    ForActive([&](Cell& cell) { cell.outOfRange = outOfRange; });
+}
+
+bool QVXVTKSpreadModel::GetOutOfRange() const
+{
+    const Cell* cell = ActiveCell();
+    return cell && cell->outOfRange;
+}
+
 void QVXVTKSpreadModel::SetFontSize(float points)
 {
     if (!(points > 0.0f))
