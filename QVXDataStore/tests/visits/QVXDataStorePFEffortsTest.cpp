@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -999,4 +1000,58 @@ TEST_P(QVXDataStorePFEffortsTest, EveryEffortCalculatesAfterReloadAsBefore)
                                                      [&](auto& c) { return store.Load(&c, protocol); });
     ExpectSameAfterReload<QVXNICOEffortsCollection>(NICOEffortTable(),
                                                     [&](auto& c) { return store.Load(&c, protocol); });
+}
+
+TEST_P(QVXDataStorePFEffortsTest, AnEffortWithoutATimeSortsLastAndKeepsThePredictedRow)
+{
+    InsertRow("FVLData", {{"EffortTypeID", QVXDbValue::Int32(0)}, {"FVC", QVXDbValue::Double(3.1)}});
+    InsertRow("FVLData", {{"EffortTime", Time(5)},
+                          {"EffortTypeID", QVXDbValue::Int32(QVXPFEffort::KindPredicted)},
+                          {"FVC", QVXDbValue::Double(4.2)}});
+    for (int round = 0; round < 2; ++round)
+    {
+        QVXFVCEffortsCollection efforts = Owned<QVXFVCEffortsCollection>(m_visit);
+        ASSERT_EQ(m_dataStore.Load(&efforts, &m_protocol, 0), DS_LOAD_SUCCESS);
+        ASSERT_EQ(efforts.GetCount(), 2);
+        EXPECT_EQ(efforts.GetItemAs(0)->GetEffortTypeID(), QVXPFEffort::KindPredicted);
+        EXPECT_DOUBLE_EQ(efforts.GetItemAs(0)->GetVariable(2), 4.2);
+        EXPECT_DOUBLE_EQ(efforts.GetItemAs(1)->GetVariable(2), 3.1);
+        ASSERT_EQ(StoreEfforts(efforts), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    }
+    EXPECT_EQ(CountRows("FVLData"), 2);
+}
+
+TEST_P(QVXDataStorePFEffortsTest, ACollectionLoadedInPartIsNotStored)
+{
+    QVXCapturedReports reports;
+    QVXFVCEffortsCollection efforts = Owned<QVXFVCEffortsCollection>(m_visit);
+    efforts.Append(MakeEffort(FVCEffortTable(), m_protocol, QVXPFEffort::KindPredicted, 0));
+    efforts.Append(MakeEffort(FVCEffortTable(), m_protocol, QVXPFEffort::KindMeasured, 3));
+    ASSERT_EQ(StoreEfforts(efforts), DS_STORE_SUCCESS);
+    for (const bool selectedOnly : {false, true})
+    {
+        SCOPED_TRACE(selectedOnly);
+        QVXFVCEffortsCollection part = Owned<QVXFVCEffortsCollection>(m_visit, selectedOnly);
+        ASSERT_EQ(m_dataStore.Load(&part, &m_protocol, selectedOnly ? 0 : 1), DS_LOAD_SUCCESS);
+        EXPECT_EQ(StoreEfforts(part), DS_STORE_FAILURE);
+    }
+    EXPECT_EQ(CountRows("FVLData"), 2);
+    EXPECT_EQ(CountRows("FVLData", " WHERE length(FVLExpiratorySourceData) > 0"), 2);
+    EXPECT_EQ(reports.Messages(),
+              std::vector<std::string>(2, "The efforts were loaded in part (without traces or selected only) "
+                                          "and cannot be stored."));
+}
+
+TEST_P(QVXDataStorePFEffortsTest, AValueThatIsNotANumberIsStoredAsNull)
+{
+    QVXFVCEffortsCollection efforts = Owned<QVXFVCEffortsCollection>(m_visit);
+    QVXFVCEffort effort = MakeEffort(FVCEffortTable(), m_protocol, QVXPFEffort::KindMeasured, 3);
+    effort.SetVariable(2, std::numeric_limits<double>::quiet_NaN());
+    efforts.Append(effort);
+    ASSERT_EQ(StoreEfforts(efforts), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    EXPECT_EQ(CountRows("FVLData", " WHERE FVC IS NULL"), 1);
+    QVXFVCEffortsCollection loaded = Owned<QVXFVCEffortsCollection>(m_visit);
+    ASSERT_EQ(m_dataStore.Load(&loaded, &m_protocol, 0), DS_LOAD_SUCCESS);
+    EXPECT_TRUE(std::isnan(loaded.GetItemAs(loaded.GetCount() - 1)->GetVariable(2)));
+    EXPECT_DOUBLE_EQ(loaded.GetItemAs(loaded.GetCount() - 1)->GetVariable(4), effort.GetVariable(4));
 }
