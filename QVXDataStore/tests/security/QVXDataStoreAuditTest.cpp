@@ -50,6 +50,8 @@ std::string Guid(int number)
 class QVXDataStoreAuditTest : public QVXPatientDataStoreTest
 {
 protected:
+    QVXDataStoreAuditTest() { m_sharedDatabases.push_back("audit"); }
+
     void SetUp() override
     {
         QVXPatientDataStoreTest::SetUp();
