@@ -68,8 +68,8 @@ public:
         m_wake.notify_all();
         for (std::thread& worker : m_workers)
             worker.join();
-        QVXDbConnection server;
-        if (!server.Open(QVXPostgreSQLTestServerSettings()))
+        QVXDbConnection& server = m_session;
+        if (!server.IsConnected() && !server.Open(QVXPostgreSQLTestServerSettings()))
             return;
         std::vector<std::string> names(m_dropQueue.begin(), m_dropQueue.end());
         for (auto& [kind, spares] : m_spares)
@@ -85,8 +85,10 @@ public:
 
     bool Create(QVXTestDatabaseKind kind, const std::string& name, std::string& problem)
     {
-        QVXDbConnection server;
-        if (!server.Open(QVXPostgreSQLTestServerSettings()))
+        // One session for every test: a new one costs more than the copy.
+        std::lock_guard<std::mutex> sessionLock(m_sessionMutex);
+        QVXDbConnection& server = m_session;
+        if (!server.IsConnected() && !server.Open(QVXPostgreSQLTestServerSettings()))
         {
             problem = server.GetLastError();
             return false;
@@ -246,6 +248,9 @@ private:
     std::map<QVXTestDatabaseKind, size_t> m_making;
     std::map<QVXTestDatabaseKind, bool> m_wanted;
     std::atomic<int> m_spareCounter{0};
+
+    std::mutex m_sessionMutex;
+    QVXDbConnection m_session;
 
     std::mutex m_templateMutex;
     std::map<QVXTestDatabaseKind, bool> m_templates;
