@@ -17,7 +17,7 @@ class QVXPatientDataStoreTest : public QVXDataStoreTest
 protected:
     QVXPatientDataStoreTest()
     {
-        m_sharedDatabases = {"dbase"};
+        m_sharedDatabases = {"dbase", "audit"};
         m_laidDatabases = true;
     }
 

@@ -357,8 +357,6 @@ TEST_P(QVXDataStoreAlarmSetsTest, BrokenPreconditionsAreReportedAndWriteNothing)
     QVXAlarmSet alarmSet = MakeAlarmSet("Closed", {"HR"});
     QVXDataStore closed;
     EXPECT_EQ(closed.Store(&alarmSet), DS_STORE_FAILURE);
-    if (Backend() == QVXDbBackend::PostgreSQL)
-        CreateSharedDatabase("audit");
     QVXDataStore auditOnly;
     ASSERT_EQ(auditOnly.OpenAuditDatabase(), DS_OPEN_SUCCESS) << auditOnly.GetLastError();
     EXPECT_EQ(auditOnly.Store(&alarmSet), DS_STORE_FAILURE);

@@ -50,8 +50,6 @@ std::string Guid(int number)
 class QVXDataStoreAuditTest : public QVXPatientDataStoreTest
 {
 protected:
-    QVXDataStoreAuditTest() { m_sharedDatabases.push_back("audit"); }
-
     void SetUp() override
     {
         QVXPatientDataStoreTest::SetUp();
