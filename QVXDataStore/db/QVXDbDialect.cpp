@@ -122,7 +122,9 @@ std::string QVXDbDialect::EqualsIgnoringCase(const std::string& column) const
 {
     if (m_backend == QVXDbBackend::SQLite)
         return Identifier(column) + " = ? COLLATE NOCASE";
-    return "lower(" + Identifier(column) + ") = lower(?)";
+    // Under "C" lower() folds ASCII only, as NOCASE does; the login index
+    // is on the same expression.
+    return "lower(" + Identifier(column) + " COLLATE \"C\") = lower(CAST(? AS TEXT) COLLATE \"C\")";
 }
 
 std::string QVXDbDialect::OrderIgnoringCase(const std::string& column, bool descending) const

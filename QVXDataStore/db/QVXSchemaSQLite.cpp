@@ -1,5 +1,36 @@
 #include "QVXSchemaScripts.h"
 
+#include <regex>
+
+namespace
+{
+// Effort values of the tables the script creates become nullable, so that a
+// value that is not a number is stored as NULL rather than refusing the whole
+// store. SQLite cannot drop a NOT NULL in place: each table is rebuilt with
+// its rows and indexes.
+std::string NullableEffortValuesScript(const std::string& effortTables)
+{
+    std::string script;
+    const std::regex table(R"(CREATE TABLE (\w+) \(([^;]*)\);)");
+    for (std::sregex_iterator match(effortTables.begin(), effortTables.end(), table), end; match != end;
+         ++match)
+    {
+        const std::string name = (*match)[1];
+        const std::string columns =
+            std::regex_replace((*match)[2].str(), std::regex(" REAL NOT NULL DEFAULT 0"), " REAL DEFAULT 0");
+        script += "CREATE TABLE " + name + "Rebuilt (" + columns + ");\n";
+        script += "INSERT INTO " + name + "Rebuilt SELECT * FROM " + name + ";\n";
+        script += "DROP TABLE " + name + ";\n";
+        script += "ALTER TABLE " + name + "Rebuilt RENAME TO " + name + ";\n";
+        const std::regex index("CREATE INDEX \\w+ ON " + name + " \\([^;]*\\);");
+        for (std::sregex_iterator found(effortTables.begin(), effortTables.end(), index); found != end;
+             ++found)
+            script += found->str() + "\n";
+    }
+    return script;
+}
+} // namespace
+
 // Date-times are fixed-width text "YYYY-MM-DD HH:MM:SS", so that they sort
 // and compare as times. SQLite does not hold SMALLINT to 16 bits: every such
 // column checks its range, so that a value out of range fails as it does on
@@ -19,8 +50,10 @@ CREATE TABLE IF NOT EXISTS QVXSchemaRevision (
 
 const std::vector<QVXSchemaRevision>& SQLiteSchemaRevisions(QVXDbDatabaseKind kind)
 {
-    static const std::vector<QVXSchemaRevision> patient = {
-        {1, "Version table; alarm sets and their alarms", R"sql(
+    static const std::vector<QVXSchemaRevision> patient = []
+    {
+        std::vector<QVXSchemaRevision> revisions = {
+            {1, "Version table; alarm sets and their alarms", R"sql(
 CREATE TABLE Version (
     VersionID INTEGER NOT NULL
 );
@@ -45,10 +78,10 @@ CREATE TABLE Alarm (
 );
 CREATE INDEX AlarmBySetAndIndex ON Alarm (AlarmSetGUID, AlarmIndex);
 )sql"},
-        {2,
-         "Last-modified stamps; reference data, set-up records, clinical lists, reports and "
-         "hospital-information set-ups",
-         R"sql(
+            {2,
+             "Last-modified stamps; reference data, set-up records, clinical lists, reports and "
+             "hospital-information set-ups",
+             R"sql(
 CREATE TABLE LastModified (
     TableName TEXT NOT NULL PRIMARY KEY,
     LastModified TEXT NOT NULL
@@ -434,10 +467,10 @@ CREATE TABLE HISGXBxB (
 );
 CREATE INDEX HISGXBxBBySetup ON HISGXBxB (HISSetupID);
 )sql"},
-        {3,
-         "Sites, roles, staff and workstations; patient locks and audit switches; calibration "
-         "records; predicted-value sets",
-         R"sql(
+            {3,
+             "Sites, roles, staff and workstations; patient locks and audit switches; calibration "
+             "records; predicted-value sets",
+             R"sql(
 CREATE TABLE Site (
     SiteGUID TEXT NOT NULL PRIMARY KEY,
     SiteName TEXT NOT NULL DEFAULT '',
@@ -914,10 +947,10 @@ CREATE TABLE GXPredSelectedAuthors (
     FemaleObeseGUID TEXT
 );
 )sql"},
-        {4,
-         "Patients and their visits; visit log; gas-exchange tests with their windows and exclusions; "
-         "gas-exchange predicted values",
-         R"sql(
+            {4,
+             "Patients and their visits; visit log; gas-exchange tests with their windows and exclusions; "
+             "gas-exchange predicted values",
+             R"sql(
 -- A visit belongs to its patient and everything of a visit to the visit, so
 -- deleting either leaves no orphans. The lock holder of a patient is kept in
 -- PatientLock, not here.
@@ -1168,9 +1201,8 @@ CREATE TABLE GXPredicted (
 );
 CREATE INDEX GXPredictedByVisit ON GXPredicted (PatVisitID);
 )sql"},
-        {5,
-         "The efforts of every pulmonary-function test, one table per test, with their traces",
-         R"sql(
+            {5, "The efforts of every pulmonary-function test, one table per test, with their traces",
+             R"sql(
 CREATE TABLE FVLData (
     FVLDataID INTEGER PRIMARY KEY AUTOINCREMENT,
     PatVisitID INTEGER NOT NULL REFERENCES PatVisit (PatVisitID) ON DELETE CASCADE,
@@ -1735,19 +1767,25 @@ CREATE TABLE BloodData (
 );
 CREATE INDEX BloodDataByOwner ON BloodData (PatVisitID, EffortTime);
 )sql"},
-        {6, "Patients in the order of their names and numbers, letter case aside", R"sql(
+            {6, "Patients in the order of their names and numbers, letter case aside", R"sql(
 -- The visit list's first page by name or number reads these in order
 -- instead of sorting every visit.
 CREATE INDEX PatientByLastNameFolded ON Patient (PatientLastName COLLATE NOCASE, PatientLastName);
 CREATE INDEX PatientByIDNumFolded ON Patient (PatientIDNum COLLATE NOCASE, PatientIDNum);
 )sql"},
-        {7, "The challenge agent of a protocol without a challenge", R"sql(
+            {7, "The challenge agent of a protocol without a challenge", R"sql(
 -- A cleared protocol names agent 1; without the row such a protocol would
 -- not load on a fresh database.
 INSERT INTO ChallengeAgent (ChallengeAgentID, ChallengeAgentName, ChallengeAgentType)
 VALUES (1, '<none>', 0) ON CONFLICT (ChallengeAgentID) DO NOTHING;
 )sql"},
-    };
+        };
+        const std::string& effortTables = revisions[4].script;
+        revisions.push_back({8, "Effort values may be NULL; the FRC effort keeps its measured dead space",
+                             NullableEffortValuesScript(effortTables) +
+                                 "ALTER TABLE FRCData ADD COLUMN MeasuredVDanN2 REAL;\n"});
+        return revisions;
+    }();
     static const std::vector<QVXSchemaRevision> audit = {
         {1, "Version table", R"sql(
 CREATE TABLE Version (

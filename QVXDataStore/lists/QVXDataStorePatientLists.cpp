@@ -45,8 +45,8 @@ std::string PatientVisitOrder(const QVXDbDialect& dialect, int32_t criterion, bo
     case QVXPatientVisitCollection::SortByVisitDateTime:
         // The visit time alone; the id only keeps equal times in a fixed
         // order from one page to the next.
-        return std::string(" ORDER BY PatVisit.VisitDateTime") + direction + ", PatVisit.PatVisitID" +
-               direction;
+        return std::string(" ORDER BY PatVisit.VisitDateTime") + direction +
+               " NULLS LAST, PatVisit.PatVisitID" + direction;
     default:
         QVX_DATASTORE_REPORT("Invalid sort criteria: %d.", criterion);
         [[fallthrough]];
@@ -54,7 +54,7 @@ std::string PatientVisitOrder(const QVXDbDialect& dialect, int32_t criterion, bo
         order = dialect.OrderIgnoringCase("Patient.PatientIDNum", descending);
         break;
     }
-    return " ORDER BY " + order + ", PatVisit.VisitDateTime DESC, PatVisit.PatVisitID DESC";
+    return " ORDER BY " + order + ", PatVisit.VisitDateTime DESC NULLS LAST, PatVisit.PatVisitID DESC";
 }
 
 // The patient's lock is kept in a table of its own; a patient nobody holds

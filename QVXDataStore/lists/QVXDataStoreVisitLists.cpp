@@ -74,7 +74,7 @@ std::string VisitListStatement(const QVXDbDialect& dialect, const QVXVisitListFi
            "PatVisit.DoctorGUID3 AS DoctorGUID3, PatVisit.SiteGUID AS SiteGUID "
            "FROM Patient INNER JOIN PatVisit ON Patient.PatientGUID = PatVisit.PatientGUID" +
            criteria + " ORDER BY " + dialect.OrderIgnoringCase("Patient.PatientLastName", false) +
-           ", PatVisit.VisitDateTime DESC, PatVisit.PatVisitID DESC";
+           ", PatVisit.VisitDateTime DESC NULLS LAST, PatVisit.PatVisitID DESC";
 }
 
 // What an entry getter gives for an index outside its list.

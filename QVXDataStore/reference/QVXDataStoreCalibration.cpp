@@ -335,7 +335,8 @@ const QVXExternalDevice externalDevices[] = {
 std::string NotInForce(const std::string& table, const std::string& keyColumn)
 {
     return "(c.WorkstationGUID IS NULL OR c." + keyColumn + " <> (SELECT n." + keyColumn + " FROM " + table +
-           " n WHERE n.WorkstationGUID = c.WorkstationGUID ORDER BY n.CalibrationDateTime DESC, n." +
+           " n WHERE n.WorkstationGUID = c.WorkstationGUID ORDER BY n.CalibrationDateTime DESC NULLS LAST, "
+           "n." +
            keyColumn + " DESC LIMIT 1))";
 }
 } // namespace

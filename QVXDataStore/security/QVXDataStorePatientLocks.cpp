@@ -18,6 +18,17 @@
 
 namespace
 {
+// The holder renews its lock well within this; a shorter configured timeout
+// would let another workstation take a patient that is still open, so it
+// counts as the default.
+constexpr int minimumLockTimeoutSeconds = 60;
+constexpr int defaultLockTimeoutSeconds = 600;
+
+int LockTimeoutSeconds(int configuredSeconds)
+{
+    return configuredSeconds < minimumLockTimeoutSeconds ? defaultLockTimeoutSeconds : configuredSeconds;
+}
+
 std::string PatientKeyText(const QVXPatient* patient)
 {
     return patient == nullptr ? std::string() : patient->GetKey().GetKey();
@@ -70,7 +81,8 @@ DS_LOCK_RETURN QVXDataStore::Lock(QVXPatient* patient, const std::string& caller
             "< " +
             dialect.UTCTimeSecondsAgo() + ")",
         {QVXDbValue::Text(m_lockStation), QVXDbValue::Text(caller), QVXDbValue::Text(patientGUID),
-         QVXDbValue::Text(m_lockStation), QVXDbValue::Int32(std::max(m_settings.nPatientLockTimeout, 0))},
+         QVXDbValue::Text(m_lockStation),
+         QVXDbValue::Int32(LockTimeoutSeconds(m_settings.nPatientLockTimeout))},
         changed);
     return ran && changed ? DS_LOCK_SUCCESS : DS_LOCK_FAILURE;
 }

@@ -15,6 +15,12 @@
 class QVXPatientDataStoreTest : public QVXDataStoreTest
 {
 protected:
+    QVXPatientDataStoreTest()
+    {
+        m_sharedDatabases = {"dbase", "audit"};
+        m_laidDatabases = true;
+    }
+
     void SetUp() override
     {
         QVXDataStoreTest::SetUp();

@@ -1,5 +1,24 @@
 #include "QVXTestDataStore.h"
 
+#include "QVXTestDatabasePool.h"
+
+#include <algorithm>
+
+namespace
+{
+bool Wanted(const std::vector<std::string>& suffixes, const char* suffix)
+{
+    return std::find(suffixes.begin(), suffixes.end(), suffix) != suffixes.end();
+}
+} // namespace
+
+QVXDataStoreTest::QVXDataStoreTest()
+{
+    // The data store's databases are named after this test; none of the
+    // base's own is needed.
+    m_ownDatabase = false;
+}
+
 void QVXDataStoreTest::SetUp()
 {
     QVXBackendTest::SetUp();
@@ -7,28 +26,38 @@ void QVXDataStoreTest::SetUp()
         return;
     m_settings = std::make_unique<QVXFreshSettings>();
     if (Backend() != QVXDbBackend::PostgreSQL)
+    {
+        if (!m_laidDatabases)
+            return;
+        std::string problem;
+        if (Wanted(m_sharedDatabases, "dbase"))
+        {
+            ASSERT_TRUE(
+                QVXCopyTestDatabaseFile(QVXTestDatabaseKind::Patient, DataFolder(), "QVXDBase", problem))
+                << problem;
+        }
+        if (Wanted(m_sharedDatabases, "audit"))
+        {
+            ASSERT_TRUE(
+                QVXCopyTestDatabaseFile(QVXTestDatabaseKind::Audit, DataFolder(), "QVXAudit", problem))
+                << problem;
+        }
         return;
+    }
     // The test's own database name is unique on the server; its shared
     // databases take it as their prefix.
     m_prefix = Settings().databaseName + "_";
     PutSetting(commonKey, "bSharedDatabaseValid", QVXSettingsValue::DWord(1));
     PutSetting(dataStoreKey, "strSharedDatabasePrefix", QVXSettingsValue::String(m_prefix));
-    for (const char* suffix : {"dbase", "audit", "query"})
+    for (const std::string& suffix : m_sharedDatabases)
         CreateSharedDatabase(suffix);
 }
 
 void QVXDataStoreTest::TearDown()
 {
     m_dataStore.Close();
-    if (!m_createdDatabases.empty())
-    {
-        QVXDbConnection server;
-        if (server.Open(QVXPostgreSQLTestServerSettings()))
-        {
-            for (const std::string& name : m_createdDatabases)
-                server.ExecuteScript("DROP DATABASE IF EXISTS " + name + " WITH (FORCE)");
-        }
-    }
+    for (const std::string& name : m_createdDatabases)
+        QVXDropTestDatabase(name);
     m_settings.reset();
     QVXBackendTest::TearDown();
 }
@@ -42,9 +71,14 @@ void QVXDataStoreTest::CreateSharedDatabase(const std::string& suffix)
 {
     const std::string name = m_prefix + suffix;
     ASSERT_TRUE(IsValidDatabaseName(name)) << name;
-    QVXDbConnection server;
-    ASSERT_TRUE(server.Open(QVXPostgreSQLTestServerSettings())) << server.GetLastError();
-    ASSERT_TRUE(server.ExecuteScript("CREATE DATABASE " + name)) << server.GetLastError();
+    QVXTestDatabaseKind kind = QVXTestDatabaseKind::Empty;
+    if (m_laidDatabases)
+        kind = suffix == "dbase"   ? QVXTestDatabaseKind::Patient
+               : suffix == "audit" ? QVXTestDatabaseKind::Audit
+               : suffix == "query" ? QVXTestDatabaseKind::Query
+                                   : QVXTestDatabaseKind::Empty;
+    std::string problem;
+    ASSERT_TRUE(QVXCreateTestDatabase(kind, name, problem)) << problem;
     m_createdDatabases.push_back(name);
 }
 

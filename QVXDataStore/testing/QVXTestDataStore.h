@@ -13,10 +13,12 @@
 // A data store on one backend, on settings of its own: fresh settings whose
 // local databases are files in a scratch data folder, and (PostgreSQL) a
 // shared server whose databases are named by a prefix of this test, made
-// empty by SetUp and dropped afterwards. The data store itself is not open.
+// by SetUp and dropped afterwards. The databases are empty unless a fixture
+// asks for them laid with their schema. The data store itself is not open.
 class QVXDataStoreTest : public QVXBackendTest
 {
 protected:
+    QVXDataStoreTest();
     static constexpr const char* commonKey = "SoftWare\\Velorant\\Common";
     static constexpr const char* dataStoreKey = "SoftWare\\Velorant\\DataStore";
 
@@ -42,5 +44,11 @@ protected:
     std::unique_ptr<QVXFreshSettings> m_settings;
     std::string m_prefix;
     std::vector<std::string> m_createdDatabases;
+    // The databases SetUp makes, by their suffix on the server (SQLite: the
+    // patient and audit files, when laid).
+    std::vector<std::string> m_sharedDatabases{"dbase", "audit", "query"};
+    // True: made with the newest schema of their kind, as an open would lay
+    // it; false: empty.
+    bool m_laidDatabases = false;
     QVXDataStore m_dataStore;
 };

@@ -1,5 +1,7 @@
 #include "QVXTestDatabase.h"
 
+#include "QVXTestDatabasePool.h"
+
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -50,7 +52,7 @@ bool QVXRunningUnderCI()
     return Environment("CI") == "true";
 }
 
-QVXTestDatabase::QVXTestDatabase(QVXDbBackend backend)
+QVXTestDatabase::QVXTestDatabase(QVXDbBackend backend, bool create)
 {
     std::string name = "qvx_test_" + std::to_string(getpid()) + "_" + std::to_string(databaseCounter++);
     if (backend == QVXDbBackend::SQLite)
@@ -64,29 +66,23 @@ QVXTestDatabase::QVXTestDatabase(QVXDbBackend backend)
     }
     if (!QVXPostgreSQLTestServerReachable(m_problem))
         return;
-    QVXDbConnection server;
-    if (!server.Open(QVXPostgreSQLTestServerSettings()) || !server.ExecuteScript("CREATE DATABASE " + name))
-    {
-        m_problem = server.GetLastError();
+    if (create && !QVXCreateTestDatabase(QVXTestDatabaseKind::Empty, name, m_problem))
         return;
-    }
     m_settings = QVXPostgreSQLTestServerSettings();
     m_settings.databaseName = name;
+    m_created = create;
     m_available = true;
 }
 
 QVXTestDatabase::~QVXTestDatabase()
 {
-    if (!m_available || m_settings.backend != QVXDbBackend::PostgreSQL)
-        return;
-    QVXDbConnection server;
-    if (server.Open(QVXPostgreSQLTestServerSettings()))
-        server.ExecuteScript("DROP DATABASE IF EXISTS " + m_settings.databaseName + " WITH (FORCE)");
+    if (m_created)
+        QVXDropTestDatabase(m_settings.databaseName);
 }
 
 void QVXBackendTest::SetUp()
 {
-    m_database = std::make_unique<QVXTestDatabase>(GetParam());
+    m_database = std::make_unique<QVXTestDatabase>(GetParam(), m_ownDatabase);
     if (m_database->IsAvailable())
         return;
     std::string message = "No PostgreSQL server for the tests (" + m_database->Problem() +

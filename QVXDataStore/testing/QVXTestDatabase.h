@@ -19,7 +19,9 @@
 class QVXTestDatabase
 {
 public:
-    explicit QVXTestDatabase(QVXDbBackend backend);
+    // Without create, PostgreSQL only names a database and checks that the
+    // server answers.
+    explicit QVXTestDatabase(QVXDbBackend backend, bool create = true);
     ~QVXTestDatabase();
     QVXTestDatabase(const QVXTestDatabase&) = delete;
     QVXTestDatabase& operator=(const QVXTestDatabase&) = delete;
@@ -33,6 +35,7 @@ private:
     QVXDbConnectionSettings m_settings;
     std::unique_ptr<QVXTestFolder> m_folder;
     bool m_available = false;
+    bool m_created = false;
     std::string m_problem;
 };
 
@@ -57,6 +60,8 @@ protected:
     void OpenConnection(QVXDbConnection& connection) const;
 
     std::unique_ptr<QVXTestDatabase> m_database;
+    // False where a fixture makes databases of its own.
+    bool m_ownDatabase = true;
 };
 
 std::string QVXBackendName(const testing::TestParamInfo<QVXDbBackend>& info);

@@ -33,6 +33,8 @@
 #include "QVXBlobData.h"
 #include "QVXFormat.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <utility>
 
@@ -40,6 +42,8 @@ namespace
 {
 const char* const noEfforts = "EffortsCollection object does not exist.";
 const char* const noGasExchangeEfforts = "Collection object does not exist.";
+const char* const partlyLoaded =
+    "The efforts were loaded in part (without traces or selected only) and cannot be stored.";
 
 // The date the empty predicted row of a test without one carries.
 const QVXOleDateTime placeholderTime(1801, 1, 1, 0, 0, 0);
@@ -92,21 +96,13 @@ public:
             return DS_LOAD_FAILURE;
         }
         const unsigned common = table.commonColumns;
-        bool firstRow = true;
+        std::vector<Effort> loaded;
+        bool predictedLoaded = false;
         while (!rows.IsEOF())
         {
             Effort effort;
             const uint8_t kind = (common & EffortKindColumn) ? rows.GetByte("EffortTypeID") : 0;
-            if (firstRow && !table.gasExchange && kind != QVXPFEffort::KindPredicted)
-            {
-                Effort placeholder;
-                placeholder.SetEffortTypeID(QVXPFEffort::KindPredicted);
-                placeholder.SetEffortTime(placeholderTime);
-                placeholder.QVXDomainObject::SetExists(false);
-                placeholder.QVXDomainObject::SetModified(false);
-                efforts.Append(placeholder);
-            }
-            firstRow = false;
+            predictedLoaded = predictedLoaded || kind == QVXPFEffort::KindPredicted;
 
             const int selected = table.selected ? table.selected(rows) : rows.GetInt32("EffortSelected");
             store.LoadPFEffort(effort, rows.GetInt32(table.idColumn), rows.GetTimestamp("EffortTime"),
@@ -122,12 +118,28 @@ public:
             if (rows.Failed())
                 return LoadFailed(store, efforts, rows.GetLastError());
 
+            if (table.loaded)
+                table.loaded(effort);
             effort.QVXDomainObject::SetModified(false);
             effort.QVXDomainObject::SetExists(table.markEffortsExisting);
-            efforts.Append(effort);
+            loaded.push_back(std::move(effort));
             if (!rows.MoveNext())
                 return LoadFailed(store, efforts, rows.GetLastError());
         }
+        // A visit whose rows hold no predicted row gets an empty one first,
+        // wherever its other rows sort.
+        if (!table.gasExchange && !predictedLoaded)
+        {
+            Effort placeholder;
+            placeholder.SetEffortTypeID(QVXPFEffort::KindPredicted);
+            placeholder.SetEffortTime(placeholderTime);
+            placeholder.QVXDomainObject::SetExists(false);
+            placeholder.QVXDomainObject::SetModified(false);
+            efforts.Append(placeholder);
+        }
+        for (const Effort& effort : loaded)
+            efforts.Append(effort);
+        efforts.GetFilter().SetLoadedLight(!withTraces && HasTraceColumns(table));
         efforts.SetExists(true);
         efforts.SetModified(false);
         return DS_LOAD_SUCCESS;
@@ -142,6 +154,14 @@ public:
     {
         if (!CanStore(store, efforts, noCollection, nullptr))
             return DS_STORE_FAILURE;
+        // The rows are replaced whole: a collection that holds only some of
+        // them, or them without their traces, would delete the rest.
+        if (efforts->GetFilter().IsLoadedLight() ||
+            (!table.gasExchange && efforts->GetFilter().GetMode() == QVXCollectionFilter::ReportEffortsOnly))
+        {
+            QVX_DATASTORE_REPORT("%s", partlyLoaded);
+            return DS_STORE_FAILURE;
+        }
         QVXDbConnection& database = *store.GetPatientDatabase();
         const Collection workCopy(*efforts);
         QVXDbTransaction transaction(database);
@@ -220,9 +240,9 @@ private:
             sql += " AND EffortTypeID<5 AND (EffortArtificial=1 OR " + table.selectedCondition +
                    " OR EffortTypeID=1)";
         // Rows of one time, and NICO manoeuvres, keep the order they were
-        // stored in.
-        sql +=
-            table.orderedByTime ? " ORDER BY EffortTime, " + table.idColumn : " ORDER BY " + table.idColumn;
+        // stored in; rows without a time come last on every backend.
+        sql += table.orderedByTime ? " ORDER BY EffortTime NULLS LAST, " + table.idColumn
+                                   : " ORDER BY " + table.idColumn;
         return sql;
     }
 
@@ -232,7 +252,10 @@ private:
         switch (column.kind)
         {
         case QVXEffortColumn<Effort>::Kind::Variable:
-            effort.SetVariable(column.variableId, row.GetDouble(column.name));
+            // A value that was not a number is stored as NULL.
+            effort.SetVariable(column.variableId, row.IsFieldNull(column.name)
+                                                      ? std::numeric_limits<double>::quiet_NaN()
+                                                      : row.GetDouble(column.name));
             break;
         case QVXEffortColumn<Effort>::Kind::Field:
             column.read(row, column.name, effort);
@@ -251,8 +274,14 @@ private:
         switch (column.kind)
         {
         case QVXEffortColumn<Effort>::Kind::Variable:
-            row.SetDouble(column.name, effort.GetVariable(column.variableId));
+        {
+            const double value = effort.GetVariable(column.variableId);
+            if (std::isnan(value))
+                row.SetValue(column.name, QVXDbValue::Null());
+            else
+                row.SetDouble(column.name, value);
             break;
+        }
         case QVXEffortColumn<Effort>::Kind::Field:
             row.SetValue(column.name, column.write(effort));
             break;
@@ -266,6 +295,14 @@ private:
             break;
         }
         }
+    }
+
+    template <typename Effort> static bool HasTraceColumns(const QVXEffortTable<Effort>& table)
+    {
+        for (const QVXEffortColumn<Effort>& column : table.columns)
+            if (column.withTraces)
+                return true;
+        return false;
     }
 
     template <typename Effort> static bool IsStored(const Effort& effort, const QVXEffortTable<Effort>& table)

@@ -149,7 +149,7 @@ bool QVXDataStore::PTCodeHasBeenUsedByAnotherPatient(const std::string& code, co
     // The code is kept in QRSPTCode; the check compares the code as stored.
     QVXRecordset rows(*database);
     if (!rows.Open("SELECT VisitDateTime, QRSPTLotNumber, PatientGUID FROM PatVisit WHERE QRSPTCode = ? "
-                   "ORDER BY VisitDateTime DESC",
+                   "ORDER BY VisitDateTime DESC NULLS LAST",
                    {QVXDbValue::Text(code)}))
     {
         ReportDatabaseError(rows.GetLastError());

@@ -250,7 +250,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXVisitsCollection* visits) const
     }
     QVXCollectionLoad<QVXVisit> load;
     // Newest first; visits of one time in the order they were made.
-    load.sql = "SELECT * FROM PatVisit WHERE PatientGUID = ? ORDER BY VisitDateTime DESC, PatVisitID DESC";
+    load.sql = "SELECT * FROM PatVisit WHERE PatientGUID = ? ORDER BY VisitDateTime DESC NULLS LAST, "
+               "PatVisitID DESC";
     load.parameters = {KeyOrNull(visits->GetOwnerKey())};
     load.needsOwnerKey = true;
     load.readRow = [this, visits](const QVXDbRow& row, QVXVisit& visit)

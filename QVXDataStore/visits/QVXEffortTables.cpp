@@ -303,6 +303,16 @@ const QVXEffortTable<QVXFRCEffort>& FRCEffortTable()
         table.Trace("FRCSVCSourceData", withTraces, &QVXFRCEffort::GetSVCSourceData);
         table.DoubleField("ExternalDeadspace", withTraces, &QVXFRCEffort::GetExternalDeadspace,
                           &QVXFRCEffort::SetExternalDeadspace);
+        // VDanN2 holds the dead space net of the external one; a row stored
+        // before this column has none and is netted as it was.
+        table.Field(
+            "MeasuredVDanN2", false,
+            [](const QVXDbRow& row, const std::string& column, QVXFRCEffort& effort)
+            {
+                if (!row.IsFieldNull(column))
+                    effort.SetMeasuredDeadSpace(row.GetDouble(column));
+            },
+            [](const QVXFRCEffort& effort) { return QVXDbValue::Double(effort.GetMeasuredDeadSpace()); });
         return table;
     }();
     return description;
@@ -481,6 +491,9 @@ const QVXEffortTable<QVXMIPMEPEffort>& MIPMEPEffortTable()
         table.commonColumns &= ~EffortRpLpColumn;
         table.Variables({{"MEP", 38}, {"MIP", 39}, {"PercentTLC", 246}});
         table.Trace("MipSourceData", withTraces, &QVXMIPMEPEffort::GetMIPMEPSourceData);
+        // The blob does not hold the breath rows the end-expiratory level
+        // comes from.
+        table.loaded = [](QVXMIPMEPEffort& effort) { effort.GetMIPMEPSourceData().RebuildBreathRows(); };
         return table;
     }();
     return description;

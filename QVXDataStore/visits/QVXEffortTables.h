@@ -74,6 +74,9 @@ template <typename Effort> struct QVXEffortTable
     bool gasExchange = false;
     bool orderedByTime = true;
     std::vector<QVXEffortColumn<Effort>> columns;
+    // Rebuilds what an effort holds but its row does not, after its columns
+    // were read.
+    std::function<void(Effort& effort)> loaded;
 
     void Variables(std::initializer_list<std::pair<const char*, int>> variables, bool withTraces = false)
     {

@@ -18,7 +18,12 @@ public:
 
     int32_t GetMode() const { return m_mode; }
     void SetMode(int32_t mode) { m_mode = mode; }
+    // Set by a load that left the traces out: storing such a collection
+    // would write the efforts without them.
+    bool IsLoadedLight() const { return m_loadedLight; }
+    void SetLoadedLight(bool light) { m_loadedLight = light; }
 
 private:
     int32_t m_mode = 0;
+    bool m_loadedLight = false;
 };

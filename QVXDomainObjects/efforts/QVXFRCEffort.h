@@ -75,6 +75,17 @@ public:
     // Dead space of mouthpiece and filter, in millilitres.
     double GetExternalDeadspace() const { return m_externalDeadSpaceMl; }
     void SetExternalDeadspace(double deadSpaceMl) { m_externalDeadSpaceMl = deadSpaceMl; }
+    // The anatomic dead space before the external one came off, so that a
+    // stored and reloaded effort nets it only once.
+    double GetMeasuredDeadSpace() const
+    {
+        return m_deadSpaceIsNet ? m_measuredDeadSpace : m_anatomicDeadSpace;
+    }
+    void SetMeasuredDeadSpace(double deadSpace)
+    {
+        m_measuredDeadSpace = deadSpace;
+        m_deadSpaceIsNet = true;
+    }
 
 private:
     // Null for an id the test does not have.

@@ -126,6 +126,36 @@ double QVXMIPMEPSourceData::GetPeakVolume(int i) const
     return m_peaks[static_cast<size_t>(i)].volume;
 }
 
+void QVXMIPMEPSourceData::RebuildBreathRows()
+{
+    m_peakCount = 0;
+    m_troughCount = 0;
+    m_detector = QVXBreathExtremaDetector();
+    const int pointCount = GetTracePointCount();
+    for (int index = 0; index < pointCount; ++index)
+    {
+        QVXBreathExtremaDetector::Sample sample;
+        sample.index = index;
+        sample.time = GetValue(CHAN_Time, index);
+        sample.volume = GetValue(CHAN_Volume, index);
+        if (index == 0)
+        {
+            m_detector.Restart(sample);
+            continue;
+        }
+        if (m_occlusionStart != 0 && index >= m_occlusionStart)
+        {
+            m_detector.Follow(sample.volume);
+            continue;
+        }
+        const QVXBreathExtremaDetector::Event event = m_detector.Examine(sample, m_hysteresis, m_hysteresis);
+        if (event == QVXBreathExtremaDetector::Event::Peak)
+            AppendRow(m_peaks, m_peakCount, m_detector.ConfirmedExtreme());
+        else if (event == QVXBreathExtremaDetector::Event::Trough)
+            AppendRow(m_troughs, m_troughCount, m_detector.ConfirmedExtreme());
+    }
+}
+
 // A peak at the trace's largest volume is the manoeuvre itself, not an
 // end-expiratory level.
 void QVXMIPMEPSourceData::ComputeEndExpiratoryLevel()

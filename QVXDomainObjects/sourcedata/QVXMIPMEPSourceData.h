@@ -60,6 +60,10 @@ public:
     // The mean of the newest (up to three) peaks below the trace's largest
     // volume; 0.0 when there is none.
     void ComputeEndExpiratoryLevel();
+    // The peak and trough rows found again from the trace, as the points
+    // before the occlusion gave them while they arrived; for a trace read
+    // from a blob, which does not hold the rows.
+    void RebuildBreathRows();
     // Fills channel TLC at every selected point with the lung volume at the
     // start of the occlusion in percent of the total lung capacity; 0.0 when
     // either capacity is 0.0.

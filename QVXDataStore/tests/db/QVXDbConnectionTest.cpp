@@ -343,6 +343,16 @@ TEST_P(QVXDbConnectionTest, TheDialectsPiecesWorkOnItsBackend)
     EXPECT_EQ(select.GetText("Head"), "Smi");
     EXPECT_EQ(select.GetText("Middle"), "mit");
     EXPECT_EQ(select.Step(), QVXDbStepResult::Done);
+
+    // Only ASCII letters fold, on both backends alike.
+    for (const char* name : {"\xC3\x89mile", "\xC3\xA9mile"})
+        ASSERT_TRUE(m_connection.Execute("INSERT INTO Sample (Name) VALUES (?)", {QVXDbValue::Text(name)}));
+    QVXDbStatement folded(m_connection,
+                          "SELECT Name FROM Sample WHERE " + dialect.EqualsIgnoringCase("Name"));
+    ASSERT_TRUE(folded.BindText(1, "\xC3\x89MILE"));
+    ASSERT_EQ(folded.Step(), QVXDbStepResult::Row) << folded.GetLastError();
+    EXPECT_EQ(folded.GetText("Name"), "\xC3\x89mile");
+    EXPECT_EQ(folded.Step(), QVXDbStepResult::Done);
 }
 
 TEST_P(QVXDbConnectionTest, DoublesComeBackToTheLastBit)

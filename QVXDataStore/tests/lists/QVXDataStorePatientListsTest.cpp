@@ -103,6 +103,35 @@ TEST_P(QVXDataStorePatientListsTest, VisitListFollowsTheSortCriterionWithEachPat
     }
 }
 
+TEST_P(QVXDataStorePatientListsTest, VisitsWithoutATimeComeLastInEitherDirection)
+{
+    const int32_t adamsUntimed = AddVisit(adams, QVXOleDateTime());
+    const int32_t carterUntimed = AddVisit(carter, QVXOleDateTime());
+    const struct
+    {
+        int32_t criterion;
+        bool descending;
+        std::vector<int32_t> expected;
+    } cases[] = {
+        {QVXPatientVisitCollection::SortByVisitDateTime,
+         false,
+         {m_adamsOld, m_bakerMiddle, m_bakerLater, m_adamsNew, adamsUntimed, carterUntimed}},
+        {QVXPatientVisitCollection::SortByVisitDateTime,
+         true,
+         {m_adamsNew, m_bakerLater, m_bakerMiddle, m_adamsOld, carterUntimed, adamsUntimed}},
+        // Each patient's visits newest first, the one without a time last.
+        {QVXPatientVisitCollection::SortByPatientLastName,
+         false,
+         {m_adamsNew, m_adamsOld, adamsUntimed, m_bakerLater, m_bakerMiddle, carterUntimed}},
+    };
+    for (const auto& sort : cases)
+    {
+        SCOPED_TRACE(testing::Message()
+                     << "criterion " << sort.criterion << (sort.descending ? " DESC" : " ASC"));
+        EXPECT_EQ(Load(sort.criterion, sort.descending), sort.expected);
+    }
+}
+
 TEST_P(QVXDataStorePatientListsTest, EntriesCarryThePatientAndVisitColumns)
 {
     Run("UPDATE Patient SET UserData = 'note', SexListID = 2, RaceListID = 3, SyringeFlag = 1 WHERE "

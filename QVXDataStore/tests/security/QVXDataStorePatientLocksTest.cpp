@@ -104,6 +104,26 @@ TEST_P(QVXDataStorePatientLocksTest, OnlyALockItsHolderStoppedRenewingIsTakenOve
     EXPECT_EQ(m_other.CheckLockStatus(&m_patient), DS_LOCKED_BY_THIS_WORKSTATION);
 }
 
+TEST_P(QVXDataStorePatientLocksTest, ATimeoutBelowTheFloorCountsAsTheDefault)
+{
+    for (int configured : {0, -5, 1, 59})
+    {
+        SCOPED_TRACE(configured);
+        PutSetting(dataStoreKey, "nPatientLockTimeout",
+                   QVXSettingsValue::DWord(static_cast<uint32_t>(configured)));
+        QVXDataStore third;
+        ASSERT_EQ(third.OpenPatientDatabase(), DS_OPEN_SUCCESS) << third.GetLastError();
+        third.SetLockStation(Key("{CCCCCCCC-0000-4000-8000-000000000003}"));
+        ASSERT_EQ(m_dataStore.Lock(&m_patient, "PF test"), DS_LOCK_SUCCESS);
+        AgeLock(120);
+        EXPECT_EQ(third.Lock(&m_patient, "editor"), DS_LOCK_FAILURE);
+        AgeLock(601);
+        EXPECT_EQ(third.Lock(&m_patient, "editor"), DS_LOCK_SUCCESS);
+        EXPECT_EQ(third.Unlock(&m_patient), DS_UNLOCK_SUCCESS);
+        third.Close();
+    }
+}
+
 TEST_P(QVXDataStorePatientLocksTest, TwoWorkstationsRacingNeverBothHoldAPatient)
 {
     std::vector<QVXPatient> patients(16);

@@ -24,10 +24,14 @@
 #include "QVXStaticEffortsCollection.h"
 #include "QVXStrapRawEffortsCollection.h"
 #include "QVXStrapTGVEffortsCollection.h"
+#include "QVXVisit.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -238,6 +242,84 @@ void ExpectSameEffort(const Effort& expected, const Effort& actual, const QVXEff
     }
 }
 
+namespace
+{
+// A trace as the instrument gives it: values at the resolution of its
+// channels, as a stored trace would hold them.
+void AtStoredResolution(QVXSourceData& trace)
+{
+    QVXBlobData blob;
+    if (trace.GetDataState() == QVXSourceData::DATA_STATE_EMPTY || !trace.ToBlob(blob))
+        return;
+    trace.Clear();
+    trace.FromBlob(blob);
+}
+
+// Dedicated recordings where a generic trace would not show what the
+// calculation needs; false keeps the generic trace.
+template <typename Effort> bool Record(Effort&, QVXVisit&)
+{
+    return false;
+}
+
+// A washout to a final N2 of about 2.4 %: above the end-of-test limit, in
+// hundredths of a percent.
+bool Record(QVXFRCEffort& effort, QVXVisit&)
+{
+    QVXFRCSourceData& trace = effort.GetFRCSourceData();
+    trace.Clear();
+    for (int point = 0; point <= 20; ++point)
+    {
+        std::vector<double> values(static_cast<size_t>(trace.GetChannelCount()), 0.0);
+        values[static_cast<size_t>(trace.GetVolumeChannelIndex())] = 0.125 * point;
+        values[static_cast<size_t>(trace.GetTimeChannelIndex())] = 3.0 * point;
+        values[static_cast<size_t>(trace.GetN2ChannelIndex())] =
+            std::round((2.37 + 72.63 * std::exp(-point / 3.0)) * 100.0) / 100.0;
+        trace.AddTracePoint(values);
+    }
+    trace.SetDataState(QVXSourceData::DATA_STATE_LOADED);
+    return true;
+}
+
+// Quiet breathing (end-expiratory peaks at 0.3 l), then an occluded
+// manoeuvre at a larger volume.
+bool Record(QVXMIPMEPEffort& effort, QVXVisit& visit)
+{
+    QVXMIPMEPSourceData& trace = effort.GetMIPMEPSourceData();
+    trace.Clear();
+    constexpr int breathing = 160;
+    for (int point = 0; point < breathing + 40; ++point)
+    {
+        if (point == breathing)
+        {
+            trace.SetOcclusionStart(breathing);
+            trace.SetOcclusionEnd(breathing + 39);
+        }
+        std::vector<double> values(static_cast<size_t>(trace.GetChannelCount()), 0.0);
+        values[static_cast<size_t>(trace.GetTimeChannelIndex())] = point / 10.0;
+        const double volume = point < breathing ? 0.3 * std::cos(point * 2.0 * M_PI / 40.0) : 1.0;
+        values[static_cast<size_t>(trace.GetVolumeChannelIndex())] = std::round(volume * 1000.0) / 1000.0;
+        values[static_cast<size_t>(trace.GetPressureChannelIndex())] =
+            point < breathing ? 0.0 : -(point - breathing);
+        trace.AddTracePoint(values);
+    }
+    trace.SetDataState(QVXSourceData::DATA_STATE_LOADED);
+    QVXPFEffort::LUNG_VOLUME_EFFORT volumes;
+    volumes.IC = 3.0;
+    volumes.TLC = 6.0;
+    volumes.stageIndex = effort.GetProtocolStage().GetIndex();
+    visit.GetLungVolumeEfforts().push_back(volumes);
+    return true;
+}
+
+template <typename Effort> void CalculateEffort(Effort& effort, QVXVisit& visit)
+{
+    effort.Calculate(&visit);
+    effort.ComputeVariables(&visit);
+    effort.ComputeCrossTestVariables(&visit);
+}
+} // namespace
+
 class QVXDataStorePFEffortsTest : public QVXPatientDataStoreTest
 {
 protected:
@@ -349,6 +431,52 @@ protected:
                 else
                     EXPECT_EQ(column.trace(effort).GetDataState(), QVXSourceData::DATA_STATE_EMPTY)
                         << column.name;
+            }
+        }
+    }
+
+    // One measured effort, calculated; stored and reloaded, it calculates
+    // to the same values, codes and selection.
+    template <typename Collection, typename Effort, typename Load>
+    void ExpectSameAfterReload(const QVXEffortTable<Effort>& table, Load load)
+    {
+        SCOPED_TRACE(table.table);
+        const int32_t owner = table.gasExchange ? m_gxTest : AddVisit();
+        QVXVisit visit;
+        visit.SetBarPress(760.0f);
+        Effort effort = MakeEffort(table, m_protocol, QVXPFEffort::KindMeasured, 0);
+        effort.SetEffortManual(false);
+        effort.SetEffortArtificial(0);
+        if (!Record(effort, visit))
+            for (const QVXEffortColumn<Effort>& column : table.columns)
+                if (column.kind == QVXEffortColumn<Effort>::Kind::Trace)
+                    AtStoredResolution(column.trace(effort));
+        CalculateEffort(effort, visit);
+
+        Collection efforts = Owned<Collection>(owner);
+        efforts.Append(effort);
+        ASSERT_EQ(StoreEfforts(efforts), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+        Collection loaded = Owned<Collection>(owner);
+        ASSERT_EQ(load(loaded), DS_LOAD_SUCCESS) << m_dataStore.GetLastError();
+        Effort* reloaded = loaded.GetItemAs(loaded.GetCount() - 1);
+        ASSERT_NE(reloaded, nullptr);
+        CalculateEffort(*reloaded, visit);
+
+        EXPECT_EQ(reloaded->IsSelected(0), effort.IsSelected(0));
+        for (const QVXEffortColumn<Effort>& column : table.columns)
+        {
+            if (column.kind == QVXEffortColumn<Effort>::Kind::Variable)
+            {
+                const double before = effort.GetVariable(column.variableId);
+                const double after = reloaded->GetVariable(column.variableId);
+                if (!(std::isnan(before) && std::isnan(after)))
+                {
+                    EXPECT_NEAR(after, before, 1e-9 * std::max(1.0, std::fabs(before))) << column.name;
+                }
+            }
+            else if (column.kind == QVXEffortColumn<Effort>::Kind::Field)
+            {
+                EXPECT_TRUE(SameValue(column.write(*reloaded), column.write(effort))) << column.name;
             }
         }
     }
@@ -828,3 +956,102 @@ TEST_P(QVXDataStorePFEffortsTest, AMissingCollectionIsReported)
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDataStorePFEffortsTest);
 } // namespace
+
+// Calculated, stored, reloaded and calculated again, each effort gives the
+// values and codes it gave before the store.
+TEST_P(QVXDataStorePFEffortsTest, EveryEffortCalculatesAfterReloadAsBefore)
+{
+    QVXCapturedReports reports;
+    QVXPFProtocol* protocol = &m_protocol;
+    const QVXDataStore& store = m_dataStore;
+    ExpectSameAfterReload<QVXFVCEffortsCollection>(FVCEffortTable(),
+                                                   [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXSVCEffortsCollection>(SVCEffortTable(),
+                                                   [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXMVVEffortsCollection>(MVVEffortTable(),
+                                                   [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXDLCOEffortsCollection>(DLCOEffortTable(),
+                                                    [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXFRCEffortsCollection>(FRCEffortTable(),
+                                                   [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXPlethEffortsCollection>(PlethEffortTable(),
+                                                     [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXSBN2EffortsCollection>(SBN2EffortTable(),
+                                                    [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXDeltaCO2EffortsCollection>(DeltaCO2EffortTable(),
+                                                        [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXMIPMEPEffortsCollection>(MIPMEPEffortTable(),
+                                                      [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXP100EffortsCollection>(P100EffortTable(),
+                                                    [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXStaticEffortsCollection>(StaticEffortTable(),
+                                                      [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXDynamicEffortsCollection>(DynamicEffortTable(),
+                                                       [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXStrapRawEffortsCollection>(StrapRawEffortTable(),
+                                                        [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXStrapTGVEffortsCollection>(StrapTGVEffortTable(),
+                                                        [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXFOTEffortsCollection>(FOTEffortTable(),
+                                                   [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXBloodEffortsCollection>(BloodEffortTable(),
+                                                     [&](auto& c) { return store.Load(&c, protocol, 0); });
+    ExpectSameAfterReload<QVXExFVLEffortsCollection>(ExFVLEffortTable(),
+                                                     [&](auto& c) { return store.Load(&c, protocol); });
+    ExpectSameAfterReload<QVXNICOEffortsCollection>(NICOEffortTable(),
+                                                    [&](auto& c) { return store.Load(&c, protocol); });
+}
+
+TEST_P(QVXDataStorePFEffortsTest, AnEffortWithoutATimeSortsLastAndKeepsThePredictedRow)
+{
+    InsertRow("FVLData", {{"EffortTypeID", QVXDbValue::Int32(0)}, {"FVC", QVXDbValue::Double(3.1)}});
+    InsertRow("FVLData", {{"EffortTime", Time(5)},
+                          {"EffortTypeID", QVXDbValue::Int32(QVXPFEffort::KindPredicted)},
+                          {"FVC", QVXDbValue::Double(4.2)}});
+    for (int round = 0; round < 2; ++round)
+    {
+        QVXFVCEffortsCollection efforts = Owned<QVXFVCEffortsCollection>(m_visit);
+        ASSERT_EQ(m_dataStore.Load(&efforts, &m_protocol, 0), DS_LOAD_SUCCESS);
+        ASSERT_EQ(efforts.GetCount(), 2);
+        EXPECT_EQ(efforts.GetItemAs(0)->GetEffortTypeID(), QVXPFEffort::KindPredicted);
+        EXPECT_DOUBLE_EQ(efforts.GetItemAs(0)->GetVariable(2), 4.2);
+        EXPECT_DOUBLE_EQ(efforts.GetItemAs(1)->GetVariable(2), 3.1);
+        ASSERT_EQ(StoreEfforts(efforts), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    }
+    EXPECT_EQ(CountRows("FVLData"), 2);
+}
+
+TEST_P(QVXDataStorePFEffortsTest, ACollectionLoadedInPartIsNotStored)
+{
+    QVXCapturedReports reports;
+    QVXFVCEffortsCollection efforts = Owned<QVXFVCEffortsCollection>(m_visit);
+    efforts.Append(MakeEffort(FVCEffortTable(), m_protocol, QVXPFEffort::KindPredicted, 0));
+    efforts.Append(MakeEffort(FVCEffortTable(), m_protocol, QVXPFEffort::KindMeasured, 3));
+    ASSERT_EQ(StoreEfforts(efforts), DS_STORE_SUCCESS);
+    for (const bool selectedOnly : {false, true})
+    {
+        SCOPED_TRACE(selectedOnly);
+        QVXFVCEffortsCollection part = Owned<QVXFVCEffortsCollection>(m_visit, selectedOnly);
+        ASSERT_EQ(m_dataStore.Load(&part, &m_protocol, selectedOnly ? 0 : 1), DS_LOAD_SUCCESS);
+        EXPECT_EQ(StoreEfforts(part), DS_STORE_FAILURE);
+    }
+    EXPECT_EQ(CountRows("FVLData"), 2);
+    EXPECT_EQ(CountRows("FVLData", " WHERE length(FVLExpiratorySourceData) > 0"), 2);
+    EXPECT_EQ(reports.Messages(),
+              std::vector<std::string>(2, "The efforts were loaded in part (without traces or selected only) "
+                                          "and cannot be stored."));
+}
+
+TEST_P(QVXDataStorePFEffortsTest, AValueThatIsNotANumberIsStoredAsNull)
+{
+    QVXFVCEffortsCollection efforts = Owned<QVXFVCEffortsCollection>(m_visit);
+    QVXFVCEffort effort = MakeEffort(FVCEffortTable(), m_protocol, QVXPFEffort::KindMeasured, 3);
+    effort.SetVariable(2, std::numeric_limits<double>::quiet_NaN());
+    efforts.Append(effort);
+    ASSERT_EQ(StoreEfforts(efforts), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    EXPECT_EQ(CountRows("FVLData", " WHERE FVC IS NULL"), 1);
+    QVXFVCEffortsCollection loaded = Owned<QVXFVCEffortsCollection>(m_visit);
+    ASSERT_EQ(m_dataStore.Load(&loaded, &m_protocol, 0), DS_LOAD_SUCCESS);
+    EXPECT_TRUE(std::isnan(loaded.GetItemAs(loaded.GetCount() - 1)->GetVariable(2)));
+    EXPECT_DOUBLE_EQ(loaded.GetItemAs(loaded.GetCount() - 1)->GetVariable(4), effort.GetVariable(4));
+}
