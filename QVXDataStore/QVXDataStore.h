@@ -477,6 +477,9 @@ public:
     // gave to Lock.
     int IsPatientLocked(const std::string& patientGUID, std::string& lockText) const;
     DS_CHECK_LOCK_STATUS_RETURN CheckLockStatus(QVXPatient* patient) const;
+    // The lock timeout in force for a configured one: a timeout too short to
+    // renew within counts as the default.
+    static int EffectiveLockTimeoutSeconds(int configuredSeconds);
 
     // The visit list: one entry per visit that the collection's review
     // status and site filters admit, with its patient's columns, in the

@@ -56,19 +56,13 @@ const ButtonTemplate BUTTONS[] = {
     {QVXVisitDlg::IDC_NICO, "NICO", {185, 135, 30, 25}},
 };
 
-// A lock timeout this short would let another workstation take the patient
-// between two renewals; it counts as the default.
-constexpr int MINIMUM_LOCK_TIMEOUT_SECONDS = 30;
-constexpr int DEFAULT_LOCK_TIMEOUT_SECONDS = 600;
 // Renewals per timeout: one renewal may fail or come late without losing
 // the lock.
 constexpr int LOCK_RENEWALS_PER_TIMEOUT = 3;
 
 int LockRenewalMilliseconds(int timeoutSeconds)
 {
-    if (timeoutSeconds < MINIMUM_LOCK_TIMEOUT_SECONDS)
-        timeoutSeconds = DEFAULT_LOCK_TIMEOUT_SECONDS;
-    return timeoutSeconds * 1000 / LOCK_RENEWALS_PER_TIMEOUT;
+    return QVXDataStore::EffectiveLockTimeoutSeconds(timeoutSeconds) * 1000 / LOCK_RENEWALS_PER_TIMEOUT;
 }
 
 // What the operator is told about a screen that this version lacks.

@@ -24,16 +24,16 @@ namespace
 constexpr int minimumLockTimeoutSeconds = 60;
 constexpr int defaultLockTimeoutSeconds = 600;
 
-int LockTimeoutSeconds(int configuredSeconds)
-{
-    return configuredSeconds < minimumLockTimeoutSeconds ? defaultLockTimeoutSeconds : configuredSeconds;
-}
-
 std::string PatientKeyText(const QVXPatient* patient)
 {
     return patient == nullptr ? std::string() : patient->GetKey().GetKey();
 }
 } // namespace
+
+int QVXDataStore::EffectiveLockTimeoutSeconds(int configuredSeconds)
+{
+    return configuredSeconds < minimumLockTimeoutSeconds ? defaultLockTimeoutSeconds : configuredSeconds;
+}
 
 void QVXDataStore::SetLockStation(const QVXStoreKey& workstationKey)
 {
@@ -82,7 +82,7 @@ DS_LOCK_RETURN QVXDataStore::Lock(QVXPatient* patient, const std::string& caller
             dialect.UTCTimeSecondsAgo() + ")",
         {QVXDbValue::Text(m_lockStation), QVXDbValue::Text(caller), QVXDbValue::Text(patientGUID),
          QVXDbValue::Text(m_lockStation),
-         QVXDbValue::Int32(LockTimeoutSeconds(m_settings.nPatientLockTimeout))},
+         QVXDbValue::Int32(EffectiveLockTimeoutSeconds(m_settings.nPatientLockTimeout))},
         changed);
     return ran && changed ? DS_LOCK_SUCCESS : DS_LOCK_FAILURE;
 }
