@@ -1,58 +1,41 @@
 #include "QVXCommentsDlg.h"
 
-#include "QVXShellLayout.h"
+#include "QVXStravoStrings.h"
 #include "QVXVTKKeyboardPnl.h"
 #include "QVXVisit.h"
 
-#include <QLabel>
 #include <QPlainTextEdit>
-#include <QPushButton>
 
-QVXCommentsDlg::QVXCommentsDlg(QVXVisit& visit, QWidget* parent) : QDialog(parent), m_visit(visit)
+namespace
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-}
+const QVXControlSpec CONTROLS[] = {
+    {0, QVXControlKind::Label, IDS_COMMENTS, nullptr, {6, 5, 242, 8}},
+    // Three quarters of the template height, so the keyboard below stays clear.
+    {QVXCommentsDlg::IDC_COMMENTS, QVXControlKind::TextBox, 0, nullptr, {6, 18, 243, 52}},
+    {QVXCommentsDlg::IDC_BACK, QVXControlKind::BackButton, IDS_BACK, nullptr, {2, 165, 30, 25}},
+};
+} // namespace
+
+QVXCommentsDlg::QVXCommentsDlg(QVXVisit& visit, QWidget* parent) : QVXTouchPage(parent), m_visit(visit) {}
 
 QVXCommentsDlg::~QVXCommentsDlg() = default;
 
-void QVXCommentsDlg::OnInitDialog()
+void QVXCommentsDlg::CreateControls()
 {
-    if (m_initialized)
-        return;
-    m_initialized = true;
-    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 192).size());
+    BuildControls(CONTROLS);
+    m_comments = ControlAs<QPlainTextEdit>(IDC_COMMENTS);
+    AttachKeyboard({6, 82, 243, 77});
+    AddKeyboardField(m_comments, QVXVTKKeyboardPnl::Text);
+}
 
-    auto* label = new QLabel("Comments:", this);
-    label->setGeometry(QVXDialogUnitsToPixels(6, 5, 242, 8));
-    m_comments = new QPlainTextEdit(this);
-    QRect comments = QVXDialogUnitsToPixels(6, 18, 243, 70);
-    comments.setHeight(comments.height() * 3 / 4);
-    m_comments->setGeometry(comments);
-
-    m_keyboard = new QVXVTKKeyboardPnl(this);
-    m_keyboard->CreatePanel(this);
-    m_keyboard->setGeometry(QVXDialogUnitsToPixels(6, 82, 243, 77));
-    m_keyboard->SetInputFocus(m_comments, QVXVTKKeyboardPnl::Text);
-
-    m_back = new QPushButton(this);
-    m_back->setGeometry(QVXDialogUnitsToPixels(2, 165, 30, 25));
-    m_back->setIcon(QVXBackButtonIcon());
-    m_back->setIconSize(m_back->size() * 3 / 4);
-    connect(m_back, &QPushButton::clicked, this, &QVXCommentsDlg::OnBack);
-
+void QVXCommentsDlg::FillFromDomain()
+{
     m_comments->setPlainText(QString::fromStdString(m_visit.GetPostComm()));
     m_comments->selectAll();
     m_comments->ensureCursorVisible();
     connect(m_comments, &QPlainTextEdit::textChanged, this, [this] { m_modified = true; });
     m_modified = false;
-    move(0, 0);
-    raise();
-}
-
-int QVXCommentsDlg::exec()
-{
-    OnInitDialog();
-    return QDialog::exec();
+    RetargetKeyboard(m_comments);
 }
 
 void QVXCommentsDlg::OnBack()

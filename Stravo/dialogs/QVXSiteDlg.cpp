@@ -1,88 +1,53 @@
 #include "QVXSiteDlg.h"
 
 #include "QVXDataStore.h"
-#include "QVXShellLayout.h"
+#include "QVXStravoStrings.h"
 #include "QVXSite.h"
 #include "QVXUIHooks.h"
 #include "QVXVTKKeyboardPnl.h"
 #include "QVXWorkstation.h"
 
-#include <QEvent>
-#include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
+
+namespace
+{
+const QVXControlSpec CONTROLS[] = {
+    {0, QVXControlKind::WrappedLabel, IDS_SITE_EXPLANATION, nullptr, {6, 4, 242, 22}},
+    {0, QVXControlKind::Label, IDS_SITE_NAME, nullptr, {6, 29, 242, 8}},
+    {0, QVXControlKind::Label, IDS_SITE_DIVISION, nullptr, {6, 55, 242, 8}},
+    // The edits are three quarters of their template height.
+    {QVXSiteDlg::IDC_SITE_NAME, QVXControlKind::Edit, 0, nullptr, {6, 40, 243, 9}},
+    {QVXSiteDlg::IDC_SITE_DIVISION, QVXControlKind::Edit, 0, nullptr, {6, 66, 243, 9}},
+    {QVXSiteDlg::IDC_BACK, QVXControlKind::BackButton, IDS_BACK, nullptr, {2, 165, 30, 25}},
+};
+} // namespace
 
 QVXSiteDlg::QVXSiteDlg(QVXDataStore& dataStore, QVXSite& site, QVXWorkstation* workstation, QWidget* parent)
-    : QDialog(parent), m_dataStore(dataStore), m_site(site), m_workstation(workstation)
+    : QVXTouchPage(parent), m_dataStore(dataStore), m_site(site), m_workstation(workstation)
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 
 QVXSiteDlg::~QVXSiteDlg() = default;
 
-void QVXSiteDlg::OnInitDialog()
+void QVXSiteDlg::CreateControls()
 {
-    if (m_initialized)
-        return;
-    m_initialized = true;
-    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 192).size());
+    BuildControls(CONTROLS);
+    m_name = ControlAs<QLineEdit>(IDC_SITE_NAME);
+    m_division = ControlAs<QLineEdit>(IDC_SITE_DIVISION);
+    AttachKeyboard({6, 82, 243, 77});
+    AddKeyboardField(m_name, QVXVTKKeyboardPnl::Text);
+    AddKeyboardField(m_division, QVXVTKKeyboardPnl::Text);
+}
 
-    auto* explanation =
-        new QLabel("The Site Name will appear on the top line of every report.  The Division will "
-                   "appear on the second line.",
-                   this);
-    explanation->setWordWrap(true);
-    explanation->setGeometry(QVXDialogUnitsToPixels(6, 4, 242, 22));
-    auto* nameLabel = new QLabel("Site Name:", this);
-    nameLabel->setGeometry(QVXDialogUnitsToPixels(6, 29, 242, 8));
-    auto* divisionLabel = new QLabel("Division:", this);
-    divisionLabel->setGeometry(QVXDialogUnitsToPixels(6, 55, 242, 8));
-
-    // The edits keep their place and width at three quarters of their height.
-    m_name = new QLineEdit(this);
-    QRect name = QVXDialogUnitsToPixels(6, 40, 243, 12);
-    name.setHeight(name.height() * 3 / 4);
-    m_name->setGeometry(name);
-    m_division = new QLineEdit(this);
-    QRect division = QVXDialogUnitsToPixels(6, 66, 243, 12);
-    division.setHeight(division.height() * 3 / 4);
-    m_division->setGeometry(division);
-
-    m_keyboard = new QVXVTKKeyboardPnl(this);
-    m_keyboard->CreatePanel(this);
-    m_keyboard->setGeometry(QVXDialogUnitsToPixels(6, 82, 243, 77));
-    m_keyboard->SetInputFocus(m_name, QVXVTKKeyboardPnl::Text);
-
-    m_back = new QPushButton(this);
-    m_back->setGeometry(QVXDialogUnitsToPixels(2, 165, 30, 25));
-    m_back->setIcon(QVXBackButtonIcon());
-    m_back->setIconSize(m_back->size() * 3 / 4);
-    m_back->setToolTip("Back");
-    connect(m_back, &QPushButton::clicked, this, &QVXSiteDlg::OnBack);
-
+void QVXSiteDlg::FillFromDomain()
+{
     m_name->setText(QString::fromStdString(m_site.GetSiteName()));
     m_name->selectAll();
     m_division->setText(QString::fromStdString(m_site.GetSiteDivision()));
     connect(m_name, &QLineEdit::textEdited, this, [this] { m_modified = true; });
     connect(m_division, &QLineEdit::textEdited, this, [this] { m_modified = true; });
-    m_name->installEventFilter(this);
-    m_division->installEventFilter(this);
     m_modified = false;
-    move(0, 0);
-    raise();
-}
-
-int QVXSiteDlg::exec()
-{
-    OnInitDialog();
-    return QDialog::exec();
-}
-
-bool QVXSiteDlg::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::FocusIn && (watched == m_name || watched == m_division))
-        m_keyboard->SetInputFocus(static_cast<QWidget*>(watched), QVXVTKKeyboardPnl::Text);
-    return QDialog::eventFilter(watched, event);
+    RetargetKeyboard(m_name);
 }
 
 void QVXSiteDlg::OnBack()
@@ -95,12 +60,12 @@ void QVXSiteDlg::OnBack()
         if (!m_site.Validate(error))
         {
             m_name->setFocus();
-            QVXMessageBox("Site Name is required!", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+            QVXMessageBox(QVXStravoLoadString(IDS_SITE_NAME_REQUIRED), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
             return;
         }
         // The data store catches the database's errors and reports failure.
         if (m_dataStore.Store(&m_site) != DS_STORE_SUCCESS)
-            QVXMessageBox("Can't store site!", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+            QVXMessageBox(QVXStravoLoadString(IDS_CANT_STORE_SITE), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         else
             LinkWorkstation();
     }
@@ -118,13 +83,13 @@ void QVXSiteDlg::LinkWorkstation()
     stored.SetKey(m_workstation->GetKey());
     if (m_dataStore.Load(&stored, 0) != DS_LOAD_SUCCESS)
     {
-        QVXMessageBox("Can't store workstation!", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXStravoLoadString(IDS_CANT_STORE_WORKSTATION), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         return;
     }
     stored.SetSiteKey(m_site.GetKey());
     if (m_dataStore.Store(&stored) != DS_STORE_SUCCESS)
     {
-        QVXMessageBox("Can't store workstation!", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXStravoLoadString(IDS_CANT_STORE_WORKSTATION), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         return;
     }
     m_workstation->SetSiteKey(m_site.GetKey());
