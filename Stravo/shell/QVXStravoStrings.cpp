@@ -67,6 +67,14 @@ const DefaultText DEFAULT_TEXTS[] = {
     {IDS_TOOLS_LIMITS_SD, "SD"},
     {IDS_TOOLS_LIMITS_PERCENT_PREDICTED, "% Predicted"},
     {IDS_TOOLS_PUMP_OFF, "Would you like to turn the pump off?"},
+    {IDS_UNITS_TITLE, "Units"},
+    {IDS_UNITS_APPLY, "Apply"},
+    {IDS_UNITS_HEIGHT, "Height:"},
+    {IDS_UNITS_WEIGHT, "Weight:"},
+    {IDS_UNITS_SPECIFIC_CONDUCTANCE, "sGaw / sRaw:"},
+    {IDS_UNITS_TEMPERATURE, "Temperature:"},
+    {IDS_UNITS_BAROMETRIC_PRESSURE, "Barometric Pressure:"},
+    {IDS_UNITS_SPEED, "Speed:"},
 };
 } // namespace
 
