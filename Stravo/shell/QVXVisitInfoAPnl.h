@@ -4,6 +4,9 @@
 
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -61,13 +64,12 @@ public:
     QLabel* HeightUnitLabel() const { return m_heightUnitLabel; }
     QLabel* WeightUnitLabel() const { return m_weightUnitLabel; }
     QPushButton* NextButton() const { return m_next; }
+    // The fields the keyboard types into, in tab order, with their input types.
+    std::vector<std::pair<QWidget*, int>> KeyboardFields() const;
 
 signals:
     // ">>": the screen turns to its next page.
     void NextPageRequested();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();

@@ -6,9 +6,9 @@
 #include "QVXDataStoreRegistry.h"
 #include "QVXFormat.h"
 #include "QVXPatient.h"
-#include "QVXShellLayout.h"
 #include "QVXStatusDlg.h"
 #include "QVXStravoRegistry.h"
+#include "QVXStravoStrings.h"
 #include "QVXUIHooks.h"
 #include "QVXVTKKeyboardPnl.h"
 #include "QVXVisit.h"
@@ -34,27 +34,28 @@ constexpr int HARDWARE_SPIROMETER = 30;
 constexpr int HARDWARE_METABOLIC = 32;
 constexpr int HARDWARE_EXERCISE = 49;
 
-struct ButtonTemplate
-{
-    QVXVisitDlg::ButtonId id;
-    const char* text;
-    QRect place; // dialog units
+// The test buttons, then Back; where the template puts them. The layout
+// for the hardware moves them along their row.
+const QVXControlSpec BUTTONS[] = {
+    {QVXVisitDlg::IDC_BACK, QVXControlKind::BackButton, IDS_BACK, nullptr, {5, 165, 30, 25}},
+    {QVXVisitDlg::IDC_ZERO_FLOW, QVXControlKind::Button, IDS_HUB_ZERO_FLOW, nullptr, {41, 165, 30, 25}},
+    {QVXVisitDlg::IDC_STRAP, QVXControlKind::Button, IDS_HUB_STRAP, nullptr, {77, 165, 30, 25}},
+    {QVXVisitDlg::IDC_FVC, QVXControlKind::Button, IDS_HUB_FVC, nullptr, {113, 165, 30, 25}},
+    {QVXVisitDlg::IDC_SVC, QVXControlKind::Button, IDS_HUB_SVC, nullptr, {149, 165, 30, 25}},
+    {QVXVisitDlg::IDC_MVV, QVXControlKind::Button, IDS_HUB_MVV, nullptr, {185, 165, 30, 25}},
+    {QVXVisitDlg::IDC_REPORTS, QVXControlKind::Button, IDS_HUB_REPORTS, nullptr, {221, 165, 30, 25}},
+    {QVXVisitDlg::IDC_STRAP_TGV, QVXControlKind::Button, IDS_HUB_STRAP_TGV, nullptr, {41, 135, 30, 25}},
+    {QVXVisitDlg::IDC_GX_TEST, QVXControlKind::Button, IDS_HUB_GX_TEST, nullptr, {77, 135, 30, 25}},
+    {QVXVisitDlg::IDC_CANOPY, QVXControlKind::Button, IDS_HUB_CANOPY, nullptr, {113, 135, 30, 25}},
+    {QVXVisitDlg::IDC_DIRECT_CONNECT,
+     QVXControlKind::Button,
+     IDS_HUB_DIRECT_CONNECT,
+     nullptr,
+     {149, 135, 30, 25}},
+    {QVXVisitDlg::IDC_NICO, QVXControlKind::Button, IDS_HUB_NICO, nullptr, {185, 135, 30, 25}},
 };
-
-const ButtonTemplate BUTTONS[] = {
-    {QVXVisitDlg::IDC_BACK, "Back", {5, 165, 30, 25}},
-    {QVXVisitDlg::IDC_ZERO_FLOW, "Zero Flow", {41, 165, 30, 25}},
-    {QVXVisitDlg::IDC_STRAP, "Strap", {77, 165, 30, 25}},
-    {QVXVisitDlg::IDC_FVC, "FVC", {113, 165, 30, 25}},
-    {QVXVisitDlg::IDC_SVC, "SVC", {149, 165, 30, 25}},
-    {QVXVisitDlg::IDC_MVV, "MVV", {185, 165, 30, 25}},
-    {QVXVisitDlg::IDC_REPORTS, "Reports", {221, 165, 30, 25}},
-    {QVXVisitDlg::IDC_STRAP_TGV, "Strap TGV", {41, 135, 30, 25}},
-    {QVXVisitDlg::IDC_GX_TEST, "GX Test", {77, 135, 30, 25}},
-    {QVXVisitDlg::IDC_CANOPY, "Canopy", {113, 135, 30, 25}},
-    {QVXVisitDlg::IDC_DIRECT_CONNECT, "Direct Connect", {149, 135, 30, 25}},
-    {QVXVisitDlg::IDC_NICO, "NICO", {185, 135, 30, 25}},
-};
+constexpr QRect KEYBOARD_UNITS(0, 91, 254, 72);
+constexpr QRect PAGE_AREA_UNITS(1, 1, 253, 88);
 
 // Renewals per timeout: one renewal may fail or come late without losing
 // the lock.
@@ -66,19 +67,11 @@ int LockRenewalMilliseconds(int timeoutSeconds)
 }
 
 // What the operator is told about a screen that this version lacks.
-const char* const UNAVAILABLE[QVXVisitDlg::ScreenCount] = {
-    "The strap test is not available in this version.",
-    "The FVC test is not available in this version.",
-    "The SVC test is not available in this version.",
-    "The MVV test is not available in this version.",
-    "The strap TGV test is not available in this version.",
-    "The exercise gas-exchange test is not available in this version.",
-    "The metabolic gas-exchange test is not available in this version.",
-    "The canopy gas-exchange test is not available in this version.",
-    "The direct-connect gas-exchange test is not available in this version.",
-    "The NICO test is not available in this version.",
-    "The reports are not available in this version.",
-    "The primary-care report is not available in this version.",
+const int UNAVAILABLE[QVXVisitDlg::ScreenCount] = {
+    IDS_HUB_STRAP_UNAVAILABLE,        IDS_HUB_FVC_UNAVAILABLE,       IDS_HUB_SVC_UNAVAILABLE,
+    IDS_HUB_MVV_UNAVAILABLE,          IDS_HUB_STRAP_TGV_UNAVAILABLE, IDS_HUB_GX_EXERCISE_UNAVAILABLE,
+    IDS_HUB_GX_METABOLIC_UNAVAILABLE, IDS_HUB_GX_CANOPY_UNAVAILABLE, IDS_HUB_GX_DIRECT_CONNECT_UNAVAILABLE,
+    IDS_HUB_NICO_UNAVAILABLE,         IDS_HUB_REPORTS_UNAVAILABLE,   IDS_HUB_PRIMARY_CARE_REPORT_UNAVAILABLE,
 };
 } // namespace
 
@@ -112,9 +105,8 @@ QVXVisitHubContext QVXVisitDlg::ApplicationContext()
 QVXVisitDlg::QVXVisitDlg(QWidget* parent) : QVXVisitDlg(ApplicationContext(), parent) {}
 
 QVXVisitDlg::QVXVisitDlg(const QVXVisitHubContext& context, QWidget* parent)
-    : QDialog(parent), m_context(context)
+    : QVXTouchPage(parent), m_context(context)
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 
 QVXVisitDlg::~QVXVisitDlg()
@@ -129,65 +121,61 @@ void QVXVisitDlg::SetScreen(Screen screen, ScreenRunner runner)
 
 QPushButton* QVXVisitDlg::Button(ButtonId id) const
 {
-    for (size_t index = 0; index < std::size(BUTTONS); ++index)
-        if (BUTTONS[index].id == id)
-            return m_buttons[index];
-    return nullptr;
+    return ControlAs<QPushButton>(id);
 }
 
-void QVXVisitDlg::OnInitDialog()
+void QVXVisitDlg::CreateControls()
 {
-    if (m_initialized)
-        return;
-    m_initialized = true;
-    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 192).size());
+    BuildControls(BUTTONS);
+    const std::pair<ButtonId, void (QVXVisitDlg::*)()> handlers[] = {
+        {IDC_ZERO_FLOW, &QVXVisitDlg::OnZeroFlow},
+        {IDC_STRAP, &QVXVisitDlg::OnStrap},
+        {IDC_FVC, &QVXVisitDlg::OnFVC},
+        {IDC_SVC, &QVXVisitDlg::OnSVC},
+        {IDC_MVV, &QVXVisitDlg::OnMVV},
+        {IDC_REPORTS, &QVXVisitDlg::OnReports},
+        {IDC_STRAP_TGV, &QVXVisitDlg::OnStrapTGV},
+        {IDC_GX_TEST, &QVXVisitDlg::OnGXTest},
+        {IDC_CANOPY, &QVXVisitDlg::OnCanopy},
+        {IDC_DIRECT_CONNECT, &QVXVisitDlg::OnDirectConnect},
+        {IDC_NICO, &QVXVisitDlg::OnNICO}};
+    for (const auto& [id, handler] : handlers)
+    {
+        QPushButton* button = Button(id);
+        // The long captions break over two lines on the small buttons.
+        button->setToolTip(button->text());
+        button->setText(button->text().replace(' ', '\n'));
+        connect(button, &QPushButton::clicked, this, handler);
+    }
+    Button(IDC_BACK)->setDefault(true);
 
+    AttachKeyboard(KEYBOARD_UNITS);
+    m_pageArea = new QGroupBox(this);
+    m_pageArea->setGeometry(Builder().Pixels(PAGE_AREA_UNITS));
+    m_patientPage = new QVXVisitInfoAPnl(this);
+    m_conditionsPage = new QVXVisitInfoBPnl(this);
+    for (QWidget* page : {static_cast<QWidget*>(m_patientPage), static_cast<QWidget*>(m_conditionsPage)})
+    {
+        page->setGeometry(m_pageArea->geometry());
+        AddKeyboardPage(page);
+    }
+    connect(m_patientPage, &QVXVisitInfoAPnl::NextPageRequested, this, &QVXVisitDlg::NextPage);
+    connect(m_conditionsPage, &QVXVisitInfoBPnl::NextPageRequested, this, &QVXVisitDlg::NextPage);
+}
+
+void QVXVisitDlg::FillFromDomain()
+{
+    LayOutTestButtons();
     QVXVisit* visit = m_context.visit;
     if (visit != nullptr && m_context.setEnvironment)
         m_context.setEnvironment(visit->GetTemperature(), visit->GetBarPress(), visit->GetHumidity());
 
-    const std::vector<void (QVXVisitDlg::*)()> handlers = {
-        &QVXVisitDlg::OnBack,    &QVXVisitDlg::OnZeroFlow,      &QVXVisitDlg::OnStrap,
-        &QVXVisitDlg::OnFVC,     &QVXVisitDlg::OnSVC,           &QVXVisitDlg::OnMVV,
-        &QVXVisitDlg::OnReports, &QVXVisitDlg::OnStrapTGV,      &QVXVisitDlg::OnGXTest,
-        &QVXVisitDlg::OnCanopy,  &QVXVisitDlg::OnDirectConnect, &QVXVisitDlg::OnNICO};
-    for (size_t index = 0; index < std::size(BUTTONS); ++index)
-    {
-        const ButtonTemplate& button = BUTTONS[index];
-        auto* control = new QPushButton(this);
-        control->setGeometry(QVXDialogUnitsToPixels(button.place.x(), button.place.y(), button.place.width(),
-                                                    button.place.height()));
-        control->setToolTip(button.text);
-        if (button.id == IDC_BACK)
-        {
-            control->setIcon(QVXBackButtonIcon());
-            control->setIconSize(control->size() * 3 / 4);
-        }
-        else
-        {
-            // The long captions break over two lines on the small buttons.
-            control->setText(QString(button.text).replace(' ', '\n'));
-        }
-        connect(control, &QPushButton::clicked, this, handlers[index]);
-        m_buttons[index] = control;
-    }
-    Button(IDC_BACK)->setDefault(true);
-    LayOutTestButtons();
-
-    m_keyboard = new QVXVTKKeyboardPnl(this);
-    m_keyboard->CreatePanel(this);
-    m_keyboard->setGeometry(QVXDialogUnitsToPixels(0, 91, 254, 72));
-
-    m_pageArea = new QGroupBox(this);
-    m_pageArea->setGeometry(QVXDialogUnitsToPixels(1, 1, 253, 88));
-    m_patientPage = new QVXVisitInfoAPnl(this);
-    m_conditionsPage = new QVXVisitInfoBPnl(this);
-    for (QWidget* page : {static_cast<QWidget*>(m_patientPage), static_cast<QWidget*>(m_conditionsPage)})
-        page->setGeometry(m_pageArea->geometry());
-    m_patientPage->Create(m_context, m_keyboard);
-    m_conditionsPage->Create(m_context, m_keyboard);
-    connect(m_patientPage, &QVXVisitInfoAPnl::NextPageRequested, this, &QVXVisitDlg::NextPage);
-    connect(m_conditionsPage, &QVXVisitInfoBPnl::NextPageRequested, this, &QVXVisitDlg::NextPage);
+    m_patientPage->Create(m_context, Keyboard());
+    m_conditionsPage->Create(m_context, Keyboard());
+    for (const auto& [field, inputType] : m_patientPage->KeyboardFields())
+        AddKeyboardField(field, inputType);
+    for (const auto& [field, inputType] : m_conditionsPage->KeyboardFields())
+        AddKeyboardField(field, inputType);
     m_patientPage->show();
     m_conditionsPage->hide();
     m_currentPage = PatientPage;
@@ -203,12 +191,9 @@ void QVXVisitDlg::OnInitDialog()
         m_lockRefused = true;
         for (QWidget* page : {static_cast<QWidget*>(m_patientPage), static_cast<QWidget*>(m_conditionsPage)})
             page->setEnabled(false);
-        for (QPushButton* button : m_buttons)
-            button->setEnabled(button == Button(IDC_BACK));
+        for (const QVXControlSpec& spec : BUTTONS)
+            Button(ButtonId(spec.id))->setEnabled(spec.id == IDC_BACK);
     }
-
-    move(0, 0);
-    raise();
 }
 
 int QVXVisitDlg::exec()
@@ -216,7 +201,7 @@ int QVXVisitDlg::exec()
     OnInitDialog();
     if (m_lockRefused)
         return QDialog::Rejected;
-    return QDialog::exec();
+    return QVXTouchPage::exec();
 }
 
 void QVXVisitDlg::TrackEntries(QWidget* page)
@@ -233,8 +218,8 @@ bool QVXVisitDlg::MayDiscardUnstoredEntries()
 {
     if (!m_unstoredEntries)
         return true;
-    return QVXMessageBox("The entries on this screen are not stored.\n\nDo you want to discard them?",
-                         QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES;
+    return QVXMessageBox(QVXStravoLoadString(IDS_HUB_UNSTORED_ENTRIES), QVX_MB_YESNO, QVX_MB_ICONQUESTION,
+                         QVX_IDNO) == QVX_IDYES;
 }
 
 bool QVXVisitDlg::TakePatientLock()
@@ -310,9 +295,9 @@ void QVXVisitDlg::LayOutTestButtons()
     else
         return; // every button where the template puts it
 
-    for (const ButtonTemplate& button : BUTTONS)
+    for (const QVXControlSpec& button : BUTTONS)
         if (button.id != IDC_BACK && button.id != IDC_REPORTS)
-            Button(button.id)->hide();
+            Button(ButtonId(button.id))->hide();
 
     const int screenWidth = width();
     const QRect back = Button(IDC_BACK)->geometry();
@@ -345,13 +330,8 @@ void QVXVisitDlg::NextPage()
 {
     m_currentPage = (m_currentPage + 1) % 2;
     m_patientPage->setVisible(m_currentPage == PatientPage);
+    // The keys follow to the first field of the page now shown.
     m_conditionsPage->setVisible(m_currentPage == ConditionsPage);
-    // The keys go to the first field of the page now shown, never on into
-    // a field of the page turned away.
-    QWidget* first = m_currentPage == PatientPage ? static_cast<QWidget*>(m_patientPage->LastNameEdit())
-                                                  : static_cast<QWidget*>(m_conditionsPage->PhysicianEdit());
-    first->setFocus();
-    m_keyboard->SetInputFocus(first, QVXVTKKeyboardPnl::Text);
 }
 
 bool QVXVisitDlg::SaveVisit()
@@ -373,7 +353,7 @@ bool QVXVisitDlg::SaveVisit()
         if (m_context.calculatePredicteds && patient != nullptr && visit != nullptr)
         {
             QVXStatusDlg status(this);
-            status.SetText("\n\rCalculating predicteds ...", QVXStatusDlg::AlignCenter);
+            status.SetText(QVXStravoLoadString(IDS_HUB_CALCULATING_PREDICTEDS), QVXStatusDlg::AlignCenter);
             m_context.calculatePredicteds(*patient, *visit);
         }
         m_patientPage->demographicsChanged = false;
@@ -391,8 +371,7 @@ bool QVXVisitDlg::StorePatientAndVisit()
         return false;
     if (m_lockRefused)
     {
-        QVXMessageBox("This patient is open on another workstation; nothing can be stored here.", QVX_MB_OK,
-                      QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXStravoLoadString(IDS_HUB_LOCKED_NO_STORE), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         return false;
     }
     // A failed store leaves patient and visit as they were, so the
@@ -400,7 +379,7 @@ bool QVXVisitDlg::StorePatientAndVisit()
     if (patient != nullptr && patient->IsModified() &&
         m_context.dataStore->Store(patient) != DS_STORE_SUCCESS)
     {
-        QVXMessageBox("Can't save patient.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXStravoLoadString(IDS_HUB_CANT_SAVE_PATIENT), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         return false;
     }
     if (visit != nullptr && visit->IsModified())
@@ -408,7 +387,7 @@ bool QVXVisitDlg::StorePatientAndVisit()
         visit->SetPatient(patient);
         if (m_context.dataStore->Store(visit) != DS_STORE_SUCCESS)
         {
-            QVXMessageBox("Can't save visit.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+            QVXMessageBox(QVXStravoLoadString(IDS_HUB_CANT_SAVE_VISIT), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
             return false;
         }
     }
@@ -425,7 +404,7 @@ bool QVXVisitDlg::RunScreen(Screen screen)
         return false;
     if (!m_screens[size_t(screen)])
     {
-        QVXMessageBox(UNAVAILABLE[screen], QVX_MB_OK, QVX_MB_ICONINFORMATION);
+        QVXMessageBox(QVXStravoLoadString(UNAVAILABLE[screen]), QVX_MB_OK, QVX_MB_ICONINFORMATION);
         return false;
     }
     m_screens[size_t(screen)](*this);
@@ -456,8 +435,7 @@ void QVXVisitDlg::OnZeroFlow()
 {
     if (!m_context.zeroFlow)
     {
-        QVXMessageBox("Zeroing the flowmeter is not available in this version.", QVX_MB_OK,
-                      QVX_MB_ICONINFORMATION);
+        QVXMessageBox(QVXStravoLoadString(IDS_HUB_ZERO_FLOW_UNAVAILABLE), QVX_MB_OK, QVX_MB_ICONINFORMATION);
         return;
     }
     m_context.zeroFlow(this);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "QVXTouchPage.h"
 
 #include <string>
 
@@ -13,7 +13,7 @@ class QVXStravoRegistry;
 // The workstation's set-up menu, opened from the visit list: the set-up
 // screens, the database tools program, the way back to the desktop, the
 // operating mode, the method of the limits of normal and the version.
-class QVXToolsDlg : public QDialog
+class QVXToolsDlg : public QVXTouchPage
 {
     Q_OBJECT
 
@@ -42,8 +42,18 @@ public:
     QVXToolsDlg(CStravoApp& app, QWidget* parent = nullptr);
     ~QVXToolsDlg() override;
 
-    void OnInitDialog();
-    int exec() override;
+    // Control ids of the lists and the version line; a button's id is
+    // IDC_FIRST_BUTTON plus its Button.
+    enum ControlId
+    {
+        IDC_FIRST_BUTTON = 1000,
+        IDC_OPERATING_MODE_LABEL = 1100,
+        IDC_OPERATING_MODE,
+        IDC_LIMIT_CALCULATIONS_LABEL,
+        IDC_LIMIT_CALCULATIONS,
+        IDC_VERSION,
+    };
+
     void ShowVersion();
     void OnOperatingModeChanged();
     void OnLimitCalculationsChanged();
@@ -69,6 +79,11 @@ public:
     QLabel* VersionLabel() const { return m_version; }
     bool AreSettingsChanged() const { return m_settingsChanged; }
 
+protected:
+    void CreateControls() override;
+    void LoadSettings() override;
+    void OnBack() override { OnClose(); }
+
 private:
     void StoreChangedSettings();
     void EnableForMode(bool complete, bool protocolEditor);
@@ -83,6 +98,5 @@ private:
     QLabel* m_operatingModeLabel = nullptr;
     QLabel* m_limitCalculationsLabel = nullptr;
     QLabel* m_version = nullptr;
-    bool m_initialized = false;
     bool m_settingsChanged = false;
 };

@@ -5,6 +5,9 @@
 
 #include <QWidget>
 
+#include <utility>
+#include <vector>
+
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,6 +41,8 @@ public:
     QLabel* TemperatureUnitLabel() const { return m_temperatureUnitLabel; }
     QLineEdit* PhysicianEdit() const { return m_physician; }
     QLineEdit* TechnicianEdit() const { return m_technician; }
+    // The fields the keyboard types into, in tab order, with their input types.
+    std::vector<std::pair<QWidget*, int>> KeyboardFields() const;
     QLabel* ProtocolLabel() const { return m_protocolLabel; }
     QVXResComboBox* ProtocolList() const { return m_protocolList; }
     QPushButton* NextButton() const { return m_next; }
@@ -45,9 +50,6 @@ public:
 signals:
     // ">>": the screen turns to its next page.
     void NextPageRequested();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildControls();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "QVXTouchPage.h"
 
 #include <array>
 
@@ -11,7 +11,7 @@ class QVXStravoRegistry;
 
 // The touch page on which the display units are chosen; the choices go into
 // the shared settings and the program's display units.
-class QVXUnitsDlg : public QDialog
+class QVXUnitsDlg : public QVXTouchPage
 {
     Q_OBJECT
 
@@ -30,14 +30,17 @@ public:
     QVXUnitsDlg(QVXStravoRegistry& settings, QWidget* parent = nullptr);
     ~QVXUnitsDlg() override;
 
-    void OnInitDialog();
-    int exec() override;
     // The apply button: stores what changed and closes.
     void OnApply();
 
     QVXResComboBox* List(UnitList list) const { return m_lists[list]; }
     QLabel* Label(UnitList list) const { return m_labels[list]; }
     QPushButton* ApplyButton() const { return m_apply; }
+
+protected:
+    void CreateControls() override;
+    void LoadSettings() override;
+    void OnBack() override { OnApply(); }
 
 private:
     int& SettingOf(UnitList list);
@@ -46,6 +49,5 @@ private:
     std::array<QVXResComboBox*, UnitListCount> m_lists{};
     std::array<QLabel*, UnitListCount> m_labels{};
     QPushButton* m_apply = nullptr;
-    bool m_initialized = false;
     bool m_modified = false;
 };

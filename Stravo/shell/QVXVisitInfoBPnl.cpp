@@ -12,7 +12,6 @@
 #include "QVXVisitLogEntry.h"
 #include "QVXVisitPage.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -134,10 +133,6 @@ void QVXVisitInfoBPnl::BuildControls()
          {m_physician, m_technician, m_next},
          {m_protocolLabel},
          {m_protocolList}});
-
-    for (QWidget* field : {static_cast<QWidget*>(m_physician), static_cast<QWidget*>(m_technician),
-                           static_cast<QWidget*>(m_protocolList)})
-        field->installEventFilter(this);
 }
 
 void QVXVisitInfoBPnl::LoadFields()
@@ -201,15 +196,11 @@ void QVXVisitInfoBPnl::UpdateProtocolEnable()
     m_protocolList->setEnabled(!holdsData);
 }
 
-bool QVXVisitInfoBPnl::eventFilter(QObject* watched, QEvent* event)
+std::vector<std::pair<QWidget*, int>> QVXVisitInfoBPnl::KeyboardFields() const
 {
-    if (event->type() == QEvent::FocusIn && m_keyboard != nullptr)
-    {
-        auto* field = static_cast<QWidget*>(watched);
-        m_keyboard->SetInputFocus(field, field == m_protocolList ? QVXVTKKeyboardPnl::ListSelection
-                                                                 : QVXVTKKeyboardPnl::Text);
-    }
-    return QWidget::eventFilter(watched, event);
+    return {{m_physician, QVXVTKKeyboardPnl::Text},
+            {m_technician, QVXVTKKeyboardPnl::Text},
+            {m_protocolList, QVXVTKKeyboardPnl::ListSelection}};
 }
 
 bool QVXVisitInfoBPnl::SaveFields()

@@ -1,19 +1,17 @@
 #pragma once
 
-#include <QDialog>
+#include "QVXTouchPage.h"
 
 class QLineEdit;
-class QPushButton;
 class QVXDataStore;
 class QVXSite;
-class QVXVTKKeyboardPnl;
 class QVXWorkstation;
 
 // The touch page on which the operator enters the site name and division
 // that head every report. Changes go to the application's site object and,
 // when valid, to the database; a workstation that names no site (or one that
 // is gone) is linked to the stored site, so the next start finds it again.
-class QVXSiteDlg : public QDialog
+class QVXSiteDlg : public QVXTouchPage
 {
     Q_OBJECT
 
@@ -22,19 +20,24 @@ public:
                QWidget* parent = nullptr);
     ~QVXSiteDlg() override;
 
-    void OnInitDialog();
-    int exec() override;
+    // Control ids of the page.
+    enum ControlId
+    {
+        IDC_SITE_NAME = 1001,
+        IDC_SITE_DIVISION = 1002,
+        IDC_BACK = 1161,
+    };
+
     // The back button: saves what changed and closes, unless the name is
     // missing.
-    void OnBack();
+    void OnBack() override;
 
     QLineEdit* SiteNameEdit() const { return m_name; }
     QLineEdit* DivisionEdit() const { return m_division; }
-    QVXVTKKeyboardPnl* Keyboard() const { return m_keyboard; }
-    QPushButton* BackButton() const { return m_back; }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    void CreateControls() override;
+    void FillFromDomain() override;
 
 private:
     void LinkWorkstation();
@@ -44,8 +47,5 @@ private:
     QVXWorkstation* m_workstation = nullptr;
     QLineEdit* m_name = nullptr;
     QLineEdit* m_division = nullptr;
-    QVXVTKKeyboardPnl* m_keyboard = nullptr;
-    QPushButton* m_back = nullptr;
-    bool m_initialized = false;
     bool m_modified = false;
 };

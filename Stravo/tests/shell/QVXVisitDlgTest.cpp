@@ -1,6 +1,7 @@
 #include "CStravoApp.h"
 #include "QVXStravoRegistry.h"
 #include "QVXStravoScreens.h"
+#include "QVXStravoStrings.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisitInfoAPnl.h"
 #include "QVXVisitInfoBPnl.h"
@@ -15,6 +16,7 @@
 #include "QVXPatient.h"
 #include "QVXPFProtocol.h"
 #include "QVXResComboBox.h"
+#include "QVXStringTable.h"
 #include "QVXTestClock.h"
 #include "QVXTestFolder.h"
 #include "QVXVariable.h"
@@ -877,4 +879,14 @@ TEST_F(QVXVisitDlgTest, TheApplicationsCurrentPatientAndVisitAreTheOnesItWorksOn
     EXPECT_EQ(application.GetPatient()->GetLastName(), "Miller");
     EXPECT_TRUE(visit.Exists());
     EXPECT_EQ(visit.GetPatient(), application.GetPatient());
+}
+
+TEST_F(QVXVisitDlgTest, ButtonCaptionsComeFromTheStringTable)
+{
+    QVXStringTable::Register(IDS_HUB_ZERO_FLOW, "Cero Flujo");
+    auto hub = OpenHub();
+    QVXStringTable::Register(IDS_HUB_ZERO_FLOW, "Zero Flow");
+    EXPECT_EQ(hub->Button(Hub::IDC_ZERO_FLOW)->text(), "Cero\nFlujo");
+    EXPECT_EQ(hub->Button(Hub::IDC_ZERO_FLOW)->toolTip(), "Cero Flujo");
+    EXPECT_EQ(hub->Button(Hub::IDC_BACK)->toolTip(), "Back");
 }

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "QVXTouchPage.h"
 #include "QVXVisitHubContext.h"
-
-#include <QDialog>
 
 #include <array>
 #include <functional>
@@ -11,7 +10,6 @@
 class QGroupBox;
 class QPushButton;
 class QTimer;
-class QVXVTKKeyboardPnl;
 class QVXVisitInfoAPnl;
 class QVXVisitInfoBPnl;
 
@@ -20,7 +18,7 @@ class QVXVisitInfoBPnl;
 // one large button per test. Patient and visit are checked and stored here
 // before any test or report starts; a test screen writes them back through
 // StorePatientAndVisit on its owner, this screen.
-class QVXVisitDlg : public QDialog
+class QVXVisitDlg : public QVXTouchPage
 {
     Q_OBJECT
 
@@ -77,10 +75,10 @@ public:
     static QVXVisitHubContext ApplicationContext();
     ~QVXVisitDlg() override;
 
-    // Builds the screen and its pages from the current patient and visit,
-    // and takes the stored patient's lock. When another workstation holds
-    // it, says so and the screen opens nothing (exec rejects at once).
-    void OnInitDialog();
+    // OnInitDialog builds the screen and its pages from the current patient
+    // and visit, and takes the stored patient's lock. When another
+    // workstation holds it, says so and the screen opens nothing (exec
+    // rejects at once).
     // Accepted after Back (or Enter), rejected after Escape.
     int exec() override;
 
@@ -113,7 +111,7 @@ public:
     void NextPage();
     int CurrentPage() const { return m_currentPage; }
 
-    void OnBack();
+    void OnBack() override;
     void OnZeroFlow();
     void OnStrap();
     void OnFVC();
@@ -132,9 +130,10 @@ public:
     QPushButton* Button(ButtonId id) const;
     QVXVisitInfoAPnl* PatientPanel() const { return m_patientPage; }
     QVXVisitInfoBPnl* ConditionsPanel() const { return m_conditionsPage; }
-    QVXVTKKeyboardPnl* Keyboard() const { return m_keyboard; }
 
 protected:
+    void CreateControls() override;
+    void FillFromDomain() override;
     void keyPressEvent(QKeyEvent* event) override;
     void done(int result) override;
 
@@ -154,13 +153,10 @@ private:
 
     QVXVisitHubContext m_context;
     std::array<ScreenRunner, ScreenCount> m_screens;
-    std::array<QPushButton*, 12> m_buttons{};
-    QVXVTKKeyboardPnl* m_keyboard = nullptr;
     QGroupBox* m_pageArea = nullptr;
     QVXVisitInfoAPnl* m_patientPage = nullptr;
     QVXVisitInfoBPnl* m_conditionsPage = nullptr;
     int m_currentPage = PatientPage;
-    bool m_initialized = false;
     bool m_unstoredEntries = false;
     bool m_holdsLock = false;
     bool m_lockRefused = false;

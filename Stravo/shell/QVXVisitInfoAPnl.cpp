@@ -12,13 +12,10 @@
 #include "QVXVisitPage.h"
 #include "QVXWeight.h"
 
-#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
-
-#include <array>
 
 namespace
 {
@@ -116,10 +113,6 @@ void QVXVisitInfoAPnl::BuildControls()
                        {QVXPageLabel("DOB:", this, 4, 80), QVXPageLabel("Ht:", this, 88, 64),
                         QVXPageLabel("Wt:", this, 156, 64)},
                        {m_birthDate, m_height, m_weight, m_heightUnitLabel, m_weightUnitLabel}});
-
-    for (QWidget* field : std::array<QWidget*, 9>{m_lastName, m_firstName, m_middleName, m_id, m_gender,
-                                                  m_race, m_birthDate, m_height, m_weight})
-        field->installEventFilter(this);
 }
 
 void QVXVisitInfoAPnl::LoadFields()
@@ -214,21 +207,13 @@ void QVXVisitInfoAPnl::OnSetFocusHeight()
         m_keyboard->SetInputFocus(m_height, QVXVTKKeyboardPnl::DecimalNumber);
 }
 
-bool QVXVisitInfoAPnl::eventFilter(QObject* watched, QEvent* event)
+std::vector<std::pair<QWidget*, int>> QVXVisitInfoAPnl::KeyboardFields() const
 {
-    if (event->type() == QEvent::FocusIn && m_keyboard != nullptr)
-    {
-        auto* field = static_cast<QWidget*>(watched);
-        int type = QVXVTKKeyboardPnl::Text;
-        if (field == m_gender || field == m_race)
-            type = QVXVTKKeyboardPnl::ListSelection;
-        else if (field == m_birthDate)
-            type = QVXVTKKeyboardPnl::WholeNumber;
-        else if (field == m_height || field == m_weight)
-            type = QVXVTKKeyboardPnl::DecimalNumber;
-        m_keyboard->SetInputFocus(field, type);
-    }
-    return QWidget::eventFilter(watched, event);
+    return {{m_lastName, QVXVTKKeyboardPnl::Text},         {m_firstName, QVXVTKKeyboardPnl::Text},
+            {m_middleName, QVXVTKKeyboardPnl::Text},       {m_id, QVXVTKKeyboardPnl::Text},
+            {m_gender, QVXVTKKeyboardPnl::ListSelection},  {m_race, QVXVTKKeyboardPnl::ListSelection},
+            {m_birthDate, QVXVTKKeyboardPnl::WholeNumber}, {m_height, QVXVTKKeyboardPnl::DecimalNumber},
+            {m_weight, QVXVTKKeyboardPnl::DecimalNumber}};
 }
 
 bool QVXVisitInfoAPnl::SaveFields()

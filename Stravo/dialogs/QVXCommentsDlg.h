@@ -1,36 +1,39 @@
 #pragma once
 
-#include <QDialog>
+#include "QVXTouchPage.h"
 
 class QPlainTextEdit;
-class QPushButton;
 class QVXVisit;
-class QVXVTKKeyboardPnl;
 
 // The touch page on which the post-test comments of the current visit are
 // written; the visit is changed in memory and marked modified, the caller
 // stores it.
-class QVXCommentsDlg : public QDialog
+class QVXCommentsDlg : public QVXTouchPage
 {
     Q_OBJECT
 
 public:
+    // Control ids of the page.
+    enum ControlId
+    {
+        IDC_COMMENTS = 1001,
+        IDC_BACK = 1161,
+    };
+
     QVXCommentsDlg(QVXVisit& visit, QWidget* parent = nullptr);
     ~QVXCommentsDlg() override;
 
-    void OnInitDialog();
-    int exec() override;
     // The button: takes a changed comment into the visit and closes.
-    void OnBack();
+    void OnBack() override;
 
     QPlainTextEdit* CommentsEdit() const { return m_comments; }
-    QVXVTKKeyboardPnl* Keyboard() const { return m_keyboard; }
+
+protected:
+    void CreateControls() override;
+    void FillFromDomain() override;
 
 private:
     QVXVisit& m_visit;
     QPlainTextEdit* m_comments = nullptr;
-    QVXVTKKeyboardPnl* m_keyboard = nullptr;
-    QPushButton* m_back = nullptr;
-    bool m_initialized = false;
     bool m_modified = false;
 };

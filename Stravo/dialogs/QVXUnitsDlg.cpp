@@ -1,11 +1,10 @@
 #include "QVXUnitsDlg.h"
 
 #include "QVXResComboBox.h"
-#include "QVXShellLayout.h"
 #include "QVXStravoRegistry.h"
+#include "QVXStravoStrings.h"
 #include "QVXVariable.h"
 
-#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 
@@ -20,28 +19,28 @@ constexpr int HARDWARE_WITH_SPEED = 49;
 
 struct ListLayout
 {
-    const char* label;
+    int label;
     QPoint labelAt; // dialog units
     QPoint listAt;
     std::vector<std::pair<const char*, int>> items;
 };
 
 const ListLayout LISTS[QVXUnitsDlg::UnitListCount] = {
-    {"Height:", {18, 17}, {46, 29}, {{"in", 1}, {"ft", 2}, {"m", 3}, {"cms", 4}}},
-    {"Weight:", {18, 45}, {46, 57}, {{"oz", 1}, {"lb", 2}, {"kg", 3}, {"gm", 4}}},
-    {"sGaw / sRaw:", {18, 74}, {46, 87}, {{"English", 0}, {"SI", 1}}},
-    {"Temperature:", {133, 17}, {160, 29}, {{"C", 2}, {"F", 3}}},
-    {"Barometric Pressure:",
+    {IDS_UNITS_HEIGHT, {18, 17}, {46, 29}, {{"in", 1}, {"ft", 2}, {"m", 3}, {"cms", 4}}},
+    {IDS_UNITS_WEIGHT, {18, 45}, {46, 57}, {{"oz", 1}, {"lb", 2}, {"kg", 3}, {"gm", 4}}},
+    {IDS_UNITS_SPECIFIC_CONDUCTANCE, {18, 74}, {46, 87}, {{"English", 0}, {"SI", 1}}},
+    {IDS_UNITS_TEMPERATURE, {133, 17}, {160, 29}, {{"C", 2}, {"F", 3}}},
+    {IDS_UNITS_BAROMETRIC_PRESSURE,
      {133, 45},
      {160, 57},
      {{"mmHg", 0}, {"cmH2O", 1}, {"kPa", 2}, {"hPa", 3}, {"torr", 4}, {"inHg", 5}, {"inH2O", 6}}},
-    {"Speed:", {133, 74}, {160, 87}, {{"KPH", 4}, {"MPH", 5}}},
+    {IDS_UNITS_SPEED, {133, 74}, {160, 87}, {{"KPH", 4}, {"MPH", 5}}},
 };
 } // namespace
 
-QVXUnitsDlg::QVXUnitsDlg(QVXStravoRegistry& settings, QWidget* parent) : QDialog(parent), m_settings(settings)
+QVXUnitsDlg::QVXUnitsDlg(QVXStravoRegistry& settings, QWidget* parent)
+    : QVXTouchPage(parent), m_settings(settings)
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 
 QVXUnitsDlg::~QVXUnitsDlg() = default;
@@ -67,29 +66,39 @@ int& QVXUnitsDlg::SettingOf(UnitList list)
     return m_settings.SpeedUnit;
 }
 
-void QVXUnitsDlg::OnInitDialog()
+void QVXUnitsDlg::CreateControls()
 {
-    if (m_initialized)
-        return;
-    m_initialized = true;
-    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 192).size());
-    auto* group = new QGroupBox("Units", this);
-    group->setGeometry(QVXDialogUnitsToPixels(7, 3, 242, 155));
-
+    const QVXControlSpec frame[] = {
+        {0, QVXControlKind::GroupBox, IDS_UNITS_TITLE, nullptr, {7, 3, 242, 155}},
+        {0, QVXControlKind::BackButton, IDS_UNITS_APPLY, nullptr, {2, 165, 30, 25}},
+    };
+    BuildControls(frame);
+    m_apply = BackButton();
     for (int index = 0; index < UnitListCount; ++index)
     {
         const ListLayout& layout = LISTS[index];
-        auto* label = new QLabel(layout.label, this);
-        label->setAlignment(Qt::AlignCenter);
-        label->setGeometry(QVXDialogUnitsToPixels(layout.labelAt.x(), layout.labelAt.y(), 105, 8));
-        auto* list = new QVXResComboBox(this);
-        list->setGeometry(QVXDialogUnitsToPixels(layout.listAt.x(), layout.listAt.y(), 50, 12));
+        const QVXControlSpec label{0,
+                                   QVXControlKind::Label,
+                                   layout.label,
+                                   nullptr,
+                                   {layout.labelAt.x(), layout.labelAt.y(), 105, 8}};
+        const QVXControlSpec list{
+            0, QVXControlKind::ComboBox, 0, nullptr, {layout.listAt.x(), layout.listAt.y(), 50, 12}};
+        m_labels[size_t(index)] = static_cast<QLabel*>(Builder().Build(label));
+        m_labels[size_t(index)]->setAlignment(Qt::AlignCenter);
+        m_lists[size_t(index)] = static_cast<QVXResComboBox*>(Builder().Build(list));
         for (const auto& [text, value] : layout.items)
-            list->AddItemAndData(text, value);
+            m_lists[size_t(index)]->AddItemAndData(text, value);
+    }
+}
+
+void QVXUnitsDlg::LoadSettings()
+{
+    for (int index = 0; index < UnitListCount; ++index)
+    {
+        QVXResComboBox* list = m_lists[size_t(index)];
         list->SelectItemByData(SettingOf(UnitList(index)));
         connect(list, &QComboBox::currentIndexChanged, this, [this] { m_modified = true; });
-        m_labels[size_t(index)] = label;
-        m_lists[size_t(index)] = list;
     }
     const bool conductance = m_settings.nHardwareType == HARDWARE_WITH_SPECIFIC_CONDUCTANCE;
     const bool speed = m_settings.nHardwareType == HARDWARE_WITH_SPEED;
@@ -97,22 +106,7 @@ void QVXUnitsDlg::OnInitDialog()
     m_lists[SpecificConductance]->setVisible(conductance);
     m_labels[Speed]->setVisible(speed);
     m_lists[Speed]->setVisible(speed);
-
-    m_apply = new QPushButton(this);
-    m_apply->setGeometry(QVXDialogUnitsToPixels(2, 165, 30, 25));
-    m_apply->setIcon(QVXBackButtonIcon());
-    m_apply->setIconSize(m_apply->size() * 3 / 4);
-    m_apply->setToolTip("Apply");
-    connect(m_apply, &QPushButton::clicked, this, &QVXUnitsDlg::OnApply);
     m_modified = false;
-    move(0, 0);
-    raise();
-}
-
-int QVXUnitsDlg::exec()
-{
-    OnInitDialog();
-    return QDialog::exec();
 }
 
 void QVXUnitsDlg::OnApply()

@@ -1,9 +1,9 @@
 #include "QVXToolsDlg.h"
 
 #include "CStravoApp.h"
-#include "QVXShellLayout.h"
 #include "QVXSiteDlg.h"
 #include "QVXStravoRegistry.h"
+#include "QVXStravoStrings.h"
 #include "QVXUnitsDlg.h"
 
 #include "QVXFormat.h"
@@ -28,25 +28,61 @@ constexpr int ProtocolEditorHardwareType = 49;
 
 const char* const DatabaseToolsProgram = "StravoTools";
 
-struct ButtonLayout
+constexpr int ButtonId(QVXToolsDlg::Button button)
 {
-    const char* caption;
-    QRect placeDialogUnits;
-};
+    return int(QVXToolsDlg::IDC_FIRST_BUTTON) + int(button);
+}
 
 // Four rows of touch buttons; Close sits where every page has its back
 // button.
-const ButtonLayout BUTTONS[QVXToolsDlg::ButtonCount] = {
-    {"Calibration", {8, 8, 56, 34}},
-    {"Protocol Editor", {70, 8, 56, 34}},
-    {"GX Protocol", {132, 8, 56, 34}},
-    {"Units", {194, 8, 56, 34}},
-    {"Site", {8, 48, 56, 34}},
-    {"Setup Predicteds", {70, 48, 56, 34}},
-    {"External Devices", {132, 48, 56, 34}},
-    {"Database Tools", {194, 48, 56, 34}},
-    {"Desktop", {194, 130, 56, 30}},
-    {"Close", {5, 165, 30, 25}},
+const QVXControlSpec CONTROLS[] = {
+    {ButtonId(QVXToolsDlg::Calibration),
+     QVXControlKind::Button,
+     IDS_TOOLS_CALIBRATION,
+     nullptr,
+     {8, 8, 56, 34}},
+    {ButtonId(QVXToolsDlg::ProtocolEditor),
+     QVXControlKind::Button,
+     IDS_TOOLS_PROTOCOL_EDITOR,
+     nullptr,
+     {70, 8, 56, 34}},
+    {ButtonId(QVXToolsDlg::GXProtocol),
+     QVXControlKind::Button,
+     IDS_TOOLS_GX_PROTOCOL,
+     nullptr,
+     {132, 8, 56, 34}},
+    {ButtonId(QVXToolsDlg::Units), QVXControlKind::Button, IDS_TOOLS_UNITS, nullptr, {194, 8, 56, 34}},
+    {ButtonId(QVXToolsDlg::Site), QVXControlKind::Button, IDS_TOOLS_SITE, nullptr, {8, 48, 56, 34}},
+    {ButtonId(QVXToolsDlg::SetupPredicteds),
+     QVXControlKind::Button,
+     IDS_TOOLS_SETUP_PREDICTEDS,
+     nullptr,
+     {70, 48, 56, 34}},
+    {ButtonId(QVXToolsDlg::ExternalDevices),
+     QVXControlKind::Button,
+     IDS_TOOLS_EXTERNAL_DEVICES,
+     nullptr,
+     {132, 48, 56, 34}},
+    {ButtonId(QVXToolsDlg::DatabaseTools),
+     QVXControlKind::Button,
+     IDS_TOOLS_DATABASE_TOOLS,
+     nullptr,
+     {194, 48, 56, 34}},
+    {ButtonId(QVXToolsDlg::Desktop), QVXControlKind::Button, IDS_TOOLS_DESKTOP, nullptr, {194, 130, 56, 30}},
+    {ButtonId(QVXToolsDlg::Close), QVXControlKind::BackButton, IDS_TOOLS_CLOSE, nullptr, {5, 165, 30, 25}},
+    {QVXToolsDlg::IDC_OPERATING_MODE_LABEL,
+     QVXControlKind::Label,
+     IDS_TOOLS_OPERATING_MODE,
+     nullptr,
+     {8, 92, 80, 10}},
+    {QVXToolsDlg::IDC_OPERATING_MODE, QVXControlKind::ComboBox, 0, nullptr, {8, 103, 110, 14}},
+    {QVXToolsDlg::IDC_LIMIT_CALCULATIONS_LABEL,
+     QVXControlKind::Label,
+     IDS_TOOLS_LIMIT_CALCULATIONS,
+     nullptr,
+     {132, 92, 80, 10}},
+    {QVXToolsDlg::IDC_LIMIT_CALCULATIONS, QVXControlKind::ComboBox, 0, nullptr, {132, 103, 80, 14}},
+    {QVXToolsDlg::IDC_VERSION, QVXControlKind::Label, 0, "Version", {40, 172, 150, 10}},
 };
 
 #ifndef QVX_PRODUCT_NAME
@@ -61,9 +97,8 @@ const ButtonLayout BUTTONS[QVXToolsDlg::ButtonCount] = {
 } // namespace
 
 QVXToolsDlg::QVXToolsDlg(CStravoApp& app, QWidget* parent)
-    : QDialog(parent), m_app(app), m_settings(app.GetSettings())
+    : QVXTouchPage(parent), m_app(app), m_settings(app.GetSettings())
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
 }
 
 QVXToolsDlg::~QVXToolsDlg() = default;
@@ -73,25 +108,11 @@ std::string QVXToolsDlg::VersionText()
     return QVXFormat("%s %s %s", QVX_PRODUCT_NAME, QVX_PRODUCT_VERSION, QVX_PRODUCT_COMMENTS);
 }
 
-void QVXToolsDlg::OnInitDialog()
+void QVXToolsDlg::CreateControls()
 {
-    if (m_initialized)
-        return;
-    m_initialized = true;
-    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 192).size());
-
+    BuildControls(CONTROLS);
     for (int index = 0; index < ButtonCount; ++index)
-    {
-        const ButtonLayout& layout = BUTTONS[index];
-        auto* button = new QPushButton(layout.caption, this);
-        const QRect& place = layout.placeDialogUnits;
-        button->setGeometry(QVXDialogUnitsToPixels(place.x(), place.y(), place.width(), place.height()));
-        m_buttons[index] = button;
-    }
-    m_buttons[Close]->setText(QString());
-    m_buttons[Close]->setIcon(QVXBackButtonIcon());
-    m_buttons[Close]->setIconSize(m_buttons[Close]->size() * 3 / 4);
-    m_buttons[Close]->setToolTip("Close");
+        m_buttons[index] = ControlAs<QPushButton>(ButtonId(Button(index)));
     connect(m_buttons[Calibration], &QPushButton::clicked, this, &QVXToolsDlg::OnCalibration);
     connect(m_buttons[ProtocolEditor], &QPushButton::clicked, this, &QVXToolsDlg::OnProtocolEditor);
     connect(m_buttons[GXProtocol], &QPushButton::clicked, this, &QVXToolsDlg::OnGXProtocol);
@@ -101,25 +122,22 @@ void QVXToolsDlg::OnInitDialog()
     connect(m_buttons[ExternalDevices], &QPushButton::clicked, this, &QVXToolsDlg::OnExternalDevices);
     connect(m_buttons[DatabaseTools], &QPushButton::clicked, this, &QVXToolsDlg::OnDatabaseTools);
     connect(m_buttons[Desktop], &QPushButton::clicked, this, &QVXToolsDlg::OnDesktop);
-    connect(m_buttons[Close], &QPushButton::clicked, this, &QVXToolsDlg::OnClose);
 
-    m_operatingModeLabel = new QLabel("Operating Mode:", this);
-    m_operatingModeLabel->setGeometry(QVXDialogUnitsToPixels(8, 92, 80, 10));
-    m_operatingMode = new QVXResComboBox(this);
-    m_operatingMode->setGeometry(QVXDialogUnitsToPixels(8, 103, 110, 14));
-    m_limitCalculationsLabel = new QLabel("Limit Calculations:", this);
-    m_limitCalculationsLabel->setGeometry(QVXDialogUnitsToPixels(132, 92, 80, 10));
-    m_limitCalculations = new QVXResComboBox(this);
-    m_limitCalculations->setGeometry(QVXDialogUnitsToPixels(132, 103, 80, 14));
-    m_version = new QLabel("Version", this);
-    m_version->setGeometry(QVXDialogUnitsToPixels(40, 172, 150, 10));
+    m_operatingModeLabel = ControlAs<QLabel>(IDC_OPERATING_MODE_LABEL);
+    m_operatingMode = ControlAs<QVXResComboBox>(IDC_OPERATING_MODE);
+    m_limitCalculationsLabel = ControlAs<QLabel>(IDC_LIMIT_CALCULATIONS_LABEL);
+    m_limitCalculations = ControlAs<QVXResComboBox>(IDC_LIMIT_CALCULATIONS);
+    m_version = ControlAs<QLabel>(IDC_VERSION);
 
-    move(0, 0);
+    m_operatingMode->AddItemAndData(QVXStravoLoadString(IDS_TOOLS_PRIMARY_CARE_MODE), PrimaryCareMode);
+    m_operatingMode->AddItemAndData(QVXStravoLoadString(IDS_TOOLS_COMPLETE_MODE), CompleteMode);
+    m_limitCalculations->AddItemAndData(QVXStravoLoadString(IDS_TOOLS_LIMITS_SD), LimitsFromSD);
+    m_limitCalculations->AddItemAndData(QVXStravoLoadString(IDS_TOOLS_LIMITS_PERCENT_PREDICTED),
+                                        LimitsAsPercentPredicted);
+}
 
-    m_operatingMode->AddItemAndData("Primary Care (NLHEP)", PrimaryCareMode);
-    m_operatingMode->AddItemAndData("Complete", CompleteMode);
-    m_limitCalculations->AddItemAndData("SD", LimitsFromSD);
-    m_limitCalculations->AddItemAndData("% Predicted", LimitsAsPercentPredicted);
+void QVXToolsDlg::LoadSettings()
+{
     if (m_settings.nHardwareType != PrimaryCareHardwareType)
         m_settings.General.nOperatingMode = CompleteMode;
     // The list shows the mode in effect, forced or not.
@@ -142,12 +160,6 @@ void QVXToolsDlg::OnInitDialog()
     connect(m_limitCalculations, &QComboBox::currentIndexChanged, this,
             &QVXToolsDlg::OnLimitCalculationsChanged);
     ShowVersion();
-}
-
-int QVXToolsDlg::exec()
-{
-    OnInitDialog();
-    return QDialog::exec();
 }
 
 void QVXToolsDlg::ShowVersion()
@@ -201,8 +213,8 @@ void QVXToolsDlg::OnDesktop()
     StoreChangedSettings();
     QVXVKTRBoss& hardware = m_app.GetHardware();
     if (hardware.HasSwitch(IOSW_GXVacuum) && hardware.GetSwitchState(IOSW_GXVacuum) &&
-        QVXMessageBox("Would you like to turn the pump off?", QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDYES) ==
-            QVX_IDYES)
+        QVXMessageBox(QVXStravoLoadString(IDS_TOOLS_PUMP_OFF), QVX_MB_YESNO, QVX_MB_ICONQUESTION,
+                      QVX_IDYES) == QVX_IDYES)
         hardware.SetSwitch(IOSW_GXVacuum, false);
     // The visit list ends the program once this dialog has closed.
     if (auto* owner = qobject_cast<QDialog*>(parentWidget()))

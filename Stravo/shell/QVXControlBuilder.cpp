@@ -1,0 +1,109 @@
+#include "QVXControlBuilder.h"
+
+#include "QVXResComboBox.h"
+#include "QVXStravoStrings.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <cmath>
+
+namespace
+{
+int Scaled(int pixels, double scale)
+{
+    return static_cast<int>(std::lround(pixels * scale));
+}
+} // namespace
+
+QVXControlBuilder::QVXControlBuilder(QWidget* page, double scale, QVXDialogFont font)
+    : m_page(page), m_scale(scale), m_font(font)
+{
+}
+
+QRect QVXControlBuilder::Pixels(const QRect& units) const
+{
+    const QRect design = QVXDialogUnitsToPixels(units.x(), units.y(), units.width(), units.height(), m_font);
+    // Edges are scaled, not sizes, so that neighbours stay flush.
+    const int left = Scaled(design.x(), m_scale);
+    const int top = Scaled(design.y(), m_scale);
+    return QRect(left, top, Scaled(design.x() + design.width(), m_scale) - left,
+                 Scaled(design.y() + design.height(), m_scale) - top);
+}
+
+QString QVXControlBuilder::Caption(const QVXControlSpec& spec)
+{
+    if (spec.stringId != 0)
+        return QString::fromStdString(QVXStravoLoadString(spec.stringId));
+    return spec.caption != nullptr ? QString::fromUtf8(spec.caption) : QString();
+}
+
+void QVXControlBuilder::Build(std::span<const QVXControlSpec> table)
+{
+    for (const QVXControlSpec& spec : table)
+        Build(spec);
+}
+
+QWidget* QVXControlBuilder::Build(const QVXControlSpec& spec)
+{
+    const QString caption = Caption(spec);
+    QWidget* control = nullptr;
+    switch (spec.kind)
+    {
+    case QVXControlKind::Label:
+        control = new QLabel(caption, m_page);
+        break;
+    case QVXControlKind::WrappedLabel:
+    {
+        auto* label = new QLabel(caption, m_page);
+        label->setWordWrap(true);
+        control = label;
+        break;
+    }
+    case QVXControlKind::Edit:
+        control = new QLineEdit(caption, m_page);
+        break;
+    case QVXControlKind::TextBox:
+        control = new QPlainTextEdit(caption, m_page);
+        break;
+    case QVXControlKind::Button:
+        control = new QPushButton(caption, m_page);
+        break;
+    case QVXControlKind::BackButton:
+    {
+        // The back button is a picture; its caption is its tip.
+        auto* button = new QPushButton(m_page);
+        button->setToolTip(caption);
+        control = button;
+        break;
+    }
+    case QVXControlKind::ComboBox:
+        control = new QVXResComboBox(m_page);
+        break;
+    case QVXControlKind::GroupBox:
+        control = new QGroupBox(caption, m_page);
+        break;
+    }
+    control->setGeometry(Pixels(spec.units));
+    if (spec.kind == QVXControlKind::BackButton)
+    {
+        auto* button = static_cast<QPushButton*>(control);
+        button->setIcon(QVXBackButtonIcon());
+        button->setIconSize(button->size() * 3 / 4);
+    }
+    if (spec.id != 0)
+    {
+        control->setProperty("controlId", spec.id);
+        m_controls[spec.id] = control;
+    }
+    return control;
+}
+
+QWidget* QVXControlBuilder::Control(int id) const
+{
+    const auto found = m_controls.find(id);
+    return found != m_controls.end() ? found->second : nullptr;
+}

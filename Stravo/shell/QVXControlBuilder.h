@@ -1,0 +1,66 @@
+#pragma once
+
+#include "QVXShellLayout.h"
+
+#include <QRect>
+#include <QWidget>
+
+#include <map>
+#include <span>
+
+// The kinds of control a screen's table can name.
+enum class QVXControlKind
+{
+    Label,
+    WrappedLabel,
+    Edit,
+    TextBox,
+    Button,
+    BackButton,
+    ComboBox, // a list whose items carry data
+    GroupBox,
+};
+
+// One control of a screen: its id, kind, caption (a string id, or a fixed
+// caption when the id is 0) and its place in dialog units.
+struct QVXControlSpec
+{
+    int id = 0;
+    QVXControlKind kind = QVXControlKind::Label;
+    int stringId = 0;
+    const char* caption = nullptr;
+    QRect units;
+};
+
+// Makes a screen's widgets from its table of controls, at the page's scale:
+// the rectangles are the template's dialog units, turned to pixels and then
+// scaled as the page is.
+class QVXControlBuilder
+{
+public:
+    QVXControlBuilder(QWidget* page, double scale, QVXDialogFont font = QVXDialogFont::Large);
+
+    // Builds every control of the table, in its order (which is the tab order).
+    void Build(std::span<const QVXControlSpec> table);
+    QWidget* Build(const QVXControlSpec& spec);
+
+    // The control of an id; null when the table has none.
+    QWidget* Control(int id) const;
+    template <typename Control> Control* ControlAs(int id) const
+    {
+        return qobject_cast<Control*>(this->Control(id));
+    }
+
+    // The pixels of a dialog-unit rectangle on this page.
+    QRect Pixels(const QRect& units) const;
+    double Scale() const { return m_scale; }
+
+    // The caption of a control: its string's text, or its fixed caption.
+    static QString Caption(const QVXControlSpec& spec);
+
+private:
+    QWidget* m_page;
+    double m_scale;
+    QVXDialogFont m_font;
+    std::map<int, QWidget*> m_controls;
+};
