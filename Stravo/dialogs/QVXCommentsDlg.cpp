@@ -8,7 +8,7 @@
 
 namespace
 {
-const QVXControlSpec CONTROLS[] = {
+const QVXControlEntry CONTROLS[] = {
     {0, QVXControlKind::Label, IDS_COMMENTS, nullptr, {6, 5, 242, 8}},
     // Three quarters of the template height, so the keyboard below stays clear.
     {QVXCommentsDlg::IDC_COMMENTS, QVXControlKind::TextBox, 0, nullptr, {6, 18, 243, 52}},

@@ -11,7 +11,7 @@
 
 namespace
 {
-const QVXControlSpec CONTROLS[] = {
+const QVXControlEntry CONTROLS[] = {
     {0, QVXControlKind::WrappedLabel, IDS_SITE_EXPLANATION, nullptr, {6, 4, 242, 22}},
     {0, QVXControlKind::Label, IDS_SITE_NAME, nullptr, {6, 29, 242, 8}},
     {0, QVXControlKind::Label, IDS_SITE_DIVISION, nullptr, {6, 55, 242, 8}},

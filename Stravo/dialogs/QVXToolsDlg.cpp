@@ -35,7 +35,7 @@ constexpr int ButtonId(QVXToolsDlg::Button button)
 
 // Four rows of touch buttons; Close sits where every page has its back
 // button.
-const QVXControlSpec CONTROLS[] = {
+const QVXControlEntry CONTROLS[] = {
     {ButtonId(QVXToolsDlg::Calibration),
      QVXControlKind::Button,
      IDS_TOOLS_CALIBRATION,

@@ -68,7 +68,7 @@ int& QVXUnitsDlg::SettingOf(UnitList list)
 
 void QVXUnitsDlg::CreateControls()
 {
-    const QVXControlSpec frame[] = {
+    const QVXControlEntry frame[] = {
         {0, QVXControlKind::GroupBox, IDS_UNITS_TITLE, nullptr, {7, 3, 242, 155}},
         {0, QVXControlKind::BackButton, IDS_UNITS_APPLY, nullptr, {2, 165, 30, 25}},
     };
@@ -77,12 +77,12 @@ void QVXUnitsDlg::CreateControls()
     for (int index = 0; index < UnitListCount; ++index)
     {
         const ListLayout& layout = LISTS[index];
-        const QVXControlSpec label{0,
-                                   QVXControlKind::Label,
-                                   layout.label,
-                                   nullptr,
-                                   {layout.labelAt.x(), layout.labelAt.y(), 105, 8}};
-        const QVXControlSpec list{
+        const QVXControlEntry label{0,
+                                    QVXControlKind::Label,
+                                    layout.label,
+                                    nullptr,
+                                    {layout.labelAt.x(), layout.labelAt.y(), 105, 8}};
+        const QVXControlEntry list{
             0, QVXControlKind::ComboBox, 0, nullptr, {layout.listAt.x(), layout.listAt.y(), 50, 12}};
         m_labels[size_t(index)] = static_cast<QLabel*>(Builder().Build(label));
         m_labels[size_t(index)]->setAlignment(Qt::AlignCenter);

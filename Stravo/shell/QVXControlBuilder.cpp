@@ -34,24 +34,24 @@ QRect QVXControlBuilder::Pixels(const QRect& units) const
                  Scaled(design.y() + design.height(), m_scale) - top);
 }
 
-QString QVXControlBuilder::Caption(const QVXControlSpec& spec)
+QString QVXControlBuilder::Caption(const QVXControlEntry& entry)
 {
-    if (spec.stringId != 0)
-        return QString::fromStdString(QVXStravoLoadString(spec.stringId));
-    return spec.caption != nullptr ? QString::fromUtf8(spec.caption) : QString();
+    if (entry.stringId != 0)
+        return QString::fromStdString(QVXStravoLoadString(entry.stringId));
+    return entry.caption != nullptr ? QString::fromUtf8(entry.caption) : QString();
 }
 
-void QVXControlBuilder::Build(std::span<const QVXControlSpec> table)
+void QVXControlBuilder::Build(std::span<const QVXControlEntry> table)
 {
-    for (const QVXControlSpec& spec : table)
-        Build(spec);
+    for (const QVXControlEntry& entry : table)
+        Build(entry);
 }
 
-QWidget* QVXControlBuilder::Build(const QVXControlSpec& spec)
+QWidget* QVXControlBuilder::Build(const QVXControlEntry& entry)
 {
-    const QString caption = Caption(spec);
+    const QString caption = Caption(entry);
     QWidget* control = nullptr;
-    switch (spec.kind)
+    switch (entry.kind)
     {
     case QVXControlKind::Label:
         control = new QLabel(caption, m_page);
@@ -87,17 +87,17 @@ QWidget* QVXControlBuilder::Build(const QVXControlSpec& spec)
         control = new QGroupBox(caption, m_page);
         break;
     }
-    control->setGeometry(Pixels(spec.units));
-    if (spec.kind == QVXControlKind::BackButton)
+    control->setGeometry(Pixels(entry.units));
+    if (entry.kind == QVXControlKind::BackButton)
     {
         auto* button = static_cast<QPushButton*>(control);
         button->setIcon(QVXBackButtonIcon());
         button->setIconSize(button->size() * 3 / 4);
     }
-    if (spec.id != 0)
+    if (entry.id != 0)
     {
-        control->setProperty("controlId", spec.id);
-        m_controls[spec.id] = control;
+        control->setProperty("controlId", entry.id);
+        m_controls[entry.id] = control;
     }
     return control;
 }

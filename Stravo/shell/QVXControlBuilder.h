@@ -23,7 +23,7 @@ enum class QVXControlKind
 
 // One control of a screen: its id, kind, caption (a string id, or a fixed
 // caption when the id is 0) and its place in dialog units.
-struct QVXControlSpec
+struct QVXControlEntry
 {
     int id = 0;
     QVXControlKind kind = QVXControlKind::Label;
@@ -41,8 +41,8 @@ public:
     QVXControlBuilder(QWidget* page, double scale, QVXDialogFont font = QVXDialogFont::Large);
 
     // Builds every control of the table, in its order (which is the tab order).
-    void Build(std::span<const QVXControlSpec> table);
-    QWidget* Build(const QVXControlSpec& spec);
+    void Build(std::span<const QVXControlEntry> table);
+    QWidget* Build(const QVXControlEntry& entry);
 
     // The control of an id; null when the table has none.
     QWidget* Control(int id) const;
@@ -56,7 +56,7 @@ public:
     double Scale() const { return m_scale; }
 
     // The caption of a control: its string's text, or its fixed caption.
-    static QString Caption(const QVXControlSpec& spec);
+    static QString Caption(const QVXControlEntry& entry);
 
 private:
     QWidget* m_page;

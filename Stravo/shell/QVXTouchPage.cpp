@@ -80,12 +80,12 @@ void QVXTouchPage::OnBack()
     reject();
 }
 
-void QVXTouchPage::BuildControls(std::span<const QVXControlSpec> table)
+void QVXTouchPage::BuildControls(std::span<const QVXControlEntry> table)
 {
-    for (const QVXControlSpec& spec : table)
+    for (const QVXControlEntry& entry : table)
     {
-        QWidget* control = m_builder->Build(spec);
-        if (spec.kind != QVXControlKind::BackButton)
+        QWidget* control = m_builder->Build(entry);
+        if (entry.kind != QVXControlKind::BackButton)
             continue;
         m_backButton = static_cast<QPushButton*>(control);
         connect(m_backButton, &QPushButton::clicked, this, [this] { OnBack(); });

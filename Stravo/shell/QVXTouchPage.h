@@ -64,7 +64,7 @@ protected:
     virtual void FillFromDomain() {}
 
     // Builds a table of controls; a back button in it is wired to OnBack.
-    void BuildControls(std::span<const QVXControlSpec> table);
+    void BuildControls(std::span<const QVXControlEntry> table);
     QVXControlBuilder& Builder() { return *m_builder; }
     // The on-screen keyboard at its dialog-unit rectangle.
     QVXVTKKeyboardPnl* AttachKeyboard(const QRect& units);

@@ -36,7 +36,7 @@ constexpr int HARDWARE_EXERCISE = 49;
 
 // The test buttons, then Back; where the template puts them. The layout
 // for the hardware moves them along their row.
-const QVXControlSpec BUTTONS[] = {
+const QVXControlEntry BUTTONS[] = {
     {QVXVisitDlg::IDC_BACK, QVXControlKind::BackButton, IDS_BACK, nullptr, {5, 165, 30, 25}},
     {QVXVisitDlg::IDC_ZERO_FLOW, QVXControlKind::Button, IDS_HUB_ZERO_FLOW, nullptr, {41, 165, 30, 25}},
     {QVXVisitDlg::IDC_STRAP, QVXControlKind::Button, IDS_HUB_STRAP, nullptr, {77, 165, 30, 25}},
@@ -191,8 +191,8 @@ void QVXVisitDlg::FillFromDomain()
         m_lockRefused = true;
         for (QWidget* page : {static_cast<QWidget*>(m_patientPage), static_cast<QWidget*>(m_conditionsPage)})
             page->setEnabled(false);
-        for (const QVXControlSpec& spec : BUTTONS)
-            Button(ButtonId(spec.id))->setEnabled(spec.id == IDC_BACK);
+        for (const QVXControlEntry& entry : BUTTONS)
+            Button(ButtonId(entry.id))->setEnabled(entry.id == IDC_BACK);
     }
 }
 
@@ -295,7 +295,7 @@ void QVXVisitDlg::LayOutTestButtons()
     else
         return; // every button where the template puts it
 
-    for (const QVXControlSpec& button : BUTTONS)
+    for (const QVXControlEntry& button : BUTTONS)
         if (button.id != IDC_BACK && button.id != IDC_REPORTS)
             Button(ButtonId(button.id))->hide();
 

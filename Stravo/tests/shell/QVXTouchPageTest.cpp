@@ -29,7 +29,7 @@ enum
     IDS_TEST_TITLE = 29990,
 };
 
-const QVXControlSpec CONTROLS[] = {
+const QVXControlEntry CONTROLS[] = {
     {IDC_TITLE, QVXControlKind::Label, IDS_TEST_TITLE, nullptr, {4, 8, 40, 12}},
     {IDC_NAME, QVXControlKind::Edit, 0, "fixed", {48, 8, 100, 12}},
     {IDC_BACK, QVXControlKind::BackButton, IDS_BACK, nullptr, {5, 165, 30, 25}},
@@ -67,7 +67,7 @@ private:
     {
         auto* page = new QWidget(this);
         page->setGeometry(Builder().Pixels({1, 30, 253, 50}));
-        const QVXControlSpec field{fieldId, QVXControlKind::Edit, 0, nullptr, {4, 4, 80, 9}};
+        const QVXControlEntry field{fieldId, QVXControlKind::Edit, 0, nullptr, {4, 4, 80, 9}};
         QVXControlBuilder pageBuilder(page, Scale());
         AddKeyboardField(pageBuilder.Build(field), QVXVTKKeyboardPnl::Text);
         AddKeyboardPage(page);
