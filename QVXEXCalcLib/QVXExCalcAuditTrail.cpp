@@ -111,12 +111,9 @@ bool ChangeFits(const QVXAuditChangeRecord& change)
            !change.GetAuditGUID().empty();
 }
 
-// Appends the text to the file and flushes it to the disk.
-bool AppendToFile(const std::string& path, const std::string& text)
+// Writes the whole text to an open file, flushes it to the disk and closes it.
+bool WriteAllAndClose(int descriptor, const std::string& text)
 {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
-    if (descriptor < 0)
-        return false;
     size_t written = 0;
     while (written < text.size())
     {
@@ -130,6 +127,15 @@ bool AppendToFile(const std::string& path, const std::string& text)
     const bool complete = written == text.size() && fsync(descriptor) == 0;
     close(descriptor);
     return complete;
+}
+
+// Appends the text to the file and flushes it to the disk.
+bool AppendToFile(const std::string& path, const std::string& text)
+{
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (descriptor < 0)
+        return false;
+    return WriteAllAndClose(descriptor, text);
 }
 
 // A pending file that cannot be read is moved aside under a name of its
@@ -270,18 +276,7 @@ bool ReplaceFile(const std::string& path, const std::string& text)
     const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (descriptor < 0)
         return false;
-    size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t count = write(descriptor, text.data() + written, text.size() - written);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count <= 0)
-            break;
-        written += static_cast<size_t>(count);
-    }
-    const bool complete = written == text.size() && fsync(descriptor) == 0;
-    close(descriptor);
+    const bool complete = WriteAllAndClose(descriptor, text);
     if (!complete || std::rename(temporary.c_str(), path.c_str()) != 0)
     {
         std::remove(temporary.c_str());
