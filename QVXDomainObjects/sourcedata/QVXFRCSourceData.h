@@ -8,7 +8,7 @@
 // reads beside them. Its Clear declares the channels:
 //   Volume x1000, stored, 16-bit
 //   Time x1, stored, 16-bit (whole seconds)
-//   N2% x100, stored, 16-bit (older blobs: x1, read by their own multiplier)
+//   N2% x1, stored, 16-bit (whole percent)
 // The blob's 17-byte test-specific block holds the cumulative expired
 // volume, the initial nitrogen concentration and the water-vapour flag;
 // blobs of an earlier version carry the volume alone in 8 bytes.

@@ -113,9 +113,6 @@ struct QVXSourceData::BlobLayout
     // Per blob channel: where its samples begin and their width code.
     std::vector<size_t> sampleOffsets;
     std::vector<int> widthCodes;
-    // The multiplier the samples were written with; an older blob may hold
-    // a coarser one than the channel declares now.
-    std::vector<int16_t> multipliers;
     size_t selectedOffset = 0;
     size_t blockOffset = 0;
 };
@@ -282,8 +279,6 @@ bool QVXSourceData::ReadBlobLayout(const uint8_t* bytes, size_t length, BlobLayo
         }
         layout.sampleOffsets.push_back(static_cast<size_t>(offset + CHANNEL_DESCRIPTOR_SIZE));
         layout.widthCodes.push_back(widthCode);
-        layout.multipliers.push_back(
-            static_cast<int16_t>(bytes[offset + 2] | (static_cast<uint16_t>(bytes[offset + 3]) << 8)));
         offset += CHANNEL_DESCRIPTOR_SIZE + static_cast<uint64_t>(layout.tracePoints) * SampleSize(widthCode);
     }
     const uint64_t selectedOffset = offset;
@@ -384,7 +379,7 @@ void QVXSourceData::FromBlob(const QVXBlobData& blob)
                 sample = shortSample;
             }
             values[static_cast<size_t>(channel)] =
-                sample / EffectiveMultiplier(layout.multipliers[static_cast<size_t>(channel)]);
+                sample / EffectiveMultiplier(Channels()[static_cast<size_t>(channel)].multiplier);
         }
         AddTracePoint(values);
     }

@@ -262,8 +262,8 @@ template <typename Effort> bool Record(Effort&, QVXVisit&)
     return false;
 }
 
-// A washout to a final N2 of about 2.4 %: above the end-of-test limit, in
-// hundredths of a percent.
+// A washout to a final N2 of about 2 %, in whole percent as the trace is
+// stored.
 bool Record(QVXFRCEffort& effort, QVXVisit&)
 {
     QVXFRCSourceData& trace = effort.GetFRCSourceData();
@@ -274,7 +274,7 @@ bool Record(QVXFRCEffort& effort, QVXVisit&)
         values[static_cast<size_t>(trace.GetVolumeChannelIndex())] = 0.125 * point;
         values[static_cast<size_t>(trace.GetTimeChannelIndex())] = 3.0 * point;
         values[static_cast<size_t>(trace.GetN2ChannelIndex())] =
-            std::round((2.37 + 72.63 * std::exp(-point / 3.0)) * 100.0) / 100.0;
+            std::round(2.37 + 72.63 * std::exp(-point / 3.0));
         trace.AddTracePoint(values);
     }
     trace.SetDataState(QVXSourceData::DATA_STATE_LOADED);
