@@ -321,7 +321,11 @@ int32_t QVXKRPFile::GetElapsedMs() const
 
 int QVXKRPFile::LogError(int kind)
 {
+    // The I/O threads log while the controller's thread reads blocks.
+    if (!Lock())
+        return kind;
     if (int(m_errors.size()) < MAX_ERROR_RECORDS)
         m_errors.push_back({m_blockCount, kind});
+    Unlock();
     return kind;
 }

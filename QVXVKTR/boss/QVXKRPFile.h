@@ -2,6 +2,7 @@
 
 #include "QVXStopwatch.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -94,8 +95,9 @@ private:
 
     void WriteErrorLog(const std::string& path) const;
 
-    bool m_playingBack = false;
-    bool m_recording = false;
+    // Read without the lock by whoever asks whether the file is open.
+    std::atomic<bool> m_playingBack{false};
+    std::atomic<bool> m_recording{false};
     std::vector<ErrorRecord> m_errors;
     int m_blockCount = 0;
     double m_version = 0.0;

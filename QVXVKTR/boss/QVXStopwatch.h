@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 
@@ -19,6 +20,6 @@ public:
     std::string FormatElapsed(int precision) const;
 
 private:
-    int64_t m_startCount = 0;
+    std::atomic<int64_t> m_startCount{0};
     double m_countsPerMillisecond = 0.0;
 };

@@ -2,7 +2,10 @@
 
 #include <cstdio>
 
-QVXAntStickSim::QVXAntStickSim() : QVXSerialSimulator({57600, 8, 'N', 1}) {}
+QVXAntStickSim::QVXAntStickSim() : QVXSerialSimulator({57600, 8, 'N', 1})
+{
+    StartServing();
+}
 
 QVXAntStickSim::~QVXAntStickSim()
 {

@@ -11,6 +11,7 @@ constexpr int STATION_TYPE_ADDRESS = 77;
 QVXDavisPerceptionSim::QVXDavisPerceptionSim(QVXLineSettings line) : QVXSerialSimulator(line)
 {
     m_cells[{0, STATION_TYPE_ADDRESS}] = 3;
+    StartServing();
 }
 
 QVXDavisPerceptionSim::~QVXDavisPerceptionSim()

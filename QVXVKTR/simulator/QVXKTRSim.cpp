@@ -15,7 +15,10 @@ std::vector<uint8_t> Bytes(const std::string& text)
 }
 } // namespace
 
-QVXKTRSim::QVXKTRSim() : QVXSerialSimulator({9600, 7, 'E', 1}), m_registers(REGISTER_SPACE, 0) {}
+QVXKTRSim::QVXKTRSim() : QVXSerialSimulator({9600, 7, 'E', 1}), m_registers(REGISTER_SPACE, 0)
+{
+    StartServing();
+}
 
 QVXKTRSim::~QVXKTRSim()
 {

@@ -11,7 +11,10 @@ const std::string Ack = "\x06";
 constexpr int REMOTE_STATE = 8;
 } // namespace
 
-QVXLodeBikeSim::QVXLodeBikeSim(QVXLineSettings line) : QVXSerialSimulator(line) {}
+QVXLodeBikeSim::QVXLodeBikeSim(QVXLineSettings line) : QVXSerialSimulator(line)
+{
+    StartServing();
+}
 
 QVXLodeBikeSim::~QVXLodeBikeSim()
 {

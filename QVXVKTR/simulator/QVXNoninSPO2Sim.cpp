@@ -14,7 +14,10 @@ std::string Field(int value)
 }
 } // namespace
 
-QVXNoninSPO2Sim::QVXNoninSPO2Sim() : QVXSerialSimulator({9600, 8, 'N', 2}) {}
+QVXNoninSPO2Sim::QVXNoninSPO2Sim() : QVXSerialSimulator({9600, 8, 'N', 2})
+{
+    StartServing();
+}
 
 QVXNoninSPO2Sim::~QVXNoninSPO2Sim()
 {

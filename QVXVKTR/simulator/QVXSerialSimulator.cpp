@@ -36,7 +36,6 @@ QVXSerialSimulator::QVXSerialSimulator(QVXLineSettings line) : m_line(line)
 {
     if (m_pty.IsReady())
         m_slave = ::open(m_pty.GetPortPath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    m_pty.SetResponder([this](const std::vector<uint8_t>& received) { return Hear(received); });
 }
 
 QVXSerialSimulator::~QVXSerialSimulator()
@@ -45,6 +44,11 @@ QVXSerialSimulator::~QVXSerialSimulator()
     m_pty.Disappear();
     if (m_slave >= 0)
         ::close(m_slave);
+}
+
+void QVXSerialSimulator::StartServing()
+{
+    m_pty.SetResponder([this](const std::vector<uint8_t>& received) { return Hear(received); });
 }
 
 QVXLineSettings QVXSerialSimulator::GetPortLineSettings() const

@@ -30,6 +30,8 @@ struct QVXLineSettings
 // without parity, so those two are what is compared.
 // Received bytes gather in a buffer the instrument's protocol takes
 // complete commands from; it may also send on its own, now or at a pace.
+// A subclass calls StartServing last in its constructor, once the state its
+// answers read is built, and Disappear first in its destructor.
 class QVXSerialSimulator
 {
 public:
@@ -75,6 +77,8 @@ public:
     void StopPacing();
 
 protected:
+    // From here on what arrives is heard and answered.
+    void StartServing();
     // Takes the complete commands from the front of the buffer and answers
     // them; bytes of an incomplete command stay for the next call.
     virtual std::vector<uint8_t> Answer(std::vector<uint8_t>& buffer) = 0;

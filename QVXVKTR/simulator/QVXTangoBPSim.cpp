@@ -15,7 +15,10 @@ std::vector<uint8_t> Bytes(const std::string& text)
 const char* const BannerLines[] = {"TANGO\n\r", "V2.10\n\r", "SN0042\n\r", "READY\n\r"};
 } // namespace
 
-QVXTangoBPSim::QVXTangoBPSim() : QVXSerialSimulator({2400, 8, 'E', 1}) {}
+QVXTangoBPSim::QVXTangoBPSim() : QVXSerialSimulator({2400, 8, 'E', 1})
+{
+    StartServing();
+}
 
 bool QVXTangoBPSim::IsQuiet() const
 {

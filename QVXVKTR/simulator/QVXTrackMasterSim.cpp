@@ -16,7 +16,10 @@ void AppendDigits(std::vector<uint8_t>& reply, int value)
 }
 } // namespace
 
-QVXTrackMasterSim::QVXTrackMasterSim() : QVXSerialSimulator({4800, 8, 'N', 1}) {}
+QVXTrackMasterSim::QVXTrackMasterSim() : QVXSerialSimulator({4800, 8, 'N', 1})
+{
+    StartServing();
+}
 
 QVXTrackMasterSim::~QVXTrackMasterSim()
 {

@@ -1,6 +1,9 @@
 #include "QVXZarnSim.h"
 
-QVXZarnSim::QVXZarnSim() : QVXSerialSimulator({9600, 8, 'N', 1}) {}
+QVXZarnSim::QVXZarnSim() : QVXSerialSimulator({9600, 8, 'N', 1})
+{
+    StartServing();
+}
 
 QVXZarnSim::~QVXZarnSim()
 {

@@ -132,7 +132,7 @@ void QVXSimIOMan::Generate(int count)
     }
     m_batching = false;
     PublishFrames(m_batch);
-    m_framesPublished = m_frameNumber;
+    m_framesPublished = m_frameNumber.load();
 }
 
 // Every message of the simulated instrument is one frame.

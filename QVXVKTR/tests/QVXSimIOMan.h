@@ -75,10 +75,12 @@ protected:
 private:
     QVXSimConfig m_config;
     Generator m_generator;
-    int m_frameNumber = 0;
+    // Read by tests while the sampling thread makes frames.
+    std::atomic<int> m_frameNumber{0};
     std::atomic<int> m_framesPublished{0};
     int m_autoFramesMade = 0;
-    std::array<bool, 40> m_outputStates{};
+    // Set by tests from the sampling thread, read by the boss from others.
+    std::array<std::atomic<bool>, 40> m_outputStates{};
     // While Generate runs, decoded frames wait here to be published together.
     bool m_batching = false;
     std::vector<Frame> m_batch;

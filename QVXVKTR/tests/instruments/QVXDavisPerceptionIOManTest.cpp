@@ -17,6 +17,8 @@ class StationProbe : public QVXDavisPerceptionIOMan
 {
 public:
     StationProbe() : QVXDavisPerceptionIOMan(0, 0, 8, nullptr) {}
+    // The thread ends before this level of the object goes.
+    ~StationProbe() override { EndThread(); }
     using QVXIOMan::GetNewestVolts;
 };
 

@@ -18,6 +18,8 @@ class BikeProbe : public QVXLodeBikeIOMan
 {
 public:
     explicit BikeProbe(QVXHwSetupSettings* setup) : QVXLodeBikeIOMan(0, 0, 7, setup) {}
+    // The thread ends before this level of the object goes.
+    ~BikeProbe() override { EndThread(); }
     using QVXIOMan::GetNewestVolts;
 };
 

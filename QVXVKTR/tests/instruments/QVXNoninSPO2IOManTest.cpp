@@ -15,6 +15,8 @@ class OximeterProbe : public QVXNoninSPO2IOMan
 {
 public:
     OximeterProbe() : QVXNoninSPO2IOMan(0, 0, 4, nullptr) {}
+    // The thread ends before this level of the object goes.
+    ~OximeterProbe() override { EndThread(); }
     using QVXIOMan::GetNewestVolts;
 };
 

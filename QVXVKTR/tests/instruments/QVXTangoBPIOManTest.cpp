@@ -15,6 +15,8 @@ class MonitorProbe : public QVXTangoBPIOMan
 {
 public:
     MonitorProbe() : QVXTangoBPIOMan(0, 0, 5, nullptr) {}
+    // The thread ends before this level of the object goes.
+    ~MonitorProbe() override { EndThread(); }
     using QVXIOMan::GetNewestVolts;
 };
 

@@ -16,6 +16,8 @@ class TreadmillProbe : public QVXTrackMasterIOMan
 {
 public:
     TreadmillProbe() : QVXTrackMasterIOMan(0, 0, 6, nullptr) {}
+    // The thread ends before this level of the object goes.
+    ~TreadmillProbe() override { EndThread(); }
     using QVXIOMan::GetNewestVolts;
 };
 

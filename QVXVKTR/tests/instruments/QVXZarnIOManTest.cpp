@@ -21,6 +21,8 @@ public:
         timings.measureWaitMs = 0;
         return timings;
     }
+    // The thread ends before this level of the object goes.
+    ~ZarnProbe() override { EndThread(); }
     using QVXIOMan::GetNewestVolts;
 };
 
