@@ -254,28 +254,6 @@ void Charts()
                                QStringList{QStringLiteral("Markers and"), QStringLiteral("text areas")});
         SaveChart(chart, QStringLiteral("chart-markers-text"));
     }
-    {
-        // Logarithmic axis: nitrogen washout.
-        QVXChart chart;
-        auto data = std::make_shared<QVXChartData>(QVXChartData::General, 1, 0);
-        std::vector<double> x, y;
-        for (int breath = 0; breath < 40; ++breath)
-        {
-            x.push_back(breath * 0.08);
-            y.push_back(78.0 * std::exp(-breath * 0.12) + 0.8);
-        }
-        data->SetXData(0, x);
-        data->SetYData(0, y);
-        chart.SetData(1, data);
-        chart.SetDataStyle(1, 0, QVXChartStyle{1, 1, 0, 1, 10, 0x800000, 6});
-        chart.Axis(QVXChart::YAxis).logarithmic = true;
-        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Logarithmic axis")}},
-                         {QVX_CHART_XTitle, QStringLiteral("Volume (L)")},
-                         {QVX_CHART_YTitle, QStringLiteral("N2 (%)")},
-                         {QVX_CHART_YTitleRotation, 2},
-                         {QVX_CHART_YGridSpacing, 1.0}});
-        SaveChart(chart, QStringLiteral("chart-log-axis"));
-    }
 }
 
 void Controls()
