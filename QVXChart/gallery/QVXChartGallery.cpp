@@ -2,6 +2,9 @@
 // person to look at: flow-volume loop, volume-time curve, log axis with
 // minor ticks, a band between two sets, hidden axes, a montage whose cells
 // each map their own click, and one chart at screen and at print resolution.
+// Each chart kind (line with holes, bars, stacked 3-D bars, filled areas,
+// markers with text areas) is also written as SVG and PDF by the same
+// drawing routine.
 
 #include "QVXChart.h"
 
@@ -9,6 +12,8 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QSvgGenerator>
 
 #include <clocale>
 #include <cmath>
@@ -47,6 +52,201 @@ void SaveChart(QVXChart& chart, const QString& name, const QSize& size = QSize(6
         chart.Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
     }
     Save(image, name);
+}
+
+// One chart as PNG, SVG and PDF, drawn by the same routine.
+void SaveChartEveryWay(QVXChart& chart, const QString& name)
+{
+    const QSize size(640, 420);
+    SaveChart(chart, name, size);
+
+    QSvgGenerator svg;
+    svg.setFileName(QDir(outputFolder).filePath(name + ".svg"));
+    svg.setSize(size);
+    svg.setViewBox(QRect(QPoint(0, 0), size));
+    svg.setTitle(name);
+    {
+        QPainter painter(&svg);
+        chart.Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    }
+
+    QPdfWriter pdf(QDir(outputFolder).filePath(name + ".pdf"));
+    pdf.setResolution(300);
+    pdf.setPageSize(QPageSize(QPageSize::A5));
+    pdf.setPageOrientation(QPageLayout::Landscape);
+    {
+        QPainter painter(&pdf);
+        double width = pdf.width();
+        chart.Draw(painter, QRectF(0, 0, width, width * size.height() / size.width()));
+    }
+}
+
+QVXChartStyle Style(QVXColorRef colour, int linePattern, int pointStyle, int width = 2,
+                    int fill = QVXChartFill::Solid)
+{
+    return QVXChartStyle{linePattern, fill, colour, width, pointStyle, colour, 7};
+}
+
+void ChartKinds()
+{
+    {
+        // Line with holes: a breath-like trace with two gaps.
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::General, 2, 0);
+        std::vector<double> x, flow, volume;
+        for (int point = 0; point <= 120; ++point)
+        {
+            double time = point * 0.1;
+            x.push_back(time);
+            bool gap = (point > 35 && point < 42) || (point > 80 && point < 84);
+            flow.push_back(gap ? data->GetHole() : 2.0 * std::sin(time * 1.3));
+            volume.push_back(gap ? data->GetHole() : 1.5 - 1.5 * std::cos(time * 1.3));
+        }
+        data->SetXData(0, x);
+        data->SetYData(0, flow);
+        data->SetXData(1, x);
+        data->SetYData(1, volume);
+        data->SetSetLabel(0, "Flow (L/s)");
+        data->SetSetLabel(1, "Volume (L)");
+        chart.SetData(1, data);
+        chart.SetDataStyle(1, 0, Style(0xC00000, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 1, Style(0x008000, QVXChartLine::LongDash, QVXChartPoint::None));
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Line with holes")}},
+                         {QVX_CHART_XTitle, QStringLiteral("Time (s)")},
+                         {QVX_CHART_YTitle, QStringLiteral("L, L/s")},
+                         {QVX_CHART_YTitleRotation, 2},
+                         {QVX_CHART_LegendShow, 1},
+                         {QVX_CHART_XGridSpacing, 1.0},
+                         {QVX_CHART_YGridSpacing, 0.5}});
+        SaveChartEveryWay(chart, QStringLiteral("chart-line-holes"));
+    }
+    {
+        // Bars, clustered by set.
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::Array, 3, 0);
+        data->SetXData(0, {1, 2, 3, 4});
+        data->SetYData(0, {3.1, 3.4, 2.9, 3.3});
+        data->SetYData(1, {3.5, 3.6, 3.2, 3.7});
+        data->SetYData(2, {2.8, 3.0, 2.5, 3.1});
+        data->SetSetLabel(0, "Pre");
+        data->SetSetLabel(1, "Post");
+        data->SetSetLabel(2, "Predicted");
+        chart.SetData(1, data);
+        chart.SetChartType(1, QVXChart::Bar);
+        chart.SetDataStyle(1, 0, Style(0xFF8040, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 1, Style(0x4080FF, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 2, Style(0x808080, QVXChartLine::Solid, QVXChartPoint::None, 1, 3));
+        chart.Axis(QVXChart::XAxis).annotationMethod = QVXChartAxis::PointLabels;
+        chart.Axis(QVXChart::XAxis).pointLabels = {QString(), QStringLiteral("Visit 1"),
+                                                   QStringLiteral("Visit 2"), QStringLiteral("Visit 3"),
+                                                   QStringLiteral("Visit 4")};
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Bars")}},
+                         {QVX_CHART_YTitle, QStringLiteral("FEV1 (L)")},
+                         {QVX_CHART_XLabelSpacing, 1.0},
+                         {QVX_CHART_LegendShow, 1}});
+        SaveChartEveryWay(chart, QStringLiteral("chart-bars"));
+    }
+    {
+        // Stacked bars in three dimensions: lung volumes by effort kind.
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::Array, 3, 0);
+        data->SetXData(0, {0, 1, 2});
+        data->SetYData(0, {1.5, 1.3, 1.6});
+        data->SetYData(1, {1.2, 1.4, 1.1});
+        data->SetYData(2, {3.3, 3.0, 3.5});
+        data->SetSetLabel(0, "RV");
+        data->SetSetLabel(1, "ERV");
+        data->SetSetLabel(2, "IC");
+        chart.SetData(1, data);
+        chart.SetChartType(1, QVXChart::StackingBar);
+        chart.SetBar3D(30, 20.0, 15.0);
+        chart.SetDataStyle(1, 0, Style(0x2060C0, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 1, Style(0x40A040, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.SetDataStyle(1, 2, Style(0x30A0E0, QVXChartLine::Solid, QVXChartPoint::None));
+        chart.Axis(QVXChart::XAxis).annotationMethod = QVXChartAxis::PointLabels;
+        chart.Axis(QVXChart::XAxis).pointLabels = {QStringLiteral("Predicted"), QStringLiteral("Pre"),
+                                                   QStringLiteral("Post")};
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Stacked 3-D bars")}},
+                         {QVX_CHART_YTitle, QStringLiteral("Volume (L)")},
+                         {QVX_CHART_XLabelSpacing, 1.0},
+                         {QVX_CHART_LegendShow, 1}});
+        SaveChartEveryWay(chart, QStringLiteral("chart-stacked-3d-bars"));
+    }
+    {
+        // Filled bands: each area is filled from its line down, later over earlier.
+        // The band is the right axis's group, drawn first, so the patient's line
+        // of the left axis's group stays on top of it.
+        QVXChart chart;
+        auto bands = std::make_shared<QVXChartData>(QVXChartData::Array, 2, 0);
+        bands->SetXData(0, {20, 30, 40, 50, 60, 70, 80});
+        bands->SetYData(0, {5.2, 5.0, 4.7, 4.4, 4.0, 3.6, 3.2});
+        bands->SetYData(1, {3.8, 3.6, 3.3, 3.0, 2.6, 2.2, 1.8});
+        chart.SetData(2, bands);
+        chart.SetChartType(2, QVXChart::Area);
+        chart.SetDataStyle(2, 0, Style(0xA0E0A0, QVXChartLine::Solid, QVXChartPoint::None, 1));
+        chart.SetDataStyle(2, 1, Style(0xFFFFFF, QVXChartLine::Solid, QVXChartPoint::None, 1));
+        auto patient = std::make_shared<QVXChartData>(QVXChartData::General, 1, 0);
+        patient->SetXData(0, {25, 38, 52, 66});
+        patient->SetYData(0, {4.6, 4.1, 3.5, 2.9});
+        patient->SetSetLabel(0, "Patient");
+        chart.SetData(1, patient);
+        chart.SetDataStyle(1, 0, Style(0x0000C0, QVXChartLine::Solid, 13));
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Filled band")}},
+                         {QVX_CHART_XTitle, QStringLiteral("Age (years)")},
+                         {QVX_CHART_YTitle, QStringLiteral("FEV1 (L)")},
+                         {QVX_CHART_YMin, 0.0},
+                         {QVX_CHART_YMax, 6.0},
+                         {QVX_CHART_Y2Min, 0.0},
+                         {QVX_CHART_Y2Max, 6.0},
+                         {QVX_CHART_LegendShow, 1}});
+        SaveChartEveryWay(chart, QStringLiteral("chart-filled-band"));
+    }
+    {
+        // Markers and text areas: the gas calibration's target, curve and markers.
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::General, 3, 0);
+        std::vector<double> x, y;
+        for (int point = 0; point <= 60; ++point)
+        {
+            x.push_back(point * 0.25);
+            y.push_back(20.9 - 4.9 * (1.0 - std::exp(-point * 0.25 / 1.5)));
+        }
+        data->SetXData(0, {0, 15});
+        data->SetYData(0, {16.0, 16.0});
+        data->SetXData(1, x);
+        data->SetYData(1, y);
+        data->SetXData(2, {1.1, 4.5});
+        data->SetYData(2, {18.2, 16.1});
+        chart.SetData(1, data);
+        chart.SetDataStyle(1, 0, QVXChartStyle{3, 1, 0xFF0000, 1, 1, 0, 0});
+        chart.SetDataStyle(1, 1, QVXChartStyle{2, 1, 0xFF0000, 2, 1, 0, 0});
+        chart.SetDataStyle(1, 2, QVXChartStyle{1, 1, 0, 0, 13, 0x0000FF, 7});
+        chart.SetValues({{QVX_CHART_YMin, 15.0},
+                         {QVX_CHART_YMax, 21.9},
+                         {QVX_CHART_XMin, 0.0},
+                         {QVX_CHART_XMax, 15.0},
+                         {QVX_CHART_XTitle, QStringLiteral("Tiempo (seg.)")},
+                         {QVX_CHART_YTitle, QStringLiteral("O2%")},
+                         {QVX_CHART_YTitleRotation, 2},
+                         {QVX_CHART_XMarkerShow, 1},
+                         {QVX_CHART_XMarker, 4.5}});
+        int label = chart.CreateTextArea();
+        chart.SetTextAreaValue(label, QVX_TEXT_AttachMethod, QVXChartTextArea::AttachValues);
+        chart.SetTextAreaValue(label, QVX_TEXT_X, 4.5);
+        chart.SetTextAreaValue(label, QVX_TEXT_Y, 16.1);
+        chart.SetTextAreaValue(label, QVX_TEXT_Anchor, QVXChartTextArea::AnchorEast);
+        chart.SetTextAreaValue(label, QVX_TEXT_Offset, 8);
+        chart.SetTextAreaValue(label, QVX_TEXT_Strings, QStringList{QStringLiteral("T90 = 4.5 s")});
+        chart.SetTextAreaValue(label, QVX_TEXT_Border, 1);
+        chart.SetTextAreaValue(label, QVX_TEXT_Background, 0xE0FFFF);
+        int note = chart.CreateTextArea();
+        chart.SetTextAreaValue(note, QVX_TEXT_AttachMethod, QVXChartTextArea::AttachValues);
+        chart.SetTextAreaValue(note, QVX_TEXT_X, 10.0);
+        chart.SetTextAreaValue(note, QVX_TEXT_Y, 20.5);
+        chart.SetTextAreaValue(note, QVX_TEXT_Strings,
+                               QStringList{QStringLiteral("Markers and"), QStringLiteral("text areas")});
+        SaveChartEveryWay(chart, QStringLiteral("chart-markers-text"));
+    }
 }
 
 // A forced expiration of FVC 4.5 L with a peak flow of 9 L/s at 0.4 L, then
@@ -316,5 +516,6 @@ int main(int argc, char** argv)
         return 1;
     }
     Pictures();
+    ChartKinds();
     return failures == 0 ? 0 : 1;
 }
