@@ -75,7 +75,108 @@ const DefaultText DEFAULT_TEXTS[] = {
     {IDS_UNITS_TEMPERATURE, "Temperature:"},
     {IDS_UNITS_BAROMETRIC_PRESSURE, "Barometric Pressure:"},
     {IDS_UNITS_SPEED, "Speed:"},
+    {IDS_LIST_NEW_PATIENT, "New Patient"},
+    {IDS_LIST_NEW_VISIT, "New Visit"},
+    {IDS_LIST_OPEN_VISIT, "Open Visit"},
+    {IDS_LIST_FIND_VISIT, "Find Visit"},
+    {IDS_LIST_TOOLS, "Tools"},
+    {IDS_LIST_SHUTDOWN, "Shutdown"},
+    {IDS_LIST_PATIENT_ID, "Patient ID"},
+    {IDS_LIST_LAST_NAME, "Last Name"},
+    {IDS_LIST_FIRST_NAME, "First Name"},
+    {IDS_LIST_MIDDLE_NAME, "Middle Name"},
+    {IDS_LIST_VISIT_DATE, "Visit Date"},
+    {IDS_LIST_LOADING, "\nLoading the visit list ..."},
+    {IDS_LIST_CANT_LOAD_LIST, "Can't load Patient-Visit collection."},
+    {IDS_LIST_CANT_LOAD_PATIENT, "Can't load patient."},
+    {IDS_LIST_CANT_LOAD_VISIT, "Can't load visit."},
+    {IDS_LIST_FIRST_VISITS_ONLY,
+     "The list shows the first %1 visits only. Sort by another column to reach the others."},
+    {IDS_LIST_SHUTDOWN_QUESTION, "Are you sure you want to shut down the system?"},
+    {IDS_LIST_IMPLAUSIBLE_READING, "The instrument's reading is implausible:%1\n\nThe visit keeps its "
+                                   "default value. Check the conditions before testing."},
+    {IDS_LIST_READING_TEMPERATURE, "\ntemperature %1 C"},
+    {IDS_LIST_READING_PRESSURE, "\npressure %1 mmHg"},
+    {IDS_LIST_READING_HUMIDITY, "\nhumidity %1 %"},
+    {IDS_FIND_LABEL, "Find %1:"},
+    {IDS_FIND_CLOSE_KEYBOARD, "Close Keyboard"},
+    {IDS_PAGE_NEXT, ">>"},
+    {IDS_PAGE_LAST, "Last:"},
+    {IDS_PAGE_FIRST, "First:"},
+    {IDS_PAGE_MIDDLE, "Middle:"},
+    {IDS_PAGE_ID, "ID:"},
+    {IDS_PAGE_GENDER, "Gender:"},
+    {IDS_PAGE_RACE, "Race:"},
+    {IDS_PAGE_DOB, "DOB:"},
+    {IDS_PAGE_HEIGHT, "Ht:"},
+    {IDS_PAGE_WEIGHT, "Wt:"},
+    {IDS_PAGE_MALE, "Male"},
+    {IDS_PAGE_FEMALE, "Female"},
+    {IDS_PAGE_UNSPECIFIED, "Unspecified"},
+    {IDS_PAGE_CAUCASIAN, "Caucasian"},
+    {IDS_PAGE_BLACK, "Black"},
+    {IDS_PAGE_HISPANIC, "Hispanic"},
+    {IDS_PAGE_ASIAN, "Asian"},
+    {IDS_PAGE_LAST_NAME_REQUIRED, "Last Name is required!"},
+    {IDS_PAGE_ID_REQUIRED, "ID is required!"},
+    {IDS_PAGE_INVALID_DOB, "Invalid DOB!"},
+    {IDS_PAGE_GENDER_REQUIRED, "Gender is required!"},
+    {IDS_PAGE_RACE_REQUIRED, "Race is required!"},
+    {IDS_PAGE_DUPLICATE_ID, "Another patient already has this ID!"},
+    {IDS_PAGE_INVALID_HEIGHT, "Invalid height!"},
+    {IDS_PAGE_INVALID_WEIGHT, "Invalid weight!"},
+    {IDS_PAGE_TEMPERATURE, "Temperature:"},
+    {IDS_PAGE_PRESSURE, "Pressure:"},
+    {IDS_PAGE_HUMIDITY, "Humidity:"},
+    {IDS_PAGE_PERCENT, "%"},
+    {IDS_PAGE_PHYSICIAN, "Physician:"},
+    {IDS_PAGE_TECHNICIAN, "Technician:"},
+    {IDS_PAGE_PROTOCOL, "Protocol:"},
+    {IDS_PAGE_CANT_LOAD_PROTOCOLS, "Unable to load protocol list!"},
+    {IDS_HUB_PATIENT_LOCKED, "This patient is open on another workstation (%1).\n\nIt cannot be opened here "
+                             "until that workstation closes it."},
+    {IDS_HUB_UNKNOWN_HOLDER, "unknown"},
+    {IDS_UNIT_UNKNOWN, "??"},
+    {IDS_UNIT_OZ, "oz"},
+    {IDS_UNIT_LB, "lb"},
+    {IDS_UNIT_KG, "kg"},
+    {IDS_UNIT_GM, "gm"},
+    {IDS_UNIT_IN, "in"},
+    {IDS_UNIT_FT, "ft"},
+    {IDS_UNIT_M, "m"},
+    {IDS_UNIT_CMS, "cms"},
+    {IDS_UNIT_MMHG, "mmHg"},
+    {IDS_UNIT_CMH2O, "cmH2O"},
+    {IDS_UNIT_KPA, "kPa"},
+    {IDS_UNIT_HPA, "hPa"},
+    {IDS_UNIT_TORR, "torr"},
+    {IDS_UNIT_INHG, "inHg"},
+    {IDS_UNIT_INH2O, "inH2O"},
+    {IDS_UNIT_CELSIUS, "C"},
+    {IDS_UNIT_FAHRENHEIT, "F"},
+    {IDS_UNIT_ENGLISH, "English"},
+    {IDS_UNIT_SI, "SI"},
+    {IDS_UNIT_KPH, "KPH"},
+    {IDS_UNIT_MPH, "MPH"},
+    {IDS_STATUS_ZEROING_FLOW, "\nZeroing flowmeter ..."},
+    {IDS_STATUS_READING_AMBIENT, "\nReading pressure, temperature, and humidity ..."},
+    {IDS_SPLASH_TOUCH_ME, "Touch Me!!!!"},
+    {IDS_SPLASH_VERSION, "Stravo v1.1.0.11"},
 };
+
+// Weight and height codes count from 1, pressure codes from 0; temperature
+// codes are 2 and 3.
+const int WEIGHT_UNIT_NAMES[] = {IDS_UNIT_OZ, IDS_UNIT_LB, IDS_UNIT_KG, IDS_UNIT_GM};
+const int HEIGHT_UNIT_NAMES[] = {IDS_UNIT_IN, IDS_UNIT_FT, IDS_UNIT_M, IDS_UNIT_CMS};
+const int PRESSURE_UNIT_NAMES[] = {IDS_UNIT_MMHG, IDS_UNIT_CMH2O, IDS_UNIT_KPA,  IDS_UNIT_HPA,
+                                   IDS_UNIT_TORR, IDS_UNIT_INHG,  IDS_UNIT_INH2O};
+const int TEMPERATURE_UNIT_NAMES[] = {IDS_UNIT_CELSIUS, IDS_UNIT_FAHRENHEIT};
+
+template <size_t Count> std::string UnitName(const int (&names)[Count], int firstCode, int unit)
+{
+    const int index = unit - firstCode;
+    return QVXStravoLoadString(index >= 0 && index < int(Count) ? names[index] : IDS_UNIT_UNKNOWN);
+}
 } // namespace
 
 std::string QVXStravoLoadString(int id)
@@ -87,4 +188,43 @@ std::string QVXStravoLoadString(int id)
         if (entry.id == id)
             return entry.text;
     return std::string();
+}
+
+std::string QVXStravoFormatString(int id, std::initializer_list<std::string> arguments)
+{
+    const std::string pattern = QVXStravoLoadString(id);
+    std::string text;
+    for (size_t index = 0; index < pattern.size(); ++index)
+    {
+        const char next = index + 1 < pattern.size() ? pattern[index + 1] : '\0';
+        const size_t argument = size_t(next - '1');
+        if (pattern[index] == '%' && next >= '1' && next <= '9' && argument < arguments.size())
+        {
+            text += *(arguments.begin() + argument);
+            ++index;
+            continue;
+        }
+        text += pattern[index];
+    }
+    return text;
+}
+
+std::string QVXWeightUnitName(int unit)
+{
+    return UnitName(WEIGHT_UNIT_NAMES, 1, unit);
+}
+
+std::string QVXHeightUnitName(int unit)
+{
+    return UnitName(HEIGHT_UNIT_NAMES, 1, unit);
+}
+
+std::string QVXPressureUnitName(int unit)
+{
+    return UnitName(PRESSURE_UNIT_NAMES, 0, unit);
+}
+
+std::string QVXTemperatureUnitName(int unit)
+{
+    return UnitName(TEMPERATURE_UNIT_NAMES, 2, unit);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 // The workstation shell's texts by id. A site may register its own text for
@@ -68,6 +69,101 @@ enum QVXStravoStringId
     IDS_UNITS_TEMPERATURE,
     IDS_UNITS_BAROMETRIC_PRESSURE,
     IDS_UNITS_SPEED,
+    IDS_LIST_NEW_PATIENT,
+    IDS_LIST_NEW_VISIT,
+    IDS_LIST_OPEN_VISIT,
+    IDS_LIST_FIND_VISIT,
+    IDS_LIST_TOOLS,
+    IDS_LIST_SHUTDOWN,
+    IDS_LIST_PATIENT_ID,
+    IDS_LIST_LAST_NAME,
+    IDS_LIST_FIRST_NAME,
+    IDS_LIST_MIDDLE_NAME,
+    IDS_LIST_VISIT_DATE,
+    IDS_LIST_LOADING,
+    IDS_LIST_CANT_LOAD_LIST,
+    IDS_LIST_CANT_LOAD_PATIENT,
+    IDS_LIST_CANT_LOAD_VISIT,
+    IDS_LIST_FIRST_VISITS_ONLY,
+    IDS_LIST_SHUTDOWN_QUESTION,
+    IDS_LIST_IMPLAUSIBLE_READING,
+    IDS_LIST_READING_TEMPERATURE,
+    IDS_LIST_READING_PRESSURE,
+    IDS_LIST_READING_HUMIDITY,
+    IDS_FIND_LABEL,
+    IDS_FIND_CLOSE_KEYBOARD,
+    IDS_PAGE_NEXT,
+    IDS_PAGE_LAST,
+    IDS_PAGE_FIRST,
+    IDS_PAGE_MIDDLE,
+    IDS_PAGE_ID,
+    IDS_PAGE_GENDER,
+    IDS_PAGE_RACE,
+    IDS_PAGE_DOB,
+    IDS_PAGE_HEIGHT,
+    IDS_PAGE_WEIGHT,
+    IDS_PAGE_MALE,
+    IDS_PAGE_FEMALE,
+    IDS_PAGE_UNSPECIFIED,
+    IDS_PAGE_CAUCASIAN,
+    IDS_PAGE_BLACK,
+    IDS_PAGE_HISPANIC,
+    IDS_PAGE_ASIAN,
+    IDS_PAGE_LAST_NAME_REQUIRED,
+    IDS_PAGE_ID_REQUIRED,
+    IDS_PAGE_INVALID_DOB,
+    IDS_PAGE_GENDER_REQUIRED,
+    IDS_PAGE_RACE_REQUIRED,
+    IDS_PAGE_DUPLICATE_ID,
+    IDS_PAGE_INVALID_HEIGHT,
+    IDS_PAGE_INVALID_WEIGHT,
+    IDS_PAGE_TEMPERATURE,
+    IDS_PAGE_PRESSURE,
+    IDS_PAGE_HUMIDITY,
+    IDS_PAGE_PERCENT,
+    IDS_PAGE_PHYSICIAN,
+    IDS_PAGE_TECHNICIAN,
+    IDS_PAGE_PROTOCOL,
+    IDS_PAGE_CANT_LOAD_PROTOCOLS,
+    IDS_HUB_PATIENT_LOCKED,
+    IDS_HUB_UNKNOWN_HOLDER,
+    IDS_UNIT_UNKNOWN,
+    IDS_UNIT_OZ,
+    IDS_UNIT_LB,
+    IDS_UNIT_KG,
+    IDS_UNIT_GM,
+    IDS_UNIT_IN,
+    IDS_UNIT_FT,
+    IDS_UNIT_M,
+    IDS_UNIT_CMS,
+    IDS_UNIT_MMHG,
+    IDS_UNIT_CMH2O,
+    IDS_UNIT_KPA,
+    IDS_UNIT_HPA,
+    IDS_UNIT_TORR,
+    IDS_UNIT_INHG,
+    IDS_UNIT_INH2O,
+    IDS_UNIT_CELSIUS,
+    IDS_UNIT_FAHRENHEIT,
+    IDS_UNIT_ENGLISH,
+    IDS_UNIT_SI,
+    IDS_UNIT_KPH,
+    IDS_UNIT_MPH,
+    IDS_STATUS_ZEROING_FLOW,
+    IDS_STATUS_READING_AMBIENT,
+    IDS_SPLASH_TOUCH_ME,
+    IDS_SPLASH_VERSION,
 };
 
 std::string QVXStravoLoadString(int id);
+// The text of an id with "%1", "%2" ... replaced by the arguments in order.
+// Plain substitution, never a printf format: a site's own text cannot make
+// it read arguments that are not there.
+std::string QVXStravoFormatString(int id, std::initializer_list<std::string> arguments);
+
+// The names of the unit codes the settings keep; "??" for a code that names
+// no unit.
+std::string QVXWeightUnitName(int unit);
+std::string QVXHeightUnitName(int unit);
+std::string QVXPressureUnitName(int unit);
+std::string QVXTemperatureUnitName(int unit);
