@@ -4,6 +4,7 @@
 #include "QVXSingleInstance.h"
 #include "QVXSplashscreen.h"
 #include "QVXStatusDlg.h"
+#include "QVXStravoStrings.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisitListDlg.h"
 #include "QVXWaitCursor.h"
@@ -448,7 +449,7 @@ void CStravoApp::ZeroFlow(QWidget* parent)
         return;
     }
     QVXStatusDlg status(parent);
-    status.SetText("\nZeroing flowmeter ...", QVXStatusDlg::AlignCenter);
+    status.SetText(IDS_STATUS_ZEROING_FLOW, QVXStatusDlg::AlignCenter);
     if (!m_hardware->SetSwitch(IOSW_ZeroFlow, true))
         ShowExclamation("Flow offset is out of range.");
 }
@@ -463,7 +464,7 @@ void CStravoApp::ReadAmbientConditions(QWidget* parent, double& temperature, dou
         return;
     }
     QVXStatusDlg status(parent);
-    status.SetText("\nReading pressure, temperature, and humidity ...", QVXStatusDlg::AlignCenter);
+    status.SetText(IDS_STATUS_READING_AMBIENT, QVXStatusDlg::AlignCenter);
     const bool vacuumWasOn = m_hardware->GetSwitchState(IOSW_GXVacuum);
     if (!m_hardware->UpdateEnvironmentFromDevices())
         ShowExclamation("Error reading pressure, temperature, and humidity!");

@@ -1,34 +1,39 @@
 #include "QVXDateDlg.h"
 
-#include "QVXShellLayout.h"
-
 #include <QCalendarWidget>
 
-QVXDateDlg::QVXDateDlg(QWidget* parent) : QDialog(parent)
+namespace
 {
+constexpr QSize DIALOG_UNITS(210, 110);
+
+const QVXControlEntry CONTROLS[] = {
+    {QVXDateDlg::IDC_CALENDAR, QVXControlKind::Calendar, 0, nullptr, {0, 0, 210, 110}},
+};
+} // namespace
+
+QVXDateDlg::QVXDateDlg(QWidget* parent) : QVXTouchPage(parent)
+{
+    // A small dialog with a caption, unlike the full touch pages.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QString());
+    SetDesignUnits(DIALOG_UNITS, QVXDialogFont::Small);
 }
 
 QVXDateDlg::~QVXDateDlg() = default;
 
-void QVXDateDlg::OnInitDialog()
+void QVXDateDlg::CreateControls()
 {
-    if (m_initialized)
-        return;
-    m_initialized = true;
-    const QRect area = QVXDialogUnitsToPixels(0, 0, 210, 110, QVXDialogFont::Small);
-    m_calendar = new QCalendarWidget(this);
-    m_calendar->setGeometry(area);
-    setFixedSize(area.size());
-    if (date.GetStatus() == QVXOleDateTime::Status::Valid)
-        m_calendar->setSelectedDate(QDate(date.GetYear(), date.GetMonth(), date.GetDay()));
+    BuildControls(CONTROLS);
+    m_calendar = ControlAs<QCalendarWidget>(IDC_CALENDAR);
     connect(m_calendar, &QCalendarWidget::clicked, this, &QVXDateDlg::OnClickCalendar);
+    connect(m_calendar, &QCalendarWidget::activated, this, &QVXDateDlg::OnClickCalendar);
 }
 
-int QVXDateDlg::exec()
+void QVXDateDlg::FillFromDomain()
 {
-    OnInitDialog();
-    return QDialog::exec();
+    if (date.GetStatus() == QVXOleDateTime::Status::Valid)
+        m_calendar->setSelectedDate(QDate(date.GetYear(), date.GetMonth(), date.GetDay()));
+    m_calendar->setFocus();
 }
 
 void QVXDateDlg::OnClickCalendar()

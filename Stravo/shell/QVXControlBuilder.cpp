@@ -3,11 +3,14 @@
 #include "QVXResComboBox.h"
 #include "QVXStravoStrings.h"
 
+#include <QCalendarWidget>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextEdit>
+#include <QToolButton>
 
 #include <cmath>
 
@@ -86,6 +89,24 @@ QWidget* QVXControlBuilder::Build(const QVXControlEntry& entry)
     case QVXControlKind::GroupBox:
         control = new QGroupBox(caption, m_page);
         break;
+    case QVXControlKind::RichText:
+    {
+        auto* text = new QTextEdit(caption, m_page);
+        text->setReadOnly(true);
+        control = text;
+        break;
+    }
+    case QVXControlKind::Calendar:
+        control = new QCalendarWidget(m_page);
+        break;
+    case QVXControlKind::PictureButton:
+    {
+        auto* button = new QToolButton(m_page);
+        button->setText(caption);
+        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        control = button;
+        break;
+    }
     }
     control->setGeometry(Pixels(entry.units));
     if (entry.kind == QVXControlKind::BackButton)

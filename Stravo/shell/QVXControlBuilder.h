@@ -19,6 +19,9 @@ enum class QVXControlKind
     BackButton,
     ComboBox, // a list whose items carry data
     GroupBox,
+    RichText,      // read-only formatted text
+    Calendar,      // a month to pick a day from
+    PictureButton, // a picture with its caption below it
 };
 
 // One control of a screen: its id, kind, caption (a string id, or a fixed

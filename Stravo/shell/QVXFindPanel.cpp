@@ -4,7 +4,8 @@
 
 #include "QVXDateTime.h"
 #include "QVXFormat.h"
-#include "QVXShellLayout.h"
+#include "QVXControlBuilder.h"
+#include "QVXStravoStrings.h"
 #include "QVXVTKKeyboardPnl.h"
 #include "QVXVTKSpreadSheet.h"
 
@@ -22,6 +23,17 @@ namespace
 // Search masks: twenty characters of a patient id, thirty of a last name.
 const std::string IDMask(20, 'A');
 const std::string LastNameMask(30, 'A');
+
+constexpr QRect PANEL_UNITS(0, 0, 256, 96);
+const QVXControlEntry CONTROLS[] = {
+    {QVXFindPanel::IDC_FIND_LABEL, QVXControlKind::Label, 0, nullptr, {6, 3, 78, 12}},
+    {QVXFindPanel::IDC_CLOSE_KEYBOARD,
+     QVXControlKind::Button,
+     IDS_FIND_CLOSE_KEYBOARD,
+     nullptr,
+     {214, 1, 36, 15}},
+    {QVXFindPanel::IDC_SEARCH, QVXControlKind::Edit, 0, nullptr, {88, 3, 120, 14}},
+};
 
 // Two-digit years count from 1930 to 2029.
 constexpr int TwoDigitYearPivot = 30;
@@ -98,17 +110,19 @@ void QVXFindPanel::OnInitDialog()
     if (m_ready)
         return;
     setAutoFillBackground(true);
-    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 96).size());
+    // Laid out at the visit list's scale, which places it.
+    QVXControlBuilder builder(this, m_owner.Scale());
+    setFixedSize(builder.Pixels(PANEL_UNITS).size());
+    builder.Build(CONTROLS);
 
-    m_label = new QLabel(this);
-    m_label->setGeometry(QVXDialogUnitsToPixels(6, 3, 78, 12));
+    m_label = builder.ControlAs<QLabel>(IDC_FIND_LABEL);
     m_label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    m_closeKeyboard = new QPushButton(this);
-    m_closeKeyboard->setGeometry(QVXDialogUnitsToPixels(214, 1, 36, 15));
+    m_closeKeyboard = builder.ControlAs<QPushButton>(IDC_CLOSE_KEYBOARD);
     m_closeKeyboard->setIcon(CloseKeyboardIcon());
     m_closeKeyboard->setIconSize(m_closeKeyboard->size() * 3 / 4);
-    m_closeKeyboard->setToolTip("Close Keyboard");
+    m_closeKeyboard->setToolTip(m_closeKeyboard->text());
+    m_closeKeyboard->setText(QString());
     m_closeKeyboard->setFocusPolicy(Qt::NoFocus);
     connect(m_closeKeyboard, &QPushButton::clicked, this, &QVXFindPanel::OnCloseKeyboard);
 
@@ -118,8 +132,8 @@ void QVXFindPanel::OnInitDialog()
     m_keyboard->EnableEscape(false);
 
     // The field keeps its place and width at three quarters of its height.
-    const QRect field = QVXDialogUnitsToPixels(88, 3, 120, 14);
-    m_search = new QLineEdit(this);
+    m_search = builder.ControlAs<QLineEdit>(IDC_SEARCH);
+    const QRect field = m_search->geometry();
     m_search->setGeometry(field.x(), field.y(), field.width(), field.height() * 3 / 4);
     m_search->installEventFilter(this);
     connect(m_search, &QLineEdit::textChanged, this, &QVXFindPanel::OnSearchTextChanged);
@@ -135,16 +149,16 @@ void QVXFindPanel::UpdateSearchColumn()
     switch (m_owner.GetSortColumn())
     {
     case QVXVisitListDlg::ColumnPatientID:
-        title = "Patient ID";
+        title = QVXStravoLoadString(IDS_LIST_PATIENT_ID);
         SetMask(IDMask);
         break;
     case QVXVisitListDlg::ColumnLastName:
-        title = "Last Name";
+        title = QVXStravoLoadString(IDS_LIST_LAST_NAME);
         SetMask(LastNameMask);
         break;
     case QVXVisitListDlg::ColumnVisitDate:
     {
-        title = "Visit Date";
+        title = QVXStravoLoadString(IDS_LIST_VISIT_DATE);
         QVXDateTime date;
         date.Initialize();
         std::string mask = date.GetDateMask();
@@ -156,7 +170,7 @@ void QVXFindPanel::UpdateSearchColumn()
         break;
     }
     if (m_label != nullptr)
-        m_label->setText(QString::fromStdString("Find " + title + ":"));
+        m_label->setText(QString::fromStdString(QVXStravoFormatString(IDS_FIND_LABEL, {title})));
 }
 
 void QVXFindPanel::SetMask(const std::string& mask)

@@ -18,6 +18,13 @@ class QVXFindPanel : public QWidget
     Q_OBJECT
 
 public:
+    enum ControlId
+    {
+        IDC_CLOSE_KEYBOARD = 1172,
+        IDC_FIND_LABEL = 1173,
+        IDC_SEARCH = 1174,
+    };
+
     explicit QVXFindPanel(QVXVisitListDlg& owner);
     ~QVXFindPanel() override;
 

@@ -1,5 +1,7 @@
 #include "QVXSplashscreen.h"
 
+#include "QVXStravoStrings.h"
+
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -9,7 +11,18 @@
 
 namespace
 {
-QPixmap StartPicture(QSize size, bool alternative)
+constexpr double TITLE_POINTS = 48.0;
+
+// The picture covers the page, which covers the screen, and the version
+// sits in its bottom right corner; the rectangles are those of an 800 by
+// 600 screen. The picture's caption is its tip.
+const QVXControlEntry CONTROLS[] = {
+    {QVXSplashscreen::IDOK, QVXControlKind::Button, IDS_SPLASH_TOUCH_ME, nullptr, {0, 0, 256, 192}},
+    {QVXSplashscreen::IDC_VERSION, QVXControlKind::Label, IDS_SPLASH_VERSION, nullptr, {160, 180, 92, 8}},
+};
+constexpr int VERSION_MARGIN_PIXELS = 12;
+
+QPixmap StartPicture(QSize size, bool alternative, double scale)
 {
     QPixmap picture(size);
     picture.fill(alternative ? QColor(20, 60, 110) : QColor(10, 90, 80));
@@ -17,7 +30,7 @@ QPixmap StartPicture(QSize size, bool alternative)
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::white);
     QFont font = painter.font();
-    font.setPointSize(48);
+    font.setPointSizeF(TITLE_POINTS * scale);
     font.setBold(true);
     painter.setFont(font);
     painter.drawText(picture.rect(), Qt::AlignCenter, "Stravo");
@@ -25,26 +38,38 @@ QPixmap StartPicture(QSize size, bool alternative)
 }
 } // namespace
 
-QVXSplashscreen::QVXSplashscreen(bool alternativePicture, QWidget* parent) : QDialog(parent)
+QVXSplashscreen::QVXSplashscreen(bool alternativePicture, QWidget* parent)
+    : QVXTouchPage(parent), m_alternativePicture(alternativePicture)
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const QSize size = screen != nullptr ? screen->geometry().size() : QSize(800, 600);
-    setFixedSize(size);
-    move(0, 0);
-
-    m_picture = new QPushButton(this);
-    m_picture->setGeometry(rect());
-    m_picture->setFlat(true);
-    m_picture->setIcon(QIcon(StartPicture(size, alternativePicture)));
-    m_picture->setIconSize(size);
-    m_picture->setDefault(true);
-    connect(m_picture, &QPushButton::clicked, this, &QDialog::accept);
-
-    auto* version = new QLabel("Stravo v1.1.0.11", this);
-    version->setStyleSheet("QLabel { color: white; }");
-    version->adjustSize();
-    version->move(size.width() - version->width() - 12, size.height() - version->height() - 12);
+    SetAvailableArea(QRect(QPoint(0, 0), size));
+    SetDesignPixels(size);
+    OnInitDialog();
 }
 
 QVXSplashscreen::~QVXSplashscreen() = default;
+
+void QVXSplashscreen::CreateControls()
+{
+    BuildControls(CONTROLS);
+    m_picture = ControlAs<QPushButton>(IDOK);
+    m_picture->setGeometry(rect());
+    m_picture->setToolTip(m_picture->text());
+    m_picture->setText(QString());
+    m_picture->setFlat(true);
+    m_picture->setIcon(QIcon(StartPicture(m_picture->size(), m_alternativePicture, Scale())));
+    m_picture->setIconSize(m_picture->size());
+    m_picture->setDefault(true);
+    connect(m_picture, &QPushButton::clicked, this, &QDialog::accept);
+
+    m_version = ControlAs<QLabel>(IDC_VERSION);
+    m_version->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_version->setStyleSheet("QLabel { color: white; }");
+    m_version->adjustSize();
+    m_version->move(width() - m_version->width() - VERSION_MARGIN_PIXELS,
+                    height() - m_version->height() - VERSION_MARGIN_PIXELS);
+    // Above the picture, which the table builds first.
+    m_version->raise();
+}

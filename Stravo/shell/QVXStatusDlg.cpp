@@ -1,33 +1,43 @@
 #include "QVXStatusDlg.h"
 
-#include "QVXShellLayout.h"
-#include "QVXStringTable.h"
+#include "QVXStravoStrings.h"
 
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextEdit>
-#include <QVBoxLayout>
 
-QVXStatusDlg::QVXStatusDlg(QWidget* parent) : QDialog(parent)
+namespace
+{
+constexpr QSize BOX_UNITS(160, 40);
+constexpr double TEXT_POINTS = 15.0;
+
+const QVXControlEntry CONTROLS[] = {
+    {QVXStatusDlg::IDC_STATUS_TEXT, QVXControlKind::RichText, 0, nullptr, {0, 0, 160, 40}},
+};
+} // namespace
+
+QVXStatusDlg::QVXStatusDlg(QWidget* parent) : QVXTouchPage(parent)
 {
     setModal(false);
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
-    m_text = new QTextEdit(this);
-    m_text->setReadOnly(true);
-    m_text->setFrameStyle(0);
-    m_text->setStyleSheet("QTextEdit { background: rgb(255, 255, 0); color: black; }");
-    QFont font = m_text->font();
-    font.setBold(true);
-    font.setPointSize(15);
-    m_text->setFont(font);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_text);
-    resize(QVXDialogUnitsToPixels(0, 0, 160, 40).size());
+    SetDesignUnits(BOX_UNITS);
+    OnInitDialog();
     CenterOverParent();
 }
 
 QVXStatusDlg::~QVXStatusDlg() = default;
+
+void QVXStatusDlg::CreateControls()
+{
+    BuildControls(CONTROLS);
+    m_text = ControlAs<QTextEdit>(IDC_STATUS_TEXT);
+    m_text->setFrameStyle(0);
+    m_text->setFocusPolicy(Qt::NoFocus);
+    m_text->setStyleSheet("QTextEdit { background: rgb(255, 255, 0); color: black; }");
+    QFont font = m_text->font();
+    font.setBold(true);
+    font.setPointSizeF(TEXT_POINTS * Scale());
+    m_text->setFont(font);
+}
 
 void QVXStatusDlg::SetText(const std::string& text, int alignment)
 {
@@ -47,9 +57,7 @@ void QVXStatusDlg::SetText(const std::string& text, int alignment)
 
 void QVXStatusDlg::SetText(int stringId, int alignment)
 {
-    std::string text;
-    QVXStringTable::Load(stringId, text);
-    SetText(text, alignment);
+    SetText(QVXStravoLoadString(stringId), alignment);
 }
 
 QString QVXStatusDlg::Text() const

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "QVXTouchPage.h"
 
 #include <string>
 
@@ -8,7 +8,7 @@ class QTextEdit;
 
 // A modeless wait box that a long operation shows while it runs; it lives
 // on the operation's stack and closes when it is destroyed.
-class QVXStatusDlg : public QDialog
+class QVXStatusDlg final : public QVXTouchPage
 {
     Q_OBJECT
 
@@ -18,14 +18,24 @@ public:
     static constexpr int AlignRight = 2;
     static constexpr int AlignCenter = 3;
 
+    enum ControlId
+    {
+        IDC_STATUS_TEXT = 1262,
+    };
+
+    // The box exists at once, hidden, centred over the parent.
     explicit QVXStatusDlg(QWidget* parent = nullptr);
     ~QVXStatusDlg() override;
 
     // Shows the text, centred over the parent, and paints it at once.
     void SetText(const std::string& text, int alignment);
+    // The same with a text of the shell's string table.
     void SetText(int stringId, int alignment);
 
     QString Text() const;
+
+protected:
+    void CreateControls() override;
 
 private:
     void CenterOverParent();

@@ -50,7 +50,9 @@ void QVXTouchPage::OnInitDialog()
     if (available.isEmpty() && screen() != nullptr)
         available = screen()->availableGeometry();
     const QSize design =
-        QVXDialogUnitsToPixels(0, 0, m_designUnits.width(), m_designUnits.height(), m_font).size();
+        m_designPixels.isValid()
+            ? m_designPixels
+            : QVXDialogUnitsToPixels(0, 0, m_designUnits.width(), m_designUnits.height(), m_font).size();
     m_placement = QVXPlacePage(available, design);
     if (m_placement.scale < 1.0)
     {

@@ -40,6 +40,9 @@ public:
     // The page's design: 256 by 192 large-font units (800 by 600 pixels)
     // unless a screen sets its own before it is initialised.
     void SetDesignUnits(const QSize& units, QVXDialogFont font = QVXDialogFont::Large);
+    // A page of a size in pixels instead, such as one that covers a screen;
+    // its table's rectangles are still in dialog units.
+    void SetDesignPixels(const QSize& pixels) { m_designPixels = pixels; }
     // The available area the page is placed in; the screen's own when unset.
     void SetAvailableArea(const QRect& area) { m_availableArea = area; }
 
@@ -76,6 +79,7 @@ protected:
 private:
     QSize m_designUnits{256, 192};
     QVXDialogFont m_font = QVXDialogFont::Large;
+    QSize m_designPixels;
     QRect m_availableArea;
     QVXPagePlacement m_placement;
     std::unique_ptr<QVXControlBuilder> m_builder;

@@ -5,6 +5,7 @@
 #include "QVXShellLayout.h"
 #include "QVXStatusDlg.h"
 #include "QVXStravoRegistry.h"
+#include "QVXStravoStrings.h"
 #include "QVXTimer.h"
 #include "QVXToolsDlg.h"
 
@@ -140,26 +141,62 @@ QVXVisitListServices ApplicationServices(CStravoApp& app)
     return services;
 }
 
+// The command buttons in their row below the grid, and the grid.
+const QVXControlEntry CONTROLS[] = {
+    {QVXVisitListDlg::IDC_NEW_PATIENT,
+     QVXControlKind::PictureButton,
+     IDS_LIST_NEW_PATIENT,
+     nullptr,
+     {4, 160, 38, 29}},
+    {QVXVisitListDlg::IDC_NEW_VISIT,
+     QVXControlKind::PictureButton,
+     IDS_LIST_NEW_VISIT,
+     nullptr,
+     {46, 160, 38, 29}},
+    {QVXVisitListDlg::IDC_OPEN_VISIT,
+     QVXControlKind::PictureButton,
+     IDS_LIST_OPEN_VISIT,
+     nullptr,
+     {88, 160, 38, 29}},
+    {QVXVisitListDlg::IDC_FIND_VISIT,
+     QVXControlKind::PictureButton,
+     IDS_LIST_FIND_VISIT,
+     nullptr,
+     {130, 160, 38, 29}},
+    {QVXVisitListDlg::IDC_TOOLS, QVXControlKind::PictureButton, IDS_LIST_TOOLS, nullptr, {172, 160, 38, 29}},
+    {QVXVisitListDlg::IDC_SHUTDOWN,
+     QVXControlKind::PictureButton,
+     IDS_LIST_SHUTDOWN,
+     nullptr,
+     {214, 160, 38, 29}},
+};
+constexpr QRect GRID_UNITS(4, 4, 248, 152);
+
+// The buttons' pictures, in the order of the table.
+const QStyle::StandardPixmap BUTTON_PICTURES[] = {
+    QStyle::SP_FileDialogNewFolder,    QStyle::SP_FileIcon,    QStyle::SP_DialogOpenButton,
+    QStyle::SP_FileDialogContentsView, QStyle::SP_DriveHDIcon, QStyle::SP_BrowserStop,
+};
+
+// The pictures' size on a page at its design size.
 constexpr int ButtonIconSize = 40;
 
 // The picture of each command button, drawn from the style's own icons;
 // a style that has only a small picture of one is scaled up, so that every
 // button shows its picture at the same size.
-QIcon ButtonIcon(QStyle::StandardPixmap pixmap)
+QIcon ButtonIcon(QStyle::StandardPixmap pixmap, int size)
 {
     const QIcon icon = QApplication::style()->standardIcon(pixmap);
-    const QPixmap picture = icon.pixmap(ButtonIconSize, ButtonIconSize);
-    if (picture.isNull() || picture.width() >= ButtonIconSize)
+    const QPixmap picture = icon.pixmap(size, size);
+    if (picture.isNull() || picture.width() >= size)
         return icon;
-    return QIcon(
-        picture.scaled(ButtonIconSize, ButtonIconSize, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    return QIcon(picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
 }
 } // namespace
 
 QVXVisitListDlg::QVXVisitListDlg(QVXVisitListServices services, QWidget* parent)
-    : QDialog(parent), m_services(std::move(services))
+    : QVXTouchPage(parent), m_services(std::move(services))
 {
-    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowTitle("Stravo");
 }
 
@@ -170,54 +207,37 @@ QVXVisitListDlg::QVXVisitListDlg(CStravoApp& app, QWidget* parent)
 
 QVXVisitListDlg::~QVXVisitListDlg()
 {
-    if (m_initialized && !m_layoutSaved)
+    if (m_grid != nullptr && !m_layoutSaved)
         SaveGridLayout();
 }
 
-int QVXVisitListDlg::exec()
+void QVXVisitListDlg::CreateControls()
 {
-    OnInitDialog();
-    return QDialog::exec();
-}
-
-void QVXVisitListDlg::OnInitDialog()
-{
-    if (m_initialized)
-        return;
-    m_initialized = true;
-    setFixedSize(QVXDialogUnitsToPixels(0, 0, 256, 192).size());
-
-    struct ButtonLook
-    {
-        const char* text;
-        QStyle::StandardPixmap picture;
-        void (QVXVisitListDlg::*command)();
+    BuildControls(CONTROLS);
+    const std::pair<int, void (QVXVisitListDlg::*)()> commands[ButtonCount] = {
+        {IDC_NEW_PATIENT, &QVXVisitListDlg::OnNewPatient},
+        {IDC_NEW_VISIT, &QVXVisitListDlg::OnNewVisit},
+        {IDC_OPEN_VISIT, &QVXVisitListDlg::OnOpenVisit},
+        {IDC_FIND_VISIT, &QVXVisitListDlg::OnFindVisit},
+        {IDC_TOOLS, &QVXVisitListDlg::OnTools},
+        {IDC_SHUTDOWN, &QVXVisitListDlg::OnShutdown},
     };
-    const ButtonLook looks[ButtonCount] = {
-        {"New Patient", QStyle::SP_FileDialogNewFolder, &QVXVisitListDlg::OnNewPatient},
-        {"New Visit", QStyle::SP_FileIcon, &QVXVisitListDlg::OnNewVisit},
-        {"Open Visit", QStyle::SP_DialogOpenButton, &QVXVisitListDlg::OnOpenVisit},
-        {"Find Visit", QStyle::SP_FileDialogContentsView, &QVXVisitListDlg::OnFindVisit},
-        {"Tools", QStyle::SP_DriveHDIcon, &QVXVisitListDlg::OnTools},
-        {"Shutdown", QStyle::SP_BrowserStop, &QVXVisitListDlg::OnShutdown},
-    };
+    const int iconSize = int(std::lround(ButtonIconSize * Scale()));
     for (int index = 0; index < ButtonCount; ++index)
     {
-        auto* button = new QToolButton(this);
-        button->setGeometry(QVXDialogUnitsToPixels(4 + index * 42, 160, 38, 29));
-        button->setText(looks[index].text);
-        button->setIcon(ButtonIcon(looks[index].picture));
-        button->setIconSize(QSize(ButtonIconSize, ButtonIconSize));
-        button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+        const auto& [id, command] = commands[index];
+        auto* button = ControlAs<QToolButton>(id);
+        button->setIcon(ButtonIcon(BUTTON_PICTURES[index], iconSize));
+        button->setIconSize(QSize(iconSize, iconSize));
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QToolButton::clicked, this, looks[index].command);
+        connect(button, &QToolButton::clicked, this, command);
         m_buttons[size_t(index)] = button;
     }
 
     m_slideTimer = std::make_unique<QVXTimer>(this, SlideTimerId);
 
     m_grid = new QVXVTKSpreadSheet(this);
-    m_grid->setGeometry(QVXDialogUnitsToPixels(4, 4, 248, 152));
+    m_grid->setGeometry(Builder().Pixels(GRID_UNITS));
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The visit date and time take what the other columns leave; the stored
@@ -243,7 +263,15 @@ void QVXVisitListDlg::OnInitDialog()
             Qt::QueuedConnection);
     connect(scrollBar, &QScrollBar::rangeChanged, this, &QVXVisitListDlg::ReadOnNearTheEnd,
             Qt::QueuedConnection);
+}
+
+void QVXVisitListDlg::LoadSettings()
+{
     SetupGrid();
+}
+
+void QVXVisitListDlg::FillFromDomain()
+{
     LoadVisitList();
     FillGrid();
     ShowSortIndicator();
@@ -262,7 +290,6 @@ void QVXVisitListDlg::OnInitDialog()
 
     m_gridWidth = m_grid->width();
     m_gridHeight = m_grid->height();
-    move(0, 0);
 }
 
 void QVXVisitListDlg::SetupGrid()
@@ -289,13 +316,14 @@ void QVXVisitListDlg::SetupGrid()
         sheet.SetCol(column);
         sheet.SetColHidden(true);
     }
-    const char* headings[] = {"Patient ID", "Last Name", "First Name", "Middle Name", "Visit Date"};
+    const int headings[] = {IDS_LIST_PATIENT_ID, IDS_LIST_LAST_NAME, IDS_LIST_FIRST_NAME,
+                            IDS_LIST_MIDDLE_NAME, IDS_LIST_VISIT_DATE};
     sheet.SetRow(0);
     sheet.SetRowHidden(true);
     for (int column = ColumnPatientID; column <= ColumnVisitDate; ++column)
     {
         sheet.SetCol(column);
-        sheet.SetText(headings[column - 1]);
+        sheet.SetText(QVXStravoLoadString(headings[column - 1]));
         sheet.SetFontBold(true);
     }
 }
@@ -308,7 +336,7 @@ void QVXVisitListDlg::LoadVisitList()
         return;
     QVXWaitCursor waiting;
     QVXStatusDlg status(this);
-    status.SetText("\nLoading the visit list ...", QVXStatusDlg::AlignCenter);
+    status.SetText(IDS_LIST_LOADING, QVXStatusDlg::AlignCenter);
     list->Clear();
     list->GetSort().SetCriteria(SortCriterion(m_sortColumn));
     list->GetSort().SetDescending(m_sortOrder == SortDescending);
@@ -340,7 +368,8 @@ bool QVXVisitListDlg::ReadPage()
     if (read == 0 && error == errorBefore)
         return true;
     // The rows read before the bad one stay listed.
-    QVXMessageBox("Can't load Patient-Visit collection.\n\n" + error, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    QVXMessageBox(QVXStravoLoadString(IDS_LIST_CANT_LOAD_LIST) + "\n\n" + error, QVX_MB_OK,
+                  QVX_MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -366,10 +395,9 @@ bool QVXVisitListDlg::FillRows(int firstEntry)
         if (!m_gridFullReported)
         {
             m_gridFullReported = true;
-            QVXMessageBox(QVXFormat("The list shows the first %d visits only. Sort by another column to "
-                                    "reach the others.",
-                                    sheet.GetMaxRows()),
-                          QVX_MB_OK, QVX_MB_ICONINFORMATION);
+            QVXMessageBox(
+                QVXStravoFormatString(IDS_LIST_FIRST_VISITS_ONLY, {std::to_string(sheet.GetMaxRows())}),
+                QVX_MB_OK, QVX_MB_ICONINFORMATION);
         }
         return false;
     }
@@ -511,7 +539,7 @@ void QVXVisitListDlg::SelectRowPatient()
     // One message for the selection, however many of its visits failed; a
     // row whose visit is not among those read has failed too.
     if (visitFailed || !visitFound)
-        QVXMessageBox("Can't load visit.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXStravoLoadString(IDS_LIST_CANT_LOAD_VISIT), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }
 
 void QVXVisitListDlg::OnGridClick(int column, int row)
@@ -661,19 +689,18 @@ void QVXVisitListDlg::TakeAmbientConditions(QVXVisit& visit)
                          AmbientLimits::MaxTemperatureCelsius))
         visit.SetTemperature(static_cast<float>(temperature));
     else
-        refused += QVXFormat("\ntemperature %.1f C", temperature);
+        refused += QVXStravoFormatString(IDS_LIST_READING_TEMPERATURE, {QVXFormat("%.1f", temperature)});
     if (PlausibleReading(pressure, AmbientLimits::MinPressureMmHg, AmbientLimits::MaxPressureMmHg))
         visit.SetBarPress(static_cast<float>(pressure));
     else
-        refused += QVXFormat("\npressure %.0f mmHg", pressure);
+        refused += QVXStravoFormatString(IDS_LIST_READING_PRESSURE, {QVXFormat("%.0f", pressure)});
     if (PlausibleReading(humidity, AmbientLimits::MinHumidityPercent, AmbientLimits::MaxHumidityPercent))
         visit.SetHumidity(static_cast<float>(humidity));
     else
-        refused += QVXFormat("\nhumidity %.0f %%", humidity);
+        refused += QVXStravoFormatString(IDS_LIST_READING_HUMIDITY, {QVXFormat("%.0f", humidity)});
     if (!refused.empty())
-        QVXMessageBox("The instrument's reading is implausible:" + refused +
-                          "\n\nThe visit keeps its default value. Check the conditions before testing.",
-                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXStravoFormatString(IDS_LIST_IMPLAUSIBLE_READING, {refused}), QVX_MB_OK,
+                      QVX_MB_ICONEXCLAMATION);
 }
 
 void QVXVisitListDlg::AfterVisitHub(bool accepted)
@@ -712,7 +739,7 @@ bool QVXVisitListDlg::LoadSelectedPatient()
         SelectRowPatient();
     if (m_services.dataStore->Load(&Patient(), 0) != DS_LOAD_SUCCESS)
     {
-        QVXMessageBox("Can't load patient.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXStravoLoadString(IDS_LIST_CANT_LOAD_PATIENT), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         return false;
     }
     return true;
@@ -736,7 +763,7 @@ void QVXVisitListDlg::OnOpenVisit()
     // The row's visit could not be read: there is nothing to open.
     if (visit == nullptr || !visit->Exists())
     {
-        QVXMessageBox("Can't load visit.", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXStravoLoadString(IDS_LIST_CANT_LOAD_VISIT), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         return;
     }
     visit->SetPatient(&Patient());
@@ -783,7 +810,7 @@ void QVXVisitListDlg::timerEvent(QTimerEvent* event)
         OnTimer();
         return;
     }
-    QDialog::timerEvent(event);
+    QVXTouchPage::timerEvent(event);
 }
 
 void QVXVisitListDlg::OnTimer()
@@ -812,11 +839,11 @@ void QVXVisitListDlg::OnTimer()
 void QVXVisitListDlg::OnShutdown()
 {
     if (m_services.isPumpOn && m_services.isPumpOn() &&
-        QVXMessageBox("Would you like to turn the pump off?", QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) ==
+        QVXMessageBox(QVXStravoLoadString(IDS_TOOLS_PUMP_OFF), QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) ==
             QVX_IDYES &&
         m_services.switchPumpOff)
         m_services.switchPumpOff();
-    if (QVXMessageBox("Are you sure you want to shut down the system?", QVX_MB_YESNO, QVX_MB_ICONQUESTION,
+    if (QVXMessageBox(QVXStravoLoadString(IDS_LIST_SHUTDOWN_QUESTION), QVX_MB_YESNO, QVX_MB_ICONQUESTION,
                       QVX_IDNO) != QVX_IDYES)
         return;
     // The program may not get to close its window before the power goes.
@@ -848,5 +875,5 @@ void QVXVisitListDlg::done(int result)
     if (m_slideTimer != nullptr)
         m_slideTimer->Stop(false);
     SaveGridLayout();
-    QDialog::done(result);
+    QVXTouchPage::done(result);
 }

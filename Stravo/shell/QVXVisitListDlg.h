@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "QVXTouchPage.h"
 
 #include <array>
 #include <cstdint>
@@ -56,7 +56,7 @@ struct QVXVisitListServices
 // The program's main window: every visit of every patient, one grid row per
 // visit, and the commands that open the visit hub for a new patient, a new
 // visit or the selected visit, the find panel, the tools and the shutdown.
-class QVXVisitListDlg : public QDialog
+class QVXVisitListDlg : public QVXTouchPage
 {
     Q_OBJECT
 
@@ -89,8 +89,16 @@ public:
     explicit QVXVisitListDlg(CStravoApp& app, QWidget* parent = nullptr);
     ~QVXVisitListDlg() override;
 
-    void OnInitDialog();
-    int exec() override;
+    // Control ids of the command buttons.
+    enum ControlId
+    {
+        IDC_NEW_PATIENT = 1012,
+        IDC_NEW_VISIT = 1013,
+        IDC_OPEN_VISIT = 1016,
+        IDC_TOOLS = 1064,
+        IDC_SHUTDOWN = 1065,
+        IDC_FIND_VISIT = 1066,
+    };
 
     void SetupGrid();
     // Reads the first page of the list in the current sort.
@@ -148,6 +156,11 @@ public:
     int HalfHeight() const { return m_halfHeight; }
 
 protected:
+    void CreateControls() override;
+    // The grid's columns and sort from the screen settings.
+    void LoadSettings() override;
+    // The list, the find panel below the page and the first row's patient.
+    void FillFromDomain() override;
     void timerEvent(QTimerEvent* event) override;
     void done(int result) override;
 
@@ -203,7 +216,6 @@ private:
     int m_gridHeight = 0;
     // The row whose patient and visit the patient file holds.
     int m_selectedRow = 0;
-    bool m_initialized = false;
     bool m_layoutSaved = false;
     int m_pageRows = DefaultPageRows;
     bool m_wholeListLoaded = true;

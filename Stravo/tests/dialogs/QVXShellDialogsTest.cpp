@@ -5,6 +5,7 @@
 #include "QVXStatusDlg.h"
 #include "QVXStravoRegistry.h"
 #include "QVXStravoScreens.h"
+#include "QVXStravoStrings.h"
 #include "QVXTimer.h"
 #include "QVXUnitsDlg.h"
 
@@ -17,10 +18,13 @@
 #include "QVXVisit.h"
 
 #include <QCalendarWidget>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTableView>
 
 #include <gtest/gtest.h>
 
@@ -47,6 +51,15 @@ TEST_F(QVXShellDialogsTest, TheStatusBoxShowsTheLastText)
     EXPECT_TRUE(status.Text().endsWith("Printing report ..."));
     EXPECT_FALSE(status.Text().contains("Reading"));
     QVXSaveScreen(status, "QVXStatusDlg");
+}
+
+TEST_F(QVXShellDialogsTest, TheStatusBoxShowsAShellTextById)
+{
+    QVXStatusDlg status;
+    EXPECT_FALSE(status.isVisible());
+    status.SetText(IDS_HUB_CALCULATING_PREDICTEDS, QVXStatusDlg::AlignCenter);
+    EXPECT_TRUE(status.isVisible());
+    EXPECT_TRUE(status.Text().endsWith("Calculating predicteds ...")) << status.Text().toStdString();
 }
 
 TEST_F(QVXShellDialogsTest, TouchingTheSplashPictureClosesIt)
@@ -193,4 +206,37 @@ TEST_F(QVXShellDialogsTest, TheDateDialogReturnsTheClickedDayAtMidnight)
     dialog.OnClickCalendar();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.date, QVXOleDateTime(2013, 4, 2, 0, 0, 0));
+}
+
+TEST_F(QVXShellDialogsTest, TheDateDialogTakesTheDayReachedByKeysOnEnterAndNothingOnEscape)
+{
+    const auto press = [](QVXDateDlg& dialog, int key)
+    {
+        // The calendar's day table has the keyboard.
+        QWidget* days = dialog.Calendar()->findChild<QTableView*>();
+        ASSERT_NE(days, nullptr);
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(days, &event);
+    };
+    {
+        QVXDateDlg dialog;
+        dialog.date = QVXOleDateTime(2013, 3, 15, 10, 20, 30);
+        dialog.OnInitDialog();
+        dialog.show();
+        press(dialog, Qt::Key_Right);
+        press(dialog, Qt::Key_Down);
+        press(dialog, Qt::Key_Return);
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.date, QVXOleDateTime(2013, 3, 23, 0, 0, 0));
+    }
+    QVXDateDlg dialog;
+    dialog.date = QVXOleDateTime(2013, 3, 15, 10, 20, 30);
+    dialog.OnInitDialog();
+    dialog.show();
+    press(dialog, Qt::Key_Left);
+    press(dialog, Qt::Key_Escape);
+    EXPECT_EQ(dialog.result(), QDialog::Rejected);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(dialog.date, QVXOleDateTime(2013, 3, 15, 10, 20, 30));
 }
