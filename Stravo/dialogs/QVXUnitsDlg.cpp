@@ -22,19 +22,31 @@ struct ListLayout
     int label;
     QPoint labelAt; // dialog units
     QPoint listAt;
-    std::vector<std::pair<const char*, int>> items;
+    std::vector<std::pair<int, int>> items; // string id, unit code
 };
 
 const ListLayout LISTS[QVXUnitsDlg::UnitListCount] = {
-    {IDS_UNITS_HEIGHT, {18, 17}, {46, 29}, {{"in", 1}, {"ft", 2}, {"m", 3}, {"cms", 4}}},
-    {IDS_UNITS_WEIGHT, {18, 45}, {46, 57}, {{"oz", 1}, {"lb", 2}, {"kg", 3}, {"gm", 4}}},
-    {IDS_UNITS_SPECIFIC_CONDUCTANCE, {18, 74}, {46, 87}, {{"English", 0}, {"SI", 1}}},
-    {IDS_UNITS_TEMPERATURE, {133, 17}, {160, 29}, {{"C", 2}, {"F", 3}}},
+    {IDS_UNITS_HEIGHT,
+     {18, 17},
+     {46, 29},
+     {{IDS_UNIT_IN, 1}, {IDS_UNIT_FT, 2}, {IDS_UNIT_M, 3}, {IDS_UNIT_CMS, 4}}},
+    {IDS_UNITS_WEIGHT,
+     {18, 45},
+     {46, 57},
+     {{IDS_UNIT_OZ, 1}, {IDS_UNIT_LB, 2}, {IDS_UNIT_KG, 3}, {IDS_UNIT_GM, 4}}},
+    {IDS_UNITS_SPECIFIC_CONDUCTANCE, {18, 74}, {46, 87}, {{IDS_UNIT_ENGLISH, 0}, {IDS_UNIT_SI, 1}}},
+    {IDS_UNITS_TEMPERATURE, {133, 17}, {160, 29}, {{IDS_UNIT_CELSIUS, 2}, {IDS_UNIT_FAHRENHEIT, 3}}},
     {IDS_UNITS_BAROMETRIC_PRESSURE,
      {133, 45},
      {160, 57},
-     {{"mmHg", 0}, {"cmH2O", 1}, {"kPa", 2}, {"hPa", 3}, {"torr", 4}, {"inHg", 5}, {"inH2O", 6}}},
-    {IDS_UNITS_SPEED, {133, 74}, {160, 87}, {{"KPH", 4}, {"MPH", 5}}},
+     {{IDS_UNIT_MMHG, 0},
+      {IDS_UNIT_CMH2O, 1},
+      {IDS_UNIT_KPA, 2},
+      {IDS_UNIT_HPA, 3},
+      {IDS_UNIT_TORR, 4},
+      {IDS_UNIT_INHG, 5},
+      {IDS_UNIT_INH2O, 6}}},
+    {IDS_UNITS_SPEED, {133, 74}, {160, 87}, {{IDS_UNIT_KPH, 4}, {IDS_UNIT_MPH, 5}}},
 };
 } // namespace
 
@@ -88,7 +100,7 @@ void QVXUnitsDlg::CreateControls()
         m_labels[size_t(index)]->setAlignment(Qt::AlignCenter);
         m_lists[size_t(index)] = static_cast<QVXResComboBox*>(Builder().Build(list));
         for (const auto& [text, value] : layout.items)
-            m_lists[size_t(index)]->AddItemAndData(text, value);
+            m_lists[size_t(index)]->AddItemAndData(QVXStravoLoadString(text), value);
     }
 }
 

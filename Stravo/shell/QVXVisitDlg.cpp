@@ -4,7 +4,6 @@
 #include "QVXAssert.h"
 #include "QVXDataStore.h"
 #include "QVXDataStoreRegistry.h"
-#include "QVXFormat.h"
 #include "QVXPatient.h"
 #include "QVXStatusDlg.h"
 #include "QVXStravoRegistry.h"
@@ -239,10 +238,10 @@ bool QVXVisitDlg::TakePatientLock()
     }
     std::string holder;
     dataStore->IsPatientLocked(patient->GetKey().GetKey(), holder);
-    QVXMessageBox(QVXFormat("This patient is open on another workstation (%s).\n\nIt cannot be opened here "
-                            "until that workstation closes it.",
-                            holder.empty() ? "unknown" : holder.c_str()),
-                  QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    QVXMessageBox(
+        QVXStravoFormatString(IDS_HUB_PATIENT_LOCKED,
+                              {holder.empty() ? QVXStravoLoadString(IDS_HUB_UNKNOWN_HOLDER) : holder}),
+        QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
     return false;
 }
 
@@ -353,7 +352,7 @@ bool QVXVisitDlg::SaveVisit()
         if (m_context.calculatePredicteds && patient != nullptr && visit != nullptr)
         {
             QVXStatusDlg status(this);
-            status.SetText(QVXStravoLoadString(IDS_HUB_CALCULATING_PREDICTEDS), QVXStatusDlg::AlignCenter);
+            status.SetText(IDS_HUB_CALCULATING_PREDICTEDS, QVXStatusDlg::AlignCenter);
             m_context.calculatePredicteds(*patient, *visit);
         }
         m_patientPage->demographicsChanged = false;

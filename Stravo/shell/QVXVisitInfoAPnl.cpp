@@ -6,6 +6,7 @@
 #include "QVXPatient.h"
 #include "QVXResComboBox.h"
 #include "QVXStravoRegistry.h"
+#include "QVXStravoStrings.h"
 #include "QVXUIHooks.h"
 #include "QVXVTKKeyboardPnl.h"
 #include "QVXVisit.h"
@@ -26,12 +27,9 @@ constexpr int MEASUREMENT_DECIMALS = 2;
 // patient's check refuses.
 const QVXOleDateTime NO_BIRTH_DATE(1700, 1, 1, 0, 0, 0);
 
-const char* const WEIGHT_UNIT_TEXTS[] = {"oz", "lb", "kg", "gm"};
-const char* const HEIGHT_UNIT_TEXTS[] = {"in", "ft", "m", "cms"};
-
-QString UnitText(const char* const* texts, int unit)
+QString Text(int stringId)
 {
-    return unit >= 1 && unit <= 4 ? texts[unit - 1] : "??";
+    return QString::fromStdString(QVXStravoLoadString(stringId));
 }
 
 // The masked edit takes digits where the locale's date picture has them.
@@ -70,21 +68,21 @@ bool QVXVisitInfoAPnl::Create(const QVXVisitHubContext& context, QVXVTKKeyboardP
 
 void QVXVisitInfoAPnl::BuildControls()
 {
-    m_weightUnitLabel = QVXPageLabel("", this, 202, 18);
-    m_weightUnitLabel->setText(UnitText(WEIGHT_UNIT_TEXTS, m_weightUnitCode));
-    m_heightUnitLabel = QVXPageLabel("", this, 134, 18);
-    m_heightUnitLabel->setText(UnitText(HEIGHT_UNIT_TEXTS, m_heightUnitCode));
+    m_weightUnitLabel = QVXPageLabel(0, this, 202, 18);
+    m_weightUnitLabel->setText(QString::fromStdString(QVXWeightUnitName(m_weightUnitCode)));
+    m_heightUnitLabel = QVXPageLabel(0, this, 134, 18);
+    m_heightUnitLabel->setText(QString::fromStdString(QVXHeightUnitName(m_heightUnitCode)));
 
     m_gender = QVXPlaceOnPage(new QVXResComboBox(this), 88, 64);
-    m_gender->AddItemAndData("Male", Male);
-    m_gender->AddItemAndData("Female", Female);
-    m_gender->AddItemAndData("Unspecified", SexUnspecified);
+    m_gender->AddItemAndData(QVXStravoLoadString(IDS_PAGE_MALE), Male);
+    m_gender->AddItemAndData(QVXStravoLoadString(IDS_PAGE_FEMALE), Female);
+    m_gender->AddItemAndData(QVXStravoLoadString(IDS_PAGE_UNSPECIFIED), SexUnspecified);
     m_race = QVXPlaceOnPage(new QVXResComboBox(this), 156, 64);
-    m_race->AddItemAndData("Caucasian", Caucasian);
-    m_race->AddItemAndData("Black", Black);
-    m_race->AddItemAndData("Hispanic", Hispanic);
-    m_race->AddItemAndData("Asian", Asian);
-    m_race->AddItemAndData("Unspecified", RaceUnspecified);
+    m_race->AddItemAndData(QVXStravoLoadString(IDS_PAGE_CAUCASIAN), Caucasian);
+    m_race->AddItemAndData(QVXStravoLoadString(IDS_PAGE_BLACK), Black);
+    m_race->AddItemAndData(QVXStravoLoadString(IDS_PAGE_HISPANIC), Hispanic);
+    m_race->AddItemAndData(QVXStravoLoadString(IDS_PAGE_ASIAN), Asian);
+    m_race->AddItemAndData(QVXStravoLoadString(IDS_PAGE_UNSPECIFIED), RaceUnspecified);
 
     m_birthDate = QVXPlaceOnPage(new QLineEdit(this), 4, 80);
     m_birthDate->setInputMask(BirthDateMask());
@@ -101,17 +99,17 @@ void QVXVisitInfoAPnl::BuildControls()
     m_weight = QVXPlaceOnPage(new QLineEdit(this), 156, 44);
     m_height->setAlignment(Qt::AlignRight);
     m_weight->setAlignment(Qt::AlignRight);
-    m_next = QVXPlaceOnPage(new QPushButton(">>", this), 224, 24);
+    m_next = QVXPlaceOnPage(new QPushButton(Text(IDS_PAGE_NEXT), this), 224, 24);
     connect(m_next, &QPushButton::clicked, this, &QVXVisitInfoAPnl::NextPageRequested);
 
-    QVXLayOutPageRows({{QVXPageLabel("Last:", this, 4, 80), QVXPageLabel("First:", this, 88, 80),
-                        QVXPageLabel("Middle:", this, 172, 76)},
+    QVXLayOutPageRows({{QVXPageLabel(IDS_PAGE_LAST, this, 4, 80), QVXPageLabel(IDS_PAGE_FIRST, this, 88, 80),
+                        QVXPageLabel(IDS_PAGE_MIDDLE, this, 172, 76)},
                        {m_lastName, m_firstName, m_middleName},
-                       {QVXPageLabel("ID:", this, 4, 80), QVXPageLabel("Gender:", this, 88, 64),
-                        QVXPageLabel("Race:", this, 156, 64)},
+                       {QVXPageLabel(IDS_PAGE_ID, this, 4, 80), QVXPageLabel(IDS_PAGE_GENDER, this, 88, 64),
+                        QVXPageLabel(IDS_PAGE_RACE, this, 156, 64)},
                        {m_id, m_gender, m_race, m_next},
-                       {QVXPageLabel("DOB:", this, 4, 80), QVXPageLabel("Ht:", this, 88, 64),
-                        QVXPageLabel("Wt:", this, 156, 64)},
+                       {QVXPageLabel(IDS_PAGE_DOB, this, 4, 80), QVXPageLabel(IDS_PAGE_HEIGHT, this, 88, 64),
+                        QVXPageLabel(IDS_PAGE_WEIGHT, this, 156, 64)},
                        {m_birthDate, m_height, m_weight, m_heightUnitLabel, m_weightUnitLabel}});
 }
 
@@ -260,19 +258,19 @@ bool QVXVisitInfoAPnl::SavePatient()
         switch (error.errorCode)
         {
         case QVXPatient::LastNameMissing:
-            Refuse("Last Name is required!", m_lastName, false);
+            Refuse(IDS_PAGE_LAST_NAME_REQUIRED, m_lastName, false);
             return false;
         case QVXPatient::IDNumberMissing:
-            Refuse("ID is required!", m_id, false);
+            Refuse(IDS_PAGE_ID_REQUIRED, m_id, false);
             return false;
         case QVXPatient::BirthdayInvalid:
-            Refuse("Invalid DOB!", m_birthDate, false);
+            Refuse(IDS_PAGE_INVALID_DOB, m_birthDate, false);
             return false;
         case QVXPatient::SexMissing:
-            Refuse("Gender is required!", m_gender, false);
+            Refuse(IDS_PAGE_GENDER_REQUIRED, m_gender, false);
             return false;
         case QVXPatient::RaceMissing:
-            Refuse("Race is required!", m_race, false);
+            Refuse(IDS_PAGE_RACE_REQUIRED, m_race, false);
             return false;
         default:
             break;
@@ -280,7 +278,7 @@ bool QVXVisitInfoAPnl::SavePatient()
     }
     if (m_context.dataStore != nullptr && !m_context.dataStore->IsUnique(&patient))
     {
-        Refuse("Another patient already has this ID!", m_id, false);
+        Refuse(IDS_PAGE_DUPLICATE_ID, m_id, false);
         return false;
     }
     return true;
@@ -309,20 +307,20 @@ bool QVXVisitInfoAPnl::SaveVisitMeasurements()
     {
     case QVXVisit::HeightOutOfRange:
     case QVXVisit::ArmSpanAndHeightMissing:
-        Refuse("Invalid height!", m_height, true);
+        Refuse(IDS_PAGE_INVALID_HEIGHT, m_height, true);
         return false;
     case QVXVisit::WeightOutOfRange:
-        Refuse("Invalid weight!", m_weight, true);
+        Refuse(IDS_PAGE_INVALID_WEIGHT, m_weight, true);
         return false;
     default:
         return true;
     }
 }
 
-void QVXVisitInfoAPnl::Refuse(const char* message, QWidget* field, bool selectText)
+void QVXVisitInfoAPnl::Refuse(int messageId, QWidget* field, bool selectText)
 {
     field->setFocus();
     if (selectText)
         static_cast<QLineEdit*>(field)->selectAll();
-    QVXMessageBox(message, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    QVXMessageBox(QVXStravoLoadString(messageId), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }

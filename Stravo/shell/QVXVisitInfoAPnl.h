@@ -79,7 +79,7 @@ private:
     void ConnectChangeHandlers();
     bool SavePatient();
     bool SaveVisitMeasurements();
-    void Refuse(const char* message, QWidget* field, bool selectText);
+    void Refuse(int messageId, QWidget* field, bool selectText);
 
     QVXVisitHubContext m_context;
     QVXVTKKeyboardPnl* m_keyboard = nullptr;

@@ -6,6 +6,7 @@
 #include "QVXPressure.h"
 #include "QVXResComboBox.h"
 #include "QVXStravoRegistry.h"
+#include "QVXStravoStrings.h"
 #include "QVXVTKKeyboardPnl.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
@@ -23,8 +24,6 @@ constexpr int TEMPERATURE_DECIMALS = 1;
 // On this hardware the visit follows no pulmonary-function protocol.
 constexpr int HARDWARE_WITHOUT_PROTOCOL = 32;
 
-const char* const PRESSURE_UNIT_TEXTS[] = {"mmHg", "cmH2O", "kPa", "hPa", "torr", "inHg", "inH2O"};
-
 // The tests whose data tie the visit to its protocol; the exercise tests
 // do not.
 constexpr QVXVisit::TestFlag PF_TESTS[] = {
@@ -34,20 +33,6 @@ constexpr QVXVisit::TestFlag PF_TESTS[] = {
     QVXVisit::DynamicTest,  QVXVisit::P100Test, QVXVisit::BloodTest,    QVXVisit::PlethTest,
     QVXVisit::NICOTest,
 };
-
-QString PressureUnitText(int unit)
-{
-    return unit >= QVXPressure::MmHg && unit <= QVXPressure::InH2O ? PRESSURE_UNIT_TEXTS[unit] : "??";
-}
-
-QString TemperatureUnitText(int unit)
-{
-    if (unit == QVXVariable::Celsius)
-        return "C";
-    if (unit == QVXVariable::Fahrenheit)
-        return "F";
-    return "??";
-}
 
 QVXVariable TemperatureVariable()
 {
@@ -107,10 +92,10 @@ bool QVXVisitInfoBPnl::Create(const QVXVisitHubContext& context, QVXVTKKeyboardP
 
 void QVXVisitInfoBPnl::BuildControls()
 {
-    m_pressureUnitLabel = QVXPageLabel("", this, 140, 26);
-    m_pressureUnitLabel->setText(PressureUnitText(m_pressureUnitCode));
-    m_temperatureUnitLabel = QVXPageLabel("", this, 56, 20);
-    m_temperatureUnitLabel->setText(TemperatureUnitText(m_temperatureUnitCode));
+    m_pressureUnitLabel = QVXPageLabel(0, this, 140, 26);
+    m_pressureUnitLabel->setText(QString::fromStdString(QVXPressureUnitName(m_pressureUnitCode)));
+    m_temperatureUnitLabel = QVXPageLabel(0, this, 56, 20);
+    m_temperatureUnitLabel->setText(QString::fromStdString(QVXTemperatureUnitName(m_temperatureUnitCode)));
 
     m_temperature = ReadOnlyValue(this, 4);
     m_pressure = ReadOnlyValue(this, 88);
@@ -119,17 +104,18 @@ void QVXVisitInfoBPnl::BuildControls()
     m_technician = QVXPlaceOnPage(new QLineEdit(this), 112, 104);
     m_physician->setMaxLength(STAFF_NAME_LENGTH);
     m_technician->setMaxLength(STAFF_NAME_LENGTH);
-    m_next = QVXPlaceOnPage(new QPushButton(">>", this), 224, 24);
+    m_next = QVXPlaceOnPage(new QPushButton(QString::fromStdString(QVXStravoLoadString(IDS_PAGE_NEXT)), this),
+                            224, 24);
     connect(m_next, &QPushButton::clicked, this, &QVXVisitInfoBPnl::NextPageRequested);
-    m_protocolLabel = QVXPageLabel("Protocol:", this, 4, 100);
+    m_protocolLabel = QVXPageLabel(IDS_PAGE_PROTOCOL, this, 4, 100);
     m_protocolList = QVXPlaceOnPage(new QVXResComboBox(this), 4, 212);
 
     QVXLayOutPageRows(
-        {{QVXPageLabel("Temperature:", this, 4, 80), QVXPageLabel("Pressure:", this, 88, 80),
-          QVXPageLabel("Humidity:", this, 172, 76)},
+        {{QVXPageLabel(IDS_PAGE_TEMPERATURE, this, 4, 80), QVXPageLabel(IDS_PAGE_PRESSURE, this, 88, 80),
+          QVXPageLabel(IDS_PAGE_HUMIDITY, this, 172, 76)},
          {m_temperature, m_pressure, m_humidity, m_temperatureUnitLabel, m_pressureUnitLabel,
-          QVXPageLabel("%", this, 224, 14)},
-         {QVXPageLabel("Physician:", this, 4, 104), QVXPageLabel("Technician:", this, 112, 104)},
+          QVXPageLabel(IDS_PAGE_PERCENT, this, 224, 14)},
+         {QVXPageLabel(IDS_PAGE_PHYSICIAN, this, 4, 104), QVXPageLabel(IDS_PAGE_TECHNICIAN, this, 112, 104)},
          {m_physician, m_technician, m_next},
          {m_protocolLabel},
          {m_protocolList}});
@@ -169,7 +155,7 @@ void QVXVisitInfoBPnl::FillProtocolList()
         {
             const std::string& error = m_context.dataStore->GetLastError();
             if (!m_context.dataStore->IsOpened() || error != earlierError)
-                QVXReportFailure(m_context, "Unable to load protocol list!", error);
+                QVXReportFailure(m_context, QVXStravoLoadString(IDS_PAGE_CANT_LOAD_PROTOCOLS), error);
             m_protocols.Clear();
         }
     }

@@ -2,10 +2,13 @@
 
 #include "QVXGlobalHelpers.h"
 #include "QVXShellLayout.h"
+#include "QVXTouchPage.h"
+#include "QVXStravoStrings.h"
 #include "QVXUIHooks.h"
 
 #include <QLabel>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace
@@ -13,24 +16,36 @@ namespace
 constexpr int FIRST_ROW_TOP = 20;
 // The template height of the pages' edits, in dialog units.
 constexpr int EDIT_HEIGHT_UNITS = 12;
+
+// The pages are laid out at the scale of the touch page they are on.
+QVXControlBuilder PageBuilder(QWidget* control)
+{
+    for (QWidget* widget = control; widget != nullptr; widget = widget->parentWidget())
+        if (const auto* page = qobject_cast<const QVXTouchPage*>(widget))
+            return QVXControlBuilder(control->parentWidget(), page->Scale());
+    return QVXControlBuilder(control != nullptr ? control->parentWidget() : nullptr, 1.0);
+}
 } // namespace
 
 QWidget* QVXPlaceOnPage(QWidget* control, int left, int width)
 {
-    control->setGeometry(QVXDialogUnitsToPixels(left, 0, width, EDIT_HEIGHT_UNITS));
+    control->setGeometry(PageBuilder(control).Pixels(QRect(left, 0, width, EDIT_HEIGHT_UNITS)));
     return control;
 }
 
-QLabel* QVXPageLabel(const char* text, QWidget* page, int left, int width)
+QLabel* QVXPageLabel(int stringId, QWidget* page, int left, int width)
 {
+    const QString text = stringId != 0 ? QString::fromStdString(QVXStravoLoadString(stringId)) : QString();
     return QVXPlaceOnPage(new QLabel(text, page), left, width);
 }
 
 void QVXLayOutPageRows(std::initializer_list<std::initializer_list<QWidget*>> rows)
 {
-    const int height = QVXDialogUnitsToPixels(0, 0, 0, EDIT_HEIGHT_UNITS).height() * 3 / 4;
+    QWidget* first = rows.size() > 0 && rows.begin()->size() > 0 ? *rows.begin()->begin() : nullptr;
+    const QVXControlBuilder builder = PageBuilder(first);
+    const int height = builder.Pixels(QRect(0, 0, 0, EDIT_HEIGHT_UNITS)).height() * 3 / 4;
     const int gap = height / 2;
-    int top = FIRST_ROW_TOP;
+    int top = int(std::lround(FIRST_ROW_TOP * builder.Scale()));
     for (const auto& row : rows)
     {
         for (QWidget* control : row)

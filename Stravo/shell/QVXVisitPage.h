@@ -20,7 +20,8 @@ template <typename Control> Control* QVXPlaceOnPage(Control* control, int left, 
     QVXPlaceOnPage(static_cast<QWidget*>(control), left, width);
     return control;
 }
-QLabel* QVXPageLabel(const char* text, QWidget* page, int left, int width);
+// A label with the text of a string id (none for 0).
+QLabel* QVXPageLabel(int stringId, QWidget* page, int left, int width);
 
 // The pages stack their controls in rows of equal height: three quarters of
 // the template height of their edits, with half a row between rows,

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QImage>
+#include <QPainter>
 #include <QWidget>
 
 #include <clocale>
@@ -32,4 +34,20 @@ inline void QVXSaveScreen(QWidget& widget, const std::string& name)
         return;
     QDir().mkpath(folder);
     widget.grab().save(QString::fromUtf8(folder) + "/" + QString::fromStdString(name) + ".png");
+}
+
+// Saves a picture of a whole screen of the given size with the page where
+// it is placed on it, when the test run names a screens folder.
+inline void QVXSaveScreenAt(QWidget& page, const QSize& screen, const std::string& name)
+{
+    const char* folder = std::getenv("QVX_SCREENS_DIR");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    QDir().mkpath(folder);
+    QImage picture(screen, QImage::Format_RGB32);
+    picture.fill(QColor(40, 40, 40));
+    QPainter painter(&picture);
+    painter.drawPixmap(page.geometry().topLeft(), page.grab());
+    painter.end();
+    picture.save(QString::fromUtf8(folder) + "/" + QString::fromStdString(name) + ".png");
 }

@@ -890,3 +890,39 @@ TEST_F(QVXVisitDlgTest, ButtonCaptionsComeFromTheStringTable)
     EXPECT_EQ(hub->Button(Hub::IDC_ZERO_FLOW)->toolTip(), "Cero Flujo");
     EXPECT_EQ(hub->Button(Hub::IDC_BACK)->toolTip(), "Back");
 }
+
+TEST_F(QVXVisitDlgTest, OnASmallOrLargeScreenEveryControlStaysInsideItsPage)
+{
+    StoreKnownPatientAndVisit();
+    const struct
+    {
+        QRect screen;
+        QRect page;
+        const char* picture;
+    } cases[] = {
+        {{0, 0, 640, 480}, {0, 0, 640, 480}, "QVXVisitDlg-640x480"},
+        {{0, 0, 1920, 1080}, {560, 240, 800, 600}, "QVXVisitDlg-1920x1080"},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.picture);
+        Hub hub(Context());
+        hub.SetAvailableArea(entry.screen);
+        hub.OnInitDialog();
+        hub.show();
+        EXPECT_EQ(hub.geometry(), entry.page);
+        for (QWidget* page :
+             {static_cast<QWidget*>(hub.PatientPanel()), static_cast<QWidget*>(hub.ConditionsPanel())})
+        {
+            for (QWidget* control : page->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+                EXPECT_TRUE(page->rect().contains(control->geometry()))
+                    << control->metaObject()->className() << " " << control->geometry().x() << ","
+                    << control->geometry().y() << " " << control->width() << "x" << control->height();
+        }
+        for (QWidget* control : hub.findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            EXPECT_TRUE(hub.rect().contains(control->geometry())) << control->metaObject()->className();
+        QVXSaveScreenAt(hub, entry.screen.size(), entry.picture);
+        hub.NextPage();
+        QVXSaveScreenAt(hub, entry.screen.size(), std::string(entry.picture) + "-conditions");
+    }
+}
