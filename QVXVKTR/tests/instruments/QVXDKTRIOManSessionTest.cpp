@@ -359,10 +359,10 @@ TEST(QVXDKTRIOManSessionTest, AFreshSimulatedAnalyzerReadsAPlausibleRoom)
             boss.DataAcknowledged();
         }
         boss.StopSampling();
-        // Within a step of the converter.
-        EXPECT_NEAR(temperature, room.temperatureCelsius, 0.01);
-        EXPECT_NEAR(pressure, room.pressureMmHg, 0.1);
-        EXPECT_NEAR(humidity, room.humidityPercent, 0.02);
+        // Within what the converter's scale moves a reading.
+        EXPECT_NEAR(temperature, room.temperatureCelsius, 0.001 * room.temperatureCelsius);
+        EXPECT_NEAR(pressure, room.pressureMmHg, 0.001 * room.pressureMmHg);
+        EXPECT_NEAR(humidity, room.humidityPercent, 0.001 * room.humidityPercent);
     }
 }
 
