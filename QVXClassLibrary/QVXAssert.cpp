@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 const char* const QVX_CLASS_LIBRARY_VERSION = "S1.1";
 
@@ -51,15 +52,23 @@ ReportSettings LoadReportSettings()
     return settings;
 }
 
-// The program folder may be read-only; the log then goes to the data folder.
+// A log named without a folder lives with the machine's data, never beside
+// the program.
 std::string LogPath(const ReportSettings& settings)
 {
     if (!settings.logFileName.empty() && settings.logFileName.front() == '/')
         return settings.logFileName;
-    std::string folder = settings.executablePath;
-    if (!QVXIsWritableFolder(folder))
-        folder = QVXDataHome();
-    return folder + settings.logFileName;
+    return QVXDataHome() + settings.logFileName;
+}
+
+// Reports name a source file as the suite knows it, not by where the build
+// machine kept it.
+std::string SourceFileName(std::string module)
+{
+    const size_t separator = module.find_last_of('/');
+    if (separator != std::string::npos)
+        module.erase(0, separator + 1);
+    return module;
 }
 
 // False when the log cannot be opened. The caller says so after the lock is
@@ -135,6 +144,7 @@ QVXAssertHandler QVXSetAssertHandler(QVXAssertHandler handler)
 
 void ReportExpectedFailure(std::string module, int line, std::string message)
 {
+    module = SourceFileName(std::move(module));
     if (reportInProgress)
     {
         std::fprintf(stderr, "%s(%d): %s\n", module.c_str(), line, message.c_str());
@@ -155,6 +165,7 @@ void ReportAssertFailure(int condition, std::string module, int line, std::strin
 {
     if (condition != 0)
         return;
+    module = SourceFileName(std::move(module));
     QVXAssertHandler handler;
     {
         std::lock_guard<std::mutex> lock(handlerMutex);

@@ -248,9 +248,10 @@ void QVXRegistry::LoadExport(const std::string& target, ExportSettings& settings
                              bool hasDirectory)
 {
     const QVXSettingsKey& key = m_hisKey;
+    // Exports go with the machine's data, never into the program's folder.
     if (hasDirectory)
         settings.strExportDirectory =
-            ReadText(key, ("str" + target + "ExportDirectory").c_str(), ExecutablePath, WriteBack::No);
+            ReadText(key, ("str" + target + "ExportDirectory").c_str(), QVXDataHome(), WriteBack::No);
     if (target == "Kelvra")
         bEnableAutoHIS = ReadInt(key, "bEnableAutoHIS", 0, WriteBack::Yes);
     settings.bIncludeLoopData = ReadInt(key, ("b" + target + "IncludeLoopData").c_str(), 0, WriteBack::Yes);

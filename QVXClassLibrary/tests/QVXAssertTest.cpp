@@ -82,10 +82,10 @@ TEST_F(QVXAssertTest, AConditionThatHoldsDoesNothing)
 TEST_F(QVXAssertTest, RecordsAreAppendedWordForWord)
 {
     IgnoreAssertErrors();
-    ReportAssertFailure(0, "QVXClassLibrary/QVXWeight.cpp", 42, "Invalid weight unit: 9.");
+    ReportAssertFailure(0, "QVXWeight.cpp", 42, "Invalid weight unit: 9.");
     ReportAssertFailure(0, "b.cpp", 7, "two\nlines");
-    EXPECT_EQ(Log(), Record("QVXClassLibrary/QVXWeight.cpp", 42, "Invalid weight unit: 9.") +
-                         Record("b.cpp", 7, "two\nlines"));
+    EXPECT_EQ(Log(),
+              Record("QVXWeight.cpp", 42, "Invalid weight unit: 9.") + Record("b.cpp", 7, "two\nlines"));
     // Ignoring errors: no program, no question.
     EXPECT_TRUE(m_messages.Boxes().empty());
 }
@@ -175,24 +175,34 @@ TEST_F(QVXAssertTest, TheProgramReceivesTheReportAsOneArgument)
               "ASSERT;7/23/2013 2:05:09 PM;S1.1;mod.cpp;3;Two words; and a semicolon.");
 }
 
-TEST_F(QVXAssertTest, TheFirstReportCreatesTheLogNameSetting)
+TEST_F(QVXAssertTest, TheDefaultLogLivesInTheDataFolderNeverBesideTheProgram)
 {
     QVXMachineSettings()->DeleteValue(commonKey, "strAssertLogFileName");
+    // A program folder that could be written is still not used.
     QVXTestFolder programFolder;
     QVXOverrideExecutableFolder(programFolder.Path());
+    const std::string dataLog = QVXDataHome() + "QVXAssertError.log";
+    std::filesystem::remove(dataLog);
     ReportAssertFailure(0, "mod.cpp", 3, "Boom.");
     QVXSettingsValue value;
     ASSERT_TRUE(QVXMachineSettings()->QueryValue(commonKey, "strAssertLogFileName", value));
     EXPECT_EQ(value, QVXSettingsValue::String("QVXAssertError.log"));
-    EXPECT_EQ(QVXReadWholeFile(programFolder.File("QVXAssertError.log")), Record("mod.cpp", 3, "Boom."));
+    EXPECT_EQ(QVXReadWholeFile(dataLog), Record("mod.cpp", 3, "Boom."));
+    EXPECT_FALSE(std::filesystem::exists(programFolder.File("QVXAssertError.log")));
 }
 
-TEST_F(QVXAssertTest, AProgramFolderThatCannotBeWrittenSendsTheLogToTheDataFolder)
+TEST_F(QVXAssertTest, ReportsNameTheSourceFileWithoutTheBuildMachinesFolders)
 {
-    QVXMachineSettings()->DeleteValue(commonKey, "strAssertLogFileName");
-    QVXOverrideExecutableFolder("/nonexistent/program/bin");
-    ReportAssertFailure(0, "mod.cpp", 3, "Boom.");
-    EXPECT_EQ(QVXReadWholeFile(QVXDataHome() + "QVXAssertError.log"), Record("mod.cpp", 3, "Boom."));
+    IgnoreAssertErrors();
+    ReportAssertFailure(0, "/home/build/src/QVXClassLibrary/QVXWeight.cpp", 42, "Invalid weight unit: 9.");
+    ReportAssertFailure(0, "../../QVXVKTR/boss/QVXVKTRBoss.cpp", 7, "Main device not connected!");
+    // A module name with no folder, as some reporters give, stays whole.
+    ReportAssertFailure(0, "QVXDataStore\\QVXDataStore", 9, "Data Store not open.");
+    ReportExpectedFailure("/home/build/src/QVXDomainObjects/calculations/QVXCurveFit.cpp", 5, "No fit.");
+    EXPECT_EQ(Log(), Record("QVXWeight.cpp", 42, "Invalid weight unit: 9.") +
+                         Record("QVXVKTRBoss.cpp", 7, "Main device not connected!") +
+                         Record("QVXDataStore\\QVXDataStore", 9, "Data Store not open.") +
+                         Record("QVXCurveFit.cpp", 5, "No fit."));
 }
 
 TEST_F(QVXAssertTest, AReportFromAWorkerThreadDoesNotWaitOnTheQuestion)
@@ -273,7 +283,7 @@ TEST_F(QVXAssertTest, TheMacroSuppliesFileAndLineAndFormats)
     QVXSetAssertHandler(saved);
     EXPECT_EQ(message, "Invalid weight unit: 9.");
     EXPECT_EQ(line, expectedLine);
-    EXPECT_NE(module.find("QVXAssertTest.cpp"), std::string::npos);
+    EXPECT_EQ(module, "QVXAssertTest.cpp");
 }
 
 TEST_F(QVXAssertTest, AnExpectedFailureIsLoggedAndNothingMore)
@@ -285,7 +295,7 @@ TEST_F(QVXAssertTest, AnExpectedFailureIsLoggedAndNothingMore)
     const int expectedLine = __LINE__ - 1;
     EXPECT_TRUE(m_messages.Boxes().empty());
     EXPECT_TRUE(m_messages.Notices().empty());
-    EXPECT_EQ(Log(), Record(__FILE__, expectedLine, "Fit failed: negative base"));
+    EXPECT_EQ(Log(), Record("QVXAssertTest.cpp", expectedLine, "Fit failed: negative base"));
 
     // An installed handler takes reports, not expected failures.
     int handled = 0;
@@ -294,8 +304,8 @@ TEST_F(QVXAssertTest, AnExpectedFailureIsLoggedAndNothingMore)
     ReportExpectedFailure("fit.cpp", 9, "Again.");
     QVXSetAssertHandler(saved);
     EXPECT_EQ(handled, 0);
-    EXPECT_EQ(Log(),
-              Record(__FILE__, expectedLine, "Fit failed: negative base") + Record("fit.cpp", 9, "Again."));
+    EXPECT_EQ(Log(), Record("QVXAssertTest.cpp", expectedLine, "Fit failed: negative base") +
+                         Record("fit.cpp", 9, "Again."));
 
     // A log that cannot be opened is not worth a box either.
     SetLogFileName(m_logFolder.Path() + "missing/QVXAssertError.log");

@@ -115,7 +115,8 @@ TEST_F(QVXRegistryTest, AFirstLoadCreatesTheKeysAndEveryWrittenBackDefault)
 
     EXPECT_EQ(registry.ExecutablePath, QVXExecutableFolder());
     EXPECT_EQ(registry.GetConfigurationFolder(), QVXExecutableFolder() + "cfg/");
-    EXPECT_EQ(registry.DBTools.strExportDirectory, registry.ExecutablePath);
+    EXPECT_EQ(registry.DBTools.strExportDirectory, QVXDataHome());
+    EXPECT_EQ(registry.Kelvra.strExportDirectory, QVXDataHome());
     EXPECT_EQ(registry.strLocalServerPath, QVXDataHome());
     EXPECT_EQ(registry.strSharedServerPath, "/");
     EXPECT_EQ(registry.HeightUnit, 1);

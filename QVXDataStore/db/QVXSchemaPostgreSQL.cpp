@@ -1778,6 +1778,7 @@ ALTER TABLE FRCData ADD COLUMN MeasuredVDanN2 DOUBLE PRECISION;
 DROP INDEX StaffByLogin;
 CREATE UNIQUE INDEX StaffByLogin ON Staff (lower(StaffLogin COLLATE "C")) WHERE StaffLogin <> '';
 )sql"});
+        revisions.push_back({9, "The default protocol and the calibration defaults", FirstStartSeedScript()});
         return revisions;
     }();
     static const QVXSchemaRevision versionTable = {1, "Version table", R"sql(

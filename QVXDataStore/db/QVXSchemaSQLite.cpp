@@ -1784,6 +1784,7 @@ VALUES (1, '<none>', 0) ON CONFLICT (ChallengeAgentID) DO NOTHING;
         revisions.push_back({8, "Effort values may be NULL; the FRC effort keeps its measured dead space",
                              NullableEffortValuesScript(effortTables) +
                                  "ALTER TABLE FRCData ADD COLUMN MeasuredVDanN2 REAL;\n"});
+        revisions.push_back({9, "The default protocol and the calibration defaults", FirstStartSeedScript()});
         return revisions;
     }();
     static const std::vector<QVXSchemaRevision> audit = {

@@ -10,3 +10,9 @@ const std::string& SQLiteRevisionTableScript();
 const std::vector<QVXSchemaRevision>& SQLiteSchemaRevisions(QVXDbDatabaseKind kind);
 const std::string& PostgreSQLRevisionTableScript();
 const std::vector<QVXSchemaRevision>& PostgreSQLSchemaRevisions(QVXDbDatabaseKind kind);
+
+// What a patient database holds from its first start, in either dialect: the
+// default pulmonary-function protocol with its first stage and the
+// calibration defaults of every analyzer model. Rows already there stay as
+// they are.
+const std::string& FirstStartSeedScript();

@@ -39,6 +39,19 @@ void SetFlowSetup(QVXHwSetupSettings& setup, const QVXAnalyzerSimulator::FlowCal
         setup.SetDouble(HWS_FlowExpPhaseDiff + tableShift, 0.0);
     }
 }
+
+// The room sensors set up to read what the simulator's sensors say: no
+// offset, and the inverse of each sensor's volts per unit.
+void SetEnvironmentSetup(QVXHwSetupSettings& setup, const QVXOleDateTime& date)
+{
+    setup.SetDateTime(HWS_EnvSetupDate, date);
+    setup.SetDouble(HWS_EnvTempOffsetV, 0.0);
+    setup.SetDouble(HWS_EnvBaroOffsetV, 0.0);
+    setup.SetDouble(HWS_EnvRHumOffsetV, 0.0);
+    setup.SetDouble(HWS_EnvTempGain, 1.0 / QVXAnalyzerSimulator::TEMPERATURE_VOLTS_PER_DEGREE);
+    setup.SetDouble(HWS_EnvBaroGain, 1.0 / QVXAnalyzerSimulator::PRESSURE_VOLTS_PER_MMHG);
+    setup.SetDouble(HWS_EnvRHumGain, 1.0 / QVXAnalyzerSimulator::HUMIDITY_VOLTS_PER_PERCENT);
+}
 } // namespace
 
 bool QVXAnalyzerSimSetupImage::KeepsSetupInMemory(const QVXAnalyzerSimulator::Config& config)
@@ -59,6 +72,7 @@ std::vector<uint8_t> QVXAnalyzerSimSetupImage::Build(const QVXAnalyzerSimulator:
     setup.SetInt(HWS_HwTab, 0);
     setup.SetString(HWS_HwSerialNum, "SIM-" + std::to_string(config.hwType));
     SetFlowSetup(setup, config.flow, setupDate);
+    SetEnvironmentSetup(setup, setupDate);
     QVXDKTRNVRAMSetup(config.hwType).BuildImage(QVXDKTRNVRAMSetup::VERSION, image, &setup);
     return image;
 }

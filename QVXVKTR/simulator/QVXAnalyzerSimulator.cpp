@@ -98,6 +98,9 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     config.highFlowInput = family.signalInputs[1];
     config.o2Input = family.signalInputs[2];
     config.co2Input = family.signalInputs[3];
+    config.temperatureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_TempV);
+    config.pressureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_BaroPrV);
+    config.humidityInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_HumidityV);
     // The valves and the dimming output where the type has them.
     GasBox& box = config.gasBox;
     box.referenceValve = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_CPXRefGas);
@@ -228,6 +231,12 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
         return signals.o2Pct * O2_VOLTS_PER_PERCENT;
     if (input == m_config.co2Input)
         return signals.co2Pct * CO2_VOLTS_PER_PERCENT;
+    if (input == m_config.temperatureInput)
+        return m_config.room.temperatureCelsius * TEMPERATURE_VOLTS_PER_DEGREE;
+    if (input == m_config.pressureInput)
+        return m_config.room.pressureMmHg * PRESSURE_VOLTS_PER_MMHG;
+    if (input == m_config.humidityInput)
+        return m_config.room.humidityPercent * HUMIDITY_VOLTS_PER_PERCENT;
     return 0.0;
 }
 

@@ -68,6 +68,15 @@ public:
         double dimmingLossPerVolt = 0.1;
     };
 
+    // The room the analyzer's own sensors read, for the types that have
+    // them.
+    struct Room
+    {
+        double temperatureCelsius = 22.0;
+        double pressureMmHg = 760.0;
+        double humidityPercent = 40.0;
+    };
+
     struct Config
     {
         int hwType = 21;
@@ -89,6 +98,12 @@ public:
         int highFlowInput = 16;
         int o2Input = 0;
         int co2Input = 1;
+        // Inputs of the room's temperature, pressure and humidity sensors
+        // (-1: none).
+        int temperatureInput = -1;
+        int pressureInput = -1;
+        int humidityInput = -1;
+        Room room;
         // Heart beats in the packet headers (0: none).
         double heartRateBpm = 0.0;
         // The switch-input byte carried as the status byte.
@@ -106,6 +121,11 @@ public:
     static double PneumotachVolts(const FlowCalibration& calibration, double flowLps, bool highRange);
     static constexpr double O2_VOLTS_PER_PERCENT = 0.1;
     static constexpr double CO2_VOLTS_PER_PERCENT = 0.5;
+    // The room sensors' outputs, which the analyzer's set-up turns back into
+    // the room.
+    static constexpr double TEMPERATURE_VOLTS_PER_DEGREE = 0.1;
+    static constexpr double PRESSURE_VOLTS_PER_MMHG = 0.01;
+    static constexpr double HUMIDITY_VOLTS_PER_PERCENT = 0.05;
 
     explicit QVXAnalyzerSimulator(Config config);
     ~QVXAnalyzerSimulator();

@@ -3,6 +3,7 @@
 #include "QVXFormat.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXNumberText.h"
+#include "QVXPaths.h"
 #include "QVXSettingsHive.h"
 
 #include <filesystem>
@@ -173,14 +174,16 @@ private:
 // Load (with a reader) and Store (with a writer). S is the section's
 // settings, const for a store.
 
-template <class Io, class S> void GeneralSection(Io& io, S& s, const std::string& programFolder)
+// The export and PDF folders live with the machine's data: the program's
+// folder may be read-only and is replaced by an update.
+template <class Io, class S> void GeneralSection(Io& io, S& s, const std::string& dataFolder)
 {
     io.Number("nDataDisplayMode", s.nDataDisplayMode, 0, Stored::Yes);
     io.Number("nOperatingMode", s.nOperatingMode, 1, Stored::Yes);
     io.Number("nCalibrationThreshold", s.nCalibrationThreshold, 1000, Stored::No);
     io.Number("nCalibrationDeleteCount", s.nCalibrationDeleteCount, 250, Stored::No);
     io.Number("bEnableAutoExport", s.bEnableAutoExport, 0, Stored::No);
-    io.Path("strAutoExportPath", s.strAutoExportPath, programFolder + "Export Files");
+    io.Path("strAutoExportPath", s.strAutoExportPath, dataFolder + "Export Files");
     io.Number("nBikeID", s.nBikeID, 0, Stored::Yes);
     io.Number("nTreadmillID", s.nTreadmillID, 0, Stored::Yes);
     io.Number("nPulseOxID", s.nPulseOxID, 0, Stored::Yes);
@@ -190,7 +193,7 @@ template <class Io, class S> void GeneralSection(Io& io, S& s, const std::string
     io.Number("nPulseOxPort", s.nPulseOxPort, 5, Stored::Yes);
     io.Number("nAssesmentWarning", s.nAssesmentWarning, 6, Stored::No);
     io.Text("strPDFPrinter", s.strPDFPrinter, "Corvane PDF");
-    io.Path("strPDFOutputPath", s.strPDFOutputPath, programFolder + "PDF Report");
+    io.Path("strPDFOutputPath", s.strPDFOutputPath, dataFolder + "PDF Report");
     io.Number("bPrintToPDF", s.bPrintToPDF, 0, Stored::Yes);
     io.Number("bComments", s.bComments, 0, Stored::Yes);
 }
@@ -553,13 +556,13 @@ int QVXStravoRegistry::Store()
 void QVXStravoRegistry::LoadGeneralSettings()
 {
     SettingsReader reader(m_generalKey);
-    GeneralSection(reader, General, ExecutablePath);
+    GeneralSection(reader, General, QVXDataHome());
 }
 
 void QVXStravoRegistry::StoreGeneralSettings()
 {
     SettingsWriter writer(m_generalKey);
-    GeneralSection(writer, std::as_const(General), ExecutablePath);
+    GeneralSection(writer, std::as_const(General), QVXDataHome());
 }
 
 void QVXStravoRegistry::LoadVisitListDlgSettings()

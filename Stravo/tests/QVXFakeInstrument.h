@@ -6,6 +6,7 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // An instrument that answers without hardware: it connects, keeps switch
@@ -18,8 +19,18 @@ public:
     bool Connect() override { return true; }
     bool IsConnected() const override { return true; }
     bool Disconnect() override { return true; }
-    bool HasEnvSensor(int) const override { return false; }
-    bool ReadEnvironment(double&, double&, double&) override { return false; }
+    // With a room, the instrument measures it as an analyzer with room
+    // sensors does.
+    bool HasEnvSensor(int) const override { return room.has_value(); }
+    bool ReadEnvironment(double& temperature, double& pressure, double& humidity) override
+    {
+        if (!room)
+            return false;
+        temperature = room->temperature;
+        pressure = room->pressure;
+        humidity = room->humidity;
+        return true;
+    }
     int GetDeviceSampleRate() const override { return 100; }
     int GetSampleFrequency() const override { return 100; }
     void SetSampleFrequency(int) override {}
@@ -39,6 +50,13 @@ public:
         return true;
     }
 
+    struct Room
+    {
+        double temperature;
+        double pressure;
+        double humidity;
+    };
+    std::optional<Room> room;
     std::array<bool, 64> switches{};
 };
 
@@ -53,20 +71,26 @@ struct QVXFakeInstrumentMaker
     };
     std::shared_ptr<std::vector<Request>> requests = std::make_shared<std::vector<Request>>();
     int reportedMainType = 0;
+    // The room the main instrument measures; none: it has no room sensors.
+    std::optional<QVXFakeInstrument::Room> mainInstrumentRoom;
 
     QVXVKTRMaker Maker() const
     {
         auto log = requests;
         const int mainType = reportedMainType;
-        return
-            [log, mainType](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) -> std::unique_ptr<QVXVKTR>
+        const std::optional<QVXFakeInstrument::Room> room = mainInstrumentRoom;
+        return [log, mainType, room](HARDWARE_TYPE type, HARDWARE_COM_PORT port,
+                                     int index) -> std::unique_ptr<QVXVKTR>
         {
             log->push_back({int(type), int(port)});
             if (int(type) == 0)
                 return nullptr;
-            const bool mainInstrument = index == 0 && mainType != 0;
-            return std::make_unique<QVXFakeInstrument>(mainInstrument ? HARDWARE_TYPE(mainType) : type, port,
-                                                       index);
+            const bool reportsOtherType = index == 0 && mainType != 0;
+            auto instrument = std::make_unique<QVXFakeInstrument>(
+                reportsOtherType ? HARDWARE_TYPE(mainType) : type, port, index);
+            if (index == 0)
+                instrument->room = room;
+            return instrument;
         };
     }
 };

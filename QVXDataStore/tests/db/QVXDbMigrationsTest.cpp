@@ -23,9 +23,9 @@ protected:
         OpenConnection(m_connection);
     }
 
-    int CountRows(const std::string& table)
+    int CountRows(const std::string& table, const std::string& where = std::string())
     {
-        QVXDbStatement count(m_connection, "SELECT COUNT(*) AS Rows FROM " + table);
+        QVXDbStatement count(m_connection, "SELECT COUNT(*) AS Rows FROM " + table + where);
         if (count.Step() != QVXDbStepResult::Row)
             return -1;
         return count.GetInt32("Rows");
@@ -47,15 +47,18 @@ TEST_P(QVXDbMigrationsTest, ThePatientSchemaIsAppliedOnceAndAgainChangesNothing)
     ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
         << m_connection.GetLastError();
     EXPECT_EQ(m_connection.GetDatabaseVersion(), 600);
-    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
 
     ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
         << m_connection.GetLastError();
     QVXDbConnection second;
     OpenConnection(second);
     ASSERT_TRUE(ApplySchemaRevisions(second, QVXDbDatabaseKind::Patient)) << second.GetLastError();
-    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
     EXPECT_EQ(CountRows("Version"), 1);
+    // The first-start rows are laid once.
+    EXPECT_EQ(CountRows("PFProtocol"), 1);
+    EXPECT_EQ(CountRows("PFProtocolStage"), 1);
     EXPECT_EQ(m_connection.GetDatabaseVersion(), 600);
 }
 
@@ -111,6 +114,43 @@ TEST_P(QVXDbMigrationsTest, OnlyRevisionsNotYetAppliedRun)
     EXPECT_FALSE(ApplySchemaRevisions(m_connection, revisions));
     EXPECT_EQ(m_connection.GetLastError(), "The schema cannot change inside a transaction.");
     m_connection.RollbackTransaction();
+}
+
+TEST_P(QVXDbMigrationsTest, AnOlderDatabaseGetsTheFirstStartRowsAndKeepsItsOwn)
+{
+    // The database as it was before the first-start rows were laid, with a
+    // default protocol and calibration defaults of the site's own.
+    std::vector<QVXSchemaRevision> older;
+    for (const QVXSchemaRevision& revision : GetSchemaRevisions(Backend(), QVXDbDatabaseKind::Patient))
+        if (revision.revision < 9)
+            older.push_back(revision);
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, older)) << m_connection.GetLastError();
+    const std::string siteProtocol = "{0F8FAD5B-D9CB-469F-A165-70867728950E}";
+    ASSERT_TRUE(m_connection.Execute("INSERT INTO PFProtocol (PFProtocolGUID, PFProtocolName, "
+                                     "PFProtocolIsDefault, ChallengeAgentID) VALUES (?, 'Site', 1, 1)",
+                                     {QVXDbValue::Text(siteProtocol)}))
+        << m_connection.GetLastError();
+    ASSERT_TRUE(
+        m_connection.Execute("INSERT INTO CalibrationDefaults (HardwareID, TemperatureDflt, SyringeDflt) "
+                             "VALUES (21, 18.5, 1.0)"))
+        << m_connection.GetLastError();
+
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
+        << m_connection.GetLastError();
+    // The site's default stays the only one, without a stage added to it.
+    EXPECT_EQ(CountRows("PFProtocol"), 1);
+    EXPECT_EQ(
+        CountRows("PFProtocol", " WHERE PFProtocolIsDefault = 1 AND PFProtocolGUID = '" + siteProtocol + "'"),
+        1);
+    EXPECT_EQ(CountRows("PFProtocolStage"), 0);
+    // Its own row stays as it was; every other analyzer model gets one.
+    QVXDbStatement own(m_connection,
+                       "SELECT TemperatureDflt, SyringeDflt FROM CalibrationDefaults WHERE HardwareID = 21");
+    ASSERT_EQ(own.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(own.GetDouble("TemperatureDflt"), 18.5);
+    EXPECT_EQ(own.GetDouble("SyringeDflt"), 1.0);
+    EXPECT_EQ(CountRows("CalibrationDefaults"), 65);
+    EXPECT_EQ(CountRows("CalibrationDefaults", " WHERE HardwareID = 30 AND TemperatureDflt = 22"), 1);
 }
 
 TEST_P(QVXDbMigrationsTest, AlarmSetsKeepTheirAlarmsUntilTheSetIsDeleted)

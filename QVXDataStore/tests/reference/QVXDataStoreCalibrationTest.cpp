@@ -145,20 +145,21 @@ TEST_P(QVXDataStoreCalibrationTest, AnUpdateLeavesWhatTheRecordDoesNotHold)
 
 TEST_P(QVXDataStoreCalibrationTest, DefaultsAndExternalDeviceCalibrationsRoundTrip)
 {
+    // Models above those in use: a fresh database has no defaults for them.
     QVXCalibrationDefaultsRecord defaults;
-    defaults.HardwareID = 7;
+    defaults.HardwareID = 107;
     defaults.SpiroExpFactorDflt = 1.01;
     defaults.CO2CalCountU = 12;
     defaults.SyringeDflt = 3.0;
     ASSERT_EQ(m_dataStore.Store(&defaults), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
     QVXCalibrationDefaultsRecord loaded;
-    loaded.HardwareID = 7;
+    loaded.HardwareID = 107;
     ASSERT_EQ(m_dataStore.Load(&loaded), DS_LOAD_SUCCESS);
     EXPECT_EQ(loaded.SpiroExpFactorDflt, 1.01);
     EXPECT_EQ(loaded.CO2CalCountU, 12);
     EXPECT_EQ(loaded.SyringeDflt, 3.0);
     QVXCalibrationDefaultsRecord missing;
-    missing.HardwareID = 8;
+    missing.HardwareID = 108;
     missing.SetExists(true);
     EXPECT_EQ(m_dataStore.Load(&missing), DS_LOAD_FAILURE);
     EXPECT_FALSE(missing.Exists());

@@ -116,6 +116,8 @@ TEST_P(QVXDataStorePFReferenceTest, AgentsAndEffortTypesLoadAsReferenceData)
 
 TEST_P(QVXDataStorePFReferenceTest, AProtocolRoundTripsAndAnUnkeyedOneIsTheDefault)
 {
+    // Without the protocol a fresh database starts with.
+    Run("DELETE FROM PFProtocol");
     AddAgent(3, "Methacholine", 1);
     AgeStamps({"PFProtocol", "PFProtocolStage"});
     const QVXPFProtocol stored = StoreProtocol("Challenge", true, 3);

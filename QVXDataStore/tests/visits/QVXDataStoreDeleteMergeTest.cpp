@@ -190,6 +190,8 @@ protected:
 
 TEST_P(QVXDataStoreDeleteMergeTest, ReferenceRecordsGoWithTheirOwnRowsAndStampTheirTables)
 {
+    // Without the protocol a fresh database starts with.
+    Run("DELETE FROM PFProtocol");
     for (const ReferenceTable& reference : ReferenceTables())
     {
         SCOPED_TRACE(reference.table);

@@ -322,6 +322,50 @@ TEST(QVXDKTRIOManSessionTest, AnalyzersWithTheirSetupInMemoryReadTheSimulatedFlo
     }
 }
 
+TEST(QVXDKTRIOManSessionTest, AFreshSimulatedAnalyzerReadsAPlausibleRoom)
+{
+    // The room sensors of the analyzers that have them, read through the
+    // set-up the simulator keeps in the analyzer's memory.
+    const QVXAnalyzerSimulator::Room room;
+    for (int hwType : {30, 32, 49})
+    {
+        SCOPED_TRACE(hwType);
+        QVXFreshSettings settings;
+        QVXAnalyzerSimulator simulator(SimulatedUnit(hwType));
+        ASSERT_TRUE(simulator.IsReady());
+        QVXAnalyzerSimSetupImage::Install(simulator, QVXOleDateTime(2026, 12, 13, 9, 0, 0));
+        QVXSettingsKey::Create(QVXMachineSettings(), "SoftWare\\Velorant\\Ports")
+            .SetValue("COM3", QVXSettingsValue::String(simulator.GetPortPath()));
+        QVXRegisterIOMan("QVXDKTRIOMan", [](int deviceIndex, int type, int comPort, QVXHwSetupSettings* setup)
+                         { return std::make_unique<QVXDKTRIOMan>(deviceIndex, type, comPort, setup); });
+        QVXVKTRBoss boss;
+        ASSERT_EQ(boss.AttachDevice(HARDWARE_TYPE(hwType), HARDWARE_COM_PORT(3)), 0);
+        dynamic_cast<QVXDKTRIOMan*>(boss.GetDevice(0)->GetIOMan())->SetPause([](int) {});
+        ASSERT_TRUE(boss.ConnectDevice(0));
+        for (int id : {CHAN_TempDegC, CHAN_BarommHg, CHAN_Humidity})
+            ASSERT_TRUE(boss.ActivateChannel(id)) << id;
+        boss.SetSampleFrequency(100);
+        ASSERT_TRUE(boss.StartSampling());
+        // Three seconds: longer than the sensors' two-second average.
+        double temperature = 0.0, pressure = 0.0, humidity = 0.0;
+        for (int sample = 0; sample < 300; ++sample)
+        {
+            ASSERT_TRUE(simulator.EmitPackets(1));
+            int error = 0;
+            ASSERT_TRUE(boss.WaitForDataReady(10000, error));
+            temperature = boss.GetChannelValue(CHAN_TempDegC);
+            pressure = boss.GetChannelValue(CHAN_BarommHg);
+            humidity = boss.GetChannelValue(CHAN_Humidity);
+            boss.DataAcknowledged();
+        }
+        boss.StopSampling();
+        // Within what the converter's scale moves a reading.
+        EXPECT_NEAR(temperature, room.temperatureCelsius, 0.001 * room.temperatureCelsius);
+        EXPECT_NEAR(pressure, room.pressureMmHg, 0.001 * room.pressureMmHg);
+        EXPECT_NEAR(humidity, room.humidityPercent, 0.001 * room.humidityPercent);
+    }
+}
+
 TEST(QVXDKTRIOManSessionTest, TheSimulatorProgramCalibratesFromTheWorkstationsSettings)
 {
     QVXFreshSettings settings;

@@ -11,7 +11,9 @@
 #include "QVXVisitInfoBPnl.h"
 #include "QVXVisitListDlg.h"
 
+#include "QVXCalibrationDefaultsRecord.h"
 #include "QVXCapturedMessages.h"
+#include "QVXCapturedReports.h"
 #include "QVXPatient.h"
 #include "QVXResComboBox.h"
 #include "QVXSitesCollection.h"
@@ -56,6 +58,8 @@ protected:
         settings.HeightUnit = 4; // cm
         settings.WeightUnit = 3; // kg
         settings.Store();
+        // The analyzer measures the room, as the simulated one does.
+        m_instruments.mainInstrumentRoom = QVXFakeInstrument::Room{22.0, 760.0, 40.0};
     }
 
     std::unique_ptr<CStravoApp> StartProgram()
@@ -144,6 +148,7 @@ protected:
 
     QVXFreshSettings m_settings;
     QVXCapturedMessages m_messages;
+    QVXCapturedReports m_reports;
     QVXFakeInstrumentMaker m_instruments;
 };
 } // namespace
@@ -161,6 +166,11 @@ TEST_F(StravoProgramTest, APatientAndVisitAreMadeStoredFoundAndReopenedAndSurviv
         app->GetDataStore().Load(&sites);
         ASSERT_EQ(sites.GetCount(), 1);
         EXPECT_EQ(sites.GetItemAs(0)->GetSiteName(), "No Site");
+        // The fresh database holds what a start loads.
+        ASSERT_EQ(app->GetDefaultProtocol().GetStages().GetCount(), 1);
+        EXPECT_EQ(app->GetDefaultProtocol().GetStages().GetItemAs(0)->GetIndex(), 0);
+        EXPECT_TRUE(app->GetCalibrationDefaults().Exists());
+        EXPECT_EQ(app->GetCalibrationDefaults().TemperatureDflt, 22.0);
 
         std::unique_ptr<QDialog> mainWindow = app->MakeVisitList();
         auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
@@ -206,6 +216,11 @@ TEST_F(StravoProgramTest, APatientAndVisitAreMadeStoredFoundAndReopenedAndSurviv
         EXPECT_EQ(shownLastName, "Miller");
         EXPECT_EQ(shownId, "A-1001");
         EXPECT_FALSE(shownHeight.empty());
+        // A first start, two new visits and a reopened one: not one warning.
+        EXPECT_TRUE(m_messages.BoxTexts().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+        EXPECT_TRUE(m_reports.Messages().empty()) << ::testing::PrintToString(m_reports.Messages());
+        EXPECT_EQ(app->GetCurrentVisit()->GetTemperature(), 22.0f);
+        EXPECT_EQ(app->GetCurrentVisit()->GetBarPress(), 760.0f);
 
         // A sort the operator chose is a setting that outlives the run.
         visitList.OnGridClick(QVXVisitListDlg::ColumnVisitDate, 0);

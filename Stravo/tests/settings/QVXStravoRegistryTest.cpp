@@ -87,9 +87,13 @@ TEST_F(QVXStravoRegistryTest, AFirstLoadCreatesTheKeyTreeAndWritesTheNumbersDefa
 
     // In memory.
     EXPECT_EQ(registry.General.strPDFPrinter, "Corvane PDF");
-    EXPECT_EQ(registry.General.strAutoExportPath, m_program.Path() + "Export Files/");
-    EXPECT_TRUE(std::filesystem::is_directory(m_program.Path() + "Export Files"));
-    EXPECT_TRUE(std::filesystem::is_directory(m_program.Path() + "PDF Report"));
+    // The default folders are made under the data home, never beside the program.
+    EXPECT_EQ(registry.General.strAutoExportPath, QVXDataHome() + "Export Files/");
+    EXPECT_EQ(registry.General.strPDFOutputPath, QVXDataHome() + "PDF Report/");
+    EXPECT_TRUE(std::filesystem::is_directory(QVXDataHome() + "Export Files"));
+    EXPECT_TRUE(std::filesystem::is_directory(QVXDataHome() + "PDF Report"));
+    EXPECT_FALSE(std::filesystem::exists(m_program.Path() + "Export Files"));
+    EXPECT_FALSE(std::filesystem::exists(m_program.Path() + "PDF Report"));
     EXPECT_DOUBLE_EQ(registry.Predicteds.nMaleBMI, 27.80);
     EXPECT_EQ(registry.SVCDlg.nColVarID[3], 54);
     EXPECT_DOUBLE_EQ(registry.StrapRawDlg.SwitchInVol, 0.2);
@@ -176,7 +180,7 @@ TEST_F(QVXStravoRegistryTest, StoreWritesOnlyTheStoredValues)
     // Texts and empty property blocks are first written by a store.
     EXPECT_EQ(Get(Key("General"), "strPDFPrinter"), QVXSettingsValue::String("Corvane PDF"));
     EXPECT_EQ(Get(Key("General"), "strPDFOutputPath"),
-              QVXSettingsValue::String(m_program.Path() + "PDF Report/"));
+              QVXSettingsValue::String(QVXDataHome() + "PDF Report/"));
     EXPECT_EQ(Get(Key("FVCDlg"), "RTGraphProps"), QVXSettingsValue::Binary({}));
 
     // What was stored loads back as it was.

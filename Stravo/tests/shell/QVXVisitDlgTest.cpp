@@ -772,6 +772,8 @@ TEST_F(QVXVisitDlgTest, TheConditionsPageShowsAmbientValuesInTheChosenUnits)
 
 TEST_F(QVXVisitDlgTest, TheProtocolListHidesRetiredProtocolsAndLocksAfterPulmonaryTests)
 {
+    // Without the protocol a fresh database starts with.
+    ASSERT_TRUE(m_dataStore.GetPatientDatabase()->Execute("DELETE FROM PFProtocol"));
     const QVXPFProtocol retired = StoreProtocol("A retired", false, "Old");
     const QVXPFProtocol bronchodilator = StoreProtocol("B bronchodilator", true, "Pre");
     StoreProtocol("C challenge", true, "Saline");
