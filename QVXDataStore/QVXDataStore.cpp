@@ -88,6 +88,11 @@ void QVXDataStore::SetDBSwitchFunction(std::function<int()> switchFunction)
     m_switchFunction = std::move(switchFunction);
 }
 
+void QVXDataStore::SetNewVisitNameHook(std::function<void(std::string& name)> hook)
+{
+    m_newVisitNameHook = std::move(hook);
+}
+
 void QVXDataStore::ChooseServer(bool shared)
 {
     m_serverName = shared ? m_settings.strSharedServerName : m_settings.strLocalServerName;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,10 @@ public:
     // 1 closes everything and tries again, 2 tries again at once (patient
     // database only). Empty: no second attempt.
     void SetDBSwitchFunction(std::function<int()> switchFunction);
+    // Called inside the store of a new visit with the DTX file name chosen
+    // for it, just before its row is inserted; it may change the name. A
+    // seam for tests that race two stores for one name.
+    void SetNewVisitNameHook(std::function<void(std::string& name)> hook);
 
     // A missing local database is created with the newest schema; any
     // database is brought up to the newest schema revision before its
@@ -747,6 +752,11 @@ private:
     // Whether the patient is locked, and by whom; true when it cannot tell.
     bool LockHolder(const std::string& patientGUID, std::string& station, std::string& caller) const;
 
+    // The wanted name, or the first of name_2.ext, name_3.ext … that no
+    // visit holds and that is not among the taken ones; false (the database
+    // tells why) when the look-up fails.
+    static bool ChooseUniqueDTXName(QVXDbConnection& database, const std::string& wanted,
+                                    const std::set<std::string>& taken, std::string& name);
     DS_LOAD_RETURN LoadPatientVisits(QVXPatientVisitCollection* visits, int32_t firstRow,
                                      int32_t rowCount) const;
     // Runs the work and stamps the tables in one transaction; on a failure
@@ -799,6 +809,7 @@ private:
                       void (*readRow)(const QVXDbRow& row, Row& listRow)) const;
 
     std::function<int()> m_switchFunction;
+    std::function<void(std::string& name)> m_newVisitNameHook;
     bool m_opened = false;
     std::string m_serverName;
     std::string m_instanceName;

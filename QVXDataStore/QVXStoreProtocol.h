@@ -57,6 +57,15 @@ template <typename Object> struct QVXObjectStore
     std::function<bool(const QVXDbRow& row, const Object& object)> rowUnchanged;
     // The tables whose last-modified stamps the store touches, in order.
     std::vector<std::string> stampTables;
+    // Runs inside the store's transaction just before a new row is
+    // inserted, and may set what the row is written from (a name no other
+    // row holds). When the insert meets a unique-key violation it runs
+    // again, with the attempt counted from 0, up to uniqueRetries more
+    // times; then the store fails with uniqueRetriesMessage. False fails the
+    // store with the connection's last error, which the step has set.
+    std::function<bool(Object& object, QVXDbConnection& database, int attempt)> beforeInsert;
+    int uniqueRetries = 0;
+    std::string uniqueRetriesMessage;
 };
 
 // What a store that replaces a whole table, or all rows of one owner, by a
@@ -150,20 +159,15 @@ public:
             if (!row.Edit())
                 return Failed(store, transaction, row.GetLastError(), object, workCopy);
         }
-        else
+        std::string newGUIDKey;
+        if (isNew && description.keyKind == QVXKeyKind::GUID && !byField)
         {
-            if (!row.AddNew())
-                return Failed(store, transaction, row.GetLastError(), object, workCopy);
-            if (description.keyKind == QVXKeyKind::GUID && !byField)
-            {
-                const std::string newKey = NewGUIDText();
-                if (newKey.empty())
-                    return Failed(store, transaction, "No new record key could be made.", object, workCopy);
-                key.SetKey(newKey);
-                row.SetText(description.keyColumn, newKey);
-                if (description.passKeyToMembers)
-                    description.passKeyToMembers(object);
-            }
+            newGUIDKey = NewGUIDText();
+            if (newGUIDKey.empty())
+                return Failed(store, transaction, "No new record key could be made.", object, workCopy);
+            key.SetKey(newGUIDKey);
+            if (description.passKeyToMembers)
+                description.passKeyToMembers(object);
         }
 
         if (description.requiredText && description.requiredText(object).empty())
@@ -173,17 +177,24 @@ public:
             return DS_STORE_FAILURE;
         }
 
-        description.writeRow(row, object);
-        if (!row.Update())
-            return Failed(store, transaction, row.GetLastError(), object, workCopy);
-        if (isNew && databaseGivesKey)
+        if (isNew)
         {
-            const int32_t newKey = row.GetInt32(description.keyColumn);
-            if (row.Failed())
+            std::string problem;
+            int32_t newKey = 0;
+            if (!InsertRow(database, object, description, newGUIDKey, databaseGivesKey, newKey, problem))
+                return Failed(store, transaction, problem, object, workCopy);
+            if (databaseGivesKey)
+            {
+                key.SetKey(newKey);
+                if (description.passKeyToMembers)
+                    description.passKeyToMembers(object);
+            }
+        }
+        else
+        {
+            description.writeRow(row, object);
+            if (!row.Update())
                 return Failed(store, transaction, row.GetLastError(), object, workCopy);
-            key.SetKey(newKey);
-            if (description.passKeyToMembers)
-                description.passKeyToMembers(object);
         }
         object.SetModified(false);
         object.SetExists(true);
@@ -303,6 +314,64 @@ public:
     }
 
 private:
+    // Inserts the new object's row; newKey is the key the database gave it,
+    // where it gives one. With a beforeInsert step each attempt runs in a
+    // savepoint of its own: after a failed statement PostgreSQL refuses
+    // every other one until the savepoint is rolled back. False with the
+    // problem, every attempt undone.
+    template <typename Object>
+    static bool InsertRow(QVXDbConnection& database, Object& object,
+                          const QVXObjectStore<Object>& description, const std::string& newGUIDKey,
+                          bool databaseGivesKey, int32_t& newKey, std::string& problem)
+    {
+        // A recordset of its own for each attempt: an attempt's error
+        // would stay on it.
+        const auto addRow = [&]()
+        {
+            QVXRecordset row(database, description.table, description.keyColumn, databaseGivesKey);
+            if (row.AddNew())
+            {
+                if (!newGUIDKey.empty())
+                    row.SetText(description.keyColumn, newGUIDKey);
+                description.writeRow(row, object);
+                if (row.Update())
+                {
+                    newKey = databaseGivesKey ? row.GetInt32(description.keyColumn) : 0;
+                    if (!row.Failed())
+                        return true;
+                }
+            }
+            problem = row.GetLastError();
+            return false;
+        };
+        if (!description.beforeInsert)
+            return addRow();
+        for (int attempt = 0;; ++attempt)
+        {
+            QVXDbTransaction insertion(database);
+            if (!insertion.IsActive() || !description.beforeInsert(object, database, attempt))
+            {
+                problem = database.GetLastError();
+                return false;
+            }
+            if (addRow())
+            {
+                if (insertion.Commit())
+                    return true;
+                problem = database.GetLastError();
+                return false;
+            }
+            if (database.GetLastErrorKind() != QVXDbErrorKind::UniqueViolation)
+                return false;
+            if (attempt >= description.uniqueRetries)
+            {
+                if (!description.uniqueRetriesMessage.empty())
+                    problem = description.uniqueRetriesMessage;
+                return false;
+            }
+        }
+    }
+
     // Rolls back before the report, so that no transaction stays open while
     // the reporter may wait for the user.
     template <typename Object>

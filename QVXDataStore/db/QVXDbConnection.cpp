@@ -174,3 +174,10 @@ const std::string& QVXDbConnection::GetLastError() const
 {
     return m_driver ? m_driver->GetLastError() : m_lastError;
 }
+
+QVXDbErrorKind QVXDbConnection::GetLastErrorKind() const
+{
+    if (m_driver)
+        return m_driver->GetLastErrorKind();
+    return m_lastError.empty() ? QVXDbErrorKind::None : QVXDbErrorKind::Other;
+}

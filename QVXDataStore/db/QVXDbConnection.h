@@ -2,6 +2,7 @@
 
 #include "QVXDbConnectionSettings.h"
 #include "QVXDbDialect.h"
+#include "QVXDbErrorKind.h"
 #include "QVXDbValue.h"
 
 #include <cstdint>
@@ -57,6 +58,9 @@ public:
     int32_t GetDatabaseVersion();
 
     const std::string& GetLastError() const;
+    // The kind of that error: a unique-key violation or another; None
+    // before any.
+    QVXDbErrorKind GetLastErrorKind() const;
     // Keeps a message of the caller's as the last error; inside a
     // transaction this counts as a failure of its innermost level.
     void SetLastError(const std::string& message);

@@ -4,13 +4,15 @@ QVXDbCursor::~QVXDbCursor() = default;
 
 QVXDbDriver::~QVXDbDriver() = default;
 
-void QVXDbDriver::RecordError(const std::string& message)
+void QVXDbDriver::RecordError(const std::string& message, QVXDbErrorKind kind)
 {
     m_lastError = message;
+    m_lastErrorKind = kind;
     if (!m_levels.empty() && !m_levels.back().failed)
     {
         m_levels.back().failed = true;
         m_levels.back().failure = message;
+        m_levels.back().failureKind = kind;
     }
 }
 
@@ -60,8 +62,9 @@ bool QVXDbDriver::CommitTransaction()
     if (m_levels.back().failed)
     {
         std::string failure = m_levels.back().failure;
+        QVXDbErrorKind failureKind = m_levels.back().failureKind;
         RollbackTransaction();
-        SetLastError("The transaction was rolled back after an error: " + failure);
+        SetLastError("The transaction was rolled back after an error: " + failure, failureKind);
         return false;
     }
     bool outermost = m_levels.size() == 1;
@@ -69,8 +72,9 @@ bool QVXDbDriver::CommitTransaction()
     if (!RunControl(sql))
     {
         std::string failure = m_lastError;
+        QVXDbErrorKind failureKind = m_lastErrorKind;
         RollbackTransaction();
-        SetLastError(failure);
+        SetLastError(failure, failureKind);
         return false;
     }
     PopLevel();

@@ -3,6 +3,7 @@
 #include "QVXDbConnectionSettings.h"
 #include "QVXDbCursor.h"
 #include "QVXDbDialect.h"
+#include "QVXDbErrorKind.h"
 
 #include <cstdint>
 #include <memory>
@@ -40,7 +41,8 @@ public:
 
     const QVXDbDialect& GetDialect() const { return m_dialect; }
     const std::string& GetLastError() const { return m_lastError; }
-    void RecordError(const std::string& message);
+    QVXDbErrorKind GetLastErrorKind() const { return m_lastErrorKind; }
+    void RecordError(const std::string& message, QVXDbErrorKind kind = QVXDbErrorKind::Other);
     // Changes whenever the connection opens or closes, so that statements
     // made before can tell they are stale.
     uint64_t GetGeneration() const { return m_generation; }
@@ -54,13 +56,18 @@ protected:
     void NextGeneration() { ++m_generation; }
     void ForgetTransactions() { m_levels.clear(); }
     // For errors of transaction control itself, which do not mark a level.
-    void SetLastError(const std::string& message) { m_lastError = message; }
+    void SetLastError(const std::string& message, QVXDbErrorKind kind = QVXDbErrorKind::Other)
+    {
+        m_lastError = message;
+        m_lastErrorKind = kind;
+    }
 
 private:
     struct Level
     {
         bool failed = false;
         std::string failure;
+        QVXDbErrorKind failureKind = QVXDbErrorKind::None;
     };
 
     std::string SavepointName(size_t level) const;
@@ -69,6 +76,7 @@ private:
 
     QVXDbDialect m_dialect;
     std::string m_lastError;
+    QVXDbErrorKind m_lastErrorKind = QVXDbErrorKind::None;
     uint64_t m_generation = 0;
     std::vector<Level> m_levels;
 };

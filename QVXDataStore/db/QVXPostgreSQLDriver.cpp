@@ -24,6 +24,9 @@ constexpr Oid timestampType = 1114;
 constexpr Oid timestampWithZoneType = 1184;
 constexpr Oid numericType = 1700;
 
+// SQLSTATE of a unique or primary key that already holds the value.
+constexpr const char* uniqueViolationState = "23505";
+
 std::string TrimmedMessage(const char* message)
 {
     std::string text = message != nullptr ? message : "";
@@ -279,7 +282,10 @@ void QVXPostgreSQLDriver::RecordResultError(const pg_result* result)
     }
     // The server's detail is left out: it quotes the row's values, which
     // must not reach the assertion log or a message box.
-    RecordError(TrimmedMessage(primary));
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const bool uniqueViolation = state != nullptr && std::strcmp(state, uniqueViolationState) == 0;
+    RecordError(TrimmedMessage(primary),
+                uniqueViolation ? QVXDbErrorKind::UniqueViolation : QVXDbErrorKind::Other);
 }
 
 bool QVXPostgreSQLDriver::Open(const QVXDbConnectionSettings& settings)

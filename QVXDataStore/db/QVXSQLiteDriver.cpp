@@ -182,8 +182,20 @@ QVXSQLiteDriver::~QVXSQLiteDriver()
 
 void QVXSQLiteDriver::RecordBackendError(const std::string& context)
 {
-    const char* message = m_database != nullptr ? sqlite3_errmsg(m_database) : "The database is not open.";
-    RecordError(context + message);
+    if (m_database == nullptr)
+    {
+        RecordError(context + "The database is not open.");
+        return;
+    }
+    RecordError(context + sqlite3_errmsg(m_database), ErrorKind());
+}
+
+QVXDbErrorKind QVXSQLiteDriver::ErrorKind() const
+{
+    const int code = sqlite3_extended_errcode(m_database);
+    return code == SQLITE_CONSTRAINT_UNIQUE || code == SQLITE_CONSTRAINT_PRIMARYKEY
+               ? QVXDbErrorKind::UniqueViolation
+               : QVXDbErrorKind::Other;
 }
 
 bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
@@ -331,7 +343,7 @@ bool QVXSQLiteDriver::ExecuteScript(const std::string& sql)
     char* message = nullptr;
     if (sqlite3_exec(m_database, sql.c_str(), nullptr, nullptr, &message) != SQLITE_OK)
     {
-        RecordError(message != nullptr ? message : sqlite3_errmsg(m_database));
+        RecordError(message != nullptr ? message : sqlite3_errmsg(m_database), ErrorKind());
         sqlite3_free(message);
         return false;
     }

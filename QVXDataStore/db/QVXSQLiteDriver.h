@@ -25,6 +25,8 @@ public:
     sqlite3* Handle() const { return m_database; }
 
 private:
+    // The kind of the handle's last error.
+    QVXDbErrorKind ErrorKind() const;
     bool ApplyConnectionSettings(const QVXDbConnectionSettings& settings);
     bool ReadPragma(const std::string& sql, std::string& answer);
 

@@ -1779,6 +1779,23 @@ DROP INDEX StaffByLogin;
 CREATE UNIQUE INDEX StaffByLogin ON Staff (lower(StaffLogin COLLATE "C")) WHERE StaffLogin <> '';
 )sql"});
         revisions.push_back({9, "The default protocol and the calibration defaults", FirstStartSeedScript()});
+        revisions.push_back({10, "No two visits share a DTX file name", R"sql(
+-- Two workstations could once store the same name. The visit stored first
+-- keeps it; each later one gets its visit id before the extension
+-- (name_visit17.dtx), a form the store never chooses.
+UPDATE PatVisit
+SET DTXName = CASE
+    WHEN strpos(DTXName, '.') = 0 THEN DTXName || '_visit' || PatVisitID
+    ELSE left(DTXName, length(DTXName) - strpos(reverse(DTXName), '.')) || '_visit' || PatVisitID ||
+         right(DTXName, strpos(reverse(DTXName), '.'))
+    END
+WHERE PatVisitID IN (
+    SELECT Later.PatVisitID FROM PatVisit AS Later
+    JOIN PatVisit AS Earlier ON Earlier.DTXName = Later.DTXName AND Earlier.PatVisitID < Later.PatVisitID
+    WHERE Later.DTXName <> '');
+DROP INDEX PatVisitByDTXName;
+CREATE UNIQUE INDEX PatVisitByDTXName ON PatVisit (DTXName) WHERE DTXName <> '';
+)sql"});
         return revisions;
     }();
     static const QVXSchemaRevision versionTable = {1, "Version table", R"sql(

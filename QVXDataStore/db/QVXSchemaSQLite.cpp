@@ -1785,6 +1785,24 @@ VALUES (1, '<none>', 0) ON CONFLICT (ChallengeAgentID) DO NOTHING;
                              NullableEffortValuesScript(effortTables) +
                                  "ALTER TABLE FRCData ADD COLUMN MeasuredVDanN2 REAL;\n"});
         revisions.push_back({9, "The default protocol and the calibration defaults", FirstStartSeedScript()});
+        revisions.push_back({10, "No two visits share a DTX file name", R"sql(
+-- Two workstations could once store the same name. The visit stored first
+-- keeps it; each later one gets its visit id before the extension
+-- (name_visit17.dtx), a form the store never chooses. The prefix up to the
+-- last dot is what rtrim leaves when told to strip every other character.
+UPDATE PatVisit
+SET DTXName = CASE
+    WHEN instr(DTXName, '.') = 0 THEN DTXName || '_visit' || PatVisitID
+    ELSE substr(DTXName, 1, length(rtrim(DTXName, replace(DTXName, '.', ''))) - 1) || '_visit' ||
+         PatVisitID || substr(DTXName, length(rtrim(DTXName, replace(DTXName, '.', ''))))
+    END
+WHERE PatVisitID IN (
+    SELECT Later.PatVisitID FROM PatVisit AS Later
+    JOIN PatVisit AS Earlier ON Earlier.DTXName = Later.DTXName AND Earlier.PatVisitID < Later.PatVisitID
+    WHERE Later.DTXName <> '');
+DROP INDEX PatVisitByDTXName;
+CREATE UNIQUE INDEX PatVisitByDTXName ON PatVisit (DTXName) WHERE DTXName <> '';
+)sql"});
         return revisions;
     }();
     static const std::vector<QVXSchemaRevision> audit = {

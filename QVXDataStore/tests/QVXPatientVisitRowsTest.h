@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 
 // A patient database with patients and visits written as rows, for the
@@ -35,7 +36,8 @@ protected:
     }
 
     // The visit's id; 0 when it could not be written. Empty staff keys are
-    // written as NULL.
+    // written as NULL. The DTX name is DTX<patient>-<n> for the patient's
+    // n-th visit.
     int32_t AddVisit(const std::string& patientGUID, const QVXOleDateTime& visitTime,
                      int32_t reviewStatusID = 0, const std::string& siteGUID = "",
                      const std::string& techGUID = "", const std::string& doctorGUID = "",
@@ -49,7 +51,8 @@ protected:
             {QVXDbValue::Text(patientGUID), QVXDbValue::DateTime(visitTime),
              QVXDbValue::Int32(reviewStatusID), QVXDbValue::Text(siteGUID), QVXDbValue::TextOrNull(techGUID),
              QVXDbValue::TextOrNull(doctorGUID), QVXDbValue::TextOrNull(doctorGUID2),
-             QVXDbValue::TextOrNull(doctorGUID3), QVXDbValue::Text("DTX" + patientGUID)},
+             QVXDbValue::TextOrNull(doctorGUID3),
+             QVXDbValue::Text("DTX" + patientGUID + "-" + std::to_string(++m_visitsOf[patientGUID]))},
             "PatVisitID", id))
             << Database().GetLastError();
         return static_cast<int32_t>(id);
@@ -81,4 +84,6 @@ protected:
     }
 
     static QVXOleDateTime Day(int day, int hour = 9) { return QVXOleDateTime(2026, 3, day, hour, 0, 0); }
+
+    std::map<std::string, int> m_visitsOf;
 };

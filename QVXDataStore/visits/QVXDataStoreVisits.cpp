@@ -10,8 +10,16 @@
 #include "QVXVisit.h"
 #include "QVXVisitsCollection.h"
 
+#include "QVXFormat.h"
+
+#include <set>
+
 namespace
 {
+// How often a new visit tries a further DTX file name after another writer
+// took the one it chose.
+constexpr int newVisitNameRetries = 8;
+
 struct QVXVisitFloat
 {
     const char* column;
@@ -583,27 +591,8 @@ DS_STORE_RETURN QVXDataStore::Store(QVXVisit* visit) const
         return DS_STORE_FAILURE;
     QVXDbConnection& database = *GetPatientDatabase();
     const std::string DTXName = visit->GetDTXName();
-    if (!visit->Exists() && !DTXName.empty())
-    {
-        // A new visit's DTX file name is one no other visit uses.
-        std::string unique = DTXName;
-        const size_t dot = DTXName.rfind('.');
-        const std::string stem = dot == std::string::npos ? DTXName : DTXName.substr(0, dot);
-        const std::string extension = dot == std::string::npos ? "" : DTXName.substr(dot);
-        for (int number = 2;; ++number)
-        {
-            QVXRecordset used(database);
-            if (!used.Open("SELECT PatVisitID FROM PatVisit WHERE DTXName = ?", {QVXDbValue::Text(unique)}))
-            {
-                ReportDatabaseError(used.GetLastError());
-                return DS_STORE_FAILURE;
-            }
-            if (used.IsEOF())
-                break;
-            unique = stem + "_" + std::to_string(number) + extension;
-        }
-        visit->SetDTXName(unique);
-    }
+    // Names another writer took between the choice and the insert.
+    std::set<std::string> takenNames;
 
     QVXObjectStore<QVXVisit> description;
     description.table = "PatVisit";
@@ -612,6 +601,29 @@ DS_STORE_RETURN QVXDataStore::Store(QVXVisit* visit) const
     description.notFoundCode = DS_STORE_VISIT_NOT_FOUND;
     description.key = [](QVXVisit& object) -> QVXStoreKey& { return object.GetKey(); };
     description.writeRow = WriteVisit;
+    if (!DTXName.empty())
+    {
+        // A new visit's DTX file name is one no other visit uses, chosen
+        // inside the store's transaction; the unique index refuses a name
+        // another workstation stored meanwhile, and the next one is tried.
+        description.beforeInsert =
+            [this, &DTXName, &takenNames](QVXVisit& object, QVXDbConnection& connection, int attempt)
+        {
+            if (attempt > 0)
+                takenNames.insert(object.GetDTXName());
+            std::string name;
+            if (!ChooseUniqueDTXName(connection, DTXName, takenNames, name))
+                return false;
+            if (m_newVisitNameHook)
+                m_newVisitNameHook(name);
+            object.SetDTXName(name);
+            return true;
+        };
+        description.uniqueRetries = newVisitNameRetries;
+        description.uniqueRetriesMessage =
+            QVXFormat("No DTX file name that no other visit uses was found for the new visit in %d attempts.",
+                      newVisitNameRetries + 1);
+    }
     description.storeChildren = [this](QVXVisit& object, QVXChildStoreFailure&) -> DS_STORE_RETURN
     {
         const QVXStoreKey& key = object.GetKey();
@@ -665,8 +677,27 @@ DS_STORE_RETURN QVXDataStore::Store(QVXVisit* visit) const
         return DS_STORE_SUCCESS;
     };
     // The visit row and every child in one transaction.
-    const DS_STORE_RETURN result = QVXStoreProtocol::StoreObject(*this, database, *visit, description);
-    if (result != DS_STORE_SUCCESS)
-        visit->SetDTXName(DTXName);
-    return result;
+    return QVXStoreProtocol::StoreObject(*this, database, *visit, description);
+}
+
+bool QVXDataStore::ChooseUniqueDTXName(QVXDbConnection& database, const std::string& wanted,
+                                       const std::set<std::string>& taken, std::string& name)
+{
+    const size_t dot = wanted.rfind('.');
+    const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : wanted.substr(dot);
+    for (int number = 1;; ++number)
+    {
+        name = number == 1 ? wanted : stem + "_" + std::to_string(number) + extension;
+        if (taken.count(name) != 0)
+            continue;
+        // The condition on the empty name lets the partial unique index
+        // serve the look-up.
+        QVXRecordset used(database);
+        if (!used.Open("SELECT PatVisitID FROM PatVisit WHERE DTXName <> '' AND DTXName = ?",
+                       {QVXDbValue::Text(name)}))
+            return false;
+        if (used.IsEOF())
+            return true;
+    }
 }

@@ -52,7 +52,8 @@ protected:
             "VALUES (?, ?, ?, ?, ?, ?)",
             {QVXDbValue::Text(patient), QVXDbValue::DateTime(time), QVXDbValue::Int32(status),
              QVXDbValue::Text(site), QVXDbValue::TextOrNull(doctor2),
-             QVXDbValue::Text("DTX" + std::to_string(time.GetDay()) + std::to_string(time.GetSecond()))},
+             QVXDbValue::Text("DTX" + std::to_string(time.GetDay()) + "-" + std::to_string(time.GetHour()) +
+                              "-" + std::to_string(time.GetSecond()))},
             "PatVisitID", id))
             << Database().GetLastError();
         return static_cast<int32_t>(id);

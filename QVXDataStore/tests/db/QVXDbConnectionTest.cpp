@@ -305,6 +305,69 @@ TEST_P(QVXDbConnectionTest, ErrorsLeaveOutTheValuesOfTheRow)
     EXPECT_EQ(message.find("Private 1234"), std::string::npos) << message;
 }
 
+TEST_P(QVXDbConnectionTest, AUniqueViolationIsToldApartFromOtherErrors)
+{
+    ASSERT_TRUE(m_connection.ExecuteScript(
+        "CREATE TABLE Keyed (KeyedID INTEGER NOT NULL PRIMARY KEY, Name TEXT NOT NULL DEFAULT '', "
+        "Amount INTEGER NOT NULL DEFAULT 0 CHECK (Amount >= 0), "
+        "SampleID INTEGER REFERENCES Sample (SampleID)); "
+        "CREATE UNIQUE INDEX KeyedByName ON Keyed (Name) WHERE Name <> ''; "
+        "INSERT INTO Keyed (KeyedID, Name) VALUES (1, 'taken')"))
+        << m_connection.GetLastError();
+    EXPECT_EQ(m_connection.GetLastErrorKind(), QVXDbErrorKind::None);
+    const std::string insert = "INSERT INTO Keyed (KeyedID, Name, Amount, SampleID) VALUES (?, ?, ?, ?)";
+    const auto row = [](int32_t id, const std::string& name, int32_t amount)
+    {
+        return std::vector<QVXDbValue>{QVXDbValue::Int32(id), QVXDbValue::Text(name),
+                                       QVXDbValue::Int32(amount), QVXDbValue::Null()};
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<bool(QVXDbConnection&)> run;
+        QVXDbErrorKind kind;
+    };
+    const Case cases[] = {
+        {"taken name", [&](QVXDbConnection& db) { return db.Execute(insert, row(2, "taken", 0)); },
+         QVXDbErrorKind::UniqueViolation},
+        {"taken key", [&](QVXDbConnection& db) { return db.Execute(insert, row(1, "free", 0)); },
+         QVXDbErrorKind::UniqueViolation},
+        {"taken name in a script",
+         [](QVXDbConnection& db)
+         { return db.ExecuteScript("UPDATE Keyed SET Name = 'taken' WHERE KeyedID = 3"); },
+         QVXDbErrorKind::UniqueViolation},
+        {"check", [&](QVXDbConnection& db) { return db.Execute(insert, row(4, "other", -1)); },
+         QVXDbErrorKind::Other},
+        {"not null",
+         [](QVXDbConnection& db)
+         { return db.Execute("INSERT INTO Keyed (KeyedID, Name) VALUES (5, ?)", {QVXDbValue::Null()}); },
+         QVXDbErrorKind::Other},
+        {"foreign key",
+         [](QVXDbConnection& db)
+         { return db.Execute("INSERT INTO Keyed (KeyedID, SampleID) VALUES (6, 999)"); },
+         QVXDbErrorKind::Other},
+        {"syntax", [](QVXDbConnection& db) { return db.Execute("INSER INTO Keyed (KeyedID) VALUES (7)"); },
+         QVXDbErrorKind::Other},
+    };
+    ASSERT_TRUE(m_connection.Execute(insert, row(3, "", 0))) << m_connection.GetLastError();
+    for (const Case& test : cases)
+    {
+        EXPECT_FALSE(test.run(m_connection)) << test.what;
+        EXPECT_EQ(m_connection.GetLastErrorKind(), test.kind)
+            << test.what << ": " << m_connection.GetLastError();
+    }
+    // Empty names stay free for every row.
+    EXPECT_TRUE(m_connection.Execute(insert, row(8, "", 0))) << m_connection.GetLastError();
+
+    // The commit of a transaction that met the violation fails with its kind.
+    ASSERT_TRUE(m_connection.BeginTransaction());
+    EXPECT_FALSE(m_connection.Execute(insert, row(9, "taken", 0)));
+    EXPECT_FALSE(m_connection.CommitTransaction());
+    EXPECT_EQ(m_connection.GetLastErrorKind(), QVXDbErrorKind::UniqueViolation)
+        << m_connection.GetLastError();
+    EXPECT_EQ(m_connection.GetTransactionDepth(), 0);
+}
+
 TEST_P(QVXDbConnectionTest, AStatementRunsAgainAfterReset)
 {
     QVXDbStatement insert(m_connection, "INSERT INTO Sample (Count32) VALUES (?)");

@@ -47,19 +47,75 @@ TEST_P(QVXDbMigrationsTest, ThePatientSchemaIsAppliedOnceAndAgainChangesNothing)
     ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
         << m_connection.GetLastError();
     EXPECT_EQ(m_connection.GetDatabaseVersion(), 600);
-    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
 
     ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
         << m_connection.GetLastError();
     QVXDbConnection second;
     OpenConnection(second);
     ASSERT_TRUE(ApplySchemaRevisions(second, QVXDbDatabaseKind::Patient)) << second.GetLastError();
-    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
     EXPECT_EQ(CountRows("Version"), 1);
     // The first-start rows are laid once.
     EXPECT_EQ(CountRows("PFProtocol"), 1);
     EXPECT_EQ(CountRows("PFProtocolStage"), 1);
     EXPECT_EQ(m_connection.GetDatabaseVersion(), 600);
+}
+
+TEST_P(QVXDbMigrationsTest, VisitsSharingADTXNameAreRenamedBeforeTheNameBecomesUnique)
+{
+    const std::vector<QVXSchemaRevision>& all = GetSchemaRevisions(Backend(), QVXDbDatabaseKind::Patient);
+    const std::vector<QVXSchemaRevision> before(all.begin(), all.begin() + 8);
+    ASSERT_EQ(before.back().revision, 8);
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, before)) << m_connection.GetLastError();
+    ASSERT_TRUE(m_connection.ExecuteScript("INSERT INTO Patient (PatientGUID) VALUES ('{P}')"))
+        << m_connection.GetLastError();
+    struct Visit
+    {
+        int32_t id;
+        const char* stored;
+        const char* upgraded;
+    };
+    // Inserted in this order: the lower id keeps the name even when its row
+    // came later.
+    const Visit visits[] = {
+        {12, "smith.dtx", "smith_visit12.dtx"},
+        {11, "smith.dtx", "smith.dtx"},
+        {13, "smith.dtx", "smith_visit13.dtx"},
+        {14, "smith_2.dtx", "smith_2.dtx"},
+        {20, "jones", "jones"},
+        {21, "jones", "jones_visit21"},
+        {22, "a.b.dtx", "a.b.dtx"},
+        {23, "a.b.dtx", "a.b_visit23.dtx"},
+        {24, ".dtx", ".dtx"},
+        {25, ".dtx", "_visit25.dtx"},
+        {26, "Smith.dtx", "Smith.dtx"},
+        {30, "", ""},
+        {31, "", ""},
+    };
+    for (const Visit& visit : visits)
+        ASSERT_TRUE(m_connection.Execute("INSERT INTO PatVisit (PatVisitID, PatientGUID, DTXName) VALUES (?, "
+                                         "'{P}', ?)",
+                                         {QVXDbValue::Int32(visit.id), QVXDbValue::Text(visit.stored)}))
+            << m_connection.GetLastError();
+
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
+        << m_connection.GetLastError();
+    for (const Visit& visit : visits)
+    {
+        QVXDbStatement name(m_connection, "SELECT DTXName FROM PatVisit WHERE PatVisitID = ?");
+        ASSERT_TRUE(name.BindInt32(1, visit.id));
+        ASSERT_EQ(name.Step(), QVXDbStepResult::Row) << name.GetLastError();
+        EXPECT_EQ(name.GetText("DTXName"), visit.upgraded) << visit.id;
+    }
+
+    // From now on a stored name is refused; empty names are not names.
+    const std::string insert = "INSERT INTO PatVisit (PatVisitID, PatientGUID, DTXName) VALUES (?, '{P}', ?)";
+    EXPECT_FALSE(m_connection.Execute(insert, {QVXDbValue::Int32(40), QVXDbValue::Text("smith.dtx")}));
+    EXPECT_EQ(m_connection.GetLastErrorKind(), QVXDbErrorKind::UniqueViolation)
+        << m_connection.GetLastError();
+    EXPECT_TRUE(m_connection.Execute(insert, {QVXDbValue::Int32(41), QVXDbValue::Text("")}))
+        << m_connection.GetLastError();
 }
 
 TEST_P(QVXDbMigrationsTest, AuditAndQueryDatabasesCarryVersion500)

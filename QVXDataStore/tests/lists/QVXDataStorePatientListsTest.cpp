@@ -165,7 +165,7 @@ TEST_P(QVXDataStorePatientListsTest, EntriesCarryThePatientAndVisitColumns)
     EXPECT_EQ(adamsEntry.GetVisitDateTime(), Day(5));
     EXPECT_EQ(adamsEntry.GetLockStation(), "STATION");
     EXPECT_EQ(adamsEntry.GetLockUser(), "smith");
-    EXPECT_EQ(adamsEntry.GetDTXName(), std::string("DTX") + adams);
+    EXPECT_EQ(adamsEntry.GetDTXName(), std::string("DTX") + adams + "-2");
     EXPECT_EQ(adamsEntry.GetPatVisitGUID().size(), 38u);
     EXPECT_EQ(adamsEntry.GetPatientGUID().GetKey(), adams);
     EXPECT_EQ(adamsEntry.GetPatVisitID().GetLongKey(), m_adamsNew);

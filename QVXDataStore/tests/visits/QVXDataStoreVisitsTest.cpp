@@ -321,6 +321,102 @@ TEST_P(QVXDataStoreVisitsTest, ANewVisitRoundTripsWithItsReferencesLookedUp)
     EXPECT_EQ(CountRows("PatVisit", " WHERE Room = 'Lab 9' AND DTXName = 'okafor_2.dtx'"), 1);
 }
 
+TEST_P(QVXDataStoreVisitsTest, ANameTakenBetweenChoiceAndInsertGivesTheNextName)
+{
+    const QVXVisit first = StoreNew(MakeVisit());
+    ASSERT_EQ(first.GetDTXName(), "okafor.dtx");
+
+    // A second workstation picks the name the first one stored.
+    QVXDataStore other;
+    ASSERT_EQ(other.OpenPatientDatabase(), DS_OPEN_SUCCESS) << other.GetLastError();
+    std::vector<std::string> tried;
+    other.SetNewVisitNameHook(
+        [&tried](std::string& name)
+        {
+            if (tried.empty())
+                name = "okafor.dtx";
+            tried.push_back(name);
+        });
+    QVXCapturedReports reports;
+    QVXVisit second = MakeVisit();
+    ASSERT_EQ(other.Store(&second), DS_STORE_SUCCESS) << other.GetLastError();
+    EXPECT_EQ(tried, (std::vector<std::string>{"okafor.dtx", "okafor_2.dtx"}));
+    EXPECT_EQ(second.GetDTXName(), "okafor_2.dtx");
+    EXPECT_TRUE(second.Exists());
+    EXPECT_TRUE(reports.Messages().empty());
+    EXPECT_EQ(LoadByKey(second.GetKey()).GetDTXName(), "okafor_2.dtx");
+    EXPECT_EQ(LoadByKey(first.GetKey()).GetDTXName(), "okafor.dtx");
+    EXPECT_EQ(CountRows("PatVisit"), 2);
+}
+
+TEST_P(QVXDataStoreVisitsTest, TwoStoresRacingForOneNameBothStoreWithDistinctNames)
+{
+    if (Backend() == QVXDbBackend::SQLite)
+        GTEST_SKIP()
+            << "SQLite lets one writer in at a time: no name can be taken between choice and insert.";
+    // While the second workstation is between its choice and its insert,
+    // the first stores a visit under the same name and commits.
+    QVXDataStore other;
+    ASSERT_EQ(other.OpenPatientDatabase(), DS_OPEN_SUCCESS) << other.GetLastError();
+    QVXVisit first = MakeVisit();
+    DS_STORE_RETURN firstResult = DS_STORE_FAILURE;
+    std::vector<std::string> tried;
+    other.SetNewVisitNameHook(
+        [&](std::string& name)
+        {
+            if (tried.empty())
+                firstResult = m_dataStore.Store(&first);
+            tried.push_back(name);
+        });
+    QVXVisit second = MakeVisit();
+    ASSERT_EQ(other.Store(&second), DS_STORE_SUCCESS) << other.GetLastError();
+    ASSERT_EQ(firstResult, DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    EXPECT_EQ(first.GetDTXName(), "okafor.dtx");
+    EXPECT_EQ(tried, (std::vector<std::string>{"okafor.dtx", "okafor_2.dtx"}));
+    EXPECT_EQ(second.GetDTXName(), "okafor_2.dtx");
+    EXPECT_EQ(CountRows("PatVisit", " WHERE DTXName IN ('okafor.dtx', 'okafor_2.dtx')"), 2);
+}
+
+TEST_P(QVXDataStoreVisitsTest, ANameTakenAtEveryAttemptLeavesTheVisitUnstoredAndSaysSo)
+{
+    StoreNew(MakeVisit());
+    QVXDataStore other;
+    ASSERT_EQ(other.OpenPatientDatabase(), DS_OPEN_SUCCESS) << other.GetLastError();
+    int attempts = 0;
+    other.SetNewVisitNameHook(
+        [&attempts](std::string& name)
+        {
+            name = "okafor.dtx";
+            ++attempts;
+        });
+    QVXVisit visit = MakeVisit();
+    QVXVisitLogEntry comment;
+    comment.SetType(2);
+    comment.SetText("comment");
+    visit.GetVisitLog().Append(comment);
+    const std::string message =
+        "No DTX file name that no other visit uses was found for the new visit in 9 attempts.";
+    {
+        QVXCapturedReports reports;
+        EXPECT_EQ(other.Store(&visit), DS_STORE_FAILURE);
+        EXPECT_EQ(reports.Messages(), std::vector<std::string>{message});
+    }
+    EXPECT_EQ(attempts, 9);
+    EXPECT_EQ(other.GetLastError(), message);
+    EXPECT_FALSE(visit.Exists());
+    EXPECT_TRUE(visit.IsModified());
+    EXPECT_FALSE(QVXIsKeySet(visit.GetKey()));
+    EXPECT_EQ(visit.GetDTXName(), "okafor.dtx");
+    EXPECT_EQ(CountRows("PatVisit"), 1);
+    EXPECT_EQ(CountRows("VisitLogEntry"), 0);
+
+    // Nothing is lost: the same visit stores once the name is free to choose.
+    other.SetNewVisitNameHook({});
+    ASSERT_EQ(other.Store(&visit), DS_STORE_SUCCESS) << other.GetLastError();
+    EXPECT_EQ(visit.GetDTXName(), "okafor_2.dtx");
+    EXPECT_EQ(CountRows("VisitLogEntry"), 1);
+}
+
 TEST_P(QVXDataStoreVisitsTest, AMissingReferenceIsReportedAndTheKeyKept)
 {
     QVXVisit visit = MakeVisit();

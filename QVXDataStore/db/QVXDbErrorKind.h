@@ -1,0 +1,12 @@
+#pragma once
+
+// What kind of error the database reported last. A unique-key violation is
+// told apart because a caller that picked a value another writer took in
+// the meantime may pick again.
+enum class QVXDbErrorKind
+{
+    None,
+    // A unique index or primary key already holds the value.
+    UniqueViolation,
+    Other
+};
