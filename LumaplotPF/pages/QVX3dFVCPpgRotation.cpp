@@ -1,6 +1,7 @@
 #include "QVX3dFVCPpgRotation.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QSlider>
 
 #include <array>
@@ -9,7 +10,7 @@ namespace
 {
 using Kind = QVXPageControlKind;
 
-const std::array<QVXPageControl, 11> Controls = {{
+const std::array<QVXPageControl, 15> Controls = {{
     {371, Kind::CheckBox, "Enabled", {10, 6, 60, 10}},
     {0, Kind::Label, "X:", {10, 26, 10, 9}},
     {373, Kind::Slider, nullptr, {22, 22, 170, 16}},
@@ -20,7 +21,11 @@ const std::array<QVXPageControl, 11> Controls = {{
     {0, Kind::Label, "Z:", {10, 74, 10, 9}},
     {375, Kind::Slider, nullptr, {22, 70, 170, 16}},
     {365, Kind::Edit, nullptr, {200, 72, 30, 12}},
-    {0, Kind::Label, "-180          -90            0            90          180", {22, 90, 180, 9}},
+    {376, Kind::Label, "-180", {14, 88, 24, 9}},
+    {377, Kind::Label, "-90", {55, 88, 24, 9}},
+    {378, Kind::Label, "0", {95, 88, 24, 9}},
+    {379, Kind::Label, "90", {136, 88, 24, 9}},
+    {380, Kind::Label, "180", {176, 88, 24, 9}},
 }};
 
 struct Axis
@@ -51,6 +56,9 @@ QVX3dFVCPpgRotation::QVX3dFVCPpgRotation(QWidget* parent) : QVXPropertyPage("Rot
                 [this, axis](int position)
                 { OnSliderMoved(axis.slider, axis.edit, axis.property, position); });
     }
+    // The angle labels stand centred under the slider's marks.
+    for (int id = 376; id <= 380; ++id)
+        ControlAs<QLabel>(id)->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     connect(ControlAs<QCheckBox>(EnabledCheck), &QCheckBox::clicked, this, [this] { OnEnabledClicked(); });
     // The angles are shown whole; the control keeps them as doubles.
     Bind({

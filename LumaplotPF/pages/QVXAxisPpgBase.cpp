@@ -23,28 +23,28 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
     std::vector<QVXPageControl> controls;
     const int radioHeight = 11;
     controls.push_back(
-        {0, Kind::GroupBox, "Axis", {6, 4, 92, 14 + radioHeight * static_cast<int>(m_choices.size())}});
+        {0, Kind::GroupBox, "Axis", {6, 4, 100, 14 + radioHeight * static_cast<int>(m_choices.size())}});
     for (std::size_t index = 0; index < m_choices.size(); ++index)
     {
         const int top = 15 + radioHeight * static_cast<int>(index);
         controls.push_back({m_choices[index].radio,
                             Kind::RadioButton,
                             m_choices[index].caption,
-                            {12, top, 84, 10},
+                            {12, top, 94, 10},
                             AxisRadioGroup});
     }
     // Time, volume and flow settings share their places; the radios show one set.
     controls.insert(controls.end(),
                     {
-                        {MaximumLabel, Kind::Label, "Maximum:", {104, 12, 40, 9}},
-                        {TimeMaxEdit, Kind::SpinEdit, nullptr, {146, 10, 34, 12}, TimeMaxSpin},
-                        {VolumeMaxEdit, Kind::SpinEdit, nullptr, {146, 10, 34, 12}, VolumeMaxSpin},
-                        {AutoscaleLabel, Kind::Label, "(0 = autoscale)", {184, 12, 62, 9}},
-                        {LabelsEveryLabel, Kind::Label, "Labels\nEvery:", {104, 26, 40, 17}},
-                        {TimeLabelsEdit, Kind::SpinEdit, nullptr, {146, 28, 34, 12}, TimeLabelsSpin},
-                        {VolumeLabelsEdit, Kind::SpinEdit, nullptr, {146, 28, 34, 12}, VolumeLabelsSpin},
-                        {TimeGridCheck, Kind::CheckBox, "Grid:", {104, 46, 56, 10}},
-                        {VolumeGridCheck, Kind::CheckBox, "Grid:", {104, 46, 56, 10}},
+                        {MaximumLabel, Kind::Label, "Maximum:", {110, 12, 40, 9}},
+                        {TimeMaxEdit, Kind::SpinEdit, nullptr, {150, 10, 34, 12}, TimeMaxSpin},
+                        {VolumeMaxEdit, Kind::SpinEdit, nullptr, {150, 10, 34, 12}, VolumeMaxSpin},
+                        {AutoscaleLabel, Kind::Label, "(0 = autoscale)", {188, 12, 60, 9}},
+                        {LabelsEveryLabel, Kind::Label, "Labels\nEvery:", {110, 26, 40, 17}},
+                        {TimeLabelsEdit, Kind::SpinEdit, nullptr, {150, 28, 34, 12}, TimeLabelsSpin},
+                        {VolumeLabelsEdit, Kind::SpinEdit, nullptr, {150, 28, 34, 12}, VolumeLabelsSpin},
+                        {TimeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
+                        {VolumeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
                     });
     std::vector<QVXPageBinding> bindings = {
         {recurring.timeMaxAsText ? QVXExchange::Text : QVXExchange::SpinValue, "TimeMax", {TimeMaxEdit}},
@@ -58,9 +58,9 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
     {
         controls.insert(controls.end(),
                         {
-                            {FlowLabelsEdit, Kind::SpinEdit, nullptr, {146, 28, 34, 12}, FlowLabelsSpin},
-                            {FlowGridCheck, Kind::CheckBox, "Grid:", {104, 46, 56, 10}},
-                            {ExpiratoryOnlyCheck, Kind::CheckBox, "Expiratory Only:", {166, 46, 80, 10}},
+                            {FlowLabelsEdit, Kind::SpinEdit, nullptr, {150, 28, 34, 12}, FlowLabelsSpin},
+                            {FlowGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
+                            {ExpiratoryOnlyCheck, Kind::CheckBox, "Expiratory Only:", {166, 46, 82, 10}},
                         });
         bindings.insert(bindings.end(), {
                                             {QVXExchange::SpinValue, "FlowLabelsEvery", {FlowLabelsEdit}},
@@ -70,15 +70,15 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
     }
     if (recurring.expiratoryDown)
     {
-        controls.push_back({ExpiratoryDownCheck, Kind::CheckBox, "Expiratory Down:", {166, 46, 80, 10}});
+        controls.push_back({ExpiratoryDownCheck, Kind::CheckBox, "Expiratory Down:", {166, 46, 82, 10}});
         bindings.push_back({QVXExchange::Check, "VolumeInverted", {ExpiratoryDownCheck}});
     }
     if (recurring.startVolume)
     {
         controls.insert(controls.end(),
                         {
-                            {StartVolumeLabel, Kind::Label, "Start\nVolume:", {104, 60, 40, 17}},
-                            {StartVolumeEdit, Kind::SpinEdit, nullptr, {146, 62, 34, 12}, StartVolumeSpin},
+                            {StartVolumeLabel, Kind::Label, "Start\nVolume:", {110, 60, 40, 17}},
+                            {StartVolumeEdit, Kind::SpinEdit, nullptr, {150, 62, 26, 12}, StartVolumeSpin},
                             {StartVolumeMilliliters, Kind::HiddenEdit, nullptr, {}},
                         });
         bindings.push_back({QVXExchange::Text, "StartVolume", {StartVolumeMilliliters}});

@@ -38,11 +38,11 @@ QVXFVCPpgAxis::QVXFVCPpgAxis(QWidget* parent)
               {FlowTLCRadio, "Flow (% TLC)", {Base::FlowGridCheck, Base::ExpiratoryOnlyCheck}},
           },
           {
-              {InvertVolumeDataCheck, Kind::CheckBox, "Invert Volume Data", {104, 84, 76, 10}},
-              {IsovolumeGroup, Kind::GroupBox, "Isovolume Alignment", {184, 58, 62, 46}},
-              {IsovolumeNoneRadio, Kind::RadioButton, "None", {190, 69, 50, 10}, IsovolumeRadioGroup},
-              {IsovolumeRVRadio, Kind::RadioButton, "RV", {190, 80, 50, 10}, IsovolumeRadioGroup},
-              {IsovolumeFRCRadio, Kind::RadioButton, "FRC", {190, 91, 50, 10}, IsovolumeRadioGroup},
+              {InvertVolumeDataCheck, Kind::CheckBox, "Invert Volume Data", {110, 96, 120, 10}},
+              {IsovolumeGroup, Kind::GroupBox, "Isovolume Alignment", {178, 52, 70, 42}},
+              {IsovolumeNoneRadio, Kind::RadioButton, "None", {184, 62, 50, 9}, IsovolumeRadioGroup},
+              {IsovolumeRVRadio, Kind::RadioButton, "RV", {184, 72, 50, 9}, IsovolumeRadioGroup},
+              {IsovolumeFRCRadio, Kind::RadioButton, "FRC", {184, 82, 50, 9}, IsovolumeRadioGroup},
               {Base::DrawModeEdit, Kind::HiddenEdit, nullptr, {}},
           },
           {

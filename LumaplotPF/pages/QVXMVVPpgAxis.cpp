@@ -20,7 +20,7 @@ QVXMVVPpgAxis::QVXMVVPpgAxis(QWidget* parent)
                            Base::MaximumLabel, Base::LabelsEveryLabel, Base::AutoscaleLabel}},
                          {TotalVolumeRadio, "Total Volume", {NoPropertiesLabel}},
                      },
-                     {{NoPropertiesLabel, Kind::Label, "No properties available.", {104, 40, 140, 9}}}, {},
+                     {{NoPropertiesLabel, Kind::Label, "No properties available.", {110, 40, 136, 9}}}, {},
                      parent)
 {
     SetToggled({Base::TimeMaxEdit, Base::TimeLabelsEdit, Base::TimeGridCheck, Base::VolumeMaxEdit,

@@ -12,6 +12,8 @@ QVXPropertyFrame::QVXPropertyFrame(const QString& caption, std::vector<QVXProper
     setWindowTitle(caption);
     auto* layout = new QVBoxLayout(this);
     m_tabs = new QTabWidget(this);
+    // Every tab stays in sight; the frame widens for them.
+    m_tabs->setUsesScrollButtons(false);
     layout->addWidget(m_tabs);
 
     auto* buttons = new QDialogButtonBox(this);

@@ -1,6 +1,7 @@
 #include "QVXPropertyPage.h"
 
 #include "QVXAssert.h"
+#include "QVXChartFont.h"
 #include "QVXPlotColorPopupWell.h"
 #include "QVXPropertyPageHelp.h"
 #include "QVXWrappingSpinBox.h"
@@ -59,7 +60,8 @@ QRect QVXPropertyPage::Pixels(const QRect& units)
 QVXPropertyPage::QVXPropertyPage(const QString& caption, int helpContext, QWidget* parent)
     : QWidget(parent), m_caption(caption), m_helpContext(helpContext)
 {
-    QFont font = this->font();
+    // The pages were laid out for MS Sans Serif 8.
+    QFont font(QVXChartFont::MapFaceName("MS Sans Serif"));
     font.setPixelSize(11);
     setFont(font);
     setFixedSize(Pixels(QRect(0, 0, WidthUnits, HeightUnits)).size());

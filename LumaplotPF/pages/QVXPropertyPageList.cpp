@@ -27,6 +27,7 @@ namespace
 struct ControlPages
 {
     const char* control;
+    const char* title;
     std::vector<QString> pages;
 };
 
@@ -34,18 +35,24 @@ const std::vector<ControlPages>& PageLists()
 {
     static const std::vector<ControlPages> lists = {
         {"QVXFVCCtrl",
+         "FVC Graph",
          {"QVXFVCPpgGeneral", "QVXFVCPpgAxis", "QVXFVCPpgMontage", "QVXFVCPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
         {"QVXSVCCtrl",
+         "SVC Graph",
          {"QVXSVCPpgGeneral", "QVXSVCPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
         {"QVXMVVCtrl",
+         "MVV Graph",
          {"QVXMVVPpgGeneral", "QVXMVVPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
         {"QVX3dFVCCtrl",
+         "3-D FVC Graph",
          {"QVX3dFVCPpgRotation", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors", "QVXPpgAbout"}},
-        {"QVXFlowCalCtrl", {"QVXFlowCalPpgGeneral", "QVXFlowCalPpgAxis", "QVXPpgAbout"}},
-        {"QVXFEV1LungAgeCtrl", {"QVXPpgAbout"}},
+        {"QVXFlowCalCtrl",
+         "Flow Calibration Graph",
+         {"QVXFlowCalPpgGeneral", "QVXFlowCalPpgAxis", "QVXPpgAbout"}},
+        {"QVXFEV1LungAgeCtrl", "FEV1 Lung Age Graph", {"QVXPpgAbout"}},
     };
     return lists;
 }
@@ -74,16 +81,22 @@ const std::map<QString, PageMaker>& PageMakers()
     };
     return makers;
 }
-} // namespace
 
-std::vector<QString> QVXPropertyPageList::PageNamesOf(const QString& controlClass)
+const ControlPages* PagesOf(const QString& controlClass)
 {
     for (const ControlPages& list : PageLists())
     {
         if (controlClass == QLatin1String(list.control))
-            return list.pages;
+            return &list;
     }
-    return {};
+    return nullptr;
+}
+} // namespace
+
+std::vector<QString> QVXPropertyPageList::PageNamesOf(const QString& controlClass)
+{
+    const ControlPages* list = PagesOf(controlClass);
+    return list != nullptr ? list->pages : std::vector<QString>();
 }
 
 QVXPropertyPage* QVXPropertyPageList::MakePage(const QString& pageClass, IQVXPlotColorSettings& colors)
@@ -108,5 +121,7 @@ QVXPropertyFrame* QVXPropertyPageList::MakeFrame(const QString& controlClass,
     }
     if (pages.empty())
         QVX_REPORT("The control \"%s\" has no property pages.", controlClass.toUtf8().constData());
-    return new QVXPropertyFrame(controlClass + " Properties", std::move(pages), std::move(controls), parent);
+    const ControlPages* list = PagesOf(controlClass);
+    const QString title = list != nullptr ? QString::fromLatin1(list->title) : controlClass;
+    return new QVXPropertyFrame(title + " Properties", std::move(pages), std::move(controls), parent);
 }

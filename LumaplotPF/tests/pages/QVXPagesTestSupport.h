@@ -105,11 +105,10 @@ inline void QVXSavePageScreen(QWidget& widget, const std::string& name)
 class QVXFakePlotColors : public IQVXPlotColorSettings
 {
 public:
-    QVXFakePlotColors()
-    {
-        for (int index = 0; index < ColorCount; ++index)
-            stored[index] = QVXColorRef(0x000010 * index);
-    }
+    // The module's colours as a fresh installation has them.
+    std::array<QVXColorRef, ColorCount> stored = {
+        0x0000FF, 0x008000, 0xFF0000, 0x000000, 0xFF00FF, 0x008080, 0x000080, 0x800080, 0x808000, 0x00A5FF,
+        0x8000FF, 0xFF0080, 0xFFFF00, 0xFF8000, 0x80FF00, 0x004080, 0x8080FF, 0x808080, 0xCBC0FF, 0x00FF80};
     void Load() override
     {
         colors = stored;
@@ -126,7 +125,6 @@ public:
     QVXColorRef GetColor(int index) const override { return colors[index]; }
     void SetColor(int index, QVXColorRef color) override { colors[index] = color; }
 
-    std::array<QVXColorRef, ColorCount> stored{};
     std::array<QVXColorRef, ColorCount> colors{};
     bool loaded = false;
     int storeCount = 0;

@@ -122,7 +122,7 @@ TEST_F(SharedPagesTest, ColorsAreStoredInTheModuleSettingsOnOk)
     EXPECT_EQ(colors.storeCount, 1);
     EXPECT_EQ(colors.stored[0], QVXRGB(255, 0, 0));
     EXPECT_EQ(colors.stored[19], QVXRGB(0, 0, 255));
-    EXPECT_EQ(colors.stored[1], QVXColorRef(0x10));
+    EXPECT_EQ(colors.stored[1], QVXColorRef(0x008000));
     EXPECT_TRUE(control.writes.empty());
 }
 
