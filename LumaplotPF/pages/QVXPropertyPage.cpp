@@ -228,14 +228,33 @@ bool QVXPropertyPage::ApplyPage()
     return accepted;
 }
 
-void QVXPropertyPage::ReportUnknown(const QVXPageBinding& binding)
+bool QVXPropertyPage::IsUnknown(const char* property) const
 {
-    if (std::find(m_unknown.begin(), m_unknown.end(), binding.property) != m_unknown.end())
+    const QString name = QString::fromUtf8(property != nullptr ? property : "");
+    return std::find(m_unknown.begin(), m_unknown.end(), name) != m_unknown.end();
+}
+
+QVariant QVXPropertyPage::ReadProperty(const char* name)
+{
+    if (m_targets.empty())
+        return QVariant();
+    const QString property = QString::fromUtf8(name);
+    if (!m_targets.front()->HasProperty(property))
+    {
+        ReportUnknown(name, {});
+        return QVariant();
+    }
+    return m_targets.front()->GetProperty(property);
+}
+
+void QVXPropertyPage::ReportUnknown(const char* property, const std::vector<int>& controls)
+{
+    if (IsUnknown(property))
         return;
-    m_unknown.push_back(binding.property);
+    m_unknown.push_back(QString::fromUtf8(property != nullptr ? property : ""));
     QVX_REPORT("The property page \"%s\" is bound to the property \"%s\", which the control does not have.",
-               m_caption.toUtf8().constData(), binding.property != nullptr ? binding.property : "");
-    for (int id : binding.controls)
+               m_caption.toUtf8().constData(), property != nullptr ? property : "");
+    for (int id : controls)
     {
         if (QWidget* control = Control(id))
             control->setEnabled(false);
@@ -249,7 +268,7 @@ void QVXPropertyPage::Load(const QVXPageBinding& binding)
     const QString name = QString::fromUtf8(binding.property != nullptr ? binding.property : "");
     if (!m_targets.front()->HasProperty(name))
     {
-        ReportUnknown(binding);
+        ReportUnknown(binding.property, binding.controls);
         return;
     }
     const QVariant value = m_targets.front()->GetProperty(name);
@@ -316,7 +335,7 @@ QVariant QVXPropertyPage::WidgetValue(const QVXPageBinding& binding) const
 bool QVXPropertyPage::Save(std::size_t index)
 {
     const QVXPageBinding& binding = m_bindings[index];
-    if (std::find(m_unknown.begin(), m_unknown.end(), binding.property) != m_unknown.end())
+    if (IsUnknown(binding.property))
         return true;
     const QVariant value = WidgetValue(binding);
     // Only what the page changed is written, as the frame's pages always
@@ -329,7 +348,7 @@ bool QVXPropertyPage::Save(std::size_t index)
     {
         if (!target->HasProperty(name))
         {
-            ReportUnknown(binding);
+            ReportUnknown(binding.property, binding.controls);
             accepted = false;
             continue;
         }

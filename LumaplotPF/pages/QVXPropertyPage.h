@@ -125,6 +125,9 @@ protected:
     bool IsExchanging() const { return m_exchanging; }
 
     std::vector<IQVXPropertyAccess*>& Targets() { return m_targets; }
+    // A property of the first control read outside the bindings; invalid,
+    // and reported once, when the control has no such property.
+    QVariant ReadProperty(const char* name);
 
 private:
     QWidget* MakeControl(const QVXPageControl& entry);
@@ -132,7 +135,8 @@ private:
     QVariant WidgetValue(const QVXPageBinding& binding) const;
     bool Save(std::size_t index);
     void RememberLoadedValues();
-    void ReportUnknown(const QVXPageBinding& binding);
+    void ReportUnknown(const char* property, const std::vector<int>& controls);
+    bool IsUnknown(const char* property) const;
     void MarkModifiedByUser();
 
     QString m_caption;
@@ -144,7 +148,7 @@ private:
     // What each binding's widget showed after loading or the last apply.
     std::vector<QVariant> m_loaded;
     // Bindings whose property the control lacks: reported once, then left out.
-    std::vector<const char*> m_unknown;
+    std::vector<QString> m_unknown;
     bool m_modified = false;
     bool m_exchanging = false;
 };

@@ -15,6 +15,7 @@
 #include "QVXPpgColors.h"
 #include "QVXPpgEfforts.h"
 #include "QVXPpgMontage.h"
+#include "QVXPpgVariables.h"
 #include "QVXPropertyFrame.h"
 #include "QVXSVCPpgAxis.h"
 #include "QVXSVCPpgGeneral.h"
@@ -67,6 +68,7 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXPpgColors", [](IQVXPlotColorSettings& colors) { return new QVXPpgColors(colors); }},
         {"QVXPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXPpgEfforts; }},
         {"QVXPpgMontage", [](IQVXPlotColorSettings&) { return new QVXPpgMontage; }},
+        {"QVXPpgVariables", [](IQVXPlotColorSettings&) { return new QVXPpgVariables; }},
         {"QVXFVCPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFVCPpgGeneral; }},
         {"QVXFVCPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFVCPpgAxis; }},
         {"QVXFVCPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXFVCPpgEfforts; }},
