@@ -1,6 +1,6 @@
 #include "QVXMVVPpgGeneral.h"
 
-#include "QVXGraphDrawMode.h"
+#include "QVXGraphModel.h"
 
 #include <array>
 
@@ -34,5 +34,5 @@ QVXMVVPpgGeneral::QVXMVVPpgGeneral(QWidget* parent) : QVXPropertyPage("General",
 
 void QVXMVVPpgGeneral::InitPage()
 {
-    EnableControls({290, 291, 218, 273}, Text(312).toInt() != QVXGraphDrawMode::RealTime);
+    EnableControls({290, 291, 218, 273}, Text(312).toInt() != QVX_DRAW_REALTIME);
 }

@@ -1,5 +1,6 @@
 #include "QVXMontageRatioGroup.h"
 
+#include "QVXGeometryManager.h"
 #include "QVXWrappingSpinBox.h"
 
 #include <QLabel>
@@ -8,22 +9,15 @@
 #include <QPainterPath>
 #include <QPixmap>
 
-#include <array>
+#include <algorithm>
 
 namespace
 {
-struct Ratio
+// The first ratio stands for a value that is none of them.
+int IndexOfRatio(float value)
 {
-    float value;
-    const char* text;
-};
-
-constexpr std::array<Ratio, QVXTargetAspectRatios::Count> Ratios = {{
-    {0.2f, "1 : 5"},  {0.25f, "1 : 4"}, {0.33f, "1 : 3"}, {0.4f, "2 : 5"},  {0.5f, "1 : 2"},
-    {0.6f, "3 : 5"},  {0.67f, "2 : 3"}, {0.75f, "3 : 4"}, {0.8f, "4 : 5"},  {1.0f, "1 : 1"},
-    {1.25f, "5 : 4"}, {1.33f, "4 : 3"}, {1.5f, "3 : 2"},  {1.67f, "5 : 3"}, {2.0f, "2 : 1"},
-    {2.5f, "5 : 2"},  {3.0f, "3 : 1"},  {4.0f, "4 : 1"},  {5.0f, "5 : 1"},
-}};
+    return std::max(0, QVXGeometryManager::TargetRatioIndex(value));
+}
 
 // A small flow-volume loop on axes, the montage pages' ratio picture.
 QPixmap RatioPicture(const QSize& size)
@@ -50,39 +44,19 @@ QPixmap RatioPicture(const QSize& size)
 }
 } // namespace
 
-float QVXTargetAspectRatios::Value(int index)
-{
-    return index >= 0 && index < Count ? Ratios[index].value : 1.0f;
-}
-
-QString QVXTargetAspectRatios::Text(int index)
-{
-    return index >= 0 && index < Count ? QString::fromLatin1(Ratios[index].text) : QString();
-}
-
-int QVXTargetAspectRatios::IndexOf(float value)
-{
-    for (int index = 0; index < Count; ++index)
-    {
-        if (Ratios[index].value == value)
-            return index;
-    }
-    return 0;
-}
-
 QVXMontageRatioGroup::QVXMontageRatioGroup(QVXWrappingSpinBox* spin, QLabel* picture, QLineEdit* value,
                                            QObject* parent)
     : QObject(parent), m_spin(spin), m_picture(picture), m_value(value)
 {
-    m_spin->setRange(0, QVXTargetAspectRatios::Count - 1);
+    m_spin->setRange(0, QVXGeometryManager::TargetRatioCount - 1);
     m_spin->setSingleStep(1);
-    m_spin->SetTextOfValue([](int index) { return QVXTargetAspectRatios::Text(index); });
+    m_spin->SetTextOfValue([](int index) { return QVXGeometryManager::TargetRatioText(index); });
     m_picture->setScaledContents(true);
     connect(m_spin, &QSpinBox::valueChanged, this,
             [this](int index)
             {
                 ShowRatio(index);
-                m_value->setText(QString::asprintf("%f", QVXTargetAspectRatios::Value(index)));
+                m_value->setText(QString::asprintf("%f", QVXGeometryManager::TargetRatio(index)));
             });
 }
 
@@ -90,7 +64,7 @@ void QVXMontageRatioGroup::Init()
 {
     if (m_side == 0)
         m_side = m_picture->width();
-    const int index = QVXTargetAspectRatios::IndexOf(m_value->text().trimmed().toFloat());
+    const int index = IndexOfRatio(m_value->text().trimmed().toFloat());
     const QSignalBlocker quiet(m_spin);
     m_spin->setValue(index);
     ShowRatio(index);
@@ -107,7 +81,7 @@ QSize QVXMontageRatioGroup::PictureSize(int side, float ratio)
 
 void QVXMontageRatioGroup::ShowRatio(int index)
 {
-    const QSize size = PictureSize(m_side, QVXTargetAspectRatios::Value(index));
+    const QSize size = PictureSize(m_side, QVXGeometryManager::TargetRatio(index));
     m_picture->resize(size);
     m_picture->setPixmap(RatioPicture(size));
 }

@@ -8,18 +8,6 @@ class QLabel;
 class QLineEdit;
 class QVXWrappingSpinBox;
 
-// The target aspect ratios (width : height) a montage may ask for, with the
-// texts the pages show.
-class QVXTargetAspectRatios
-{
-public:
-    static constexpr int Count = 19;
-    static float Value(int index);
-    static QString Text(int index);
-    // The index of the first ratio equal to the value; 0 when none is.
-    static int IndexOf(float value);
-};
-
 // One ratio choice of a montage page: a wrapping spin over the ratios that
 // shows the ratio's text, a picture shaped like the ratio and the hidden
 // edit that carries the value ("%f") to the control.

@@ -49,7 +49,14 @@ QVXPropertyFrame::QVXPropertyFrame(const QString& caption, std::vector<QVXProper
     UpdateButtons();
 }
 
-QVXPropertyFrame::~QVXPropertyFrame() = default;
+QVXPropertyFrame::~QVXPropertyFrame()
+{
+    // Pages may still speak to their controls as they go (the rotation page
+    // switches turning off), so they go before the accesses they use.
+    for (QVXPropertyPage* page : m_pages)
+        delete page;
+    m_pages.clear();
+}
 
 int QVXPropertyFrame::PageCount() const
 {

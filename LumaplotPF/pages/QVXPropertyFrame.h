@@ -35,6 +35,10 @@ public:
     // Writes every changed page; false when a control refused a value.
     bool Apply();
 
+    // Keeps an object the pages use (a control's property access) until the
+    // pages are gone.
+    void Keep(std::shared_ptr<void> helper) { m_kept.push_back(std::move(helper)); }
+
 public slots:
     void accept() override;
 
@@ -49,4 +53,5 @@ private:
     QPushButton* m_apply = nullptr;
     QPushButton* m_help = nullptr;
     std::vector<QVXPropertyPage*> m_pages;
+    std::vector<std::shared_ptr<void>> m_kept;
 };

@@ -8,6 +8,10 @@
 #include "QVXFVCPpgMontage.h"
 #include "QVXFlowCalPpgAxis.h"
 #include "QVXFlowCalPpgGeneral.h"
+#include "QVXGraphControl.h"
+#include "QVXGraphControlPropertyAccess.h"
+#include "QVXLumaplotPFApp.h"
+#include "QVXModulePlotColors.h"
 #include "QVXMVVPpgAxis.h"
 #include "QVXMVVPpgGeneral.h"
 #include "QVXPpgAbout.h"
@@ -22,6 +26,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace
 {
@@ -127,3 +132,30 @@ QVXPropertyFrame* QVXPropertyPageList::MakeFrame(const QString& controlClass,
     const QString title = list != nullptr ? QString::fromLatin1(list->title) : controlClass;
     return new QVXPropertyFrame(title + " Properties", std::move(pages), std::move(controls), parent);
 }
+
+QVXPropertyFrame* QVXPropertyPageList::MakeFrameFor(QVXGraphControl& control, QWidget* parent)
+{
+    auto access = std::make_shared<QVXGraphControlPropertyAccess>(&control);
+    auto colors = std::make_shared<QVXModulePlotColors>(QVXLumaplotPFApp::Instance().Registry());
+    QVXPropertyFrame* frame =
+        MakeFrame(QString::fromLatin1(control.metaObject()->className()), {access.get()}, *colors, parent);
+    frame->Keep(access);
+    frame->Keep(colors);
+    return frame;
+}
+
+void QVXPropertyPageList::Install()
+{
+    QVXGraphControl::SetPropertyFrame(
+        [](QVXGraphControl& control)
+        {
+            std::unique_ptr<QVXPropertyFrame> frame(MakeFrameFor(control, &control));
+            frame->exec();
+        });
+}
+
+namespace
+{
+// Every program that links the controls gets their pages.
+const bool pagesInstalled = (QVXPropertyPageList::Install(), true);
+} // namespace

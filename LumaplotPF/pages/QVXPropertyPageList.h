@@ -7,6 +7,7 @@
 #include <vector>
 
 class IQVXPlotColorSettings;
+class QVXGraphControl;
 class QVXPropertyFrame;
 
 // The pages each control shows, in the order of its frame's tabs.
@@ -22,4 +23,9 @@ public:
     // given controls. The accesses must outlive the frame.
     static QVXPropertyFrame* MakeFrame(const QString& controlClass, std::vector<IQVXPropertyAccess*> controls,
                                        IQVXPlotColorSettings& colors, QWidget* parent = nullptr);
+    // The frame of one control, editing it and the module's colours.
+    static QVXPropertyFrame* MakeFrameFor(QVXGraphControl& control, QWidget* parent = nullptr);
+    // Makes the controls' Properties command show their frame (done when
+    // the library is loaded).
+    static void Install();
 };

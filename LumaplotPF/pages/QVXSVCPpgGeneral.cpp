@@ -1,6 +1,6 @@
 #include "QVXSVCPpgGeneral.h"
 
-#include "QVXGraphDrawMode.h"
+#include "QVXGraphModel.h"
 
 #include <array>
 
@@ -34,5 +34,5 @@ QVXSVCPpgGeneral::QVXSVCPpgGeneral(QWidget* parent) : QVXPropertyPage("General",
 
 void QVXSVCPpgGeneral::InitPage()
 {
-    EnableControls({290, 291, 217, 218}, Text(312).toInt() != QVXGraphDrawMode::RealTime);
+    EnableControls({290, 291, 217, 218}, Text(312).toInt() != QVX_DRAW_REALTIME);
 }

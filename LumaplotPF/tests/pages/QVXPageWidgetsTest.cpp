@@ -1,3 +1,4 @@
+#include "QVXGeometryManager.h"
 #include "QVXMontageRatioGroup.h"
 #include "QVXPagesTestSupport.h"
 #include "QVXPlotColorPopupWell.h"
@@ -64,8 +65,8 @@ TEST_F(PageWidgetsTest, SpinStepsWrapAtBothLimits)
 TEST_F(PageWidgetsTest, SpinTextCannotBeTypedOverButShowsTheGivenForm)
 {
     QVXWrappingSpinBox spin;
-    spin.setRange(0, QVXTargetAspectRatios::Count - 1);
-    spin.SetTextOfValue([](int index) { return QVXTargetAspectRatios::Text(index); });
+    spin.setRange(0, QVXGeometryManager::TargetRatioCount - 1);
+    spin.SetTextOfValue([](int index) { return QVXGeometryManager::TargetRatioText(index); });
     spin.setValue(9);
     EXPECT_EQ(spin.text(), "1 : 1");
     ASSERT_NE(spin.findChild<QLineEdit*>(), nullptr);
