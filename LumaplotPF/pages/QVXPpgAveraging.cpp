@@ -1,5 +1,6 @@
 #include "QVXPpgAveraging.h"
 
+#include "QVXPropertyPageHelp.h"
 #include "QVXWrappingSpinBox.h"
 
 #include <QComboBox>
@@ -48,6 +49,12 @@ QVXPpgAveraging::QVXPpgAveraging(QWidget* parent) : QVXPropertyPage("GX Averagin
         {QVXExchange::SpinValue, "AverageX", {398}},
         {QVXExchange::SpinValue, "AverageY", {400}},
     });
+}
+
+bool QVXPpgAveraging::OnHelp()
+{
+    QVXPropertyPageHelp::Show(0);
+    return true;
 }
 
 void QVXPpgAveraging::InitPage()

@@ -13,9 +13,9 @@ public:
     static constexpr int LastXOfYSeconds = 4;
     explicit QVXPpgAveraging(QWidget* parent = nullptr);
 
-    // The page answers Help itself, with nothing to show.
+    // The page answers Help itself: it has no topic of its own.
     bool HasHelp() const override { return true; }
-    bool OnHelp() override { return true; }
+    bool OnHelp() override;
 
 protected:
     void InitPage() override;
