@@ -1,0 +1,25 @@
+#include "QVXModulePlotColors.h"
+
+#include "QVXLumaplotPFRegistry.h"
+
+QVXModulePlotColors::QVXModulePlotColors(QVXLumaplotPFRegistry& registry) : m_registry(registry) {}
+
+void QVXModulePlotColors::Load()
+{
+    m_registry.Load();
+}
+
+bool QVXModulePlotColors::Store()
+{
+    return m_registry.Store() != 0;
+}
+
+QVXColorRef QVXModulePlotColors::GetColor(int index) const
+{
+    return m_registry.GetColor(index);
+}
+
+void QVXModulePlotColors::SetColor(int index, QVXColorRef color)
+{
+    m_registry.SetColor(index, color);
+}

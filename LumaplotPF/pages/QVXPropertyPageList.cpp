@@ -1,0 +1,161 @@
+#include "QVXPropertyPageList.h"
+
+#include "QVX3dFVCPpgRotation.h"
+#include "QVXAssert.h"
+#include "QVXFVCPpgAxis.h"
+#include "QVXFVCPpgEfforts.h"
+#include "QVXFVCPpgGeneral.h"
+#include "QVXFVCPpgMontage.h"
+#include "QVXFlowCalPpgAxis.h"
+#include "QVXFlowCalPpgGeneral.h"
+#include "QVXGraphControl.h"
+#include "QVXGraphControlPropertyAccess.h"
+#include "QVXLumaplotPFApp.h"
+#include "QVXModulePlotColors.h"
+#include "QVXMVVPpgAxis.h"
+#include "QVXMVVPpgGeneral.h"
+#include "QVXPpgAbout.h"
+#include "QVXPpgAveraging.h"
+#include "QVXPpgColors.h"
+#include "QVXPpgEfforts.h"
+#include "QVXPpgMontage.h"
+#include "QVXPpgVariables.h"
+#include "QVXPropertyFrame.h"
+#include "QVXSVCPpgAxis.h"
+#include "QVXSVCPpgGeneral.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace
+{
+struct ControlPages
+{
+    const char* control;
+    const char* title;
+    std::vector<QString> pages;
+};
+
+const std::vector<ControlPages>& PageLists()
+{
+    static const std::vector<ControlPages> lists = {
+        {"QVXFVCCtrl",
+         "FVC Graph",
+         {"QVXFVCPpgGeneral", "QVXFVCPpgAxis", "QVXFVCPpgMontage", "QVXFVCPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXSVCCtrl",
+         "SVC Graph",
+         {"QVXSVCPpgGeneral", "QVXSVCPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXMVVCtrl",
+         "MVV Graph",
+         {"QVXMVVPpgGeneral", "QVXMVVPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVX3dFVCCtrl",
+         "3-D FVC Graph",
+         {"QVX3dFVCPpgRotation", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors", "QVXPpgAbout"}},
+        {"QVXFlowCalCtrl",
+         "Flow Calibration Graph",
+         {"QVXFlowCalPpgGeneral", "QVXFlowCalPpgAxis", "QVXPpgAbout"}},
+        {"QVXFEV1LungAgeCtrl", "FEV1 Lung Age Graph", {"QVXPpgAbout"}},
+    };
+    return lists;
+}
+
+using PageMaker = std::function<QVXPropertyPage*(IQVXPlotColorSettings&)>;
+
+const std::map<QString, PageMaker>& PageMakers()
+{
+    static const std::map<QString, PageMaker> makers = {
+        {"QVXPpgAbout", [](IQVXPlotColorSettings&) { return new QVXPpgAbout; }},
+        {"QVXPpgAveraging", [](IQVXPlotColorSettings&) { return new QVXPpgAveraging; }},
+        {"QVXPpgColors", [](IQVXPlotColorSettings& colors) { return new QVXPpgColors(colors); }},
+        {"QVXPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXPpgEfforts; }},
+        {"QVXPpgMontage", [](IQVXPlotColorSettings&) { return new QVXPpgMontage; }},
+        {"QVXPpgVariables", [](IQVXPlotColorSettings&) { return new QVXPpgVariables; }},
+        {"QVXFVCPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFVCPpgGeneral; }},
+        {"QVXFVCPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFVCPpgAxis; }},
+        {"QVXFVCPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXFVCPpgEfforts; }},
+        {"QVXFVCPpgMontage", [](IQVXPlotColorSettings&) { return new QVXFVCPpgMontage; }},
+        {"QVXSVCPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXSVCPpgGeneral; }},
+        {"QVXSVCPpgAxis", [](IQVXPlotColorSettings&) { return new QVXSVCPpgAxis; }},
+        {"QVXMVVPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXMVVPpgGeneral; }},
+        {"QVXMVVPpgAxis", [](IQVXPlotColorSettings&) { return new QVXMVVPpgAxis; }},
+        {"QVXFlowCalPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFlowCalPpgGeneral; }},
+        {"QVXFlowCalPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFlowCalPpgAxis; }},
+        {"QVX3dFVCPpgRotation", [](IQVXPlotColorSettings&) { return new QVX3dFVCPpgRotation; }},
+    };
+    return makers;
+}
+
+const ControlPages* PagesOf(const QString& controlClass)
+{
+    for (const ControlPages& list : PageLists())
+    {
+        if (controlClass == QLatin1String(list.control))
+            return &list;
+    }
+    return nullptr;
+}
+} // namespace
+
+std::vector<QString> QVXPropertyPageList::PageNamesOf(const QString& controlClass)
+{
+    const ControlPages* list = PagesOf(controlClass);
+    return list != nullptr ? list->pages : std::vector<QString>();
+}
+
+QVXPropertyPage* QVXPropertyPageList::MakePage(const QString& pageClass, IQVXPlotColorSettings& colors)
+{
+    const auto maker = PageMakers().find(pageClass);
+    if (maker == PageMakers().end())
+        return nullptr;
+    return maker->second(colors);
+}
+
+QVXPropertyFrame* QVXPropertyPageList::MakeFrame(const QString& controlClass,
+                                                 std::vector<IQVXPropertyAccess*> controls,
+                                                 IQVXPlotColorSettings& colors, QWidget* parent)
+{
+    std::vector<QVXPropertyPage*> pages;
+    for (const QString& name : PageNamesOf(controlClass))
+    {
+        if (QVXPropertyPage* page = MakePage(name, colors))
+            pages.push_back(page);
+        else
+            QVX_REPORT("The property page \"%s\" is not known.", name.toUtf8().constData());
+    }
+    if (pages.empty())
+        QVX_REPORT("The control \"%s\" has no property pages.", controlClass.toUtf8().constData());
+    const ControlPages* list = PagesOf(controlClass);
+    const QString title = list != nullptr ? QString::fromLatin1(list->title) : controlClass;
+    return new QVXPropertyFrame(title + " Properties", std::move(pages), std::move(controls), parent);
+}
+
+QVXPropertyFrame* QVXPropertyPageList::MakeFrameFor(QVXGraphControl& control, QWidget* parent)
+{
+    auto access = std::make_shared<QVXGraphControlPropertyAccess>(&control);
+    auto colors = std::make_shared<QVXModulePlotColors>(QVXLumaplotPFApp::Instance().Registry());
+    QVXPropertyFrame* frame =
+        MakeFrame(QString::fromLatin1(control.metaObject()->className()), {access.get()}, *colors, parent);
+    frame->Keep(access);
+    frame->Keep(colors);
+    return frame;
+}
+
+void QVXPropertyPageList::Install()
+{
+    QVXGraphControl::SetPropertyFrame(
+        [](QVXGraphControl& control)
+        {
+            std::unique_ptr<QVXPropertyFrame> frame(MakeFrameFor(control, &control));
+            frame->exec();
+        });
+}
+
+namespace
+{
+// Every program that links the controls gets their pages.
+const bool pagesInstalled = (QVXPropertyPageList::Install(), true);
+} // namespace
