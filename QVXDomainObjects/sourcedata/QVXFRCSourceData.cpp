@@ -19,7 +19,10 @@ void QVXFRCSourceData::Clear()
     QVXSourceData::Clear();
     m_volumeChannelIndex = AddChannel(CHAN_Volume, 1000, true, SAMPLE_WIDTH_16);
     m_timeChannelIndex = AddChannel(CHAN_Time, 1, true, SAMPLE_WIDTH_16);
-    m_N2ChannelIndex = AddChannel(CHAN_N2Pct, 1, true, SAMPLE_WIDTH_16);
+    // Hundredths: whole percent moves the FRC by up to 1 % and can hide a
+    // final concentration just above the end-of-test limit. Older traces
+    // were stored in whole percent and read by their own multiplier.
+    m_N2ChannelIndex = AddChannel(CHAN_N2Pct, N2_MULTIPLIER, true, SAMPLE_WIDTH_16);
     m_cumulativeExpiredVolume = 0.0;
     m_initialN2 = 0.0;
     m_BTPSFlag = BTPS_FLAG_DEFAULT;

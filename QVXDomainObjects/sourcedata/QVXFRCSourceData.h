@@ -8,7 +8,7 @@
 // reads beside them. Its Clear declares the channels:
 //   Volume x1000, stored, 16-bit
 //   Time x1, stored, 16-bit (whole seconds)
-//   N2% x1, stored, 16-bit (whole percent)
+//   N2% x100, stored, 16-bit (older blobs: x1, read and written back so)
 // The blob's 17-byte test-specific block holds the cumulative expired
 // volume, the initial nitrogen concentration and the water-vapour flag;
 // blobs of an earlier version carry the volume alone in 8 bytes.
@@ -17,6 +17,8 @@ class QVXFRCSourceData : public QVXSourceData
 public:
     static constexpr int16_t TEST_SPECIFIC_DATA_SIZE = 17;
     static constexpr int16_t TEST_SPECIFIC_DATA_SIZE_V1 = 8;
+    // Nitrogen is stored in hundredths of a percent.
+    static constexpr int16_t N2_MULTIPLIER = 100;
 
     QVXFRCSourceData();
 

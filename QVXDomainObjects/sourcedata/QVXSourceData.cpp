@@ -113,6 +113,9 @@ struct QVXSourceData::BlobLayout
     // Per blob channel: where its samples begin and their width code.
     std::vector<size_t> sampleOffsets;
     std::vector<int> widthCodes;
+    // The multiplier the samples were written with; an older blob may hold
+    // another one than the channel declares now.
+    std::vector<int16_t> multipliers;
     size_t selectedOffset = 0;
     size_t blockOffset = 0;
 };
@@ -279,6 +282,8 @@ bool QVXSourceData::ReadBlobLayout(const uint8_t* bytes, size_t length, BlobLayo
         }
         layout.sampleOffsets.push_back(static_cast<size_t>(offset + CHANNEL_DESCRIPTOR_SIZE));
         layout.widthCodes.push_back(widthCode);
+        layout.multipliers.push_back(
+            static_cast<int16_t>(bytes[offset + 2] | (static_cast<uint16_t>(bytes[offset + 3]) << 8)));
         offset += CHANNEL_DESCRIPTOR_SIZE + static_cast<uint64_t>(layout.tracePoints) * SampleSize(widthCode);
     }
     const uint64_t selectedOffset = offset;
@@ -355,11 +360,17 @@ void QVXSourceData::FromBlob(const QVXBlobData& blob)
     {
         const size_t offset = layout.sampleOffsets[static_cast<size_t>(channel)];
         samples.emplace_back(bytes + offset, length - offset);
+        if (channel >= m_storedChannelCount)
+            continue;
         // Samples read at 32 bits are written back at 32 bits, so a save
-        // never clamps a value that loaded.
-        if (channel < m_storedChannelCount &&
-            layout.widthCodes[static_cast<size_t>(channel)] == SAMPLE_WIDTH_32)
-            EditChannels()[static_cast<size_t>(channel)].width = SAMPLE_WIDTH_32;
+        // never clamps a value that loaded; and they keep the multiplier
+        // they were written with, so a blob read and saved unchanged stays
+        // the same bytes.
+        const size_t index = static_cast<size_t>(channel);
+        if (layout.widthCodes[index] == SAMPLE_WIDTH_32 && Channels()[index].width != SAMPLE_WIDTH_32)
+            EditChannels()[index].width = SAMPLE_WIDTH_32;
+        if (Channels()[index].multiplier != layout.multipliers[index])
+            EditChannels()[index].multiplier = layout.multipliers[index];
     }
     for (int point = 0; point < layout.tracePoints; ++point)
     {
@@ -379,7 +390,7 @@ void QVXSourceData::FromBlob(const QVXBlobData& blob)
                 sample = shortSample;
             }
             values[static_cast<size_t>(channel)] =
-                sample / EffectiveMultiplier(Channels()[static_cast<size_t>(channel)].multiplier);
+                sample / EffectiveMultiplier(layout.multipliers[static_cast<size_t>(channel)]);
         }
         AddTracePoint(values);
     }

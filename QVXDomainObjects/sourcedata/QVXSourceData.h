@@ -31,7 +31,9 @@ public:
     struct QVXChannelData
     {
         CHANNEL_ID channelId = CHAN_None;
-        // Stored sample = value x multiplier; read samples are divided by it.
+        // Stored sample = value x multiplier. A read channel takes the
+        // multiplier its samples were written with, so an older, coarser
+        // trace reads and saves as it was stored.
         int16_t multiplier = -1;
         // Written to the blob.
         bool store = true;
@@ -85,7 +87,9 @@ public:
     // state 0 and changes nothing. A blob that does not add up exactly
     // (version, sizes, counts, widths, a test-specific block the subclass
     // refuses) is reported and refused before anything is added: state 3,
-    // the object otherwise as it was. Meant for a cleared object.
+    // the object otherwise as it was. Meant for a cleared object. Samples
+    // are scaled by the multiplier written in the blob, which the channel
+    // then keeps (and a 32-bit width likewise).
     virtual void FromBlob(const QVXBlobData& blob);
     // Writes the version-10 blob: the stored channels in channel order, the
     // selected points and the test-specific block. Returns false, leaving

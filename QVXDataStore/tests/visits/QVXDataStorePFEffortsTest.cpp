@@ -262,8 +262,8 @@ template <typename Effort> bool Record(Effort&, QVXVisit&)
     return false;
 }
 
-// A washout to a final N2 of about 2 %, in whole percent as the trace is
-// stored.
+// A washout to a final N2 of 2.46 %, just above the end-of-test limit, read
+// by the analyzer in hundredths of a percent.
 bool Record(QVXFRCEffort& effort, QVXVisit&)
 {
     QVXFRCSourceData& trace = effort.GetFRCSourceData();
@@ -274,7 +274,7 @@ bool Record(QVXFRCEffort& effort, QVXVisit&)
         values[static_cast<size_t>(trace.GetVolumeChannelIndex())] = 0.125 * point;
         values[static_cast<size_t>(trace.GetTimeChannelIndex())] = 3.0 * point;
         values[static_cast<size_t>(trace.GetN2ChannelIndex())] =
-            std::round(2.37 + 72.63 * std::exp(-point / 3.0));
+            std::round((2.37 + 72.63 * std::exp(-point / 3.0)) * 100.0) / 100.0;
         trace.AddTracePoint(values);
     }
     trace.SetDataState(QVXSourceData::DATA_STATE_LOADED);
@@ -310,6 +310,16 @@ bool Record(QVXMIPMEPEffort& effort, QVXVisit& visit)
     volumes.stageIndex = effort.GetProtocolStage().GetIndex();
     visit.GetLungVolumeEfforts().push_back(volumes);
     return true;
+}
+
+// What a dedicated recording must show before it is stored, so that the
+// reload has something to keep.
+template <typename Effort> void ExpectRecordedResult(const Effort&) {}
+
+void ExpectRecordedResult(const QVXFRCEffort& effort)
+{
+    EXPECT_EQ(effort.GetFRCATSCodes(), "1");
+    EXPECT_DOUBLE_EQ(effort.GetVariable(QVXFRCEffort::FinalN2), 2.46);
 }
 
 template <typename Effort> void CalculateEffort(Effort& effort, QVXVisit& visit)
@@ -452,6 +462,7 @@ protected:
                 if (column.kind == QVXEffortColumn<Effort>::Kind::Trace)
                     AtStoredResolution(column.trace(effort));
         CalculateEffort(effort, visit);
+        ExpectRecordedResult(effort);
 
         Collection efforts = Owned<Collection>(owner);
         efforts.Append(effort);

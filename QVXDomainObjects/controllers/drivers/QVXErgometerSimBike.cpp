@@ -5,45 +5,13 @@
 namespace
 {
 constexpr int32_t PEDALLING_RPM = 60;
-}
 
-QVX_SIM_EXPORT int32_t WhatDevice()
+const SimDevice& Device()
 {
-    NoteCall("WhatDevice");
-    return QVX_ERGOMETER_DEVICE_BIKE;
+    static const SimDevice bike{QVX_ERGOMETER_DEVICE_BIKE, true, PEDALLING_RPM};
+    return bike;
 }
-
-QVX_SIM_EXPORT int32_t Start(int32_t deviceCode)
-{
-    NoteCall("Start %d", deviceCode);
-    const int32_t result = Option("start-result");
-    if (result == 0)
-    {
-        std::lock_guard<std::mutex> lock(Sim().mutex);
-        Sim().started = true;
-        Sim().value1 = PEDALLING_RPM;
-    }
-    return result;
-}
-
-QVX_SIM_EXPORT int32_t Stop(int32_t deviceCode)
-{
-    NoteCall("Stop %d", deviceCode);
-    {
-        std::lock_guard<std::mutex> lock(Sim().mutex);
-        Sim().started = false;
-        Sim().value0 = 0;
-        Sim().value1 = 0;
-    }
-    Post(QVX_ERGOMETER_DEVICE_STATUS, 0, QVX_ERGOMETER_STATUS_STOPPED);
-    return 1;
-}
-
-QVX_SIM_EXPORT int32_t Reset()
-{
-    NoteCall("Reset");
-    return 1;
-}
+} // namespace
 
 QVX_SIM_EXPORT int32_t SetLoad(int32_t watts)
 {

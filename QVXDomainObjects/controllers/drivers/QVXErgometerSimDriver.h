@@ -1,8 +1,9 @@
 #pragma once
 
 // What the simulated treadmill and bike drivers share: their state, a log
-// of the calls they received, and the notifications they post. Each driver
-// library holds its own copy.
+// of the calls they received, the notifications they post and the entry
+// points that differ only by the device a driver describes in Device().
+// Each driver library holds its own copy.
 
 #include "QVXErgometerDriverApi.h"
 
@@ -95,6 +96,17 @@ int32_t RequestReading(int32_t SimDriver::*channel, uint32_t message)
     return 1;
 }
 
+// What tells the two devices apart; each driver defines Device().
+struct SimDevice
+{
+    int32_t deviceCode = 0;
+    // A bike's second value is its cadence: this while started, 0 once
+    // stopped. A treadmill's is its grade, which a stop keeps.
+    bool secondValueIsCadence = false;
+    int32_t startedCadence = 0;
+};
+const SimDevice& Device();
+
 int32_t ReadSerialRecord(const uint8_t* record)
 {
     if (record == nullptr)
@@ -107,6 +119,48 @@ int32_t ReadSerialRecord(const uint8_t* record)
 } // namespace
 
 // Driver entry points both families share.
+QVX_SIM_EXPORT int32_t WhatDevice()
+{
+    NoteCall("WhatDevice");
+    return Device().deviceCode;
+}
+
+QVX_SIM_EXPORT int32_t Start(int32_t deviceCode)
+{
+    NoteCall("Start %d", deviceCode);
+    const int32_t result = Option("start-result");
+    if (result == 0)
+    {
+        std::lock_guard<std::mutex> lock(Sim().mutex);
+        Sim().started = true;
+        if (Device().secondValueIsCadence)
+            Sim().value1 = Device().startedCadence;
+    }
+    return result;
+}
+
+QVX_SIM_EXPORT int32_t Stop(int32_t deviceCode)
+{
+    NoteCall("Stop %d", deviceCode);
+    {
+        std::lock_guard<std::mutex> lock(Sim().mutex);
+        Sim().started = false;
+        Sim().value0 = 0;
+        if (Device().secondValueIsCadence)
+            Sim().value1 = 0;
+    }
+    Post(QVX_ERGOMETER_DEVICE_STATUS, 0, QVX_ERGOMETER_STATUS_STOPPED);
+    return 1;
+}
+
+#ifndef QVX_SIM_WITHOUT_RESET
+QVX_SIM_EXPORT int32_t Reset()
+{
+    NoteCall("Reset");
+    return 1;
+}
+#endif
+
 QVX_SIM_EXPORT int32_t InitLib(QVXErgometerDriverNotify notify, void* context)
 {
     NoteCall("InitLib");

@@ -2,43 +2,14 @@
 // answers each request with them at once.
 #include "QVXErgometerSimDriver.h"
 
-QVX_SIM_EXPORT int32_t WhatDevice()
+namespace
 {
-    NoteCall("WhatDevice");
-    return QVX_ERGOMETER_DEVICE_TREADMILL;
-}
-
-QVX_SIM_EXPORT int32_t Start(int32_t deviceCode)
+const SimDevice& Device()
 {
-    NoteCall("Start %d", deviceCode);
-    const int32_t result = Option("start-result");
-    if (result == 0)
-    {
-        std::lock_guard<std::mutex> lock(Sim().mutex);
-        Sim().started = true;
-    }
-    return result;
+    static const SimDevice treadmill{QVX_ERGOMETER_DEVICE_TREADMILL, false, 0};
+    return treadmill;
 }
-
-QVX_SIM_EXPORT int32_t Stop(int32_t deviceCode)
-{
-    NoteCall("Stop %d", deviceCode);
-    {
-        std::lock_guard<std::mutex> lock(Sim().mutex);
-        Sim().started = false;
-        Sim().value0 = 0;
-    }
-    Post(QVX_ERGOMETER_DEVICE_STATUS, 0, QVX_ERGOMETER_STATUS_STOPPED);
-    return 1;
-}
-
-#ifndef QVX_SIM_WITHOUT_RESET
-QVX_SIM_EXPORT int32_t Reset()
-{
-    NoteCall("Reset");
-    return 1;
-}
-#endif
+} // namespace
 
 QVX_SIM_EXPORT int32_t SetSpeed(int32_t speed)
 {

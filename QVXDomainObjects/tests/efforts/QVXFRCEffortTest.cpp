@@ -109,26 +109,47 @@ TEST(QVXFRCEffort, AWashoutGivesTheLungVolumeItWasMadeFrom)
     EXPECT_EQ(second, first);
 }
 
-TEST(QVXFRCEffort, AStoredWashoutIsRecalculatedFromItsWholeUnitSamples)
+// Stored and reloaded, a washout gives the FRC and the end-of-test code it
+// gave when it was measured: whole-percent nitrogen read a final 2.53 % as
+// 2 % (losing the code) and moved the FRC by a tenth of a percent and more.
+TEST(QVXFRCEffort, AStoredWashoutIsRecalculatedToTheSameResult)
 {
-    QVXFRCEffort measured = ThreeLitreWashout();
-    QVXBlobData blob;
-    ASSERT_TRUE(measured.GetFRCSourceData().ToBlob(blob));
-    QVXFRCEffort reloaded;
-    reloaded.SetExternalDeadspace(100.0);
-    reloaded.GetFRCSourceData().FromBlob(blob);
-    ASSERT_EQ(reloaded.GetFRCSourceData().GetDataState(), QVXSourceData::DATA_STATE_LOADED);
+    struct Case
+    {
+        int breaths;
+        const char* codes;
+    };
+    // 80 x 0.75^13 = 1.90 %; 80 x 0.75^12 = 2.53 %.
+    for (const Case& test : {Case{13, ""}, Case{12, "1"}})
+    {
+        SCOPED_TRACE(testing::Message() << test.breaths << " breaths");
+        QVXVisit visit = VisitAt(SEA_LEVEL);
+        QVXFRCEffort measured;
+        synthetic::AppendTo(measured.GetFRCSourceData(),
+                            synthetic::NitrogenWashout(3.0, 1.0, test.breaths, 80.0, 4, 713.0 / 760.0));
+        measured.SetExternalDeadspace(100.0);
+        Calculate(measured, visit);
+        ASSERT_EQ(measured.GetFRCATSCodes(), test.codes);
 
-    QVXVisit visit = VisitAt(SEA_LEVEL);
-    Calculate(reloaded, visit);
-    // The trace comes back as 2.747 L, 52 s and 2 % (a final 2 % is not
-    // coded).
-    EXPECT_EQ(reloaded.GetFRCATSCodes(), "");
-    EXPECT_DOUBLE_EQ(reloaded.GetVariable(QVXFRCEffort::WashTime), 52.0 / 60.0);
-    EXPECT_EQ(reloaded.GetVariable(QVXFRCEffort::FinalN2), 2.0);
-    const double reloadedFRC = 2.747 * 760.0 / 713.0 * 80.0 / 78.0 - 0.1;
-    EXPECT_NEAR(reloaded.GetVariable(QVXFRCEffort::FRCN2), reloadedFRC, 1e-12);
-    EXPECT_NEAR(reloaded.GetVariable(QVXFRCEffort::ClearIndex), 13.0 / reloadedFRC, 1e-12);
+        QVXBlobData blob;
+        ASSERT_TRUE(measured.GetFRCSourceData().ToBlob(blob));
+        QVXFRCEffort reloaded;
+        reloaded.SetExternalDeadspace(100.0);
+        reloaded.GetFRCSourceData().FromBlob(blob);
+        ASSERT_EQ(reloaded.GetFRCSourceData().GetDataState(), QVXSourceData::DATA_STATE_LOADED);
+        Calculate(reloaded, visit);
+
+        EXPECT_EQ(reloaded.GetFRCATSCodes(), test.codes);
+        EXPECT_DOUBLE_EQ(reloaded.GetVariable(QVXFRCEffort::WashTime),
+                         measured.GetVariable(QVXFRCEffort::WashTime));
+        EXPECT_NEAR(reloaded.GetVariable(QVXFRCEffort::FinalN2), measured.GetVariable(QVXFRCEffort::FinalN2),
+                    0.01);
+        const double measuredFRC = measured.GetVariable(QVXFRCEffort::FRCN2);
+        EXPECT_NEAR(reloaded.GetVariable(QVXFRCEffort::FRCN2), measuredFRC, measuredFRC * 0.001);
+        EXPECT_NEAR(reloaded.GetVariable(QVXFRCEffort::ClearIndex),
+                    measured.GetVariable(QVXFRCEffort::ClearIndex),
+                    measured.GetVariable(QVXFRCEffort::ClearIndex) * 0.001);
+    }
 }
 
 TEST(QVXFRCEffort, QualityCodesDecideTheSelection)

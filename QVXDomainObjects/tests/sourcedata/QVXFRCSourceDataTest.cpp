@@ -34,16 +34,19 @@ Bytes DoubleBytes(double value)
     return bytes;
 }
 
-// The blob of a data with one point (1.5 L, 12 s, 78 %) and the given block.
-Bytes BlobWithBlock(const Bytes& block)
+// The blob of a data with one point (1.5 L, 12 s and the nitrogen sample
+// with its multiplier) and the given block.
+Bytes BlobWithBlock(const Bytes& block, int16_t N2Sample = 78, int16_t N2Multiplier = 1)
 {
     const int32_t total = 24 + 3 * (6 + 2) + static_cast<int32_t>(block.size());
-    Bytes bytes = {0x0A, 0x00, 0x00, 0x00, static_cast<uint8_t>(total), 0x00, 0x00, 0x00, 0x03, 0x00, 0x01,
-                   0x00, 0x00, 0x00, 0x00, 0x00, static_cast<uint8_t>(block.size()), 0x00, 0x00, 0x00, 0x00,
-                   0x00, 0x00, 0x00,
-                   // Volume (2) x1000: 1500; Time (1) x1: 12; N2% (7) x1: 78.
-                   0x02, 0x00, 0xE8, 0x03, 0x00, 0x00, 0xDC, 0x05, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0C,
-                   0x00, 0x07, 0x00, 0x01, 0x00, 0x00, 0x00, 0x4E, 0x00};
+    auto low = [](int16_t word) { return static_cast<uint8_t>(word & 0xFF); };
+    auto high = [](int16_t word) { return static_cast<uint8_t>((word >> 8) & 0xFF); };
+    Bytes bytes = {
+        0x0A, 0x00, 0x00, 0x00, static_cast<uint8_t>(total), 0x00, 0x00, 0x00, 0x03, 0x00, 0x01, 0x00, 0x00,
+        0x00, 0x00, 0x00, static_cast<uint8_t>(block.size()), 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+        // Volume (2) x1000: 1500; Time (1) x1: 12; N2% (7).
+        0x02, 0x00, 0xE8, 0x03, 0x00, 0x00, 0xDC, 0x05, 0x01, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0C, 0x00, 0x07,
+        0x00, low(N2Multiplier), high(N2Multiplier), 0x00, 0x00, low(N2Sample), high(N2Sample)};
     bytes.insert(bytes.end(), block.begin(), block.end());
     return bytes;
 }
@@ -68,10 +71,10 @@ TEST(QVXFRCSourceData, ACleanDataHasThreeChannelsAndTheDefaultBlock)
     EXPECT_EQ(Bytes(bytes.end() - 17, bytes.end()), expectedBlock);
 }
 
-TEST(QVXFRCSourceData, TracesAndValuesSurviveABlobInWholeUnits)
+TEST(QVXFRCSourceData, TracesAndValuesSurviveABlobWithNitrogenInHundredths)
 {
     QVXFRCSourceData data;
-    data.AddTracePoint({1.5, 12.0, 78.6});
+    data.AddTracePoint({1.5, 12.0, 78.63});
     data.SetCumulativeExpiredVolume(41.25);
     data.SetInitialN2(79.1);
     data.SetBTPSFlag(0);
@@ -82,25 +85,27 @@ TEST(QVXFRCSourceData, TracesAndValuesSurviveABlobInWholeUnits)
     const Bytes initialN2 = DoubleBytes(79.1);
     block.insert(block.end(), initialN2.begin(), initialN2.end());
     block.push_back(0x00);
-    EXPECT_EQ(BytesOf(blob), BlobWithBlock(block));
+    EXPECT_EQ(BytesOf(blob), BlobWithBlock(block, 7863, 100));
 
     QVXFRCSourceData read;
     read.FromBlob(blob);
     EXPECT_EQ(read.GetDataState(), QVXSourceData::DATA_STATE_LOADED);
     EXPECT_EQ(read.GetValue(CHAN_Volume, 0), 1.5);
     EXPECT_EQ(read.GetValue(CHAN_Time, 0), 12.0);
-    // Nitrogen is kept in whole percent.
-    EXPECT_EQ(read.GetValue(CHAN_N2Pct, 0), 78.0);
+    EXPECT_DOUBLE_EQ(read.GetValue(CHAN_N2Pct, 0), 78.63);
     EXPECT_EQ(read.GetCumulativeExpiredVolume(), 41.25);
     EXPECT_EQ(read.GetInitialN2(), 79.1);
     EXPECT_EQ(read.GetBTPSFlag(), 0);
 }
 
+// Blobs of an earlier version hold nitrogen in whole percent and an 8-byte
+// block: they read as stored, and a save keeps their traces as they were.
 TEST(QVXFRCSourceData, AnEarlierEightByteBlockIsReadAndWrittenBackInFull)
 {
     QVXFRCSourceData read;
     read.FromBlob(BlobOf(BlobWithBlock(DoubleBytes(30.5))));
     EXPECT_EQ(read.GetDataState(), QVXSourceData::DATA_STATE_LOADED);
+    EXPECT_EQ(read.GetValue(CHAN_N2Pct, 0), 78.0);
     EXPECT_EQ(read.GetCumulativeExpiredVolume(), 30.5);
     EXPECT_EQ(read.GetInitialN2(), 0.0);
     EXPECT_EQ(read.GetBTPSFlag(), 1);

@@ -215,23 +215,43 @@ TEST(QVXSourceDataBlob, SamplesAreScaledRoundedAndClampedToTheirWidth)
     }
 }
 
-TEST(QVXSourceDataBlob, TheReaderScalesByItsOwnMultipliers)
+// Samples are scaled by the multiplier they were written with, whatever the
+// reading channel declares, and a save writes them back the same way.
+TEST(QVXSourceDataBlob, TheReaderScalesByTheStoredMultiplierAndKeepsIt)
 {
-    // One 16-bit sample of 1234, written with multiplier 1000.
-    const Bytes blob = {0x0A, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
-                        0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
-                        0x00, 0x00, 0x02, 0x00, 0xE8, 0x03, 0x00, 0x00, 0xD2, 0x04};
+    // One 16-bit sample of 1234, written with the given multiplier.
+    auto blobWith = [](uint8_t low, uint8_t high)
+    {
+        return Bytes{0x0A, 0x00, 0x00, 0x00, 0x20, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01,
+                     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
+                     0x00, 0x00, 0x02, 0x00, low,  high, 0x00, 0x00, 0xD2, 0x04};
+    };
     struct Case
     {
-        int16_t multiplier;
+        Bytes blob;
+        int16_t declared;
         double value;
     };
-    for (const Case& reading : {Case{1000, 1.234}, Case{100, 12.34}, Case{0, 1234.0}})
+    const Case cases[] = {
+        {blobWith(0xE8, 0x03), 1000, 1.234},
+        {blobWith(0xE8, 0x03), 100, 1.234},
+        {blobWith(0xE8, 0x03), 0, 1.234},
+        {blobWith(0x64, 0x00), 1000, 12.34},
+        // A stored multiplier of 0 scales nothing.
+        {blobWith(0x00, 0x00), 1000, 1234.0},
+    };
+    for (const Case& reading : cases)
     {
+        SCOPED_TRACE(testing::Message() << "declared " << reading.declared << ", value " << reading.value);
         QVXSourceData data;
-        data.AddChannel(CHAN_Flow, reading.multiplier, true, QVXSourceData::SAMPLE_WIDTH_32);
-        data.FromBlob(BlobOf(blob));
-        EXPECT_DOUBLE_EQ(data.GetValue(CHAN_Flow, 0), reading.value);
+        data.AddChannel(CHAN_Volume, reading.declared, true, QVXSourceData::SAMPLE_WIDTH_16);
+        data.FromBlob(BlobOf(reading.blob));
+        ASSERT_EQ(data.GetDataState(), QVXSourceData::DATA_STATE_LOADED);
+        EXPECT_DOUBLE_EQ(data.GetValue(CHAN_Volume, 0), reading.value);
+
+        QVXBlobData written;
+        ASSERT_TRUE(data.ToBlob(written));
+        EXPECT_EQ(BytesOf(written), reading.blob);
     }
 }
 
@@ -450,8 +470,8 @@ TEST(QVXSourceDataBlob, AStoredChannelOfUnknownWidthCannotBeWritten)
     EXPECT_EQ(BytesOf(stored), ThreePointBlob);
 }
 
-// What the reader accepts, the writer writes without a report and the reader
-// reads back to the same points.
+// What the reader accepts, the writer writes back byte for byte without a
+// report, and the reader reads back to the same points.
 TEST(QVXSourceDataBlob, WhatTheReaderAcceptsIsWrittenBackUnchanged)
 {
     // One stored "Volume" channel with the given multiplier and width.
@@ -463,6 +483,10 @@ TEST(QVXSourceDataBlob, WhatTheReaderAcceptsIsWrittenBackUnchanged)
     const Bytes wideSample = {0x0A, 0x00, 0x00, 0x00, 0x22, 0x00, 0x00, 0x00, 0x01, 0x00, 0x01, 0x00,
                               0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                               0x02, 0x00, 0x00, 0x00, 0x01, 0x00, 0x40, 0x9C, 0x00, 0x00};
+    // The same sample stored with multiplier 1000.
+    Bytes wideThousandths = wideSample;
+    wideThousandths[26] = 0xE8;
+    wideThousandths[27] = 0x03;
     struct Case
     {
         const char* name;
@@ -472,9 +496,13 @@ TEST(QVXSourceDataBlob, WhatTheReaderAcceptsIsWrittenBackUnchanged)
         double value;
     };
     const Case cases[] = {
-        {"32-bit samples in a 16-bit channel", 1000, QVXSourceData::SAMPLE_WIDTH_16, wideSample, 40.0},
+        {"32-bit samples in a 16-bit channel", 1000, QVXSourceData::SAMPLE_WIDTH_16, wideThousandths, 40.0},
         {"a multiplier of 0", 0, QVXSourceData::SAMPLE_WIDTH_32, wideSample, 40000.0},
         {"both", 0, QVXSourceData::SAMPLE_WIDTH_16, wideSample, 40000.0},
+        {"a stored multiplier of 0 in a channel of 1000", 1000, QVXSourceData::SAMPLE_WIDTH_32, wideSample,
+         40000.0},
+        {"a finer stored multiplier in a 16-bit channel", 1, QVXSourceData::SAMPLE_WIDTH_16, wideThousandths,
+         40.0},
     };
     for (const Case& test : cases)
     {
@@ -488,6 +516,7 @@ TEST(QVXSourceDataBlob, WhatTheReaderAcceptsIsWrittenBackUnchanged)
         QVXBlobData written;
         ASSERT_TRUE(read.ToBlob(written));
         EXPECT_TRUE(reports.Messages().empty());
+        EXPECT_EQ(BytesOf(written), test.blob);
         OneChannel readBack(test.multiplier, test.width);
         readBack.FromBlob(written);
         ASSERT_EQ(readBack.GetDataState(), QVXSourceData::DATA_STATE_LOADED);
