@@ -6,6 +6,7 @@
 #include "QVXFormat.h"
 
 #include <strings.h>
+#include <utility>
 
 QVXRecordset::QVXRecordset(QVXDbConnection& connection) : m_connection(connection) {}
 
@@ -170,7 +171,7 @@ void QVXRecordset::SetValue(const std::string& column, const QVXDbValue& value)
     }
     for (auto& [name, existing] : m_fields)
     {
-        if (strcasecmp(name.c_str(), column.c_str()) == 0)
+        if (name.size() == column.size() && strcasecmp(name.c_str(), column.c_str()) == 0)
         {
             existing = value;
             return;
@@ -283,14 +284,16 @@ void QVXRecordset::StandOnWrittenRow(bool mergeWithCurrent)
         names = *RowNames();
         values = RowValues();
     }
-    for (const auto& [column, value] : m_fields)
+    // The fields are dropped once the row is written (Update), so their
+    // values, blobs among them, move into the row instead of being copied.
+    for (auto& [column, value] : m_fields)
     {
         bool replaced = false;
         for (size_t index = 0; index < names.size() && index < values.size(); ++index)
         {
             if (strcasecmp(names[index].c_str(), column.c_str()) == 0)
             {
-                values[index] = value;
+                values[index] = std::move(value);
                 replaced = true;
                 break;
             }
@@ -298,7 +301,7 @@ void QVXRecordset::StandOnWrittenRow(bool mergeWithCurrent)
         if (!replaced)
         {
             names.push_back(column);
-            values.push_back(value);
+            values.push_back(std::move(value));
         }
     }
     SetRow(std::make_shared<const std::vector<std::string>>(std::move(names)), std::move(values));

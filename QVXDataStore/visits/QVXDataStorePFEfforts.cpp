@@ -169,9 +169,9 @@ public:
             return StoreFailed(store, transaction, database.GetLastError(), *efforts, workCopy);
 
         const QVXDbValue owner = QVXKeyValue(efforts->GetOwnerKey(), QVXKeyKind::Numeric);
-        std::map<std::pair<int, size_t>, QVXBlobData> keptTraces;
+        std::map<std::pair<int, size_t>, QVXBlobData> traceBlobs;
         std::string problem;
-        if (!KeepUnwritableTraces(database, *efforts, table, owner, keptTraces, problem))
+        if (!EncodeTraces(database, *efforts, table, owner, traceBlobs, problem))
             return StoreFailed(store, transaction, problem, *efforts, workCopy);
         if (!database.Execute("DELETE FROM " + table.table + " WHERE " + table.ownerColumn + "=?", {owner}))
             return StoreFailed(store, transaction, database.GetLastError(), *efforts, workCopy);
@@ -191,8 +191,8 @@ public:
             for (size_t columnIndex = 0; columnIndex < table.columns.size(); ++columnIndex)
             {
                 const QVXEffortColumn<Effort>& column = table.columns[columnIndex];
-                const auto kept = keptTraces.find({index, columnIndex});
-                if (kept != keptTraces.end())
+                const auto kept = traceBlobs.find({index, columnIndex});
+                if (kept != traceBlobs.end())
                     row.SetBlob(column.name, kept->second);
                 else
                     WriteColumn(row, column, *effort);
@@ -286,14 +286,8 @@ private:
             row.SetValue(column.name, column.write(effort));
             break;
         case QVXEffortColumn<Effort>::Kind::Trace:
-        {
-            // An empty trace leaves the column at its default.
-            const QVXSourceData& trace = column.trace(effort);
-            QVXBlobData blob;
-            if (trace.GetDataState() != QVXSourceData::DATA_STATE_EMPTY && trace.ToBlob(blob))
-                row.SetBlob(column.name, blob);
+            // Traces are encoded before the rows are replaced (EncodeTraces).
             break;
-        }
         }
     }
 
@@ -312,19 +306,20 @@ private:
                (kind != QVXPFEffort::KindReference6 && kind != QVXPFEffort::KindReference7);
     }
 
-    // A trace that holds data it cannot write (a blob it refused when it
-    // was loaded) must not lose the stored blob: its bytes are taken from
-    // the effort's old row before the rows are replaced.
+    // Each trace is encoded once, before the rows are replaced. A trace that
+    // holds data it cannot write (a blob it refused when it was loaded) must
+    // not lose the stored blob: its bytes are taken from the effort's old
+    // row. An empty trace, or one that cannot write and has no old row,
+    // leaves its column at its default.
     template <typename Effort, typename Collection>
-    static bool KeepUnwritableTraces(QVXDbConnection& database, Collection& efforts,
-                                     const QVXEffortTable<Effort>& table, const QVXDbValue& owner,
-                                     std::map<std::pair<int, size_t>, QVXBlobData>& kept,
-                                     std::string& problem)
+    static bool EncodeTraces(QVXDbConnection& database, Collection& efforts,
+                             const QVXEffortTable<Effort>& table, const QVXDbValue& owner,
+                             std::map<std::pair<int, size_t>, QVXBlobData>& kept, std::string& problem)
     {
         for (int index = 0; index < efforts.GetCount(); ++index)
         {
             Effort* effort = efforts.GetItemAs(index);
-            if (effort == nullptr || !IsStored(*effort, table) || !QVXIsKeySet(effort->GetKey()))
+            if (effort == nullptr || !IsStored(*effort, table))
                 continue;
             for (size_t columnIndex = 0; columnIndex < table.columns.size(); ++columnIndex)
             {
@@ -332,8 +327,15 @@ private:
                 if (column.kind != QVXEffortColumn<Effort>::Kind::Trace)
                     continue;
                 const QVXSourceData& trace = column.trace(*effort);
-                QVXBlobData unused;
-                if (trace.GetDataState() == QVXSourceData::DATA_STATE_EMPTY || trace.ToBlob(unused))
+                if (trace.GetDataState() == QVXSourceData::DATA_STATE_EMPTY)
+                    continue;
+                QVXBlobData encoded;
+                if (trace.ToBlob(encoded))
+                {
+                    kept[{index, columnIndex}] = std::move(encoded);
+                    continue;
+                }
+                if (!QVXIsKeySet(effort->GetKey()))
                     continue;
                 QVXRecordset old(database);
                 if (!old.Open("SELECT " + column.name + " FROM " + table.table + " WHERE " + table.idColumn +

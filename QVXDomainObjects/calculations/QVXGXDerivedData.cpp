@@ -508,7 +508,19 @@ void QVXGXDerivedData::FindMarkers()
 {
     const std::vector<Row>& rows = Rows();
     const int rowCount = static_cast<int>(rows.size());
-    auto cell = [this](int row, int calc) { return GetCellValue(row, calc, false); };
+    // The cells read directly: an empty cell or a row outside the rows
+    // reads 0, as GetCellValue gives it.
+    auto cell = [&rows, rowCount](int row, int column)
+    {
+        if (row < 0 || row >= rowCount)
+            return 0.0F;
+        const float value = rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
+        return value == EMPTY ? 0.0F : value;
+    };
+    const int heartRate = CalcToColumn(68);
+    const int VO2 = CalcToColumn(58);
+    const int work = CalcToColumn(73);
+    const int time = CalcToColumn(22);
 
     m_constants.MaxHRCalc = EMPTY;
     if (rowCount >= 2)
@@ -516,9 +528,9 @@ void QVXGXDerivedData::FindMarkers()
         float best = -EMPTY;
         bool found = false;
         for (int row = 1; row < rowCount; ++row)
-            if (cell(row, 68) > best)
+            if (cell(row, heartRate) > best)
             {
-                best = cell(row, 68);
+                best = cell(row, heartRate);
                 found = true;
             }
         if (found)
@@ -540,16 +552,16 @@ void QVXGXDerivedData::FindMarkers()
         {
             float best = -EMPTY;
             for (int row = first; row < end && row < rowCount; ++row)
-                if (cell(row, 58) > best)
+                if (cell(row, VO2) > best)
                 {
-                    best = cell(row, 58);
+                    best = cell(row, VO2);
                     candidate = row;
                 }
         }
         if (candidate >= 1 && candidate < rowCount)
         {
-            m_constants.MaxVO2 = cell(candidate, 58);
-            m_constants.MaxVO2_TimeCalc = cell(candidate, 22);
+            m_constants.MaxVO2 = cell(candidate, VO2);
+            m_constants.MaxVO2_TimeCalc = cell(candidate, time);
             m_maxVO2Breath = candidate - 1;
         }
     }
@@ -560,15 +572,15 @@ void QVXGXDerivedData::FindMarkers()
     {
         float best = -EMPTY;
         for (int row = 1; row < rowCount; ++row)
-            if (cell(row, 73) > best)
+            if (cell(row, work) > best)
             {
-                best = cell(row, 73);
+                best = cell(row, work);
                 m_maxWork = best;
-                m_maxWorkTime = cell(row, 22);
+                m_maxWorkTime = cell(row, time);
                 m_maxWorkBreath = row - 1;
             }
     }
 
     m_constants.RestHR = 0.0F;
-    m_constants.RestHR = cell(GetExerciseStartBreath(), 68);
+    m_constants.RestHR = cell(GetExerciseStartBreath(), heartRate);
 }

@@ -322,6 +322,14 @@ private:
     void FindNearestSourceRows(int row, bool ordered, int take, std::vector<int>& nearest,
                                std::vector<int>& all) const;
     void AverageNearestSourceRows(int row, const std::vector<int>& nearest, int take);
+    // The window last averaged, whose rows a row of the same window copies.
+    struct WindowAverages
+    {
+        std::vector<int> window;
+        std::vector<int> previousWindow;
+        int previousRow = -1;
+    };
+    void AverageWindow(int row, const std::vector<int>& nearest, int take, WindowAverages& windows);
 
     // A new breath averaged into the rows built before it; each answers the
     // first working row that changed, or -1 when the rows must be rebuilt.

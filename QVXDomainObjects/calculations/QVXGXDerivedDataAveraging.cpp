@@ -486,8 +486,9 @@ void QVXGXDerivedData::FindNearestSourceRows(int row, bool ordered, int take, st
 
 void QVXGXDerivedData::AverageNearestSourceRows(int row, const std::vector<int>& nearest, int take)
 {
-    // Row by row, so that each source row is read once; every column still
-    // adds its terms in the order of the nearest rows.
+    // Row by row, so that each source row is read once; every column adds
+    // its terms in the order given, which the callers make the order of the
+    // source rows: rows whose windows hold the same breaths average alike.
     std::array<int, CALC_COUNT> averaged{};
     int averagedCount = 0;
     for (int column = 0; column < CALC_COUNT; ++column)
@@ -515,13 +516,35 @@ void QVXGXDerivedData::AverageTimeWindow40()
         ordered = m_sourceRows[row][timeColumn] >= m_sourceRows[row - 1][timeColumn];
     const int take = std::min(TIME_WINDOW_BREATHS, sourceCount);
 
+    WindowAverages windows;
     std::vector<int> nearest;
     std::vector<int> all;
     for (int row = 1; row < static_cast<int>(m_workingRows.size()); ++row)
     {
         FindNearestSourceRows(row, ordered, take, nearest, all);
-        AverageNearestSourceRows(row, nearest, take);
+        AverageWindow(row, nearest, take, windows);
     }
+}
+
+void QVXGXDerivedData::AverageWindow(int row, const std::vector<int>& nearest, int take,
+                                     WindowAverages& windows)
+{
+    windows.window.assign(nearest.begin(), nearest.end());
+    std::sort(windows.window.begin(), windows.window.end());
+    // Neighbouring rows often take the same breaths: their averages are the
+    // ones just made.
+    if (windows.previousRow >= 0 && windows.window == windows.previousWindow)
+    {
+        const Row& previous = m_workingRows[static_cast<size_t>(windows.previousRow)];
+        Row& current = m_workingRows[static_cast<size_t>(row)];
+        for (int column = 0; column < CALC_COUNT; ++column)
+            if (m_calcFlags[column].averaged)
+                current[column] = previous[column];
+        return;
+    }
+    AverageNearestSourceRows(row, windows.window, take);
+    windows.previousWindow.swap(windows.window);
+    windows.previousRow = row;
 }
 
 bool QVXGXDerivedData::CanExtendWorkingRows() const
@@ -648,6 +671,7 @@ int QVXGXDerivedData::ExtendTimeWindow40()
     m_workingRows.push_back(SourceRowWithoutRecomputed(newRow));
     // In time order a window that does not take the new breath is the
     // window it was, and so are the windows of the earlier rows.
+    WindowAverages windows;
     std::vector<int> nearest;
     std::vector<int> all;
     int row = newRow;
@@ -658,7 +682,7 @@ int QVXGXDerivedData::ExtendTimeWindow40()
             break;
         if (row != newRow)
             m_workingRows[static_cast<size_t>(row)] = SourceRowWithoutRecomputed(row);
-        AverageNearestSourceRows(row, nearest, TIME_WINDOW_BREATHS);
+        AverageWindow(row, nearest, TIME_WINDOW_BREATHS, windows);
     }
     return row + 1;
 }

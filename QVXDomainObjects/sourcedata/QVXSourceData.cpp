@@ -355,11 +355,18 @@ void QVXSourceData::FromBlob(const QVXBlobData& blob)
         return;
     }
 
-    std::vector<QVXByteReader> samples;
+    // Each channel's samples are read in order from its own offset; a
+    // channel whose samples run past the blob reads 0 from there on.
+    struct SampleCursor
+    {
+        size_t position = 0;
+        bool failed = false;
+    };
+    std::vector<SampleCursor> samples;
+    samples.reserve(static_cast<size_t>(layout.storedChannels));
     for (int channel = 0; channel < layout.storedChannels; ++channel)
     {
-        const size_t offset = layout.sampleOffsets[static_cast<size_t>(channel)];
-        samples.emplace_back(bytes + offset, length - offset);
+        samples.push_back({layout.sampleOffsets[static_cast<size_t>(channel)], false});
         if (channel >= m_storedChannelCount)
             continue;
         // Samples read at 32 bits are written back at 32 bits, so a save
@@ -372,23 +379,34 @@ void QVXSourceData::FromBlob(const QVXBlobData& blob)
         if (Channels()[index].multiplier != layout.multipliers[index])
             EditChannels()[index].multiplier = layout.multipliers[index];
     }
+    auto readSample = [bytes, length](SampleCursor& cursor, bool wide) -> int32_t
+    {
+        const size_t size = wide ? 4 : 2;
+        if (cursor.failed || cursor.position > length || size > length - cursor.position)
+        {
+            cursor.failed = true;
+            return 0;
+        }
+        const uint8_t* at = bytes + cursor.position;
+        cursor.position += size;
+        if (!wide)
+            return static_cast<int16_t>(static_cast<uint16_t>(at[0] | (at[1] << 8)));
+        return static_cast<int32_t>(static_cast<uint32_t>(at[0]) | static_cast<uint32_t>(at[1]) << 8 |
+                                    static_cast<uint32_t>(at[2]) << 16 | static_cast<uint32_t>(at[3]) << 24);
+    };
+    // Room for the points once, instead of growing with every point.
+    if (layout.tracePoints > 0)
+        for (QVXChannelData& channel : EditChannels())
+            channel.values.reserve(channel.values.size() + static_cast<size_t>(layout.tracePoints));
+    std::vector<double> values(Channels().size(), 0.0);
     for (int point = 0; point < layout.tracePoints; ++point)
     {
-        std::vector<double> values(Channels().size(), 0.0);
+        std::fill(values.begin(), values.end(), 0.0);
         for (int channel = 0; channel < m_storedChannelCount && channel < layout.storedChannels; ++channel)
         {
-            QVXByteReader& reader = samples[static_cast<size_t>(channel)];
-            int32_t sample = 0;
-            if (layout.widthCodes[static_cast<size_t>(channel)] == SAMPLE_WIDTH_32)
-            {
-                reader.ReadInt32(sample);
-            }
-            else
-            {
-                int16_t shortSample = 0;
-                reader.ReadInt16(shortSample);
-                sample = shortSample;
-            }
+            const int32_t sample =
+                readSample(samples[static_cast<size_t>(channel)],
+                           layout.widthCodes[static_cast<size_t>(channel)] == SAMPLE_WIDTH_32);
             values[static_cast<size_t>(channel)] =
                 sample / EffectiveMultiplier(layout.multipliers[static_cast<size_t>(channel)]);
         }
@@ -454,6 +472,7 @@ bool QVXSourceData::ToBlob(QVXBlobData& blob) const
     writer.WriteInt16(0);
     writer.WriteInt16(0);
 
+    std::vector<uint8_t> encoded;
     for (const QVXChannelData& channel : Channels())
     {
         if (!channel.store)
@@ -470,17 +489,23 @@ bool QVXSourceData::ToBlob(QVXBlobData& blob) const
         writer.WriteByte(static_cast<uint8_t>(channel.width));
         writer.WriteByte(0);
         int clampedCount = 0;
+        // A channel's samples are encoded little-endian in one piece and
+        // written at once.
+        const size_t sampleSize = SampleSize(channel.width);
+        encoded.resize(sampleSize * channel.values.size());
+        uint8_t* sampleBytes = encoded.data();
         for (double value : channel.values)
         {
             bool clamped = false;
-            const int32_t sample = EncodeSample(value, channel.multiplier, channel.width, clamped);
+            const uint32_t sample =
+                static_cast<uint32_t>(EncodeSample(value, channel.multiplier, channel.width, clamped));
             if (clamped)
                 ++clampedCount;
-            if (channel.width == SAMPLE_WIDTH_32)
-                writer.WriteInt32(sample);
-            else
-                writer.WriteInt16(static_cast<int16_t>(sample));
+            for (size_t byte = 0; byte < sampleSize; ++byte)
+                sampleBytes[byte] = static_cast<uint8_t>(sample >> (8 * byte));
+            sampleBytes += sampleSize;
         }
+        writer.WriteBytes(encoded.data(), encoded.size());
         if (clampedCount > 0)
             QVX_REPORT("Channel %d: %d values do not fit the sample width and were stored clamped.",
                        static_cast<int>(channel.channelId), clampedCount);

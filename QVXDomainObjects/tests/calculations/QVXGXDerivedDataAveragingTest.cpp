@@ -205,6 +205,35 @@ TEST_F(QVXGXAveraging, TimeWindowTakesTheFortyNearestBreaths)
     }
 }
 
+// Rows whose windows take the same breaths hold the same averages, to the
+// last bit, whatever their distances to those breaths.
+TEST_F(QVXGXAveraging, TimeWindowsOfTheSameBreathsAverageAlike)
+{
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 7));
+    auto window = [&](int row)
+    {
+        std::vector<int> order(rows.size());
+        std::iota(order.begin(), order.end(), 0);
+        auto distance = [&](int index) { return std::fabs(rows[index].time - rows[row].time); };
+        std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return distance(a) < distance(b); });
+        order.resize(40);
+        std::sort(order.begin(), order.end());
+        return order;
+    };
+    int pairs = 0;
+    for (int first : {1, 800})
+        for (int row = first; row < first + 49; ++row)
+            if (window(row) == window(row + 1))
+            {
+                ++pairs;
+                EXPECT_EQ(derived.GetCellValue(row, TIDAL_VOLUME, true),
+                          derived.GetCellValue(row + 1, TIDAL_VOLUME, true))
+                    << row;
+            }
+    EXPECT_GT(pairs, 0);
+}
+
 TEST_F(QVXGXAveraging, UnknownTypeIsReportedAndRunsTheRunningMean)
 {
     QVXCapturedReports reports;
