@@ -35,8 +35,9 @@ tsan:
 # make test only checks that every benchmark still runs.
 bench: deps
 	@if [ ! -f build/release/build.ninja ]; then cmake --preset release; fi
-	cmake --build --preset release -j $(JOBS) --target QVXBenchmarks
+	cmake --build --preset release -j $(JOBS) --target QVXBenchmarks LumaplotBenchmarks
 	build/release/bin/QVXBenchmarks
+	build/release/bin/LumaplotBenchmarks
 
 # The workstation program on the data home (default build/qvx-home), with
 # the simulated analyzer standing in unless the settings name a real one.

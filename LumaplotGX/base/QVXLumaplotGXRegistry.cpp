@@ -1,0 +1,3 @@
+#include "QVXLumaplotGXRegistry.h"
+
+QVXLumaplotGXRegistry::QVXLumaplotGXRegistry() = default;

@@ -1,0 +1,9 @@
+#include "QVXLumaplotGXRegistry.h"
+
+#include <gtest/gtest.h>
+
+TEST(QVXLumaplotGXRegistryTest, Constructs)
+{
+    QVXLumaplotGXRegistry registry;
+    SUCCEED();
+}
