@@ -111,7 +111,7 @@ QVXColorRef QVXFVCCtrl::ColorBook::GetColor(int index) const
     return index < 0 || index >= int(DEFAULT_COLOURS.size()) ? 0xFFFFFF : DEFAULT_COLOURS[size_t(index)];
 }
 
-QVXFVCCtrl::QVXFVCCtrl(QWidget* parent) : QWidget(parent)
+QVXFVCCtrl::QVXFVCCtrl(QWidget* parent) : QVXGraphControl(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(false);
@@ -715,7 +715,7 @@ void QVXFVCCtrl::paintEvent(QPaintEvent*)
 
 void QVXFVCCtrl::resizeEvent(QResizeEvent* event)
 {
-    QWidget::resizeEvent(event);
+    QVXGraphControl::resizeEvent(event);
     if (m_properties.DrawMode == RealTimeDrawMode && !IsIncentive())
         RepaintLive();
 }

@@ -4,9 +4,9 @@
 #include "QVXFVCModel.h"
 #include "QVXFVCProperties.h"
 #include "QVXFVCRenderer.h"
+#include "QVXGraphControl.h"
 
 #include <QImage>
-#include <QWidget>
 
 #include <array>
 #include <functional>
@@ -22,7 +22,7 @@ class IQVXExCalcClient;
 //
 // The widget adds only mouse handling, the context menu and live mode; all
 // drawing goes through the renderer, which reports and tests call directly.
-class QVXFVCCtrl : public QWidget
+class QVXFVCCtrl : public QVXGraphControl
 {
     Q_OBJECT
     Q_PROPERTY(short TimeMax READ GetTimeMax WRITE SetTimeMax)
@@ -172,7 +172,7 @@ public:
     std::string ExpiratoryPointsText() const;
     std::string InspiratoryPointsText() const;
 
-    QVXFVCRenderer& Renderer() { return m_renderer; }
+    QVXFVCRenderer& Renderer() override { return m_renderer; }
     QVXFVCModel& Model() { return m_model; }
     const QVXFVCLiveState& LiveState() const { return m_live; }
     // The live picture and how it was drawn (whole repaints vs. segments).

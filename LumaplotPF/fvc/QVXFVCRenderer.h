@@ -2,6 +2,7 @@
 
 #include "QVXChart.h"
 #include "QVXFVCProperties.h"
+#include "QVXGraphRenderer.h"
 
 #include <QRectF>
 #include <QString>
@@ -38,10 +39,15 @@ struct QVXFVCLiveState
 // volume-time and %TLC graphs as a montage (one cell per effort) or an
 // overlay, the single live graph, and the incentive pictures. It keeps the
 // cells of the last montage so that clicks can be mapped to efforts.
-class QVXFVCRenderer
+class QVXFVCRenderer : public QVXGraphRenderer
 {
 public:
     QVXFVCRenderer(QVXFVCModel& model, const QVXFVCProperties& properties, QVXFVCLiveState& live);
+
+    void Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target) override
+    {
+        Draw(painter, bounds, target.monochrome);
+    }
 
     // Draws into bounds; a monochrome target gets the black-and-white styles.
     void Draw(QPainter& painter, const QRectF& bounds, bool monochrome);

@@ -3,7 +3,7 @@
 #include "FVCSyntheticEfforts.h"
 #include "FVCTestColorBook.h"
 #include "QVXBlobData.h"
-#include "QVXCapturedReports.h"
+#include "QVXAssert.h"
 
 #include <gtest/gtest.h>
 
@@ -142,11 +142,15 @@ TEST_F(FVCModel, EffortFromBlobsIsAddedLikeAPushedOne)
     EXPECT_DOUBLE_EQ(held->GetVariable(QVXFVCEffort::ICSVC), 3.0);
 
     // A damaged blob is refused, never drawn.
-    QVXCapturedReports reports;
+    std::vector<std::string> reports;
+    QVXAssertHandler previous = QVXSetAssertHandler([&](const std::string&, int, const std::string& message)
+                                                    { reports.push_back(message); });
     std::vector<uint8_t> damaged = bytes(expiration);
     damaged.resize(damaged.size() / 2);
     EXPECT_EQ(model.AddEffort(QVXOleDateTime(2026, 3, 12, 11, 0, 0), 0, false, 3.7, 6.2, 1.6, 3.0, 4.5,
                               bytes(inspiration), damaged, bytes(tidal)),
               QVXFVCModel::AddUnusableData);
+    QVXSetAssertHandler(previous);
+    EXPECT_FALSE(reports.empty());
 }
 } // namespace
