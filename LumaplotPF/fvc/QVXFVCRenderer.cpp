@@ -38,6 +38,19 @@ constexpr double MIN_MONTAGE_SIDE = 50.0;
 constexpr QVXColorRef WHITE = 0xFFFFFF;
 constexpr QVXColorRef GREY = 0xC0C0C0;
 
+// Whether a set has a point to draw beyond its first (reference) point.
+bool HasDrawablePoints(const QVXChartData& data, int set)
+{
+    const std::vector<double>* xs = data.XData(set);
+    const std::vector<double>* ys = data.YData(set);
+    if (xs == nullptr || ys == nullptr)
+        return false;
+    for (size_t point = 1; point < xs->size() && point < ys->size(); ++point)
+        if (!data.IsHole((*xs)[point], (*ys)[point]))
+            return true;
+    return false;
+}
+
 bool IsIncentive(int graphType)
 {
     return graphType == QVXFVCChartData::IncentiveClown || graphType == QVXFVCChartData::IncentiveRooster ||
@@ -442,6 +455,8 @@ void QVXFVCRenderer::DrawMontage(QPainter& painter, const QRectF& bounds, int ki
                                                  ? MissingLungVolumesText()
                                                  : MissingICText();
             }
+            if (m_footer[size_t(cell)].isEmpty() && !HasDrawablePoints(*data, own))
+                m_footer[size_t(cell)] = NoTraceDataText();
         }
         std::vector<int> shown;
         if (m_properties.ShowBaselineInEverySubgraph)
@@ -486,6 +501,11 @@ void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int ki
                     m_footer[0] = m_properties.IsovolumeAlignment == ALIGN_RV ? MissingLungVolumesText()
                                                                               : MissingICText();
         }
+        bool anyDrawn = false;
+        for (int set = 0; set < count; ++set)
+            anyDrawn = anyDrawn || (set != predicted && HasDrawablePoints(*data, set));
+        if (m_footer[0].isEmpty() && count > 0 && !anyDrawn && !(count == 1 && predicted == 0))
+            m_footer[0] = NoTraceDataText();
     }
     std::vector<int> shown;
     for (int set = 0; set < count; ++set)

@@ -71,6 +71,8 @@ public:
     static QString LiveTitleText() { return QStringLiteral("Testing"); }
     static QString MissingLungVolumesText() { return QStringLiteral("Missing lung volumes."); }
     static QString MissingICText() { return QStringLiteral("Missing IC."); }
+    // An effort whose traces hold nothing to draw.
+    static QString NoTraceDataText() { return QStringLiteral("No trace data."); }
     static QString SampleDataText() { return QStringLiteral("Sample Data Only!!"); }
 
 private:

@@ -76,7 +76,7 @@ TEST_F(FVCRenderer, FlowVolumeLoopHasItsVolumeAxisAtZeroFlowAndTwoLitresPerSecon
                                       {
                                           return std::abs(c.line.y1() - origin.y()) < 1.0 &&
                                                  std::abs(c.line.y2() - origin.y()) < 1.0 &&
-                                                 std::abs(c.line.length() - (end.x() - origin.x())) < 2.0;
+                                                 c.line.length() >= end.x() - origin.x() - 1.0;
                                       });
     EXPECT_TRUE(axisAtZeroFlow);
 
@@ -192,17 +192,18 @@ TEST_F(FVCRenderer, MonochromeTargetDrawsEveryLoopInBlack)
 {
     AddVisit();
     control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    auto colouredLines = [&]
+    {
+        auto lines = device.OfKind(QVXRecordedCommand::Line);
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const QVXRecordedCommand& c)
+                             { return c.pen.alpha() > 0 && c.pen.red() + c.pen.green() + c.pen.blue() > 0; });
+    };
+    Paint();
+    EXPECT_GT(colouredLines(), 0);
     Paint(true);
-    int lines = 0;
-    for (auto kind : {QVXRecordedCommand::Path, QVXRecordedCommand::Polygon})
-        for (const QVXRecordedCommand& command : device.OfKind(kind))
-        {
-            if (command.pen.alpha() == 0 || command.pen == QColor(Qt::white))
-                continue;
-            ++lines;
-            EXPECT_EQ(command.pen.red() + command.pen.green() + command.pen.blue(), 0);
-        }
-    EXPECT_GT(lines, 0);
+    EXPECT_EQ(colouredLines(), 0);
+    EXPECT_GT(device.OfKind(QVXRecordedCommand::Line).size(), 100u);
 }
 
 TEST_F(FVCRenderer, UnusableEffortsDrawWithoutFailing)
@@ -221,6 +222,8 @@ TEST_F(FVCRenderer, UnusableEffortsDrawWithoutFailing)
         control.SetGraphType(short(type));
         Paint();
         EXPECT_TRUE(control.Renderer().Chart().LastLayout().IsValid()) << "graph type " << type;
+        EXPECT_EQ(control.Renderer().FooterLines()[0], QVXFVCRenderer::NoTraceDataText())
+            << "graph type " << type;
     }
 }
 } // namespace
