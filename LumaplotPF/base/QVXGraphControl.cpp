@@ -1,22 +1,511 @@
 #include "QVXGraphControl.h"
 
+#include "IQVXExCalc.h"
+#include "QVXChartLiveCanvas.h"
+#include "QVXLumaplotPFApp.h"
+#include "QVXUIHooks.h"
+
+#include <QActionGroup>
+#include <QBuffer>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QSvgGenerator>
 
-QVXGraphControl::QVXGraphControl(QWidget* parent) : QWidget(parent) {}
-
-QVXGraphControl::~QVXGraphControl() = default;
-
-void QVXGraphControl::Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
+namespace
 {
+const char* const graphTypeTexts[QVX_GRAPH_TYPE_COUNT] = {
+    "FVC",  "Lung Volumes", "SVC",    "MVV",     "DLCO", "Pleth",    "FRC",     "DLCO Dx",       "BRP Trend",
+    "SBN2", "Mip/Mep",      "Static", "Dynamic", "P100", "DeltaCO2", "3-D FVC", "FEV1 Lung Age", "<None>",
+};
+
+// Size of a picture of a control that has never been shown.
+constexpr int defaultImageWidth = 640;
+constexpr int defaultImageHeight = 480;
+
+QVXGraphControl::PropertyFrame& InstalledPropertyFrame()
+{
+    static QVXGraphControl::PropertyFrame frame;
+    return frame;
+}
+
+short ButtonCode(Qt::MouseButtons buttons)
+{
+    short code = 0;
+    if (buttons & Qt::LeftButton)
+        code |= 1;
+    if (buttons & Qt::RightButton)
+        code |= 2;
+    if (buttons & Qt::MiddleButton)
+        code |= 4;
+    return code;
+}
+
+short ShiftCode(Qt::KeyboardModifiers modifiers)
+{
+    short code = 0;
+    if (modifiers & Qt::ShiftModifier)
+        code |= 1;
+    if (modifiers & Qt::ControlModifier)
+        code |= 2;
+    if (modifiers & Qt::AltModifier)
+        code |= 4;
+    return code;
+}
+} // namespace
+
+// The control's entry on the server's notify list. The server may keep it
+// longer than the control lives, so it forgets the control when that goes.
+class QVXGraphControl::NotifyClient : public IQVXExCalcClient
+{
+public:
+    explicit NotifyClient(QVXGraphControl* control) : m_control(control) {}
+    void Forget() { m_control = nullptr; }
+
+    bool Invoke(const std::string& name) override
+    {
+        if (m_control == nullptr)
+            return false;
+        if (name == "DetachCalcObject")
+        {
+            m_control->DetachCalcObject();
+            return true;
+        }
+        if (name == "OnVisitChange")
+        {
+            m_control->OnVisitChange();
+            return true;
+        }
+        return m_control->InvokeByName(name);
+    }
+
+private:
+    QVXGraphControl* m_control;
+};
+
+QVXGraphControl::QVXGraphControl(QWidget* parent) : QWidget(parent), m_sound(QVXMakeSilentSound())
+{
+    setMouseTracking(true);
+}
+
+QVXGraphControl::~QVXGraphControl()
+{
+    DetachCalcObject();
+    if (m_notifyClient)
+        m_notifyClient->Forget();
+}
+
+void QVXGraphControl::InitializeProperties()
+{
+    PropertyTable().Reset(Model());
+    QWidget::setEnabled(Model().m_enabled);
+    OnPropertiesLoaded();
+    m_modified = false;
+}
+
+void QVXGraphControl::Render(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
+{
+    // A picture drawn elsewhere (a report, the clipboard) leaves the cells of
+    // the screen, where the clicks arrive, as they were.
+    QVXGraphModel& model = Model();
+    std::vector<QRect> rects = model.m_subgraphRects;
+    std::vector<QVXChartLayout> layouts = model.m_subgraphLayouts;
+    int count = model.m_subgraphCount;
     painter.save();
     Renderer().Draw(painter, bounds, target);
     painter.restore();
+    model.m_subgraphRects = std::move(rects);
+    model.m_subgraphLayouts = std::move(layouts);
+    model.m_subgraphCount = count;
+}
+
+QVXRenderTarget QVXGraphControl::ScreenTarget() const
+{
+    QVXRenderTarget target;
+    target.dotsPerInch = logicalDpiX();
+    target.verticalDotsPerInch = logicalDpiY();
+    return target;
 }
 
 void QVXGraphControl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    QVXRenderTarget target;
-    target.dotsPerInch = logicalDpiX();
-    Draw(painter, QRectF(rect()), target);
+    if (GetDrawMode() == QVX_DRAW_REALTIME && m_liveCanvas)
+    {
+        if (m_liveCanvas->Image().size() != size())
+            m_liveCanvas->Repaint(size());
+        painter.drawImage(QPoint(0, 0), m_liveCanvas->Image());
+        return;
+    }
+    painter.save();
+    Renderer().Draw(painter, QRectF(rect()), ScreenTarget());
+    painter.restore();
+}
+
+// --- Calculation-server link ---
+
+void QVXGraphControl::AttachCalcObject(IQVXExCalc* server)
+{
+    if (server == nullptr)
+        return;
+    if (m_server != nullptr)
+        DetachCalcObject();
+    m_server = server;
+    if (!m_notifyClient)
+        m_notifyClient = std::make_shared<NotifyClient>(this);
+    if (FAILED(m_server->AddToNotifyList(m_notifyClient)))
+    {
+        ReportServerFailure();
+        return;
+    }
+    int32_t hasVisitData = 0;
+    if (FAILED(m_server->HasVisitData(&hasVisitData)))
+    {
+        ReportServerFailure();
+        return;
+    }
+    if (hasVisitData == 1)
+        OnVisitChange();
+}
+
+void QVXGraphControl::DetachCalcObject()
+{
+    if (m_server == nullptr)
+        return;
+    // The server may be closing; a failure here changes nothing for the control.
+    m_server->RemoveFromNotifyList(m_notifyClient.get());
+    m_server = nullptr;
+    m_dataLoaded = false;
+}
+
+void QVXGraphControl::ReportServerFailure()
+{
+    const QVXExCalcException& failure = m_server->GetLastException();
+    QVXMessageBox(failure.description.empty() ? std::string("The calculation server failed.")
+                                              : failure.description,
+                  QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+}
+
+bool QVXGraphControl::InvokeByName(const std::string&)
+{
+    return false;
+}
+
+// --- Drawing ---
+
+bool QVXGraphControl::Draw()
+{
+    Model().m_sampleMode = false;
+    Model().footer.SetAllLines(QString());
+    Refresh();
+    return true;
+}
+
+void QVXGraphControl::Refresh()
+{
+    update();
+}
+
+// --- Properties ---
+
+const QVXPropertyInfo* QVXGraphControl::FindProperty(QStringView name) const
+{
+    return PropertyTable().Find(name);
+}
+
+void QVXGraphControl::ResetState()
+{
+    PropertyTable().Reset(Model());
+    QWidget::setEnabled(Model().m_enabled);
+    OnPropertiesLoaded();
+    SetModifiedFlag();
+    Refresh();
+}
+
+bool QVXGraphControl::ExchangeProperties(QByteArray& image, bool store)
+{
+    if (store)
+    {
+        // Saving leaves the modified flag as it is.
+        m_lastExchange = QVXPropertyImage::Save(PropertyTable(), Model(), image);
+        return m_lastExchange == QVXPropertyImage::Result::Done;
+    }
+    m_lastExchange = QVXPropertyImage::Load(PropertyTable(), Model(), image);
+    if (m_lastExchange != QVXPropertyImage::Result::Done)
+    {
+        ResetState();
+        return false;
+    }
+    QWidget::setEnabled(Model().m_enabled);
+    OnPropertiesLoaded();
+    Refresh();
+    return true;
+}
+
+void QVXGraphControl::SetDrawMode(short drawMode)
+{
+    short previous = Model().m_drawMode;
+    Model().m_drawMode = drawMode;
+    OnDrawModeChanged(previous);
+    SetModifiedFlag();
+}
+
+void QVXGraphControl::OnDrawModeChanged(short)
+{
+    bool live = GetDrawMode() == QVX_DRAW_REALTIME;
+    Model().chart.SetPropString(QVX_CHART_Font, live ? "Ariel,8" : "Ariel,12");
+    ShowRealTimePicture(live);
+}
+
+void QVXGraphControl::SetShowTitle(bool show)
+{
+    Model().m_showTitle = show;
+    SetModifiedFlag();
+    Refresh();
+}
+
+void QVXGraphControl::SetShowSubtitle(bool show)
+{
+    Model().m_showSubtitle = show;
+    SetModifiedFlag();
+    Refresh();
+}
+
+void QVXGraphControl::SetSampleSubgraphCount(short count)
+{
+    const QVXPropertyInfo* info = FindProperty(u"SampleSubgraphCount");
+    if (info != nullptr && info->minimum.isValid() && info->maximum.isValid() &&
+        (count < info->minimum.toInt() || count > info->maximum.toInt()))
+        count = static_cast<short>(info->defaultValue.toInt());
+    Model().m_sampleSubgraphCount = count;
+    SetModifiedFlag();
+    if (Model().m_sampleMode)
+        Refresh();
+}
+
+void QVXGraphControl::SetEnabled(bool enabled)
+{
+    Model().m_enabled = enabled;
+    QWidget::setEnabled(enabled);
+    SetModifiedFlag();
+    Refresh();
+}
+
+void QVXGraphControl::SetFilter(bool QVXEffortFilters::*filter, bool on)
+{
+    Model().m_filters.*filter = on;
+    SetModifiedFlag();
+    if (m_dataLoaded)
+        OnVisitChange();
+}
+
+// --- Shared commands ---
+
+QVXGraphImage QVXGraphControl::MakeImage(const QSize& sizeDots) const
+{
+    QSize size = sizeDots.isEmpty() ? QSize(defaultImageWidth, defaultImageHeight) : sizeDots;
+    auto& self = const_cast<QVXGraphControl&>(*this);
+    QVXRenderTarget target = ScreenTarget();
+    QVXGraphImage image;
+    // A control in real-time mode paints its own window only: its picture is empty.
+    bool live = GetDrawMode() == QVX_DRAW_REALTIME;
+
+    QBuffer svgBuffer(&image.svg);
+    svgBuffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&svgBuffer);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setResolution(int(target.dotsPerInch));
+    {
+        QPainter painter(&generator);
+        if (!live)
+            self.Render(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
+    }
+
+    image.png = QImage(size, QImage::Format_ARGB32);
+    image.png.fill(Qt::white);
+    int dotsPerMetre = int(target.dotsPerInch / 0.0254 + 0.5);
+    image.png.setDotsPerMeterX(dotsPerMetre);
+    image.png.setDotsPerMeterY(dotsPerMetre);
+    {
+        QPainter painter(&image.png);
+        if (!live)
+            self.Render(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
+    }
+    return image;
+}
+
+void QVXGraphControl::DrawToClipboard()
+{
+    QVXLumaplotPFApp::Instance().CopyControlImageToClipboard(*this);
+}
+
+QString QVXGraphControl::GraphTypeText(short code)
+{
+    return code >= 0 && code < QVX_GRAPH_TYPE_COUNT ? QString::fromLatin1(graphTypeTexts[code]) : QString();
+}
+
+QList<QVXMenuItem> QVXGraphControl::OwnMenu() const
+{
+    return {{QVX_CMD_PROPERTIES, tr("&Properties ...")},
+            {QVX_CMD_SEPARATOR, QString()},
+            {QVX_CMD_COPY_IMAGE, tr("Copy Image")},
+            {QVX_CMD_COPY_POINTS_FIRST, tr("Copy Points")}};
+}
+
+bool QVXGraphControl::SelectContextSubgraph(int)
+{
+    return false;
+}
+
+QString QVXGraphControl::PointsText(int) const
+{
+    return QString();
+}
+
+QMenu* QVXGraphControl::BuildContextMenu(const QPoint& clientPoint)
+{
+    auto* menu = new QMenu(this);
+    auto addCommand = [this, menu](int command, const QString& text)
+    {
+        QAction* action = menu->addAction(text);
+        action->setData(command);
+        connect(action, &QAction::triggered, this, [this, command] { RunCommand(command); });
+        return action;
+    };
+
+    if (m_allowGraphTypeChanges)
+    {
+        addCommand(QVX_CMD_PROPERTIES, tr("&Properties ..."));
+        menu->addSeparator();
+        addCommand(QVX_CMD_COPY_IMAGE, tr("Copy"));
+        menu->addSeparator();
+        auto* group = new QActionGroup(menu);
+        for (short code = 0; code < QVX_GRAPH_TYPE_COUNT; ++code)
+        {
+            QAction* action = addCommand(QVX_CMD_GRAPH_TYPE_FIRST + code, GraphTypeText(code));
+            action->setCheckable(true);
+            action->setChecked(code == OwnGraphType());
+            group->addAction(action);
+        }
+        return menu;
+    }
+
+    bool hasPoints = SelectContextSubgraph(Model().HitSubgraph(clientPoint));
+    for (const QVXMenuItem& item : OwnMenu())
+    {
+        if (item.command == QVX_CMD_SEPARATOR)
+        {
+            menu->addSeparator();
+            continue;
+        }
+        bool copiesPoints =
+            item.command >= QVX_CMD_COPY_POINTS_FIRST && item.command <= QVX_CMD_COPY_POINTS_LAST;
+        if (copiesPoints && !hasPoints)
+            continue;
+        addCommand(item.command, item.text);
+    }
+    return menu;
+}
+
+void QVXGraphControl::RunCommand(int command)
+{
+    if (command == QVX_CMD_PROPERTIES)
+        OnProperties();
+    else if (command == QVX_CMD_COPY_IMAGE)
+        DrawToClipboard();
+    else if (command >= QVX_CMD_GRAPH_TYPE_FIRST && command <= QVX_CMD_GRAPH_TYPE_LAST)
+        emit SelectGraph(static_cast<short>(command - QVX_CMD_GRAPH_TYPE_FIRST));
+    else if (command >= QVX_CMD_COPY_POINTS_FIRST && command <= QVX_CMD_COPY_POINTS_LAST)
+    {
+        QString text = PointsText(command);
+        if (!text.isEmpty())
+            QVXLumaplotPFApp::Instance().CopyTextToClipboard(text);
+    }
+}
+
+void QVXGraphControl::SetPropertyFrame(PropertyFrame frame)
+{
+    InstalledPropertyFrame() = std::move(frame);
+}
+
+void QVXGraphControl::OnProperties()
+{
+    if (InstalledPropertyFrame())
+        InstalledPropertyFrame()(*this);
+    Refresh();
+}
+
+// --- Mouse ---
+
+int QVXGraphControl::DoubleClickSubgraph(const QPoint& point) const
+{
+    if (GetDrawMode() == QVX_DRAW_REALTIME)
+        return -1;
+    return Model().HitSubgraph(point);
+}
+
+void QVXGraphControl::contextMenuEvent(QContextMenuEvent* event)
+{
+    std::unique_ptr<QMenu> menu(BuildContextMenu(event->pos()));
+    menu->exec(event->globalPos());
+}
+
+void QVXGraphControl::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    int subgraph = DoubleClickSubgraph(event->position().toPoint());
+    if (subgraph >= 0)
+        emit DblClickGraph(static_cast<short>(subgraph));
+}
+
+void QVXGraphControl::mousePressEvent(QMouseEvent* event)
+{
+    m_leftButtonDown = event->button() == Qt::LeftButton;
+    QPoint point = event->position().toPoint();
+    emit MouseDown(ButtonCode(event->button()), ShiftCode(event->modifiers()), point.x(), point.y());
+}
+
+void QVXGraphControl::mouseMoveEvent(QMouseEvent* event)
+{
+    QPoint point = event->position().toPoint();
+    emit MouseMove(ButtonCode(event->buttons()), ShiftCode(event->modifiers()), point.x(), point.y());
+}
+
+void QVXGraphControl::mouseReleaseEvent(QMouseEvent* event)
+{
+    QPoint point = event->position().toPoint();
+    emit MouseUp(ButtonCode(event->button()), ShiftCode(event->modifiers()), point.x(), point.y());
+    if (m_leftButtonDown && event->button() == Qt::LeftButton && rect().contains(point))
+        emit Click();
+    m_leftButtonDown = false;
+}
+
+// --- Sound and live drawing ---
+
+void QVXGraphControl::SetSound(std::shared_ptr<QVXSound> sound)
+{
+    m_sound = sound ? std::move(sound) : QVXMakeSilentSound();
+}
+
+QVXChartLiveCanvas& QVXGraphControl::LiveCanvas()
+{
+    if (!m_liveCanvas)
+        m_liveCanvas = std::make_unique<QVXChartLiveCanvas>(Model().chart);
+    return *m_liveCanvas;
+}
+
+void QVXGraphControl::ShowRealTimePicture(bool show)
+{
+    QVXChart& chart = Model().chart;
+    if (m_realTimePictureArea < 0)
+    {
+        m_realTimePictureArea = chart.CreateTextArea();
+        chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_PictureFile,
+                               QVXLumaplotPFApp::Instance().GetRealTimeBitmapFile());
+        chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_PictureShown, 1);
+    }
+    chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_Shown, show ? 1 : 0);
+    m_realTimePictureShown = show;
 }

@@ -1,46 +1,66 @@
-// Pictures of the control base: a graph at screen and at print resolution.
+// Pictures of the control base: the montage of a small control at screen
+// and at print resolution (the cells keep their proportions), in colour and
+// on a monochrome page.
 
 #include "LumaplotGallery.h"
 
-#include "QVXGraphRenderer.h"
+#include "QVXTinyGraphControl.h"
 
 #include <QPainter>
 
+#include <cmath>
+
 namespace
 {
-// A frame with a diagonal, enough to see that both resolutions keep proportions.
-class FrameRenderer : public QVXGraphRenderer
+// Three loops of different size, like efforts of one patient.
+void AddLoops(QVXTinyGraphControl& control)
 {
-public:
-    void Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target) override
+    for (double size : {3.0, 3.6, 4.2})
     {
-        double penWidth = target.dotsPerInch / 96.0;
-        painter.setPen(QPen(Qt::black, penWidth));
-        QRectF inner = bounds.adjusted(bounds.width() / 10, bounds.height() / 10, -bounds.width() / 10,
-                                       -bounds.height() / 10);
-        painter.drawRect(inner);
-        painter.setPen(QPen(Qt::blue, 2 * penWidth));
-        painter.drawLine(inner.bottomLeft(), inner.topRight());
+        std::vector<QPointF> loop;
+        for (int step = 0; step <= 60; ++step)
+        {
+            double angle = 2 * M_PI * step / 60.0;
+            loop.emplace_back(size / 2 * (1 - std::cos(angle)),
+                              size * std::sin(angle) * (angle < M_PI ? 2.0 : 1.0));
+        }
+        control.AddCurve(loop);
     }
-};
+    control.SetShowTitle(true);
+    control.SetCaption(QStringLiteral("Montage"));
+    control.SetTargetAspectRatio(0.75f);
+    control.Draw();
+}
 
-bool DrawFrames(const QString& outputFolder)
+bool DrawMontage(const QString& outputFolder)
 {
-    FrameRenderer renderer;
+    QVXTinyGraphControl control;
+    AddLoops(control);
     bool written = true;
     for (double dotsPerInch : {96.0, 600.0})
     {
-        QSize sizeDots(int(4 * dotsPerInch), int(3 * dotsPerInch));
+        QSize sizeDots(int(8 * dotsPerInch), int(4 * dotsPerInch));
         QImage image = LumaplotGalleryBlank(sizeDots, dotsPerInch);
         {
             QPainter painter(&image);
-            renderer.Draw(painter, QRectF(QPointF(0, 0), QSizeF(sizeDots)), {dotsPerInch, false});
+            control.Render(painter, QRectF(QPointF(0, 0), QSizeF(sizeDots)), {dotsPerInch, false, 0.0});
         }
         written &= LumaplotGallerySavePng(image, outputFolder,
-                                          QStringLiteral("base-frame-%1dpi").arg(int(dotsPerInch)));
+                                          QStringLiteral("base-montage-%1dpi").arg(int(dotsPerInch)));
     }
+    QSize screen(768, 384);
+    QImage mono = LumaplotGalleryBlank(screen);
+    {
+        QPainter painter(&mono);
+        control.Render(painter, QRectF(QPointF(0, 0), QSizeF(screen)), {96.0, true, 0.0});
+    }
+    written &= LumaplotGallerySavePng(mono, outputFolder, QStringLiteral("base-montage-monochrome"));
+    written &= LumaplotGallerySaveSvg(screen, outputFolder, QStringLiteral("base-montage"),
+                                      [&control](QPainter& painter, const QRectF& bounds) {
+                                          control.Render(painter, bounds, {96.0, false, 0.0});
+                                      });
     return written;
 }
 
-LumaplotGalleryRegistrar frames(QStringLiteral("base-frame"), &DrawFrames);
+LumaplotGalleryRegistrar montage(QStringLiteral("base-montage"), &DrawMontage);
 } // namespace

@@ -1,3 +1,0 @@
-#include "QVXLumaplotGXRegistry.h"
-
-QVXLumaplotGXRegistry::QVXLumaplotGXRegistry() = default;

@@ -1,8 +1,0 @@
-#pragma once
-
-// Settings of the gas-exchange control module.
-class QVXLumaplotGXRegistry
-{
-public:
-    QVXLumaplotGXRegistry();
-};

@@ -1,9 +1,0 @@
-#include "QVXLumaplotGXRegistry.h"
-
-#include <gtest/gtest.h>
-
-TEST(QVXLumaplotGXRegistryTest, Constructs)
-{
-    QVXLumaplotGXRegistry registry;
-    SUCCEED();
-}

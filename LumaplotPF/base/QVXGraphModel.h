@@ -1,0 +1,75 @@
+#pragma once
+
+#include "QVXChart.h"
+#include "QVXChartLayout.h"
+#include "QVXFooterText.h"
+#include "QVXGeometryManager.h"
+#include "QVXGraphTitle.h"
+#include "QVXPalette.h"
+
+#include <QRect>
+
+#include <vector>
+
+// Draw modes every control knows; a control may define more.
+enum QVXDrawMode : short
+{
+    QVX_DRAW_NORMAL = 0,
+    QVX_DRAW_REALTIME = 2,
+};
+
+// Which of the visit's efforts a control asks the calculation server for.
+struct QVXEffortFilters
+{
+    bool PredFilter = false;
+    bool PreFilter = false;
+    bool ChlgFilter = false;
+    bool PostFilter = false;
+    bool StageFilter = false;
+    bool AllSelectedFilter = false;
+    bool ExFVLFilter = false;
+    bool AllSelectedPreFilter = false;
+    bool AllSelectedPostFilter = false;
+
+    bool operator==(const QVXEffortFilters&) const = default;
+};
+
+// What every graph control holds and draws with: the chart and its
+// decoration, the montage geometry, the shared display properties and the
+// layout of the last draw. A control's model derives from it and adds its
+// data and its own properties; the renderer reads it, the widget edits it.
+class QVXGraphModel
+{
+public:
+    QVXGraphModel();
+    virtual ~QVXGraphModel();
+    QVXGraphModel(const QVXGraphModel&) = delete;
+    QVXGraphModel& operator=(const QVXGraphModel&) = delete;
+
+    QVXChart chart;
+    QVXGeometryManager geometry;
+    QVXPalette palette;
+    QVXGraphTitle title;
+    QVXFooterText footer;
+
+    // Shared properties (each control's table says which it keeps).
+    short m_drawMode = QVX_DRAW_NORMAL;
+    bool m_showTitle = false;
+    bool m_showSubtitle = false;
+    bool m_enabled = true;
+    short m_sampleSubgraphCount = 1;
+    QVXEffortFilters m_filters;
+
+    // Built-in sample data is shown until the host's first Draw.
+    bool m_sampleMode = true;
+
+    // The sub-graph cells of the last draw, in the coordinates of the
+    // painter it was drawn with, and the chart layout drawn into each.
+    std::vector<QRect> m_subgraphRects;
+    std::vector<QVXChartLayout> m_subgraphLayouts;
+    // Number of sub-graphs of the last draw (the cells may be more).
+    int m_subgraphCount = 0;
+
+    // Index of the sub-graph whose cell holds the point, -1 when none.
+    int HitSubgraph(const QPoint& point) const;
+};

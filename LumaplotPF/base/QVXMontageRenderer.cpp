@@ -1,0 +1,78 @@
+#include "QVXGraphModel.h"
+#include "QVXGraphRenderer.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+QVXMontageRenderer::QVXMontageRenderer(QVXGraphModel& model) : m_model(model) {}
+
+void QVXMontageRenderer::ApplyProperties(const QVXRenderTarget&) {}
+
+void QVXMontageRenderer::DrawLive(QPainter& painter, const QRectF& bounds, const QVXRenderTarget&)
+{
+    m_model.geometry.SizeGraphWindow(bounds.toRect());
+    m_model.chart.SetValue(QVX_CHART_Repaint, 1);
+    m_model.chart.Draw(painter, bounds);
+}
+
+void QVXMontageRenderer::DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget&)
+{
+    m_model.geometry.SizeGraphWindow(bounds.toRect());
+    m_model.chart.SetValue(QVX_CHART_Repaint, 1);
+    m_model.chart.Draw(painter, bounds);
+}
+
+void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
+{
+    QVXChart& chart = m_model.chart;
+    chart.SetValue(QVX_CHART_Repaint, 0);
+    ApplyProperties(target);
+    m_model.title.SetShowTitle(m_model.m_showTitle);
+    m_model.title.SetShowSubtitle(m_model.m_showSubtitle);
+    m_model.palette.ApplyStyles(target.monochrome);
+
+    m_model.m_subgraphRects.clear();
+    m_model.m_subgraphLayouts.clear();
+    m_model.m_subgraphCount = 0;
+    if (m_model.m_drawMode != QVX_DRAW_NORMAL)
+    {
+        m_model.title.Apply(0, target.monochrome);
+        DrawLive(painter, bounds, target);
+        return;
+    }
+
+    int count = m_model.m_sampleMode ? m_model.m_sampleSubgraphCount : SubgraphCount();
+    if (count <= 0)
+    {
+        DrawEmpty(painter, bounds, target);
+        return;
+    }
+
+    QRect cellBounds(int(std::lround(bounds.x())), int(std::lround(bounds.y())),
+                     int(std::lround(bounds.width())), int(std::lround(bounds.height())));
+    std::vector<QRect> cells;
+    m_model.geometry.LayoutSubgraphs(&painter, target, count, cellBounds, TargetAspectRatio(), cells, true);
+    m_model.m_subgraphRects = cells;
+    m_model.m_subgraphCount = count;
+    for (int i = 0; i < count && i < int(cells.size()); ++i)
+    {
+        const QRect& cell = cells[i];
+        m_model.footer.ShowLine(i);
+        m_model.title.SetColor(m_model.palette.GetSetColor(i));
+        m_model.title.Apply(i, target.monochrome);
+        ShowSubgraph(i);
+        chart.SetValue(QVX_CHART_Repaint, 1);
+        if (cell.width() <= 0 || cell.height() <= 0)
+        {
+            m_model.m_subgraphLayouts.emplace_back();
+            continue;
+        }
+        m_model.geometry.SizeGraphWindow(cell);
+        if (MaintainDataAspectRatio())
+            m_model.geometry.KeepDataAspectRatio(cell, DataAspectRatio(), true);
+        else
+            chart.SetDataAspect(0.0);
+        m_model.m_subgraphLayouts.push_back(chart.Draw(painter, QRectF(cell)));
+    }
+}

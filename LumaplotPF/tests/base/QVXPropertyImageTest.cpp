@@ -1,0 +1,211 @@
+#include "QVXPropertyImage.h"
+
+#include "LumaplotTestApp.h"
+#include "QVXTinyGraphControl.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+void ChangeEveryProperty(QVXTinyGraphControl& control)
+{
+    control.SetLineWidth(4);
+    control.SetShowTitle(true);
+    control.SetShowSubtitle(false);
+    control.SetSampleSubgraphCount(6);
+    control.SetTargetAspectRatio(1.33f);
+    control.Tiny().m_maintainDataAspectRatio = false;
+    control.Tiny().m_curveColour = 0x00A5FF;
+    control.Tiny().m_scale = 2.5;
+    control.SetCaption(QStringLiteral("Flow – volume"));
+    control.SetEnabled(false);
+    control.SetPostFilter(true);
+    control.Tiny().m_newerOption = false;
+}
+
+std::vector<QVariant> Persisted(QVXTinyGraphControl& control)
+{
+    std::vector<QVariant> values;
+    for (const QVXPropertyInfo& info : control.PropertyTable().Properties())
+        if (info.persisted)
+            values.push_back(info.read(control.Model()));
+    return values;
+}
+
+std::vector<QVariant> Defaults(const QVXPropertyTable& table)
+{
+    std::vector<QVariant> values;
+    for (const QVXPropertyInfo& info : table.Properties())
+        if (info.persisted)
+            values.push_back(info.defaultValue);
+    return values;
+}
+} // namespace
+
+TEST(QVXPropertyTableTest, LooksPropertiesUpByNameWhateverTheLetterCase)
+{
+    const QVXPropertyTable& table = QVXTinyGraphControl::Table();
+    for (const char* name : {"LineWidth", "linewidth", "LINEWIDTH", "lInEwIdTh"})
+    {
+        SCOPED_TRACE(name);
+        const QVXPropertyInfo* info = table.Find(QString::fromLatin1(name));
+        ASSERT_NE(info, nullptr);
+        EXPECT_EQ(info->name, "LineWidth");
+        EXPECT_EQ(info->type, QVXPropertyType::Short);
+        EXPECT_EQ(info->defaultValue.toInt(), 2);
+        EXPECT_EQ(info->minimum.toInt(), 1);
+        EXPECT_EQ(info->maximum.toInt(), 5);
+        EXPECT_TRUE(info->persisted);
+    }
+    EXPECT_EQ(table.Find(u"LineWidt"), nullptr);
+    EXPECT_EQ(table.Find(u""), nullptr);
+    ASSERT_NE(table.Find(u"highlight"), nullptr);
+    EXPECT_FALSE(table.Find(u"highlight")->persisted);
+}
+
+TEST(QVXPropertyTableTest, TableNamesReachTheQtPropertiesOfTheControl)
+{
+    LumaplotTestApp();
+    QVXTinyGraphControl control;
+    // The pages set through Qt's property system by the table's name.
+    EXPECT_TRUE(control.setProperty("LineWidth", QVariant::fromValue(short(9))));
+    EXPECT_EQ(control.GetLineWidth(), 2); // the setter's range rule applied
+    EXPECT_TRUE(control.setProperty("ShowTitle", true));
+    EXPECT_TRUE(control.GetShowTitle());
+    EXPECT_EQ(control.property("Caption").toString(), "Tiny");
+    // Read-only for hosts.
+    control.setProperty("CalcObjectAttached", true);
+    EXPECT_FALSE(control.property("CalcObjectAttached").toBool());
+}
+
+TEST(QVXPropertyImageTest, RoundTripGivesBackEveryPersistedValue)
+{
+    LumaplotTestApp();
+    QVXTinyGraphControl control;
+    ChangeEveryProperty(control);
+    control.Tiny().m_highlight = true;
+    std::vector<QVariant> changed = Persisted(control);
+    ASSERT_NE(changed, Defaults(control.PropertyTable()));
+
+    QByteArray image;
+    control.SetModifiedFlag(true);
+    ASSERT_TRUE(control.ExchangeProperties(image, true));
+    EXPECT_TRUE(control.IsModified()); // saving keeps the modified flag
+    EXPECT_EQ(image.size(), QVXPropertyImage::Size);
+    QByteArray again;
+    control.ExchangeProperties(again, true);
+    EXPECT_EQ(again, image);
+    // Zero after the stored properties.
+    EXPECT_EQ(image.right(100), QByteArray(100, '\0'));
+
+    control.ResetState();
+    EXPECT_EQ(Persisted(control), Defaults(control.PropertyTable()));
+    EXPECT_TRUE(control.isEnabled());
+    EXPECT_TRUE(control.Tiny().m_highlight); // not persisted, not reset
+
+    ASSERT_TRUE(control.ExchangeProperties(image, false));
+    EXPECT_EQ(Persisted(control), changed);
+    EXPECT_FALSE(control.isEnabled());
+    EXPECT_EQ(control.Tiny().title.Title(), QStringLiteral("Flow – volume"));
+}
+
+TEST(QVXPropertyImageTest, AnImageThatIsNotThisControlsResetsTheState)
+{
+    LumaplotTestApp();
+    QVXTinyGraphControl source;
+    ChangeEveryProperty(source);
+    QByteArray good;
+    ASSERT_TRUE(source.ExchangeProperties(good, true));
+
+    // The same bytes tagged as another kind of control, with a valid checksum.
+    QVXPropertyTable other(QStringLiteral("QVXOtherCtrl"), QVXTinyGraphControl::Version);
+    for (const QVXPropertyInfo& info : QVXTinyGraphControl::Table().Properties())
+        other.Append(info);
+    QByteArray foreign;
+    ASSERT_EQ(QVXPropertyImage::Save(other, source.Model(), foreign), QVXPropertyImage::Result::Done);
+
+    QVXPropertyTable newer(QStringLiteral("QVXTinyGraphCtrl"), QVXPropertyTable::MakeVersion(1, 17));
+    for (const QVXPropertyInfo& info : QVXTinyGraphControl::Table().Properties())
+        newer.Append(info);
+    QByteArray fromNewer;
+    QVXPropertyImage::Save(newer, source.Model(), fromNewer);
+
+    QByteArray flipped = good;
+    flipped[30] = char(flipped[30] ^ 0x01);
+    QByteArray trailing = good;
+    trailing[499] = 1;
+    QByteArray lengthForged = good;
+    lengthForged[4 + 1 + 16 + 1] = char(0x7F); // properties claimed longer than the image
+
+    using R = QVXPropertyImage::Result;
+    const struct
+    {
+        const char* name;
+        QByteArray image;
+        R result;
+    } cases[] = {
+        {"empty", QByteArray(), R::WrongSize},
+        {"short", good.left(499), R::WrongSize},
+        {"long", good + QByteArray(1, '\0'), R::WrongSize},
+        {"all zeros", QByteArray(500, '\0'), R::Damaged},
+        {"another control", foreign, R::ForeignKind},
+        {"newer version", fromNewer, R::NewerVersion},
+        {"one bit changed", flipped, R::Damaged},
+        {"bytes after the end", trailing, R::Damaged},
+        {"forged length", lengthForged, R::Damaged},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        QVXTinyGraphControl control;
+        ChangeEveryProperty(control);
+        QByteArray image = entry.image;
+        EXPECT_FALSE(control.ExchangeProperties(image, false));
+        EXPECT_EQ(control.LastExchangeResult(), entry.result);
+        EXPECT_EQ(Persisted(control), Defaults(control.PropertyTable()));
+    }
+}
+
+TEST(QVXPropertyImageTest, AnOlderImageGivesNewerPropertiesTheirOlderValue)
+{
+    LumaplotTestApp();
+    // An image of version 1.10 does not hold NewerOption (since 1.11).
+    QVXPropertyTable older(QStringLiteral("QVXTinyGraphCtrl"), QVXPropertyTable::MakeVersion(1, 10));
+    for (const QVXPropertyInfo& info : QVXTinyGraphControl::Table().Properties())
+        if (info.name != "NewerOption")
+            older.Append(info);
+    QVXTinyGraphControl source;
+    source.SetLineWidth(5);
+    QByteArray image;
+    ASSERT_EQ(QVXPropertyImage::Save(older, source.Model(), image), QVXPropertyImage::Result::Done);
+
+    QVXTinyGraphControl control;
+    ASSERT_TRUE(control.Tiny().m_newerOption);
+    ASSERT_TRUE(control.ExchangeProperties(image, false));
+    EXPECT_EQ(control.GetLineWidth(), 5);
+    EXPECT_FALSE(control.Tiny().m_newerOption);
+}
+
+TEST(QVXPropertyImageTest, PropertiesThatDoNotFitGiveAnImageNoControlReads)
+{
+    LumaplotTestApp();
+    QVXTinyGraphControl control;
+    control.SetCaption(QString(600, 'x'));
+    QByteArray image;
+    EXPECT_FALSE(control.ExchangeProperties(image, true));
+    EXPECT_EQ(control.LastExchangeResult(), QVXPropertyImage::Result::TooLong);
+    EXPECT_EQ(image, QByteArray(500, '\0'));
+}
+
+TEST(QVXPropertyImageTest, ResetStateKeepsTheDataAndTheModifiedFlagIsSet)
+{
+    LumaplotTestApp();
+    QVXTinyGraphControl control;
+    EXPECT_FALSE(control.IsModified());
+    control.AddCurve({{0, 0}, {1, 1}});
+    control.SetLineWidth(5);
+    control.ResetState();
+    EXPECT_EQ(control.GetLineWidth(), 2);
+    EXPECT_EQ(control.Tiny().curves.size(), 1u);
+    EXPECT_TRUE(control.IsModified());
+}
