@@ -2,14 +2,8 @@
 
 #include "IQVXExCalc.h"
 #include "QVXAssert.h"
-#include "QVXUIHooks.h"
 #include "QVXFVCPointsText.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QContextMenuEvent>
-#include <QMenu>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <algorithm>
@@ -17,14 +11,6 @@
 
 namespace
 {
-// Default plot colours (0x00BBGGRR) by colour index: 0 predicted, 1 pre,
-// 2 challenge, 3 post, 4 black, 5 grey, 6..22 the numbered colours.
-constexpr std::array<QVXColorRef, 23> DEFAULT_COLOURS = {
-    0x000000, 0x0000FF, 0x008000, 0xFF0000, 0x000000, 0xC0C0C0, 0x000000, 0xFF00FF,
-    0x008080, 0x000080, 0x800080, 0x808000, 0x00A5FF, 0x8000FF, 0xFF0080, 0xFFFF00,
-    0xFF8000, 0x80FF00, 0x004080, 0x8080FF, 0x808080, 0xCBC0FF, 0x00FF80};
-constexpr int FIRST_NUMBERED_COLOUR = 6;
-
 // Live axes: the automatic volume axis starts with room for the larger of
 // the previous FVC and half the previous peak flow; axes grow in steps.
 constexpr double LIVE_VOLUME_HEADROOM_L = 1.6;
@@ -36,85 +22,98 @@ constexpr int32_t LIVE_SHIFT_ML = 1000;
 // The incentive picture's goal: 120 % of the predicted FVC.
 constexpr double INCENTIVE_GOAL_SHARE = 1.2;
 constexpr int CAKE_FLICKER_POINTS = 5;
-const QString ROOSTER_SOUND = QStringLiteral("rooster");
+const QString ROOSTER_SOUND = QStringLiteral("rooster.wav");
 
-// The graph is told about the server's changes by name.
-class NotifyClient : public IQVXExCalcClient
-{
-public:
-    explicit NotifyClient(QVXFVCCtrl& control) : m_control(control) {}
-    bool Invoke(const std::string& name) override
-    {
-        if (name == "OnVisitChange")
-            m_control.OnVisitChange();
-        else if (name == "DetachCalcObject")
-            m_control.DetachCalcObject();
-        else
-            return false;
-        return true;
-    }
-
-private:
-    QVXFVCCtrl& m_control;
-};
 } // namespace
 
-int QVXFVCCtrl::ColorBook::AllocateColor(int16_t testMode)
+namespace
 {
-    switch (testMode)
-    {
-    case QVXPFEffort::KindPredicted:
-        return 0;
-    case QVXPFEffort::KindPre:
-        return 1;
-    case QVXPFEffort::KindPost:
-        return 3;
-    case QVXPFEffort::KindChallenge:
-        return 2;
-    default:
-        break;
-    }
-    for (int index = FIRST_NUMBERED_COLOUR; index < int(m_inUse.size()); ++index)
-        if (!m_inUse[size_t(index)])
-        {
-            m_inUse[size_t(index)] = true;
-            return index;
-        }
-    return -1;
+// A property kept in the FVC graph's own settings.
+template <class Value>
+QVXPropertyInfo& AddOwn(QVXPropertyTable& table, const char* name, QVXPropertyType type,
+                        Value QVXFVCProperties::*member)
+{
+    QVXPropertyInfo info;
+    info.name = QString::fromLatin1(name);
+    info.type = type;
+    info.defaultValue = QVariant::fromValue(QVXFVCProperties().*member);
+    info.read = [member](const QVXGraphModel& model)
+    { return QVariant::fromValue(static_cast<const QVXFVCModel&>(model).properties.*member); };
+    info.store = [member](QVXGraphModel& model, const QVariant& value)
+    { static_cast<QVXFVCModel&>(model).properties.*member = value.value<Value>(); };
+    return table.Append(std::move(info));
 }
+} // namespace
 
-bool QVXFVCCtrl::ColorBook::ReserveColor(int index)
+const QVXPropertyTable& QVXFVCCtrl::Table()
 {
-    if (index < 0 || index >= int(m_inUse.size()))
+    static const QVXPropertyTable table = []
     {
-        QVX_REPORT("Invalid color index: %d.", index);
-        return false;
-    }
-    if (m_inUse[size_t(index)])
-        return false;
-    m_inUse[size_t(index)] = true;
-    return true;
-}
-
-void QVXFVCCtrl::ColorBook::ReleaseColor(int index)
-{
-    if (index < 0 || index >= int(m_inUse.size()))
-    {
-        QVX_REPORT("Invalid color index: %d.", index);
-        return;
-    }
-    m_inUse[size_t(index)] = false;
-}
-
-QVXColorRef QVXFVCCtrl::ColorBook::GetColor(int index) const
-{
-    return index < 0 || index >= int(DEFAULT_COLOURS.size()) ? 0xFFFFFF : DEFAULT_COLOURS[size_t(index)];
+        using T = QVXPropertyType;
+        using P = QVXFVCProperties;
+        QVXPropertyTable t(QStringLiteral("FVC"), Version);
+        AddOwn(t, "TimeMax", T::Short, &P::TimeMax);
+        AddOwn(t, "GraphType", T::Short, &P::GraphType);
+        AddOwn(t, "TimeGrid", T::Bool, &P::TimeGrid);
+        AddOwn(t, "TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
+        AddOwn(t, "VolumeMax", T::Short, &P::VolumeMax);
+        AddOwn(t, "VolumeGrid", T::Bool, &P::VolumeGrid);
+        AddOwn(t, "VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
+        AddOwn(t, "VolumeInverted", T::Bool, &P::VolumeInverted);
+        AddOwn(t, "FlowGrid", T::Bool, &P::FlowGrid);
+        AddOwn(t, "FlowLabelsEvery", T::Short, &P::FlowLabelsEvery);
+        AddOwn(t, "ExpiratoryOnly", T::Bool, &P::ExpiratoryOnly);
+        AddOwn(t, "RotateGraph", T::Bool, &P::RotateGraph);
+        AddOwn(t, "ShowTidal", T::Bool, &P::ShowTidal);
+        AddOwn(t, "ShowFEV1", T::Bool, &P::ShowFEV1);
+        AddOwn(t, "MaintainFlowVolDataAspectRatio", T::Bool, &P::MaintainFlowVolDataAspectRatio);
+        AddOwn(t, "MaintainVolTimeDataAspectRatio", T::Bool, &P::MaintainVolTimeDataAspectRatio);
+        t.Add<QVXFVCModel>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::m_showTitle, false);
+        t.Add<QVXFVCModel>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::m_showSubtitle, true);
+        AddOwn(t, "VolumeTimeTargetAspectRatio", T::Float, &P::VolumeTimeTargetAspectRatio);
+        AddOwn(t, "FlowVolumeTargetAspectRatio", T::Float, &P::FlowVolumeTargetAspectRatio);
+        QVXPropertyInfo& sampleCount = t.Add<QVXFVCModel>(QStringLiteral("SampleSubgraphCount"), T::Short,
+                                                          &QVXGraphModel::m_sampleSubgraphCount, 1);
+        sampleCount.minimum = 1;
+        sampleCount.maximum = 15;
+        t.Add<QVXFVCModel>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::m_enabled, true);
+        AddOwn(t, "ShowBaselineInEverySubgraph", T::Bool, &P::ShowBaselineInEverySubgraph);
+        AddOwn(t, "ShowPostInEverySubgraph", T::Bool, &P::ShowPostInEverySubgraph);
+        AddOwn(t, "ShowMaxResponseInEverySubgraph", T::Bool, &P::ShowMaxResponseInEverySubgraph);
+        AddOwn(t, "ShowLegend", T::Bool, &P::ShowLegend);
+        AddOwn(t, "ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
+        AddOwn(t, "IsovolumeAlignment", T::Short, &P::IsovolumeAlignment);
+        t.AddFilter(QStringLiteral("PredFilter"), &QVXEffortFilters::PredFilter);
+        t.AddFilter(QStringLiteral("PreFilter"), &QVXEffortFilters::PreFilter);
+        t.AddFilter(QStringLiteral("ChlgFilter"), &QVXEffortFilters::ChlgFilter);
+        t.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
+        t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
+        t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
+        t.Add<QVXFVCModel>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::m_drawMode, short(0));
+        AddOwn(t, "StartVolume", T::Long, &P::StartVolume);
+        const uint32_t v1_16 = QVXPropertyTable::MakeVersion(1, 16);
+        const uint32_t v1_11 = QVXPropertyTable::MakeVersion(1, 11);
+        const uint32_t v1_9 = QVXPropertyTable::MakeVersion(1, 9);
+        t.AddFilter(QStringLiteral("ExFVLFilter"), &QVXEffortFilters::ExFVLFilter).sinceVersion = v1_16;
+        AddOwn(t, "TimeMin", T::Short, &P::TimeMin).sinceVersion = v1_16;
+        t.AddFilter(QStringLiteral("AllSelectedPreFilter"), &QVXEffortFilters::AllSelectedPreFilter)
+            .sinceVersion = v1_9;
+        t.AddFilter(QStringLiteral("AllSelectedPostFilter"), &QVXEffortFilters::AllSelectedPostFilter)
+            .sinceVersion = v1_9;
+        AddOwn(t, "InvertVolumeData", T::Bool, &P::InvertVolumeData).sinceVersion = v1_11;
+        AddOwn(t, "PercentTLCTargetAspectRatio", T::Float, &P::PercentTLCTargetAspectRatio).sinceVersion =
+            v1_11;
+        AddOwn(t, "ConnectPredictedPoints", T::Bool, &P::ConnectPredictedPoints).sinceVersion = v1_11;
+        AddOwn(t, "PostAsDottedLine", T::Bool, &P::PostAsDottedLine).sinceVersion = v1_16;
+        return t;
+    }();
+    return table;
 }
 
 QVXFVCCtrl::QVXFVCCtrl(QWidget* parent) : QVXGraphControl(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    setMouseTracking(false);
+    InitializeProperties();
 }
 
 QVXFVCCtrl::~QVXFVCCtrl()
@@ -124,7 +123,7 @@ QVXFVCCtrl::~QVXFVCCtrl()
 
 void QVXFVCCtrl::Changed(bool repaint)
 {
-    m_modified = true;
+    SetModifiedFlag();
     if (repaint)
         update();
 }
@@ -132,161 +131,150 @@ void QVXFVCCtrl::Changed(bool repaint)
 QVXFVCChartData::BuildOptions QVXFVCCtrl::BuildOptions() const
 {
     QVXFVCChartData::BuildOptions options;
-    options.postAsDottedLine = m_properties.PostAsDottedLine;
-    options.connectPredictedPoints = m_properties.ConnectPredictedPoints;
-    options.volumeLabelsEvery = m_properties.VolumeLabelsEvery;
+    options.postAsDottedLine = m_model.properties.PostAsDottedLine;
+    options.connectPredictedPoints = m_model.properties.ConnectPredictedPoints;
+    options.volumeLabelsEvery = m_model.properties.VolumeLabelsEvery;
     return options;
 }
 
 void QVXFVCCtrl::SetTimeMax(short value)
 {
-    int16_t previous = m_properties.TimeMax;
-    m_properties.TimeMax = QVXFVCProperties::SanitizeTimeMax(value);
-    if (m_properties.DrawMode == RealTimeDrawMode && previous != 0 && m_properties.TimeMax == 0)
-        m_live.timeAxisMax = LIVE_TIME_AXIS_S;
+    int16_t previous = m_model.properties.TimeMax;
+    m_model.properties.TimeMax = QVXFVCProperties::SanitizeTimeMax(value);
+    if (m_model.m_drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.TimeMax == 0)
+        m_model.live.timeAxisMax = LIVE_TIME_AXIS_S;
     Changed();
 }
 
 void QVXFVCCtrl::SetVolumeMax(short value)
 {
-    int16_t previous = m_properties.VolumeMax;
-    m_properties.VolumeMax = QVXFVCProperties::SanitizeVolumeMax(value);
-    if (m_properties.DrawMode == RealTimeDrawMode && previous != 0 && m_properties.VolumeMax == 0)
-        m_live.volumeAxisMax = m_live.savedVolumeAxisMax;
+    int16_t previous = m_model.properties.VolumeMax;
+    m_model.properties.VolumeMax = QVXFVCProperties::SanitizeVolumeMax(value);
+    if (m_model.m_drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.VolumeMax == 0)
+        m_model.live.volumeAxisMax = m_model.live.savedVolumeAxisMax;
     Changed();
 }
 
 void QVXFVCCtrl::SetTimeLabelsEvery(short value)
 {
-    m_properties.TimeLabelsEvery = QVXFVCProperties::SanitizeTimeLabelsEvery(value);
+    m_model.properties.TimeLabelsEvery = QVXFVCProperties::SanitizeTimeLabelsEvery(value);
     Changed();
 }
 
 void QVXFVCCtrl::SetVolumeLabelsEvery(short value)
 {
-    m_properties.VolumeLabelsEvery = QVXFVCProperties::SanitizeVolumeLabelsEvery(value);
-    m_model.ChartData().RebuildVolumeAxisLabels(m_properties.VolumeLabelsEvery);
+    m_model.properties.VolumeLabelsEvery = QVXFVCProperties::SanitizeVolumeLabelsEvery(value);
+    m_model.ChartData().RebuildVolumeAxisLabels(m_model.properties.VolumeLabelsEvery);
     Changed();
 }
 
 void QVXFVCCtrl::SetFlowLabelsEvery(short value)
 {
-    m_properties.FlowLabelsEvery = QVXFVCProperties::SanitizeFlowLabelsEvery(value);
+    m_model.properties.FlowLabelsEvery = QVXFVCProperties::SanitizeFlowLabelsEvery(value);
     Changed();
-}
-
-void QVXFVCCtrl::SetSampleSubgraphCount(short value)
-{
-    m_properties.SampleSubgraphCount = QVXFVCProperties::SanitizeSampleSubgraphCount(value);
-    Changed(m_model.ChartData().IsSample());
 }
 
 void QVXFVCCtrl::SetGraphType(short value)
 {
-    m_properties.GraphType = QVXFVCProperties::SanitizeGraphType(value);
-    if (m_properties.GraphType == QVXFVCChartData::IncentiveClown ||
-        m_properties.GraphType == QVXFVCChartData::IncentiveRooster ||
-        m_properties.GraphType == QVXFVCChartData::IncentiveBalloon)
-        m_live.incentiveSteps = 20;
-    else if (m_properties.GraphType == QVXFVCChartData::IncentiveCake)
-        m_live.incentiveSteps = 21;
+    m_model.properties.GraphType = QVXFVCProperties::SanitizeGraphType(value);
+    if (m_model.properties.GraphType == QVXFVCChartData::IncentiveClown ||
+        m_model.properties.GraphType == QVXFVCChartData::IncentiveRooster ||
+        m_model.properties.GraphType == QVXFVCChartData::IncentiveBalloon)
+        m_model.live.incentiveSteps = 20;
+    else if (m_model.properties.GraphType == QVXFVCChartData::IncentiveCake)
+        m_model.live.incentiveSteps = 21;
     Changed();
 }
 
 void QVXFVCCtrl::SetIsovolumeAlignment(short value)
 {
-    m_properties.IsovolumeAlignment = QVXFVCProperties::SanitizeIsovolumeAlignment(value);
+    m_model.properties.IsovolumeAlignment = QVXFVCProperties::SanitizeIsovolumeAlignment(value);
     Changed();
 }
 
-void QVXFVCCtrl::SetDrawMode(short value)
+void QVXFVCCtrl::OnDrawModeChanged(short previousMode)
 {
-    m_properties.DrawMode = value;
-    if (value == RealTimeDrawMode)
-    {
-        if (IsIncentive())
-            m_live.incentiveSteps = m_properties.GraphType == QVXFVCChartData::IncentiveCake ? 21 : 20;
-        if (m_properties.GraphType == QVXFVCChartData::PercentTLCMontage ||
-            m_properties.GraphType == QVXFVCChartData::PercentTLCOverlay)
-            SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
-        m_renderer.Chart().SetPropString(QVX_CHART_Font, "Arial,8");
-        SetFlag(ShowLegend, false);
-        SetFlag(ShowTitle, false);
-        SetFlag(MaintainFlowVolDataAspectRatio, true);
-        SetFlag(MaintainVolTimeDataAspectRatio, false);
-        m_livePicture = QImage();
-    }
-    else
-        m_renderer.Chart().SetPropString(QVX_CHART_Font, "Arial,12");
-    Changed(false);
+    QVXGraphControl::OnDrawModeChanged(previousMode);
+    if (m_model.m_drawMode != RealTimeDrawMode)
+        return;
+    if (IsIncentive())
+        m_model.live.incentiveSteps =
+            m_model.properties.GraphType == QVXFVCChartData::IncentiveCake ? 21 : 20;
+    if (m_model.properties.GraphType == QVXFVCChartData::PercentTLCMontage ||
+        m_model.properties.GraphType == QVXFVCChartData::PercentTLCOverlay)
+        SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    SetFlag(ShowLegend, false);
+    SetShowTitle(false);
+    SetFlag(MaintainFlowVolDataAspectRatio, true);
+    SetFlag(MaintainVolTimeDataAspectRatio, false);
+    m_livePicture = QImage();
 }
 
 void QVXFVCCtrl::SetStartVolume(int millilitres)
 {
-    m_modified = true;
-    m_properties.StartVolume = millilitres;
+    SetModifiedFlag();
+    m_model.properties.StartVolume = millilitres;
 }
 
 void QVXFVCCtrl::SetTimeMin(short value)
 {
-    m_properties.TimeMin = value;
+    m_model.properties.TimeMin = value;
     Changed();
 }
 
 void QVXFVCCtrl::SetVolumeTimeTargetAspectRatio(float value)
 {
-    m_properties.VolumeTimeTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 1.0f);
+    m_model.properties.VolumeTimeTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 1.0f);
     Changed();
 }
 
 void QVXFVCCtrl::SetFlowVolumeTargetAspectRatio(float value)
 {
-    m_properties.FlowVolumeTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 0.5f);
+    m_model.properties.FlowVolumeTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 0.5f);
     Changed();
 }
 
 void QVXFVCCtrl::SetPercentTLCTargetAspectRatio(float value)
 {
-    m_properties.PercentTLCTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 0.5f);
+    m_model.properties.PercentTLCTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 0.5f);
     Changed();
 }
 
 void QVXFVCCtrl::SetInvertVolumeData(bool value)
 {
-    m_properties.InvertVolumeData = value;
+    m_model.properties.InvertVolumeData = value;
     if (value)
-        m_properties.IsovolumeAlignment = 0;
+        m_model.properties.IsovolumeAlignment = 0;
     Changed();
 }
 
 void QVXFVCCtrl::SetConnectPredictedPoints(bool value)
 {
-    m_properties.ConnectPredictedPoints = value;
+    m_model.properties.ConnectPredictedPoints = value;
     m_model.ChartData().RestylePredicted(value);
     Changed();
 }
 
 void QVXFVCCtrl::SetPostAsDottedLine(bool value)
 {
-    m_properties.PostAsDottedLine = value;
+    m_model.properties.PostAsDottedLine = value;
     const QVXFVCEffort* post = nullptr;
     for (int index = 0; index < m_model.Efforts().GetCount() && post == nullptr; ++index)
         if (m_model.Efforts().GetItemAs(index)->GetEffortTypeID() == QVXPFEffort::KindPost)
             post = m_model.Efforts().GetItemAs(index);
     if (post != nullptr)
-        m_model.ChartData().RestylePost(value, m_colors.GetColor(post->GetGraphColorIndex()));
+        m_model.ChartData().RestylePost(value, QVXPalette::GetColor(post->GetGraphColorIndex()));
     Changed();
 }
 
 bool QVXFVCCtrl::GetFlag(Flag flag) const
 {
-    const QVXFVCProperties& p = m_properties;
+    const QVXFVCProperties& p = m_model.properties;
     const bool* flags[] = {&p.VolumeInverted,
                            &p.TimeGrid,
                            &p.VolumeGrid,
                            &p.FlowGrid,
                            &p.ShowFEV1,
-                           &p.ShowTitle,
                            &p.ExpiratoryOnly,
                            &p.ShowTidal,
                            &p.RotateGraph,
@@ -294,7 +282,6 @@ bool QVXFVCCtrl::GetFlag(Flag flag) const
                            &p.ShowPostInEverySubgraph,
                            &p.ShowMaxResponseInEverySubgraph,
                            &p.ShowLegend,
-                           &p.ShowSubtitle,
                            &p.ShowAxisTitles,
                            &p.MaintainVolTimeDataAspectRatio,
                            &p.MaintainFlowVolDataAspectRatio};
@@ -303,13 +290,12 @@ bool QVXFVCCtrl::GetFlag(Flag flag) const
 
 void QVXFVCCtrl::SetFlag(Flag flag, bool value)
 {
-    QVXFVCProperties& p = m_properties;
+    QVXFVCProperties& p = m_model.properties;
     bool* flags[] = {&p.VolumeInverted,
                      &p.TimeGrid,
                      &p.VolumeGrid,
                      &p.FlowGrid,
                      &p.ShowFEV1,
-                     &p.ShowTitle,
                      &p.ExpiratoryOnly,
                      &p.ShowTidal,
                      &p.RotateGraph,
@@ -317,46 +303,11 @@ void QVXFVCCtrl::SetFlag(Flag flag, bool value)
                      &p.ShowPostInEverySubgraph,
                      &p.ShowMaxResponseInEverySubgraph,
                      &p.ShowLegend,
-                     &p.ShowSubtitle,
                      &p.ShowAxisTitles,
                      &p.MaintainVolTimeDataAspectRatio,
                      &p.MaintainFlowVolDataAspectRatio};
     *flags[flag] = value;
     Changed();
-}
-
-bool QVXFVCCtrl::GetFilter(Filter filter) const
-{
-    const QVXFVCProperties& p = m_properties;
-    const bool* filters[] = {
-        &p.PredFilter,           &p.PreFilter,         &p.ChlgFilter,  &p.PostFilter,
-        &p.StageFilter,          &p.AllSelectedFilter, &p.ExFVLFilter, &p.AllSelectedPreFilter,
-        &p.AllSelectedPostFilter};
-    return *filters[filter];
-}
-
-void QVXFVCCtrl::SetFilter(Filter filter, bool value)
-{
-    QVXFVCProperties& p = m_properties;
-    bool* filters[] = {&p.PredFilter,           &p.PreFilter,         &p.ChlgFilter,  &p.PostFilter,
-                       &p.StageFilter,          &p.AllSelectedFilter, &p.ExFVLFilter, &p.AllSelectedPreFilter,
-                       &p.AllSelectedPostFilter};
-    *filters[filter] = value;
-    m_modified = true;
-    ReloadIfLoaded();
-}
-
-void QVXFVCCtrl::ReloadIfLoaded()
-{
-    if (m_dataLoaded)
-        OnVisitChange();
-}
-
-void QVXFVCCtrl::ResetState()
-{
-    m_properties = QVXFVCProperties();
-    m_modified = false;
-    update();
 }
 
 void QVXFVCCtrl::ClearEfforts()
@@ -367,6 +318,7 @@ void QVXFVCCtrl::ClearEfforts()
 bool QVXFVCCtrl::Draw()
 {
     bool drawn = m_model.Draw(BuildOptions());
+    m_model.m_sampleMode = false;
     update();
     return drawn;
 }
@@ -402,57 +354,22 @@ int32_t QVXFVCCtrl::AddEffort(const QVXOleDateTime& time, int16_t testMode, bool
                              expiratoryRawData, tidalRawData);
 }
 
-void QVXFVCCtrl::AttachCalcObject(IQVXExCalc* server)
-{
-    if (server == nullptr)
-        return;
-    DetachCalcObject();
-    m_server = server;
-    m_notifyClient = std::make_shared<NotifyClient>(*this);
-    int32_t hasVisit = 0;
-    if (FAILED(m_server->AddToNotifyList(m_notifyClient)) || FAILED(m_server->HasVisitData(&hasVisit)))
-    {
-        QVXMessageBox(m_server->GetLastException().description, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-        return;
-    }
-    if (hasVisit == 1)
-        OnVisitChange();
-}
-
-void QVXFVCCtrl::DetachCalcObject()
-{
-    if (m_server == nullptr)
-        return;
-    // A failure here changes nothing: the graph lets go of the server anyway.
-    m_server->RemoveFromNotifyList(m_notifyClient.get());
-    m_server = nullptr;
-    m_notifyClient.reset();
-    m_dataLoaded = false;
-}
-
 void QVXFVCCtrl::OnVisitChange()
 {
-    if (m_server == nullptr)
+    IQVXExCalc* server = CalcObject();
+    if (server == nullptr)
         return;
-    QVXFVCModel::Filters filters;
-    filters.pred = m_properties.PredFilter;
-    filters.pre = m_properties.PreFilter;
-    filters.chlg = m_properties.ChlgFilter;
-    filters.post = m_properties.PostFilter;
-    filters.stage = m_properties.StageFilter;
-    filters.allSelected = m_properties.AllSelectedFilter;
-    filters.exFVL = m_properties.ExFVLFilter;
-    filters.allSelectedPre = m_properties.AllSelectedPreFilter;
-    filters.allSelectedPost = m_properties.AllSelectedPostFilter;
-    m_model.LoadFromServer(*m_server, filters);
-    m_properties.AllSelectedPreFilter = filters.allSelectedPre;
+    QVXEffortFilters filters = m_model.m_filters;
+    m_model.LoadFromServer(*server, filters);
+    // The exercise loops replace the selected pre efforts.
+    m_model.m_filters.AllSelectedPreFilter = filters.AllSelectedPreFilter;
     Draw();
-    m_dataLoaded = true;
+    SetDataLoaded(true);
 }
 
 bool QVXFVCCtrl::IsIncentive() const
 {
-    int16_t type = m_properties.GraphType;
+    int16_t type = m_model.properties.GraphType;
     return type == QVXFVCChartData::IncentiveClown || type == QVXFVCChartData::IncentiveRooster ||
            type == QVXFVCChartData::IncentiveBalloon || type == QVXFVCChartData::IncentiveCake;
 }
@@ -471,18 +388,19 @@ void QVXFVCCtrl::RepaintLive()
 
 void QVXFVCCtrl::RTClear()
 {
-    m_live.referenceVolume = -100000.0;
-    m_live.incentiveStep = 0;
-    if (m_properties.VolumeMax != 0)
-        m_live.volumeAxisMax = m_properties.VolumeMax;
+    m_model.live.referenceVolume = -100000.0;
+    m_model.live.incentiveStep = 0;
+    if (m_model.properties.VolumeMax != 0)
+        m_model.live.volumeAxisMax = m_model.properties.VolumeMax;
     else
     {
-        double largest = std::max(m_live.previousFVC, m_live.previousPeakFlow / 2.0);
-        m_live.volumeAxisMax = std::floor(std::abs(largest) + LIVE_VOLUME_HEADROOM_L + 0.5);
-        m_live.savedVolumeAxisMax = m_live.volumeAxisMax;
-        m_live.volumeOffsetML = int32_t(m_live.volumeAxisMax * LIVE_VOLUME_OFFSET_SHARE * 1000.0);
+        double largest = std::max(m_model.live.previousFVC, m_model.live.previousPeakFlow / 2.0);
+        m_model.live.volumeAxisMax = std::floor(std::abs(largest) + LIVE_VOLUME_HEADROOM_L + 0.5);
+        m_model.live.savedVolumeAxisMax = m_model.live.volumeAxisMax;
+        m_model.live.volumeOffsetML = int32_t(m_model.live.volumeAxisMax * LIVE_VOLUME_OFFSET_SHARE * 1000.0);
     }
-    m_live.timeAxisMax = m_properties.TimeMax != 0 ? m_properties.TimeMax : LIVE_TIME_AXIS_S;
+    m_model.live.timeAxisMax =
+        m_model.properties.TimeMax != 0 ? m_model.properties.TimeMax : LIVE_TIME_AXIS_S;
     for (auto id : {QVXFVCChartData::VolumeTime, QVXFVCChartData::FlowVolume})
     {
         QVXChartDataPtr data = m_model.ChartData().Data(id);
@@ -490,7 +408,7 @@ void QVXFVCCtrl::RTClear()
         data->SetLastPoint(0, -1);
     }
     RepaintLive();
-    m_live.volumeAxisCopy = m_live.volumeAxisMax;
+    m_model.live.volumeAxisCopy = m_model.live.volumeAxisMax;
 }
 
 void QVXFVCCtrl::ShiftLiveTrace(bool flowVolume)
@@ -502,8 +420,8 @@ void QVXFVCCtrl::ShiftLiveTrace(bool flowVolume)
         if (value != data->GetHole())
             value += LIVE_VOLUME_STEP_L;
     if (flowVolume)
-        m_live.volumeAxisCopy += 2.0;
-    m_live.volumeOffsetML += LIVE_SHIFT_ML;
+        m_model.live.volumeAxisCopy += 2.0;
+    m_model.live.volumeOffsetML += LIVE_SHIFT_ML;
     RepaintLive();
 }
 
@@ -511,12 +429,12 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (m_properties.StartVolume != 0)
-        volume += m_properties.StartVolume * 0.001;
-    else if (m_properties.VolumeMax == 0)
-        volume += m_live.volumeOffsetML * 0.001;
+    if (m_model.properties.StartVolume != 0)
+        volume += m_model.properties.StartVolume * 0.001;
+    else if (m_model.properties.VolumeMax == 0)
+        volume += m_model.live.volumeOffsetML * 0.001;
     else
-        volume += LIVE_VOLUME_OFFSET_SHARE * m_properties.VolumeMax;
+        volume += LIVE_VOLUME_OFFSET_SHARE * m_model.properties.VolumeMax;
     if (IsIncentive())
     {
         IncentiveStep(volume);
@@ -524,12 +442,12 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
     }
     const double hole = m_model.ChartData().Hole();
     if (!std::isfinite(flow) || !std::isfinite(volume) || !std::isfinite(time) ||
-        (volume < 0 && m_properties.StartVolume != 0))
+        (volume < 0 && m_model.properties.StartVolume != 0))
         flow = volume = time = hole;
-    bool flowVolume = m_properties.GraphType == QVXFVCChartData::FlowVolumeMontage ||
-                      m_properties.GraphType == QVXFVCChartData::FlowVolumeOverlay;
-    bool volumeTime = m_properties.GraphType == QVXFVCChartData::VolumeTimeMontage ||
-                      m_properties.GraphType == QVXFVCChartData::VolumeTimeOverlay;
+    bool flowVolume = m_model.properties.GraphType == QVXFVCChartData::FlowVolumeMontage ||
+                      m_model.properties.GraphType == QVXFVCChartData::FlowVolumeOverlay;
+    bool volumeTime = m_model.properties.GraphType == QVXFVCChartData::VolumeTimeMontage ||
+                      m_model.properties.GraphType == QVXFVCChartData::VolumeTimeOverlay;
     if (!flowVolume && !volumeTime)
         return;
     if (m_livePicture.isNull())
@@ -547,31 +465,32 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
     bool fastUpdate = true;
     if (flowVolume)
     {
-        fastUpdate =
-            !((m_properties.VolumeMax != 0 && (bits & QVXChart::XAboveMax)) || (bits & QVXChart::XBelowMin));
-        if (m_properties.VolumeMax == 0 && volume != hole &&
+        fastUpdate = !((m_model.properties.VolumeMax != 0 && (bits & QVXChart::XAboveMax)) ||
+                       (bits & QVXChart::XBelowMin));
+        if (m_model.properties.VolumeMax == 0 && volume != hole &&
             ((bits & (QVXChart::XAboveMax | QVXChart::YAboveMax)) ||
-             ((bits & QVXChart::XBelowMin) && m_properties.StartVolume == 0) ||
-             ((bits & QVXChart::YBelowMin) && !m_properties.ExpiratoryOnly)))
+             ((bits & QVXChart::XBelowMin) && m_model.properties.StartVolume == 0) ||
+             ((bits & QVXChart::YBelowMin) && !m_model.properties.ExpiratoryOnly)))
         {
-            m_live.volumeAxisMax += LIVE_VOLUME_STEP_L;
+            m_model.live.volumeAxisMax += LIVE_VOLUME_STEP_L;
             grown = true;
         }
     }
     else
     {
-        fastUpdate =
-            !((m_properties.TimeMax != 0 && (bits & QVXChart::XAboveMax)) ||
-              (m_properties.VolumeMax != 0 && (bits & QVXChart::YAboveMax)) || (bits & QVXChart::YBelowMin));
-        if (m_properties.TimeMax == 0 && (bits & QVXChart::XAboveMax))
+        fastUpdate = !((m_model.properties.TimeMax != 0 && (bits & QVXChart::XAboveMax)) ||
+                       (m_model.properties.VolumeMax != 0 && (bits & QVXChart::YAboveMax)) ||
+                       (bits & QVXChart::YBelowMin));
+        if (m_model.properties.TimeMax == 0 && (bits & QVXChart::XAboveMax))
         {
-            m_live.timeAxisMax += LIVE_TIME_STEP_S;
+            m_model.live.timeAxisMax += LIVE_TIME_STEP_S;
             grown = true;
         }
-        if (m_properties.VolumeMax == 0 &&
-            ((bits & QVXChart::YAboveMax) || ((bits & QVXChart::YBelowMin) && m_properties.StartVolume == 0)))
+        if (m_model.properties.VolumeMax == 0 &&
+            ((bits & QVXChart::YAboveMax) ||
+             ((bits & QVXChart::YBelowMin) && m_model.properties.StartVolume == 0)))
         {
-            m_live.volumeAxisMax += LIVE_VOLUME_STEP_L;
+            m_model.live.volumeAxisMax += LIVE_VOLUME_STEP_L;
             grown = true;
         }
     }
@@ -584,45 +503,46 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
         ++m_liveSegments;
         update();
     }
-    if (m_properties.VolumeMax == 0 && m_properties.StartVolume == 0 && volume != hole && volume <= 0)
+    if (m_model.properties.VolumeMax == 0 && m_model.properties.StartVolume == 0 && volume != hole &&
+        volume <= 0)
         ShiftLiveTrace(flowVolume);
 }
 
 void QVXFVCCtrl::IncentiveStep(double volume)
 {
-    bool rising = m_live.expiring && !m_live.previousExpiring;
-    bool falling = !m_live.expiring && m_live.previousExpiring;
-    int last = std::max(1, m_live.incentiveSteps) - 1;
+    bool rising = m_model.live.expiring && !m_model.live.previousExpiring;
+    bool falling = !m_model.live.expiring && m_model.live.previousExpiring;
+    int last = std::max(1, m_model.live.incentiveSteps) - 1;
     if (rising)
-        m_live.referenceVolume = volume;
-    if (falling && m_live.incentiveStep != last)
+        m_model.live.referenceVolume = volume;
+    if (falling && m_model.live.incentiveStep != last)
     {
-        m_live.incentiveStep = 0;
+        m_model.live.incentiveStep = 0;
         update();
     }
-    m_live.previousExpiring = m_live.expiring;
-    if (m_live.expiring)
+    m_model.live.previousExpiring = m_model.live.expiring;
+    if (m_model.live.expiring)
     {
-        if (volume - m_live.referenceVolume > m_live.stepVolume)
+        if (volume - m_model.live.referenceVolume > m_model.live.stepVolume)
         {
-            m_live.referenceVolume = volume;
-            if (m_live.incentiveStep == last - 1 &&
-                m_properties.GraphType == QVXFVCChartData::IncentiveRooster && m_soundPlayer)
-                m_soundPlayer(ROOSTER_SOUND);
-            if (m_live.incentiveStep < last)
-                ++m_live.incentiveStep;
+            m_model.live.referenceVolume = volume;
+            if (m_model.live.incentiveStep == last - 1 &&
+                m_model.properties.GraphType == QVXFVCChartData::IncentiveRooster)
+                Sound().Play(ROOSTER_SOUND);
+            if (m_model.live.incentiveStep < last)
+                ++m_model.live.incentiveStep;
             update();
         }
     }
-    else if (m_properties.GraphType == QVXFVCChartData::IncentiveCake &&
-             ++m_live.cakeCounter % CAKE_FLICKER_POINTS == 0)
+    else if (m_model.properties.GraphType == QVXFVCChartData::IncentiveCake &&
+             ++m_model.live.cakeCounter % CAKE_FLICKER_POINTS == 0)
         update();
 }
 
 short QVXFVCCtrl::GetActualVolumeAxisMax()
 {
     QVXChart& chart = m_renderer.Chart();
-    int16_t type = m_properties.GraphType;
+    int16_t type = m_model.properties.GraphType;
     bool volumeAcross =
         type == QVXFVCChartData::FlowVolumeMontage || type == QVXFVCChartData::FlowVolumeOverlay ||
         type == QVXFVCChartData::PercentTLCMontage || type == QVXFVCChartData::PercentTLCOverlay;
@@ -631,8 +551,8 @@ short QVXFVCCtrl::GetActualVolumeAxisMax()
 
 void QVXFVCCtrl::RTSetPrevFVC(double FVC, double FEFMax)
 {
-    m_live.previousFVC = FVC;
-    m_live.previousPeakFlow = FEFMax;
+    m_model.live.previousFVC = FVC;
+    m_model.live.previousPeakFlow = FEFMax;
 }
 
 void QVXFVCCtrl::RTDrawBaseline(QVXFVCEffort* effort)
@@ -643,7 +563,7 @@ void QVXFVCCtrl::RTDrawBaseline(QVXFVCEffort* effort)
     if (AddEffort2(effort) < 0)
         return;
     QVXFVCChartData& chartData = m_model.ChartData();
-    chartData.LoadMeasuredEffort(1, *m_model.Efforts().GetItemAs(0), m_properties.PostAsDottedLine);
+    chartData.LoadMeasuredEffort(1, *m_model.Efforts().GetItemAs(0), m_model.properties.PostAsDottedLine);
     QVXChartDataPtr data = chartData.Data(QVXFVCChartData::FlowVolume);
     data->SetDisplay(1, QVXChartData::Shown);
     double largest = 0.0;
@@ -651,7 +571,7 @@ void QVXFVCCtrl::RTDrawBaseline(QVXFVCEffort* effort)
     for (int point = 0; point <= data->GetLastPoint(1) && point < int(xs->size()); ++point)
         if ((*xs)[size_t(point)] != chartData.Hole())
             largest = std::max(largest, (*xs)[size_t(point)]);
-    m_live.volumeAxisMax = std::ceil(largest);
+    m_model.live.volumeAxisMax = std::ceil(largest);
     RepaintLive();
 }
 
@@ -662,27 +582,18 @@ short QVXFVCCtrl::GetDataMaxTime() const
 
 void QVXFVCCtrl::RTSetExpiring(bool expiring)
 {
-    m_live.expiring = expiring;
+    m_model.live.expiring = expiring;
 }
 
 void QVXFVCCtrl::RTSetPredFVC(double predictedFVC)
 {
-    m_live.predictedFVC = predictedFVC;
-    m_live.stepVolume = INCENTIVE_GOAL_SHARE * predictedFVC / std::max(1, m_live.incentiveSteps);
+    m_model.live.predictedFVC = predictedFVC;
+    m_model.live.stepVolume = INCENTIVE_GOAL_SHARE * predictedFVC / std::max(1, m_model.live.incentiveSteps);
 }
 
 const QVXFVCEffort* QVXFVCCtrl::ContextEffortAt(const QPointF& point)
 {
-    m_contextEffort = nullptr;
-    int cell = m_renderer.SubgraphAt(point);
-    int count = m_model.CountEfforts();
-    if (cell < 0 || count == 0)
-        return nullptr;
-    int index = m_model.ChartData().PredictedSet() >= 0 && count > 1 ? cell + 1 : cell;
-    if (index >= count)
-        return nullptr;
-    m_contextEffort = m_model.Efforts().GetItemAs(index);
-    m_contextGeneration = m_model.Generation();
+    SelectContextSubgraph(m_model.HitSubgraph(point.toPoint()));
     return m_contextEffort;
 }
 
@@ -703,7 +614,7 @@ std::string QVXFVCCtrl::InspiratoryPointsText() const
 void QVXFVCCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_properties.DrawMode == RealTimeDrawMode && !IsIncentive())
+    if (m_model.m_drawMode == RealTimeDrawMode && !IsIncentive())
     {
         if (m_livePicture.size() != size())
             RepaintLive();
@@ -716,64 +627,48 @@ void QVXFVCCtrl::paintEvent(QPaintEvent*)
 void QVXFVCCtrl::resizeEvent(QResizeEvent* event)
 {
     QVXGraphControl::resizeEvent(event);
-    if (m_properties.DrawMode == RealTimeDrawMode && !IsIncentive())
+    if (m_model.m_drawMode == RealTimeDrawMode && !IsIncentive())
         RepaintLive();
 }
 
-void QVXFVCCtrl::mouseDoubleClickEvent(QMouseEvent* event)
+int QVXFVCCtrl::DoubleClickSubgraph(const QPoint& point) const
 {
-    if (m_properties.DrawMode == RealTimeDrawMode)
-        return;
-    int16_t type = m_properties.GraphType;
+    if (m_model.m_drawMode == RealTimeDrawMode)
+        return -1;
+    int16_t type = m_model.properties.GraphType;
     bool montage = type == QVXFVCChartData::FlowVolumeMontage || type == QVXFVCChartData::VolumeTimeMontage ||
                    type == QVXFVCChartData::PercentTLCMontage;
-    if (!montage)
-    {
-        emit DblClickGraph(0);
-        return;
-    }
-    int cell = m_renderer.SubgraphAt(event->position());
-    if (cell >= 0)
-        emit DblClickGraph(short(cell));
+    return montage ? m_model.HitSubgraph(point) : 0;
 }
 
-void QVXFVCCtrl::contextMenuEvent(QContextMenuEvent* event)
+QList<QVXMenuItem> QVXFVCCtrl::OwnMenu() const
 {
-    QMenu menu(this);
-    if (m_allowGraphTypeChanges)
-    {
-        const char* names[] = {"Flow-Volume Montage", "Volume-Time Montage", "Flow-Volume Overlay",
-                               "Volume-Time Overlay", "Incentive (Clown)",   "Incentive (Rooster)",
-                               "Incentive (Balloon)", "% TLC Montage",       "% TLC Overlay",
-                               "Incentive (Cake)"};
-        for (short type = 0; type < 10; ++type)
-        {
-            QAction* action = menu.addAction(QString::fromLatin1(names[type]));
-            action->setCheckable(true);
-            action->setChecked(type == m_properties.GraphType);
-            connect(action, &QAction::triggered, this, [this, type] { emit SelectGraph(type); });
-        }
-        menu.exec(event->globalPos());
-        return;
-    }
-    const QVXFVCEffort* effort = ContextEffortAt(event->pos());
-    QAction* copyImage = menu.addAction(tr("Copy Image"));
-    connect(copyImage, &QAction::triggered, this,
-            [this]
-            {
-                QImage image(size(), QImage::Format_ARGB32_Premultiplied);
-                QPainter painter(&image);
-                m_renderer.Draw(painter, QRectF(rect()), false);
-                QApplication::clipboard()->setImage(image);
-            });
-    if (effort != nullptr)
-    {
-        connect(menu.addAction(tr("Copy Expiratory Points")), &QAction::triggered, this,
-                [this]
-                { QApplication::clipboard()->setText(QString::fromStdString(ExpiratoryPointsText())); });
-        connect(menu.addAction(tr("Copy Inspiratory Points")), &QAction::triggered, this,
-                [this]
-                { QApplication::clipboard()->setText(QString::fromStdString(InspiratoryPointsText())); });
-    }
-    menu.exec(event->globalPos());
+    return {{QVX_CMD_PROPERTIES, tr("&Properties ...")},
+            {QVX_CMD_SEPARATOR, QString()},
+            {QVX_CMD_COPY_IMAGE, tr("Copy Image")},
+            {CopyExpiratoryPoints, tr("Copy Expiratory Points")},
+            {CopyInspiratoryPoints, tr("Copy Inspiratory Points")}};
+}
+
+bool QVXFVCCtrl::SelectContextSubgraph(int subgraph)
+{
+    m_contextEffort = nullptr;
+    int count = m_model.CountEfforts();
+    if (subgraph < 0 || count == 0)
+        return false;
+    int index = m_model.ChartData().PredictedSet() >= 0 && count > 1 ? subgraph + 1 : subgraph;
+    if (index >= count)
+        return false;
+    m_contextEffort = m_model.Efforts().GetItemAs(index);
+    m_contextGeneration = m_model.Generation();
+    return true;
+}
+
+QString QVXFVCCtrl::PointsText(int command) const
+{
+    if (command == CopyExpiratoryPoints)
+        return QString::fromStdString(ExpiratoryPointsText());
+    if (command == CopyInspiratoryPoints)
+        return QString::fromStdString(InspiratoryPointsText());
+    return QString();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QVXFVCColorBook.h"
 #include "QVXFVCModel.h"
 #include "QVXFVCProperties.h"
 #include "QVXFVCRenderer.h"
@@ -11,9 +10,6 @@
 #include <array>
 #include <functional>
 #include <memory>
-
-class IQVXExCalc;
-class IQVXExCalcClient;
 
 // The spirometry graph: forced expirations as flow-volume loops,
 // volume-time curves or flow against lung volume in per cent of TLC, as a
@@ -30,10 +26,8 @@ class QVXFVCCtrl : public QVXGraphControl
     Q_PROPERTY(short TimeLabelsEvery READ GetTimeLabelsEvery WRITE SetTimeLabelsEvery)
     Q_PROPERTY(short VolumeLabelsEvery READ GetVolumeLabelsEvery WRITE SetVolumeLabelsEvery)
     Q_PROPERTY(short FlowLabelsEvery READ GetFlowLabelsEvery WRITE SetFlowLabelsEvery)
-    Q_PROPERTY(short SampleSubgraphCount READ GetSampleSubgraphCount WRITE SetSampleSubgraphCount)
     Q_PROPERTY(short GraphType READ GetGraphType WRITE SetGraphType)
     Q_PROPERTY(short IsovolumeAlignment READ GetIsovolumeAlignment WRITE SetIsovolumeAlignment)
-    Q_PROPERTY(short DrawMode READ GetDrawMode WRITE SetDrawMode)
     Q_PROPERTY(int StartVolume READ GetStartVolume WRITE SetStartVolume)
     Q_PROPERTY(short TimeMin READ GetTimeMin WRITE SetTimeMin)
     Q_PROPERTY(float VolumeTimeTargetAspectRatio READ GetVolumeTimeTargetAspectRatio WRITE
@@ -45,7 +39,6 @@ class QVXFVCCtrl : public QVXGraphControl
     Q_PROPERTY(bool InvertVolumeData READ GetInvertVolumeData WRITE SetInvertVolumeData)
     Q_PROPERTY(bool ConnectPredictedPoints READ GetConnectPredictedPoints WRITE SetConnectPredictedPoints)
     Q_PROPERTY(bool PostAsDottedLine READ GetPostAsDottedLine WRITE SetPostAsDottedLine)
-    Q_PROPERTY(bool CalcObjectAttached READ GetCalcObjectAttached)
 
 public:
     // Plain flags: the setter stores the value and repaints.
@@ -56,7 +49,6 @@ public:
         VolumeGrid,
         FlowGrid,
         ShowFEV1,
-        ShowTitle,
         ExpiratoryOnly,
         ShowTidal,
         RotateGraph,
@@ -64,79 +56,66 @@ public:
         ShowPostInEverySubgraph,
         ShowMaxResponseInEverySubgraph,
         ShowLegend,
-        ShowSubtitle,
         ShowAxisTitles,
         MaintainVolTimeDataAspectRatio,
         MaintainFlowVolDataAspectRatio,
     };
-    // Effort filters: the setter reloads from the server when loaded.
-    enum Filter
-    {
-        PredFilter,
-        PreFilter,
-        ChlgFilter,
-        PostFilter,
-        StageFilter,
-        AllSelectedFilter,
-        ExFVLFilter,
-        AllSelectedPreFilter,
-        AllSelectedPostFilter,
-    };
     // Real-time draw mode.
-    static constexpr int16_t RealTimeDrawMode = 2;
+    static constexpr int16_t RealTimeDrawMode = QVX_DRAW_REALTIME;
+    // Copy-points commands of the context menu.
+    static constexpr int CopyExpiratoryPoints = 32793;
+    static constexpr int CopyInspiratoryPoints = 32796;
+    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
 
     explicit QVXFVCCtrl(QWidget* parent = nullptr);
     ~QVXFVCCtrl() override;
 
+    QVXGraphModel& Model() override { return m_model; }
+    QVXFVCRenderer& Renderer() override { return m_renderer; }
+    const QVXPropertyTable& PropertyTable() const override { return Table(); }
+    static const QVXPropertyTable& Table();
+    short OwnGraphType() const override { return m_model.properties.GraphType; }
+    QVXFVCModel& FVC() { return m_model; }
+
     // Persistent properties.
-    const QVXFVCProperties& Properties() const { return m_properties; }
-    short GetTimeMax() const { return m_properties.TimeMax; }
+    const QVXFVCProperties& Properties() const { return m_model.properties; }
+    short GetTimeMax() const { return m_model.properties.TimeMax; }
     void SetTimeMax(short value);
-    short GetVolumeMax() const { return m_properties.VolumeMax; }
+    short GetVolumeMax() const { return m_model.properties.VolumeMax; }
     void SetVolumeMax(short value);
-    short GetTimeLabelsEvery() const { return m_properties.TimeLabelsEvery; }
+    short GetTimeLabelsEvery() const { return m_model.properties.TimeLabelsEvery; }
     void SetTimeLabelsEvery(short value);
-    short GetVolumeLabelsEvery() const { return m_properties.VolumeLabelsEvery; }
+    short GetVolumeLabelsEvery() const { return m_model.properties.VolumeLabelsEvery; }
     void SetVolumeLabelsEvery(short value);
-    short GetFlowLabelsEvery() const { return m_properties.FlowLabelsEvery; }
+    short GetFlowLabelsEvery() const { return m_model.properties.FlowLabelsEvery; }
     void SetFlowLabelsEvery(short value);
-    short GetSampleSubgraphCount() const { return m_properties.SampleSubgraphCount; }
-    void SetSampleSubgraphCount(short value);
-    short GetGraphType() const { return m_properties.GraphType; }
+    short GetGraphType() const { return m_model.properties.GraphType; }
     void SetGraphType(short value);
-    short GetIsovolumeAlignment() const { return m_properties.IsovolumeAlignment; }
+    short GetIsovolumeAlignment() const { return m_model.properties.IsovolumeAlignment; }
     void SetIsovolumeAlignment(short value);
-    short GetDrawMode() const { return m_properties.DrawMode; }
-    void SetDrawMode(short value);
-    int GetStartVolume() const { return m_properties.StartVolume; }
+    int GetStartVolume() const { return m_model.properties.StartVolume; }
     void SetStartVolume(int millilitres);
-    short GetTimeMin() const { return m_properties.TimeMin; }
+    short GetTimeMin() const { return m_model.properties.TimeMin; }
     void SetTimeMin(short value);
-    float GetVolumeTimeTargetAspectRatio() const { return m_properties.VolumeTimeTargetAspectRatio; }
+    float GetVolumeTimeTargetAspectRatio() const { return m_model.properties.VolumeTimeTargetAspectRatio; }
     void SetVolumeTimeTargetAspectRatio(float value);
-    float GetFlowVolumeTargetAspectRatio() const { return m_properties.FlowVolumeTargetAspectRatio; }
+    float GetFlowVolumeTargetAspectRatio() const { return m_model.properties.FlowVolumeTargetAspectRatio; }
     void SetFlowVolumeTargetAspectRatio(float value);
-    float GetPercentTLCTargetAspectRatio() const { return m_properties.PercentTLCTargetAspectRatio; }
+    float GetPercentTLCTargetAspectRatio() const { return m_model.properties.PercentTLCTargetAspectRatio; }
     void SetPercentTLCTargetAspectRatio(float value);
-    bool GetInvertVolumeData() const { return m_properties.InvertVolumeData; }
+    bool GetInvertVolumeData() const { return m_model.properties.InvertVolumeData; }
     void SetInvertVolumeData(bool value);
-    bool GetConnectPredictedPoints() const { return m_properties.ConnectPredictedPoints; }
+    bool GetConnectPredictedPoints() const { return m_model.properties.ConnectPredictedPoints; }
     void SetConnectPredictedPoints(bool value);
-    bool GetPostAsDottedLine() const { return m_properties.PostAsDottedLine; }
+    bool GetPostAsDottedLine() const { return m_model.properties.PostAsDottedLine; }
     void SetPostAsDottedLine(bool value);
     bool GetFlag(Flag flag) const;
     void SetFlag(Flag flag, bool value);
-    bool GetFilter(Filter filter) const;
-    void SetFilter(Filter filter, bool value);
-    bool GetCalcObjectAttached() const { return m_server != nullptr; }
-    bool IsModified() const { return m_modified; }
-    // Every persistent property back to its default.
-    void ResetState();
 
     // Efforts.
     void ClearEfforts();
     short CountEfforts() const { return m_model.CountEfforts(); }
-    bool Draw();
+    bool Draw() override;
     bool RemoveEffort(int32_t colorIndex);
     bool RemovePredictedData();
     int32_t AddEffort2(QVXFVCEffort* effort);
@@ -146,12 +125,8 @@ public:
                       double RV, double IC, double FVC, const std::vector<uint8_t>& inspiratoryRawData,
                       const std::vector<uint8_t>& expiratoryRawData,
                       const std::vector<uint8_t>& tidalRawData);
-    // Calculation server: the graph reloads its efforts from the server's
-    // current visit on every visit change.
-    void AttachCalcObject(IQVXExCalc* server);
-    void DetachCalcObject();
-    void OnVisitChange();
-    void SetAllowGraphTypeChanges(bool allow) { m_allowGraphTypeChanges = allow; }
+    // Reloads the efforts from the attached server's current visit.
+    void OnVisitChange() override;
 
     // Real time.
     void RTClear();
@@ -162,8 +137,6 @@ public:
     short GetDataMaxTime() const;
     void RTSetExpiring(bool expiring);
     void RTSetPredFVC(double predictedFVC);
-    // Plays a named sound of the incentive pictures; silent by default.
-    void SetSoundPlayer(std::function<void(const QString&)> player) { m_soundPlayer = std::move(player); }
 
     // The effort a right click at the point (widget coordinates) chooses
     // for the copy-points commands; null outside every sub-graph.
@@ -172,61 +145,34 @@ public:
     std::string ExpiratoryPointsText() const;
     std::string InspiratoryPointsText() const;
 
-    QVXFVCRenderer& Renderer() override { return m_renderer; }
-    QVXFVCModel& Model() { return m_model; }
-    const QVXFVCLiveState& LiveState() const { return m_live; }
+    const QVXFVCLiveState& LiveState() const { return m_model.live; }
     // The live picture and how it was drawn (whole repaints vs. segments).
     const QImage& LivePicture() const { return m_livePicture; }
     int LiveFullRepaints() const { return m_liveFullRepaints; }
     int LiveSegments() const { return m_liveSegments; }
 
-signals:
-    void DblClickGraph(short subgraph);
-    void SelectGraph(short graphType);
-
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void contextMenuEvent(QContextMenuEvent* event) override;
+    void OnDrawModeChanged(short previousMode) override;
+    QList<QVXMenuItem> OwnMenu() const override;
+    bool SelectContextSubgraph(int subgraph) override;
+    QString PointsText(int command) const override;
+    int DoubleClickSubgraph(const QPoint& point) const override;
 
 private:
-    // The palette's colour bookkeeping for the effort list.
-    class ColorBook : public QVXFVCColorBook
-    {
-    public:
-        int AllocateColor(int16_t testMode) override;
-        bool ReserveColor(int index) override;
-        void ReleaseColor(int index) override;
-        void ClearColors() override { m_inUse.fill(false); }
-        QVXColorRef GetColor(int index) const override;
-
-    private:
-        std::array<bool, 23> m_inUse{};
-    };
-
     void Changed(bool repaint = true);
-    void ReloadIfLoaded();
     QVXFVCChartData::BuildOptions BuildOptions() const;
     void RepaintLive();
     void IncentiveStep(double volume);
     bool IsIncentive() const;
     void ShiftLiveTrace(bool flowVolume);
 
-    QVXFVCProperties m_properties;
-    ColorBook m_colors;
-    QVXFVCModel m_model{m_colors};
-    QVXFVCLiveState m_live;
-    QVXFVCRenderer m_renderer{m_model, m_properties, m_live};
-    IQVXExCalc* m_server = nullptr;
-    std::shared_ptr<IQVXExCalcClient> m_notifyClient;
-    bool m_dataLoaded = false;
-    bool m_modified = false;
-    bool m_allowGraphTypeChanges = false;
+    QVXFVCModel m_model;
+    QVXFVCRenderer m_renderer{m_model};
     const QVXFVCEffort* m_contextEffort = nullptr;
     uint64_t m_contextGeneration = 0;
     QImage m_livePicture;
     int m_liveFullRepaints = 0;
     int m_liveSegments = 0;
-    std::function<void(const QString&)> m_soundPlayer;
 };

@@ -53,6 +53,12 @@ bool IsLoaded(const QVXSourceData& trace)
 }
 } // namespace
 
+QVXFVCModel::QVXFVCModel() : m_colors(m_paletteColors)
+{
+    palette.Init(&chart, QVXFVCChartData::SetCount, 0);
+    ClearEfforts();
+}
+
 QVXFVCModel::QVXFVCModel(QVXFVCColorBook& colors) : m_colors(colors)
 {
     ClearEfforts();
@@ -202,16 +208,17 @@ bool QVXFVCModel::RemovePredictedData()
     return true;
 }
 
-bool QVXFVCModel::LoadFromServer(IQVXExCalc& server, Filters& filters)
+bool QVXFVCModel::LoadFromServer(IQVXExCalc& server, QVXEffortFilters& filters)
 {
-    if (filters.exFVL)
-        filters.allSelectedPre = false;
+    if (filters.ExFVLFilter)
+        filters.AllSelectedPreFilter = false;
     ClearEfforts();
 
     int32_t count = 0;
-    if (FAILED(server.SetEffortFilter(TEST_TYPE_FVC, filters.pred, filters.pre, filters.chlg, filters.post,
-                                      filters.stage, filters.allSelected, false, filters.allSelectedPre,
-                                      filters.allSelectedPost)) ||
+    if (FAILED(server.SetEffortFilter(TEST_TYPE_FVC, filters.PredFilter, filters.PreFilter,
+                                      filters.ChlgFilter, filters.PostFilter, filters.StageFilter,
+                                      filters.AllSelectedFilter, false, filters.AllSelectedPreFilter,
+                                      filters.AllSelectedPostFilter)) ||
         FAILED(server.GetFilteredEffortCount(TEST_TYPE_FVC, &count)))
         return false;
     for (int32_t index = 0; index < count; ++index)
@@ -260,7 +267,7 @@ bool QVXFVCModel::LoadFromServer(IQVXExCalc& server, Filters& filters)
         AddEffort2(&effort);
     }
 
-    if (!filters.exFVL)
+    if (!filters.ExFVLFilter)
         return true;
     if (FAILED(server.SetEffortFilter(TEST_TYPE_EXERCISE_FVL, false, false, false, false, false, true, false,
                                       false, false)) ||

@@ -1,20 +1,23 @@
 #pragma once
 
 #include "QVXFVCChartData.h"
+#include "QVXFVCColorBook.h"
 #include "QVXFVCEffortsCollection.h"
+#include "QVXFVCLiveState.h"
+#include "QVXFVCProperties.h"
+#include "QVXGraphModel.h"
 
 #include <cstdint>
 #include <vector>
 
 class IQVXExCalc;
-class QVXFVCColorBook;
 
 // The efforts an FVC graph holds and the chart data built from them. A host
 // pushes efforts (AddEffort2, AddEffort, AddPredictedData) or the graph
 // pulls the visit's efforts from the calculation server (LoadFromServer).
 // Every effort gets a plot colour from the graph's palette; the copies are
 // kept in time order, the predicted effort first.
-class QVXFVCModel
+class QVXFVCModel : public QVXGraphModel
 {
 public:
     // Results of the add methods, the same in every graph control.
@@ -26,20 +29,9 @@ public:
     // Colour index that several efforts may share.
     static constexpr int32_t SharedGreyColorIndex = 5;
 
-    // Effort filters of the server load.
-    struct Filters
-    {
-        bool pred = false;
-        bool pre = false;
-        bool chlg = false;
-        bool post = false;
-        bool stage = false;
-        bool allSelected = false;
-        bool exFVL = false;
-        bool allSelectedPre = false;
-        bool allSelectedPost = false;
-    };
-
+    // Colours from the graph's palette.
+    QVXFVCModel();
+    // Colours from another book (tests).
     explicit QVXFVCModel(QVXFVCColorBook& colors);
 
     // Adds a copy of the effort; writes the colour index and colour into the
@@ -63,7 +55,7 @@ public:
     // filters choose (FVC efforts, and with the exercise filter the exercise
     // flow-volume loops). A server error ends the load where it happened.
     // ExFVL set clears allSelectedPre in the filters it is given.
-    bool LoadFromServer(IQVXExCalc& server, Filters& filters);
+    bool LoadFromServer(IQVXExCalc& server, QVXEffortFilters& filters);
 
     // Builds the chart data from the held efforts; false without efforts.
     bool Draw(const QVXFVCChartData::BuildOptions& options);
@@ -76,7 +68,27 @@ public:
     // (the one a copy-points command acts on) can tell it is stale.
     uint64_t Generation() const { return m_generation; }
 
+    QVXFVCProperties properties;
+    QVXFVCLiveState live;
+    QVXFVCColorBook& Colors() { return m_colors; }
+
 private:
+    // The palette's colour bookkeeping.
+    class PaletteColors : public QVXFVCColorBook
+    {
+    public:
+        explicit PaletteColors(QVXPalette& palette) : m_palette(palette) {}
+        int AllocateColor(int16_t testMode) override { return m_palette.AllocateColor(testMode); }
+        bool ReserveColor(int index) override { return m_palette.ReserveColor(index); }
+        void ReleaseColor(int index) override { m_palette.ReleaseColor(index); }
+        void ClearColors() override { m_palette.Clear(); }
+        QVXColorRef GetColor(int index) const override { return QVXPalette::GetColor(index); }
+
+    private:
+        QVXPalette& m_palette;
+    };
+
+    PaletteColors m_paletteColors{palette};
     QVXFVCColorBook& m_colors;
     QVXFVCEffortsCollection m_efforts;
     QVXFVCChartData m_chartData;

@@ -2,7 +2,8 @@
 
 #include <cstdint>
 
-// The persistent settings of the FVC graph, with their defaults. The
+// The FVC graph's own persistent settings, with their defaults (the
+// settings every graph shares are in the graph model). The
 // Sanitize functions apply each setter's rule: a value out of range becomes
 // the default.
 struct QVXFVCProperties
@@ -17,40 +18,26 @@ struct QVXFVCProperties
     bool VolumeGrid = false;
     bool FlowGrid = false;
     bool ShowFEV1 = true;
-    bool ShowTitle = false;
     bool ExpiratoryOnly = false;
     bool ShowTidal = false;
     bool RotateGraph = false;
-    int16_t SampleSubgraphCount = 1;
     int16_t GraphType = 3;
     bool ShowBaselineInEverySubgraph = false;
     bool ShowPostInEverySubgraph = false;
     bool ShowMaxResponseInEverySubgraph = false;
     bool ShowLegend = false;
-    bool ShowSubtitle = true;
     bool ShowAxisTitles = false;
     float VolumeTimeTargetAspectRatio = 1.0f;
     float FlowVolumeTargetAspectRatio = 0.5f;
     bool MaintainVolTimeDataAspectRatio = true;
     bool MaintainFlowVolDataAspectRatio = true;
     int16_t IsovolumeAlignment = 0; // 0 none, 1 RV, 2 FRC
-    bool PredFilter = false;
-    bool PreFilter = false;
-    bool ChlgFilter = false;
-    bool PostFilter = false;
-    bool StageFilter = false;
-    bool AllSelectedFilter = false;
-    int16_t DrawMode = 0;    // 0 normal, 2 real time
-    int32_t StartVolume = 0; // mL
-    bool ExFVLFilter = false;
-    int16_t TimeMin = -1; // s
-    bool AllSelectedPreFilter = false;
-    bool AllSelectedPostFilter = false;
+    int32_t StartVolume = 0;        // mL
+    int16_t TimeMin = -1;           // s
     bool InvertVolumeData = false;
     float PercentTLCTargetAspectRatio = 0.5f;
     bool ConnectPredictedPoints = false;
     bool PostAsDottedLine = false;
-    bool Enabled = true;
 
     static int16_t SanitizeTimeMax(int value) { return value >= 0 && value <= 60 ? int16_t(value) : 0; }
     static int16_t SanitizeVolumeMax(int value) { return value >= 0 && value <= 10 ? int16_t(value) : 0; }
@@ -65,10 +52,6 @@ struct QVXFVCProperties
     static int16_t SanitizeFlowLabelsEvery(int value)
     {
         return value >= 1 && value <= 10 ? int16_t(value) : 2;
-    }
-    static int16_t SanitizeSampleSubgraphCount(int value)
-    {
-        return value >= 1 && value <= 15 ? int16_t(value) : 1;
     }
     static int16_t SanitizeGraphType(int value) { return value >= 0 && value <= 9 ? int16_t(value) : 3; }
     static int16_t SanitizeIsovolumeAlignment(int value)

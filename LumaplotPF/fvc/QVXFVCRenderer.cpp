@@ -58,8 +58,8 @@ bool IsIncentive(int graphType)
 }
 } // namespace
 
-QVXFVCRenderer::QVXFVCRenderer(QVXFVCModel& model, const QVXFVCProperties& properties, QVXFVCLiveState& live)
-    : m_model(model), m_properties(properties), m_live(live)
+QVXFVCRenderer::QVXFVCRenderer(QVXFVCModel& model)
+    : m_model(model), m_properties(model.properties), m_live(model.live), m_chart(model.chart)
 {
     m_chart.SetValue(QVX_CHART_Repaint, 0);
     m_axisTitleArea = m_chart.CreateTextArea();
@@ -69,6 +69,11 @@ QVXFVCRenderer::QVXFVCRenderer(QVXFVCModel& model, const QVXFVCProperties& prope
     m_chart.SetPropString(QVX_CHART_Font, "Arial,12");
     m_chart.SetPropString(QVX_CHART_HeaderFont, "Arial,12");
     m_chart.SetValue(QVX_CHART_Type, QVXChart::Plot);
+}
+
+bool QVXFVCRenderer::IsLive() const
+{
+    return m_model.m_drawMode != 0;
 }
 
 int QVXFVCRenderer::SubgraphAt(const QPointF& point) const
@@ -125,7 +130,7 @@ int QVXFVCRenderer::CurrentDataId() const
         return QVXFVCChartData::RVAligned;
     if (m_properties.IsovolumeAlignment == ALIGN_FRC)
         return QVXFVCChartData::FRCAligned;
-    if (m_properties.InvertVolumeData && m_properties.DrawMode != 2)
+    if (m_properties.InvertVolumeData && m_model.m_drawMode != 2)
         return QVXFVCChartData::InvertedVolume;
     return QVXFVCChartData::FlowVolume;
 }
@@ -342,9 +347,9 @@ void QVXFVCRenderer::DrawCell(QPainter& painter, const QRectF& cell, int subgrap
     QStringList header;
     QString title = IsLive() ? LiveTitleText() : TitleText();
     QString subtitle = subgraph >= 0 ? QString::fromStdString(chartData.Subtitle(subgraph)) : QString();
-    if (m_properties.ShowTitle)
+    if (m_model.m_showTitle)
         header.push_back(title);
-    if (m_properties.ShowSubtitle && subgraph >= 0 && !subtitle.isEmpty())
+    if (m_model.m_showSubtitle && subgraph >= 0 && !subtitle.isEmpty())
         header.push_back(subtitle);
     m_chart.SetValue(QVX_CHART_HeaderStrings, header);
     QVXColorRef colour = colourSet >= 0 ? chartData.Style(colourSet).colour : 0;
@@ -367,34 +372,18 @@ void QVXFVCRenderer::DrawSingleGraph(QPainter& painter, const QRectF& bounds, in
     DrawCell(painter, bounds, -1, -1, aspect, monochrome);
 }
 
-std::vector<QRectF> QVXFVCRenderer::LayoutCells(int count, const QRectF& bounds, double targetRatio) const
+std::vector<QRectF> QVXFVCRenderer::LayoutCells(QPainter& painter, int count, const QRectF& bounds,
+                                                double targetRatio)
 {
-    std::vector<QRectF> cells;
-    if (count <= 0 || bounds.width() < MIN_MONTAGE_SIDE || bounds.height() < MIN_MONTAGE_SIDE)
-        return cells;
-    // The column count whose cells, shrunk to the target ratio, are largest.
-    int bestColumns = 1;
-    double bestArea = -1.0;
-    for (int columns = 1; columns <= count; ++columns)
-    {
-        int rows = (count + columns - 1) / columns;
-        double width = bounds.width() / columns;
-        double height = bounds.height() / rows;
-        double fittedWidth = std::min(width, height * targetRatio);
-        double area = fittedWidth * (fittedWidth / targetRatio);
-        if (area > bestArea + 1e-9)
-        {
-            bestArea = area;
-            bestColumns = columns;
-        }
-    }
-    int rows = (count + bestColumns - 1) / bestColumns;
-    double width = bounds.width() / bestColumns;
-    double height = bounds.height() / rows;
-    for (int cell = 0; cell < count; ++cell)
-        cells.emplace_back(bounds.left() + (cell % bestColumns) * width,
-                           bounds.top() + (cell / bestColumns) * height, width, height);
-    return cells;
+    std::vector<QRect> cells;
+    m_model.geometry.LayoutSubgraphs(&painter, m_target, count, bounds.toRect(), float(targetRatio), cells,
+                                     true);
+    std::vector<QRectF> result;
+    // The grid may have more cells than sub-graphs.
+    for (int cell = 0; cell < count && cell < int(cells.size()); ++cell)
+        if (!cells[size_t(cell)].isEmpty())
+            result.emplace_back(cells[size_t(cell)]);
+    return result;
 }
 
 void QVXFVCRenderer::DrawMontage(QPainter& painter, const QRectF& bounds, int kind, bool monochrome)
@@ -406,7 +395,7 @@ void QVXFVCRenderer::DrawMontage(QPainter& painter, const QRectF& bounds, int ki
     // The predicted effort has no cell of its own; in flow-volume and %TLC
     // montages it keeps one when it is the only effort.
     bool predictedShared = predicted >= 0 && (kind == VolumeTimeKind || efforts > 1);
-    int count = sample ? m_properties.SampleSubgraphCount : efforts - (predictedShared ? 1 : 0);
+    int count = sample ? m_model.m_sampleSubgraphCount : efforts - (predictedShared ? 1 : 0);
 
     if (kind == FlowVolumeKind)
         FlowVolumeAxes();
@@ -427,7 +416,7 @@ void QVXFVCRenderer::DrawMontage(QPainter& painter, const QRectF& bounds, int ki
     double ratio = kind == FlowVolumeKind   ? m_properties.FlowVolumeTargetAspectRatio
                    : kind == VolumeTimeKind ? m_properties.VolumeTimeTargetAspectRatio
                                             : m_properties.PercentTLCTargetAspectRatio;
-    m_cells = LayoutCells(count, bounds, ratio);
+    m_cells = LayoutCells(painter, count, bounds, ratio);
     QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(dataId));
     for (int cell = 0; cell < int(m_cells.size()); ++cell)
     {
@@ -517,7 +506,7 @@ void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int ki
     QString footer = m_footer[0];
     // One graph: black title without a sub-title.
     QStringList header;
-    if (m_properties.ShowTitle)
+    if (m_model.m_showTitle)
         header.push_back(TitleText());
     m_chart.SetValue(QVX_CHART_HeaderStrings, header);
     m_chart.SetValue(QVX_CHART_HeaderColour, 0);
@@ -551,7 +540,7 @@ void QVXFVCRenderer::PrepareLiveChart()
         m_chart.SetDataAspect(m_properties.MaintainVolTimeDataAspectRatio ? VOLUME_TIME_ASPECT : 0.0);
     }
     QStringList header;
-    if (m_properties.ShowTitle)
+    if (m_model.m_showTitle)
         header.push_back(LiveTitleText());
     m_chart.SetValue(QVX_CHART_HeaderStrings, header);
     m_chart.SetValue(QVX_CHART_HeaderColour, 0);
@@ -559,6 +548,30 @@ void QVXFVCRenderer::PrepareLiveChart()
 }
 
 void QVXFVCRenderer::Draw(QPainter& painter, const QRectF& bounds, bool monochrome)
+{
+    QVXRenderTarget target;
+    if (painter.device() != nullptr)
+    {
+        target.dotsPerInch = painter.device()->logicalDpiX();
+        target.verticalDotsPerInch = painter.device()->logicalDpiY();
+    }
+    target.monochrome = monochrome;
+    Draw(painter, bounds, target);
+}
+
+void QVXFVCRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
+{
+    m_target = target;
+    bool monochrome = target.monochrome;
+    m_cells.clear();
+    PaintGraph(painter, bounds, monochrome);
+    m_model.m_subgraphRects.clear();
+    for (const QRectF& cell : m_cells)
+        m_model.m_subgraphRects.push_back(cell.toRect());
+    m_model.m_subgraphCount = int(m_cells.size());
+}
+
+void QVXFVCRenderer::PaintGraph(QPainter& painter, const QRectF& bounds, bool monochrome)
 {
     if (IsIncentive(m_properties.GraphType))
     {

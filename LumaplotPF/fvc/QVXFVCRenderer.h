@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXChart.h"
+#include "QVXFVCLiveState.h"
 #include "QVXFVCProperties.h"
 #include "QVXGraphRenderer.h"
 
@@ -14,27 +15,6 @@
 class QPainter;
 class QVXFVCModel;
 
-// Real-time state of one FVC graph (never shared between graphs).
-struct QVXFVCLiveState
-{
-    double volumeAxisMax = 6.0;      // L
-    double savedVolumeAxisMax = 6.0; // L, as RTClear computed it
-    double timeAxisMax = 30.0;       // s
-    int32_t volumeOffsetML = 0;
-    double volumeAxisCopy = 6.0;
-    double previousFVC = 0.0;
-    double previousPeakFlow = 0.0;
-    double predictedFVC = 0.0;
-    bool expiring = false;
-    bool previousExpiring = false;
-    int incentiveStep = 0;
-    int incentiveSteps = 20;
-    double stepVolume = 0.0;
-    double referenceVolume = -100000.0;
-    bool cakeFlicker = false;
-    int cakeCounter = 0;
-};
-
 // Paints the FVC graph of a model onto any painter: flow-volume,
 // volume-time and %TLC graphs as a montage (one cell per effort) or an
 // overlay, the single live graph, and the incentive pictures. It keeps the
@@ -42,14 +22,12 @@ struct QVXFVCLiveState
 class QVXFVCRenderer : public QVXGraphRenderer
 {
 public:
-    QVXFVCRenderer(QVXFVCModel& model, const QVXFVCProperties& properties, QVXFVCLiveState& live);
+    explicit QVXFVCRenderer(QVXFVCModel& model);
 
-    void Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target) override
-    {
-        Draw(painter, bounds, target.monochrome);
-    }
+    void Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target) override;
 
-    // Draws into bounds; a monochrome target gets the black-and-white styles.
+    // Draws into bounds at the painter's resolution; a monochrome target
+    // gets the black-and-white styles.
     void Draw(QPainter& painter, const QRectF& bounds, bool monochrome);
 
     // The chart set up for the live graph (axes from the live state, only
@@ -76,7 +54,8 @@ public:
     static QString SampleDataText() { return QStringLiteral("Sample Data Only!!"); }
 
 private:
-    bool IsLive() const { return m_properties.DrawMode != 0; }
+    bool IsLive() const;
+    void PaintGraph(QPainter& painter, const QRectF& bounds, bool monochrome);
     int CurrentDataId() const;
     void FlowVolumeAxes();
     void VolumeTimeAxes();
@@ -89,14 +68,15 @@ private:
     void DrawSingleGraph(QPainter& painter, const QRectF& bounds, int kind, bool monochrome);
     void DrawMontage(QPainter& painter, const QRectF& bounds, int kind, bool monochrome);
     void DrawOverlay(QPainter& painter, const QRectF& bounds, int kind, bool monochrome);
-    std::vector<QRectF> LayoutCells(int count, const QRectF& bounds, double targetRatio) const;
+    std::vector<QRectF> LayoutCells(QPainter& painter, int count, const QRectF& bounds, double targetRatio);
     double DataAspectFor(int kind);
     bool MaintainAspect(int kind) const;
 
     QVXFVCModel& m_model;
     const QVXFVCProperties& m_properties;
     QVXFVCLiveState& m_live;
-    QVXChart m_chart;
+    QVXChart& m_chart;
+    QVXRenderTarget m_target;
     int m_axisTitleArea = 0;
     std::vector<QRectF> m_cells;
     std::array<QString, 16> m_footer;

@@ -71,7 +71,7 @@ bool DrawGraphTypes(const QString& folder)
              c.SetFlag(QVXFVCCtrl::ShowAxisTitles, true);
              c.SetFlag(QVXFVCCtrl::FlowGrid, true);
              c.SetFlag(QVXFVCCtrl::VolumeGrid, true);
-             c.SetFlag(QVXFVCCtrl::ShowTitle, true);
+             c.SetShowTitle(true);
          }},
         {"fvc-volume-time-overlay", 3, QSize(900, 560), false,
          [](QVXFVCCtrl& c)

@@ -31,12 +31,12 @@ protected:
 
     double LastLiveX(QVXFVCChartData::DataId id)
     {
-        QVXChartDataPtr data = control.Model().ChartData().Data(id);
+        QVXChartDataPtr data = control.FVC().ChartData().Data(id);
         return data->GetXElement(0, data->GetLastPoint(0));
     }
     double LastLiveY(QVXFVCChartData::DataId id)
     {
-        QVXChartDataPtr data = control.Model().ChartData().Data(id);
+        QVXChartDataPtr data = control.FVC().ChartData().Data(id);
         return data->GetYElement(0, data->GetLastPoint(0));
     }
 
@@ -149,7 +149,7 @@ TEST_F(FVCControl, LiveVolumeAtOrBelowZeroShiftsTheTrace)
     control.RTAddPoint(-1.0, -4.4, 0.2); // -0.2 L: shifted by 1 L
     EXPECT_EQ(control.LiveState().volumeOffsetML, 5200);
     EXPECT_NEAR(LastLiveX(QVXFVCChartData::FlowVolume), 0.8, 1e-9);
-    EXPECT_NEAR(control.Model().ChartData().Data(QVXFVCChartData::FlowVolume)->GetXElement(0, 0), 2.2, 1e-9);
+    EXPECT_NEAR(control.FVC().ChartData().Data(QVXFVCChartData::FlowVolume)->GetXElement(0, 0), 2.2, 1e-9);
 
     StartLive(QVXFVCChartData::VolumeTimeOverlay);
     control.RTAddPoint(-1.0, -4.4, 0.2);
@@ -177,15 +177,20 @@ TEST_F(FVCControl, LiveTimeAxisGrowsOnlyWhenAutomatic)
 
 TEST_F(FVCControl, RoosterCrowsOnceWhenItReachesTheEnd)
 {
-    int crows = 0;
-    control.SetSoundPlayer([&](const QString&) { ++crows; });
+    struct CountingSound : QVXSound
+    {
+        int plays = 0;
+        void Play(const QString&) override { ++plays; }
+    };
+    auto sound = std::make_shared<CountingSound>();
+    control.SetSound(sound);
     StartLive(QVXFVCChartData::IncentiveRooster);
     control.RTSetPredFVC(2.0); // steps of 0.12 L
     control.RTSetExpiring(true);
     for (int sample = 1; sample <= 40; ++sample)
         control.RTAddPoint(1.0, sample * 0.13, sample * 0.01);
     EXPECT_EQ(control.LiveState().incentiveStep, 19);
-    EXPECT_EQ(crows, 1);
+    EXPECT_EQ(sound->plays, 1);
 }
 
 TEST_F(FVCControl, ABlowThatStopsEarlyRestartsThePicture)

@@ -96,7 +96,7 @@ TEST_F(FVCRenderer, MontageGivesEachMeasuredEffortACellWithThePredictedLoop)
     EXPECT_TRUE(HasText("Post"));
     EXPECT_TRUE(HasText("09:02:00"));
     // The predicted set and the cell's own set are shown for the last cell.
-    QVXChartDataPtr data = control.Model().ChartData().Data(QVXFVCChartData::FlowVolume);
+    QVXChartDataPtr data = control.FVC().ChartData().Data(QVXFVCChartData::FlowVolume);
     EXPECT_TRUE(data->IsShown(0));
     EXPECT_TRUE(data->IsShown(3));
     EXPECT_FALSE(data->IsShown(1));
@@ -163,7 +163,7 @@ TEST_F(FVCRenderer, TidalLoopAndFEV1TickFollowTheirSwitches)
     AddVisit(false);
     control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
     Paint();
-    const QVXFVCChartData& chart = control.Model().ChartData();
+    const QVXFVCChartData& chart = control.FVC().ChartData();
     QVXChartDataPtr data = chart.Data(QVXFVCChartData::FlowVolume);
     EXPECT_EQ(data->GetLastPoint(0), chart.Info(0).tidalStart - 1);
     EXPECT_DOUBLE_EQ(data->GetYElement(0, chart.Info(0).fev1Mark), chart.Info(0).markTopFlowVolume);

@@ -130,17 +130,17 @@ protected:
 
 TEST_F(FVCServerLoad, AttachingLoadsTheVisitAndVisitChangesReload)
 {
-    control.SetFilter(QVXFVCCtrl::PredFilter, true);
+    control.SetPredFilter(true);
     control.AttachCalcObject(&server);
     EXPECT_TRUE(control.GetCalcObjectAttached());
     ASSERT_EQ(server.clients.size(), 1u);
     ASSERT_EQ(control.CountEfforts(), 3);
     EXPECT_EQ(server.filters.back().pred, 1);
-    const QVXFVCEffort* pre = control.Model().Efforts().GetItemAs(1);
+    const QVXFVCEffort* pre = control.FVC().Efforts().GetItemAs(1);
     EXPECT_GT(pre->GetFVLExpiratorySourceData().GetTracePointCount(), 500);
     EXPECT_EQ(pre->GetGraphColorIndex(), 1);
-    EXPECT_DOUBLE_EQ(control.Model().Efforts().GetItemAs(0)->GetVariable(QVXFVCEffort::FEF50), 5.2);
-    EXPECT_FALSE(control.Model().ChartData().IsSample());
+    EXPECT_DOUBLE_EQ(control.FVC().Efforts().GetItemAs(0)->GetVariable(QVXFVCEffort::FEF50), 5.2);
+    EXPECT_FALSE(control.FVC().ChartData().IsSample());
 
     // The server tells the graph about a new visit by name.
     server.Add(1, FVCSynthetic::MakeEffort(QVXPFEffort::KindPost, 9, 40, 0));
@@ -160,13 +160,13 @@ TEST_F(FVCServerLoad, ExerciseLoopsComeWithoutTidalBreathsAndNumberedColours)
     FVCSynthetic::Shape exercise;
     exercise.tidalBreaths = 0;
     server.Add(18, FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 10, 0, 0, exercise));
-    control.SetFilter(QVXFVCCtrl::AllSelectedPreFilter, true);
-    control.SetFilter(QVXFVCCtrl::ExFVLFilter, true);
+    control.SetAllSelectedPreFilter(true);
+    control.SetExFVLFilter(true);
     control.AttachCalcObject(&server);
-    EXPECT_FALSE(control.GetFilter(QVXFVCCtrl::AllSelectedPreFilter));
+    EXPECT_FALSE(control.GetAllSelectedPreFilter());
     EXPECT_EQ(server.filters.front().allSelectedPre, 0);
     ASSERT_EQ(control.CountEfforts(), 4);
-    const QVXFVCEffort* loop = control.Model().Efforts().GetItemAs(3);
+    const QVXFVCEffort* loop = control.FVC().Efforts().GetItemAs(3);
     EXPECT_EQ(loop->GetGraphColorIndex(), 7); // 6 went to the 09:05 effort
     EXPECT_EQ(loop->GetFVLTidalSourceData().GetTracePointCount(), 0);
     EXPECT_GT(loop->GetVariable(QVXFVCEffort::FVC), 4.0);
@@ -177,6 +177,6 @@ TEST_F(FVCServerLoad, ServerWithoutVisitLoadsNothing)
     server.hasVisit = 0;
     control.AttachCalcObject(&server);
     EXPECT_EQ(control.CountEfforts(), 0);
-    EXPECT_TRUE(control.Model().ChartData().IsSample());
+    EXPECT_TRUE(control.FVC().ChartData().IsSample());
 }
 } // namespace
