@@ -193,6 +193,28 @@ TEST_F(FVCControl, RoosterCrowsOnceWhenItReachesTheEnd)
     EXPECT_EQ(sound->plays, 1);
 }
 
+TEST_F(FVCControl, BalloonIsGoneAtTheLastStep)
+{
+    StartLive(QVXFVCChartData::IncentiveBalloon);
+    control.RTSetPredFVC(2.0);
+    control.RTSetExpiring(true);
+    auto ellipses = [&]
+    {
+        QVXRecordingPaintDevice device(400, 300, 96);
+        QPainter painter(&device);
+        control.Renderer().Draw(painter, QRectF(control.rect()), false);
+        painter.end();
+        return device.OfKind(QVXRecordedCommand::Ellipse).size();
+    };
+    for (int sample = 1; sample <= 19; ++sample)
+        control.RTAddPoint(1.0, sample * 0.13, sample * 0.01);
+    EXPECT_EQ(control.LiveState().incentiveStep, 18);
+    EXPECT_EQ(ellipses(), 1u);
+    control.RTAddPoint(1.0, 20 * 0.13, 0.2);
+    EXPECT_EQ(control.LiveState().incentiveStep, 19);
+    EXPECT_EQ(ellipses(), 0u);
+}
+
 TEST_F(FVCControl, ABlowThatStopsEarlyRestartsThePicture)
 {
     StartLive(QVXFVCChartData::IncentiveBalloon);
