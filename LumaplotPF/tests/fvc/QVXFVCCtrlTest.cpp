@@ -54,6 +54,8 @@ protected:
         QCoreApplication::sendEvent(&control, &event);
     }
 
+    // Made before the control: widgets need the application.
+    QApplication& application = FVCTestApp();
     QVXFVCCtrl control;
 };
 

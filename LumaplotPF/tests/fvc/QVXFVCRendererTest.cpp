@@ -51,6 +51,8 @@ protected:
                            [&](const QVXRecordedCommand& c) { return c.text == text; });
     }
 
+    // Made before the control: widgets need the application.
+    QApplication& application = FVCTestApp();
     QVXFVCCtrl control;
     QVXRecordingPaintDevice device{800, 600, 96};
 };

@@ -125,6 +125,8 @@ protected:
     }
 
     FakeServer server;
+    // Made before the control: widgets need the application.
+    QApplication& application = FVCTestApp();
     QVXFVCCtrl control;
 };
 
