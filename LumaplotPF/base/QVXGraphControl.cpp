@@ -11,6 +11,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QSvgGenerator>
 
 namespace
@@ -99,7 +100,7 @@ QVXGraphControl::~QVXGraphControl()
 void QVXGraphControl::InitializeProperties()
 {
     PropertyTable().Reset(Model());
-    QWidget::setEnabled(Model().m_enabled);
+    QWidget::setEnabled(Model().enabled);
     OnPropertiesLoaded();
     m_modified = false;
 }
@@ -109,15 +110,15 @@ void QVXGraphControl::Render(QPainter& painter, const QRectF& bounds, const QVXR
     // A picture drawn elsewhere (a report, the clipboard) leaves the cells of
     // the screen, where the clicks arrive, as they were.
     QVXGraphModel& model = Model();
-    std::vector<QRect> rects = model.m_subgraphRects;
-    std::vector<QVXChartLayout> layouts = model.m_subgraphLayouts;
-    int count = model.m_subgraphCount;
+    std::vector<QRect> rects = model.subgraphRects;
+    std::vector<QVXChartLayout> layouts = model.subgraphLayouts;
+    int count = model.subgraphCount;
     painter.save();
     Renderer().Draw(painter, bounds, target);
     painter.restore();
-    model.m_subgraphRects = std::move(rects);
-    model.m_subgraphLayouts = std::move(layouts);
-    model.m_subgraphCount = count;
+    model.subgraphRects = std::move(rects);
+    model.subgraphLayouts = std::move(layouts);
+    model.subgraphCount = count;
 }
 
 QVXRenderTarget QVXGraphControl::ScreenTarget() const
@@ -196,7 +197,7 @@ bool QVXGraphControl::InvokeByName(const std::string&)
 
 bool QVXGraphControl::Draw()
 {
-    Model().m_sampleMode = false;
+    Model().sampleMode = false;
     Model().footer.SetAllLines(QString());
     Refresh();
     return true;
@@ -217,7 +218,7 @@ const QVXPropertyInfo* QVXGraphControl::FindProperty(QStringView name) const
 void QVXGraphControl::ResetState()
 {
     PropertyTable().Reset(Model());
-    QWidget::setEnabled(Model().m_enabled);
+    QWidget::setEnabled(Model().enabled);
     OnPropertiesLoaded();
     SetModifiedFlag();
     Refresh();
@@ -237,7 +238,7 @@ bool QVXGraphControl::ExchangeProperties(QByteArray& image, bool store)
         ResetState();
         return false;
     }
-    QWidget::setEnabled(Model().m_enabled);
+    QWidget::setEnabled(Model().enabled);
     OnPropertiesLoaded();
     Refresh();
     return true;
@@ -245,8 +246,8 @@ bool QVXGraphControl::ExchangeProperties(QByteArray& image, bool store)
 
 void QVXGraphControl::SetDrawMode(short drawMode)
 {
-    short previous = Model().m_drawMode;
-    Model().m_drawMode = drawMode;
+    short previous = Model().drawMode;
+    Model().drawMode = drawMode;
     OnDrawModeChanged(previous);
     SetModifiedFlag();
 }
@@ -254,20 +255,22 @@ void QVXGraphControl::SetDrawMode(short drawMode)
 void QVXGraphControl::OnDrawModeChanged(short)
 {
     bool live = GetDrawMode() == QVX_DRAW_REALTIME;
+    if (live)
+        FollowClientSize();
     Model().chart.SetPropString(QVX_CHART_Font, live ? "Ariel,8" : "Ariel,12");
     ShowRealTimePicture(live);
 }
 
 void QVXGraphControl::SetShowTitle(bool show)
 {
-    Model().m_showTitle = show;
+    Model().showTitle = show;
     SetModifiedFlag();
     Refresh();
 }
 
 void QVXGraphControl::SetShowSubtitle(bool show)
 {
-    Model().m_showSubtitle = show;
+    Model().showSubtitle = show;
     SetModifiedFlag();
     Refresh();
 }
@@ -278,15 +281,15 @@ void QVXGraphControl::SetSampleSubgraphCount(short count)
     if (info != nullptr && info->minimum.isValid() && info->maximum.isValid() &&
         (count < info->minimum.toInt() || count > info->maximum.toInt()))
         count = static_cast<short>(info->defaultValue.toInt());
-    Model().m_sampleSubgraphCount = count;
+    Model().sampleSubgraphCount = count;
     SetModifiedFlag();
-    if (Model().m_sampleMode)
+    if (Model().sampleMode)
         Refresh();
 }
 
 void QVXGraphControl::SetEnabled(bool enabled)
 {
-    Model().m_enabled = enabled;
+    Model().enabled = enabled;
     QWidget::setEnabled(enabled);
     SetModifiedFlag();
     Refresh();
@@ -294,7 +297,7 @@ void QVXGraphControl::SetEnabled(bool enabled)
 
 void QVXGraphControl::SetFilter(bool QVXEffortFilters::*filter, bool on)
 {
-    Model().m_filters.*filter = on;
+    Model().filters.*filter = on;
     SetModifiedFlag();
     if (m_dataLoaded)
         OnVisitChange();
@@ -482,7 +485,26 @@ void QVXGraphControl::mouseReleaseEvent(QMouseEvent* event)
     m_leftButtonDown = false;
 }
 
+void QVXGraphControl::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (GetDrawMode() == QVX_DRAW_REALTIME)
+    {
+        FollowClientSize();
+        if (m_liveCanvas)
+            m_liveCanvas->Repaint(size());
+        update();
+    }
+}
+
 // --- Sound and live drawing ---
+
+void QVXGraphControl::FollowClientSize()
+{
+    // The live chart paints the control's own window at its own size.
+    if (width() > 0 && height() > 0)
+        Model().chart.SetValues({{QVX_CHART_Width, width()}, {QVX_CHART_Height, height()}});
+}
 
 void QVXGraphControl::SetSound(std::shared_ptr<QVXSound> sound)
 {

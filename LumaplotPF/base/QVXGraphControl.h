@@ -133,19 +133,19 @@ public:
     void OnProperties();
 
     // Shared properties.
-    short GetDrawMode() const { return Model().m_drawMode; }
+    short GetDrawMode() const { return Model().drawMode; }
     void SetDrawMode(short drawMode);
-    bool GetShowTitle() const { return Model().m_showTitle; }
+    bool GetShowTitle() const { return Model().showTitle; }
     void SetShowTitle(bool show);
-    bool GetShowSubtitle() const { return Model().m_showSubtitle; }
+    bool GetShowSubtitle() const { return Model().showSubtitle; }
     void SetShowSubtitle(bool show);
-    short GetSampleSubgraphCount() const { return Model().m_sampleSubgraphCount; }
+    short GetSampleSubgraphCount() const { return Model().sampleSubgraphCount; }
     void SetSampleSubgraphCount(short count);
-    bool GetEnabled() const { return Model().m_enabled; }
+    bool GetEnabled() const { return Model().enabled; }
     void SetEnabled(bool enabled);
 
     // Effort filters: a change reloads from the server when its data are loaded.
-    const QVXEffortFilters& Filters() const { return Model().m_filters; }
+    const QVXEffortFilters& Filters() const { return Model().filters; }
     bool GetPredFilter() const { return Filters().PredFilter; }
     void SetPredFilter(bool on) { SetFilter(&QVXEffortFilters::PredFilter, on); }
     bool GetPreFilter() const { return Filters().PreFilter; }
@@ -214,11 +214,13 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     class NotifyClient;
     void SetFilter(bool QVXEffortFilters::*filter, bool on);
     void ReportServerFailure();
+    void FollowClientSize();
 
     IQVXExCalc* m_server = nullptr;
     std::shared_ptr<NotifyClient> m_notifyClient;

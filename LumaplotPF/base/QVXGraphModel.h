@@ -53,22 +53,22 @@ public:
     QVXFooterText footer;
 
     // Shared properties (each control's table says which it keeps).
-    short m_drawMode = QVX_DRAW_NORMAL;
-    bool m_showTitle = false;
-    bool m_showSubtitle = false;
-    bool m_enabled = true;
-    short m_sampleSubgraphCount = 1;
-    QVXEffortFilters m_filters;
+    short drawMode = QVX_DRAW_NORMAL;
+    bool showTitle = false;
+    bool showSubtitle = false;
+    bool enabled = true;
+    short sampleSubgraphCount = 1;
+    QVXEffortFilters filters;
 
     // Built-in sample data is shown until the host's first Draw.
-    bool m_sampleMode = true;
+    bool sampleMode = true;
 
     // The sub-graph cells of the last draw, in the coordinates of the
     // painter it was drawn with, and the chart layout drawn into each.
-    std::vector<QRect> m_subgraphRects;
-    std::vector<QVXChartLayout> m_subgraphLayouts;
+    std::vector<QRect> subgraphRects;
+    std::vector<QVXChartLayout> subgraphLayouts;
     // Number of sub-graphs of the last draw (the cells may be more).
-    int m_subgraphCount = 0;
+    int subgraphCount = 0;
 
     // Index of the sub-graph whose cell holds the point, -1 when none.
     int HitSubgraph(const QPoint& point) const;

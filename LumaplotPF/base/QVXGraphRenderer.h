@@ -45,6 +45,9 @@ protected:
     virtual void ApplyProperties(const QVXRenderTarget& target);
     // The graph of a draw mode other than normal (e.g. the live trace).
     virtual void DrawLive(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target);
+    // A graph drawn whole instead of as a montage (an incentive picture);
+    // true when it drew.
+    virtual bool DrawInsteadOfMontage(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target);
     // Sub-graphs to draw outside sample mode; 0 draws the empty state.
     virtual int SubgraphCount() const = 0;
     virtual void DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target);

@@ -16,6 +16,11 @@ void QVXMontageRenderer::DrawLive(QPainter& painter, const QRectF& bounds, const
     m_model.chart.Draw(painter, bounds);
 }
 
+bool QVXMontageRenderer::DrawInsteadOfMontage(QPainter&, const QRectF&, const QVXRenderTarget&)
+{
+    return false;
+}
+
 void QVXMontageRenderer::DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget&)
 {
     m_model.geometry.SizeGraphWindow(bounds.toRect());
@@ -28,21 +33,23 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
     QVXChart& chart = m_model.chart;
     chart.SetValue(QVX_CHART_Repaint, 0);
     ApplyProperties(target);
-    m_model.title.SetShowTitle(m_model.m_showTitle);
-    m_model.title.SetShowSubtitle(m_model.m_showSubtitle);
+    m_model.title.SetShowTitle(m_model.showTitle);
+    m_model.title.SetShowSubtitle(m_model.showSubtitle);
     m_model.palette.ApplyStyles(target.monochrome);
 
-    m_model.m_subgraphRects.clear();
-    m_model.m_subgraphLayouts.clear();
-    m_model.m_subgraphCount = 0;
-    if (m_model.m_drawMode != QVX_DRAW_NORMAL)
+    m_model.subgraphRects.clear();
+    m_model.subgraphLayouts.clear();
+    m_model.subgraphCount = 0;
+    if (m_model.drawMode != QVX_DRAW_NORMAL)
     {
         m_model.title.Apply(0, target.monochrome);
         DrawLive(painter, bounds, target);
         return;
     }
 
-    int count = m_model.m_sampleMode ? m_model.m_sampleSubgraphCount : SubgraphCount();
+    if (DrawInsteadOfMontage(painter, bounds, target))
+        return;
+    int count = m_model.sampleMode ? m_model.sampleSubgraphCount : SubgraphCount();
     if (count <= 0)
     {
         DrawEmpty(painter, bounds, target);
@@ -53,8 +60,8 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
                      int(std::lround(bounds.width())), int(std::lround(bounds.height())));
     std::vector<QRect> cells;
     m_model.geometry.LayoutSubgraphs(&painter, target, count, cellBounds, TargetAspectRatio(), cells, true);
-    m_model.m_subgraphRects = cells;
-    m_model.m_subgraphCount = count;
+    m_model.subgraphRects = cells;
+    m_model.subgraphCount = count;
     for (int i = 0; i < count && i < int(cells.size()); ++i)
     {
         const QRect& cell = cells[i];
@@ -65,7 +72,7 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
         chart.SetValue(QVX_CHART_Repaint, 1);
         if (cell.width() <= 0 || cell.height() <= 0)
         {
-            m_model.m_subgraphLayouts.emplace_back();
+            m_model.subgraphLayouts.emplace_back();
             continue;
         }
         m_model.geometry.SizeGraphWindow(cell);
@@ -73,6 +80,6 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
             m_model.geometry.KeepDataAspectRatio(cell, DataAspectRatio(), true);
         else
             chart.SetDataAspect(0.0);
-        m_model.m_subgraphLayouts.push_back(chart.Draw(painter, QRectF(cell)));
+        m_model.subgraphLayouts.push_back(chart.Draw(painter, QRectF(cell)));
     }
 }

@@ -19,9 +19,9 @@ QVXPropertyInfo& QVXPropertyTable::AddFilter(const QString& name, bool QVXEffort
     info.name = name;
     info.type = QVXPropertyType::Bool;
     info.defaultValue = QVariant::fromValue(false);
-    info.read = [filter](const QVXGraphModel& model) { return QVariant::fromValue(model.m_filters.*filter); };
+    info.read = [filter](const QVXGraphModel& model) { return QVariant::fromValue(model.filters.*filter); };
     info.store = [filter](QVXGraphModel& model, const QVariant& value)
-    { model.m_filters.*filter = value.toBool(); };
+    { model.filters.*filter = value.toBool(); };
     return Append(std::move(info));
 }
 

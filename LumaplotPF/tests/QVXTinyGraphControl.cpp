@@ -23,7 +23,7 @@ void QVXTinyGraphRenderer::ApplyProperties(const QVXRenderTarget&)
 {
     for (int i = 0; i < int(m_tiny.curves.size()); ++i)
         m_tiny.palette.SetDataStyle(i, QVXPalette::GetColor(QVXPalette::FirstNumberedColor + i), 2, 1, 2 + i,
-                                    0, 5, m_tiny.m_lineWidth);
+                                    0, 5, m_tiny.lineWidth);
 }
 
 int QVXTinyGraphRenderer::SubgraphCount() const
@@ -49,8 +49,8 @@ void QVXTinyGraphRenderer::ShowSubgraph(int i)
             std::vector<double> x, y;
             for (const QPointF& point : m_tiny.curves[set])
             {
-                x.push_back(point.x() * m_tiny.m_scale);
-                y.push_back(point.y() * m_tiny.m_scale);
+                x.push_back(point.x() * m_tiny.scale);
+                y.push_back(point.y() * m_tiny.scale);
             }
             data->SetXData(set, x);
             data->SetYData(set, y);
@@ -61,12 +61,12 @@ void QVXTinyGraphRenderer::ShowSubgraph(int i)
 
 float QVXTinyGraphRenderer::TargetAspectRatio() const
 {
-    return m_tiny.m_targetAspectRatio;
+    return m_tiny.targetAspectRatio;
 }
 
 bool QVXTinyGraphRenderer::MaintainDataAspectRatio() const
 {
-    return m_tiny.m_maintainDataAspectRatio;
+    return m_tiny.maintainDataAspectRatio;
 }
 
 const QVXPropertyTable& QVXTinyGraphControl::Table()
@@ -77,31 +77,31 @@ const QVXPropertyTable& QVXTinyGraphControl::Table()
     {
         QVXPropertyTable properties(QStringLiteral("QVXTinyGraphCtrl"), Version);
         QVXPropertyInfo& width =
-            properties.Add<M>(QStringLiteral("LineWidth"), T::Short, &M::m_lineWidth, short(2));
+            properties.Add<M>(QStringLiteral("LineWidth"), T::Short, &M::lineWidth, short(2));
         width.minimum = 1;
         width.maximum = 5;
-        properties.Add<M>(QStringLiteral("ShowTitle"), T::Bool, &M::m_showTitle, false);
-        properties.Add<M>(QStringLiteral("ShowSubtitle"), T::Bool, &M::m_showSubtitle, true);
+        properties.Add<M>(QStringLiteral("ShowTitle"), T::Bool, &M::showTitle, false);
+        properties.Add<M>(QStringLiteral("ShowSubtitle"), T::Bool, &M::showSubtitle, true);
         QVXPropertyInfo& count = properties.Add<M>(QStringLiteral("SampleSubgraphCount"), T::Short,
-                                                   &M::m_sampleSubgraphCount, short(1));
+                                                   &M::sampleSubgraphCount, short(1));
         count.minimum = 1;
         count.maximum = 15;
-        properties.Add<M>(QStringLiteral("TargetAspectRatio"), T::Float, &M::m_targetAspectRatio, 1.0f);
-        properties.Add<M>(QStringLiteral("MaintainDataAspectRatio"), T::Bool, &M::m_maintainDataAspectRatio,
+        properties.Add<M>(QStringLiteral("TargetAspectRatio"), T::Float, &M::targetAspectRatio, 1.0f);
+        properties.Add<M>(QStringLiteral("MaintainDataAspectRatio"), T::Bool, &M::maintainDataAspectRatio,
                           true);
-        properties.Add<M>(QStringLiteral("CurveColor"), T::Colour, &M::m_curveColour, uint32_t(0xFF0000));
-        properties.Add<M>(QStringLiteral("Scale"), T::Double, &M::m_scale, 1.0);
-        properties.Add<M>(QStringLiteral("Caption"), T::String, &M::m_caption, QStringLiteral("Tiny"));
-        properties.Add<M>(QStringLiteral("Enabled"), T::Bool, &M::m_enabled, true);
+        properties.Add<M>(QStringLiteral("CurveColor"), T::Colour, &M::curveColour, uint32_t(0xFF0000));
+        properties.Add<M>(QStringLiteral("Scale"), T::Double, &M::scale, 1.0);
+        properties.Add<M>(QStringLiteral("Caption"), T::String, &M::caption, QStringLiteral("Tiny"));
+        properties.Add<M>(QStringLiteral("Enabled"), T::Bool, &M::enabled, true);
         properties.AddFilter(QStringLiteral("PredFilter"), &QVXEffortFilters::PredFilter);
         properties.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
-        properties.Add<M>(QStringLiteral("DrawMode"), T::Short, &M::m_drawMode, short(0));
+        properties.Add<M>(QStringLiteral("DrawMode"), T::Short, &M::drawMode, short(0));
         QVXPropertyInfo& newer =
-            properties.Add<M>(QStringLiteral("NewerOption"), T::Bool, &M::m_newerOption, true);
+            properties.Add<M>(QStringLiteral("NewerOption"), T::Bool, &M::newerOption, true);
         newer.sinceVersion = QVXPropertyTable::MakeVersion(1, 11);
         newer.olderValue = false;
         QVXPropertyInfo& highlight =
-            properties.Add<M>(QStringLiteral("Highlight"), T::Bool, &M::m_highlight, false);
+            properties.Add<M>(QStringLiteral("Highlight"), T::Bool, &M::highlight, false);
         highlight.persisted = false;
         return properties;
     }();
@@ -137,21 +137,21 @@ void QVXTinyGraphControl::OnVisitChange()
 
 void QVXTinyGraphControl::SetLineWidth(short width)
 {
-    m_model.m_lineWidth = width >= 1 && width <= 5 ? width : 2;
+    m_model.lineWidth = width >= 1 && width <= 5 ? width : 2;
     SetModifiedFlag();
     Refresh();
 }
 
 void QVXTinyGraphControl::SetTargetAspectRatio(float ratio)
 {
-    m_model.m_targetAspectRatio = QVXGeometryManager::ValidTargetRatio(ratio, 1.0f);
+    m_model.targetAspectRatio = QVXGeometryManager::ValidTargetRatio(ratio, 1.0f);
     SetModifiedFlag();
     Refresh();
 }
 
 void QVXTinyGraphControl::SetCaption(const QString& caption)
 {
-    m_model.m_caption = caption;
+    m_model.caption = caption;
     m_model.title.SetTitle(caption);
     SetModifiedFlag();
     Refresh();
@@ -159,7 +159,7 @@ void QVXTinyGraphControl::SetCaption(const QString& caption)
 
 void QVXTinyGraphControl::OnPropertiesLoaded()
 {
-    m_model.title.SetTitle(m_model.m_caption);
+    m_model.title.SetTitle(m_model.caption);
 }
 
 QList<QVXMenuItem> QVXTinyGraphControl::OwnMenu() const

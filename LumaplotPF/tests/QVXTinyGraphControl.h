@@ -17,15 +17,15 @@ public:
     QVXTinyGraphModel();
 
     std::vector<std::vector<QPointF>> curves;
-    short m_lineWidth = 2;
-    float m_targetAspectRatio = 1.0f;
-    bool m_maintainDataAspectRatio = true;
-    uint32_t m_curveColour = 0xFF0000;
-    double m_scale = 1.0;
-    QString m_caption;
-    bool m_newerOption = false;
+    short lineWidth = 2;
+    float targetAspectRatio = 1.0f;
+    bool maintainDataAspectRatio = true;
+    uint32_t curveColour = 0xFF0000;
+    double scale = 1.0;
+    QString caption;
+    bool newerOption = false;
     // Not persisted: the host sets it each time.
-    bool m_highlight = false;
+    bool highlight = false;
 };
 
 class QVXTinyGraphRenderer : public QVXMontageRenderer
@@ -71,11 +71,11 @@ public:
     bool AddCurve(std::vector<QPointF> points);
     int ContextCurve() const { return m_contextCurve; }
 
-    short GetLineWidth() const { return m_model.m_lineWidth; }
+    short GetLineWidth() const { return m_model.lineWidth; }
     void SetLineWidth(short width);
-    float GetTargetAspectRatio() const { return m_model.m_targetAspectRatio; }
+    float GetTargetAspectRatio() const { return m_model.targetAspectRatio; }
     void SetTargetAspectRatio(float ratio);
-    QString GetCaption() const { return m_model.m_caption; }
+    QString GetCaption() const { return m_model.caption; }
     void SetCaption(const QString& caption);
 
 protected:

@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QSignalSpy>
 #include <QSvgRenderer>
+#include <QTest>
 
 namespace
 {
@@ -87,16 +88,16 @@ TEST_F(QVXGraphControlTest, AMontageCellPerCurveInTheSameProportionsOnScreenAndP
                                     {double(target.dotsPerInch), false, 0.0});
         }
         const QVXGraphModel& model = control.Model();
-        ASSERT_EQ(model.m_subgraphCount, 3);
+        ASSERT_EQ(model.subgraphCount, 3);
         std::vector<QRectF> inches;
         for (int i = 0; i < 3; ++i)
         {
-            const QRect& cell = model.m_subgraphRects[i];
+            const QRect& cell = model.subgraphRects[i];
             inches.emplace_back(cell.x() / double(target.dotsPerInch), cell.y() / double(target.dotsPerInch),
                                 cell.width() / double(target.dotsPerInch),
                                 cell.height() / double(target.dotsPerInch));
             // Each cell's chart frame lies in its own cell.
-            EXPECT_TRUE(QRectF(cell).contains(model.m_subgraphLayouts[i].FrameRect()));
+            EXPECT_TRUE(QRectF(cell).contains(model.subgraphLayouts[i].FrameRect()));
         }
         cellsInInches.push_back(inches);
         // Each sub-graph shows its own title line.
@@ -125,7 +126,7 @@ TEST_F(QVXGraphControlTest, SampleModeDrawsTheSampleCountUntilDraw)
         QPainter painter(&device);
         control.Renderer().Draw(painter, QRectF(0, 0, 800, 600), {});
     }
-    EXPECT_EQ(control.Model().m_subgraphCount, 4);
+    EXPECT_EQ(control.Model().subgraphCount, 4);
     int footers = 0;
     for (const QVXRecordedCommand& text : device.Texts())
         footers += text.text == QStringLiteral("Sample Data Only!!") ? 1 : 0;
@@ -137,7 +138,7 @@ TEST_F(QVXGraphControlTest, SampleModeDrawsTheSampleCountUntilDraw)
         QPainter painter(&device);
         control.Renderer().Draw(painter, QRectF(0, 0, 800, 600), {});
     }
-    EXPECT_EQ(control.Model().m_subgraphCount, 0);
+    EXPECT_EQ(control.Model().subgraphCount, 0);
     bool emptyMessage = false;
     for (const QVXRecordedCommand& text : device.Texts())
         emptyMessage |= text.text == QStringLiteral("No efforts were selected.");
@@ -182,7 +183,7 @@ TEST_F(QVXGraphControlTest, DoubleClicksReportTheSubgraphUnderThePoint)
         control.Renderer().Draw(painter, QRectF(0, 0, 800, 200), {});
     }
     QSignalSpy spy(&control, &QVXGraphControl::DblClickGraph);
-    const QRect second = control.Model().m_subgraphRects[1];
+    const QRect second = control.Model().subgraphRects[1];
     QTest::mouseDClick(&control, Qt::LeftButton, {}, second.center());
     QTest::mouseDClick(&control, Qt::LeftButton, {}, QPoint(1, 1)); // outside every cell
     ASSERT_EQ(spy.count(), 1);
@@ -228,7 +229,7 @@ TEST_F(QVXGraphControlTest, CopyPointsIsOfferedOnlyOverACurveAndCopiesItsText)
         QPainter painter(&device);
         control.Renderer().Draw(painter, QRectF(0, 0, 800, 400), {});
     }
-    QPoint onSecond = control.Model().m_subgraphRects[1].center();
+    QPoint onSecond = control.Model().subgraphRects[1].center();
     std::unique_ptr<QMenu> menu(control.BuildContextMenu(onSecond));
     EXPECT_EQ(MenuTexts(*menu), (QStringList{"&Properties ...", "-", "Copy Image", "Copy Points"}));
     menu->actions().last()->trigger();
@@ -259,7 +260,7 @@ TEST_F(QVXGraphControlTest, CopyImagePutsSvgAndPngOfTheWholeControl)
     QImage png = qvariant_cast<QImage>(data->imageData());
     EXPECT_EQ(png.size(), QSize(600, 300));
     // Copying leaves the screen's cells alone (none were painted on screen).
-    EXPECT_EQ(control.Model().m_subgraphCount, 0);
+    EXPECT_EQ(control.Model().subgraphCount, 0);
 }
 
 TEST_F(QVXGraphControlTest, AControlInRealTimeModeCopiesAnEmptyPicture)

@@ -14,13 +14,13 @@ void ChangeEveryProperty(QVXTinyGraphControl& control)
     control.SetShowSubtitle(false);
     control.SetSampleSubgraphCount(6);
     control.SetTargetAspectRatio(1.33f);
-    control.Tiny().m_maintainDataAspectRatio = false;
-    control.Tiny().m_curveColour = 0x00A5FF;
-    control.Tiny().m_scale = 2.5;
+    control.Tiny().maintainDataAspectRatio = false;
+    control.Tiny().curveColour = 0x00A5FF;
+    control.Tiny().scale = 2.5;
     control.SetCaption(QStringLiteral("Flow – volume"));
     control.SetEnabled(false);
     control.SetPostFilter(true);
-    control.Tiny().m_newerOption = false;
+    control.Tiny().newerOption = false;
 }
 
 std::vector<QVariant> Persisted(QVXTinyGraphControl& control)
@@ -83,7 +83,7 @@ TEST(QVXPropertyImageTest, RoundTripGivesBackEveryPersistedValue)
     LumaplotTestApp();
     QVXTinyGraphControl control;
     ChangeEveryProperty(control);
-    control.Tiny().m_highlight = true;
+    control.Tiny().highlight = true;
     std::vector<QVariant> changed = Persisted(control);
     ASSERT_NE(changed, Defaults(control.PropertyTable()));
 
@@ -101,7 +101,7 @@ TEST(QVXPropertyImageTest, RoundTripGivesBackEveryPersistedValue)
     control.ResetState();
     EXPECT_EQ(Persisted(control), Defaults(control.PropertyTable()));
     EXPECT_TRUE(control.isEnabled());
-    EXPECT_TRUE(control.Tiny().m_highlight); // not persisted, not reset
+    EXPECT_TRUE(control.Tiny().highlight); // not persisted, not reset
 
     ASSERT_TRUE(control.ExchangeProperties(image, false));
     EXPECT_EQ(Persisted(control), changed);
@@ -180,10 +180,10 @@ TEST(QVXPropertyImageTest, AnOlderImageGivesNewerPropertiesTheirOlderValue)
     ASSERT_EQ(QVXPropertyImage::Save(older, source.Model(), image), QVXPropertyImage::Result::Done);
 
     QVXTinyGraphControl control;
-    ASSERT_TRUE(control.Tiny().m_newerOption);
+    ASSERT_TRUE(control.Tiny().newerOption);
     ASSERT_TRUE(control.ExchangeProperties(image, false));
     EXPECT_EQ(control.GetLineWidth(), 5);
-    EXPECT_FALSE(control.Tiny().m_newerOption);
+    EXPECT_FALSE(control.Tiny().newerOption);
 }
 
 TEST(QVXPropertyImageTest, PropertiesThatDoNotFitGiveAnImageNoControlReads)
