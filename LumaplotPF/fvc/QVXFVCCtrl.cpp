@@ -68,15 +68,15 @@ const QVXPropertyTable& QVXFVCCtrl::Table()
         AddOwn(t, "ShowFEV1", T::Bool, &P::ShowFEV1);
         AddOwn(t, "MaintainFlowVolDataAspectRatio", T::Bool, &P::MaintainFlowVolDataAspectRatio);
         AddOwn(t, "MaintainVolTimeDataAspectRatio", T::Bool, &P::MaintainVolTimeDataAspectRatio);
-        t.Add<QVXFVCModel>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::m_showTitle, false);
-        t.Add<QVXFVCModel>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::m_showSubtitle, true);
+        t.Add<QVXFVCModel>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
+        t.Add<QVXFVCModel>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
         AddOwn(t, "VolumeTimeTargetAspectRatio", T::Float, &P::VolumeTimeTargetAspectRatio);
         AddOwn(t, "FlowVolumeTargetAspectRatio", T::Float, &P::FlowVolumeTargetAspectRatio);
         QVXPropertyInfo& sampleCount = t.Add<QVXFVCModel>(QStringLiteral("SampleSubgraphCount"), T::Short,
-                                                          &QVXGraphModel::m_sampleSubgraphCount, 1);
+                                                          &QVXGraphModel::sampleSubgraphCount, 1);
         sampleCount.minimum = 1;
         sampleCount.maximum = 15;
-        t.Add<QVXFVCModel>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::m_enabled, true);
+        t.Add<QVXFVCModel>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
         AddOwn(t, "ShowBaselineInEverySubgraph", T::Bool, &P::ShowBaselineInEverySubgraph);
         AddOwn(t, "ShowPostInEverySubgraph", T::Bool, &P::ShowPostInEverySubgraph);
         AddOwn(t, "ShowMaxResponseInEverySubgraph", T::Bool, &P::ShowMaxResponseInEverySubgraph);
@@ -89,7 +89,7 @@ const QVXPropertyTable& QVXFVCCtrl::Table()
         t.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
         t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
         t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
-        t.Add<QVXFVCModel>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::m_drawMode, short(0));
+        t.Add<QVXFVCModel>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::drawMode, short(0));
         AddOwn(t, "StartVolume", T::Long, &P::StartVolume);
         const uint32_t v1_16 = QVXPropertyTable::MakeVersion(1, 16);
         const uint32_t v1_11 = QVXPropertyTable::MakeVersion(1, 11);
@@ -141,7 +141,7 @@ void QVXFVCCtrl::SetTimeMax(short value)
 {
     int16_t previous = m_model.properties.TimeMax;
     m_model.properties.TimeMax = QVXFVCProperties::SanitizeTimeMax(value);
-    if (m_model.m_drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.TimeMax == 0)
+    if (m_model.drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.TimeMax == 0)
         m_model.live.timeAxisMax = LIVE_TIME_AXIS_S;
     Changed();
 }
@@ -150,7 +150,7 @@ void QVXFVCCtrl::SetVolumeMax(short value)
 {
     int16_t previous = m_model.properties.VolumeMax;
     m_model.properties.VolumeMax = QVXFVCProperties::SanitizeVolumeMax(value);
-    if (m_model.m_drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.VolumeMax == 0)
+    if (m_model.drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.VolumeMax == 0)
         m_model.live.volumeAxisMax = m_model.live.savedVolumeAxisMax;
     Changed();
 }
@@ -195,7 +195,7 @@ void QVXFVCCtrl::SetIsovolumeAlignment(short value)
 void QVXFVCCtrl::OnDrawModeChanged(short previousMode)
 {
     QVXGraphControl::OnDrawModeChanged(previousMode);
-    if (m_model.m_drawMode != RealTimeDrawMode)
+    if (m_model.drawMode != RealTimeDrawMode)
         return;
     if (IsIncentive())
         m_model.live.incentiveSteps =
@@ -318,7 +318,7 @@ void QVXFVCCtrl::ClearEfforts()
 bool QVXFVCCtrl::Draw()
 {
     bool drawn = m_model.Draw(BuildOptions());
-    m_model.m_sampleMode = false;
+    m_model.sampleMode = false;
     update();
     return drawn;
 }
@@ -359,10 +359,10 @@ void QVXFVCCtrl::OnVisitChange()
     IQVXExCalc* server = CalcObject();
     if (server == nullptr)
         return;
-    QVXEffortFilters filters = m_model.m_filters;
+    QVXEffortFilters filters = m_model.filters;
     m_model.LoadFromServer(*server, filters);
     // The exercise loops replace the selected pre efforts.
-    m_model.m_filters.AllSelectedPreFilter = filters.AllSelectedPreFilter;
+    m_model.filters.AllSelectedPreFilter = filters.AllSelectedPreFilter;
     Draw();
     SetDataLoaded(true);
 }
@@ -614,7 +614,7 @@ std::string QVXFVCCtrl::InspiratoryPointsText() const
 void QVXFVCCtrl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (m_model.m_drawMode == RealTimeDrawMode && !IsIncentive())
+    if (m_model.drawMode == RealTimeDrawMode && !IsIncentive())
     {
         if (m_livePicture.size() != size())
             RepaintLive();
@@ -627,13 +627,13 @@ void QVXFVCCtrl::paintEvent(QPaintEvent*)
 void QVXFVCCtrl::resizeEvent(QResizeEvent* event)
 {
     QVXGraphControl::resizeEvent(event);
-    if (m_model.m_drawMode == RealTimeDrawMode && !IsIncentive())
+    if (m_model.drawMode == RealTimeDrawMode && !IsIncentive())
         RepaintLive();
 }
 
 int QVXFVCCtrl::DoubleClickSubgraph(const QPoint& point) const
 {
-    if (m_model.m_drawMode == RealTimeDrawMode)
+    if (m_model.drawMode == RealTimeDrawMode)
         return -1;
     int16_t type = m_model.properties.GraphType;
     bool montage = type == QVXFVCChartData::FlowVolumeMontage || type == QVXFVCChartData::VolumeTimeMontage ||

@@ -73,7 +73,7 @@ QVXFVCRenderer::QVXFVCRenderer(QVXFVCModel& model)
 
 bool QVXFVCRenderer::IsLive() const
 {
-    return m_model.m_drawMode != 0;
+    return m_model.drawMode != 0;
 }
 
 int QVXFVCRenderer::SubgraphAt(const QPointF& point) const
@@ -130,7 +130,7 @@ int QVXFVCRenderer::CurrentDataId() const
         return QVXFVCChartData::RVAligned;
     if (m_properties.IsovolumeAlignment == ALIGN_FRC)
         return QVXFVCChartData::FRCAligned;
-    if (m_properties.InvertVolumeData && m_model.m_drawMode != 2)
+    if (m_properties.InvertVolumeData && m_model.drawMode != 2)
         return QVXFVCChartData::InvertedVolume;
     return QVXFVCChartData::FlowVolume;
 }
@@ -347,9 +347,9 @@ void QVXFVCRenderer::DrawCell(QPainter& painter, const QRectF& cell, int subgrap
     QStringList header;
     QString title = IsLive() ? LiveTitleText() : TitleText();
     QString subtitle = subgraph >= 0 ? QString::fromStdString(chartData.Subtitle(subgraph)) : QString();
-    if (m_model.m_showTitle)
+    if (m_model.showTitle)
         header.push_back(title);
-    if (m_model.m_showSubtitle && subgraph >= 0 && !subtitle.isEmpty())
+    if (m_model.showSubtitle && subgraph >= 0 && !subtitle.isEmpty())
         header.push_back(subtitle);
     m_chart.SetValue(QVX_CHART_HeaderStrings, header);
     QVXColorRef colour = colourSet >= 0 ? chartData.Style(colourSet).colour : 0;
@@ -395,7 +395,7 @@ void QVXFVCRenderer::DrawMontage(QPainter& painter, const QRectF& bounds, int ki
     // The predicted effort has no cell of its own; in flow-volume and %TLC
     // montages it keeps one when it is the only effort.
     bool predictedShared = predicted >= 0 && (kind == VolumeTimeKind || efforts > 1);
-    int count = sample ? m_model.m_sampleSubgraphCount : efforts - (predictedShared ? 1 : 0);
+    int count = sample ? m_model.sampleSubgraphCount : efforts - (predictedShared ? 1 : 0);
 
     if (kind == FlowVolumeKind)
         FlowVolumeAxes();
@@ -506,7 +506,7 @@ void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int ki
     QString footer = m_footer[0];
     // One graph: black title without a sub-title.
     QStringList header;
-    if (m_model.m_showTitle)
+    if (m_model.showTitle)
         header.push_back(TitleText());
     m_chart.SetValue(QVX_CHART_HeaderStrings, header);
     m_chart.SetValue(QVX_CHART_HeaderColour, 0);
@@ -540,7 +540,7 @@ void QVXFVCRenderer::PrepareLiveChart()
         m_chart.SetDataAspect(m_properties.MaintainVolTimeDataAspectRatio ? VOLUME_TIME_ASPECT : 0.0);
     }
     QStringList header;
-    if (m_model.m_showTitle)
+    if (m_model.showTitle)
         header.push_back(LiveTitleText());
     m_chart.SetValue(QVX_CHART_HeaderStrings, header);
     m_chart.SetValue(QVX_CHART_HeaderColour, 0);
@@ -565,10 +565,10 @@ void QVXFVCRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRend
     bool monochrome = target.monochrome;
     m_cells.clear();
     PaintGraph(painter, bounds, monochrome);
-    m_model.m_subgraphRects.clear();
+    m_model.subgraphRects.clear();
     for (const QRectF& cell : m_cells)
-        m_model.m_subgraphRects.push_back(cell.toRect());
-    m_model.m_subgraphCount = int(m_cells.size());
+        m_model.subgraphRects.push_back(cell.toRect());
+    m_model.subgraphCount = int(m_cells.size());
 }
 
 void QVXFVCRenderer::PaintGraph(QPainter& painter, const QRectF& bounds, bool monochrome)
