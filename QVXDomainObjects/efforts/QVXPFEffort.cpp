@@ -36,6 +36,8 @@ void QVXPFEffort::Clear()
     m_challengeDoseUnits = 0.0;
     m_displaySlot = NoDisplaySlot;
     m_testType = PF_TEST_TYPE_None;
+    m_graphColorIndex = -1;
+    m_graphColor = 0;
     QVXDomainObject::Clear();
 }
 

@@ -131,6 +131,12 @@ public:
     double GetEffortCDUs() const { return m_challengeDoseUnits; }
     void SetEffortCDUs(double CDUs) { m_challengeDoseUnits = CDUs; }
     PF_TEST_TYPE GetTestType() const { return m_testType; }
+    // The plot colour a graph control gave the effort (index into the graph
+    // palette, -1 not plotted) and its colour (0x00BBGGRR); not stored.
+    int32_t GetGraphColorIndex() const { return m_graphColorIndex; }
+    void SetGraphColorIndex(int32_t index) { m_graphColorIndex = index; }
+    uint32_t GetGraphColor() const { return m_graphColor; }
+    void SetGraphColor(uint32_t colour) { m_graphColor = colour; }
 
 protected:
     void SetTestType(PF_TEST_TYPE testType) { m_testType = testType; }
@@ -178,4 +184,6 @@ private:
     int32_t m_displaySlot = NoDisplaySlot;
     double m_challengeDoseUnits = 0.0;
     PF_TEST_TYPE m_testType = PF_TEST_TYPE_None;
+    int32_t m_graphColorIndex = -1;
+    uint32_t m_graphColor = 0;
 };

@@ -1,0 +1,674 @@
+#include "QVXFVCCtrl.h"
+
+#include "IQVXExCalc.h"
+#include "QVXAssert.h"
+#include "QVXFVCPointsText.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// Live axes: the automatic volume axis starts with room for the larger of
+// the previous FVC and half the previous peak flow; axes grow in steps.
+constexpr double LIVE_VOLUME_HEADROOM_L = 1.6;
+constexpr double LIVE_VOLUME_OFFSET_SHARE = 0.6;
+constexpr double LIVE_TIME_AXIS_S = 30.0;
+constexpr double LIVE_TIME_STEP_S = 5.0;
+constexpr double LIVE_VOLUME_STEP_L = 1.0;
+constexpr int32_t LIVE_SHIFT_ML = 1000;
+// The incentive picture's goal: 120 % of the predicted FVC.
+constexpr double INCENTIVE_GOAL_SHARE = 1.2;
+constexpr int CAKE_FLICKER_POINTS = 5;
+const QString ROOSTER_SOUND = QStringLiteral("rooster.wav");
+
+} // namespace
+
+namespace
+{
+// A property kept in the FVC graph's own settings.
+template <class Value>
+QVXPropertyInfo& AddOwn(QVXPropertyTable& table, const char* name, QVXPropertyType type,
+                        Value QVXFVCProperties::*member)
+{
+    QVXPropertyInfo info;
+    info.name = QString::fromLatin1(name);
+    info.type = type;
+    info.defaultValue = QVariant::fromValue(QVXFVCProperties().*member);
+    info.read = [member](const QVXGraphModel& model)
+    { return QVariant::fromValue(static_cast<const QVXFVCModel&>(model).properties.*member); };
+    info.store = [member](QVXGraphModel& model, const QVariant& value)
+    { static_cast<QVXFVCModel&>(model).properties.*member = value.value<Value>(); };
+    return table.Append(std::move(info));
+}
+} // namespace
+
+const QVXPropertyTable& QVXFVCCtrl::Table()
+{
+    static const QVXPropertyTable table = []
+    {
+        using T = QVXPropertyType;
+        using P = QVXFVCProperties;
+        QVXPropertyTable t(QStringLiteral("FVC"), Version);
+        AddOwn(t, "TimeMax", T::Short, &P::TimeMax);
+        AddOwn(t, "GraphType", T::Short, &P::GraphType);
+        AddOwn(t, "TimeGrid", T::Bool, &P::TimeGrid);
+        AddOwn(t, "TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
+        AddOwn(t, "VolumeMax", T::Short, &P::VolumeMax);
+        AddOwn(t, "VolumeGrid", T::Bool, &P::VolumeGrid);
+        AddOwn(t, "VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
+        AddOwn(t, "VolumeInverted", T::Bool, &P::VolumeInverted);
+        AddOwn(t, "FlowGrid", T::Bool, &P::FlowGrid);
+        AddOwn(t, "FlowLabelsEvery", T::Short, &P::FlowLabelsEvery);
+        AddOwn(t, "ExpiratoryOnly", T::Bool, &P::ExpiratoryOnly);
+        AddOwn(t, "RotateGraph", T::Bool, &P::RotateGraph);
+        AddOwn(t, "ShowTidal", T::Bool, &P::ShowTidal);
+        AddOwn(t, "ShowFEV1", T::Bool, &P::ShowFEV1);
+        AddOwn(t, "MaintainFlowVolDataAspectRatio", T::Bool, &P::MaintainFlowVolDataAspectRatio);
+        AddOwn(t, "MaintainVolTimeDataAspectRatio", T::Bool, &P::MaintainVolTimeDataAspectRatio);
+        t.Add<QVXFVCModel>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
+        t.Add<QVXFVCModel>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
+        AddOwn(t, "VolumeTimeTargetAspectRatio", T::Float, &P::VolumeTimeTargetAspectRatio);
+        AddOwn(t, "FlowVolumeTargetAspectRatio", T::Float, &P::FlowVolumeTargetAspectRatio);
+        QVXPropertyInfo& sampleCount = t.Add<QVXFVCModel>(QStringLiteral("SampleSubgraphCount"), T::Short,
+                                                          &QVXGraphModel::sampleSubgraphCount, 1);
+        sampleCount.minimum = 1;
+        sampleCount.maximum = 15;
+        t.Add<QVXFVCModel>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
+        AddOwn(t, "ShowBaselineInEverySubgraph", T::Bool, &P::ShowBaselineInEverySubgraph);
+        AddOwn(t, "ShowPostInEverySubgraph", T::Bool, &P::ShowPostInEverySubgraph);
+        AddOwn(t, "ShowMaxResponseInEverySubgraph", T::Bool, &P::ShowMaxResponseInEverySubgraph);
+        AddOwn(t, "ShowLegend", T::Bool, &P::ShowLegend);
+        AddOwn(t, "ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
+        AddOwn(t, "IsovolumeAlignment", T::Short, &P::IsovolumeAlignment);
+        t.AddFilter(QStringLiteral("PredFilter"), &QVXEffortFilters::PredFilter);
+        t.AddFilter(QStringLiteral("PreFilter"), &QVXEffortFilters::PreFilter);
+        t.AddFilter(QStringLiteral("ChlgFilter"), &QVXEffortFilters::ChlgFilter);
+        t.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
+        t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
+        t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
+        t.Add<QVXFVCModel>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::drawMode, short(0));
+        AddOwn(t, "StartVolume", T::Long, &P::StartVolume);
+        const uint32_t v1_16 = QVXPropertyTable::MakeVersion(1, 16);
+        const uint32_t v1_11 = QVXPropertyTable::MakeVersion(1, 11);
+        const uint32_t v1_9 = QVXPropertyTable::MakeVersion(1, 9);
+        t.AddFilter(QStringLiteral("ExFVLFilter"), &QVXEffortFilters::ExFVLFilter).sinceVersion = v1_16;
+        AddOwn(t, "TimeMin", T::Short, &P::TimeMin).sinceVersion = v1_16;
+        t.AddFilter(QStringLiteral("AllSelectedPreFilter"), &QVXEffortFilters::AllSelectedPreFilter)
+            .sinceVersion = v1_9;
+        t.AddFilter(QStringLiteral("AllSelectedPostFilter"), &QVXEffortFilters::AllSelectedPostFilter)
+            .sinceVersion = v1_9;
+        AddOwn(t, "InvertVolumeData", T::Bool, &P::InvertVolumeData).sinceVersion = v1_11;
+        AddOwn(t, "PercentTLCTargetAspectRatio", T::Float, &P::PercentTLCTargetAspectRatio).sinceVersion =
+            v1_11;
+        AddOwn(t, "ConnectPredictedPoints", T::Bool, &P::ConnectPredictedPoints).sinceVersion = v1_11;
+        AddOwn(t, "PostAsDottedLine", T::Bool, &P::PostAsDottedLine).sinceVersion = v1_16;
+        return t;
+    }();
+    return table;
+}
+
+QVXFVCCtrl::QVXFVCCtrl(QWidget* parent) : QVXGraphControl(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    InitializeProperties();
+}
+
+QVXFVCCtrl::~QVXFVCCtrl()
+{
+    DetachCalcObject();
+}
+
+void QVXFVCCtrl::Changed(bool repaint)
+{
+    SetModifiedFlag();
+    if (repaint)
+        update();
+}
+
+QVXFVCChartData::BuildOptions QVXFVCCtrl::BuildOptions() const
+{
+    QVXFVCChartData::BuildOptions options;
+    options.postAsDottedLine = m_model.properties.PostAsDottedLine;
+    options.connectPredictedPoints = m_model.properties.ConnectPredictedPoints;
+    options.volumeLabelsEvery = m_model.properties.VolumeLabelsEvery;
+    return options;
+}
+
+void QVXFVCCtrl::SetTimeMax(short value)
+{
+    int16_t previous = m_model.properties.TimeMax;
+    m_model.properties.TimeMax = QVXFVCProperties::SanitizeTimeMax(value);
+    if (m_model.drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.TimeMax == 0)
+        m_model.live.timeAxisMax = LIVE_TIME_AXIS_S;
+    Changed();
+}
+
+void QVXFVCCtrl::SetVolumeMax(short value)
+{
+    int16_t previous = m_model.properties.VolumeMax;
+    m_model.properties.VolumeMax = QVXFVCProperties::SanitizeVolumeMax(value);
+    if (m_model.drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.VolumeMax == 0)
+        m_model.live.volumeAxisMax = m_model.live.savedVolumeAxisMax;
+    Changed();
+}
+
+void QVXFVCCtrl::SetTimeLabelsEvery(short value)
+{
+    m_model.properties.TimeLabelsEvery = QVXFVCProperties::SanitizeTimeLabelsEvery(value);
+    Changed();
+}
+
+void QVXFVCCtrl::SetVolumeLabelsEvery(short value)
+{
+    m_model.properties.VolumeLabelsEvery = QVXFVCProperties::SanitizeVolumeLabelsEvery(value);
+    m_model.ChartData().RebuildVolumeAxisLabels(m_model.properties.VolumeLabelsEvery);
+    Changed();
+}
+
+void QVXFVCCtrl::SetFlowLabelsEvery(short value)
+{
+    m_model.properties.FlowLabelsEvery = QVXFVCProperties::SanitizeFlowLabelsEvery(value);
+    Changed();
+}
+
+void QVXFVCCtrl::SetGraphType(short value)
+{
+    m_model.properties.GraphType = QVXFVCProperties::SanitizeGraphType(value);
+    if (m_model.properties.GraphType == QVXFVCChartData::IncentiveClown ||
+        m_model.properties.GraphType == QVXFVCChartData::IncentiveRooster ||
+        m_model.properties.GraphType == QVXFVCChartData::IncentiveBalloon)
+        m_model.live.incentiveSteps = 20;
+    else if (m_model.properties.GraphType == QVXFVCChartData::IncentiveCake)
+        m_model.live.incentiveSteps = 21;
+    Changed();
+}
+
+void QVXFVCCtrl::SetIsovolumeAlignment(short value)
+{
+    m_model.properties.IsovolumeAlignment = QVXFVCProperties::SanitizeIsovolumeAlignment(value);
+    Changed();
+}
+
+void QVXFVCCtrl::OnDrawModeChanged(short previousMode)
+{
+    QVXGraphControl::OnDrawModeChanged(previousMode);
+    if (m_model.drawMode != RealTimeDrawMode)
+        return;
+    if (IsIncentive())
+        m_model.live.incentiveSteps =
+            m_model.properties.GraphType == QVXFVCChartData::IncentiveCake ? 21 : 20;
+    if (m_model.properties.GraphType == QVXFVCChartData::PercentTLCMontage ||
+        m_model.properties.GraphType == QVXFVCChartData::PercentTLCOverlay)
+        SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    SetFlag(ShowLegend, false);
+    SetShowTitle(false);
+    SetFlag(MaintainFlowVolDataAspectRatio, true);
+    SetFlag(MaintainVolTimeDataAspectRatio, false);
+    m_livePicture = QImage();
+}
+
+void QVXFVCCtrl::SetStartVolume(int millilitres)
+{
+    SetModifiedFlag();
+    m_model.properties.StartVolume = millilitres;
+}
+
+void QVXFVCCtrl::SetTimeMin(short value)
+{
+    m_model.properties.TimeMin = value;
+    Changed();
+}
+
+void QVXFVCCtrl::SetVolumeTimeTargetAspectRatio(float value)
+{
+    m_model.properties.VolumeTimeTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 1.0f);
+    Changed();
+}
+
+void QVXFVCCtrl::SetFlowVolumeTargetAspectRatio(float value)
+{
+    m_model.properties.FlowVolumeTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 0.5f);
+    Changed();
+}
+
+void QVXFVCCtrl::SetPercentTLCTargetAspectRatio(float value)
+{
+    m_model.properties.PercentTLCTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 0.5f);
+    Changed();
+}
+
+void QVXFVCCtrl::SetInvertVolumeData(bool value)
+{
+    m_model.properties.InvertVolumeData = value;
+    if (value)
+        m_model.properties.IsovolumeAlignment = 0;
+    Changed();
+}
+
+void QVXFVCCtrl::SetConnectPredictedPoints(bool value)
+{
+    m_model.properties.ConnectPredictedPoints = value;
+    m_model.ChartData().RestylePredicted(value);
+    Changed();
+}
+
+void QVXFVCCtrl::SetPostAsDottedLine(bool value)
+{
+    m_model.properties.PostAsDottedLine = value;
+    const QVXFVCEffort* post = nullptr;
+    for (int index = 0; index < m_model.Efforts().GetCount() && post == nullptr; ++index)
+        if (m_model.Efforts().GetItemAs(index)->GetEffortTypeID() == QVXPFEffort::KindPost)
+            post = m_model.Efforts().GetItemAs(index);
+    if (post != nullptr)
+        m_model.ChartData().RestylePost(value, QVXPalette::GetColor(post->GetGraphColorIndex()));
+    Changed();
+}
+
+bool QVXFVCCtrl::GetFlag(Flag flag) const
+{
+    const QVXFVCProperties& p = m_model.properties;
+    const bool* flags[] = {&p.VolumeInverted,
+                           &p.TimeGrid,
+                           &p.VolumeGrid,
+                           &p.FlowGrid,
+                           &p.ShowFEV1,
+                           &p.ExpiratoryOnly,
+                           &p.ShowTidal,
+                           &p.RotateGraph,
+                           &p.ShowBaselineInEverySubgraph,
+                           &p.ShowPostInEverySubgraph,
+                           &p.ShowMaxResponseInEverySubgraph,
+                           &p.ShowLegend,
+                           &p.ShowAxisTitles,
+                           &p.MaintainVolTimeDataAspectRatio,
+                           &p.MaintainFlowVolDataAspectRatio};
+    return *flags[flag];
+}
+
+void QVXFVCCtrl::SetFlag(Flag flag, bool value)
+{
+    QVXFVCProperties& p = m_model.properties;
+    bool* flags[] = {&p.VolumeInverted,
+                     &p.TimeGrid,
+                     &p.VolumeGrid,
+                     &p.FlowGrid,
+                     &p.ShowFEV1,
+                     &p.ExpiratoryOnly,
+                     &p.ShowTidal,
+                     &p.RotateGraph,
+                     &p.ShowBaselineInEverySubgraph,
+                     &p.ShowPostInEverySubgraph,
+                     &p.ShowMaxResponseInEverySubgraph,
+                     &p.ShowLegend,
+                     &p.ShowAxisTitles,
+                     &p.MaintainVolTimeDataAspectRatio,
+                     &p.MaintainFlowVolDataAspectRatio};
+    *flags[flag] = value;
+    Changed();
+}
+
+void QVXFVCCtrl::ClearEfforts()
+{
+    m_model.ClearEfforts();
+}
+
+bool QVXFVCCtrl::Draw()
+{
+    bool drawn = m_model.Draw(BuildOptions());
+    m_model.sampleMode = false;
+    update();
+    return drawn;
+}
+
+bool QVXFVCCtrl::RemoveEffort(int32_t colorIndex)
+{
+    return m_model.RemoveEffort(colorIndex);
+}
+
+bool QVXFVCCtrl::RemovePredictedData()
+{
+    return m_model.RemovePredictedData();
+}
+
+int32_t QVXFVCCtrl::AddEffort2(QVXFVCEffort* effort)
+{
+    return m_model.AddEffort2(effort);
+}
+
+int32_t QVXFVCCtrl::AddPredictedData(double FVC, double FEFMax, double FEF25, double FEF50, double FEF75,
+                                     double FIF25, double FIF50, double FIF75, double TLC, double RV)
+{
+    return m_model.AddPredictedData(FVC, FEFMax, FEF25, FEF50, FEF75, FIF25, FIF50, FIF75, TLC, RV);
+}
+
+int32_t QVXFVCCtrl::AddEffort(const QVXOleDateTime& time, int16_t testMode, bool artificial, double FEV1,
+                              double TLC, double RV, double IC, double FVC,
+                              const std::vector<uint8_t>& inspiratoryRawData,
+                              const std::vector<uint8_t>& expiratoryRawData,
+                              const std::vector<uint8_t>& tidalRawData)
+{
+    return m_model.AddEffort(time, testMode, artificial, FEV1, TLC, RV, IC, FVC, inspiratoryRawData,
+                             expiratoryRawData, tidalRawData);
+}
+
+void QVXFVCCtrl::OnVisitChange()
+{
+    IQVXExCalc* server = CalcObject();
+    if (server == nullptr)
+        return;
+    QVXEffortFilters filters = m_model.filters;
+    m_model.LoadFromServer(*server, filters);
+    // The exercise loops replace the selected pre efforts.
+    m_model.filters.AllSelectedPreFilter = filters.AllSelectedPreFilter;
+    Draw();
+    SetDataLoaded(true);
+}
+
+bool QVXFVCCtrl::IsIncentive() const
+{
+    int16_t type = m_model.properties.GraphType;
+    return type == QVXFVCChartData::IncentiveClown || type == QVXFVCChartData::IncentiveRooster ||
+           type == QVXFVCChartData::IncentiveBalloon || type == QVXFVCChartData::IncentiveCake;
+}
+
+void QVXFVCCtrl::RepaintLive()
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    if (m_livePicture.size() != size())
+        m_livePicture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&m_livePicture);
+    m_renderer.Draw(painter, QRectF(rect()), false);
+    ++m_liveFullRepaints;
+    update();
+}
+
+void QVXFVCCtrl::RTClear()
+{
+    m_model.live.referenceVolume = -100000.0;
+    m_model.live.incentiveStep = 0;
+    if (m_model.properties.VolumeMax != 0)
+        m_model.live.volumeAxisMax = m_model.properties.VolumeMax;
+    else
+    {
+        double largest = std::max(m_model.live.previousFVC, m_model.live.previousPeakFlow / 2.0);
+        m_model.live.volumeAxisMax = std::floor(std::abs(largest) + LIVE_VOLUME_HEADROOM_L + 0.5);
+        m_model.live.savedVolumeAxisMax = m_model.live.volumeAxisMax;
+        m_model.live.volumeOffsetML = int32_t(m_model.live.volumeAxisMax * LIVE_VOLUME_OFFSET_SHARE * 1000.0);
+    }
+    m_model.live.timeAxisMax =
+        m_model.properties.TimeMax != 0 ? m_model.properties.TimeMax : LIVE_TIME_AXIS_S;
+    for (auto id : {QVXFVCChartData::VolumeTime, QVXFVCChartData::FlowVolume})
+    {
+        QVXChartDataPtr data = m_model.ChartData().Data(id);
+        data->SetNumPoints(0, 0);
+        data->SetLastPoint(0, -1);
+    }
+    RepaintLive();
+    m_model.live.volumeAxisCopy = m_model.live.volumeAxisMax;
+}
+
+void QVXFVCCtrl::ShiftLiveTrace(bool flowVolume)
+{
+    QVXChartDataPtr data =
+        m_model.ChartData().Data(flowVolume ? QVXFVCChartData::FlowVolume : QVXFVCChartData::VolumeTime);
+    std::vector<double>* values = flowVolume ? data->XData(0) : data->YData(0);
+    for (double& value : *values)
+        if (value != data->GetHole())
+            value += LIVE_VOLUME_STEP_L;
+    if (flowVolume)
+        m_model.live.volumeAxisCopy += 2.0;
+    m_model.live.volumeOffsetML += LIVE_SHIFT_ML;
+    RepaintLive();
+}
+
+void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    if (m_model.properties.StartVolume != 0)
+        volume += m_model.properties.StartVolume * 0.001;
+    else if (m_model.properties.VolumeMax == 0)
+        volume += m_model.live.volumeOffsetML * 0.001;
+    else
+        volume += LIVE_VOLUME_OFFSET_SHARE * m_model.properties.VolumeMax;
+    if (IsIncentive())
+    {
+        IncentiveStep(volume);
+        return;
+    }
+    const double hole = m_model.ChartData().Hole();
+    if (!std::isfinite(flow) || !std::isfinite(volume) || !std::isfinite(time) ||
+        (volume < 0 && m_model.properties.StartVolume != 0))
+        flow = volume = time = hole;
+    bool flowVolume = m_model.properties.GraphType == QVXFVCChartData::FlowVolumeMontage ||
+                      m_model.properties.GraphType == QVXFVCChartData::FlowVolumeOverlay;
+    bool volumeTime = m_model.properties.GraphType == QVXFVCChartData::VolumeTimeMontage ||
+                      m_model.properties.GraphType == QVXFVCChartData::VolumeTimeOverlay;
+    if (!flowVolume && !volumeTime)
+        return;
+    if (m_livePicture.isNull())
+        RepaintLive();
+    QVXChart& chart = m_renderer.Chart();
+    QVXChartDataPtr data =
+        m_model.ChartData().Data(flowVolume ? QVXFVCChartData::FlowVolume : QVXFVCChartData::VolumeTime);
+    int previous = std::max(0, data->GetLastPoint(0));
+    if (flowVolume)
+        data->AppendPoint(0, volume, flow);
+    else
+        data->AppendPoint(0, time, volume);
+    int bits = chart.CheckAxisBounds(1, 0);
+    bool grown = false;
+    bool fastUpdate = true;
+    if (flowVolume)
+    {
+        fastUpdate = !((m_model.properties.VolumeMax != 0 && (bits & QVXChart::XAboveMax)) ||
+                       (bits & QVXChart::XBelowMin));
+        if (m_model.properties.VolumeMax == 0 && volume != hole &&
+            ((bits & (QVXChart::XAboveMax | QVXChart::YAboveMax)) ||
+             ((bits & QVXChart::XBelowMin) && m_model.properties.StartVolume == 0) ||
+             ((bits & QVXChart::YBelowMin) && !m_model.properties.ExpiratoryOnly)))
+        {
+            m_model.live.volumeAxisMax += LIVE_VOLUME_STEP_L;
+            grown = true;
+        }
+    }
+    else
+    {
+        fastUpdate = !((m_model.properties.TimeMax != 0 && (bits & QVXChart::XAboveMax)) ||
+                       (m_model.properties.VolumeMax != 0 && (bits & QVXChart::YAboveMax)) ||
+                       (bits & QVXChart::YBelowMin));
+        if (m_model.properties.TimeMax == 0 && (bits & QVXChart::XAboveMax))
+        {
+            m_model.live.timeAxisMax += LIVE_TIME_STEP_S;
+            grown = true;
+        }
+        if (m_model.properties.VolumeMax == 0 &&
+            ((bits & QVXChart::YAboveMax) ||
+             ((bits & QVXChart::YBelowMin) && m_model.properties.StartVolume == 0)))
+        {
+            m_model.live.volumeAxisMax += LIVE_VOLUME_STEP_L;
+            grown = true;
+        }
+    }
+    if (grown)
+        RepaintLive();
+    else if (fastUpdate && !m_livePicture.isNull())
+    {
+        QPainter painter(&m_livePicture);
+        chart.DrawNewestPoints(painter, chart.LastLayout(), 1, 0, previous);
+        ++m_liveSegments;
+        update();
+    }
+    if (m_model.properties.VolumeMax == 0 && m_model.properties.StartVolume == 0 && volume != hole &&
+        volume <= 0)
+        ShiftLiveTrace(flowVolume);
+}
+
+void QVXFVCCtrl::IncentiveStep(double volume)
+{
+    bool rising = m_model.live.expiring && !m_model.live.previousExpiring;
+    bool falling = !m_model.live.expiring && m_model.live.previousExpiring;
+    int last = std::max(1, m_model.live.incentiveSteps) - 1;
+    if (rising)
+        m_model.live.referenceVolume = volume;
+    if (falling && m_model.live.incentiveStep != last)
+    {
+        m_model.live.incentiveStep = 0;
+        update();
+    }
+    m_model.live.previousExpiring = m_model.live.expiring;
+    if (m_model.live.expiring)
+    {
+        if (volume - m_model.live.referenceVolume > m_model.live.stepVolume)
+        {
+            m_model.live.referenceVolume = volume;
+            if (m_model.live.incentiveStep == last - 1 &&
+                m_model.properties.GraphType == QVXFVCChartData::IncentiveRooster)
+                Sound().Play(ROOSTER_SOUND);
+            if (m_model.live.incentiveStep < last)
+                ++m_model.live.incentiveStep;
+            update();
+        }
+    }
+    else if (m_model.properties.GraphType == QVXFVCChartData::IncentiveCake &&
+             ++m_model.live.cakeCounter % CAKE_FLICKER_POINTS == 0)
+        update();
+}
+
+short QVXFVCCtrl::GetActualVolumeAxisMax()
+{
+    QVXChart& chart = m_renderer.Chart();
+    int16_t type = m_model.properties.GraphType;
+    bool volumeAcross =
+        type == QVXFVCChartData::FlowVolumeMontage || type == QVXFVCChartData::FlowVolumeOverlay ||
+        type == QVXFVCChartData::PercentTLCMontage || type == QVXFVCChartData::PercentTLCOverlay;
+    return short(chart.GetValue(volumeAcross ? QVX_CHART_XMax : QVX_CHART_YMax).toDouble());
+}
+
+void QVXFVCCtrl::RTSetPrevFVC(double FVC, double FEFMax)
+{
+    m_model.live.previousFVC = FVC;
+    m_model.live.previousPeakFlow = FEFMax;
+}
+
+void QVXFVCCtrl::RTDrawBaseline(QVXFVCEffort* effort)
+{
+    if (effort == nullptr)
+        return;
+    ClearEfforts();
+    if (AddEffort2(effort) < 0)
+        return;
+    QVXFVCChartData& chartData = m_model.ChartData();
+    chartData.LoadMeasuredEffort(1, *m_model.Efforts().GetItemAs(0), m_model.properties.PostAsDottedLine);
+    QVXChartDataPtr data = chartData.Data(QVXFVCChartData::FlowVolume);
+    data->SetDisplay(1, QVXChartData::Shown);
+    double largest = 0.0;
+    const std::vector<double>* xs = data->XData(1);
+    for (int point = 0; point <= data->GetLastPoint(1) && point < int(xs->size()); ++point)
+        if ((*xs)[size_t(point)] != chartData.Hole())
+            largest = std::max(largest, (*xs)[size_t(point)]);
+    m_model.live.volumeAxisMax = std::ceil(largest);
+    RepaintLive();
+}
+
+short QVXFVCCtrl::GetDataMaxTime() const
+{
+    return short(m_model.ChartData().DataMaxTime(m_model.CountEfforts()));
+}
+
+void QVXFVCCtrl::RTSetExpiring(bool expiring)
+{
+    m_model.live.expiring = expiring;
+}
+
+void QVXFVCCtrl::RTSetPredFVC(double predictedFVC)
+{
+    m_model.live.predictedFVC = predictedFVC;
+    m_model.live.stepVolume = INCENTIVE_GOAL_SHARE * predictedFVC / std::max(1, m_model.live.incentiveSteps);
+}
+
+const QVXFVCEffort* QVXFVCCtrl::ContextEffortAt(const QPointF& point)
+{
+    SelectContextSubgraph(m_model.HitSubgraph(point.toPoint()));
+    return m_contextEffort;
+}
+
+std::string QVXFVCCtrl::ExpiratoryPointsText() const
+{
+    if (m_contextEffort == nullptr || m_contextGeneration != m_model.Generation())
+        return std::string();
+    return QVXFVCPointsText(m_contextEffort->GetFVLExpiratorySourceData());
+}
+
+std::string QVXFVCCtrl::InspiratoryPointsText() const
+{
+    if (m_contextEffort == nullptr || m_contextGeneration != m_model.Generation())
+        return std::string();
+    return QVXFVCPointsText(m_contextEffort->GetFVLInspiratorySourceData());
+}
+
+void QVXFVCCtrl::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    if (m_model.drawMode == RealTimeDrawMode && !IsIncentive())
+    {
+        if (m_livePicture.size() != size())
+            RepaintLive();
+        painter.drawImage(0, 0, m_livePicture);
+        return;
+    }
+    m_renderer.Draw(painter, QRectF(rect()), false);
+}
+
+void QVXFVCCtrl::resizeEvent(QResizeEvent* event)
+{
+    QVXGraphControl::resizeEvent(event);
+    if (m_model.drawMode == RealTimeDrawMode && !IsIncentive())
+        RepaintLive();
+}
+
+int QVXFVCCtrl::DoubleClickSubgraph(const QPoint& point) const
+{
+    if (m_model.drawMode == RealTimeDrawMode)
+        return -1;
+    int16_t type = m_model.properties.GraphType;
+    bool montage = type == QVXFVCChartData::FlowVolumeMontage || type == QVXFVCChartData::VolumeTimeMontage ||
+                   type == QVXFVCChartData::PercentTLCMontage;
+    return montage ? m_model.HitSubgraph(point) : 0;
+}
+
+QList<QVXMenuItem> QVXFVCCtrl::OwnMenu() const
+{
+    return {{QVX_CMD_PROPERTIES, tr("&Properties ...")},
+            {QVX_CMD_SEPARATOR, QString()},
+            {QVX_CMD_COPY_IMAGE, tr("Copy Image")},
+            {CopyExpiratoryPoints, tr("Copy Expiratory Points")},
+            {CopyInspiratoryPoints, tr("Copy Inspiratory Points")}};
+}
+
+bool QVXFVCCtrl::SelectContextSubgraph(int subgraph)
+{
+    m_contextEffort = nullptr;
+    int count = m_model.CountEfforts();
+    if (subgraph < 0 || count == 0)
+        return false;
+    int index = m_model.ChartData().PredictedSet() >= 0 && count > 1 ? subgraph + 1 : subgraph;
+    if (index >= count)
+        return false;
+    m_contextEffort = m_model.Efforts().GetItemAs(index);
+    m_contextGeneration = m_model.Generation();
+    return true;
+}
+
+QString QVXFVCCtrl::PointsText(int command) const
+{
+    if (command == CopyExpiratoryPoints)
+        return QString::fromStdString(ExpiratoryPointsText());
+    if (command == CopyInspiratoryPoints)
+        return QString::fromStdString(InspiratoryPointsText());
+    return QString();
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "QVXFVCModel.h"
+#include "QVXFVCProperties.h"
+#include "QVXFVCRenderer.h"
+#include "QVXGraphControl.h"
+
+#include <QImage>
+
+#include <array>
+#include <functional>
+#include <memory>
+
+// The spirometry graph: forced expirations as flow-volume loops,
+// volume-time curves or flow against lung volume in per cent of TLC, as a
+// montage or an overlay, with the predicted loop; during a test the live
+// trace point by point, or an incentive picture for children.
+//
+// The widget adds only mouse handling, the context menu and live mode; all
+// drawing goes through the renderer, which reports and tests call directly.
+class QVXFVCCtrl : public QVXGraphControl
+{
+    Q_OBJECT
+    Q_PROPERTY(short TimeMax READ GetTimeMax WRITE SetTimeMax)
+    Q_PROPERTY(short VolumeMax READ GetVolumeMax WRITE SetVolumeMax)
+    Q_PROPERTY(short TimeLabelsEvery READ GetTimeLabelsEvery WRITE SetTimeLabelsEvery)
+    Q_PROPERTY(short VolumeLabelsEvery READ GetVolumeLabelsEvery WRITE SetVolumeLabelsEvery)
+    Q_PROPERTY(short FlowLabelsEvery READ GetFlowLabelsEvery WRITE SetFlowLabelsEvery)
+    Q_PROPERTY(short GraphType READ GetGraphType WRITE SetGraphType)
+    Q_PROPERTY(short IsovolumeAlignment READ GetIsovolumeAlignment WRITE SetIsovolumeAlignment)
+    Q_PROPERTY(int StartVolume READ GetStartVolume WRITE SetStartVolume)
+    Q_PROPERTY(short TimeMin READ GetTimeMin WRITE SetTimeMin)
+    Q_PROPERTY(float VolumeTimeTargetAspectRatio READ GetVolumeTimeTargetAspectRatio WRITE
+                   SetVolumeTimeTargetAspectRatio)
+    Q_PROPERTY(float FlowVolumeTargetAspectRatio READ GetFlowVolumeTargetAspectRatio WRITE
+                   SetFlowVolumeTargetAspectRatio)
+    Q_PROPERTY(float PercentTLCTargetAspectRatio READ GetPercentTLCTargetAspectRatio WRITE
+                   SetPercentTLCTargetAspectRatio)
+    Q_PROPERTY(bool InvertVolumeData READ GetInvertVolumeData WRITE SetInvertVolumeData)
+    Q_PROPERTY(bool ConnectPredictedPoints READ GetConnectPredictedPoints WRITE SetConnectPredictedPoints)
+    Q_PROPERTY(bool PostAsDottedLine READ GetPostAsDottedLine WRITE SetPostAsDottedLine)
+
+public:
+    // Plain flags: the setter stores the value and repaints.
+    enum Flag
+    {
+        VolumeInverted,
+        TimeGrid,
+        VolumeGrid,
+        FlowGrid,
+        ShowFEV1,
+        ExpiratoryOnly,
+        ShowTidal,
+        RotateGraph,
+        ShowBaselineInEverySubgraph,
+        ShowPostInEverySubgraph,
+        ShowMaxResponseInEverySubgraph,
+        ShowLegend,
+        ShowAxisTitles,
+        MaintainVolTimeDataAspectRatio,
+        MaintainFlowVolDataAspectRatio,
+    };
+    // Real-time draw mode.
+    static constexpr int16_t RealTimeDrawMode = QVX_DRAW_REALTIME;
+    // Copy-points commands of the context menu.
+    static constexpr int CopyExpiratoryPoints = 32793;
+    static constexpr int CopyInspiratoryPoints = 32796;
+    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
+
+    explicit QVXFVCCtrl(QWidget* parent = nullptr);
+    ~QVXFVCCtrl() override;
+
+    QVXGraphModel& Model() override { return m_model; }
+    QVXFVCRenderer& Renderer() override { return m_renderer; }
+    const QVXPropertyTable& PropertyTable() const override { return Table(); }
+    static const QVXPropertyTable& Table();
+    short OwnGraphType() const override { return m_model.properties.GraphType; }
+    QVXFVCModel& FVC() { return m_model; }
+
+    // Persistent properties.
+    const QVXFVCProperties& Properties() const { return m_model.properties; }
+    short GetTimeMax() const { return m_model.properties.TimeMax; }
+    void SetTimeMax(short value);
+    short GetVolumeMax() const { return m_model.properties.VolumeMax; }
+    void SetVolumeMax(short value);
+    short GetTimeLabelsEvery() const { return m_model.properties.TimeLabelsEvery; }
+    void SetTimeLabelsEvery(short value);
+    short GetVolumeLabelsEvery() const { return m_model.properties.VolumeLabelsEvery; }
+    void SetVolumeLabelsEvery(short value);
+    short GetFlowLabelsEvery() const { return m_model.properties.FlowLabelsEvery; }
+    void SetFlowLabelsEvery(short value);
+    short GetGraphType() const { return m_model.properties.GraphType; }
+    void SetGraphType(short value);
+    short GetIsovolumeAlignment() const { return m_model.properties.IsovolumeAlignment; }
+    void SetIsovolumeAlignment(short value);
+    int GetStartVolume() const { return m_model.properties.StartVolume; }
+    void SetStartVolume(int millilitres);
+    short GetTimeMin() const { return m_model.properties.TimeMin; }
+    void SetTimeMin(short value);
+    float GetVolumeTimeTargetAspectRatio() const { return m_model.properties.VolumeTimeTargetAspectRatio; }
+    void SetVolumeTimeTargetAspectRatio(float value);
+    float GetFlowVolumeTargetAspectRatio() const { return m_model.properties.FlowVolumeTargetAspectRatio; }
+    void SetFlowVolumeTargetAspectRatio(float value);
+    float GetPercentTLCTargetAspectRatio() const { return m_model.properties.PercentTLCTargetAspectRatio; }
+    void SetPercentTLCTargetAspectRatio(float value);
+    bool GetInvertVolumeData() const { return m_model.properties.InvertVolumeData; }
+    void SetInvertVolumeData(bool value);
+    bool GetConnectPredictedPoints() const { return m_model.properties.ConnectPredictedPoints; }
+    void SetConnectPredictedPoints(bool value);
+    bool GetPostAsDottedLine() const { return m_model.properties.PostAsDottedLine; }
+    void SetPostAsDottedLine(bool value);
+    bool GetFlag(Flag flag) const;
+    void SetFlag(Flag flag, bool value);
+
+    // Efforts.
+    void ClearEfforts();
+    short CountEfforts() const { return m_model.CountEfforts(); }
+    bool Draw() override;
+    bool RemoveEffort(int32_t colorIndex);
+    bool RemovePredictedData();
+    int32_t AddEffort2(QVXFVCEffort* effort);
+    int32_t AddPredictedData(double FVC, double FEFMax, double FEF25, double FEF50, double FEF75,
+                             double FIF25, double FIF50, double FIF75, double TLC, double RV);
+    int32_t AddEffort(const QVXOleDateTime& time, int16_t testMode, bool artificial, double FEV1, double TLC,
+                      double RV, double IC, double FVC, const std::vector<uint8_t>& inspiratoryRawData,
+                      const std::vector<uint8_t>& expiratoryRawData,
+                      const std::vector<uint8_t>& tidalRawData);
+    // Reloads the efforts from the attached server's current visit.
+    void OnVisitChange() override;
+
+    // Real time.
+    void RTClear();
+    void RTAddPoint(double flow, double volume, double time);
+    short GetActualVolumeAxisMax();
+    void RTSetPrevFVC(double FVC, double FEFMax);
+    void RTDrawBaseline(QVXFVCEffort* effort);
+    short GetDataMaxTime() const;
+    void RTSetExpiring(bool expiring);
+    void RTSetPredFVC(double predictedFVC);
+
+    // The effort a right click at the point (widget coordinates) chooses
+    // for the copy-points commands; null outside every sub-graph.
+    const QVXFVCEffort* ContextEffortAt(const QPointF& point);
+    // Point texts of the context effort's traces; empty without one.
+    std::string ExpiratoryPointsText() const;
+    std::string InspiratoryPointsText() const;
+
+    const QVXFVCLiveState& LiveState() const { return m_model.live; }
+    // The live picture and how it was drawn (whole repaints vs. segments).
+    const QImage& LivePicture() const { return m_livePicture; }
+    int LiveFullRepaints() const { return m_liveFullRepaints; }
+    int LiveSegments() const { return m_liveSegments; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void OnDrawModeChanged(short previousMode) override;
+    QList<QVXMenuItem> OwnMenu() const override;
+    bool SelectContextSubgraph(int subgraph) override;
+    QString PointsText(int command) const override;
+    int DoubleClickSubgraph(const QPoint& point) const override;
+
+private:
+    void Changed(bool repaint = true);
+    QVXFVCChartData::BuildOptions BuildOptions() const;
+    void RepaintLive();
+    void IncentiveStep(double volume);
+    bool IsIncentive() const;
+    void ShiftLiveTrace(bool flowVolume);
+
+    QVXFVCModel m_model;
+    QVXFVCRenderer m_renderer{m_model};
+    const QVXFVCEffort* m_contextEffort = nullptr;
+    uint64_t m_contextGeneration = 0;
+    QImage m_livePicture;
+    int m_liveFullRepaints = 0;
+    int m_liveSegments = 0;
+};

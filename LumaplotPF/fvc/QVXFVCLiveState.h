@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdint>
+
+// Real-time state of one FVC graph (never shared between graphs).
+struct QVXFVCLiveState
+{
+    double volumeAxisMax = 6.0;      // L
+    double savedVolumeAxisMax = 6.0; // L, as RTClear computed it
+    double timeAxisMax = 30.0;       // s
+    int32_t volumeOffsetML = 0;
+    double volumeAxisCopy = 6.0;
+    double previousFVC = 0.0;
+    double previousPeakFlow = 0.0;
+    double predictedFVC = 0.0;
+    bool expiring = false;
+    bool previousExpiring = false;
+    int incentiveStep = 0;
+    int incentiveSteps = 20;
+    double stepVolume = 0.0;
+    double referenceVolume = -100000.0;
+    bool cakeFlicker = false;
+    int cakeCounter = 0;
+};

@@ -1,0 +1,34 @@
+#include "QVXFVCPointsText.h"
+
+#include "QVXFormat.h"
+#include "QVXSourceData.h"
+
+#include <algorithm>
+
+std::string QVXFVCPointsText(const QVXSourceData& trace)
+{
+    std::vector<CHANNEL_ID> channels;
+    trace.GetChannelIDs(channels);
+    std::string text = "Index";
+    for (CHANNEL_ID channel : channels)
+        text += "\t" + GetChannelName(channel);
+    text += "\n";
+
+    // Volumes from the point of the smallest volume (the first one).
+    double volumeReference = 0.0;
+    if (const std::vector<double>* volumes = trace.GetChannelData(CHAN_Volume); volumes && !volumes->empty())
+        volumeReference = *std::min_element(volumes->begin(), volumes->end());
+    for (int point = 0; point < trace.GetTracePointCount(); ++point)
+    {
+        text += QVXFormat(" %d", point);
+        for (CHANNEL_ID channel : channels)
+        {
+            double value = trace.GetValue(channel, point);
+            if (channel == CHAN_Volume)
+                value -= volumeReference;
+            text += QVXFormat("\t%.3f", value);
+        }
+        text += "\n";
+    }
+    return text;
+}

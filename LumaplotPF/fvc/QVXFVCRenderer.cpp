@@ -1,0 +1,630 @@
+#include "QVXFVCRenderer.h"
+
+#include "QVXFVCChartData.h"
+#include "QVXFVCIncentive.h"
+#include "QVXFVCModel.h"
+
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+enum GraphKind
+{
+    FlowVolumeKind = 0,
+    VolumeTimeKind = 1,
+    PercentTLCKind = 2,
+};
+
+const QString VOLUME_TITLE = QStringLiteral("Volume (L)");
+const QString FLOW_TITLE = QStringLiteral("Flow (L / Sec)");
+const QString TIME_TITLE = QStringLiteral("Time (sec)");
+const QString FLOW_PER_TLC_TITLE = QStringLiteral("Flow (TLC / Sec)");
+const QString PERCENT_TLC_TITLE = QStringLiteral("Volume (% TLC)");
+
+// Data aspects: horizontal data units per vertical unit of the same length.
+constexpr double FLOW_VOLUME_ASPECT = 0.5; // 1 L across per 2 L/s up
+constexpr double ROTATED_FLOW_VOLUME_ASPECT = 2.0;
+constexpr double VOLUME_TIME_ASPECT = 1.0; // 1 s across per 1 L up
+constexpr double PERCENT_TLC_LABEL_SPACING = 20.0;
+constexpr double PERCENT_TLC_FLOW_SPACING = 0.4;
+constexpr int ALIGN_RV = 1;
+constexpr int ALIGN_FRC = 2;
+// Smallest montage area (device units) that still gets cells.
+constexpr double MIN_MONTAGE_SIDE = 50.0;
+
+constexpr QVXColorRef WHITE = 0xFFFFFF;
+constexpr QVXColorRef GREY = 0xC0C0C0;
+
+// Whether a set has a point to draw beyond its first (reference) point.
+bool HasDrawablePoints(const QVXChartData& data, int set)
+{
+    const std::vector<double>* xs = data.XData(set);
+    const std::vector<double>* ys = data.YData(set);
+    if (xs == nullptr || ys == nullptr)
+        return false;
+    for (size_t point = 1; point < xs->size() && point < ys->size(); ++point)
+        if (!data.IsHole((*xs)[point], (*ys)[point]))
+            return true;
+    return false;
+}
+
+bool IsIncentive(int graphType)
+{
+    return graphType == QVXFVCChartData::IncentiveClown || graphType == QVXFVCChartData::IncentiveRooster ||
+           graphType == QVXFVCChartData::IncentiveBalloon || graphType == QVXFVCChartData::IncentiveCake;
+}
+} // namespace
+
+QVXFVCRenderer::QVXFVCRenderer(QVXFVCModel& model)
+    : m_model(model), m_properties(model.properties), m_live(model.live), m_chart(model.chart)
+{
+    m_chart.SetValue(QVX_CHART_Repaint, 0);
+    m_axisTitleArea = m_chart.CreateTextArea();
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_AttachMethod, QVXChartTextArea::AttachValues);
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Anchor, QVXChartTextArea::AnchorSouth);
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Shown, 0);
+    m_chart.SetPropString(QVX_CHART_Font, "Arial,12");
+    m_chart.SetPropString(QVX_CHART_HeaderFont, "Arial,12");
+    m_chart.SetValue(QVX_CHART_Type, QVXChart::Plot);
+}
+
+bool QVXFVCRenderer::IsLive() const
+{
+    return m_model.drawMode != 0;
+}
+
+int QVXFVCRenderer::SubgraphAt(const QPointF& point) const
+{
+    for (int cell = 0; cell < int(m_cells.size()); ++cell)
+        if (m_cells[size_t(cell)].contains(point))
+            return cell;
+    return -1;
+}
+
+void QVXFVCRenderer::ApplyStyles(bool monochrome)
+{
+    const QVXFVCChartData& data = m_model.ChartData();
+    QVXChartStyleList styles;
+    for (int set = 0; set < QVXFVCChartData::SetCount; ++set)
+    {
+        const QVXFVCChartData::SetStyle& own = data.Style(set);
+        QVXChartStyle style;
+        style.fillPattern = 2;
+        style.pointStyle = own.pointStyle;
+        style.pointSize = own.pointSize;
+        if (monochrome)
+        {
+            style.linePattern = own.monoLinePattern;
+            style.colour = own.colour == GREY || own.colour == WHITE ? own.colour : 0;
+            style.width = 1;
+            style.pointColour = 0;
+        }
+        else
+        {
+            style.linePattern = own.linePattern;
+            style.colour = own.colour;
+            style.width = own.width;
+            style.pointColour = own.pointColour;
+        }
+        styles.push_back(style);
+    }
+    if (IsLive())
+    {
+        // The live trace: a thin black line whatever the target.
+        styles[0] = QVXChartStyle{};
+        styles[0].linePattern = 2;
+        styles[0].colour = 0;
+        styles[0].width = 1;
+        styles[0].pointStyle = 1;
+        styles[0].pointSize = 7;
+    }
+    m_chart.SetDataStyles(1, styles);
+}
+
+int QVXFVCRenderer::CurrentDataId() const
+{
+    if (m_properties.IsovolumeAlignment == ALIGN_RV)
+        return QVXFVCChartData::RVAligned;
+    if (m_properties.IsovolumeAlignment == ALIGN_FRC)
+        return QVXFVCChartData::FRCAligned;
+    if (m_properties.InvertVolumeData && m_model.drawMode != 2)
+        return QVXFVCChartData::InvertedVolume;
+    return QVXFVCChartData::FlowVolume;
+}
+
+void QVXFVCRenderer::CutTidalAndMarks(int dataId, int markKind)
+{
+    QVXFVCChartData& chartData = m_model.ChartData();
+    QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(dataId));
+    for (int set = 0; set < data->GetNumSets(); ++set)
+    {
+        const QVXFVCChartData::SetInfo& info = chartData.Info(set);
+        int points = data->GetNumPoints(set);
+        if (points == 0)
+            continue;
+        if (markKind != VolumeTimeKind)
+            data->SetLastPoint(set, m_properties.ShowTidal ? points - 1
+                                                           : std::min(points - 1, info.tidalStart - 1));
+        if (info.fev1Mark < 0 || info.fev1Mark >= points)
+            continue;
+        double top = markKind == VolumeTimeKind   ? info.markTopVolumeTime
+                     : markKind == PercentTLCKind ? info.markTopPercentTLC
+                                                  : info.markTopFlowVolume;
+        data->SetYElement(set, info.fev1Mark, m_properties.ShowFEV1 ? top : chartData.Hole());
+    }
+}
+
+void QVXFVCRenderer::FlowVolumeAxes()
+{
+    const QVXFVCChartData& chartData = m_model.ChartData();
+    int dataId = CurrentDataId();
+    m_chart.SetValue(QVX_CHART_Data, QVariant::fromValue(chartData.Data(QVXFVCChartData::DataId(dataId))));
+
+    double volumeMax = 0.0;
+    if (m_properties.VolumeMax != 0 && m_properties.IsovolumeAlignment == 0)
+        volumeMax = m_properties.VolumeMax;
+    else if (IsLive())
+        volumeMax = m_live.volumeAxisMax;
+    else
+    {
+        int type = m_properties.GraphType;
+        auto data = QVXFVCChartData::DataId(dataId);
+        volumeMax = chartData.DataMaximum(QVXFVCChartData::Volume, type, data, m_properties.VolumeMax,
+                                          m_properties.TimeMax);
+        double flowMax = chartData.DataMaximum(QVXFVCChartData::Flow, type, data, m_properties.VolumeMax,
+                                               m_properties.TimeMax);
+        if (2.0 * volumeMax < flowMax)
+            volumeMax = std::ceil(flowMax / 2.0);
+        volumeMax = std::min(volumeMax, QVXFVCChartData::MaxVolumeAxis);
+    }
+    volumeMax = std::max(volumeMax, 1.0);
+    double flowMax = 2.0 * volumeMax;
+    double flowMin = m_properties.ExpiratoryOnly ? 0.0 : -flowMax;
+    m_chart.SetValues({{QVX_CHART_XMin, 0.0},
+                       {QVX_CHART_XMax, volumeMax},
+                       {QVX_CHART_YMin, flowMin},
+                       {QVX_CHART_YMax, flowMax},
+                       {QVX_CHART_YPrecision, 0},
+                       {QVX_CHART_YReversed, 0},
+                       {QVX_CHART_YOrigin, 0.0},
+                       {QVX_CHART_YAxisMaxHint, flowMax}});
+    if (m_properties.IsovolumeAlignment == ALIGN_RV)
+    {
+        QVariantList labels;
+        for (const QVXChartAxis::ValueLabel& label : chartData.VolumeAxisLabels())
+            labels.push_back(QVariantList{label.value, label.text});
+        m_chart.SetValue(QVX_CHART_XAnnotation, 2);
+        m_chart.SetValue(QVX_CHART_XValueLabels, labels);
+    }
+    else
+        m_chart.SetValue(QVX_CHART_XAnnotation, 0);
+
+    bool rotated = m_properties.RotateGraph;
+    m_chart.SetValue(QVX_CHART_Inverted, rotated ? 1 : 0);
+    m_chart.SetValue(QVX_CHART_XReversed, rotated || (m_properties.InvertVolumeData && IsLive()) ? 1 : 0);
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Rotation, rotated ? 3 : 1);
+
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Strings, QStringList{VOLUME_TITLE});
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_X, volumeMax / 2.0);
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Y, flowMax);
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Shown, m_properties.ShowAxisTitles ? 1 : 0);
+    m_chart.SetValue(QVX_CHART_YTitle, m_properties.ShowAxisTitles ? FLOW_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_YTitleRotation, 2);
+    m_chart.SetValue(QVX_CHART_XTitle, QString());
+
+    m_chart.SetValue(QVX_CHART_XLabelSpacing, double(m_properties.VolumeLabelsEvery));
+    m_chart.SetValue(QVX_CHART_YLabelSpacing, double(m_properties.FlowLabelsEvery));
+    m_chart.SetValue(QVX_CHART_YGridSpacing,
+                     m_properties.FlowGrid ? double(m_properties.FlowLabelsEvery) : 0.0);
+    m_chart.SetValue(QVX_CHART_XGridSpacing,
+                     m_properties.VolumeGrid ? double(m_properties.VolumeLabelsEvery) : 0.0);
+    if (!IsLive())
+        CutTidalAndMarks(dataId, FlowVolumeKind);
+}
+
+void QVXFVCRenderer::VolumeTimeAxes()
+{
+    const QVXFVCChartData& chartData = m_model.ChartData();
+    m_chart.SetValue(QVX_CHART_Data, QVariant::fromValue(chartData.Data(QVXFVCChartData::VolumeTime)));
+    int type = m_properties.GraphType;
+    double timeMax = 0.0;
+    if (m_properties.TimeMax != 0)
+        timeMax = m_properties.TimeMax;
+    else if (IsLive())
+        timeMax = m_live.timeAxisMax;
+    else
+        timeMax =
+            std::min(60.0, chartData.DataMaximum(QVXFVCChartData::Time, type, QVXFVCChartData::VolumeTime,
+                                                 m_properties.VolumeMax, m_properties.TimeMax));
+    double volumeMax = 0.0;
+    if (m_properties.VolumeMax != 0)
+        volumeMax = m_properties.VolumeMax;
+    else if (IsLive())
+        volumeMax = m_live.volumeAxisMax;
+    else
+        volumeMax = std::min(QVXFVCChartData::MaxVolumeAxis,
+                             chartData.DataMaximum(QVXFVCChartData::Volume, type, QVXFVCChartData::VolumeTime,
+                                                   m_properties.VolumeMax, m_properties.TimeMax));
+    double timeMin = m_properties.TimeMin;
+    timeMax = std::max(timeMax, timeMin + 1.0);
+    volumeMax = std::max(volumeMax, 1.0);
+    m_chart.SetValues({{QVX_CHART_YMin, 0.0},
+                       {QVX_CHART_YMax, volumeMax},
+                       {QVX_CHART_XMin, timeMin},
+                       {QVX_CHART_XMax, timeMax},
+                       {QVX_CHART_YPrecision, 0},
+                       {QVX_CHART_Inverted, 0},
+                       {QVX_CHART_XReversed, 0},
+                       {QVX_CHART_YAxisMaxHint, volumeMax}});
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Shown, 0);
+    m_chart.SetValue(QVX_CHART_XTitle, m_properties.ShowAxisTitles ? TIME_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_YTitle, m_properties.ShowAxisTitles ? VOLUME_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_YTitleRotation, 2);
+    m_chart.SetValue(QVX_CHART_XLabelSpacing, double(m_properties.TimeLabelsEvery));
+    m_chart.SetValue(QVX_CHART_YLabelSpacing, double(m_properties.VolumeLabelsEvery));
+    m_chart.SetValue(QVX_CHART_XAnnotation, 0);
+    m_chart.SetValue(QVX_CHART_XGridSpacing,
+                     m_properties.TimeGrid ? double(m_properties.TimeLabelsEvery) : 0.0);
+    m_chart.SetValue(QVX_CHART_YGridSpacing,
+                     m_properties.VolumeGrid ? double(m_properties.VolumeLabelsEvery) : 0.0);
+    m_chart.SetValue(QVX_CHART_YReversed, m_properties.VolumeInverted ? 1 : 0);
+    // The time axis crosses at zero volume, at the top when inverted.
+    m_chart.SetValue(QVX_CHART_YOrigin, m_properties.VolumeInverted ? volumeMax : 0.0);
+    if (!IsLive())
+        CutTidalAndMarks(QVXFVCChartData::VolumeTime, VolumeTimeKind);
+}
+
+void QVXFVCRenderer::PercentTLCAxes()
+{
+    const QVXFVCChartData& chartData = m_model.ChartData();
+    m_chart.SetValue(QVX_CHART_Data, QVariant::fromValue(chartData.Data(QVXFVCChartData::PercentTLC)));
+    double flowMax =
+        chartData.DataMaximum(QVXFVCChartData::Flow, m_properties.GraphType, QVXFVCChartData::PercentTLC,
+                              m_properties.VolumeMax, m_properties.TimeMax);
+    flowMax = std::max(flowMax, PERCENT_TLC_FLOW_SPACING);
+    double flowMin = m_properties.ExpiratoryOnly ? 0.0 : -flowMax;
+    m_chart.SetValues({{QVX_CHART_XMin, 0.0},
+                       {QVX_CHART_XMax, 100.0},
+                       {QVX_CHART_YMin, flowMin},
+                       {QVX_CHART_YMax, flowMax},
+                       {QVX_CHART_YReversed, 0},
+                       {QVX_CHART_YPrecision, 1},
+                       {QVX_CHART_YOrigin, 0.0},
+                       {QVX_CHART_YAxisMaxHint, flowMax},
+                       {QVX_CHART_XAnnotation, 0},
+                       {QVX_CHART_Inverted, 0},
+                       {QVX_CHART_XReversed, 0}});
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Strings, QStringList{PERCENT_TLC_TITLE});
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_X, 50.0);
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Y, flowMax);
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Rotation, 1);
+    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Shown, m_properties.ShowAxisTitles ? 1 : 0);
+    m_chart.SetValue(QVX_CHART_YTitle, m_properties.ShowAxisTitles ? FLOW_PER_TLC_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_YTitleRotation, 2);
+    m_chart.SetValue(QVX_CHART_XTitle, QString());
+    m_chart.SetValue(QVX_CHART_XLabelSpacing, PERCENT_TLC_LABEL_SPACING);
+    m_chart.SetValue(QVX_CHART_YLabelSpacing, PERCENT_TLC_FLOW_SPACING);
+    m_chart.SetValue(QVX_CHART_YGridSpacing, m_properties.FlowGrid ? PERCENT_TLC_FLOW_SPACING : 0.0);
+    m_chart.SetValue(QVX_CHART_XGridSpacing, m_properties.VolumeGrid ? PERCENT_TLC_LABEL_SPACING : 0.0);
+    CutTidalAndMarks(QVXFVCChartData::PercentTLC, PercentTLCKind);
+}
+
+void QVXFVCRenderer::ShowSets(int dataId, const std::vector<int>& sets)
+{
+    m_model.ChartData().HideAll();
+    QVXChartDataPtr data = m_model.ChartData().Data(QVXFVCChartData::DataId(dataId));
+    for (int set : sets)
+        if (set >= 0)
+            data->SetDisplay(set, QVXChartData::Shown);
+}
+
+double QVXFVCRenderer::DataAspectFor(int kind)
+{
+    if (kind == FlowVolumeKind)
+        return m_properties.RotateGraph ? ROTATED_FLOW_VOLUME_ASPECT : FLOW_VOLUME_ASPECT;
+    if (kind == VolumeTimeKind)
+        return VOLUME_TIME_ASPECT;
+    double flowMax = m_chart.GetValue(QVX_CHART_YMax).toDouble();
+    return flowMax > 0 ? 100.0 / flowMax : 0.0;
+}
+
+bool QVXFVCRenderer::MaintainAspect(int kind) const
+{
+    if (kind == FlowVolumeKind)
+        return m_properties.MaintainFlowVolDataAspectRatio;
+    if (kind == VolumeTimeKind)
+        return m_properties.MaintainVolTimeDataAspectRatio;
+    return true;
+}
+
+void QVXFVCRenderer::DrawCell(QPainter& painter, const QRectF& cell, int subgraph, int colourSet,
+                              double dataAspect, bool monochrome)
+{
+    const QVXFVCChartData& chartData = m_model.ChartData();
+    QStringList header;
+    QString title = IsLive() ? LiveTitleText() : TitleText();
+    QString subtitle = subgraph >= 0 ? QString::fromStdString(chartData.Subtitle(subgraph)) : QString();
+    if (m_model.showTitle)
+        header.push_back(title);
+    if (m_model.showSubtitle && subgraph >= 0 && !subtitle.isEmpty())
+        header.push_back(subtitle);
+    m_chart.SetValue(QVX_CHART_HeaderStrings, header);
+    QVXColorRef colour = colourSet >= 0 ? chartData.Style(colourSet).colour : 0;
+    m_chart.SetValue(QVX_CHART_HeaderColour, int(monochrome ? 0 : colour));
+    QString footer = m_footer[size_t(std::clamp(subgraph, 0, 15))];
+    m_chart.SetValue(QVX_CHART_FooterStrings, footer.isEmpty() ? QStringList() : QStringList{footer});
+    m_chart.SetDataAspect(dataAspect);
+    painter.fillRect(cell, Qt::white);
+    m_chart.Draw(painter, cell);
+}
+
+void QVXFVCRenderer::DrawSingleGraph(QPainter& painter, const QRectF& bounds, int kind, bool monochrome)
+{
+    for (QString& line : m_footer)
+        line.clear();
+    double aspect = 0.0;
+    if (kind == PercentTLCKind || MaintainAspect(kind))
+        aspect = DataAspectFor(kind);
+    m_chart.SetValue(QVX_CHART_HeaderStrings, QStringList());
+    DrawCell(painter, bounds, -1, -1, aspect, monochrome);
+}
+
+std::vector<QRectF> QVXFVCRenderer::LayoutCells(QPainter& painter, int count, const QRectF& bounds,
+                                                double targetRatio)
+{
+    std::vector<QRect> cells;
+    m_model.geometry.LayoutSubgraphs(&painter, m_target, count, bounds.toRect(), float(targetRatio), cells,
+                                     true);
+    std::vector<QRectF> result;
+    // The grid may have more cells than sub-graphs.
+    for (int cell = 0; cell < count && cell < int(cells.size()); ++cell)
+        if (!cells[size_t(cell)].isEmpty())
+            result.emplace_back(cells[size_t(cell)]);
+    return result;
+}
+
+void QVXFVCRenderer::DrawMontage(QPainter& painter, const QRectF& bounds, int kind, bool monochrome)
+{
+    const QVXFVCChartData& chartData = m_model.ChartData();
+    bool sample = chartData.IsSample();
+    int efforts = chartData.EffortCount();
+    int predicted = chartData.PredictedSet();
+    // The predicted effort has no cell of its own; in flow-volume and %TLC
+    // montages it keeps one when it is the only effort.
+    bool predictedShared = predicted >= 0 && (kind == VolumeTimeKind || efforts > 1);
+    int count = sample ? m_model.sampleSubgraphCount : efforts - (predictedShared ? 1 : 0);
+
+    if (kind == FlowVolumeKind)
+        FlowVolumeAxes();
+    else if (kind == VolumeTimeKind)
+        VolumeTimeAxes();
+    else
+        PercentTLCAxes();
+    int dataId = kind == FlowVolumeKind   ? CurrentDataId()
+                 : kind == VolumeTimeKind ? int(QVXFVCChartData::VolumeTime)
+                                          : int(QVXFVCChartData::PercentTLC);
+    if (count <= 0)
+    {
+        m_cells.clear();
+        m_model.ChartData().HideAll();
+        DrawSingleGraph(painter, bounds, kind, monochrome);
+        return;
+    }
+    double ratio = kind == FlowVolumeKind   ? m_properties.FlowVolumeTargetAspectRatio
+                   : kind == VolumeTimeKind ? m_properties.VolumeTimeTargetAspectRatio
+                                            : m_properties.PercentTLCTargetAspectRatio;
+    m_cells = LayoutCells(painter, count, bounds, ratio);
+    QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(dataId));
+    for (int cell = 0; cell < int(m_cells.size()); ++cell)
+    {
+        int own = predictedShared ? cell + 1 : cell;
+        if (!sample)
+        {
+            m_footer[size_t(cell)].clear();
+            if (kind == FlowVolumeKind && m_properties.IsovolumeAlignment != 0)
+            {
+                std::vector<int> checked = {own};
+                if (m_properties.ShowBaselineInEverySubgraph)
+                    checked.push_back(chartData.PreSet());
+                if (m_properties.ShowMaxResponseInEverySubgraph)
+                    checked.push_back(chartData.ChallengeSet());
+                if (m_properties.ShowPostInEverySubgraph)
+                    checked.push_back(chartData.PostSet());
+                checked.push_back(predicted);
+                bool missing = std::any_of(checked.begin(), checked.end(),
+                                           [&](int set) {
+                                               return set >= 0 && data->GetNumPoints(set) > 0 &&
+                                                      data->GetXElement(set, 0) == 0.0;
+                                           });
+                if (missing)
+                    m_footer[size_t(cell)] = m_properties.IsovolumeAlignment == ALIGN_RV
+                                                 ? MissingLungVolumesText()
+                                                 : MissingICText();
+            }
+            if (m_footer[size_t(cell)].isEmpty() && !HasDrawablePoints(*data, own))
+                m_footer[size_t(cell)] = NoTraceDataText();
+        }
+        std::vector<int> shown;
+        if (m_properties.ShowBaselineInEverySubgraph)
+            shown.push_back(chartData.PreSet());
+        if (m_properties.ShowMaxResponseInEverySubgraph)
+            shown.push_back(chartData.ChallengeSet());
+        if (m_properties.ShowPostInEverySubgraph)
+            shown.push_back(chartData.PostSet());
+        if (kind != VolumeTimeKind)
+            shown.push_back(predicted);
+        shown.push_back(sample ? cell : own);
+        ShowSets(dataId, shown);
+        double aspect = MaintainAspect(kind) ? DataAspectFor(kind) : 0.0;
+        DrawCell(painter, m_cells[size_t(cell)], cell, sample ? cell : own, aspect, monochrome);
+    }
+}
+
+void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int kind, bool monochrome)
+{
+    const QVXFVCChartData& chartData = m_model.ChartData();
+    bool sample = chartData.IsSample();
+    int count = sample ? QVXFVCChartData::SetCount : chartData.EffortCount();
+    int predicted = chartData.PredictedSet();
+    m_cells.clear();
+    if (kind == FlowVolumeKind)
+        FlowVolumeAxes();
+    else if (kind == VolumeTimeKind)
+        VolumeTimeAxes();
+    else
+        PercentTLCAxes();
+    int dataId = kind == FlowVolumeKind   ? CurrentDataId()
+                 : kind == VolumeTimeKind ? int(QVXFVCChartData::VolumeTime)
+                                          : int(QVXFVCChartData::PercentTLC);
+    QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(dataId));
+    if (!sample)
+    {
+        m_footer[0].clear();
+        if (kind == FlowVolumeKind && m_properties.IsovolumeAlignment != 0)
+        {
+            for (int set = 0; set < count; ++set)
+                if (data->GetNumPoints(set) > 0 && data->GetXElement(set, 0) == 0.0)
+                    m_footer[0] = m_properties.IsovolumeAlignment == ALIGN_RV ? MissingLungVolumesText()
+                                                                              : MissingICText();
+        }
+        bool anyDrawn = false;
+        for (int set = 0; set < count; ++set)
+            anyDrawn = anyDrawn || (set != predicted && HasDrawablePoints(*data, set));
+        if (m_footer[0].isEmpty() && count > 0 && !anyDrawn && !(count == 1 && predicted == 0))
+            m_footer[0] = NoTraceDataText();
+    }
+    std::vector<int> shown;
+    for (int set = 0; set < count; ++set)
+        if (!(kind == VolumeTimeKind && set == predicted))
+            shown.push_back(set);
+    ShowSets(dataId, shown);
+    double aspect = kind == PercentTLCKind || MaintainAspect(kind) ? DataAspectFor(kind) : 0.0;
+    m_chart.SetValue(QVX_CHART_HeaderStrings, QStringList());
+    QString footer = m_footer[0];
+    // One graph: black title without a sub-title.
+    QStringList header;
+    if (m_model.showTitle)
+        header.push_back(TitleText());
+    m_chart.SetValue(QVX_CHART_HeaderStrings, header);
+    m_chart.SetValue(QVX_CHART_HeaderColour, 0);
+    m_chart.SetValue(QVX_CHART_FooterStrings, footer.isEmpty() ? QStringList() : QStringList{footer});
+    m_chart.SetDataAspect(aspect);
+    // The legend names each set in its own colour; monochrome styles are
+    // already applied.
+    (void)monochrome;
+    painter.fillRect(bounds, Qt::white);
+    m_chart.Draw(painter, bounds);
+}
+
+void QVXFVCRenderer::PrepareLiveChart()
+{
+    m_chart.SetValue(QVX_CHART_LegendShow, 0);
+    ApplyStyles(false);
+    m_model.ChartData().HideAll();
+    m_model.ChartData().Data(QVXFVCChartData::VolumeTime)->SetDisplay(0, QVXChartData::Shown);
+    m_model.ChartData().Data(QVXFVCChartData::FlowVolume)->SetDisplay(0, QVXChartData::Shown);
+    if (m_properties.GraphType == QVXFVCChartData::FlowVolumeMontage ||
+        m_properties.GraphType == QVXFVCChartData::FlowVolumeOverlay)
+    {
+        FlowVolumeAxes();
+        m_model.ChartData().Data(QVXFVCChartData::FlowVolume)->SetDisplay(1, QVXChartData::Shown);
+        m_chart.SetDataAspect(m_properties.MaintainFlowVolDataAspectRatio ? DataAspectFor(FlowVolumeKind)
+                                                                          : 0.0);
+    }
+    else
+    {
+        VolumeTimeAxes();
+        m_chart.SetDataAspect(m_properties.MaintainVolTimeDataAspectRatio ? VOLUME_TIME_ASPECT : 0.0);
+    }
+    QStringList header;
+    if (m_model.showTitle)
+        header.push_back(LiveTitleText());
+    m_chart.SetValue(QVX_CHART_HeaderStrings, header);
+    m_chart.SetValue(QVX_CHART_HeaderColour, 0);
+    m_chart.SetValue(QVX_CHART_FooterStrings, QStringList());
+}
+
+void QVXFVCRenderer::Draw(QPainter& painter, const QRectF& bounds, bool monochrome)
+{
+    QVXRenderTarget target;
+    if (painter.device() != nullptr)
+    {
+        target.dotsPerInch = painter.device()->logicalDpiX();
+        target.verticalDotsPerInch = painter.device()->logicalDpiY();
+    }
+    target.monochrome = monochrome;
+    Draw(painter, bounds, target);
+}
+
+void QVXFVCRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
+{
+    m_target = target;
+    bool monochrome = target.monochrome;
+    m_cells.clear();
+    PaintGraph(painter, bounds, monochrome);
+    m_model.subgraphRects.clear();
+    for (const QRectF& cell : m_cells)
+        m_model.subgraphRects.push_back(cell.toRect());
+    m_model.subgraphCount = int(m_cells.size());
+}
+
+void QVXFVCRenderer::PaintGraph(QPainter& painter, const QRectF& bounds, bool monochrome)
+{
+    if (IsIncentive(m_properties.GraphType))
+    {
+        QVXFVCIncentive::Paint(painter, bounds, m_properties.GraphType, m_live);
+        return;
+    }
+    m_chart.SetValue(QVX_CHART_Repaint, 0);
+    m_chart.SetValues({{QVX_CHART_FrameShow, 1},
+                       {QVX_CHART_XAxisShow, 1},
+                       {QVX_CHART_YAxisShow, 1},
+                       {QVX_CHART_Y2AxisShow, 1},
+                       {QVX_CHART_XMinorTicks, 1},
+                       {QVX_CHART_YMinorTicks, 1}});
+    if (!m_model.ChartData().IsSample())
+        for (QString& line : m_footer)
+            line.clear();
+    else
+        for (QString& line : m_footer)
+            line = SampleDataText();
+    m_chart.SetValue(QVX_CHART_LegendShow, m_properties.ShowLegend ? 1 : 0);
+    ApplyStyles(monochrome);
+
+    if (IsLive())
+    {
+        if (m_properties.GraphType != QVXFVCChartData::FlowVolumeMontage &&
+            m_properties.GraphType != QVXFVCChartData::FlowVolumeOverlay &&
+            m_properties.GraphType != QVXFVCChartData::VolumeTimeMontage &&
+            m_properties.GraphType != QVXFVCChartData::VolumeTimeOverlay)
+            return;
+        PrepareLiveChart();
+        painter.fillRect(bounds, Qt::white);
+        m_chart.Draw(painter, bounds);
+        return;
+    }
+    switch (m_properties.GraphType)
+    {
+    case QVXFVCChartData::VolumeTimeMontage:
+        DrawMontage(painter, bounds, VolumeTimeKind, monochrome);
+        break;
+    case QVXFVCChartData::FlowVolumeOverlay:
+        DrawOverlay(painter, bounds, FlowVolumeKind, monochrome);
+        break;
+    case QVXFVCChartData::VolumeTimeOverlay:
+        DrawOverlay(painter, bounds, VolumeTimeKind, monochrome);
+        break;
+    case QVXFVCChartData::PercentTLCMontage:
+        DrawMontage(painter, bounds, PercentTLCKind, monochrome);
+        break;
+    case QVXFVCChartData::PercentTLCOverlay:
+        DrawOverlay(painter, bounds, PercentTLCKind, monochrome);
+        break;
+    default:
+        DrawMontage(painter, bounds, FlowVolumeKind, monochrome);
+        break;
+    }
+}

@@ -1,0 +1,231 @@
+#include "QVXFVCCtrl.h"
+
+#include "FVCSyntheticEfforts.h"
+#include "FVCTestApp.h"
+#include "QVXRecordingPaintDevice.h"
+
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+// A graph holding the predicted loop and three measured efforts of one
+// adult (pre, an ordinary effort and post), painted on a recorder.
+class FVCRenderer : public ::testing::Test
+{
+protected:
+    void SetUp() override { FVCTestApp(); }
+
+    void AddVisit(bool withPredicted = true)
+    {
+        if (withPredicted)
+        {
+            QVXFVCEffort predicted = FVCSynthetic::MakePredictedEffort();
+            ASSERT_EQ(control.AddEffort2(&predicted), 0);
+        }
+        FVCSynthetic::Shape smaller;
+        smaller.scale = 0.93;
+        QVXFVCEffort pre = FVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
+        QVXFVCEffort other = FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 2, 0, smaller);
+        QVXFVCEffort post = FVCSynthetic::MakeEffort(QVXPFEffort::KindPost, 9, 30, 0);
+        ASSERT_GE(control.AddEffort2(&pre), 0);
+        ASSERT_GE(control.AddEffort2(&other), 0);
+        ASSERT_GE(control.AddEffort2(&post), 0);
+        ASSERT_TRUE(control.Draw());
+    }
+
+    void Paint(bool monochrome = false)
+    {
+        device.Clear();
+        QPainter painter(&device);
+        control.Renderer().Draw(painter, QRectF(0, 0, 800, 600), monochrome);
+    }
+
+    bool HasText(const QString& text) const
+    {
+        auto texts = device.Texts();
+        return std::any_of(texts.begin(), texts.end(),
+                           [&](const QVXRecordedCommand& c) { return c.text == text; });
+    }
+
+    // Made before the control: widgets need the application.
+    QApplication& application = FVCTestApp();
+    QVXFVCCtrl control;
+    QVXRecordingPaintDevice device{800, 600, 96};
+};
+
+TEST_F(FVCRenderer, FlowVolumeLoopHasItsVolumeAxisAtZeroFlowAndTwoLitresPerSecondPerLitre)
+{
+    AddVisit();
+    control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    Paint();
+    const QVXChartLayout& layout = control.Renderer().Chart().LastLayout();
+    ASSERT_TRUE(layout.IsValid());
+    // Automatic axes: volume to 5 L (FVC 4.7 predicted), flow -10..10 L/s.
+    EXPECT_DOUBLE_EQ(layout.x.Max(), 5.0);
+    EXPECT_DOUBLE_EQ(layout.y.Min(), -10.0);
+    EXPECT_DOUBLE_EQ(layout.y.Max(), 10.0);
+
+    // The volume axis is a horizontal line at flow 0 across the plot.
+    QPointF origin = layout.ToPixel(1, 0.0, 0.0);
+    QPointF end = layout.ToPixel(1, 5.0, 0.0);
+    auto lines = device.OfKind(QVXRecordedCommand::Line);
+    bool axisAtZeroFlow = std::any_of(lines.begin(), lines.end(),
+                                      [&](const QVXRecordedCommand& c)
+                                      {
+                                          return std::abs(c.line.y1() - origin.y()) < 1.0 &&
+                                                 std::abs(c.line.y2() - origin.y()) < 1.0 &&
+                                                 c.line.length() >= end.x() - origin.x() - 1.0;
+                                      });
+    EXPECT_TRUE(axisAtZeroFlow);
+
+    // Aspect: 1 L across is as long as 2 L/s up.
+    double pixelsPerLitre = layout.ToPixel(1, 1.0, 0.0).x() - origin.x();
+    double pixelsPerTwoLitresPerSecond = origin.y() - layout.ToPixel(1, 0.0, 2.0).y();
+    EXPECT_NEAR(pixelsPerLitre, pixelsPerTwoLitresPerSecond, 0.5);
+}
+
+TEST_F(FVCRenderer, MontageGivesEachMeasuredEffortACellWithThePredictedLoop)
+{
+    AddVisit();
+    control.SetGraphType(QVXFVCChartData::FlowVolumeMontage);
+    Paint();
+    EXPECT_EQ(control.Renderer().LaidOutCount(), 3);
+    EXPECT_TRUE(HasText("Pre"));
+    EXPECT_TRUE(HasText("Post"));
+    EXPECT_TRUE(HasText("09:02:00"));
+    // The predicted set and the cell's own set are shown for the last cell.
+    QVXChartDataPtr data = control.FVC().ChartData().Data(QVXFVCChartData::FlowVolume);
+    EXPECT_TRUE(data->IsShown(0));
+    EXPECT_TRUE(data->IsShown(3));
+    EXPECT_FALSE(data->IsShown(1));
+
+    // Volume-time montage: the predicted effort has no curve and no cell.
+    control.SetGraphType(QVXFVCChartData::VolumeTimeMontage);
+    Paint();
+    EXPECT_EQ(control.Renderer().LaidOutCount(), 3);
+}
+
+TEST_F(FVCRenderer, PredictedAloneIsOneFlowVolumeCellButNoVolumeTimeCell)
+{
+    control.AddPredictedData(4.7, 9.4, 8.0, 5.2, 2.3, 5.5, 6.0, 5.4, 6.6, 1.8);
+    control.Draw();
+    control.SetGraphType(QVXFVCChartData::FlowVolumeMontage);
+    Paint();
+    EXPECT_EQ(control.Renderer().LaidOutCount(), 1);
+    control.SetGraphType(QVXFVCChartData::VolumeTimeMontage);
+    Paint();
+    EXPECT_EQ(control.Renderer().LaidOutCount(), 0);
+    EXPECT_TRUE(control.Renderer().Chart().LastLayout().IsValid());
+}
+
+TEST_F(FVCRenderer, AxisOptionsShapeTheFlowVolumeGraph)
+{
+    AddVisit(false);
+    control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    control.SetVolumeMax(3);
+    Paint();
+    // A fixed 3 L volume axis with flow to 6 L/s.
+    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().x.Max(), 3.0);
+    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().y.Max(), 6.0);
+
+    control.SetVolumeMax(0);
+    control.SetFlag(QVXFVCCtrl::ExpiratoryOnly, true);
+    Paint();
+    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().y.Min(), 0.0);
+
+    control.SetFlag(QVXFVCCtrl::RotateGraph, true);
+    Paint();
+    EXPECT_TRUE(control.Renderer().Chart().LastLayout().inverted);
+    EXPECT_EQ(control.Renderer().Chart().GetValue(QVX_CHART_XReversed).toInt(), 1);
+}
+
+TEST_F(FVCRenderer, AutomaticVolumeAxisMakesRoomForThePeakFlow)
+{
+    // 3 L blown at a peak of 9 L/s: the volume axis grows to 5 L so that the
+    // flow axis (twice the volume) reaches the peak.
+    FVCSynthetic::Shape small;
+    small.scale = 2.6 / 4.5;
+    small.peakFlow = 9.0 / small.scale;
+    small.tidalBreaths = 0;
+    QVXFVCEffort effort = FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0, small);
+    ASSERT_GE(control.AddEffort2(&effort), 0);
+    control.Draw();
+    control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    Paint();
+    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().x.Max(), 5.0);
+    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().y.Min(), -10.0);
+}
+
+TEST_F(FVCRenderer, TidalLoopAndFEV1TickFollowTheirSwitches)
+{
+    AddVisit(false);
+    control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    Paint();
+    const QVXFVCChartData& chart = control.FVC().ChartData();
+    QVXChartDataPtr data = chart.Data(QVXFVCChartData::FlowVolume);
+    EXPECT_EQ(data->GetLastPoint(0), chart.Info(0).tidalStart - 1);
+    EXPECT_DOUBLE_EQ(data->GetYElement(0, chart.Info(0).fev1Mark), chart.Info(0).markTopFlowVolume);
+
+    control.SetFlag(QVXFVCCtrl::ShowTidal, true);
+    control.SetFlag(QVXFVCCtrl::ShowFEV1, false);
+    Paint();
+    EXPECT_EQ(data->GetLastPoint(0), data->GetNumPoints(0) - 1);
+    EXPECT_EQ(data->GetYElement(0, chart.Info(0).fev1Mark), chart.Hole());
+}
+
+TEST_F(FVCRenderer, MissingLungVolumesAreNamedInTheFooter)
+{
+    QVXFVCEffort effort = FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0);
+    effort.SetVariable(QVXFVCEffort::TLC, 0.0);
+    control.AddEffort2(&effort);
+    control.Draw();
+    control.SetGraphType(QVXFVCChartData::FlowVolumeMontage);
+    control.SetIsovolumeAlignment(1);
+    Paint();
+    EXPECT_EQ(control.Renderer().FooterLines()[0], QVXFVCRenderer::MissingLungVolumesText());
+    EXPECT_TRUE(HasText(QVXFVCRenderer::MissingLungVolumesText()));
+}
+
+TEST_F(FVCRenderer, MonochromeTargetDrawsEveryLoopInBlack)
+{
+    AddVisit();
+    control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    auto colouredLines = [&]
+    {
+        auto lines = device.OfKind(QVXRecordedCommand::Line);
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const QVXRecordedCommand& c)
+                             { return c.pen.alpha() > 0 && c.pen.red() + c.pen.green() + c.pen.blue() > 0; });
+    };
+    Paint();
+    EXPECT_GT(colouredLines(), 0);
+    Paint(true);
+    EXPECT_EQ(colouredLines(), 0);
+    EXPECT_GT(device.OfKind(QVXRecordedCommand::Line).size(), 100u);
+}
+
+TEST_F(FVCRenderer, UnusableEffortsDrawWithoutFailing)
+{
+    // A loaded trace without points, and a predicted effort without values.
+    QVXFVCEffort empty;
+    empty.Clear();
+    empty.SetEffortTime(QVXOleDateTime(2026, 3, 12, 8, 0, 0));
+    empty.GetFVLExpiratorySourceData().SetDataState(QVXSourceData::DATA_STATE_LOADED);
+    empty.GetFVLInspiratorySourceData().SetDataState(QVXSourceData::DATA_STATE_LOADED);
+    ASSERT_GE(control.AddEffort2(&empty), 0);
+    control.AddPredictedData(0, 0, 0, 0, 0, 0, 0, 0, 0, 0);
+    ASSERT_TRUE(control.Draw());
+    for (int type : {0, 1, 2, 3, 7, 8})
+    {
+        control.SetGraphType(short(type));
+        Paint();
+        EXPECT_TRUE(control.Renderer().Chart().LastLayout().IsValid()) << "graph type " << type;
+        EXPECT_EQ(control.Renderer().FooterLines()[0], QVXFVCRenderer::NoTraceDataText())
+            << "graph type " << type;
+    }
+}
+} // namespace
