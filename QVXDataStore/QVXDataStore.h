@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -752,11 +751,6 @@ private:
     // Whether the patient is locked, and by whom; true when it cannot tell.
     bool LockHolder(const std::string& patientGUID, std::string& station, std::string& caller) const;
 
-    // The wanted name, or the first of name_2.ext, name_3.ext … that no
-    // visit holds and that is not among the taken ones; false (the database
-    // tells why) when the look-up fails.
-    static bool ChooseUniqueDTXName(QVXDbConnection& database, const std::string& wanted,
-                                    const std::set<std::string>& taken, std::string& name);
     DS_LOAD_RETURN LoadPatientVisits(QVXPatientVisitCollection* visits, int32_t firstRow,
                                      int32_t rowCount) const;
     // Runs the work and stamps the tables in one transaction; on a failure

@@ -20,6 +20,31 @@ namespace
 // took the one it chose.
 constexpr int newVisitNameRetries = 8;
 
+// The wanted name, or the first of name_2.ext, name_3.ext … that no visit
+// holds and that is not among the taken ones; false (the database tells why)
+// when the look-up fails.
+bool ChooseUniqueDTXName(QVXDbConnection& database, const std::string& wanted,
+                         const std::set<std::string>& taken, std::string& name)
+{
+    const size_t dot = wanted.rfind('.');
+    const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : wanted.substr(dot);
+    for (int number = 1;; ++number)
+    {
+        name = number == 1 ? wanted : stem + "_" + std::to_string(number) + extension;
+        if (taken.count(name) != 0)
+            continue;
+        // The condition on the empty name lets the partial unique index
+        // serve the look-up.
+        QVXRecordset used(database);
+        if (!used.Open("SELECT PatVisitID FROM PatVisit WHERE DTXName <> '' AND DTXName = ?",
+                       {QVXDbValue::Text(name)}))
+            return false;
+        if (used.IsEOF())
+            return true;
+    }
+}
+
 struct QVXVisitFloat
 {
     const char* column;
@@ -678,26 +703,4 @@ DS_STORE_RETURN QVXDataStore::Store(QVXVisit* visit) const
     };
     // The visit row and every child in one transaction.
     return QVXStoreProtocol::StoreObject(*this, database, *visit, description);
-}
-
-bool QVXDataStore::ChooseUniqueDTXName(QVXDbConnection& database, const std::string& wanted,
-                                       const std::set<std::string>& taken, std::string& name)
-{
-    const size_t dot = wanted.rfind('.');
-    const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? "" : wanted.substr(dot);
-    for (int number = 1;; ++number)
-    {
-        name = number == 1 ? wanted : stem + "_" + std::to_string(number) + extension;
-        if (taken.count(name) != 0)
-            continue;
-        // The condition on the empty name lets the partial unique index
-        // serve the look-up.
-        QVXRecordset used(database);
-        if (!used.Open("SELECT PatVisitID FROM PatVisit WHERE DTXName <> '' AND DTXName = ?",
-                       {QVXDbValue::Text(name)}))
-            return false;
-        if (used.IsEOF())
-            return true;
-    }
 }
