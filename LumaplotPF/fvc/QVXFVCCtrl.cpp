@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -267,31 +268,13 @@ void QVXFVCCtrl::SetPostAsDottedLine(bool value)
     Changed();
 }
 
-bool QVXFVCCtrl::GetFlag(Flag flag) const
+namespace
 {
-    const QVXFVCProperties& p = m_model.properties;
-    const bool* flags[] = {&p.VolumeInverted,
-                           &p.TimeGrid,
-                           &p.VolumeGrid,
-                           &p.FlowGrid,
-                           &p.ShowFEV1,
-                           &p.ExpiratoryOnly,
-                           &p.ShowTidal,
-                           &p.RotateGraph,
-                           &p.ShowBaselineInEverySubgraph,
-                           &p.ShowPostInEverySubgraph,
-                           &p.ShowMaxResponseInEverySubgraph,
-                           &p.ShowLegend,
-                           &p.ShowAxisTitles,
-                           &p.MaintainVolTimeDataAspectRatio,
-                           &p.MaintainFlowVolDataAspectRatio};
-    return *flags[flag];
-}
-
-void QVXFVCCtrl::SetFlag(Flag flag, bool value)
+// The boolean properties behind the flag accessors, in the order of Flag.
+template <typename Properties> auto& FlagMember(Properties& p, int flag)
 {
-    QVXFVCProperties& p = m_model.properties;
-    bool* flags[] = {&p.VolumeInverted,
+    using Bool = std::conditional_t<std::is_const_v<Properties>, const bool, bool>;
+    Bool* flags[] = {&p.VolumeInverted,
                      &p.TimeGrid,
                      &p.VolumeGrid,
                      &p.FlowGrid,
@@ -306,7 +289,18 @@ void QVXFVCCtrl::SetFlag(Flag flag, bool value)
                      &p.ShowAxisTitles,
                      &p.MaintainVolTimeDataAspectRatio,
                      &p.MaintainFlowVolDataAspectRatio};
-    *flags[flag] = value;
+    return *flags[flag];
+}
+} // namespace
+
+bool QVXFVCCtrl::GetFlag(Flag flag) const
+{
+    return FlagMember(m_model.properties, flag);
+}
+
+void QVXFVCCtrl::SetFlag(Flag flag, bool value)
+{
+    FlagMember(m_model.properties, flag) = value;
     Changed();
 }
 

@@ -386,6 +386,23 @@ std::vector<QRectF> QVXFVCRenderer::LayoutCells(QPainter& painter, int count, co
     return result;
 }
 
+// Sets the axes of a graph kind and gives the chart data it draws.
+int QVXFVCRenderer::AxesForKind(int kind)
+{
+    if (kind == FlowVolumeKind)
+    {
+        FlowVolumeAxes();
+        return CurrentDataId();
+    }
+    if (kind == VolumeTimeKind)
+    {
+        VolumeTimeAxes();
+        return int(QVXFVCChartData::VolumeTime);
+    }
+    PercentTLCAxes();
+    return int(QVXFVCChartData::PercentTLC);
+}
+
 void QVXFVCRenderer::DrawMontage(QPainter& painter, const QRectF& bounds, int kind, bool monochrome)
 {
     const QVXFVCChartData& chartData = m_model.ChartData();
@@ -397,15 +414,7 @@ void QVXFVCRenderer::DrawMontage(QPainter& painter, const QRectF& bounds, int ki
     bool predictedShared = predicted >= 0 && (kind == VolumeTimeKind || efforts > 1);
     int count = sample ? m_model.sampleSubgraphCount : efforts - (predictedShared ? 1 : 0);
 
-    if (kind == FlowVolumeKind)
-        FlowVolumeAxes();
-    else if (kind == VolumeTimeKind)
-        VolumeTimeAxes();
-    else
-        PercentTLCAxes();
-    int dataId = kind == FlowVolumeKind   ? CurrentDataId()
-                 : kind == VolumeTimeKind ? int(QVXFVCChartData::VolumeTime)
-                                          : int(QVXFVCChartData::PercentTLC);
+    int dataId = AxesForKind(kind);
     if (count <= 0)
     {
         m_cells.clear();
@@ -470,15 +479,7 @@ void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int ki
     int count = sample ? QVXFVCChartData::SetCount : chartData.EffortCount();
     int predicted = chartData.PredictedSet();
     m_cells.clear();
-    if (kind == FlowVolumeKind)
-        FlowVolumeAxes();
-    else if (kind == VolumeTimeKind)
-        VolumeTimeAxes();
-    else
-        PercentTLCAxes();
-    int dataId = kind == FlowVolumeKind   ? CurrentDataId()
-                 : kind == VolumeTimeKind ? int(QVXFVCChartData::VolumeTime)
-                                          : int(QVXFVCChartData::PercentTLC);
+    int dataId = AxesForKind(kind);
     QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(dataId));
     if (!sample)
     {

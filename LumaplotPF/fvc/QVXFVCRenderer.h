@@ -57,6 +57,7 @@ private:
     bool IsLive() const;
     void PaintGraph(QPainter& painter, const QRectF& bounds, bool monochrome);
     int CurrentDataId() const;
+    int AxesForKind(int kind);
     void FlowVolumeAxes();
     void VolumeTimeAxes();
     void PercentTLCAxes();

@@ -156,6 +156,9 @@ TEST_P(CQVXExCalcTablesTest, TrendLetsGoOfAFileThatIsDetached)
 
 TEST_P(CQVXExCalcTablesTest, StageRowsFollowTheProtocol)
 {
+    // The visit's challenge protocol lives only in memory; without a default
+    // protocol in the database, loading its efforts keeps it.
+    ASSERT_TRUE(Database().Execute("DELETE FROM PFProtocol"));
     AddChallenge(m_testFile.Visit(1));
     ASSERT_EQ(calc->AttachExistingPatientFile(&m_testFile.file), S_OK);
     ASSERT_EQ(calc->SetCurrentVisit(102, 1), S_OK);
