@@ -1,5 +1,7 @@
 #include "QVXRecordset.h"
 
+#include <algorithm>
+
 #include "QVXDbConnection.h"
 #include "QVXDbDialect.h"
 #include "QVXDbDriver.h"
@@ -286,12 +288,17 @@ void QVXRecordset::StandOnWrittenRow(bool mergeWithCurrent)
     }
     // The fields are dropped once the row is written (Update), so their
     // values, blobs among them, move into the row instead of being copied.
+    // Field names are unique (SetValue replaces), so only the current row's
+    // columns need a search.
+    const size_t currentColumns = std::min(names.size(), values.size());
+    names.reserve(currentColumns + m_fields.size());
+    values.reserve(currentColumns + m_fields.size());
     for (auto& [column, value] : m_fields)
     {
         bool replaced = false;
-        for (size_t index = 0; index < names.size() && index < values.size(); ++index)
+        for (size_t index = 0; index < currentColumns; ++index)
         {
-            if (strcasecmp(names[index].c_str(), column.c_str()) == 0)
+            if (names[index].size() == column.size() && strcasecmp(names[index].c_str(), column.c_str()) == 0)
             {
                 values[index] = std::move(value);
                 replaced = true;

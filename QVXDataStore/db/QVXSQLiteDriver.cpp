@@ -16,20 +16,21 @@ namespace
 class SQLiteCursor : public QVXDbCursor
 {
 public:
-    SQLiteCursor(QVXSQLiteDriver& driver, sqlite3_stmt* statement, int parameterCount)
-        : m_driver(driver), m_statement(statement), m_parameterCount(parameterCount)
+    SQLiteCursor(QVXSQLiteDriver& driver, std::string sql, sqlite3_stmt* statement, int parameterCount)
+        : m_driver(driver), m_sql(std::move(sql)), m_statement(statement), m_parameterCount(parameterCount),
+          m_generation(driver.GetGeneration())
     {
-        auto names = std::make_shared<std::vector<std::string>>();
+        auto columnNames = std::make_shared<std::vector<std::string>>();
         int columns = sqlite3_column_count(m_statement);
         for (int column = 0; column < columns; ++column)
         {
             const char* name = sqlite3_column_name(m_statement, column);
-            names->push_back(name != nullptr ? name : "");
+            columnNames->push_back(name != nullptr ? name : "");
         }
-        m_names = names;
+        m_names = columnNames;
     }
 
-    ~SQLiteCursor() override { sqlite3_finalize(m_statement); }
+    ~SQLiteCursor() override { m_driver.ReleaseStatement(m_sql, m_statement, m_generation); }
 
     bool Execute(const std::vector<QVXDbValue>& parameters) override
     {
@@ -158,8 +159,10 @@ private:
     }
 
     QVXSQLiteDriver& m_driver;
+    std::string m_sql;
     sqlite3_stmt* m_statement;
     int m_parameterCount;
+    uint64_t m_generation;
     std::shared_ptr<const std::vector<std::string>> m_names;
     int64_t m_changedRows = 0;
 };
@@ -283,6 +286,7 @@ bool QVXSQLiteDriver::ApplyConnectionSettings(const QVXDbConnectionSettings& set
 
 void QVXSQLiteDriver::Close()
 {
+    FinalizeIdleStatements();
     if (m_database == nullptr)
         return;
     // Statements still alive finalise later; close_v2 waits for them.
@@ -292,12 +296,47 @@ void QVXSQLiteDriver::Close()
     NextGeneration();
 }
 
+void QVXSQLiteDriver::ReleaseStatement(const std::string& sql, sqlite3_stmt* statement, uint64_t generation)
+{
+    // Only statements without result columns are kept: a kept query would
+    // keep its column names across a change of the schema.
+    constexpr size_t maximumIdle = 64;
+    if (m_database == nullptr || generation != GetGeneration() || m_idleCount >= maximumIdle ||
+        sqlite3_column_count(statement) != 0)
+    {
+        sqlite3_finalize(statement);
+        return;
+    }
+    // Reset lets go of any read the statement still holds.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    m_idleStatements[sql].push_back(statement);
+    ++m_idleCount;
+}
+
+void QVXSQLiteDriver::FinalizeIdleStatements()
+{
+    for (auto& [sql, statements] : m_idleStatements)
+        for (sqlite3_stmt* statement : statements)
+            sqlite3_finalize(statement);
+    m_idleStatements.clear();
+    m_idleCount = 0;
+}
+
 std::unique_ptr<QVXDbCursor> QVXSQLiteDriver::Prepare(const std::string& sql)
 {
     if (m_database == nullptr)
     {
         RecordError("The database is not open.");
         return nullptr;
+    }
+    auto idle = m_idleStatements.find(sql);
+    if (idle != m_idleStatements.end() && !idle->second.empty())
+    {
+        sqlite3_stmt* reused = idle->second.back();
+        idle->second.pop_back();
+        --m_idleCount;
+        return std::make_unique<SQLiteCursor>(*this, sql, reused, sqlite3_bind_parameter_count(reused));
     }
     if (sql.size() > static_cast<size_t>(std::numeric_limits<int>::max()))
     {
@@ -330,7 +369,7 @@ std::unique_ptr<QVXDbCursor> QVXSQLiteDriver::Prepare(const std::string& sql)
         RecordError("Only ? placeholders are supported.");
         return nullptr;
     }
-    return std::make_unique<SQLiteCursor>(*this, statement, placeholders);
+    return std::make_unique<SQLiteCursor>(*this, sql, statement, placeholders);
 }
 
 bool QVXSQLiteDriver::ExecuteScript(const std::string& sql)

@@ -76,18 +76,39 @@ int32_t EncodeSample(double value, int16_t multiplier, int32_t widthCode, bool& 
         clamped = true;
         return 0;
     }
-    const double truncated = std::trunc(scaled);
-    if (truncated < lowest)
+    // Truncation toward zero leaves a value below the range exactly when it
+    // is at least one below the lowest sample (above likewise); inside, the
+    // integer conversion truncates.
+    if (scaled <= lowest - 1.0)
     {
         clamped = true;
         return static_cast<int32_t>(lowest);
     }
-    if (truncated > highest)
+    if (scaled >= highest + 1.0)
     {
         clamped = true;
         return static_cast<int32_t>(highest);
     }
-    return static_cast<int32_t>(truncated);
+    return static_cast<int32_t>(scaled);
+}
+
+// Encodes the values little-endian at the given width; returns how many
+// were clamped. The width is fixed per call so the loop needs no branch on it.
+template <int32_t WidthCode>
+int EncodeSamples(const std::vector<double>& values, int16_t multiplier, uint8_t* out)
+{
+    constexpr size_t size = WidthCode == QVXSourceData::SAMPLE_WIDTH_32 ? 4 : 2;
+    int clampedCount = 0;
+    for (double value : values)
+    {
+        bool clamped = false;
+        const uint32_t sample = static_cast<uint32_t>(EncodeSample(value, multiplier, WidthCode, clamped));
+        clampedCount += clamped ? 1 : 0;
+        for (size_t byte = 0; byte < size; ++byte)
+            out[byte] = static_cast<uint8_t>(sample >> (8 * byte));
+        out += size;
+    }
+    return clampedCount;
 }
 
 // Digits after the first of the multiplier: 1000 gives 3, 200 gives 2.
@@ -163,7 +184,11 @@ int16_t QVXSourceData::AddTracePoint(const std::vector<double>& point)
                    static_cast<int>(point.size()), static_cast<int>(Channels().size()));
         return -1;
     }
-    std::vector<double> completed(point);
+    // One buffer per thread for the completed point: a trace read from a
+    // blob adds thousands of points, and a vector for each costs more than
+    // the point itself.
+    thread_local std::vector<double> completed;
+    completed.assign(point.begin(), point.end());
     CompleteTracePoint(completed);
     std::vector<QVXChannelData>& channels = EditChannels();
     completed.resize(channels.size(), 0.0);
@@ -488,23 +513,13 @@ bool QVXSourceData::ToBlob(QVXBlobData& blob) const
         writer.WriteInt16(channel.multiplier);
         writer.WriteByte(static_cast<uint8_t>(channel.width));
         writer.WriteByte(0);
-        int clampedCount = 0;
         // A channel's samples are encoded little-endian in one piece and
         // written at once.
-        const size_t sampleSize = SampleSize(channel.width);
-        encoded.resize(sampleSize * channel.values.size());
-        uint8_t* sampleBytes = encoded.data();
-        for (double value : channel.values)
-        {
-            bool clamped = false;
-            const uint32_t sample =
-                static_cast<uint32_t>(EncodeSample(value, channel.multiplier, channel.width, clamped));
-            if (clamped)
-                ++clampedCount;
-            for (size_t byte = 0; byte < sampleSize; ++byte)
-                sampleBytes[byte] = static_cast<uint8_t>(sample >> (8 * byte));
-            sampleBytes += sampleSize;
-        }
+        encoded.resize(SampleSize(channel.width) * channel.values.size());
+        const int clampedCount =
+            channel.width == SAMPLE_WIDTH_32
+                ? EncodeSamples<SAMPLE_WIDTH_32>(channel.values, channel.multiplier, encoded.data())
+                : EncodeSamples<SAMPLE_WIDTH_16>(channel.values, channel.multiplier, encoded.data());
         writer.WriteBytes(encoded.data(), encoded.size());
         if (clampedCount > 0)
             QVX_REPORT("Channel %d: %d values do not fit the sample width and were stored clamped.",
