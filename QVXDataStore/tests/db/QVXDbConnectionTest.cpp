@@ -392,6 +392,40 @@ TEST_P(QVXDbConnectionTest, AStatementRunsAgainAfterReset)
     EXPECT_EQ(m_connection.GetChangedRows(), 2);
 }
 
+// The same statement text is run again and again as rows are written; what
+// a run leaves behind (an error, a changed table, a closed database) must
+// not reach the next run.
+TEST_P(QVXDbConnectionTest, ARepeatedStatementWritesOnlyWhatItIsGiven)
+{
+    ASSERT_TRUE(m_connection.ExecuteScript("CREATE UNIQUE INDEX SampleCount ON Sample (Count32)"));
+    const std::string insert = "INSERT INTO Sample (Count32, Count64) VALUES (?, ?)";
+    ASSERT_TRUE(m_connection.Execute(insert, {QVXDbValue::Int32(1), QVXDbValue::Int64(10)}));
+    EXPECT_FALSE(m_connection.Execute(insert, {QVXDbValue::Int32(1), QVXDbValue::Int64(11)}));
+    ASSERT_TRUE(m_connection.Execute(insert, {QVXDbValue::Int32(2), QVXDbValue::Int64(20)}))
+        << m_connection.GetLastError();
+    ASSERT_TRUE(m_connection.ExecuteScript("ALTER TABLE Sample ADD COLUMN Extra INTEGER DEFAULT 7"));
+    ASSERT_TRUE(m_connection.Execute(insert, {QVXDbValue::Int32(3), QVXDbValue::Int64(30)}))
+        << m_connection.GetLastError();
+
+    QVXDbStatement select(m_connection, "SELECT Count32, Count64, Extra FROM Sample ORDER BY Count32");
+    std::vector<std::vector<int64_t>> rows;
+    while (select.Step() == QVXDbStepResult::Row)
+        rows.push_back({select.GetInt32("Count32"), select.GetInt64("Count64"), select.GetInt32("Extra")});
+    EXPECT_EQ(rows, (std::vector<std::vector<int64_t>>{{1, 10, 7}, {2, 20, 7}, {3, 30, 7}}));
+
+    // Another database without the table: the statement is not run on the
+    // database it was first prepared for.
+    QVXTestDatabase other(Backend());
+    ASSERT_TRUE(other.IsAvailable()) << other.Problem();
+    ASSERT_TRUE(m_connection.Open(other.Settings())) << m_connection.GetLastError();
+    EXPECT_FALSE(m_connection.Execute(insert, {QVXDbValue::Int32(4), QVXDbValue::Int64(40)}));
+    m_connection.Close();
+    OpenConnection(m_connection);
+    QVXDbStatement count(m_connection, "SELECT COUNT(*) AS Rows FROM Sample");
+    ASSERT_EQ(count.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(count.GetInt64("Rows"), 3);
+}
+
 TEST_P(QVXDbConnectionTest, TheDialectsPiecesWorkOnItsBackend)
 {
     for (const char* name : {"Smith", "smithers", "SMITH"})
