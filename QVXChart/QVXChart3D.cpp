@@ -284,12 +284,27 @@ void QVXChart3D::DrawAxis(QPainter& painter, const QVXChart3DLayout& layout, int
     const QString& title = m_axes[axis].title;
     if (title.isEmpty())
         return;
+    // The upright axis's title reads upwards, so it needs little room across.
+    const bool upright = axis == ZAxis;
     QSizeF size(metrics.horizontalAdvance(title), metrics.height());
-    double reach = std::abs(outward.x()) * size.width() / 2 + std::abs(outward.y()) * size.height() / 2;
+    QSizeF onPage = upright ? size.transposed() : size;
+    double reach = std::abs(outward.x()) * onPage.width() / 2 + std::abs(outward.y()) * onPage.height() / 2;
     QPointF centre = middle + outward * (tick * 2 + labelExtent + reach);
-    painter.drawText(
-        QRectF(centre.x() - size.width() / 2, centre.y() - size.height() / 2, size.width(), size.height()),
-        Qt::AlignCenter, title);
+    // Never let a title leave the chart's rectangle.
+    const QRectF& bounds = layout.target;
+    centre.setX(
+        std::clamp(centre.x(), bounds.left() + onPage.width() / 2,
+                   std::max(bounds.left() + onPage.width() / 2, bounds.right() - onPage.width() / 2)));
+    centre.setY(
+        std::clamp(centre.y(), bounds.top() + onPage.height() / 2,
+                   std::max(bounds.top() + onPage.height() / 2, bounds.bottom() - onPage.height() / 2)));
+    painter.save();
+    painter.translate(centre);
+    if (upright)
+        painter.rotate(-90.0);
+    painter.drawText(QRectF(-size.width() / 2, -size.height() / 2, size.width(), size.height()),
+                     Qt::AlignCenter, title);
+    painter.restore();
 }
 
 void QVXChart3D::DrawTrace(QPainter& painter, const QVXChart3DLayout& layout, bool monochrome)

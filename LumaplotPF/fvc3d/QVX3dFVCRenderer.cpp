@@ -6,6 +6,11 @@
 
 #include <cmath>
 
+namespace
+{
+constexpr int CURVE_WIDTH = 2;
+} // namespace
+
 void QVX3dFVCRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
 {
     QVX3dFVCModel& model = m_model;
@@ -48,6 +53,12 @@ void QVX3dFVCRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRe
         chart.SetData(model.SubgraphPoints(i));
         chart.SetHeader({QVX3dFVCModel::TitleText(), model.SubgraphLabel(i)});
         chart.SetHeaderColour(model.SubgraphColour(i));
+        // The curve in its effort's colour: the light grey of the chart's own
+        // style vanishes among the grid lines.
+        QVXChartStyle style = chart.LineStyle();
+        style.colour = model.SubgraphColour(i);
+        style.width = CURVE_WIDTH;
+        chart.SetLineStyle(style);
         if (cells[size_t(i)].width() > 0 && cells[size_t(i)].height() > 0)
             chart.Draw(painter, QRectF(cells[size_t(i)]), target.monochrome);
     }

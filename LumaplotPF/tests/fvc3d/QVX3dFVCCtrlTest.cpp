@@ -246,6 +246,12 @@ TEST_F(ThreeDFVC, MontageDrawsOneHeadedBoxPerEffortAndRotationShowsTheFirstOnly)
         }
     }
 
+    // Each curve in its effort's colour.
+    int postLines = 0;
+    for (const QVXRecordedCommand& line : montage.OfKind(QVXRecordedCommand::Line))
+        postLines += line.pen == QVXToQColor(QVXPalette::GetColor(QVXPalette::PostColor)) ? 1 : 0;
+    EXPECT_EQ(postLines, 5); // six points: three samples and their midpoints
+
     control.SetRotationEnabled(true);
     QVXRecordingPaintDevice turning(600, 400, 96);
     Paint(turning);
