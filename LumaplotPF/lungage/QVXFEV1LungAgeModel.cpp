@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace
 {
@@ -214,11 +215,15 @@ void QVXFEV1LungAgeModel::Compute()
         m_lungAge = HiddenValue;
         m_predictedAtLungAge = HiddenValue;
     }
-    SetPatientPoint(PatientPoint, 0, age, m_shownFEV1);
-    SetPatientPoint(LungAgeLine, 0, age, m_shownFEV1);
-    SetPatientPoint(LungAgeLine, 1, m_lungAge, m_predictedAtLungAge);
-    SetPatientPoint(LungAgeLine, 2, m_lungAge, LungAgeFootLiters);
-    SetPatientPoint(LungAgeFoot, 0, m_lungAge, LungAgeFootLiters);
+    // Hidden marks become gaps: at -1 they would still peep out of the data
+    // margin beside the axes.
+    const bool hidden = m_lungAge == HiddenValue;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    SetPatientPoint(PatientPoint, 0, age, hidden ? nan : m_shownFEV1);
+    SetPatientPoint(LungAgeLine, 0, age, hidden ? nan : m_shownFEV1);
+    SetPatientPoint(LungAgeLine, 1, m_lungAge, hidden ? nan : m_predictedAtLungAge);
+    SetPatientPoint(LungAgeLine, 2, m_lungAge, hidden ? nan : LungAgeFootLiters);
+    SetPatientPoint(LungAgeFoot, 0, m_lungAge, hidden ? nan : LungAgeFootLiters);
 
     chart.SetValues({{QVX_CHART_Y2Max, m_litreAxisMax},
                      {QVX_CHART_YMax, m_percentAxisMax},

@@ -151,8 +151,10 @@ TEST_F(LungAge, MarkersShowWithinHalfALitreOfTheClosestPrediction)
         EXPECT_EQ(model.ShownFEV1() >= 0, c.shown) << c.measured;
         if (!c.shown)
         {
-            // The marks lie outside the axes.
-            EXPECT_LT(PatientPoint(QVXFEV1LungAgeModel::LungAgeFoot, 0).x(), 0) << c.measured;
+            // The marks are not drawn at all.
+            for (int set = 0; set < 3; ++set)
+                EXPECT_TRUE(model.PatientData()->IsHole(PatientPoint(set, 0).x(), PatientPoint(set, 0).y()))
+                    << c.measured;
         }
     }
 }
