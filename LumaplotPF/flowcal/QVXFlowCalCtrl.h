@@ -1,0 +1,86 @@
+#pragma once
+
+#include "QVXFlowCalModel.h"
+#include "QVXFlowCalRenderer.h"
+#include "QVXGraphControl.h"
+
+class QVXFlowCalSourceData;
+class QVXOleDateTime;
+
+// The syringe flow calibration as a graph: volume (L) over time (s) of the
+// syringe strokes, a line at the syringe volume, and the pneumotach
+// calibration's date and time as sub-title. No efforts, montage or live
+// mode.
+//
+// Where the strokes come from:
+//  - a report or review host attaches the calculation server
+//    (AttachCalcObject); each OnVisitChange loads the visit's calibration
+//    data and plots the flow-calibration trace of its calibration record;
+//  - a set-up screen that has just recorded strokes hands them over with
+//    SetCalibrationData (no server needed) and may call it again after each
+//    stroke. The control keeps its own copy, so the caller's source data
+//    may change or go afterwards.
+// In the trace a time of exactly -1 s separates strokes (a gap in the
+// line); the source data's calibration value is the syringe volume in mL.
+class QVXFlowCalCtrl : public QVXGraphControl
+{
+    Q_OBJECT
+    Q_PROPERTY(short TimeMax READ GetTimeMax WRITE SetTimeMax)
+    Q_PROPERTY(short VolumeMax READ GetVolumeMax WRITE SetVolumeMax)
+    Q_PROPERTY(short TimeLabelsEvery READ GetTimeLabelsEvery WRITE SetTimeLabelsEvery)
+    Q_PROPERTY(short VolumeLabelsEvery READ GetVolumeLabelsEvery WRITE SetVolumeLabelsEvery)
+    Q_PROPERTY(bool TimeGrid READ GetTimeGrid WRITE SetTimeGrid)
+    Q_PROPERTY(bool VolumeGrid READ GetVolumeGrid WRITE SetVolumeGrid)
+    Q_PROPERTY(bool ShowAxisTitles READ GetShowAxisTitles WRITE SetShowAxisTitles)
+    Q_PROPERTY(short TimeMin READ GetTimeMin WRITE SetTimeMin)
+
+public:
+    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
+
+    explicit QVXFlowCalCtrl(QWidget* parent = nullptr);
+    ~QVXFlowCalCtrl() override;
+
+    QVXGraphModel& Model() override { return m_model; }
+    QVXFlowCalRenderer& Renderer() override { return m_renderer; }
+    const QVXPropertyTable& PropertyTable() const override { return Table(); }
+    static const QVXPropertyTable& Table();
+    QVXFlowCalModel& FlowCal() { return m_model; }
+
+    // The strokes of a calibration just recorded (see the class comment);
+    // plots them at once.
+    void SetCalibrationData(const QVXFlowCalSourceData& source, const QVXOleDateTime& pneumotachCalTime);
+
+    // Plots the held calibration; false, and the chart unchanged, without one.
+    bool Draw() override;
+    // Loads the current visit's calibration from the attached server and plots it.
+    void OnVisitChange() override;
+    // The time axis's data maximum in whole seconds.
+    short GetDataMaxTime() const;
+
+    short GetTimeMax() const { return m_model.properties.TimeMax; }
+    void SetTimeMax(short value);
+    short GetVolumeMax() const { return m_model.properties.VolumeMax; }
+    void SetVolumeMax(short value);
+    short GetTimeLabelsEvery() const { return m_model.properties.TimeLabelsEvery; }
+    void SetTimeLabelsEvery(short value);
+    short GetVolumeLabelsEvery() const { return m_model.properties.VolumeLabelsEvery; }
+    void SetVolumeLabelsEvery(short value);
+    bool GetTimeGrid() const { return m_model.properties.TimeGrid; }
+    void SetTimeGrid(bool value);
+    bool GetVolumeGrid() const { return m_model.properties.VolumeGrid; }
+    void SetVolumeGrid(bool value);
+    bool GetShowAxisTitles() const { return m_model.properties.ShowAxisTitles; }
+    void SetShowAxisTitles(bool value);
+    short GetTimeMin() const { return m_model.properties.TimeMin; }
+    void SetTimeMin(short value);
+
+protected:
+    QList<QVXMenuItem> OwnMenu() const override;
+    int DoubleClickSubgraph(const QPoint& point) const override;
+
+private:
+    void Changed();
+
+    QVXFlowCalModel m_model;
+    QVXFlowCalRenderer m_renderer{m_model};
+};

@@ -1,0 +1,77 @@
+// Pictures of the 3-D FVC graph: forced expirations of an adult (FVC about
+// 4.5 L, PEF 9 L/s) as curves of time, volume and flow.
+
+#include "LumaplotGallery.h"
+
+#include "../tests/fvc/FVCSyntheticEfforts.h"
+#include "QVX3dFVCCtrl.h"
+
+#include <QPainter>
+
+#include <functional>
+
+namespace
+{
+void LoadVisit(QVX3dFVCCtrl& control)
+{
+    FVCSynthetic::Shape weaker;
+    weaker.scale = 0.9;
+    weaker.peakFlow = 8.2;
+    FVCSynthetic::Shape post;
+    post.scale = 1.06;
+    post.peakFlow = 9.6;
+    control.FVC3d().AddEffort(FVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 10, 0));
+    control.FVC3d().AddEffort(FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 12, 30, weaker));
+    control.FVC3d().AddEffort(FVCSynthetic::MakeEffort(QVXPFEffort::KindPost, 9, 40, 0, post));
+    control.Draw();
+}
+
+struct Picture
+{
+    const char* name;
+    QSize size;
+    bool withEfforts;
+    bool monochrome;
+    std::function<void(QVX3dFVCCtrl&)> options;
+};
+
+bool Draw3dFVC(const QString& folder)
+{
+    const Picture pictures[] = {
+        {"fvc3d-montage", QSize(1200, 420), true, false, [](QVX3dFVCCtrl&) {}},
+        {"fvc3d-rotation-enabled", QSize(640, 520), true, false,
+         [](QVX3dFVCCtrl& c) { c.SetRotationEnabled(true); }},
+        {"fvc3d-turned", QSize(640, 520), true, false,
+         [](QVX3dFVCCtrl& c)
+         {
+             c.SetRotationEnabled(true);
+             c.SetXRotation(20);
+             c.SetZRotation(-70);
+         }},
+        {"fvc3d-montage-mono", QSize(1200, 420), true, true, [](QVX3dFVCCtrl&) {}},
+        {"fvc3d-empty", QSize(520, 440), false, false, [](QVX3dFVCCtrl&) {}},
+    };
+    bool written = true;
+    for (const Picture& picture : pictures)
+    {
+        QVX3dFVCCtrl control;
+        if (picture.withEfforts)
+            LoadVisit(control);
+        picture.options(control);
+        QVXRenderTarget target;
+        target.monochrome = picture.monochrome;
+        QImage image = LumaplotGalleryBlank(picture.size);
+        {
+            QPainter painter(&image);
+            control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(picture.size)), target);
+        }
+        written &= LumaplotGallerySavePng(image, folder, picture.name);
+        written &= LumaplotGallerySaveSvg(picture.size, folder, picture.name,
+                                          [&](QPainter& painter, const QRectF& bounds)
+                                          { control.Renderer().Draw(painter, bounds, target); });
+    }
+    return written;
+}
+
+LumaplotGalleryRegistrar fvc3d("fvc3d", &Draw3dFVC);
+} // namespace

@@ -1,0 +1,103 @@
+// Pictures of the flow-calibration graph: a 3 L syringe pumped three
+// times, slowly (about 1 L/s), at a medium pace (3 L/s) and fast (8 L/s),
+// each stroke in and out, the strokes separated by gaps.
+
+#include "LumaplotGallery.h"
+
+#include "QVXFlowCalCtrl.h"
+#include "QVXFlowCalSourceData.h"
+#include "QVXOleDateTime.h"
+
+#include <QPainter>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+namespace
+{
+constexpr double SYRINGE_L = 3.0;
+constexpr double SAMPLE_S = 0.02;
+
+QVXFlowCalSourceData SyringeStrokes()
+{
+    QVXFlowCalSourceData source;
+    double time = 0.0;
+    const double strokeSeconds[] = {4.7, 1.6, 0.6};
+    for (double seconds : strokeSeconds)
+    {
+        // In, a short hold at full, and out again; half-sine flow.
+        auto stroke = [&](bool in)
+        {
+            int samples = int(std::lround(seconds / SAMPLE_S));
+            for (int sample = 0; sample <= samples; ++sample)
+            {
+                double phase = (1.0 - std::cos(std::numbers::pi * sample / samples)) / 2.0;
+                double volume = SYRINGE_L * (in ? phase : 1.0 - phase) * 0.995;
+                source.AddTracePoint({std::round(volume * 1000) / 1000, std::round(time * 100) / 100});
+                time += SAMPLE_S;
+            }
+        };
+        stroke(true);
+        time += 0.4;
+        stroke(false);
+        source.AddTracePoint({0.0, -1.0});
+        time += 1.0;
+    }
+    source.SetCalibrationValue(int16_t(SYRINGE_L * 1000));
+    return source;
+}
+
+struct Picture
+{
+    const char* name;
+    bool monochrome;
+    std::function<void(QVXFlowCalCtrl&)> options;
+};
+
+bool DrawFlowCal(const QString& folder)
+{
+    const Picture pictures[] = {
+        {"flowcal-default", false, [](QVXFlowCalCtrl&) {}},
+        {"flowcal-titles-grid", false,
+         [](QVXFlowCalCtrl& c)
+         {
+             c.SetShowTitle(true);
+             c.SetShowAxisTitles(true);
+             c.SetTimeGrid(true);
+             c.SetVolumeGrid(true);
+             c.SetTimeLabelsEvery(2);
+         }},
+        {"flowcal-fixed-axes-mono", true,
+         [](QVXFlowCalCtrl& c)
+         {
+             c.SetShowTitle(true);
+             c.SetShowAxisTitles(true);
+             c.SetTimeMax(20);
+             c.SetVolumeMax(4);
+         }},
+    };
+    bool written = true;
+    const QSize size(760, 420);
+    for (const Picture& picture : pictures)
+    {
+        QVXFlowCalCtrl control;
+        control.SetCalibrationData(SyringeStrokes(), QVXOleDateTime(2026, 3, 12, 7, 42, 10));
+        picture.options(control);
+        QVXRenderTarget target;
+        target.monochrome = picture.monochrome;
+        QImage image = LumaplotGalleryBlank(size);
+        {
+            QPainter painter(&image);
+            control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
+        }
+        written &= LumaplotGallerySavePng(image, folder, picture.name);
+        written &= LumaplotGallerySaveSvg(size, folder, picture.name,
+                                          [&](QPainter& painter, const QRectF& bounds)
+                                          { control.Renderer().Draw(painter, bounds, target); });
+    }
+    return written;
+}
+
+LumaplotGalleryRegistrar flowCal("flowcal", &DrawFlowCal);
+} // namespace
