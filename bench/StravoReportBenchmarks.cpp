@@ -80,6 +80,8 @@ void BM_CompleteSpirometryReportPdf(benchmark::State& state)
     QVXPatientFile file;
     file.GetPatient().SetLastName("Miller");
     file.GetPatient().SetFirstName("Anna");
+    file.GetPatient().SetSexListID(2);
+    file.GetPatient().SetRaceListID(1);
     QVXVisit visit;
     visit.SetPatient(&file.GetPatient());
     visit.SetVisitDateTime(QVXOleDateTime(2026, 3, 12, 9, 30, 0));

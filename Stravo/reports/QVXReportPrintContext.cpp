@@ -519,7 +519,8 @@ void QVXReportPrintContext::DrawNlhepHeader(QVXReportRect* area, QVXPatientFile*
     DrawLabelAndValue(IDS_RPT_NAME, FullName(file), x(0), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_ID, file ? QString::fromStdString(file->GetPatient().GetIDNumber()) : QString(),
                       x(5), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_AGE, Demographic(file, AGE), x(10), LABEL_GAP_X, y);
+    // Age in the free column 8: in column 10 it ran into the date beside it.
+    DrawLabelAndValue(IDS_RPT_AGE, Demographic(file, AGE), x(8), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_DATE, VisitDate(visit), x(11), LABEL_GAP_X, y);
     y += step;
     DrawLabelAndValue(IDS_RPT_GENDER, Demographic(file, GENDER), x(0), LABEL_GAP_X, y);

@@ -25,6 +25,7 @@
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLocale>
 #include <QPrinter>
@@ -138,6 +139,17 @@ QVXReportsDlg::~QVXReportsDlg()
 void QVXReportsDlg::CreateControls()
 {
     BuildControls(CONTROLS);
+    // The captions are the reports' own texts.
+    const std::pair<int, int> captions[] = {
+        {IDC_SPIROMETRY, IDS_RPT_BUTTON_SPIROMETRY},
+        {IDC_NLHEP, IDS_RPT_BUTTON_NLHEP},
+        {IDC_BROWSE, IDS_RPT_BUTTON_BROWSE},
+    };
+    for (const auto& [id, stringId] : captions)
+        if (auto* button = ControlAs<QPushButton>(id))
+            button->setText(Text(stringId));
+    if (auto* group = ControlAs<QGroupBox>(IDC_PULMONARY_GROUP))
+        group->setTitle(Text(IDS_RPT_GROUP_PULMONARY));
     m_comments = new QCheckBox(Text(IDS_RPT_BOX_COMMENTS), this);
     m_comments->setGeometry(Builder().Pixels(COMMENTS_BOX_UNITS));
     m_generatePdf = new QCheckBox(Text(IDS_RPT_BOX_GENERATE_PDF), this);

@@ -7,6 +7,7 @@
 #include "QVXExCalcSession.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QPdfWriter>
 
 #include <algorithm>
@@ -184,6 +185,19 @@ TEST_F(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
     EXPECT_NEAR(nlhep.top, LowestLine() + context.Scale(100), 1.0);
     EXPECT_NE(FindText("Tobacco Product:"), nullptr);
     EXPECT_EQ(FindText("Tobacco Product::"), nullptr);
+    // No label or value runs into the next one on its row.
+    const std::vector<QVXRecordedCommand> texts = m_device.Texts();
+    for (const QVXRecordedCommand& text : texts)
+        for (const QVXRecordedCommand& other : texts)
+        {
+            if (&text == &other || text.position.y() != other.position.y() ||
+                other.position.x() <= text.position.x())
+                continue;
+            const double right =
+                text.position.x() + QFontMetrics(text.font, &m_device).horizontalAdvance(text.text);
+            EXPECT_LT(right, other.position.x())
+                << text.text.toStdString() << " runs into " << other.text.toStdString();
+        }
 }
 
 TEST_F(QVXReportHeaderTest, NameWithoutLastNameHasNoLeadingComma)
