@@ -89,6 +89,9 @@ public:
     void Cleanup();
     bool IsInitialized() const { return m_initialized; }
     QVXPrintTarget* Target() const { return m_target.get(); }
+    // The painter of the open job, for drawing done by others on the same
+    // page (a graph's renderer, a report's own layouts).
+    QPainter& Painter() { return m_painter; }
 
     // The default orientation of the application's print jobs (1 portrait,
     // 2 landscape); returns the one before.

@@ -69,6 +69,11 @@ std::unique_ptr<QVXPrintTarget> QVXVTKPrint::PdfTarget()
                       QVX_MB_ICONEXCLAMATION);
         return nullptr;
     }
+    return PdfFileTarget(path, PdfPaper());
+}
+
+std::unique_ptr<QVXPrintTarget> QVXVTKPrint::PdfFileTarget(const std::string& path, const QPageSize& paper)
+{
     QFileInfo file(QString::fromStdString(path));
     std::string name = file.fileName().toStdString();
     if (name.empty() || SanitizeFileNamePart(name) != name)
@@ -89,7 +94,7 @@ std::unique_ptr<QVXPrintTarget> QVXVTKPrint::PdfTarget()
         return nullptr;
     auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(path));
     writer->setResolution(PDF_DPI);
-    writer->setPageSize(PdfPaper());
+    writer->setPageSize(paper);
     writer->setPageMargins(QMarginsF(0, 0, 0, 0));
     return std::make_unique<QVXPrintPagedTarget>(std::move(writer));
 }

@@ -3,6 +3,7 @@
 #include "QVXPrintCanvas.h"
 
 #include <QDateTime>
+#include <QPageSize>
 #include <QRect>
 
 #include <memory>
@@ -24,6 +25,11 @@ public:
               short orientation);
     // The same on a target the caller made (pictures, tests).
     using QVXPrintCanvas::Init;
+
+    // A PDF file of the paper at the path: null, after saying why, when the
+    // name is unusable, the folder is missing or the file exists and the
+    // user does not want it replaced.
+    static std::unique_ptr<QVXPrintTarget> PdfFileTarget(const std::string& path, const QPageSize& paper);
 
     // Calibration blocks with texts from the string table.
     using QVXPrintCanvas::DrawCalResultHdr;

@@ -5,6 +5,7 @@
 #include "QVXSplashscreen.h"
 #include "QVXStatusDlg.h"
 #include "QVXStravoStrings.h"
+#include "QVXReportsDlg.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisitListDlg.h"
 #include "QVXWaitCursor.h"
@@ -186,6 +187,7 @@ std::unique_ptr<QDialog> CStravoApp::MakeVisitList()
         [](QWidget* parent)
         {
             QVXVisitDlg hub(parent);
+            QVXInstallReportScreens(hub);
             return hub.exec() == QDialog::Accepted;
         });
     return visitList;

@@ -1,0 +1,172 @@
+#include "QVXPrimaryCareInterpretation.h"
+
+#include "QVXReportStrings.h"
+
+#include "QVXDataStore.h"
+#include "QVXFVCEffort.h"
+#include "QVXPFTestType.h"
+#include "QVXVariable.h"
+#include "QVXVisit.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace
+{
+const char* const PARAGRAPH_BREAK = "\r\n\r\n";
+} // namespace
+
+QVXPrimaryCareInterpretation::QVXPrimaryCareInterpretation(const QVXReportSources& sources)
+    : m_sources(sources), m_visit(sources.Visit())
+{
+}
+
+void QVXPrimaryCareInterpretation::AppendSentence(const std::string& sentence)
+{
+    if (m_statement.empty())
+    {
+        m_statement = sentence;
+        return;
+    }
+    if (m_statement.back() != '\n')
+        m_statement += "  ";
+    m_statement += sentence;
+}
+
+void QVXPrimaryCareInterpretation::AppendSentenceById(int stringId)
+{
+    AppendSentence(QVXReportLoadString(stringId));
+}
+
+std::string QVXPrimaryCareInterpretation::GradeText(const QVXPFEffort* effort)
+{
+    const auto* fvc = dynamic_cast<const QVXFVCEffort*>(effort);
+    if (fvc == nullptr)
+        return std::string();
+    std::string grade = fvc->GetATSAcceptabilityCodes();
+    std::transform(grade.begin(), grade.end(), grade.begin(),
+                   [](unsigned char letter) { return char(std::toupper(letter)); });
+    return grade;
+}
+
+double QVXPrimaryCareInterpretation::Value(int variableId, PF_DATA_TYPE type) const
+{
+    int index = m_variables.FindVariable(variableId);
+    if (index < 0 || m_visit == nullptr)
+        return 0.0;
+    const QVXVariable* variable = m_variables.GetItemAs(index);
+    return m_visit->GetPFValue(PF_TEST_TYPE(variable->GetTestType()), variableId, type,
+                               variable->Get95Percent());
+}
+
+std::string QVXPrimaryCareInterpretation::Interpret()
+{
+    m_statement.clear();
+    AppendSentenceById(IDS_PCI_EQUATIONS);
+    AppendSentence(PARAGRAPH_BREAK);
+    if (m_visit == nullptr)
+    {
+        AppendSentenceById(IDS_PCI_NO_PRE_DATA);
+        AppendSentenceById(IDS_PCI_NOT_PERFORMED);
+        return m_statement;
+    }
+
+    bool impossible = false;
+    QVXFVCEffortsCollection& efforts = m_visit->GetFVCEfforts();
+    const QVXPFEffort* pre = efforts.GetKind2Effort();
+    std::string preGrade;
+    if (pre == nullptr)
+    {
+        AppendSentenceById(IDS_PCI_NO_PRE_DATA);
+        impossible = true;
+    }
+    else
+    {
+        preGrade = GradeText(pre);
+        if (preGrade.empty())
+        {
+            AppendSentenceById(IDS_PCI_NO_PRE_GRADE);
+            impossible = true;
+        }
+        else
+        {
+            AppendSentence(QVXReportLoadString(IDS_PCI_PRE_GRADE) + "'" + preGrade + "'.");
+            impossible = preGrade == "F";
+        }
+    }
+    const QVXPFEffort* post = efforts.GetKind3Effort();
+    if (post == nullptr)
+        AppendSentenceById(IDS_PCI_NO_POST_DATA);
+    else
+    {
+        std::string postGrade = GradeText(post);
+        if (postGrade.empty())
+            AppendSentenceById(IDS_PCI_NO_POST_GRADE);
+        else
+            AppendSentence(QVXReportLoadString(IDS_PCI_POST_GRADE) + "'" + postGrade + "'.");
+    }
+    if (impossible)
+    {
+        AppendSentenceById(IDS_PCI_NOT_PERFORMED);
+        return m_statement;
+    }
+
+    m_variables.Clear();
+    m_variables.SetTestType(PF_TEST_TYPE_FVC);
+    if (m_sources.dataStore == nullptr || m_sources.dataStore->Load(&m_variables, 1) != DS_LOAD_SUCCESS)
+    {
+        AppendSentenceById(IDS_PCI_VARIABLES_ERROR);
+        m_variables.Clear();
+        return m_statement;
+    }
+    AppendSentence(PARAGRAPH_BREAK);
+
+    const double lln6 = Value(FEV6, PF_DATA_TYPE_LLN), uln6 = Value(FEV6, PF_DATA_TYPE_ULN);
+    const double pre6 = Value(FEV6, PF_DATA_TYPE_Pre), post6 = Value(FEV6, PF_DATA_TYPE_Post);
+    const double lln1 = Value(FEV1, PF_DATA_TYPE_LLN), uln1 = Value(FEV1, PF_DATA_TYPE_ULN);
+    const double pre1 = Value(FEV1, PF_DATA_TYPE_Pre), post1 = Value(FEV1, PF_DATA_TYPE_Post);
+    const double pred1 = Value(FEV1, PF_DATA_TYPE_Pred);
+    const double llnRatio = Value(FEV1FEV6, PF_DATA_TYPE_LLN), preRatio = Value(FEV1FEV6, PF_DATA_TYPE_Pre);
+
+    double change6 = 0.0, relative6 = 0.0, change1 = 0.0, relative1 = 0.0;
+    if (pre6 > 0 && post6 > 0)
+    {
+        change6 = post6 - pre6;
+        relative6 = change6 / pre6;
+    }
+    if (pre1 > 0 && post1 > 0)
+    {
+        change1 = post1 - pre1;
+        relative1 = change1 / pre1;
+    }
+    if (pre6 == 0.0 || pre1 == 0.0)
+    {
+        AppendSentenceById(IDS_PCI_NO_PRE_VALUES);
+        return m_statement;
+    }
+    if (preGrade == "D" && lln1 <= pre1 && pre1 <= uln1 && lln6 <= pre6 && pre6 <= uln6)
+        AppendSentenceById(IDS_PCI_NORMAL_NOT_COMPARABLE);
+    if ((change1 >= RESPONSE_LITRES && relative1 >= RESPONSE_FRACTION) ||
+        (change6 >= RESPONSE_LITRES && relative6 >= RESPONSE_FRACTION))
+        AppendSentenceById(IDS_PCI_BRONCHODILATOR_RESPONSE);
+    if (preRatio < llnRatio)
+    {
+        const double percent = pre1 / pred1 * 100.0;
+        AppendSentenceById(IDS_PCI_OBSTRUCTION);
+        if (percent >= VARIANT_PERCENT)
+            AppendSentenceById(IDS_PCI_PHYSIOLOGICAL_VARIANT);
+        if (percent >= MILD_PERCENT)
+            AppendSentenceById(IDS_PCI_MILD);
+        else if (percent >= MODERATE_PERCENT)
+            AppendSentenceById(IDS_PCI_MODERATE);
+        else if (percent >= MODERATELY_SEVERE_PERCENT)
+            AppendSentenceById(IDS_PCI_MODERATELY_SEVERE);
+        else if (percent >= SEVERE_PERCENT)
+            AppendSentenceById(IDS_PCI_SEVERE);
+        else
+            AppendSentenceById(IDS_PCI_VERY_SEVERE);
+    }
+    else if (pre6 < lln6)
+        AppendSentenceById(IDS_PCI_LOW_VITAL_CAPACITY);
+    return m_statement;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "QVXPrintedReport.h"
+
+#include <string>
+
+class QVXPFEffort;
+
+// The interpretation statement of a primary-care spirometry visit: the
+// predicted equations, the quality grades of the pre- and post-drug
+// efforts, and a rule-based reading of FEV1, FEV6 and FEV1/FEV6 against
+// their limits of normal. Made on the caller's stack for one run.
+class QVXPrimaryCareInterpretation
+{
+public:
+    static constexpr int FEV1 = 4;
+    static constexpr int FEV6 = 7;
+    static constexpr int FEV1FEV6 = 69;
+    // A bronchodilator response: both an absolute (L) and a relative gain.
+    static constexpr double RESPONSE_LITRES = 0.2;
+    static constexpr double RESPONSE_FRACTION = 0.12;
+    // FEV1 percent of predicted that bound the severity grades, highest first.
+    static constexpr double MILD_PERCENT = 70.0;
+    static constexpr double MODERATE_PERCENT = 60.0;
+    static constexpr double MODERATELY_SEVERE_PERCENT = 50.0;
+    static constexpr double SEVERE_PERCENT = 34.0;
+    static constexpr double VARIANT_PERCENT = 100.0;
+
+    explicit QVXPrimaryCareInterpretation(const QVXReportSources& sources);
+
+    std::string Interpret();
+    void AppendSentence(const std::string& sentence);
+    void AppendSentenceById(int stringId);
+    const std::string& Statement() const { return m_statement; }
+
+private:
+    double Value(int variableId, PF_DATA_TYPE type) const;
+    static std::string GradeText(const QVXPFEffort* effort);
+
+    QVXReportSources m_sources;
+    QVXVisit* m_visit = nullptr;
+    std::string m_statement;
+    QVXVariablesCollection m_variables;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <string>
+
+// The texts the printed reports and their chooser print and show, by id.
+// A site may register its own text for an id in the class library's string
+// table; otherwise the report's own is used.
+enum QVXReportStringId
+{
+    IDS_RPT_PAGE = 29600,
+    IDS_RPT_OF,
+    IDS_RPT_ACTUAL,
+    IDS_RPT_PRED,
+    IDS_RPT_PCT_PRED,
+    IDS_RPT_PCT_CHANGE,
+    IDS_RPT_PRINTING,
+    IDS_RPT_SPIROMETRY_HEADING,
+    IDS_RPT_LUNG_VOLUMES,
+    IDS_RPT_TOBACCO_PRODUCT,
+    IDS_RPT_YEARS_SMOKED,
+    IDS_RPT_PACKS_PER_DAY,
+    IDS_RPT_YEARS_QUIT,
+    IDS_RPT_COMMENTS,
+    IDS_RPT_REASON_FOR_TEST,
+    IDS_RPT_NAME,
+    IDS_RPT_ID,
+    IDS_RPT_DATE,
+    IDS_RPT_GENDER,
+    IDS_RPT_AGE,
+    IDS_RPT_HEIGHT,
+    IDS_RPT_WEIGHT,
+    IDS_RPT_BSA,
+    IDS_RPT_SUPINE_BP,
+    IDS_RPT_STANDING_BP,
+    IDS_RPT_TIME,
+    IDS_RPT_RACE,
+    IDS_RPT_DOCTOR,
+    IDS_RPT_TECH,
+    IDS_RPT_ROOM,
+    IDS_RPT_BMI,
+    IDS_RPT_NO_GX_DATA,
+    IDS_RPT_SELECT_PDF_FOLDER,
+    IDS_RPT_NO_PRINTER,
+    IDS_RPT_PDF_FOLDER_MISSING,
+    IDS_RPT_PDF_FOLDER_NOT_SET,
+    IDS_RPT_NO_CALC_SERVER,
+    // Chooser buttons and boxes.
+    IDS_RPT_BUTTON_SPIROMETRY,
+    IDS_RPT_BUTTON_NLHEP,
+    IDS_RPT_BUTTON_BROWSE,
+    IDS_RPT_BOX_COMMENTS,
+    IDS_RPT_BOX_GENERATE_PDF,
+    IDS_RPT_GROUP_PULMONARY,
+    // The primary-care interpretation.
+    IDS_PCI_EQUATIONS,
+    IDS_PCI_NO_PRE_DATA,
+    IDS_PCI_NO_PRE_GRADE,
+    IDS_PCI_NO_POST_DATA,
+    IDS_PCI_NO_POST_GRADE,
+    IDS_PCI_PRE_GRADE,
+    IDS_PCI_POST_GRADE,
+    IDS_PCI_NOT_PERFORMED,
+    IDS_PCI_VARIABLES_ERROR,
+    IDS_PCI_NO_PRE_VALUES,
+    IDS_PCI_NORMAL_NOT_COMPARABLE,
+    IDS_PCI_BRONCHODILATOR_RESPONSE,
+    IDS_PCI_OBSTRUCTION,
+    IDS_PCI_LOW_VITAL_CAPACITY,
+    IDS_PCI_PHYSIOLOGICAL_VARIANT,
+    IDS_PCI_MILD,
+    IDS_PCI_MODERATE,
+    IDS_PCI_MODERATELY_SEVERE,
+    IDS_PCI_SEVERE,
+    IDS_PCI_VERY_SEVERE,
+};
+
+std::string QVXReportLoadString(int id);

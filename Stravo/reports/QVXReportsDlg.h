@@ -1,0 +1,117 @@
+#pragma once
+
+#include "QVXPrintedReport.h"
+#include "QVXReportGraph.h"
+#include "QVXTouchPage.h"
+
+#include "QVXExCalcSession.h"
+#include "QVXPrintTarget.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class IQVXExCalc;
+class QCheckBox;
+class QLabel;
+class QPushButton;
+
+// The screen from which the operator prints the reports of the current
+// visit, on paper or as PDF files. On opening it refreshes the visit's
+// interpretation statement and binds its own calculation server to the
+// program's patient file; the reports draw their headers and graphs
+// through it. Each report button builds one report, lets it print and
+// destroys it.
+class QVXReportsDlg : public QVXTouchPage
+{
+    Q_OBJECT
+
+public:
+    enum ControlId
+    {
+        IDC_NLHEP = 1159,
+        IDC_SPIROMETRY = 1160,
+        IDC_BACK = 1161,
+        IDC_PULMONARY_GROUP = 1235,
+        IDC_GENERATE_PDF = 1301,
+        IDC_BROWSE = 1302,
+        IDC_PDF_PATH = 1303,
+        IDC_COMMENTS = 1346,
+    };
+    static constexpr const char* CALC_PROGID = "QVXExCalcLib.QVXExCalc.1";
+    // Kind words of the PDF file names.
+    static constexpr const char* KIND_NLHEP = "NLEP";
+    static constexpr const char* KIND_SPIROMETRY = "Spirometry";
+
+    // Where a report goes: a PDF file (the path already preset) or paper.
+    using TargetFactory = std::function<std::unique_ptr<QVXPrintTarget>(bool pdf)>;
+    // Asks for a folder; empty when the operator cancels.
+    using FolderChooser = std::function<std::string(QWidget* parent)>;
+    // Runs the comments dialog on the visit.
+    using CommentsRunner = std::function<void(QWidget* parent)>;
+    // Stores patient and visit after the statement changed.
+    using VisitStorer = std::function<void()>;
+
+    explicit QVXReportsDlg(const QVXReportSources& sources, QWidget* parent = nullptr);
+    ~QVXReportsDlg() override;
+
+    void SetTargetFactory(TargetFactory factory) { m_targetFactory = std::move(factory); }
+    void SetFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
+    void SetCommentsRunner(CommentsRunner runner) { m_commentsRunner = std::move(runner); }
+    void SetVisitStorer(VisitStorer storer) { m_visitStorer = std::move(storer); }
+
+    // What the reports use of the chooser.
+    IQVXExCalc* CalcServer() const { return m_server.get(); }
+    QVXReportGraph& SpirometryGraph() { return m_spirometryGraph; }
+    bool IsGeneratePdf() const;
+    bool IsCommentsTicked() const;
+    std::unique_ptr<QVXPrintTarget> OpenReportTarget();
+    const QVXReportSources& Sources() const { return m_sources; }
+
+    // The PDF file name of a report kind: last name, visit date and time,
+    // kind word, the name passed through the file-name sanitiser.
+    static std::string PdfFileName(const std::string& lastName, const QVXOleDateTime& visitTime,
+                                   const std::string& kindWord);
+    // Presets the PDF output file; false, after saying why, when the folder
+    // is not set or missing.
+    bool PreparePdfOutput(const std::string& kindWord);
+
+    // Handlers.
+    void OnSpirometryReport();
+    void OnNlhepReport();
+    void OnGeneratePdf();
+    void OnBrowse();
+    void OnComments();
+    void OnBack() override;
+
+    QCheckBox* GeneratePdfBox() const { return m_generatePdf; }
+    QCheckBox* CommentsBox() const { return m_comments; }
+    QLabel* PdfPathLabel() const { return m_pdfPath; }
+
+protected:
+    void CreateControls() override;
+    void FillFromDomain() override;
+
+private:
+    void RefreshInterpretation();
+    void CreateCalcServer();
+    void AskComments();
+    template <typename Report> void PrintReport(const char* kindWord, bool asksComments);
+
+    QVXReportSources m_sources;
+    QVXExCalcSession m_session;
+    std::shared_ptr<IQVXExCalc> m_server;
+    QVXReportGraph m_spirometryGraph;
+    TargetFactory m_targetFactory;
+    FolderChooser m_folderChooser;
+    CommentsRunner m_commentsRunner;
+    VisitStorer m_visitStorer;
+    QCheckBox* m_generatePdf = nullptr;
+    QCheckBox* m_comments = nullptr;
+    QLabel* m_pdfPath = nullptr;
+    bool m_serverAttached = false;
+};
+
+class QVXVisitDlg;
+// Installs the chooser and the primary-care report on the visit hub.
+void QVXInstallReportScreens(QVXVisitDlg& hub);

@@ -1,0 +1,167 @@
+#include "QVXCompleteSpirometryReport.h"
+
+#include "QVXReportFixture.h"
+#include "QVXReportStrings.h"
+
+#include "QVXSVCEffort.h"
+
+#include <set>
+
+using namespace reporttests;
+
+namespace
+{
+class QVXCompleteSpirometryReportTest : public ReportTest
+{
+protected:
+    // Prints the report onto the recorder and keeps its grid.
+    void Print()
+    {
+        m_device.Clear();
+        auto chooser = OpenChooser();
+        QVXCompleteSpirometryReport report(Sources());
+        report.Print(chooser.get());
+        m_positions = report.ColumnPositions();
+        m_columnWidth = report.ColumnWidth();
+        m_layout = report.Layout();
+        m_lineHeight = report.LineHeight();
+    }
+
+    int ColumnOf(double x) const
+    {
+        for (size_t column = 0; column < m_positions.size(); ++column)
+            if (x >= m_positions[column] && x < m_positions[column] + m_columnWidth)
+                return int(column);
+        return -1;
+    }
+
+    // Columns of the non-blank texts on the line of a label.
+    std::set<int> ColumnsOfRow(const QString& label) const
+    {
+        std::set<int> columns;
+        for (const QVXRecordedCommand* text : TextsOnLineOf(label))
+            if (!text->text.trimmed().isEmpty())
+                columns.insert(ColumnOf(text->position.x()));
+        return columns;
+    }
+
+    std::vector<int> m_positions;
+    int m_columnWidth = 0;
+    QVXReportRect m_layout;
+    int m_lineHeight = 0;
+};
+} // namespace
+
+TEST_F(QVXCompleteSpirometryReportTest, ColumnGroupsFollowTheStagesFound)
+{
+    struct Case
+    {
+        const char* name;
+        bool challenge;
+        bool post;
+        std::set<int> columns;
+        int postHeadingColumn;
+    };
+    const Case cases[] = {
+        {"first stage only", false, false, {0, 3, 4, 5}, -1},
+        {"all three stages", true, true, {0, 3, 4, 5, 7, 8, 9, 11, 12, 13}, 12},
+        {"post without challenge", false, true, {0, 3, 4, 5, 7, 8, 9}, 8},
+    };
+    for (const Case& each : cases)
+    {
+        ClearEfforts();
+        SetPredicted(2, 4.70, 0.55);
+        AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+        if (each.challenge)
+            AddStage(QVXPFEffort::KindChallenge, 10, 0.95, "a");
+        if (each.post)
+            AddStage(QVXPFEffort::KindPost, 11, 1.1, "b");
+        Print();
+        EXPECT_EQ(ColumnsOfRow("FVC (L)"), each.columns) << each.name;
+        const QVXRecordedCommand* postName = FindText("Post");
+        if (each.postHeadingColumn < 0)
+            EXPECT_EQ(postName, nullptr) << each.name;
+        else
+        {
+            ASSERT_NE(postName, nullptr) << each.name;
+            EXPECT_EQ(ColumnOf(postName->position.x()), each.postHeadingColumn) << each.name;
+        }
+        // The same columns carry the headings.
+        std::set<int> headings = ColumnsOfRow("Actual");
+        headings.insert(0);
+        EXPECT_EQ(headings, each.columns) << each.name;
+    }
+}
+
+TEST_F(QVXCompleteSpirometryReportTest, RowsNeedAPreOrPostValueAndHeadingsFollowTheTestFlags)
+{
+    // FEF25 has a predicted value but no effort value.
+    SetPredicted(14, 8.0, 1.0);
+    Visit().SetTestFlag(QVXVisit::FVLTest, 0);
+    Visit().SetTestFlag(QVXVisit::MVVTest, 1);
+    QVXSVCEffort slow;
+    slow.Clear();
+    slow.SetEffortTime(QVXOleDateTime(2026, 3, 12, 9, 45, 0));
+    slow.SetEffortTypeID(QVXPFEffort::KindPre);
+    slow.SetEffortArtificial(1);
+    slow.SetVariable(52, 4.31);
+    Visit().GetSVCEfforts().Append(slow);
+    Print();
+    EXPECT_EQ(FindText("FEF25 (L/s)"), nullptr);
+    EXPECT_EQ(FindText("FVC (L)"), nullptr);
+    EXPECT_NE(FindText("---- SPIROMETRY ----"), nullptr);
+    EXPECT_NE(FindText("VC (L)"), nullptr);
+    EXPECT_NE(FindText("4.31"), nullptr);
+    EXPECT_EQ(FindText("Lung Volumes"), nullptr);
+
+    Visit().SetTestFlag(QVXVisit::SVCTest, 1);
+    Visit().SetTestFlag(QVXVisit::MVVTest, 0);
+    Print();
+    EXPECT_NE(FindText("Lung Volumes"), nullptr);
+    EXPECT_EQ(FindText("---- SPIROMETRY ----"), nullptr);
+}
+
+TEST_F(QVXCompleteSpirometryReportTest, ValueOutsideTheNormalRangeIsRedWithAStarAndTheNextIsBlack)
+{
+    // FVC 4.5 L against a predicted 7.0 L with an SD of 0.3 L: below normal.
+    SetPredicted(2, 7.0, 0.3);
+    const QVXFVCEffort pre = AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    Print();
+    const QVXRecordedCommand* low = FindText(QString::fromStdString(Fixed(pre.GetVariable(2), 2) + "*"));
+    ASSERT_NE(low, nullptr);
+    EXPECT_EQ(low->pen, QColor(255, 0, 0));
+    const QVXRecordedCommand* predicted = FindText("7.00");
+    ASSERT_NE(predicted, nullptr);
+    EXPECT_EQ(predicted->pen, QColor(0, 0, 0));
+}
+
+TEST_F(QVXCompleteSpirometryReportTest, GraphsTakeTheRestOfTheOnePage)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    AddStage(QVXPFEffort::KindPost, 11, 1.1, "b");
+    auto chooser = OpenChooser();
+    RecordingTarget* target = nullptr;
+    chooser->SetTargetFactory(
+        [this, &target](bool)
+        {
+            auto recorder = std::make_unique<RecordingTarget>(m_device);
+            target = recorder.get();
+            return recorder;
+        });
+    QVXCompleteSpirometryReport report(Sources());
+    report.Print(chooser.get());
+    ASSERT_NE(target, nullptr);
+    // Two frames, 3/600 inch wide, from the table's end down to one line
+    // above the bottom, side by side across the page.
+    QRectF frames;
+    for (const QVXRecordedCommand& command : m_device.OfKind(QVXRecordedCommand::Line))
+        if (command.penWidth == 3 && command.pen == QColor(0, 0, 0))
+            frames |= QRectF(command.line.p1(), command.line.p2()).normalized();
+    EXPECT_NEAR(frames.left(), report.Layout().left, 3);
+    EXPECT_NEAR(frames.right(), report.Layout().right, 3);
+    EXPECT_NEAR(frames.bottom(), report.Layout().top, 3);
+    EXPECT_NEAR(frames.bottom(), report.Layout().bottom - report.LineHeight(), 3);
+    EXPECT_GT(frames.height(), 1000);
+    EXPECT_EQ(target->pages, 1);
+    EXPECT_NE(FindText("FVC (L)"), nullptr);
+}

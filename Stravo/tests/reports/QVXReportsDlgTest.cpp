@@ -1,0 +1,315 @@
+#include "QVXReportsDlg.h"
+
+#include "QVXNLHEPReport.h"
+#include "QVXReportFixture.h"
+#include "QVXReportStrings.h"
+
+#include "QVXGlobalHelpers.h"
+#include "QVXPFConsult.h"
+#include "QVXPaths.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <filesystem>
+#include <set>
+
+using namespace reporttests;
+
+namespace
+{
+class QVXReportsDlgTest : public ReportTest
+{
+protected:
+    std::string PdfPath(const std::string& kind) const
+    {
+        return m_pdfFolder.Path() + "Miller_Mar_12_2026_09_30_05_" + kind + ".pdf";
+    }
+
+    std::unique_ptr<QVXReportsDlg> OpenPdfChooser()
+    {
+        SetPdfFolder(m_pdfFolder.Path());
+        auto chooser = OpenChooser(false);
+        chooser->GeneratePdfBox()->setChecked(true);
+        return chooser;
+    }
+
+    QVXTestFolder m_pdfFolder;
+};
+
+std::string DriverOutputFile()
+{
+    return GetPDFOutputFile();
+}
+} // namespace
+
+TEST_F(QVXReportsDlgTest, SpirometryReportGoesToAPdfNamedAfterPatientVisitAndKind)
+{
+    const QVXFVCEffort pre = AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    const QVXFVCEffort post = AddStage(QVXPFEffort::KindPost, 11, 1.12, "b");
+    Visit().SetTobaccoID(2);
+    Visit().SetYearsSmoke(20.0f);
+    Visit().SetPackaDay(1.5f);
+    auto chooser = OpenPdfChooser();
+    QVXCapturedMessages messages;
+    chooser->OnSpirometryReport();
+    EXPECT_TRUE(messages.BoxTexts().empty());
+    const std::string path = PdfPath("Spirometry");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    SavePagePictures(path, "complete-spirometry");
+
+    const std::string text = PdfText(path);
+    if (text.empty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_NE(text.find("Miller, Anna Jo"), std::string::npos) << text;
+    EXPECT_NE(text.find("A-1001"), std::string::npos);
+    for (int id : {2, 4})
+    {
+        EXPECT_NE(text.find(Fixed(pre.GetVariable(id), 2)), std::string::npos) << id << "\n" << text;
+        EXPECT_NE(text.find(Fixed(post.GetVariable(id), 2)), std::string::npos) << id << "\n" << text;
+    }
+    EXPECT_NE(text.find("Baseline"), std::string::npos);
+    EXPECT_NE(text.find("Tobacco Product: Cigarette"), std::string::npos) << text;
+    EXPECT_NE(text.find("Packs/Day: 1.5"), std::string::npos) << text;
+}
+
+TEST_F(QVXReportsDlgTest, NlhepReportPrintsTheStatementWrittenOnOpening)
+{
+    m_settings.General.nOperatingMode = 0;
+    SetPredicted(4, 3.80, 0.45);
+    const QVXFVCEffort pre = AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    const QVXFVCEffort post = AddStage(QVXPFEffort::KindPost, 11, 1.12, "b");
+    int stored = 0;
+    SetPdfFolder(m_pdfFolder.Path());
+    auto chooser = std::make_unique<QVXReportsDlg>(Sources());
+    chooser->SetVisitStorer([&stored] { ++stored; });
+    chooser->OnInitDialog();
+    chooser->GeneratePdfBox()->setChecked(true);
+    EXPECT_EQ(stored, 1);
+    EXPECT_NE(Visit().GetPFConsult().find("Pre stage QC grade = 'A'."), std::string::npos);
+    chooser->OnNlhepReport();
+    const std::string path = PdfPath("NLEP");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    SavePagePictures(path, "nlhep");
+
+    // Opened again on the unchanged visit: nothing to store.
+    auto again = std::make_unique<QVXReportsDlg>(Sources());
+    again->SetVisitStorer([&stored] { ++stored; });
+    again->OnInitDialog();
+    EXPECT_EQ(stored, 1);
+
+    const std::string text = PdfText(path);
+    if (text.empty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    EXPECT_NE(text.find("Miller, Anna Jo"), std::string::npos) << text;
+    for (int id : {4, 7})
+    {
+        // One decimal in the primary-care mode.
+        EXPECT_NE(text.find(Fixed(pre.GetVariable(id), 1)), std::string::npos) << id << "\n" << text;
+        EXPECT_NE(text.find(Fixed(post.GetVariable(id), 1)), std::string::npos) << id << "\n" << text;
+    }
+    EXPECT_NE(text.find("Predicted reference equations"), std::string::npos) << text;
+}
+
+TEST_F(QVXReportsDlgTest, AnExistingReportIsReplacedOnlyWhenTheOperatorAgrees)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    auto chooser = OpenPdfChooser();
+    const std::string path = PdfPath("Spirometry");
+    QVXWriteWholeFile(path, "earlier report");
+    {
+        QVXCapturedMessages messages;
+        messages.AnswerNext(QVX_IDNO);
+        chooser->OnSpirometryReport();
+        ASSERT_EQ(messages.BoxTexts().size(), 1u);
+        EXPECT_NE(messages.BoxTexts()[0].find(path), std::string::npos);
+        EXPECT_EQ(QVXReadWholeFile(path), "earlier report");
+    }
+    QVXCapturedMessages messages;
+    messages.AnswerNext(QVX_IDYES);
+    chooser->OnSpirometryReport();
+    EXPECT_EQ(QVXReadWholeFile(path).substr(0, 5), "%PDF-");
+}
+
+TEST_F(QVXReportsDlgTest, AMissingOrUnsetPdfFolderIsReportedAndNothingIsWritten)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    auto chooser = OpenPdfChooser();
+    const std::string missing = m_pdfFolder.Path() + "gone/";
+    SetPdfFolder(missing);
+    QVXCapturedMessages messages;
+    chooser->OnSpirometryReport();
+    EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{"The PDF folder does not exist: " + missing});
+    EXPECT_FALSE(std::filesystem::exists(missing));
+
+    SetPdfFolder("");
+    QVXCapturedMessages unset;
+    chooser->OnSpirometryReport();
+    EXPECT_EQ(unset.BoxTexts(), std::vector<std::string>{QVXReportLoadString(IDS_RPT_PDF_FOLDER_NOT_SET)});
+    EXPECT_TRUE(std::filesystem::is_empty(m_pdfFolder.Path()));
+}
+
+TEST_F(QVXReportsDlgTest, APatientsNameNeverLeavesThePdfFolder)
+{
+    EXPECT_EQ(QVXReportsDlg::PdfFileName("Smith", QVXOleDateTime(2013, 7, 23, 14, 5, 9), "Spirometry"),
+              "Smith_Jul_23_2013_14_05_09_Spirometry");
+    m_file.GetPatient().SetLastName("../../x/evil");
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    auto chooser = OpenPdfChooser();
+    chooser->OnSpirometryReport();
+    std::vector<std::string> written;
+    for (const auto& entry : std::filesystem::directory_iterator(m_pdfFolder.Path()))
+        written.push_back(entry.path().filename().string());
+    ASSERT_EQ(written.size(), 1u);
+    EXPECT_EQ(written[0].find('/'), std::string::npos);
+    EXPECT_EQ(written[0].find(".."), std::string::npos);
+    EXPECT_NE(written[0].find("evil_Mar_12_2026"), std::string::npos);
+}
+
+TEST_F(QVXReportsDlgTest, GeneratePdfIsAlwaysOfferedAndBackResetsTheOutputFileOnlyWhenTicked)
+{
+    m_settings.General.strPDFPrinter = "";
+    m_settings.General.bPrintToPDF = 1;
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    auto chooser = OpenPdfChooser();
+    EXPECT_TRUE(chooser->GeneratePdfBox()->isEnabled());
+    EXPECT_TRUE(chooser->GeneratePdfBox()->isChecked());
+    chooser->OnSpirometryReport();
+    const std::string path = PdfPath("Spirometry");
+    EXPECT_EQ(DriverOutputFile(), path);
+
+    chooser->GeneratePdfBox()->setChecked(false);
+    chooser->OnBack();
+    EXPECT_EQ(DriverOutputFile(), path);
+    EXPECT_EQ(m_settings.General.bPrintToPDF, 0);
+
+    auto ticked = OpenPdfChooser();
+    ticked->OnBack();
+    EXPECT_EQ(DriverOutputFile(), "");
+    EXPECT_EQ(m_settings.General.bPrintToPDF, 1);
+}
+
+TEST_F(QVXReportsDlgTest, OnlyTheSpirometryReportAsksForCommentsAndOnlyWhenTheBoxIsTicked)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    auto chooser = OpenChooser();
+    chooser->CommentsBox()->setChecked(false);
+    chooser->OnSpirometryReport();
+    EXPECT_EQ(m_commentsShown, 0);
+    chooser->CommentsBox()->setChecked(true);
+    chooser->OnNlhepReport();
+    EXPECT_EQ(m_commentsShown, 0);
+    chooser->OnSpirometryReport();
+    EXPECT_EQ(m_commentsShown, 1);
+}
+
+TEST_F(QVXReportsDlgTest, ChooserPictureShowsItsButtonsAndBoxes)
+{
+    SetPdfFolder(m_pdfFolder.Path());
+    auto chooser = OpenChooser();
+    chooser->show();
+    EXPECT_EQ(chooser->PdfPathLabel()->text().toStdString(), m_pdfFolder.Path());
+    QVXSaveScreen(*chooser, "reports-chooser");
+}
+
+// NLHEP columns on the recorder.
+class QVXNLHEPReportTest : public ReportTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        m_settings.General.nOperatingMode = 0;
+    }
+
+    std::set<int> ColumnsOfRow(const QString& label)
+    {
+        std::set<int> columns;
+        for (const QVXRecordedCommand* text : TextsOnLineOf(label))
+            if (!text->text.trimmed().isEmpty())
+                for (size_t column = 0; column < m_positions.size(); ++column)
+                    if (text->position.x() >= m_positions[column] &&
+                        text->position.x() < m_positions[column] + m_columnWidth)
+                        columns.insert(int(column));
+        return columns;
+    }
+
+    bool PrintAndGrade()
+    {
+        m_device.Clear();
+        auto chooser = OpenChooser();
+        QVXNLHEPReport report(Sources());
+        report.Print(chooser.get());
+        m_positions = report.ColumnPositions();
+        m_columnWidth = report.ColumnWidth();
+        return report.GoodQCGrades();
+    }
+
+    std::vector<int> m_positions;
+    int m_columnWidth = 0;
+};
+
+TEST_F(QVXNLHEPReportTest, ChangeColumnNeedsGoodGradesOfBothEfforts)
+{
+    struct Case
+    {
+        const char* pre;
+        const char* post; // null: no post efforts
+        bool good;
+        std::set<int> volumeColumns;
+    };
+    const Case cases[] = {
+        {"a", "b", true, {0, 3, 4, 5, 7, 8, 9}},
+        {"a", "d", false, {0, 3, 4, 5, 7, 8}},
+        {"c", "", false, {0, 3, 4, 5, 7, 8}},
+        // The other code set's capitals never count.
+        {"A", "B", false, {0, 3, 4, 5, 7, 8}},
+        {"a", nullptr, false, {0, 3, 4, 5}},
+    };
+    for (const Case& each : cases)
+    {
+        ClearEfforts();
+        AddStage(QVXPFEffort::KindPre, 9, 1.0, each.pre);
+        if (each.post != nullptr)
+            AddStage(QVXPFEffort::KindPost, 11, 1.12, each.post);
+        EXPECT_EQ(PrintAndGrade(), each.good) << each.pre << "/" << (each.post ? each.post : "none");
+        EXPECT_EQ(ColumnsOfRow("FEV1 (L)"), each.volumeColumns) << each.pre;
+        EXPECT_EQ(ColumnsOfRow("FEV6 (L)"), each.volumeColumns) << each.pre;
+        EXPECT_EQ(FindText("%Chng") != nullptr, each.good) << each.pre;
+        EXPECT_EQ(FindText("Post") != nullptr, each.post != nullptr) << each.pre;
+        // The ratio row: actual and predicted, and the post actual.
+        std::set<int> ratio = {0, 3, 4};
+        if (each.post != nullptr)
+            ratio.insert(7);
+        EXPECT_EQ(ColumnsOfRow("FEV1/FEV6 (%)"), ratio) << each.pre;
+    }
+}
+
+TEST_F(QVXReportsDlgTest, WithoutItsRuleFilesTheInterpretationKeepsTheStoredStatement)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    Visit().SetPFConsult("Reviewed statement.");
+    QVXTestFolder emptyConfiguration;
+    const std::string previous = QVXPFConsult::s_configFolder;
+    QVXPFConsult::s_configFolder = emptyConfiguration.Path();
+    int stored = 0;
+    QVXReportsDlg chooser(Sources());
+    chooser.SetVisitStorer([&stored] { ++stored; });
+    chooser.OnInitDialog();
+    QVXPFConsult::s_configFolder = previous;
+    EXPECT_EQ(Visit().GetPFConsult(), "Reviewed statement.");
+    EXPECT_EQ(stored, 0);
+}
+
+TEST_F(QVXReportsDlgTest, TheLogoIsAFileOfTheConfigurationFolder)
+{
+    const QString folder = QString::fromStdString(QVXExecutableFolder() + "cfg/");
+    EXPECT_EQ(QVXReportPrintContext::ConfiguredLogoFile(), folder + "KinoraLogoSmall.bmp");
+    QVXSettingsKey key =
+        QVXSettingsKey::Create(QVXMachineSettings(), "SOFTWARE\\Velorant\\Stravo\\ReportsDlg");
+    key.SetValue("strLogoFile", QVXSettingsValue::String("../../site/logo.png"));
+    key.Close();
+    const QString logo = QVXReportPrintContext::ConfiguredLogoFile();
+    EXPECT_TRUE(logo.startsWith(folder)) << logo.toStdString();
+    EXPECT_FALSE(logo.mid(folder.size()).contains('/')) << logo.toStdString();
+}
