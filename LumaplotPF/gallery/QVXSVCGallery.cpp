@@ -1,0 +1,131 @@
+// Pictures of the SVC graph from the efforts of an adult (SVC about 4.6 L,
+// IC 3.0 L, tidal breaths of 0.5 L at 15 a minute before the manoeuvre).
+
+#include "LumaplotGallery.h"
+
+#include "../tests/svc/SVCSyntheticEfforts.h"
+#include "QVXSVCCtrl.h"
+
+#include <QPainter>
+
+#include <functional>
+
+namespace
+{
+// Pre, two further efforts (one an SBN2 manoeuvre with its switch-in) and
+// a post effort; a baseline IC of 2.8 L.
+void LoadVisit(QVXSVCCtrl& control)
+{
+    SVCSynthetic::Shape smaller;
+    smaller.vitalCapacity = 4.3;
+    smaller.inspiratoryCapacity = 2.8;
+    SVCSynthetic::Shape sbn2;
+    sbn2.sourceTestType = PF_TEST_TYPE_SBN2;
+    sbn2.switchInTime = 21.0;
+    SVCSynthetic::Shape post;
+    post.vitalCapacity = 4.8;
+    post.inspiratoryCapacity = 3.1;
+    QVXSVCEffort efforts[] = {
+        SVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 10, 0),
+        SVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 12, 30, smaller),
+        SVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 14, 5, sbn2),
+        SVCSynthetic::MakeEffort(QVXPFEffort::KindPost, 9, 40, 0, post),
+    };
+    for (QVXSVCEffort& effort : efforts)
+        control.AddEffort2(&effort);
+    control.SetBaselineIC(2.8);
+    control.Draw();
+}
+
+bool Save(QVXSVCCtrl& control, const QSize& size, const QString& folder, const QString& name, bool monochrome)
+{
+    QVXRenderTarget target;
+    target.monochrome = monochrome;
+    QImage image = LumaplotGalleryBlank(size);
+    {
+        QPainter painter(&image);
+        control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
+    }
+    bool written = LumaplotGallerySavePng(image, folder, name);
+    written &= LumaplotGallerySaveSvg(size, folder, name,
+                                      [&](QPainter& painter, const QRectF& bounds)
+                                      { control.Renderer().Draw(painter, bounds, target); });
+    return written;
+}
+
+struct Picture
+{
+    const char* name;
+    QSize size;
+    bool monochrome;
+    std::function<void(QVXSVCCtrl&)> options;
+};
+
+bool DrawGraphTypes(const QString& folder)
+{
+    const Picture pictures[] = {
+        {"svc-montage", QSize(1100, 700), false,
+         [](QVXSVCCtrl& c)
+         {
+             c.SetTargetAspectRatio(1.5f);
+             c.SetMaintainDataAspectRatio(false);
+         }},
+        {"svc-montage-kept-aspect", QSize(1100, 700), false, [](QVXSVCCtrl&) {}},
+        {"svc-single-effort", QSize(800, 500), false,
+         [](QVXSVCCtrl& c)
+         {
+             c.SetShowLegend(true);
+             c.SetShowAxisTitles(true);
+             c.SetShowTitle(true);
+             c.SetTimeGrid(true);
+             c.SetVolumeGrid(true);
+             c.SetMaintainDataAspectRatio(false);
+             c.SetDrawMode(QVXSVCCtrl::SingleEffortDrawMode);
+         }},
+        {"svc-montage-monochrome", QSize(1100, 700), true,
+         [](QVXSVCCtrl& c)
+         {
+             c.SetTargetAspectRatio(1.5f);
+             c.SetMaintainDataAspectRatio(false);
+             c.SetShowAxisTitles(true);
+         }},
+    };
+    bool written = true;
+    for (const Picture& picture : pictures)
+    {
+        QVXSVCCtrl control;
+        LoadVisit(control);
+        picture.options(control);
+        written &= Save(control, picture.size, folder, QString::fromLatin1(picture.name), picture.monochrome);
+    }
+    QVXSVCCtrl empty;
+    empty.Draw();
+    written &= Save(empty, QSize(500, 400), folder, QStringLiteral("svc-empty"), false);
+    return written;
+}
+
+// A manoeuvre half done: tidal breathing, the maximal inspiration and the
+// start of the expiration drawn sample by sample into the live picture.
+bool DrawLiveFrame(const QString& folder)
+{
+    QVXSVCCtrl control;
+    control.resize(800, 500);
+    control.SetDrawMode(QVXSVCCtrl::RealTimeDrawMode);
+    control.SetBaselineIC(2.8);
+    control.RTSetPrevSVC(4.5);
+    control.RTClear();
+    SVCSynthetic::Shape shape;
+    control.RTSetExpEndTidal(0.0);
+    int samples = int(24.0 / SVCSynthetic::SAMPLE_SECONDS);
+    for (int sample = 0; sample <= samples; ++sample)
+    {
+        double seconds = sample * SVCSynthetic::SAMPLE_SECONDS;
+        control.RTAddPoint(seconds, SVCSynthetic::VolumeAt(shape, seconds));
+    }
+    control.RTShowExpiratoryFlowLine();
+    return LumaplotGallerySavePng(control.LivePicture(), folder, QStringLiteral("svc-live"));
+}
+
+LumaplotGalleryRegistrar graphTypes(QStringLiteral("svc-graph-types"), &DrawGraphTypes);
+LumaplotGalleryRegistrar liveFrame(QStringLiteral("svc-live"), &DrawLiveFrame);
+} // namespace
