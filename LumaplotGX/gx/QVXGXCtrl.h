@@ -160,7 +160,7 @@ public:
     ~QVXGXCtrl() override;
 
     QVXGraphModel& Model() override { return m_model; }
-    QVXGraphRenderer& Renderer() override { return m_renderer; }
+    QVXGXRenderer& Renderer() override { return m_renderer; }
     const QVXPropertyTable& PropertyTable() const override { return Table(); }
     static const QVXPropertyTable& Table();
     QVXGXModel& GX() { return m_model; }
