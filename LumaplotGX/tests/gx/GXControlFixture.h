@@ -43,7 +43,10 @@ protected:
     }
 
     // The widget point of a plot position.
-    QPoint At(double x, double y = 0.5) const { return control->Renderer().FromPlot(QPointF(x, y)).toPoint(); }
+    QPoint At(double x, double y = 0.5) const
+    {
+        return control->Renderer().FromPlot(QPointF(x, y)).toPoint();
+    }
     // The plot X of a widget point, as the control reads it back.
     double PlotX(const QPoint& point) const { return control->Renderer().ToPlot(QPointF(point)).x(); }
     int32_t SecondsAt(const QPoint& point) const { return control->GX().SecondsAt(PlotX(point)); }
@@ -51,8 +54,8 @@ protected:
     void Press(const QPoint& point) { QTest::mousePress(control.get(), Qt::LeftButton, {}, point); }
     void Move(const QPoint& point)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(point), control->mapToGlobal(QPointF(point)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent move(QEvent::MouseMove, QPointF(point), control->mapToGlobal(QPointF(point)),
+                         Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(control.get(), &move);
     }
     void Release(const QPoint& point) { QTest::mouseRelease(control.get(), Qt::LeftButton, {}, point); }

@@ -118,7 +118,8 @@ TEST_F(GXProperties, VariableListsNameUnitsAndAreEmptyBeforeAttaching)
     EXPECT_TRUE(detached.GetVariableNumberList().isEmpty());
 
     const QString names = control->GetVariableNameList();
-    EXPECT_TRUE(names.startsWith(QStringLiteral("<none>$Time  (min)$Time  (s)$VO2  (L/min)$"))) << names.toStdString();
+    EXPECT_TRUE(names.startsWith(QStringLiteral("<none>$Time  (min)$Time  (s)$VO2  (L/min)$")))
+        << names.toStdString();
     EXPECT_TRUE(names.contains(QStringLiteral("$RER$"))) << "a variable without a unit has no parentheses";
     EXPECT_TRUE(control->GetVariableNumberList().startsWith(QStringLiteral("0$3021$3022$3190$")));
     EXPECT_TRUE(control->GetVariableStepList().startsWith(QStringLiteral("1.000000$1.000000$60.000000$")));

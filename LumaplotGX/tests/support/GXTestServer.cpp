@@ -4,22 +4,17 @@
 
 #include <algorithm>
 
-GXTestServer::GXTestServer(int breaths, int restSeconds, int recoverySeconds) : m_test(restSeconds, recoverySeconds)
+GXTestServer::GXTestServer(int breaths, int restSeconds, int recoverySeconds)
+    : m_test(restSeconds, recoverySeconds)
 {
     synthetic::FillRampTest(m_test, breaths);
     variables = {
-        {"Time", 3021, 0, 30, 1, 1, 0, "min", 0},
-        {"Time", 3022, 0, 1800, 60, 0, 0, "s", 0},
-        {"VO2", 3190, 0, 4, 0.5, 2, 1, "L/min", 1.0},
-        {"VCO2", 3191, 0, 4, 0.5, 2, 1, "L/min", 1.0},
-        {"VO2", 3058, 0, 4000, 500, 0, 0, "mL/min", 0},
-        {"VO2/kg", 3059, 0, 60, 5, 1, 0, "mL/kg/min", 0},
-        {"VE", 3032, 0, 150, 10, 1, 0, "L/min", 0},
-        {"VT", 3028, 0, 4000, 500, 0, 0, "mL", 0},
-        {"HR", 3068, 40, 200, 20, 0, 0, "bpm", 0},
-        {"RER", 1060, 0, 2, 0.1, 2, 1, "", 0},
-        {"Work", 1073, 0, 400, 50, 0, 0, "W", 0},
-        {"VE/VO2", 3061, 0, 60, 5, 1, 0, "", 0},
+        {"Time", 3021, 0, 30, 1, 1, 0, "min", 0},       {"Time", 3022, 0, 1800, 60, 0, 0, "s", 0},
+        {"VO2", 3190, 0, 4, 0.5, 2, 1, "L/min", 1.0},   {"VCO2", 3191, 0, 4, 0.5, 2, 1, "L/min", 1.0},
+        {"VO2", 3058, 0, 4000, 500, 0, 0, "mL/min", 0}, {"VO2/kg", 3059, 0, 60, 5, 1, 0, "mL/kg/min", 0},
+        {"VE", 3032, 0, 150, 10, 1, 0, "L/min", 0},     {"VT", 3028, 0, 4000, 500, 0, 0, "mL", 0},
+        {"HR", 3068, 40, 200, 20, 0, 0, "bpm", 0},      {"RER", 1060, 0, 2, 0.1, 2, 1, "", 0},
+        {"Work", 1073, 0, 400, 50, 0, 0, "W", 0},       {"VE/VO2", 3061, 0, 60, 5, 1, 0, "", 0},
         {"VE/VCO2", 3062, 0, 60, 5, 1, 0, "", 0},
     };
     predicted = {{3190, 2.6}, {3058, 2600}, {3068, 180}, {1073, 220}, {3032, 110}};

@@ -89,8 +89,8 @@ public:
     HRESULT GetVariableCount(int16_t type, int32_t* count) override;
     HRESULT GetVariable2(int32_t index, int16_t type, std::string* name, int32_t* id, double* minimum,
                          double* maximum, double* step, int16_t* decimals, int16_t* graphDecimals,
-                         std::string* unit, int32_t* testType, int32_t* level, std::string* fixed, int32_t* ratio,
-                         double* autoScaleMinimum) override;
+                         std::string* unit, int32_t* testType, int32_t* level, std::string* fixed,
+                         int32_t* ratio, double* autoScaleMinimum) override;
     HRESULT GetGXPredictedValue(int32_t variable, double* value) override;
     HRESULT GetEventCount(int32_t* count) override;
     HRESULT GetEvent(int32_t index, int16_t* seconds, std::string* text) override;
