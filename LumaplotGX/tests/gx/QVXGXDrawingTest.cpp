@@ -32,8 +32,7 @@ TEST(GXTickValues, IntervalsDivideTheSpanInUnitsOfTheLastDecimal)
         int labels;
         double second; // the first value after the minimum (0 when none)
     } cases[] = {
-        {0, 100, 0, 11, 10}, {0, 1.5, 1, 6, 0.3}, {0, 0.07, 1, 11, 0.007},
-        {0, 13, 0, 2, 0},    {5, 5, 0, 0, 0},
+        {0, 100, 0, 11, 10}, {0, 1.5, 1, 6, 0.3}, {0, 0.07, 1, 11, 0.007}, {0, 13, 0, 2, 0}, {5, 5, 0, 0, 0},
     };
     for (const Case& c : cases)
     {
@@ -56,8 +55,8 @@ TEST_F(GXDrawing, AxisLabelsAndTickMarksFollowTheRange)
     control->SetXManualMax(100);
     Draw();
     const QVXGXModel& gx = control->GX();
-    EXPECT_EQ(Labels(gx, GX_X), (std::vector<QString>{"0", "10", "20", "30", "40", "50", "60", "70", "80", "90",
-                                                       "100"}));
+    EXPECT_EQ(Labels(gx, GX_X),
+              (std::vector<QString>{"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
     EXPECT_EQ(Labels(gx, GX_Y1), (std::vector<QString>{"0", "13"}));
     // Two labels and one mark between them: three marks, the middle one short.
     const QVXGXSeries& ticks = gx.series[M::S_TICKS + GX_Y1];
@@ -137,7 +136,8 @@ TEST_F(GXDrawing, SymbolsEveryNthBreathAndNothingWithoutLinesOrSymbols)
     control->SetConnectPoints(false);
     control->SetPointSymbolFrequency(0);
     Draw();
-    for (int index : {int(M::S_DATA), M::S_DATA + 1, int(M::S_SYMBOLS), M::S_SYMBOLS + 1, int(M::S_SAMPLE_SYMBOL)})
+    for (int index :
+         {int(M::S_DATA), M::S_DATA + 1, int(M::S_SYMBOLS), M::S_SYMBOLS + 1, int(M::S_SAMPLE_SYMBOL)})
         EXPECT_FALSE(gx.series[size_t(index)].shown) << index;
 }
 
@@ -173,7 +173,10 @@ TEST_F(GXDrawing, TwoPredictedBandsHideTheExclusions)
     Draw();
     const QVXGXModel& gx = control->GX();
     const auto hatchedWith = [&gx](Qt::BrushStyle pattern)
-    { return std::count_if(gx.areas.begin(), gx.areas.end(), [pattern](const QVXGXArea& a) { return a.pattern == pattern; }); };
+    {
+        return std::count_if(gx.areas.begin(), gx.areas.end(),
+                             [pattern](const QVXGXArea& a) { return a.pattern == pattern; });
+    };
     EXPECT_EQ(hatchedWith(Qt::CrossPattern), 1) << "one band: the exclusion is drawn";
 
     server.predicted[VCO2] = 2.4;
