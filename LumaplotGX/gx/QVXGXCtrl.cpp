@@ -927,6 +927,13 @@ bool QVXGXCtrl::InvokeByName(const std::string& name)
     return true;
 }
 
+QList<QVXMenuItem> QVXGXCtrl::OwnMenu() const
+{
+    return {{QVX_CMD_PROPERTIES, QStringLiteral("&Properties ...")},
+            {QVX_CMD_SEPARATOR, QString()},
+            {QVX_CMD_COPY_IMAGE, QStringLiteral("Copy")}};
+}
+
 // --- Drawing ---
 
 bool QVXGXCtrl::UpdatePlot()

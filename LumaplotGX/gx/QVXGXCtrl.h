@@ -482,6 +482,7 @@ signals:
 
 protected:
     bool InvokeByName(const std::string& name) override;
+    QList<QVXMenuItem> OwnMenu() const override;
     void OnPropertiesLoaded() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

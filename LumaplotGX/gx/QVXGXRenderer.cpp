@@ -202,8 +202,12 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
     }
     painter.restore();
 
+    // Lines that run past the axes' ranges (reference bands, fits) end at the chart's edge.
+    painter.save();
+    painter.setClipRect(m_chartRect);
     for (int index = 0; index < QVXGXModel::S_COUNT; ++index)
         DrawSeries(painter, index, colour, dot);
+    painter.restore();
 
     painter.setFont(TextFont(m, target.dotsPerInch));
     auto drawText = [&](const QVXGXText& text)
@@ -279,14 +283,38 @@ void QVXGXRenderer::DrawSeries(QPainter& painter, int index, const std::function
         }
         flush();
     }
-    if (series.pointStyle > 0)
-        for (int i = first; i <= last; ++i)
-        {
-            const QPointF& point = series.points[size_t(i)];
-            if (!IsHole(point))
-                DrawSymbol(painter, FromPlot(point), series.pointStyle, series.pointSize * dot,
-                           colour(series.pointColour));
-        }
+    if (series.pointStyle <= 0)
+        return;
+    const QColor symbolColour = colour(series.pointColour);
+    const double size = series.pointSize * dot;
+    // On pictures every symbol is the same small image: stamping it is far
+    // quicker than drawing hundreds of smoothed outlines. Vector targets
+    // (SVG, PDF, printers) keep the shapes.
+    const bool stamp = painter.device() != nullptr && painter.device()->devType() == QInternal::Image &&
+                       painter.worldTransform().isIdentity();
+    QImage stampImage;
+    if (stamp)
+    {
+        const int side = int(std::ceil(size)) + 3;
+        stampImage = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        stampImage.fill(Qt::transparent);
+        QPainter stampPainter(&stampImage);
+        stampPainter.setRenderHint(QPainter::Antialiasing, true);
+        DrawSymbol(stampPainter, QPointF(side / 2.0, side / 2.0), series.pointStyle, size, symbolColour);
+    }
+    for (int i = first; i <= last; ++i)
+    {
+        const QPointF& point = series.points[size_t(i)];
+        if (IsHole(point))
+            continue;
+        const QPointF centre = FromPlot(point);
+        if (stamp)
+            painter.drawImage(
+                QPointF(centre.x() - stampImage.width() / 2.0, centre.y() - stampImage.height() / 2.0),
+                stampImage);
+        else
+            DrawSymbol(painter, centre, series.pointStyle, size, symbolColour);
+    }
 }
 
 void QVXGXRenderer::AppendNewestBreath()
