@@ -837,8 +837,19 @@ void QVXGXCtrl::OnPropertiesLoaded()
 
 // --- Calculation server ---
 
+void QVXGXCtrl::FollowServerLink()
+{
+    // The server detaches its clients by name through the base; forget it here too.
+    if (CalcObject() != nullptr || m_model.server == nullptr)
+        return;
+    m_model.server = nullptr;
+    m_model.haveVisit = false;
+    m_model.calcSlot = -1;
+}
+
 void QVXGXCtrl::AttachCalcObject(IQVXExCalc* server)
 {
+    FollowServerLink();
     if (server == nullptr || m_model.server != nullptr)
         return;
     m_model.server = server;
@@ -850,6 +861,7 @@ void QVXGXCtrl::AttachCalcObject(IQVXExCalc* server)
 
 void QVXGXCtrl::DetachCalcObject()
 {
+    FollowServerLink();
     if (m_model.server == nullptr)
         return;
     if (m_model.calcSlot >= 0)
@@ -862,6 +874,7 @@ void QVXGXCtrl::DetachCalcObject()
 
 void QVXGXCtrl::OnVisitChange()
 {
+    FollowServerLink();
     if (m_model.server == nullptr)
         return;
     QVXGXDataLoader loader(m_model);
@@ -873,6 +886,7 @@ void QVXGXCtrl::OnVisitChange()
 
 void QVXGXCtrl::AddNewBreath()
 {
+    FollowServerLink();
     if (m_model.server == nullptr || !m_model.haveVisit)
         return;
     QVXGXDataLoader loader(m_model);
@@ -890,18 +904,21 @@ void QVXGXCtrl::AddNewBreath()
 
 void QVXGXCtrl::OnATChanged()
 {
+    FollowServerLink();
     QVXGXDataLoader(m_model).ReloadMarker(GX_MARK_AT);
     OnVisitChange();
 }
 
 void QVXGXCtrl::OnRCChanged()
 {
+    FollowServerLink();
     QVXGXDataLoader(m_model).ReloadMarker(GX_MARK_RC);
     OnVisitChange();
 }
 
 void QVXGXCtrl::RTMarkExerciseStart()
 {
+    FollowServerLink();
     QVXGXDataLoader(m_model).ReloadMarker(GX_MARK_EXERCISE_START);
     m_model.RaiseAxis(QVXGXModel::MarkerFlag, GX_MARK_EXERCISE_START);
     Refresh();
@@ -909,6 +926,7 @@ void QVXGXCtrl::RTMarkExerciseStart()
 
 void QVXGXCtrl::RTMarkRecoveryStart()
 {
+    FollowServerLink();
     QVXGXDataLoader(m_model).ReloadMarker(GX_MARK_RECOVERY_START);
     m_model.RaiseAxis(QVXGXModel::MarkerFlag, GX_MARK_RECOVERY_START);
     Refresh();
@@ -938,6 +956,7 @@ QList<QVXMenuItem> QVXGXCtrl::OwnMenu() const
 
 bool QVXGXCtrl::UpdatePlot()
 {
+    FollowServerLink();
     if (m_model.server == nullptr)
     {
         if (IQVXExCalc* running = QVXGXServerRegistry::Lookup())
@@ -1055,7 +1074,7 @@ constexpr int shortestWindowSeconds = 3;
 
 QVXGXTest* QVXGXCtrl::EditableTest() const
 {
-    if (m_model.server == nullptr)
+    if (m_model.server == nullptr || CalcObject() == nullptr)
         return nullptr;
     QVXVisit* visit = nullptr;
     if (FAILED(m_model.server->GetCurrentVisit(&visit)) || visit == nullptr)

@@ -491,6 +491,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void FollowServerLink();
     void Changed(std::initializer_list<int> flagsToRaise);
     void SetVariable(int axis, int32_t value);
     void SetColor(int axis, QVXColorRef value);

@@ -217,8 +217,10 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
         const QFontMetricsF metrics(painter.font());
         const QPointF anchor = FromPlot(text.position);
         const double width = metrics.horizontalAdvance(text.text);
-        double x = text.alignX < 0   ? anchor.x()
-                   : text.alignX > 0 ? anchor.x() - width
+        // Texts beside a point keep a little room from it.
+        const double gap = 4 * dot;
+        double x = text.alignX < 0   ? anchor.x() + gap
+                   : text.alignX > 0 ? anchor.x() - width - gap
                                      : anchor.x() - width / 2;
         double baseline = text.alignY < 0   ? anchor.y() + metrics.ascent()
                           : text.alignY > 0 ? anchor.y() - metrics.descent()

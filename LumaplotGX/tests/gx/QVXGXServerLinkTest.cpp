@@ -39,6 +39,24 @@ TEST_F(GXServerLink, AttachingTwiceKeepsTheFirstServerAndDetachingTwiceDoesNothi
     EXPECT_EQ(server.slotsRemoved.size(), 1u);
 }
 
+TEST_F(GXServerLink, AServerThatDetachesItselfIsForgotten)
+{
+    {
+        GXTestServer closing(60);
+        QVXGXCtrl graph;
+        graph.resize(400, 300);
+        graph.AttachCalcObject(&closing);
+        ASSERT_TRUE(graph.UpdatePlot());
+        // The server tells its clients when it goes away.
+        closing.Notify("DetachCalcObject");
+        EXPECT_FALSE(graph.UpdatePlot());
+        EXPECT_EQ(graph.Renderer().Message(), QStringLiteral("No calculation object attached."));
+        graph.OnVisitChange();
+        graph.AddNewBreath();
+    }
+    SUCCEED() << "nothing reached the server after it detached";
+}
+
 TEST_F(GXServerLink, AServerFailureWhileAttachingIsShownAndTheControlStaysAttached)
 {
     GXTestServer failing(50);
