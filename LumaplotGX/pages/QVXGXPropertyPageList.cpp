@@ -4,9 +4,15 @@
 #include "QVXGXPpgGeneral.h"
 #include "QVXGXPpgXAxis.h"
 #include "QVXGXPpgYAxis.h"
+#include "QVXGXZoomDlg.h"
+#include "QVXGraphControl.h"
+#include "QVXGraphControlPropertyAccess.h"
 #include "QVXPpgAbout.h"
 #include "QVXPpgAveraging.h"
 #include "QVXPropertyFrame.h"
+#include "QVXPropertyPageList.h"
+
+#include <memory>
 
 std::vector<QString> QVXGXPropertyPageList::PageNamesOf(const QString& controlClass)
 {
@@ -48,3 +54,34 @@ QVXPropertyFrame* QVXGXPropertyPageList::MakeFrame(const QString& controlClass,
         pages.push_back(MakePage(name));
     return new QVXPropertyFrame("Lumaplot GX Properties", std::move(pages), std::move(controls), parent);
 }
+
+QVXPropertyFrame* QVXGXPropertyPageList::MakeFrameFor(QVXGraphControl& control, QWidget* parent)
+{
+    const QString controlClass = QString::fromLatin1(control.metaObject()->className());
+    if (PageNamesOf(controlClass).empty())
+        return nullptr;
+    auto access = std::make_shared<QVXGraphControlPropertyAccess>(&control);
+    QVXPropertyFrame* frame = MakeFrame(controlClass, {access.get()}, parent);
+    frame->Keep(access);
+    return frame;
+}
+
+void QVXGXPropertyPageList::Install()
+{
+    QVXGraphControl::SetPropertyFrame(
+        [](QVXGraphControl& control)
+        {
+            std::unique_ptr<QVXPropertyFrame> frame(MakeFrameFor(control, &control));
+            if (frame == nullptr)
+                frame.reset(QVXPropertyPageList::MakeFrameFor(control, &control));
+            frame->exec();
+        });
+    QVXGXZoomDlg::Install();
+}
+
+namespace
+{
+// Every program that links the module gets its pages and its zoom. The
+// pulmonary-function library is loaded, and has installed its frames, first.
+const bool pagesInstalled = (QVXGXPropertyPageList::Install(), true);
+} // namespace

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QVXGraphControl;
 class QVXPropertyFrame;
 
 // The property pages of the gas-exchange graph control, in the order of its
@@ -26,4 +27,11 @@ public:
     // controls. The accesses must outlive the frame.
     static QVXPropertyFrame* MakeFrame(const QString& controlClass, std::vector<IQVXPropertyAccess*> controls,
                                        QWidget* parent = nullptr);
+    // The frame of one control of the module, editing it; null for a
+    // control of another module.
+    static QVXPropertyFrame* MakeFrameFor(QVXGraphControl& control, QWidget* parent = nullptr);
+    // Makes the module's controls' Properties command show their frame and
+    // their double click the zoom (done when the library is loaded); the
+    // other modules' controls keep their own frames.
+    static void Install();
 };

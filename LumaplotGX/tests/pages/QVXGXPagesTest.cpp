@@ -173,28 +173,3 @@ TEST_F(GXPagesTest, FrameListsTheNinePagesAndAppliesThroughThem)
     EXPECT_FALSE(frame->ApplyButton()->isEnabled());
     EXPECT_TRUE(messages.texts.empty());
 }
-
-TEST_F(GXPagesTest, PicturesOfThePages)
-{
-    QVXFakeProperties control = GXControlProperties();
-    control.SetProperty("Y1ShowPredMax", true);
-    control.SetProperty("XMarkAT", true);
-    control.SetProperty("XMarkMaxVO2", true);
-    control.SetProperty("ShowRERLines", true);
-    control.SetProperty("AverageType", short(4));
-    std::unique_ptr<QVXPropertyFrame> frame(QVXGXPropertyPageList::MakeFrame("QVXGXCtrl", {&control}));
-    frame->adjustSize();
-    const char* const names[] = {"general", "x-axis",    "y1-axis",   "y2-axis", "y3-axis",
-                                 "y4-axis", "esoterica", "averaging", "about"};
-    for (int index = 0; index < frame->PageCount(); ++index)
-    {
-        frame->SetCurrentPage(index);
-        GXSaveScreen(*frame, std::to_string(index + 1) + "-QVXGXCtrl-" + names[index]);
-    }
-    QVXColorWell* well = frame->Page(2)->ControlAs<QVXColorWell>(358);
-    frame->SetCurrentPage(2);
-    QVXPlotColorPopupWell* popup = well->OpenPopup();
-    GXSaveScreen(*popup, "plot-colour-well");
-    popup->close();
-    EXPECT_EQ(frame->PageCount(), 9);
-}

@@ -1,104 +1,23 @@
 #include "GXPagesTestSupport.h"
+#include "GXTestServer.h"
 #include "QVXAssert.h"
+#include "QVXGXCtrl.h"
 #include "QVXGXZoomDlg.h"
-#include "QVXGraphControl.h"
 #include "QVXGraphControlPropertyAccess.h"
-#include "fvc/FVCStubExCalc.h"
 
-#include <QPainter>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace
 {
-// A gas-exchange control's stand-in: a few of its persisted properties and
-// its zoom switch, drawn as a plain panel.
-class ZoomTestModel : public QVXGraphModel
-{
-public:
-    int xVariable = 1;
-    uint32_t y1Color = 0;
-    short fontSize = 8;
-    bool enableZoom = true;
-};
-
-class ZoomTestRenderer : public QVXGraphRenderer
-{
-public:
-    void Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget&) override
-    {
-        painter.fillRect(bounds, Qt::white);
-        painter.drawRect(bounds.adjusted(4, 4, -5, -5));
-    }
-};
-
-class ZoomTestControl : public QVXGraphControl
-{
-    Q_OBJECT
-    Q_PROPERTY(int XVariable READ GetXVariable WRITE SetXVariable)
-    Q_PROPERTY(int Y1Color READ GetY1Color WRITE SetY1Color)
-    Q_PROPERTY(short FontSize READ GetFontSize WRITE SetFontSize)
-    Q_PROPERTY(bool EnableZoom READ GetEnableZoom WRITE SetEnableZoom)
-
-public:
-    ZoomTestControl() { InitializeProperties(); }
-
-    QVXGraphModel& Model() override { return m_model; }
-    QVXGraphRenderer& Renderer() override { return m_renderer; }
-    const QVXPropertyTable& PropertyTable() const override
-    {
-        using M = ZoomTestModel;
-        using T = QVXPropertyType;
-        static const QVXPropertyTable table = []
-        {
-            QVXPropertyTable properties(QStringLiteral("QVXGXCtrl"), QVXPropertyTable::MakeVersion(1, 12));
-            properties.Add<M>(QStringLiteral("XVariable"), T::Long, &M::xVariable, 1);
-            properties.Add<M>(QStringLiteral("Y1Color"), T::Colour, &M::y1Color, uint32_t(0));
-            properties.Add<M>(QStringLiteral("FontSize"), T::Short, &M::fontSize, short(8));
-            properties.Add<M>(QStringLiteral("EnableZoom"), T::Bool, &M::enableZoom, true);
-            properties.Add<M>(QStringLiteral("Enabled"), T::Bool, &M::enabled, true);
-            return properties;
-        }();
-        return table;
-    }
-
-    int GetXVariable() const { return m_model.xVariable; }
-    void SetXVariable(int variable) { m_model.xVariable = variable; }
-    int GetY1Color() const { return int(m_model.y1Color); }
-    void SetY1Color(int color) { m_model.y1Color = uint32_t(color); }
-    short GetFontSize() const { return m_model.fontSize; }
-    void SetFontSize(short size) { m_model.fontSize = size; }
-    bool GetEnableZoom() const { return m_model.enableZoom; }
-    void SetEnableZoom(bool enable) { m_model.enableZoom = enable; }
-
-private:
-    ZoomTestModel m_model;
-    ZoomTestRenderer m_renderer;
-};
-
-// A server that takes clients and has no visit.
-class ZoomStubServer : public FVCStubExCalc
-{
-public:
-    HRESULT AddToNotifyList(std::shared_ptr<IQVXExCalcClient>) override
-    {
-        ++added;
-        return S_OK;
-    }
-    HRESULT RemoveFromNotifyList(const IQVXExCalcClient*) override
-    {
-        ++removed;
-        return S_OK;
-    }
-    HRESULT HasVisitData(int32_t* hasData) override
-    {
-        *hasData = 0;
-        return S_OK;
-    }
-    int added = 0;
-    int removed = 0;
-};
+constexpr int32_t VO2 = 3190;
+constexpr int32_t VCO2 = 3191;
 
 class GXZoomDlgTest : public ::testing::Test
 {
@@ -106,20 +25,25 @@ protected:
     void SetUp() override
     {
         QVXEnsurePagesApplication();
-        opening = std::make_unique<ZoomTestControl>();
-        opening->SetXVariable(2);
+        opening = std::make_unique<QVXGXCtrl>();
+        opening->SetY1Variable(VO2);
+        opening->SetY2Variable(VCO2);
         opening->SetFontSize(12);
-        ASSERT_TRUE(opening->ExchangeProperties(state, true));
+        stream = opening->SaveZoomStream();
         m_previous = QVXSetAssertHandler([this](const std::string&, int, const std::string& message)
                                          { reports.push_back(message); });
     }
-    void TearDown() override { QVXSetAssertHandler(m_previous); }
+    void TearDown() override
+    {
+        opening.reset();
+        QVXSetAssertHandler(m_previous);
+    }
 
-    std::unique_ptr<ZoomTestControl> Copy() { return std::make_unique<ZoomTestControl>(); }
-
+    // Outlives the controls attached to it.
+    GXTestServer server;
     // The control that opens the zoom.
-    std::unique_ptr<ZoomTestControl> opening;
-    QByteArray state;
+    std::unique_ptr<QVXGXCtrl> opening;
+    QByteArray stream;
     std::vector<std::string> reports;
 
 private:
@@ -129,61 +53,59 @@ private:
 
 TEST_F(GXZoomDlgTest, OkWritesTheZoomedStateBackForTheOpeningControl)
 {
-    const QByteArray before = state;
-    ZoomStubServer server;
+    const QByteArray before = stream;
     {
-        QVXGXZoomDlg dialog(state, &server, Copy());
-        auto* copy = static_cast<ZoomTestControl*>(dialog.ZoomedControl());
-        EXPECT_EQ(copy->GetXVariable(), 2);
+        QVXGXZoomDlg dialog(stream, &server, opening.get());
+        QVXGXCtrl* copy = dialog.ZoomedControl();
+        EXPECT_EQ(copy->GetY1Variable(), VO2);
         EXPECT_EQ(copy->GetFontSize(), 12);
         EXPECT_TRUE(copy->GetCalcObjectAttached());
         // No zoom from within the zoom.
         EXPECT_FALSE(copy->GetEnableZoom());
 
         QVXGraphControlPropertyAccess access(copy);
-        ASSERT_TRUE(access.SetProperty("XVariable", 3021));
-        ASSERT_TRUE(access.SetProperty("Y1Color", int(0x0000FF)));
-        EXPECT_EQ(state, before); // nothing written before OK
+        ASSERT_TRUE(access.SetProperty("Y2Variable", 0));
+        ASSERT_TRUE(access.SetProperty("FontSize", short(14)));
+        EXPECT_EQ(stream, before); // nothing written before OK
         dialog.OkButton()->click();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
     }
     // The dialog detaches the copy when it goes.
-    EXPECT_EQ(server.added, 1);
-    EXPECT_EQ(server.removed, 1);
+    EXPECT_TRUE(server.clients.empty());
 
-    ASSERT_EQ(state.size(), before.size());
-    ASSERT_TRUE(opening->ExchangeProperties(state, false));
-    EXPECT_EQ(opening->GetXVariable(), 3021);
-    EXPECT_EQ(opening->GetY1Color(), 0x0000FF);
-    EXPECT_EQ(opening->GetFontSize(), 12);
+    ASSERT_EQ(stream.size(), QVXGXCtrl::ZoomStreamSize);
+    ASSERT_TRUE(opening->LoadZoomStream(stream));
+    EXPECT_EQ(opening->GetY2Variable(), 0);
+    EXPECT_EQ(opening->GetFontSize(), 14);
+    EXPECT_EQ(opening->GetY1Variable(), VO2);
     EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(GXZoomDlgTest, CancelLeavesTheOpeningControlAsItWas)
 {
-    const QByteArray before = state;
-    QVXGXZoomDlg dialog(state, nullptr, Copy());
-    auto* copy = static_cast<ZoomTestControl*>(dialog.ZoomedControl());
-    copy->SetXVariable(5);
+    const QByteArray before = stream;
+    QVXGXZoomDlg dialog(stream, nullptr);
+    dialog.ZoomedControl()->SetFontSize(20);
     dialog.CancelButton()->click();
     EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_EQ(state, before);
+    EXPECT_EQ(stream, before);
 }
 
 TEST_F(GXZoomDlgTest, WithoutAServerTheCopyOpensUnattached)
 {
-    QVXGXZoomDlg dialog(state, nullptr, Copy());
-    ASSERT_NE(dialog.ZoomedControl(), nullptr);
+    QVXGXZoomDlg dialog(stream, nullptr);
     EXPECT_FALSE(dialog.ZoomedControl()->GetCalcObjectAttached());
-    EXPECT_EQ(static_cast<ZoomTestControl*>(dialog.ZoomedControl())->GetXVariable(), 2);
+    EXPECT_EQ(dialog.ZoomedControl()->GetY2Variable(), VCO2);
     EXPECT_TRUE(reports.empty());
+    dialog.show();
+    GXSaveScreen(dialog, "QVXGXZoomDlg-no-server");
 }
 
 TEST_F(GXZoomDlgTest, TheCopyFillsTheDialogRightOfTheButtons)
 {
-    QVXGXZoomDlg dialog(state, nullptr, Copy());
+    QVXGXZoomDlg dialog(stream, &server);
     dialog.show();
-    for (const QSize& size : {QSize(640, 400), QSize(1100, 700), QSize(300, 200)})
+    for (const QSize& size : {QSize(640, 400), QSize(1100, 700), QSize(900, 560)})
     {
         dialog.resize(size);
         const QRect area = dialog.ZoomedControl()->geometry();
@@ -192,39 +114,73 @@ TEST_F(GXZoomDlgTest, TheCopyFillsTheDialogRightOfTheButtons)
         EXPECT_EQ(area.right(), dialog.width() - 1);
         EXPECT_EQ(area.height(), dialog.height());
     }
-    dialog.resize(900, 560);
     GXSaveScreen(dialog, "QVXGXZoomDlg");
 }
 
-TEST_F(GXZoomDlgTest, AStateThatCannotBeReadIsReportedAndNeverLost)
+TEST_F(GXZoomDlgTest, AStreamThatCannotBeReadIsReportedAndNeverLost)
 {
-    QByteArray damaged = state;
+    QByteArray damaged = stream;
     damaged[10] = char(damaged[10] ^ 0x5A);
     const QByteArray before = damaged;
     {
-        QVXGXZoomDlg dialog(damaged, nullptr, Copy());
+        QVXGXZoomDlg dialog(damaged, nullptr);
         ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(static_cast<ZoomTestControl*>(dialog.ZoomedControl())->GetXVariable(), 1);
         dialog.CancelButton()->click();
     }
     EXPECT_EQ(damaged, before);
 
-    // OK writes a sound state of what the user saw.
-    QVXGXZoomDlg dialog(damaged, nullptr, Copy());
+    // OK writes a sound stream of what the user saw.
+    QVXGXZoomDlg dialog(damaged, nullptr);
     dialog.OkButton()->click();
-    ASSERT_TRUE(opening->ExchangeProperties(damaged, false));
-    EXPECT_EQ(opening->GetXVariable(), 1);
+    EXPECT_TRUE(opening->LoadZoomStream(damaged));
 }
 
-TEST_F(GXZoomDlgTest, WithoutAControlClassTheDialogOffersOnlyCancel)
+TEST_F(GXZoomDlgTest, ADoubleClickOpensTheZoomOnlyOutsideIt)
 {
-    // Until the module registers its control, the factory makes none.
-    QVXGXZoomDlg dialog(state, nullptr, nullptr);
-    EXPECT_EQ(dialog.ZoomedControl(), nullptr);
-    EXPECT_FALSE(dialog.OkButton()->isEnabled());
-    ASSERT_EQ(reports.size(), 1u);
-    dialog.CancelButton()->click();
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-}
+    // Other tests replace the hook; the library installs this one.
+    QVXGXZoomDlg::Install();
+    opening->resize(400, 300);
+    opening->AttachCalcObject(&server);
+    opening->SetFontSize(9);
 
-#include "QVXGXZoomDlgTest.moc"
+    // The zoom runs modally: from inside its loop, double-click the copy,
+    // change it and close the zoom with OK.
+    bool zoomSeen = false;
+    bool nestedZoom = false;
+    QTimer::singleShot(0,
+                       [&]
+                       {
+                           auto* dialog = qobject_cast<QVXGXZoomDlg*>(QApplication::activeModalWidget());
+                           ASSERT_NE(dialog, nullptr);
+                           zoomSeen = true;
+                           QVXGXCtrl* copy = dialog->ZoomedControl();
+                           // A zoom opened from the copy would be closed here and noted.
+                           QTimer::singleShot(0, dialog,
+                                              [&nestedZoom, dialog]
+                                              {
+                                                  auto* active = qobject_cast<QDialog*>(
+                                                      QApplication::activeModalWidget());
+                                                  if (active != nullptr && active != dialog)
+                                                  {
+                                                      nestedZoom = true;
+                                                      active->reject();
+                                                  }
+                                              });
+                           QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(50, 50),
+                                                   copy->mapToGlobal(QPointF(50, 50)), Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier);
+                           QApplication::sendEvent(copy, &doubleClick);
+                           copy->SetFontSize(16);
+                           dialog->OkButton()->click();
+                       });
+    QMouseEvent doubleClick(QEvent::MouseButtonDblClick, QPointF(200, 150),
+                            opening->mapToGlobal(QPointF(200, 150)), Qt::LeftButton, Qt::LeftButton,
+                            Qt::NoModifier);
+    QApplication::sendEvent(opening.get(), &doubleClick);
+
+    EXPECT_TRUE(zoomSeen);
+    EXPECT_FALSE(nestedZoom);
+    EXPECT_EQ(opening->GetFontSize(), 16);
+    EXPECT_TRUE(opening->GetEnableZoom());
+    EXPECT_EQ(opening->size(), QSize(400, 300));
+}

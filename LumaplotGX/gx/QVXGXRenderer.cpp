@@ -1,0 +1,330 @@
+#include "QVXGXRenderer.h"
+
+#include "QVXGXModel.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+// The chart's own range around the plot square: a narrow border, and room
+// above for the sample symbols at y = 1.04.
+constexpr double chartLeft = -0.0125;
+constexpr double chartRight = 1.0125;
+constexpr double chartBottom = -0.0125;
+constexpr double chartTop = 1.05;
+constexpr double screenDotsPerInch = 96.0;
+
+bool IsHole(const QPointF& point)
+{
+    // Positions far outside the chart (holes, labels moved away) are not drawn.
+    return point.x() == QVX_GX_HOLE || point.y() == QVX_GX_HOLE;
+}
+
+QFont TextFont(const QVXGXModel& model, double dotsPerInch)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(std::max(1, int(std::lround(model.props.FontSize * dotsPerInch / 72.0))));
+    return font;
+}
+
+Qt::PenStyle PenStyle(int pattern)
+{
+    switch (pattern)
+    {
+    case QVXGXSeries::Dotted:
+        return Qt::DotLine;
+    case QVXGXSeries::Dashed:
+        return Qt::DashLine;
+    case QVXGXSeries::DashDot:
+        return Qt::DashDotLine;
+    case QVXGXSeries::NoLine:
+        return Qt::NoPen;
+    default:
+        return Qt::SolidLine;
+    }
+}
+
+void DrawSymbol(QPainter& painter, const QPointF& centre, int style, double size, const QColor& colour)
+{
+    const double r = size / 2;
+    const QRectF box(centre.x() - r, centre.y() - r, size, size);
+    painter.setPen(QPen(colour, 1));
+    painter.setBrush(Qt::NoBrush);
+    switch (style)
+    {
+    case 3:
+        painter.drawRect(box);
+        break;
+    case 4:
+    {
+        const QPointF diamond[] = {{centre.x(), box.top()},
+                                   {box.right(), centre.y()},
+                                   {centre.x(), box.bottom()},
+                                   {box.left(), centre.y()}};
+        painter.drawPolygon(diamond, 4);
+        break;
+    }
+    case 5:
+    case 10:
+    {
+        if (style == 10)
+            painter.setBrush(colour);
+        const QPointF triangle[] = {
+            {centre.x(), box.top()}, {box.right(), box.bottom()}, {box.left(), box.bottom()}};
+        painter.drawPolygon(triangle, 3);
+        break;
+    }
+    case 6:
+        painter.drawLine(box.topLeft(), box.bottomRight());
+        painter.drawLine(box.topRight(), box.bottomLeft());
+        break;
+    case 7:
+        painter.drawLine(QPointF(box.left(), centre.y()), QPointF(box.right(), centre.y()));
+        painter.drawLine(QPointF(centre.x(), box.top()), QPointF(centre.x(), box.bottom()));
+        break;
+    case 9:
+        painter.setBrush(colour);
+        painter.drawRect(box);
+        break;
+    default:
+        painter.drawEllipse(box);
+        break;
+    }
+}
+} // namespace
+
+QVXGXRenderer::QVXGXRenderer(QVXGXModel& model) : m_model(model) {}
+
+QRectF QVXGXRenderer::PlotMargins(const QVXGXModel& model, const QSizeF& size, double dotsPerInch)
+{
+    const QFontMetricsF metrics(TextFont(model, dotsPerInch));
+    const double dot = dotsPerInch / screenDotsPerInch;
+    auto width = [&metrics](const QVXGXText& text)
+    { return text.text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text.text); };
+    double left = 0;
+    if (model.axisTextsCreated[GX_Y1])
+    {
+        left = std::max(width(model.tickLabels[GX_Y1][0]), width(model.tickLabels[GX_Y1][10]));
+        if (model.HasVariable(GX_Y2))
+            left = std::max(left, width(model.axisTitles[GX_Y1]));
+        left += 8 * dot;
+    }
+    double right = 0;
+    if (model.axisTextsCreated[GX_Y4])
+    {
+        right = std::max(width(model.tickLabels[GX_Y4][0]), width(model.tickLabels[GX_Y4][10]));
+        if (model.HasVariable(GX_Y3))
+            right = std::max(right, width(model.axisTitles[GX_Y4]));
+        right += 8 * dot;
+    }
+    right = std::max(right, width(model.tickLabels[GX_X][10]) / 2);
+    const double top = metrics.height() + 2 * dot;
+    const double bottom = model.props.FontSize * dot + top + 10 * dot + metrics.height();
+    if (model.props.MaintainAxisAspectRatio)
+    {
+        left = std::max(0.0, left + (model.props.FontSize - 14) * dot);
+        right = std::max(0.0, right + (model.props.FontSize - 14) * dot);
+        const double plotWidth = size.width() - left - right;
+        const double plotHeight = size.height() - top - bottom;
+        if (plotHeight < plotWidth)
+        {
+            // Equal side margins keep the square plot in the middle.
+            const double sides = left + right + (plotWidth - plotHeight);
+            left = right = sides / 2;
+        }
+        else if (plotHeight > plotWidth)
+            return QRectF(left, top + (plotHeight - plotWidth) / 2, right,
+                          bottom + (plotHeight - plotWidth) / 2);
+    }
+    return QRectF(left, top, right, bottom);
+}
+
+QPointF QVXGXRenderer::FromPlot(const QPointF& plot) const
+{
+    const QRectF& r = m_chartRect;
+    return QPointF(r.left() + (plot.x() - chartLeft) / (chartRight - chartLeft) * r.width(),
+                   r.bottom() - (plot.y() - chartBottom) / (chartTop - chartBottom) * r.height());
+}
+
+QPointF QVXGXRenderer::ToPlot(const QPointF& point) const
+{
+    const QRectF& r = m_chartRect;
+    if (r.width() <= 0 || r.height() <= 0)
+        return {};
+    return QPointF(chartLeft + (point.x() - r.left()) / r.width() * (chartRight - chartLeft),
+                   chartBottom + (r.bottom() - point.y()) / r.height() * (chartTop - chartBottom));
+}
+
+void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
+{
+    m_bounds = bounds;
+    painter.save();
+    if (!m_message.isEmpty())
+    {
+        painter.fillRect(bounds, Qt::white);
+        painter.setPen(Qt::black);
+        painter.setFont(TextFont(m_model, target.dotsPerInch));
+        const QFontMetricsF metrics(painter.font());
+        const double width = metrics.horizontalAdvance(m_message);
+        painter.drawText(QPointF(bounds.center().x() - width / 2, bounds.center().y() + metrics.ascent()),
+                         m_message);
+        m_chartRect = QRectF();
+        painter.restore();
+        return;
+    }
+    const QVXGXModel& m = m_model;
+    const QColor background = target.monochrome ? QColor(Qt::white) : QVXToQColor(m.props.BackgroundColor);
+    painter.fillRect(bounds, background);
+    const QRectF margins = PlotMargins(m, bounds.size(), target.dotsPerInch);
+    m_chartRect = QRectF(bounds.left() + margins.left(), bounds.top() + margins.top(),
+                         std::max(1.0, bounds.width() - margins.left() - margins.width()),
+                         std::max(1.0, bounds.height() - margins.top() - margins.height()));
+    auto colour = [&target](QVXColorRef value)
+    { return target.monochrome ? QColor(Qt::black) : QVXToQColor(value); };
+    const double dot = target.dotsPerInch / screenDotsPerInch;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+
+    const QRectF plotSquare(FromPlot({0, 1}), FromPlot({1, 0}));
+    painter.save();
+    painter.setClipRect(plotSquare.adjusted(-1, -1, 1, 1));
+    for (const QVXGXArea& area : m.areas)
+    {
+        const QRectF rect = QRectF(FromPlot({area.plotRect.left(), area.plotRect.bottom()}),
+                                   FromPlot({area.plotRect.right(), area.plotRect.top()}))
+                                .normalized();
+        painter.fillRect(rect, background);
+        painter.fillRect(rect, QBrush(colour(area.colour), area.pattern));
+    }
+    painter.restore();
+
+    for (int index = 0; index < QVXGXModel::S_COUNT; ++index)
+        DrawSeries(painter, index, colour, dot);
+
+    painter.setFont(TextFont(m, target.dotsPerInch));
+    auto drawText = [&](const QVXGXText& text)
+    {
+        if (!text.shown || text.text.isEmpty() || text.position.x() <= -5 || text.position.y() <= -5)
+            return;
+        const QFontMetricsF metrics(painter.font());
+        const QPointF anchor = FromPlot(text.position);
+        const double width = metrics.horizontalAdvance(text.text);
+        double x = text.alignX < 0   ? anchor.x()
+                   : text.alignX > 0 ? anchor.x() - width
+                                     : anchor.x() - width / 2;
+        double baseline = text.alignY < 0   ? anchor.y() + metrics.ascent()
+                          : text.alignY > 0 ? anchor.y() - metrics.descent()
+                                            : anchor.y() + (metrics.ascent() - metrics.descent()) / 2;
+        painter.setPen(colour(text.colour));
+        painter.drawText(QPointF(x, baseline), text.text);
+    };
+    for (int axis = 0; axis < GX_AXIS_COUNT; ++axis)
+    {
+        if (!m.axisTextsCreated[size_t(axis)])
+            continue;
+        for (const QVXGXText& label : m.tickLabels[size_t(axis)])
+            drawText(label);
+    }
+    // The X title sits below the tick labels.
+    QVXGXText xTitle = m.axisTitles[GX_X];
+    const QFontMetricsF metrics(painter.font());
+    const double titleDrop = metrics.height() + 4 * dot;
+    xTitle.position.setY(-0.0125 - titleDrop / m_chartRect.height() * (chartTop - chartBottom));
+    drawText(xTitle);
+    for (int axis = GX_Y1; axis <= GX_Y4; ++axis)
+        drawText(m.axisTitles[size_t(axis)]);
+    for (const QVXGXText& label : m.markerLabels)
+        drawText(label);
+    for (const QVXGXText* label : {&m.labelMVV, &m.labelIC, &m.labelVC})
+        drawText(*label);
+    for (const auto& labels : m.windowLabels)
+        for (const QVXGXText& label : labels)
+            drawText(label);
+    painter.restore();
+}
+
+void QVXGXRenderer::DrawSeries(QPainter& painter, int index, const std::function<QColor(QVXColorRef)>& colour,
+                               double dot)
+{
+    const QVXGXSeries& series = m_model.series[size_t(index)];
+    if (!series.shown || series.points.empty())
+        return;
+    const int first = std::max(series.first, 0);
+    const int last = std::min(series.last, int(series.points.size()) - 1);
+    if (series.pattern != QVXGXSeries::NoLine)
+    {
+        QPen pen(colour(series.colour), std::max(1.0, series.width * dot), PenStyle(series.pattern));
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        m_run.clear();
+        auto flush = [&]
+        {
+            if (m_run.size() > 1)
+                painter.drawPolyline(m_run.data(), int(m_run.size()));
+            m_run.clear();
+        };
+        for (int i = first; i <= last; ++i)
+        {
+            const QPointF& point = series.points[size_t(i)];
+            if (IsHole(point))
+            {
+                flush();
+                continue;
+            }
+            m_run.push_back(FromPlot(point));
+        }
+        flush();
+    }
+    if (series.pointStyle > 0)
+        for (int i = first; i <= last; ++i)
+        {
+            const QPointF& point = series.points[size_t(i)];
+            if (!IsHole(point))
+                DrawSymbol(painter, FromPlot(point), series.pointStyle, series.pointSize * dot,
+                           colour(series.pointColour));
+        }
+}
+
+void QVXGXRenderer::AppendNewestBreath()
+{
+    if (m_picture.isNull() || m_chartRect.isEmpty())
+        return;
+    QPainter painter(&m_picture);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    auto colour = [](QVXColorRef value) { return QVXToQColor(value); };
+    for (int axis = GX_Y1; axis <= GX_Y4; ++axis)
+    {
+        const QVXGXSeries& data = m_model.series[size_t(QVXGXModel::S_DATA + axis - 1)];
+        const int last = data.last;
+        if (data.shown && last >= 1 && last < int(data.points.size()))
+        {
+            const QPointF& from = data.points[size_t(last - 1)];
+            const QPointF& to = data.points[size_t(last)];
+            if (!IsHole(from) && !IsHole(to))
+            {
+                painter.setPen(QPen(colour(data.colour), data.width, PenStyle(data.pattern)));
+                painter.drawLine(FromPlot(from), FromPlot(to));
+            }
+        }
+        const QVXGXSeries& symbols = m_model.series[size_t(QVXGXModel::S_SYMBOLS + axis - 1)];
+        if (symbols.shown && symbols.last >= 0 && symbols.last < int(symbols.points.size()) &&
+            data.last >= 0 && symbols.points[size_t(symbols.last)] == data.points[size_t(data.last)] &&
+            !IsHole(symbols.points[size_t(symbols.last)]))
+            DrawSymbol(painter, FromPlot(symbols.points[size_t(symbols.last)]), symbols.pointStyle,
+                       symbols.pointSize, colour(symbols.pointColour));
+    }
+}
+
+void QVXGXRenderer::DrawPicture(const QSize& size, double dotsPerInch)
+{
+    if (m_picture.size() != size)
+        m_picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&m_picture);
+    QVXRenderTarget target;
+    target.dotsPerInch = dotsPerInch;
+    Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
+}

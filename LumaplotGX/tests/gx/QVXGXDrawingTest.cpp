@@ -1,0 +1,274 @@
+#include "GXControlFixture.h"
+
+#include "QVXCapturedReports.h"
+#include "QVXGXDataLoader.h"
+#include "QVXGXDrawingPass.h"
+#include "QVXRecordingPaintDevice.h"
+
+#include <QPainter>
+
+#include <algorithm>
+
+namespace
+{
+using M = QVXGXModel;
+using GXDrawing = GXControlFixture;
+
+std::vector<QString> Labels(const QVXGXModel& gx, int axis)
+{
+    std::vector<QString> texts;
+    for (const QVXGXText& label : gx.tickLabels[size_t(axis)])
+        if (label.shown)
+            texts.push_back(label.text);
+    return texts;
+}
+
+TEST(GXTickValues, IntervalsDivideTheSpanInUnitsOfTheLastDecimal)
+{
+    struct Case
+    {
+        double low, high;
+        int decimals;
+        int labels;
+        double second; // the first value after the minimum (0 when none)
+    } cases[] = {
+        {0, 100, 0, 11, 10}, {0, 1.5, 1, 6, 0.3}, {0, 0.07, 1, 11, 0.007}, {0, 13, 0, 2, 0}, {5, 5, 0, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        double values[11];
+        EXPECT_EQ(QVXGXDrawingPass::TickValues(c.low, c.high, c.decimals, values), c.labels) << c.high;
+        if (c.labels > 2)
+        {
+            EXPECT_NEAR(values[1], c.second, 1e-12) << c.high;
+        }
+        EXPECT_EQ(values[10], c.high);
+    }
+}
+
+TEST_F(GXDrawing, AxisLabelsAndTickMarksFollowTheRange)
+{
+    control->SetY1MaxType(1);
+    control->SetY1ManualMax(13);
+    control->SetY1TickDensity(1);
+    control->SetXMaxType(0);
+    control->SetXManualMax(100);
+    Draw();
+    const QVXGXModel& gx = control->GX();
+    EXPECT_EQ(Labels(gx, GX_X),
+              (std::vector<QString>{"0", "10", "20", "30", "40", "50", "60", "70", "80", "90", "100"}));
+    EXPECT_EQ(Labels(gx, GX_Y1), (std::vector<QString>{"0", "13"}));
+    // Two labels and one mark between them: three marks, the middle one short.
+    const QVXGXSeries& ticks = gx.series[M::S_TICKS + GX_Y1];
+    ASSERT_EQ(ticks.points.size(), 9u);
+    EXPECT_DOUBLE_EQ(ticks.points[1].x(), -0.0125);
+    EXPECT_DOUBLE_EQ(ticks.points[4].x(), -0.00625);
+    EXPECT_DOUBLE_EQ(ticks.points[7].x(), -0.0125);
+
+    // The same labels reach the painter, left of the plot for Y1.
+    QVXRecordingPaintDevice device(800, 600, 96);
+    {
+        QPainter painter(&device);
+        control->DrawToDC(painter, QRectF(0, 0, 800, 600));
+    }
+    const QPointF origin = control->Renderer().FromPlot({0, 0});
+    int y1Labels = 0;
+    for (const QVXRecordedCommand& text : device.Texts())
+        if (text.text == QStringLiteral("13") && text.position.x() < origin.x())
+            ++y1Labels;
+    EXPECT_EQ(y1Labels, 1);
+}
+
+TEST_F(GXDrawing, DataLinesBreakAtMissingValues)
+{
+    server.overrides[VO2][50] = 0.0;
+    control->SetY2Variable(0);
+    control->SetY1Color(0x0000FF);
+    control->OnVisitChange();
+    Draw();
+    QVXRecordingPaintDevice device(800, 600, 96);
+    {
+        QPainter painter(&device);
+        control->DrawToDC(painter, QRectF(0, 0, 800, 600));
+    }
+    // The VO2 trace reaches the breaths on both sides of the gap but never joins them.
+    const QVXGXModel& gx = control->GX();
+    const QColor colour = QVXToQColor(gx.props.axes[GX_Y1].color);
+    const QPointF before = control->Renderer().FromPlot(gx.series[M::S_DATA].points[49]);
+    const QPointF after = control->Renderer().FromPlot(gx.series[M::S_DATA].points[51]);
+    const double middle = (before.x() + after.x()) / 2;
+    int bridges = 0;
+    int reachingBefore = 0;
+    int leavingAfter = 0;
+    for (const QVXRecordedCommand& command : device.OfKind(QVXRecordedCommand::Line))
+    {
+        if (command.pen != colour)
+            continue;
+        const QLineF& line = command.line;
+        bridges += std::min(line.x1(), line.x2()) < middle && std::max(line.x1(), line.x2()) > middle;
+        reachingBefore += line.p2() == before;
+        leavingAfter += line.p1() == after;
+    }
+    EXPECT_EQ(bridges, 0);
+    EXPECT_EQ(reachingBefore, 1);
+    EXPECT_EQ(leavingAfter, 1);
+}
+
+TEST_F(GXDrawing, SymbolsEveryNthBreathAndNothingWithoutLinesOrSymbols)
+{
+    QVXGXModel& gx = control->GX();
+    gx.firstDrawnBreath = 0;
+    gx.lastDrawnBreath = 10;
+    gx.props.PointSymbolFrequency = 3;
+    QVXGXDataLoader loader(gx);
+    QVXGXDrawingPass pass(gx, loader);
+    pass.RebuildSymbols();
+    const QVXGXSeries& symbols = gx.series[M::S_SYMBOLS];
+    ASSERT_EQ(symbols.points.size(), 4u);
+    EXPECT_EQ(symbols.points[3], gx.series[M::S_DATA].points[9]);
+
+    gx.lastDrawnBreath = -10;
+    QVXCapturedReports reports;
+    pass.RebuildSymbols();
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid DestinationPoints: -2."});
+    EXPECT_EQ(symbols.points.size(), 4u) << "left unchanged";
+
+    control->SetConnectPoints(false);
+    control->SetPointSymbolFrequency(0);
+    Draw();
+    for (int index :
+         {int(M::S_DATA), M::S_DATA + 1, int(M::S_SYMBOLS), M::S_SYMBOLS + 1, int(M::S_SAMPLE_SYMBOL)})
+        EXPECT_FALSE(gx.series[size_t(index)].shown) << index;
+}
+
+TEST_F(GXDrawing, ReferenceBarsFollowSexAndAge)
+{
+    server.sex = 2;
+    server.age = 45;
+    control->SetXVariable(VO2);
+    control->SetY1Variable(3032);
+    control->SetShowVESpiroBars(true);
+    control->OnVisitChange();
+    Draw();
+    const QVXGXSeries& bars = control->GX().series[M::S_VE_BARS];
+    ASSERT_TRUE(bars.shown);
+    auto drawn = [&bars](int bar)
+    {
+        for (int k = 0; k < 6; ++k)
+            if (bars.points[size_t(bar * 7 + k)].y() == QVX_GX_HOLE)
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(drawn(0));
+    EXPECT_TRUE(drawn(1));
+    EXPECT_FALSE(drawn(2)) << "no VE range at 1.5 L/min for women of 40 and over";
+}
+
+TEST_F(GXDrawing, TwoPredictedBandsHideTheExclusions)
+{
+    server.Test().SetExclusions({{200, 260}});
+    control->SetY1ShowPredMax(true);
+    control->SetY1PredRangeLowerBound(80);
+    control->OnVisitChange();
+    Draw();
+    const QVXGXModel& gx = control->GX();
+    const auto hatchedWith = [&gx](Qt::BrushStyle pattern)
+    {
+        return std::count_if(gx.areas.begin(), gx.areas.end(),
+                             [pattern](const QVXGXArea& a) { return a.pattern == pattern; });
+    };
+    EXPECT_EQ(hatchedWith(Qt::CrossPattern), 1) << "one band: the exclusion is drawn";
+
+    server.predicted[VCO2] = 2.4;
+    control->SetY2ShowPredMax(true);
+    control->SetY2PredRangeLowerBound(80);
+    control->OnVisitChange();
+    Draw();
+    EXPECT_EQ(hatchedWith(Qt::CrossPattern), 0);
+    EXPECT_EQ(hatchedWith(Qt::BDiagPattern), 1);
+    EXPECT_EQ(hatchedWith(Qt::FDiagPattern), 1);
+}
+
+TEST_F(GXDrawing, FitWindowsFindTheirBreaths)
+{
+    QVXGXModel& gx = control->GX();
+    QVXGXDataLoader loader(gx);
+    int first = 0, last = 0;
+    gx.markerBreath[GX_MARK_EXERCISE_START] = 0; // a test without an exercise start
+    gx.markerBreath[GX_MARK_RECOVERY_START] = 200;
+    gx.props.axes[GX_Y1].curveFitWindow = 1;
+    loader.FitWindow(GX_Y1, first, last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 199);
+
+    // A data window that starts before the first breath.
+    gx.dataWindows = {{-30, 60}};
+    gx.props.axes[GX_Y1].curveFitWindow = 6;
+    loader.FitWindow(GX_Y1, first, last);
+    EXPECT_EQ(first, -1);
+    control->SetY1CurveFit(1);
+    control->SetY1CurveFitWindow(6);
+    Draw();
+    EXPECT_FALSE(gx.series[M::S_FIT].shown);
+}
+
+TEST_F(GXDrawing, ALinearFitGivesItsResultsAndStandardErrorCurves)
+{
+    control->SetY1CurveFit(1);
+    control->SetY1CurveFitWindow(1);
+    control->SetY1CurveFitShowStdError(true);
+    Draw();
+    const QVXGXModel& gx = control->GX();
+    EXPECT_TRUE(gx.series[M::S_FIT].shown);
+    EXPECT_TRUE(gx.series[M::S_STD_ERROR_UPPER].shown);
+    EXPECT_GT(control->GetY1CurveFitSlope(), 0.1) << "VO2 rises with time during the ramp";
+    EXPECT_GT(control->GetY1CurveFitCorrelation(), 0.9);
+    EXPECT_GT(control->GetY1CurveFitStdError(), 0.0);
+    const QVXGXSeries& fit = gx.series[M::S_FIT];
+    const QVXGXSeries& upper = gx.series[M::S_STD_ERROR_UPPER];
+    EXPECT_GT(upper.points[500].y(), fit.points[500].y());
+    EXPECT_EQ(fit.first, 1) << "X = 0 is a gap, so the line starts at its second point";
+}
+
+TEST_F(GXDrawing, SquarePlotWithEqualSideMargins)
+{
+    control->SetMaintainAxisAspectRatio(true);
+    Draw();
+    const QRectF margins = QVXGXRenderer::PlotMargins(control->GX(), QSizeF(800, 600), 96);
+    EXPECT_DOUBLE_EQ(margins.left(), margins.width());
+    const QRectF chart = control->Renderer().LastChartRect();
+    EXPECT_NEAR(chart.width(), chart.height(), 1.0);
+    EXPECT_GT(chart.width(), 400);
+
+    QVXGXCtrl bare;
+    const QRectF none = QVXGXRenderer::PlotMargins(bare.GX(), QSizeF(800, 600), 96);
+    EXPECT_EQ(none.left(), 0.0);
+}
+
+TEST_F(GXDrawing, DrawToDCShowsThePlotAsTheLastPassLeftIt)
+{
+    const QVXColorRef before = control->GX().series[M::S_DATA].colour;
+    control->SetY1Color(0x00FF00);
+    QVXRecordingPaintDevice device(800, 600, 96);
+    {
+        QPainter painter(&device);
+        control->DrawToDC(painter, QRectF(0, 0, 800, 600));
+    }
+    EXPECT_EQ(control->GX().series[M::S_DATA].colour, before);
+    Draw();
+    EXPECT_EQ(control->GX().series[M::S_DATA].colour, 0x00FF00u);
+}
+
+TEST_F(GXDrawing, ModesOutsideTheKnownOnesDrawNothingButKeepWorking)
+{
+    control->SetMode(9);
+    control->SetY1Color(0x0000FF);
+    QImage shown(control->size(), QImage::Format_ARGB32);
+    control->render(&shown);
+    EXPECT_EQ(shown.pixel(400, 300), control->palette().color(QPalette::Window).rgba()) << "nothing drawn";
+    EXPECT_TRUE(control->GX().flags.any()) << "no drawing pass ran";
+    EXPECT_EQ(control->GetY1Color(), 0x0000FFu);
+    server.Notify("OnVisitChange");
+    EXPECT_TRUE(control->GX().haveVisit);
+}
+} // namespace

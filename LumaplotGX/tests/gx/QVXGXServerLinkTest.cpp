@@ -1,0 +1,195 @@
+#include "GXControlFixture.h"
+
+#include "QVXGXDataLoader.h"
+#include "QVXGXServerRegistry.h"
+
+namespace
+{
+using GXServerLink = GXControlFixture;
+using M = QVXGXModel;
+
+TEST_F(GXServerLink, AttachingListsVariablesJoinsTheNotifyListAndLoadsTheVisit)
+{
+    const QVXGXModel& gx = control->GX();
+    ASSERT_EQ(gx.variables.size(), server.variables.size() + 1);
+    EXPECT_EQ(gx.variables[0].name, QStringLiteral("<none>"));
+    EXPECT_EQ(server.clients.size(), 1u);
+    EXPECT_EQ(server.slotsAdded, 1);
+    EXPECT_TRUE(gx.haveVisit);
+    EXPECT_EQ(gx.breathCount, server.Derived().GetBreathCount());
+    EXPECT_GT(gx.breathCount, 250);
+    EXPECT_EQ(gx.markerBreath[GX_MARK_EXERCISE_START], server.Derived().GetExerciseStartBreath());
+    EXPECT_EQ(gx.age, 40) << "whole years, the fraction dropped";
+    // Sex 1, 178 cm.
+    EXPECT_NEAR(gx.heartRateBandSlope, 146 - 0.610236220472441 * 178, 1e-9);
+}
+
+TEST_F(GXServerLink, AttachingTwiceKeepsTheFirstServerAndDetachingTwiceDoesNothing)
+{
+    GXTestServer other(50);
+    control->AttachCalcObject(&other);
+    EXPECT_EQ(control->CalcObject(), &server);
+    EXPECT_TRUE(other.clients.empty());
+
+    control->DetachCalcObject();
+    EXPECT_EQ(server.slotsRemoved, std::vector<int32_t>{0});
+    EXPECT_TRUE(server.clients.empty());
+    EXPECT_FALSE(control->GetCalcObjectAttached());
+    control->DetachCalcObject();
+    EXPECT_EQ(server.slotsRemoved.size(), 1u);
+}
+
+TEST_F(GXServerLink, AServerFailureWhileAttachingIsShownAndTheControlStaysAttached)
+{
+    GXTestServer failing(50);
+    failing.failVariables = true;
+    QVXGXCtrl other;
+    other.AttachCalcObject(&failing);
+    EXPECT_TRUE(other.GetCalcObjectAttached());
+    EXPECT_EQ(other.GX().variables.size(), 1u) << "only <none>";
+}
+
+TEST_F(GXServerLink, WithoutAVisitTheGraphSaysSo)
+{
+    server.visitCurrent = false;
+    server.Notify("OnVisitChange");
+    EXPECT_FALSE(control->UpdatePlot());
+    EXPECT_EQ(control->Renderer().Message(), QStringLiteral("No patient open or visit selected in Kelvra."));
+
+    QVXGXCtrl detached;
+    EXPECT_FALSE(detached.UpdatePlot());
+    EXPECT_EQ(detached.Renderer().Message(), QStringLiteral("No calculation object attached."));
+}
+
+TEST_F(GXServerLink, ABreathOfExactlyZeroBreaksTheLineAlsoInRealTime)
+{
+    server.overrides[VO2][100] = 0.0;
+    control->OnVisitChange();
+    Draw();
+    const QVXGXSeries& data = control->GX().series[M::S_DATA];
+    EXPECT_EQ(data.points[100].y(), QVX_GX_HOLE);
+    EXPECT_NE(data.points[99].y(), QVX_GX_HOLE);
+
+    // The newest breath arrives with a value of 0.
+    const int count = control->GX().breathCount;
+    server.reportedBreaths = count - 20;
+    control->OnVisitChange();
+    Draw();
+    server.overrides[VO2][count - 20] = 0.0;
+    server.reportedBreaths = count - 19;
+    server.Notify("AddNewBreath");
+    const QVXGXSeries& live = control->GX().series[M::S_DATA];
+    EXPECT_EQ(live.last, count - 20);
+    EXPECT_EQ(live.points[size_t(count - 20)].y(), QVX_GX_HOLE);
+}
+
+TEST_F(GXServerLink, NewBreathsFollowTheAveraging)
+{
+    const int count = control->GX().breathCount;
+    struct Case
+    {
+        short averageType;
+        int reportedAbove; // breaths the server has beyond the graph's
+        int appended;
+    } cases[] = {
+        {0, 1, 1},
+        {4, 1, 0}, // the newest average is not complete
+        {4, 2, 1},
+        {5, 3, 0}, // window means never grow live
+    };
+    for (const Case& c : cases)
+    {
+        server.reportedBreaths = count - 10;
+        control->SetAverageType(c.averageType);
+        control->OnVisitChange();
+        Draw();
+        const int before = control->GX().breathCount;
+        server.reportedBreaths = before + c.reportedAbove;
+        control->AddNewBreath();
+        EXPECT_EQ(control->GX().breathCount, before + c.appended) << "averaging " << c.averageType;
+    }
+}
+
+TEST_F(GXServerLink, AutomaticMaximumRespectsTheAutoScaleMinimumOrFallsBackTo12)
+{
+    QVXGXModel& gx = control->GX();
+    QVXGXDataLoader loader(gx);
+    // Data all below an auto-scale minimum of 1.2, step 0.5: the minimum, rounded up to the step.
+    for (double& value : gx.ys[GX_Y1])
+        value = 0.3;
+    gx.autoScaleMinimum[GX_Y1] = 1.2;
+    gx.props.axes[GX_Y1].decimals = 1;
+    EXPECT_DOUBLE_EQ(loader.AutoMaximum(GX_Y1, false), 1.5);
+    // No variable, no data, no auto-scale minimum.
+    gx.props.axes[GX_Y3].variable = 0;
+    gx.ys[GX_Y3].assign(gx.ys[GX_Y3].size(), 0.0);
+    gx.autoScaleMinimum[GX_Y3] = 0;
+    EXPECT_DOUBLE_EQ(loader.AutoMaximum(GX_Y3, true), 12.0);
+}
+
+TEST_F(GXServerLink, RecoveryStartMaximumTakesTheLargestExerciseValue)
+{
+    QVXGXModel& gx = control->GX();
+    gx.markerX[GX_MARK_RECOVERY_START] = 9.2;
+    gx.largestExerciseX = 10.4;
+    gx.props.axes[GX_X].decimals = 0;
+    EXPECT_DOUBLE_EQ(QVXGXDataLoader(gx).XRecoveryMaximum(), 11.0);
+}
+
+TEST_F(GXServerLink, NoThresholdOnTheServerMovesTheATLabelOffThePlot)
+{
+    control->SetXMarkAT(true);
+    server.Test().SetATElapsedTime(400);
+    control->OnVisitChange();
+    Draw();
+    ASSERT_GE(control->GX().markerBreath[GX_MARK_AT], 0);
+    EXPECT_GT(control->GX().markerLabels[GX_MARK_AT].position.x(), 0.0);
+
+    server.Test().SetATElapsedTime(QVXGXTest::NoElapsedTime);
+    control->OnATChanged();
+    Draw();
+    EXPECT_LT(control->GX().markerLabels[GX_MARK_AT].position.x(), -5.0);
+}
+
+TEST_F(GXServerLink, ExerciseAndRecoveryMarkersFollowTheLiveTest)
+{
+    control->SetXMarkExerciseStart(true);
+    server.Test().SetStartExerciseTime(240);
+    control->OnVisitChange();
+    server.Notify("RTMarkExerciseStart");
+    Draw();
+    const int breath = server.Derived().GetExerciseStartBreath();
+    EXPECT_EQ(control->GX().markerBreath[GX_MARK_EXERCISE_START], breath);
+    EXPECT_TRUE(control->GX().series[M::S_EXERCISE_START].shown);
+    EXPECT_DOUBLE_EQ(control->GX().series[M::S_EXERCISE_START].points[0].x(),
+                     control->GX().Map(GX_X, control->GX().xs[size_t(breath)]));
+}
+
+TEST(GXServerRegistry, TheEarliestLivingRegistrationIsTheRunningServer)
+{
+    LumaplotTestApp();
+    EXPECT_EQ(QVXGXServerRegistry::Lookup(), nullptr);
+    GXTestServer program(60);
+    GXTestServer dialog(60);
+    {
+        QVXGXServerRegistry::Registration programRegistration(&program);
+        {
+            QVXGXServerRegistry::Registration dialogRegistration(&dialog);
+            EXPECT_EQ(QVXGXServerRegistry::Lookup(), &program) << "a later server does not take over";
+        }
+        EXPECT_EQ(QVXGXServerRegistry::Lookup(), &program);
+
+        // A graph without a server finds the running one when it draws.
+        QVXGXCtrl graph;
+        graph.resize(400, 300);
+        EXPECT_TRUE(graph.UpdatePlot());
+        EXPECT_EQ(graph.CalcObject(), &program);
+        graph.DetachCalcObject();
+    }
+    EXPECT_EQ(QVXGXServerRegistry::Lookup(), nullptr) << "revoked on destruction";
+    QVXGXServerRegistry::Registration moved(&dialog);
+    QVXGXServerRegistry::Registration taken(std::move(moved));
+    EXPECT_FALSE(moved.IsHeld());
+    EXPECT_EQ(QVXGXServerRegistry::Lookup(), &dialog);
+}
+} // namespace
