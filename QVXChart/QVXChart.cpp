@@ -148,6 +148,11 @@ int ToInt(const QVariant& value)
 }
 } // namespace
 
+void QVXChart::DrawPointSymbol(QPainter& painter, const QPointF& centre, const QVXChartStyle& style)
+{
+    DrawSymbol(painter, centre, style);
+}
+
 QVXChart::QVXChart()
     : m_font(QVXChartFont::FromDescription("Arial,8")),
       m_headerFont(QVXChartFont::FromDescription("Arial,12")),

@@ -57,6 +57,9 @@ public:
         YAxis = 1,
         Y2Axis = 2,
     };
+    // One point symbol as the chart draws it, centred at a point (also the
+    // pictures of the symbol lists on the property pages).
+    static void DrawPointSymbol(QPainter& painter, const QPointF& centre, const QVXChartStyle& style);
     // Bits of CheckAxisBounds.
     enum BoundsBits
     {

@@ -29,6 +29,8 @@ public:
     static const QVXColorWellTable& AreaColorPopupWell();
     // The graph background colours (three cells).
     static const QVXColorWellTable& BackgroundColorPopupWell();
+    // The colours of plotted variables on the axis pages (fourteen cells).
+    static const QVXColorWellTable& PlotColorPopupWell();
 
 private:
     QVXLumaplotGXApp() = default;

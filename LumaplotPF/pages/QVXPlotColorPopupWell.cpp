@@ -32,7 +32,13 @@ QVXPlotColorPopupWell::Colors()
     return colors;
 }
 
-QVXPlotColorPopupWell::QVXPlotColorPopupWell(QWidget* parent) : QFrame(parent, Qt::Popup)
+QVXPlotColorPopupWell::QVXPlotColorPopupWell(QWidget* parent)
+    : QVXPlotColorPopupWell(std::vector<QVXColorRef>(Colors().begin(), Colors().end()), ColumnCount, parent)
+{
+}
+
+QVXPlotColorPopupWell::QVXPlotColorPopupWell(std::vector<QVXColorRef> colors, int columns, QWidget* parent)
+    : QFrame(parent, Qt::Popup), m_colors(std::move(colors)), m_columns(std::max(1, columns))
 {
     setFrameShape(QFrame::Panel);
     setFrameShadow(QFrame::Raised);
@@ -40,9 +46,9 @@ QVXPlotColorPopupWell::QVXPlotColorPopupWell(QWidget* parent) : QFrame(parent, Q
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(3, 3, 3, 3);
     grid->setSpacing(2);
-    for (int index = 0; index < ColumnCount * RowCount; ++index)
+    for (int index = 0; index < static_cast<int>(m_colors.size()); ++index)
     {
-        const QVXColorRef color = Colors()[index];
+        const QVXColorRef color = m_colors[index];
         auto* cell = new QToolButton(this);
         cell->setAutoRaise(true);
         cell->setCheckable(true);
@@ -56,20 +62,20 @@ QVXPlotColorPopupWell::QVXPlotColorPopupWell(QWidget* parent) : QFrame(parent, Q
                     emit ColorPicked(color);
                     close();
                 });
-        grid->addWidget(cell, index / ColumnCount, index % ColumnCount);
-        m_cells[index] = cell;
+        grid->addWidget(cell, index / m_columns, index % m_columns);
+        m_cells.push_back(cell);
     }
 }
 
 void QVXPlotColorPopupWell::SetCurrentColor(QVXColorRef color)
 {
-    for (int index = 0; index < ColumnCount * RowCount; ++index)
-        m_cells[index]->setChecked(Colors()[index] == color);
+    for (std::size_t index = 0; index < m_cells.size(); ++index)
+        m_cells[index]->setChecked(m_colors[index] == color);
 }
 
 QToolButton* QVXPlotColorPopupWell::Cell(int index) const
 {
-    if (index < 0 || index >= ColumnCount * RowCount)
+    if (index < 0 || index >= static_cast<int>(m_cells.size()))
         return nullptr;
     return m_cells[index];
 }
@@ -87,6 +93,12 @@ void QVXColorWell::SetColor(QVXColorRef color)
     ShowColor();
 }
 
+void QVXColorWell::SetPalette(std::vector<QVXColorRef> colors, int columns)
+{
+    m_palette = std::move(colors);
+    m_paletteColumns = columns;
+}
+
 void QVXColorWell::ShowColor()
 {
     const QSize swatch(std::max(8, width() - 10), std::max(6, height() - 8));
@@ -102,7 +114,8 @@ void QVXColorWell::resizeEvent(QResizeEvent* event)
 
 QVXPlotColorPopupWell* QVXColorWell::OpenPopup()
 {
-    auto* popup = new QVXPlotColorPopupWell(this);
+    auto* popup = m_palette.empty() ? new QVXPlotColorPopupWell(this)
+                                    : new QVXPlotColorPopupWell(m_palette, m_paletteColumns, this);
     popup->SetCurrentColor(m_color);
     connect(popup, &QVXPlotColorPopupWell::ColorPicked, this,
             [this](QVXColorRef color)

@@ -6,9 +6,11 @@
 #include <QToolButton>
 
 #include <array>
+#include <vector>
 
 // The pop-up of a plot colour well: twenty fixed colours in a grid of five
-// columns and four rows. A click on a colour picks it and closes the pop-up.
+// columns and four rows, or a module's own colours in its own grid. A click
+// on a colour picks it and closes the pop-up.
 class QVXPlotColorPopupWell : public QFrame
 {
     Q_OBJECT
@@ -19,6 +21,11 @@ public:
     static const std::array<QVXColorRef, ColumnCount * RowCount>& Colors();
 
     explicit QVXPlotColorPopupWell(QWidget* parent = nullptr);
+    // A grid of the given colours, row by row, `columns` to a row.
+    QVXPlotColorPopupWell(std::vector<QVXColorRef> colors, int columns, QWidget* parent = nullptr);
+
+    const std::vector<QVXColorRef>& Palette() const { return m_colors; }
+    int Columns() const { return m_columns; }
 
     // Marks the colour the well holds, when it is one of the grid's.
     void SetCurrentColor(QVXColorRef color);
@@ -29,7 +36,9 @@ signals:
     void ColorPicked(QVXColorRef color);
 
 private:
-    std::array<QToolButton*, ColumnCount * RowCount> m_cells{};
+    std::vector<QVXColorRef> m_colors;
+    int m_columns = ColumnCount;
+    std::vector<QToolButton*> m_cells;
 };
 
 // A button showing a colour; a click opens the pop-up grid and a pick
@@ -44,6 +53,9 @@ public:
     QVXColorRef Color() const { return m_color; }
     // Sets the colour without a change notice.
     void SetColor(QVXColorRef color);
+    // The colours the pop-up offers, row by row; without one it offers the
+    // twenty plot colours.
+    void SetPalette(std::vector<QVXColorRef> colors, int columns);
 
     // Opens the pop-up below the well; it closes when a colour is picked or
     // the user clicks elsewhere.
@@ -60,4 +72,6 @@ private:
     void ShowColor();
 
     QVXColorRef m_color = 0;
+    std::vector<QVXColorRef> m_palette;
+    int m_paletteColumns = 0;
 };

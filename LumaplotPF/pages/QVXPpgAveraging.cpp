@@ -30,7 +30,10 @@ const char* const AverageTypes[] = {
 };
 } // namespace
 
-QVXPpgAveraging::QVXPpgAveraging(QWidget* parent) : QVXPropertyPage("GX Averaging", 0, parent)
+QVXPpgAveraging::QVXPpgAveraging(QWidget* parent) : QVXPpgAveraging("GX Averaging", 0, parent) {}
+
+QVXPpgAveraging::QVXPpgAveraging(const QString& caption, int helpContext, QWidget* parent)
+    : QVXPropertyPage(caption, helpContext, parent)
 {
     Build(Controls);
     auto* list = ControlAs<QComboBox>(404);
@@ -53,6 +56,8 @@ QVXPpgAveraging::QVXPpgAveraging(QWidget* parent) : QVXPropertyPage("GX Averagin
 
 bool QVXPpgAveraging::OnHelp()
 {
+    if (HelpContext() != 0)
+        return QVXPropertyPage::OnHelp();
     QVXPropertyPageHelp::Show(0);
     return true;
 }

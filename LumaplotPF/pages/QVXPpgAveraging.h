@@ -12,6 +12,8 @@ public:
     // The entry of "Last X of Y Seconds" in the list.
     static constexpr int LastXOfYSeconds = 4;
     explicit QVXPpgAveraging(QWidget* parent = nullptr);
+    // The same page under another module's caption and help topic.
+    QVXPpgAveraging(const QString& caption, int helpContext, QWidget* parent = nullptr);
 
     // The page answers Help itself: it has no topic of its own.
     bool HasHelp() const override { return true; }

@@ -73,7 +73,10 @@ bool QVXPropertyPage::OnHelp()
 {
     if (m_helpContext == 0)
         return false;
-    QVXPropertyPageHelp::Show(m_helpContext);
+    if (m_helpFolder.isEmpty())
+        QVXPropertyPageHelp::Show(m_helpContext);
+    else
+        QVXPropertyPageHelp::Show(m_helpContext, m_helpFolder);
     return true;
 }
 
@@ -205,8 +208,16 @@ void QVXPropertyPage::SetModified(bool modified)
         emit Modified();
 }
 
+void QVXPropertyPage::MarkPropertyChanged(const char* property)
+{
+    const QString name = QString::fromUtf8(property != nullptr ? property : "");
+    if (std::find(m_markedChanged.begin(), m_markedChanged.end(), name) == m_markedChanged.end())
+        m_markedChanged.push_back(name);
+}
+
 void QVXPropertyPage::LoadPage()
 {
+    m_markedChanged.clear();
     m_exchanging = true;
     for (const QVXPageBinding& binding : m_bindings)
         Load(binding);
@@ -223,6 +234,7 @@ bool QVXPropertyPage::ApplyPage()
     for (std::size_t index = 0; index < m_bindings.size(); ++index)
         accepted = Save(index) && accepted;
     accepted = ApplyOther() && accepted;
+    m_markedChanged.clear();
     RememberLoadedValues();
     m_modified = false;
     return accepted;
@@ -338,11 +350,15 @@ bool QVXPropertyPage::Save(std::size_t index)
     if (IsUnknown(binding.property))
         return true;
     const QVariant value = WidgetValue(binding);
+    const QString name = QString::fromUtf8(binding.property != nullptr ? binding.property : "");
+    const bool marked = std::find_if(m_markedChanged.begin(), m_markedChanged.end(),
+                                     [&name](const QString& marked) {
+                                         return marked.compare(name, Qt::CaseInsensitive) == 0;
+                                     }) != m_markedChanged.end();
     // Only what the page changed is written, as the frame's pages always
     // did: a setter may do more than store (the draw mode).
-    if (!value.isValid() || (index < m_loaded.size() && value == m_loaded[index]))
+    if (!value.isValid() || (!marked && index < m_loaded.size() && value == m_loaded[index]))
         return true;
-    const QString name = QString::fromUtf8(binding.property != nullptr ? binding.property : "");
     bool accepted = true;
     for (IQVXPropertyAccess* target : m_targets)
     {

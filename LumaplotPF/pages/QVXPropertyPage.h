@@ -83,6 +83,8 @@ public:
     virtual bool HasHelp() const { return m_helpContext != 0; }
     // Answers the frame's Help button; true when handled.
     virtual bool OnHelp();
+    // Pages of another module take their help from its own folder.
+    void SetHelpFolder(const QString& helpFolder) { m_helpFolder = helpFolder; }
 
     // The controls the page edits; values are read from the first, written to all.
     void SetTargets(std::vector<IQVXPropertyAccess*> targets);
@@ -123,6 +125,9 @@ protected:
     void SetText(int id, const QString& text);
     // True while the page itself changes its widgets (loading, initialising).
     bool IsExchanging() const { return m_exchanging; }
+    // Writes the property at the next apply even when its widget shows what
+    // was loaded (a value the page itself corrected while initialising).
+    void MarkPropertyChanged(const char* property);
 
     std::vector<IQVXPropertyAccess*>& Targets() { return m_targets; }
     // A property of the first control read outside the bindings; invalid,
@@ -141,6 +146,9 @@ private:
 
     QString m_caption;
     int m_helpContext = 0;
+    QString m_helpFolder;
+    // Properties to write at the next apply whatever their widget shows.
+    std::vector<QString> m_markedChanged;
     std::vector<IQVXPropertyAccess*> m_targets;
     std::map<int, QWidget*> m_controls;
     std::map<int, QButtonGroup*> m_radioGroups;

@@ -34,17 +34,27 @@ QVXPropertyPageHelp::Opener& CurrentOpener()
 
 QString QVXPropertyPageHelp::PageOf(int helpContext)
 {
+    return PageOf(helpContext, QString::fromLatin1(HelpFolder));
+}
+
+QString QVXPropertyPageHelp::PageOf(int helpContext, const QString& helpFolder)
+{
     if (helpContext <= 0)
         return QString();
     const QString path =
-        QString::fromStdString(QVXExecutableFolder() + HelpFolder) + QString::number(helpContext) + ".html";
+        QString::fromStdString(QVXExecutableFolder()) + helpFolder + QString::number(helpContext) + ".html";
     const QFileInfo page(path);
     return page.isFile() && page.isReadable() ? page.absoluteFilePath() : QString();
 }
 
 bool QVXPropertyPageHelp::Show(int helpContext)
 {
-    const QString page = PageOf(helpContext);
+    return Show(helpContext, QString::fromLatin1(HelpFolder));
+}
+
+bool QVXPropertyPageHelp::Show(int helpContext, const QString& helpFolder)
+{
+    const QString page = PageOf(helpContext, helpFolder);
     if (page.isEmpty())
     {
         QVXMessageBox("No help is installed for this page.", QVX_MB_OK, QVX_MB_ICONINFORMATION);

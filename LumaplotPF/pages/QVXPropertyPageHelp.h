@@ -18,6 +18,10 @@ public:
     // Opens the page of the context or says that no help is installed.
     // True when a page was opened.
     static bool Show(int helpContext);
+    // The same for another module's help, in its own folder beside the
+    // program ("help/lumaplot gx/").
+    static QString PageOf(int helpContext, const QString& helpFolder);
+    static bool Show(int helpContext, const QString& helpFolder);
 
     // Tests stand in for the system's viewer; returns the opener before.
     static Opener SetOpener(Opener opener);

@@ -25,7 +25,9 @@ void QVXWrappingSpinBox::stepBy(int steps)
     for (int step = 0; step != steps; step += direction)
     {
         int next = value() + direction * singleStep();
-        if (next > maximum())
+        if (m_stepRule)
+            next = m_stepRule(value(), direction * singleStep());
+        else if (next > maximum())
             next = minimum();
         else if (next < minimum())
             next = maximum();

@@ -15,6 +15,10 @@ public:
     explicit QVXWrappingSpinBox(QWidget* parent = nullptr);
 
     void SetTextOfValue(std::function<QString(int)> textOfValue);
+    // A page whose spins wrap against each other gives the value after one
+    // click: (value, signed step) -> next value, within the range.
+    using StepRule = std::function<int(int value, int step)>;
+    void SetStepRule(StepRule stepRule) { m_stepRule = std::move(stepRule); }
     // The text shown for a value.
     QString TextOf(int value) const { return textFromValue(value); }
 
@@ -29,4 +33,5 @@ protected:
 
 private:
     std::function<QString(int)> m_textOfValue;
+    StepRule m_stepRule;
 };
