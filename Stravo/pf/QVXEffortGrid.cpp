@@ -325,6 +325,18 @@ void QVXEffortGrid::DeleteRow(int row)
     SetRowCount(rows - 1);
 }
 
+void QVXEffortGrid::ClearRows(int firstRow)
+{
+    for (int row = std::max(1, firstRow); row <= GetRowCount(); ++row)
+    {
+        for (int column = 0; column <= GetColumnCount(); ++column)
+            ClearCell(column, row);
+        SetRowHidden(row, false);
+    }
+    DropAllDropDowns();
+    SyncDropDowns();
+}
+
 void QVXEffortGrid::ClickCell(int column, int row)
 {
     if (Sheet().CellAt(column, row) == nullptr)

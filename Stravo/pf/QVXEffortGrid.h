@@ -65,6 +65,8 @@ public:
     // A new empty row at the row; the rows from there move down one.
     void InsertRow(int row);
     void DeleteRow(int row);
+    // Every cell of the rows from this one on back to an empty white cell.
+    void ClearRows(int firstRow);
 
     // The operator's click on a cell: a check box that is not locked turns
     // over and reports the change; any other cell reports the click.

@@ -402,6 +402,8 @@ void QVXTestDlg::RefillEffortGrid()
         m_effortRowCount = 1 + efforts->GetCount() - firstEvaluated;
     const int rows = m_effortRowCount + 1;
     grid->SetRowCount(rows);
+    // Rows that were stage rows or other efforts before start afresh.
+    grid->ClearRows(PREDICTED_ROW);
     if (m_effortRowCount == 0)
     {
         grid->Sheet().SetReDraw(true);

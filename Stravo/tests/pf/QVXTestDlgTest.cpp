@@ -258,3 +258,23 @@ TEST_F(QVXTestDlgTest, AClickOnAValueCellPutsTheEffortOnTheGraphOrTakesItOff)
     EXPECT_EQ(efforts.GetItem(0)->GetGraphColorIndex(), -1);
     EXPECT_EQ(screen->Grid()->GetBackColor(3, row), QVXTestDlg::WHITE);
 }
+
+TEST_F(QVXTestDlgTest, ARebuiltGridLeavesNoStageRowColourOnEffortRows)
+{
+    FileTwoStages();
+    // Without variable definitions the value cells are not filled at all.
+    QVXFVCDlg screen(ContextFor(visit, settings));
+    screen.SetAvailableArea(QRect(0, 0, 800, 600));
+    screen.OnInitDialog();
+    // A late effort of the first stage moves the rows below it.
+    visit.File(At(9, 10), 3.05, 3.55);
+    screen.RefreshAllEfforts();
+    for (int row = 2; row <= screen.Grid()->GetRowCount(); ++row)
+        for (int column = 2; column <= screen.LastVariableColumn(); ++column)
+        {
+            if (screen.GetRowEffortIndex(row) != -1)
+            {
+                EXPECT_NE(screen.Grid()->GetBackColor(column, row), QVXTestDlg::CYAN) << row << "," << column;
+            }
+        }
+}
