@@ -368,7 +368,12 @@ void QVXEffortGrid::SetTopRow(int row)
 void QVXEffortGrid::DropAllDropDowns()
 {
     for (const auto& [place, list] : m_dropDowns)
+    {
         setIndexWidget(model()->index(place.first, place.second), nullptr);
+        // The view lets go of the list without hiding it.
+        list->hide();
+        list->deleteLater();
+    }
     m_dropDowns.clear();
 }
 
@@ -382,7 +387,10 @@ void QVXEffortGrid::SyncDropDowns()
             ++dropDown;
             continue;
         }
+        QComboBox* list = dropDown->second;
         setIndexWidget(model()->index(row, column), nullptr);
+        list->hide();
+        list->deleteLater();
         dropDown = m_dropDowns.erase(dropDown);
     }
     for (auto& [place, extra] : m_extras)

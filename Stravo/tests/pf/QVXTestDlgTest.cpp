@@ -143,6 +143,17 @@ TEST_F(QVXTestDlgTest, AGridOfMoreThanTwentyOneRowsMakesRoomForItsScrollBar)
 TEST_F(QVXTestDlgTest, AVisitWithoutEffortsShowsTheHeaderRowOnly)
 {
     auto screen = Open();
+    // One list per value column and nothing else: lists made for earlier
+    // builds of the grid do not linger.
+    int shownLists = 0;
+    for (QComboBox* list : screen->Grid()->findChildren<QComboBox*>())
+    {
+        if (!list->isVisible())
+            continue;
+        ++shownLists;
+        EXPECT_GE(list->x(), screen->Grid()->columnViewportPosition(2));
+    }
+    EXPECT_EQ(shownLists, 4);
     EXPECT_EQ(screen->Grid()->GetRowCount(), 1);
     // The header lists the variables after a blank entry, the settings'
     // variables chosen, a negative one left blank.
