@@ -19,6 +19,9 @@
 #pragma pop_macro("signals")
 #include "QVXCapturedMessages.h"
 #include "QVXClock.h"
+#include "QVXDataStore.h"
+#include "QVXDbConnection.h"
+#include "QVXDbValue.h"
 #include "QVXFVCCtrl.h"
 #include "QVXIOMan.h"
 #include "QVXResComboBox.h"
@@ -39,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -60,10 +64,12 @@ std::vector<std::string> RowTexts(QVXFVCDlg& screen, int row)
     return texts;
 }
 
+// The stage and effort rows (the predicted row is blank either way; a
+// store may give the visit an empty predicted effort).
 std::vector<std::vector<std::string>> GridTexts(QVXFVCDlg& screen)
 {
     std::vector<std::vector<std::string>> rows;
-    for (int row = 2; row <= screen.Grid()->GetRowCount(); ++row)
+    for (int row = 3; row <= screen.Grid()->GetRowCount(); ++row)
         rows.push_back(RowTexts(screen, row));
     return rows;
 }
@@ -94,6 +100,38 @@ std::vector<std::string> UnexpectedMessages(const QVXCapturedMessages& messages)
         if (text != "Error reading pressure, temperature, and humidity!")
             unexpected.push_back(text);
     return unexpected;
+}
+
+// The site's definitions of the variables the primary-care grid shows.
+bool DefineFVCVariables(CStravoApp& app)
+{
+    struct Definition
+    {
+        int id;
+        const char* field;
+        const char* name;
+        const char* unit;
+        bool ratio;
+    };
+    const Definition definitions[] = {
+        {QVXFVCDlg::VAR_FVC, "FVC", "FVC", "L", false},
+        {QVXFVCDlg::VAR_FEV1, "FEV1", "FEV1", "L", false},
+        {QVXFVCDlg::VAR_FEV6, "FEV6", "FEV6", "L", false},
+        {QVXFVCDlg::VAR_FEFMAX, "FEFMax", "PEF", "L/s", false},
+        {QVXFVCDlg::VAR_FEV1_FEV6, "FEV1FEV6", "FEV1/FEV6", "%", true},
+    };
+    QVXDbConnection* database = app.GetDataStore().GetPatientDatabase();
+    if (database == nullptr)
+        return false;
+    for (const Definition& definition : definitions)
+        if (!database->Execute("INSERT INTO ParamsDef (ParamsDefID, ParamsTableName, ParamsFieldName, "
+                               "ParamsUserName, ParamsUnit, \"Decimal\", Ratio) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                               {QVXDbValue::Int32(definition.id), QVXDbValue::Text("[FVLData]"),
+                                QVXDbValue::Text(definition.field), QVXDbValue::Text(definition.name),
+                                QVXDbValue::Text(definition.unit), QVXDbValue::Int32(2),
+                                QVXDbValue::Int32(definition.ratio ? 1 : 0)}))
+            return false;
+    return true;
 }
 
 class StravoFVCProgramTest : public testing::Test
@@ -235,6 +273,7 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreGradedStoredAndShownAgainW
     ASSERT_TRUE(m_simulator->IsReady());
     std::unique_ptr<CStravoApp> app = StartProgram();
     ASSERT_NE(app, nullptr);
+    ASSERT_TRUE(DefineFVCVariables(*app));
     StartFeeding(*app);
     std::unique_ptr<QDialog> mainWindow = app->MakeVisitList();
     auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
@@ -279,6 +318,11 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreGradedStoredAndShownAgainW
                     const int bestOfRow = screen.GetEffortRow(bestOfIndex);
                     ASSERT_GT(bestOfRow, 0);
                     EXPECT_EQ(screen.Grid()->GetCellText(1, bestOfRow), "A");
+                    // Its FEV1 in the first value column, to one decimal.
+                    char fev1[16];
+                    std::snprintf(fev1, sizeof fev1, "%.1f",
+                                  efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FEV1));
+                    EXPECT_EQ(screen.Grid()->GetCellText(2, bestOfRow), fev1);
                     EXPECT_NEAR(efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FVC), 4.2, 0.3);
 
                     // The technician puts the best-of effort on the graph beside
