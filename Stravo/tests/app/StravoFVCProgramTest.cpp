@@ -389,3 +389,70 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreGradedStoredAndShownAgainW
     app->SetMainWindow(nullptr);
     app->ExitInstance();
 }
+
+TEST_F(StravoFVCProgramTest, BackDuringAnEffortEndsTheAcquisitionAndTheScreenStaysOpen)
+{
+    ASSERT_TRUE(m_simulator->IsReady());
+    std::unique_ptr<CStravoApp> app = StartProgram();
+    ASSERT_NE(app, nullptr);
+    StartFeeding(*app);
+    std::unique_ptr<QDialog> mainWindow = app->MakeVisitList();
+    auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
+    app->SetMainWindow(&visitList);
+    visitList.OnInitDialog();
+    visitList.show();
+
+    bool stayedOpen = false;
+    int effortsFiled = 0;
+    OnNextModal<QVXVisitDlg>(
+        [&](QVXVisitDlg& hub)
+        {
+            QVXVisitInfoAPnl& page = *hub.PatientPanel();
+            page.LastNameEdit()->setText("Hughes");
+            page.FirstNameEdit()->setText("Tom");
+            page.IDEdit()->setText("M-3001");
+            page.GenderList()->SelectItemByData(QVXVisitInfoAPnl::Male);
+            page.RaceList()->SelectItemByData(QVXVisitInfoAPnl::Caucasian);
+            page.BirthDateEdit()->setText("09/30/1975");
+            page.HeightEdit()->setText("180");
+            page.WeightEdit()->setText("80");
+            OnNextModal<QVXFVCDlg>(
+                [&](QVXFVCDlg& screen)
+                {
+                    int secondsBlown = 0;
+                    bool finished = false;
+                    QObject::connect(
+                        &screen.Bridge(), &QVXTestBridge::Status, &screen,
+                        [&](int code, int parameter)
+                        { secondsBlown += code == 2 && parameter == 11 ? 1 : 0; },
+                        Qt::QueuedConnection);
+                    QObject::connect(&screen, &QVXFVCDlg::EffortFinished, &screen, [&] { finished = true; });
+                    m_wall->Advance(std::chrono::minutes(1));
+                    screen.StartButton()->click();
+                    ASSERT_TRUE(WaitFor([&] { return secondsBlown >= 2; }));
+                    // Back while the patient blows: the acquisition ends with
+                    // what was blown, and the screen stays.
+                    screen.BackButton()->click();
+                    EXPECT_FALSE(screen.IsRunning());
+                    EXPECT_EQ(screen.StartButton()->text(), "Start");
+                    EXPECT_TRUE(WaitFor([&] { return finished && !screen.IsAcquiring(); }));
+                    stayedOpen = screen.isVisible();
+                    effortsFiled = CStravoApp::GetApp()->GetCurrentVisit()->GetFVCEfforts().GetCount();
+                    // Back once more closes it.
+                    screen.BackButton()->click();
+                });
+            hub.Button(QVXVisitDlg::IDC_FVC)->click();
+            hub.OnBack();
+        });
+    visitList.NewPatientButton()->click();
+    EXPECT_TRUE(stayedOpen);
+    // The effort and its stage's best-of.
+    EXPECT_GE(effortsFiled, 2);
+    EXPECT_TRUE(UnexpectedMessages(m_messages).empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+
+    StopFeeding();
+    visitList.reject();
+    mainWindow.reset();
+    app->SetMainWindow(nullptr);
+    app->ExitInstance();
+}
