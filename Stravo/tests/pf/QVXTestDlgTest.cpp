@@ -289,3 +289,24 @@ TEST_F(QVXTestDlgTest, ARebuiltGridLeavesNoStageRowColourOnEffortRows)
             }
         }
 }
+
+TEST_F(QVXTestDlgTest, WithTheGraphFullANewEffortTakesThePlaceOfTheFirstPlottedOne)
+{
+    constexpr int GRAPH_CAPACITY = 16;
+    for (int effort = 0; effort <= GRAPH_CAPACITY; ++effort)
+        visit.File(At(9, effort), 3.0 + effort * 0.01, 3.5);
+    auto screen = Open();
+    QVXFVCEffortsCollection& efforts = visit.Efforts();
+    const int first = efforts.GetFirstEvaluatedEffortIndex();
+    for (int effort = 0; effort < GRAPH_CAPACITY; ++effort)
+        screen->Grid()->ClickCell(2, screen->GetEffortRow(first + effort));
+    ASSERT_EQ(screen->ReviewGraphControl()->CountEfforts(), GRAPH_CAPACITY);
+    const int firstRow = screen->GetEffortRow(first);
+    const int lastRow = screen->GetEffortRow(first + GRAPH_CAPACITY);
+    screen->Grid()->ClickCell(2, lastRow);
+    EXPECT_EQ(screen->ReviewGraphControl()->CountEfforts(), GRAPH_CAPACITY);
+    EXPECT_EQ(efforts.GetItem(first)->GetGraphColorIndex(), -1);
+    EXPECT_EQ(screen->Grid()->GetBackColor(2, firstRow), QVXTestDlg::WHITE);
+    EXPECT_GE(efforts.GetItem(first + GRAPH_CAPACITY)->GetGraphColorIndex(), 0);
+    EXPECT_TRUE(messages.BoxTexts().empty()) << ::testing::PrintToString(messages.BoxTexts());
+}
