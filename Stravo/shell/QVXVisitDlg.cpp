@@ -4,6 +4,7 @@
 #include "QVXAssert.h"
 #include "QVXDataStore.h"
 #include "QVXDataStoreRegistry.h"
+#include "QVXPFScreens.h"
 #include "QVXPatient.h"
 #include "QVXStatusDlg.h"
 #include "QVXStravoRegistry.h"
@@ -101,7 +102,10 @@ QVXVisitHubContext QVXVisitDlg::ApplicationContext()
     return context;
 }
 
-QVXVisitDlg::QVXVisitDlg(QWidget* parent) : QVXVisitDlg(ApplicationContext(), parent) {}
+QVXVisitDlg::QVXVisitDlg(QWidget* parent) : QVXVisitDlg(ApplicationContext(), parent)
+{
+    QVXInstallPFScreens(*this);
+}
 
 QVXVisitDlg::QVXVisitDlg(const QVXVisitHubContext& context, QWidget* parent)
     : QVXTouchPage(parent), m_context(context)

@@ -1,0 +1,59 @@
+#include "QVXPFStrings.h"
+
+#include "QVXStringTable.h"
+
+namespace
+{
+struct DefaultText
+{
+    int id;
+    const char* text;
+};
+
+const DefaultText DEFAULT_TEXTS[] = {
+    {IDS_PF_PRESS_STOP, "Press Stop button to STOP test.\n"},
+    {IDS_PF_PRESS_START, "Press Start button to START test.\n"},
+    {IDS_PF_EARLIER_STAGE, "You cannot return to an earlier stage."},
+    {IDS_PF_STOP_CONTROLLER_FAILED, "Failed to stop the test controller!"},
+    {IDS_PF_COUNTING_DOWN, "Counting down to start of test."},
+    {IDS_PF_ALREADY_PLOTTED, "This effort is already plotted on the graph."},
+    {IDS_PF_GRAPH_DATA_MISSING, "The graph data for this effort is missing or corrupt."},
+    {IDS_PF_BLANK, " "},
+    {IDS_PF_MODE_PERCENT_PREDICTED, "%P"},
+    {IDS_PF_MODE_PREDICTED_CHANGE, "%P/C"},
+    {IDS_PF_MODE_ABSOLUTE, "ABS"},
+    {IDS_PF_TIMED_OUT, "Communication Error:  Timed Out"},
+    {IDS_PF_COMMUNICATION_ERROR, "Communication Error"},
+    {IDS_PF_INVALID_EFFORT, "Invalid Effort"},
+    {IDS_PF_ZEROING_FLOW, "Zeroing flowmeter ..."},
+    {IDS_PF_FLOW_OFFSET_OUT_OF_RANGE, "Flow offset is out of range."},
+    {IDS_PF_PRED, "Pred"},
+    {IDS_PF_ATS_REJECTED_BY_USER, "rejected by user"},
+    {IDS_PF_ATS_BACK_EXTRAP, "Back Extrap"},
+    {IDS_PF_ATS_COUGH, "Cough"},
+    {IDS_PF_ATS_ABRUPT_END, "Abrupt End"},
+    {IDS_PF_ATS_END_OF_TEST, "end of test criteria"},
+    {IDS_PF_ATS_FVC_VARIATION, "FVC Variation"},
+    {IDS_PF_ATS_FEV1_VARIATION, "FEV1 variation"},
+    {IDS_PF_ATS_DONT_HESITATE, "don't hesitate"},
+    {IDS_PF_ATS_BLOW_OUT_LONGER, "blow out longer"},
+    {IDS_PF_BLAST_OUT_HARDER, "blast out harder"},
+    {IDS_PF_DEEPER_BREATH, "deeper breath"},
+    {IDS_PF_GOOD_TEST_SESSION, "good test session"},
+    {IDS_PF_REPEATABILITY_MET, "Repeatability Criteria Met."},
+    {IDS_PF_MVV_RATIO_LOW, "MVV12/MVV6 Below 0.8"},
+    {IDS_PF_MVV_TIME_SHORT, "Maneuver Time Below 6 Seconds"},
+    {IDS_PF_FVC_REPORT_FAILED, "The peak-flow report could not be written."},
+};
+} // namespace
+
+std::string QVXPFLoadString(int id)
+{
+    std::string text;
+    if (QVXStringTable::Load(id, text))
+        return text;
+    for (const DefaultText& entry : DEFAULT_TEXTS)
+        if (entry.id == id)
+            return entry.text;
+    return std::string();
+}

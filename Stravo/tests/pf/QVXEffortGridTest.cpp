@@ -1,0 +1,98 @@
+#include "QVXEffortGrid.h"
+
+#include "QVXStravoScreens.h"
+
+#include <QComboBox>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+class QVXEffortGridTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVXEnsureApplication();
+        grid = std::make_unique<QVXEffortGrid>();
+        grid->resize(400, 300);
+        grid->SetColumnCount(5);
+        grid->SetRowCount(4);
+        for (int row = 1; row <= 4; ++row)
+            grid->SetCellText(5, row, std::to_string(row));
+        grid->SetCellKind(1, 3, QVXEffortGrid::CheckBoxCell);
+        grid->SetCellText(1, 3, "0");
+        grid->SetCellKind(2, 1, QVXEffortGrid::DropDownCell);
+        grid->SetDropDownEntries(2, 1, {" ", "FVC", "FEV1"});
+        grid->SetCellText(2, 1, "FVC");
+        grid->show();
+    }
+
+    // Clicks the cell with the mouse.
+    void Click(int column, int row)
+    {
+        const QRect cell = grid->visualRect(grid->model()->index(row, column));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    std::unique_ptr<QVXEffortGrid> grid;
+};
+} // namespace
+
+TEST_F(QVXEffortGridTest, ACheckBoxTurnsOverWhenClickedUnlessLocked)
+{
+    QSignalSpy buttons(grid.get(), &QVXEffortGrid::ButtonClicked);
+    QSignalSpy clicks(grid.get(), &QVXEffortGrid::CellClicked);
+    Click(1, 3);
+    EXPECT_EQ(grid->GetCellText(1, 3), "1");
+    ASSERT_EQ(buttons.count(), 1);
+    EXPECT_EQ(buttons.at(0), (QList<QVariant>{1, 3, 1}));
+    grid->SetLocked(1, 3, true);
+    Click(1, 3);
+    EXPECT_EQ(grid->GetCellText(1, 3), "1");
+    EXPECT_EQ(buttons.count(), 1);
+    EXPECT_EQ(clicks.count(), 0);
+    Click(3, 4);
+    ASSERT_EQ(clicks.count(), 1);
+    EXPECT_EQ(clicks.at(0), (QList<QVariant>{3, 4}));
+}
+
+TEST_F(QVXEffortGridTest, ADropDownChoiceChangesTheTextAndIsReported)
+{
+    QSignalSpy changes(grid.get(), &QVXEffortGrid::ComboChanged);
+    auto* list = qobject_cast<QComboBox*>(grid->indexWidget(grid->model()->index(1, 2)));
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->currentText(), "FVC");
+    EXPECT_EQ(grid->GetDropDownSelection(2, 1), 1);
+    list->activated(2);
+    EXPECT_EQ(grid->GetCellText(2, 1), "FEV1");
+    EXPECT_EQ(grid->GetDropDownSelection(2, 1), 2);
+    ASSERT_EQ(changes.count(), 1);
+    EXPECT_EQ(changes.at(0), (QList<QVariant>{2, 1}));
+}
+
+TEST_F(QVXEffortGridTest, RowsInsertedAndDeletedCarryTheirCellsAlong)
+{
+    grid->SetRowHidden(4, true);
+    grid->InsertRow(2);
+    ASSERT_EQ(grid->GetRowCount(), 5);
+    EXPECT_EQ(grid->GetCellText(5, 2), "");
+    EXPECT_EQ(grid->GetCellText(5, 3), "2");
+    EXPECT_EQ(grid->GetCellKind(1, 4), QVXEffortGrid::CheckBoxCell);
+    EXPECT_EQ(grid->GetCellKind(1, 3), QVXEffortGrid::StaticCell);
+    EXPECT_TRUE(grid->IsRowHidden(5));
+    EXPECT_FALSE(grid->IsRowHidden(2));
+    // The header's list stays on the header.
+    EXPECT_NE(grid->indexWidget(grid->model()->index(1, 2)), nullptr);
+
+    grid->DeleteRow(2);
+    ASSERT_EQ(grid->GetRowCount(), 4);
+    EXPECT_EQ(grid->GetCellText(5, 2), "2");
+    EXPECT_EQ(grid->GetCellKind(1, 3), QVXEffortGrid::CheckBoxCell);
+    EXPECT_TRUE(grid->IsRowHidden(4));
+    EXPECT_EQ(grid->GetDropDownSelection(2, 1), 1);
+}

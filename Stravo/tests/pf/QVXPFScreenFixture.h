@@ -1,0 +1,141 @@
+#pragma once
+
+#include "QVXFVCDlg.h"
+#include "../../../LumaplotPF/tests/fvc/FVCSyntheticEfforts.h"
+#include "QVXStravoRegistry.h"
+
+#include "QVXFVCEffort.h"
+#include "QVXFVCEffortsCollection.h"
+#include "QVXPFProtocol.h"
+#include "QVXPFProtocolStage.h"
+#include "QVXPatient.h"
+#include "QVXVariable.h"
+#include "QVXVisit.h"
+#include "QVXVisitLogEntry.h"
+#include "QVXWorkstation.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// A patient's visit under a pre / challenge / post protocol, with helpers
+// that file FVC efforts of given values the way a finished effort is
+// filed, and an FVC screen on it that shows a few known variables.
+namespace pftests
+{
+inline QVXOleDateTime At(int hour, int minute, int second = 0)
+{
+    return QVXOleDateTime(2026, 3, 12, hour, minute, second);
+}
+
+struct StageEntry
+{
+    const char* label;
+    int index;
+};
+
+class PFVisit
+{
+public:
+    explicit PFVisit(std::vector<StageEntry> stages = {{"Pre", 1}, {"Chlg", 2}, {"Post", 3}})
+    {
+        patient.SetBirthday(QVXOleDateTime(1970, 5, 1, 0, 0, 0));
+        QVXPFProtocol protocol;
+        protocol.SetName("Challenge");
+        for (const StageEntry& entry : stages)
+        {
+            QVXPFProtocolStage stage;
+            stage.SetLabel(entry.label);
+            stage.SetIndex(uint8_t(entry.index));
+            protocol.GetStages().Append(stage);
+        }
+        visit.SetProtocol(protocol);
+        visit.SetPatient(&patient);
+        visit.SetVisitDateTime(At(8, 0));
+        StartStage(0, At(8, 0));
+    }
+
+    // The visit log's entry that a stage began, and the visit's stage.
+    void StartStage(int position, const QVXOleDateTime& time)
+    {
+        const QVXPFProtocolStage* stage = visit.GetProtocol().GetStages().GetItemAs(position);
+        QVXVisitLogEntry entry;
+        entry.SetType(QVXVisitLogEntry::ProtocolStageStarted);
+        entry.SetText(stage->GetLabel());
+        entry.SetTime(time);
+        QVXVisitLogEntriesCollection& log = visit.GetVisitLog();
+        log.SetCurrentIndex(log.GetCount());
+        log.Insert(entry);
+        visit.SetLastPFProtocolStageIndex(stage->GetIndex());
+    }
+
+    // Files a measured effort of these values at the time, as the screen
+    // files a finished one.
+    void File(const QVXOleDateTime& time, double fev1, double fev6, double fefMax = 8.0, double fvc = 4.0,
+              const std::string& codes = "")
+    {
+        // Traces a graph can draw; the values are the test's own.
+        QVXFVCEffort effort = FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0);
+        effort.SetEffortTime(time);
+        effort.SetVariable(QVXFVCDlg::VAR_FVC, fvc);
+        effort.SetVariable(QVXFVCDlg::VAR_FEV1, fev1);
+        effort.SetVariable(QVXFVCDlg::VAR_FEV6, fev6);
+        effort.SetVariable(QVXFVCDlg::VAR_FEFMAX, fefMax);
+        effort.SetFVLATSCodes(codes);
+        visit.AddEffort(effort, workstation);
+    }
+
+    QVXFVCEffortsCollection& Efforts() { return visit.GetFVCEfforts(); }
+
+    QVXPatient patient;
+    QVXVisit visit;
+    QVXWorkstation workstation;
+};
+
+// The variables the screen's grid lists, in this order.
+inline QVXVariablesCollection FVCVariables()
+{
+    QVXVariablesCollection variables;
+    const std::pair<int, const char*> known[] = {{QVXFVCDlg::VAR_FVC, "FVC"},
+                                                 {QVXFVCDlg::VAR_FEV1, "FEV1"},
+                                                 {QVXFVCDlg::VAR_FEV6, "FEV6"},
+                                                 {QVXFVCDlg::VAR_FEFMAX, "FEFMax"},
+                                                 {QVXFVCDlg::VAR_FEV1_FEV6, "FEV1/FEV6"}};
+    for (const auto& [id, name] : known)
+    {
+        QVXVariable variable;
+        variable.SetVariableId(id);
+        variable.SetUserName(name);
+        variable.SetDecimals(2);
+        variable.SetRatio(id == QVXFVCDlg::VAR_FEV1_FEV6);
+        variable.SetTestType(PF_TEST_TYPE_FVC);
+        variables.Append(variable);
+    }
+    return variables;
+}
+
+// The FVC screen with the known variables in place of the data store's.
+class FVCScreen : public QVXFVCDlg
+{
+public:
+    using QVXFVCDlg::QVXFVCDlg;
+    using QVXTestDlg::m_gridWriting;
+
+protected:
+    void LoadVariables(PF_TEST_TYPE) override
+    {
+        m_variables = FVCVariables();
+        m_variableCount = m_variables.GetCount();
+    }
+};
+
+inline QVXTestScreenContext ContextFor(PFVisit& visit, QVXStravoRegistry& settings)
+{
+    QVXTestScreenContext context;
+    context.patient = &visit.patient;
+    context.visit = &visit.visit;
+    context.settings = &settings;
+    context.workstation = &visit.workstation;
+    return context;
+}
+} // namespace pftests
