@@ -2,6 +2,7 @@
 
 #include "QVXFormat.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -287,8 +288,12 @@ private:
         const char* last = m_text.data() + m_position;
         const auto [end, error] = std::from_chars(first, last, value);
         if (error != std::errc() || end != last)
-            Fail(QVXFormat("\"%.*s\" at position %zu is not a number.", static_cast<int>(last - first), first,
-                           start + 1));
+        {
+            // A number too long to be one is quoted only in part.
+            constexpr long QUOTED_DIGITS = 24;
+            Fail(QVXFormat("\"%.*s\" at position %zu is not a number.",
+                           static_cast<int>(std::min(last - first, QUOTED_DIGITS)), first, start + 1));
+        }
         if (m_position < m_text.size() && IsNameStart(m_text[m_position]))
             Fail(QVXFormat("Unexpected %s at position %zu.", CharacterText(m_text[m_position]).c_str(),
                            m_position + 1));

@@ -148,6 +148,8 @@ TEST(QVXEquationEvaluatorTest, RefusesMalformedTextsWithAnError)
         {std::string(10000, '+') + "1", "The equation is nested more than 200 levels deep."},
         {"IF(" + std::string(5000, '('), "The equation is nested more than 200 levels deep."},
         {std::string(70000, '1'), "The equation is longer than 65536 characters."},
+        {std::string(400, '9'), "\"999999999999999999999999\" at position 1 is not a number."},
+        {".", "\".\" at position 1 is not a number."},
     };
     for (const auto& [text, error] : cases)
     {
