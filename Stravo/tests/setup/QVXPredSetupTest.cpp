@@ -230,8 +230,9 @@ TEST_F(QVXPredSetupTest, GXAuthorsAreOfferedWhereTheyHaveEquationsAndStoredOnBac
         adult->setCurrentIndex(0);
         page.OnBack();
     }
-    ASSERT_EQ(DataStore().Load(&stored), DS_LOAD_SUCCESS);
-    for (const QVXGXPredSelectedAuthor& item : stored.GetItems())
+    QVXGXPredSelectedAuthorsCollection cleared;
+    ASSERT_EQ(DataStore().Load(&cleared), DS_LOAD_SUCCESS);
+    for (const QVXGXPredSelectedAuthor& item : cleared.GetItems())
         EXPECT_FALSE(item.GetSex() == 1 && !item.GetAuthor().GetName().empty());
 }
 } // namespace
