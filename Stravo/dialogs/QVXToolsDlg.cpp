@@ -1,6 +1,7 @@
 #include "QVXToolsDlg.h"
 
 #include "CStravoApp.h"
+#include "QVXPredSetupDlg.h"
 #include "QVXSiteDlg.h"
 #include "QVXStravoRegistry.h"
 #include "QVXStravoStrings.h"
@@ -299,7 +300,8 @@ void QVXToolsDlg::OnGXProtocol()
 
 void QVXToolsDlg::OnSetupPredicteds()
 {
-    ShowUnavailable("predicted-value set-up");
+    QVXPredSetupDlg setup(m_app.GetDataStore(), m_app.GetSettings());
+    setup.exec();
 }
 
 void QVXToolsDlg::OnExternalDevices()

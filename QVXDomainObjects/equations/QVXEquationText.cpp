@@ -1,0 +1,74 @@
+#include "QVXEquationText.h"
+
+#include "QVXFormat.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace QVXEquationText
+{
+std::string FormatValue(double value)
+{
+    return QVXFormat("%f", value);
+}
+
+namespace
+{
+bool IsNameCharacter(char letter)
+{
+    return std::isalnum(static_cast<unsigned char>(letter)) != 0 || letter == '_';
+}
+} // namespace
+
+void ReplaceAll(std::string& text, const std::string& name, const std::string& replacement)
+{
+    if (name.empty())
+        return;
+    // A name inside a longer one ("WEIGHTKG" in "IDEALWEIGHTKG") is left
+    // alone: cut, the longer name would become text no equation can read.
+    const bool checkBefore = IsNameCharacter(name.front());
+    const bool checkAfter = IsNameCharacter(name.back());
+    size_t position = 0;
+    while ((position = text.find(name, position)) != std::string::npos)
+    {
+        const size_t end = position + name.size();
+        const bool inLongerName = (checkBefore && position > 0 && IsNameCharacter(text[position - 1])) ||
+                                  (checkAfter && end < text.size() && IsNameCharacter(text[end]));
+        if (inLongerName)
+        {
+            position = end;
+            continue;
+        }
+        text.replace(position, name.size(), replacement);
+        position += replacement.size();
+    }
+}
+
+void ReplaceNames(std::string& text, const std::vector<std::pair<std::string, std::string>>& names)
+{
+    for (const auto& [name, replacement] : names)
+        ReplaceAll(text, name, replacement);
+}
+
+std::string UpperCase(std::string text)
+{
+    for (char& letter : text)
+        if (letter >= 'a' && letter <= 'z')
+            letter = static_cast<char>(letter - 'a' + 'A');
+    return text;
+}
+
+std::string WithoutLeadingEquals(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    if (first != std::string::npos && text[first] == '=')
+        return text.substr(first + 1);
+    return text;
+}
+
+std::string WithoutEquals(std::string text)
+{
+    text.erase(std::remove(text.begin(), text.end(), '='), text.end());
+    return text;
+}
+} // namespace QVXEquationText

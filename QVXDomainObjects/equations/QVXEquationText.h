@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+// The text work the predicted-value computations do on an equation before
+// it is evaluated: names replaced by their values written as text.
+namespace QVXEquationText
+{
+// A value as the computations write it into an equation ("%f").
+std::string FormatValue(double value);
+
+// Replaces every occurrence of name in text by replacement, left to right,
+// never rescanning what was put in; an occurrence that is part of a longer
+// name is kept. An empty name changes nothing.
+void ReplaceAll(std::string& text, const std::string& name, const std::string& replacement);
+
+// Replaces the names in the order given, each by its text. The order
+// matters: a name that contains another must come before it.
+void ReplaceNames(std::string& text, const std::vector<std::pair<std::string, std::string>>& names);
+
+// Upper case (ASCII letters only, as the stored equations are written).
+std::string UpperCase(std::string text);
+
+// The text without a leading "=" (blanks before it are kept out too).
+std::string WithoutLeadingEquals(const std::string& text);
+
+// The text with every "=" removed.
+std::string WithoutEquals(std::string text);
+} // namespace QVXEquationText

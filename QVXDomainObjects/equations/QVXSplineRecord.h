@@ -1,0 +1,72 @@
+#pragma once
+
+#include <array>
+#include <string>
+
+// The age-dependent spline values that reference equations of the
+// Stanojevic kind name: one row of the tab-separated table
+// "Stanojevic.cfg" in the configuration folder, taken for one age and sex.
+// Equations name the values "STAN_SPLINE_FEV1", "STAN_SPLINE_FVC",
+// "STAN_SPLINE_FFEV1FVC" and "STAN_SPLINE_FEF2575"; a predicted-value
+// equation gets the second value of the variable, an SD equation the third.
+class QVXSplineRecord
+{
+public:
+    static constexpr const char* FileName = "Stanojevic.cfg";
+    // Header lines at the top of the file.
+    static constexpr int HeaderLines = 3;
+    // Every age above this takes the row of exactly this age, when the file
+    // has one.
+    static constexpr double CappedAge = 80.0;
+    static constexpr int VariableCount = 4;
+    static constexpr int ValuesPerSex = 3;
+
+    enum Variable
+    {
+        FEV1,
+        FVC,
+        FEV1FVC,
+        FEF2575
+    };
+
+    // Equation types.
+    static constexpr int PredictedEquation = 0;
+    static constexpr int SDEquation = 1;
+
+    bool IsLoaded() const { return m_loaded; }
+    // Whether the load found a row for the age; false also before a load.
+    bool HasRow() const { return m_rowTaken; }
+    double GetRowAge() const { return m_rowAge; }
+    // The first, second or third value (0, 1, 2) of a variable, as the file
+    // writes it; empty when no row was taken.
+    const std::string& GetValue(Variable variable, int which) const;
+
+    // Reads the table at path and takes the first row whose age, rounded to
+    // one decimal, is at least the given age (so an age between two rows
+    // takes the next row up), or, for an age above 80, the row of age 80.
+    // The values of sex 1 (male) or 2 (female) are kept; any other sex keeps
+    // none. Returns false, with the file system's reason in error, when the
+    // file does not open; otherwise true and the record is loaded, whether
+    // or not a row was taken.
+    bool Load(const std::string& path, double age, int sex, std::string& error);
+
+    // The path of the table in a configuration folder ("/" at its end),
+    // found without regard to the case of the file name.
+    static std::string PathIn(const std::string& configurationFolder);
+
+    // Replaces the four spline names in an equation (already in upper case)
+    // by this record's texts for the equation type.
+    void ReplaceSplineNames(int equationType, std::string& equation) const;
+
+    // Whether an equation names a spline value at all.
+    static bool NamesSplines(const std::string& equation);
+
+    // Not loaded, no row, every text empty.
+    void Clear();
+
+private:
+    bool m_loaded = false;
+    bool m_rowTaken = false;
+    double m_rowAge = 4.0;
+    std::array<std::array<std::string, ValuesPerSex>, VariableCount> m_values;
+};

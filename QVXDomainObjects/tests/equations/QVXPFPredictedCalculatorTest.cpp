@@ -1,0 +1,329 @@
+#include "QVXPFPredictedCalculator.h"
+#include "QVXPFTestType.h"
+#include "QVXPredSelectedAuthorsCollection.h"
+#include "QVXRaceCorrectionsCollection.h"
+#include "QVXVariablesCollection.h"
+#include "QVXVisit.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using Calculator = QVXPFPredictedCalculator;
+
+QVXVariable Variable(int id, int testType)
+{
+    QVXVariable variable;
+    variable.SetVariableId(id);
+    variable.SetTestType(testType);
+    variable.SetDecimals(2);
+    return variable;
+}
+
+// An author's equation for one variable, sex, band and row type; the four
+// race texts are given in order, empty ones falling back to the first.
+QVXPredSelectedAuthor Equation(int id, int rowType, const std::vector<std::string>& races,
+                               int band = QVXPredSelectedAuthor::Adult, int sex = 1, bool unitsSI = false)
+{
+    QVXPredSelectedAuthor item;
+    QVXPredAuthor author;
+    author.SetName("Author " + std::to_string(id));
+    author.SetUnitsAreSI(unitsSI);
+    item.SetAuthor(author);
+    item.SetVariableId(id);
+    item.SetEquationType(rowType);
+    item.SetSex(sex);
+    item.SetAgeBand(band);
+    const auto race = [&races](size_t index) { return index < races.size() ? races[index] : races[0]; };
+    item.SetCaucasian(race(0));
+    item.SetBlack(race(1));
+    item.SetHispanic(race(2));
+    item.SetAsian(race(3));
+    return item;
+}
+
+QVXPFPredictedInputs Adult(double age = 40.0, double heightCm = 170.0)
+{
+    QVXPFPredictedInputs inputs;
+    inputs.sex = 1;
+    inputs.age = age;
+    inputs.heightCm = heightCm;
+    inputs.heightMeters = heightCm / 100.0;
+    return inputs;
+}
+
+class QVXPFPredictedCalculatorTest : public ::testing::Test
+{
+protected:
+    Calculator& Make(const QVXPFPredictedSettings& settings = {})
+    {
+        m_calculator =
+            std::make_unique<Calculator>(settings, m_variables, m_authors, m_corrections, "absent.cfg",
+                                         [this](const std::string& text) { m_complaints.push_back(text); });
+        return *m_calculator;
+    }
+    const Calculator::Row& RowOf(int id, int rowType) const
+    {
+        for (const Calculator::Row& row : m_calculator->GetRows())
+            if (row.variableId == id && row.rowType == rowType)
+                return row;
+        static const Calculator::Row none;
+        ADD_FAILURE() << "no row for " << id;
+        return none;
+    }
+
+    QVXVariablesCollection m_variables;
+    QVXPredSelectedAuthorsCollection m_authors;
+    QVXRaceCorrectionsCollection m_corrections;
+    std::unique_ptr<Calculator> m_calculator;
+    std::vector<std::string> m_complaints;
+};
+
+TEST_F(QVXPFPredictedCalculatorTest, PreparesTheFormulaWithRaceAndUnitsFactors)
+{
+    m_variables.Append(Variable(2, PF_TEST_TYPE_FVC));
+    m_authors.Append(
+        Equation(2, Calculator::PredictedRow, {"=0.5*HeightCm", "=0.4*HeightCm", "", "=0.3*HeightCm"}));
+    m_authors.Append(Equation(2, Calculator::SDRow, {"=0.1*HeightCm"}));
+    QVXRaceCorrection correction;
+    correction.SetVariableId(2);
+    correction.SetBlack(0.88);
+    correction.SetAsian(0.93);
+    m_corrections.Append(correction);
+
+    struct
+    {
+        int race;
+        const char* predicted;
+        double value;
+    } const cases[] = {
+        {1, "((0.5*170.000000) *1.00) *1.0", 85.0},
+        {2, "((0.4*170.000000) *0.88) *1.0", 68.0 * 0.88},
+        {4, "((0.3*170.000000) *0.93) *1.0", 51.0 * 0.93},
+        {5, "(() *1.00) *1.0", 0.0}, // any other code: no equation, no factor
+    };
+    for (const auto& c : cases)
+    {
+        Calculator& calculator = Make();
+        calculator.SetInputs(Adult(), c.race);
+        calculator.Compute();
+        EXPECT_EQ(RowOf(2, Calculator::PredictedRow).formula, c.predicted) << c.race;
+        EXPECT_NEAR(RowOf(2, Calculator::PredictedRow).value, c.value, 1e-9) << c.race;
+        // The SD row never takes the race factor.
+        EXPECT_EQ(RowOf(2, Calculator::SDRow).raceText, "1") << c.race;
+    }
+    EXPECT_EQ(RowOf(2, Calculator::PredictedRow).author, "Author 2");
+    EXPECT_TRUE(m_complaints.empty());
+}
+
+TEST_F(QVXPFPredictedCalculatorTest, ReplacesTheFormulaVariables)
+{
+    struct
+    {
+        double age;
+        const char* equation;
+        const char* formula;
+    } const cases[] = {
+        {70.0, "JHAge", "((70.000000) *1.00) *1.0"},
+        {71.0, "JHAge", "((70.000000) *1.00) *1.0"},
+        {18.0, "AgeAdjust", "((25.000000) *1.00) *1.0"},
+        {25.0, "AgeAdjust", "((25.000000) *1.00) *1.0"},
+        {17.0, "AgeAdjust", "((17.000000) *1.00) *1.0"},
+        {26.0, "AgeAdjust", "((26.000000) *1.00) *1.0"},
+        // AGETRUNC is not cut by the later replacement of AGE.
+        {45.6, "=AgeTrunc+Age", "((45.000000+45.600000) *1.00) *1.0"},
+    };
+    m_variables.Append(Variable(2, PF_TEST_TYPE_FVC));
+    for (const auto& c : cases)
+    {
+        m_authors.Clear();
+        const int band = c.age <= 16 ? QVXPredSelectedAuthor::Adolescent : QVXPredSelectedAuthor::Adult;
+        m_authors.Append(Equation(2, Calculator::PredictedRow, {c.equation}, band));
+        Calculator& calculator = Make();
+        calculator.SetInputs(Adult(c.age), 1);
+        calculator.Compute();
+        EXPECT_EQ(RowOf(2, Calculator::PredictedRow).formula, c.formula) << c.age;
+    }
+
+    // An equation that cannot be evaluated with the numbers given (no
+    // height: a logarithm of 0) reads 0.
+    m_authors.Clear();
+    m_authors.Append(Equation(2, Calculator::PredictedRow, {"=EXP(LN(HeightMeters))"}));
+    Calculator& calculator = Make();
+    calculator.SetInputs(Adult(40.0, 0.0), 1);
+    calculator.Compute();
+    EXPECT_EQ(RowOf(2, Calculator::PredictedRow).formula, "((EXP(LN(0.000000))) *1.00) *1.0");
+    EXPECT_EQ(RowOf(2, Calculator::PredictedRow).value, 0.0);
+}
+
+TEST_F(QVXPFPredictedCalculatorTest, PlacesAgesInTheirBands)
+{
+    struct
+    {
+        double age;
+        int band;
+    } const cases[] = {{12.9, Calculator::Pediatric},  {13.0, Calculator::Adolescent},
+                       {16.0, Calculator::Adolescent}, {17.0, Calculator::Adult},
+                       {99.9, Calculator::Adult},      {100.0, Calculator::NoBand}};
+    for (const auto& c : cases)
+        EXPECT_EQ(Calculator::AgeBand(QVXPFPredictedSettings{}, c.age), c.band) << c.age;
+
+    // Outside every band no equation applies.
+    m_variables.Append(Variable(2, PF_TEST_TYPE_FVC));
+    m_authors.Append(Equation(2, Calculator::PredictedRow, {"3"}));
+    Calculator& calculator = Make();
+    calculator.SetInputs(Adult(100.0), 1);
+    calculator.Compute();
+    EXPECT_EQ(RowOf(2, Calculator::PredictedRow).value, 0.0);
+    EXPECT_EQ(RowOf(2, Calculator::PredictedRow).author, "");
+}
+
+TEST_F(QVXPFPredictedCalculatorTest, ConvertsBetweenTheAuthorsAndTheDisplaysUnits)
+{
+    const double factor = QVXVariable::GetSIConversionFactor(23);
+    EXPECT_EQ(QVXPFPredictedFormula::UnitsFactorText(true, true, factor), "1.0");
+    EXPECT_EQ(QVXPFPredictedFormula::UnitsFactorText(false, false, factor), "1.0");
+    EXPECT_EQ(QVXPFPredictedFormula::UnitsFactorText(false, true, 60.0), "60.000000");
+    EXPECT_EQ(QVXPFPredictedFormula::UnitsFactorText(true, false, 4.0), "0.250000");
+}
+
+TEST_F(QVXPFPredictedCalculatorTest, DerivesRatiosThatNoAuthorServes)
+{
+    m_variables.Append(Variable(2, PF_TEST_TYPE_FVC));
+    m_variables.Append(Variable(4, PF_TEST_TYPE_FVC));
+    m_variables.Append(Variable(9, PF_TEST_TYPE_FVC));
+    m_variables.Append(Variable(69, PF_TEST_TYPE_FVC));
+    m_authors.Append(Equation(2, Calculator::PredictedRow, {"5"}));
+    m_authors.Append(Equation(4, Calculator::PredictedRow, {"4"}));
+
+    Calculator& derived = Make();
+    derived.SetInputs(Adult(), 1);
+    derived.Compute();
+    EXPECT_DOUBLE_EQ(derived.GetPredicted(9), 80.0);
+    EXPECT_EQ(derived.GetPredicted(69), 0.0); // FEV6 has no row: the ratio is skipped
+
+    // With its own author the equation's value stays.
+    m_authors.Append(Equation(9, Calculator::PredictedRow, {"77"}));
+    Calculator& own = Make();
+    own.SetInputs(Adult(), 1);
+    own.Compute();
+    EXPECT_DOUBLE_EQ(own.GetPredicted(9), 77.0);
+
+    // FVC predicted 0: the cell keeps what the equation gave.
+    m_authors.Clear();
+    m_authors.Append(Equation(4, Calculator::PredictedRow, {"4"}));
+    Calculator& noFVC = Make();
+    noFVC.SetInputs(Adult(), 1);
+    noFVC.Compute();
+    EXPECT_EQ(noFVC.GetPredicted(9), 0.0);
+}
+
+TEST_F(QVXPFPredictedCalculatorTest, GivesVCTheFVCFormulaWhenForced)
+{
+    m_variables.Append(Variable(2, PF_TEST_TYPE_FVC));
+    m_variables.Append(Variable(52, PF_TEST_TYPE_SVC));
+    m_authors.Append(Equation(2, Calculator::PredictedRow, {"5"}));
+    m_authors.Append(Equation(2, Calculator::SDRow, {"0.5"}));
+    m_authors.Append(Equation(52, Calculator::PredictedRow, {"6"}));
+    QVXRaceCorrection correction;
+    correction.SetVariableId(2);
+    correction.SetCaucasian(0.9);
+    m_corrections.Append(correction);
+
+    Calculator& forced = Make();
+    forced.SetInputs(Adult(), 1);
+    forced.Compute();
+    EXPECT_EQ(RowOf(52, Calculator::PredictedRow).formula, "((5) *0.90) *1.0");
+    EXPECT_EQ(RowOf(52, Calculator::SDRow).formula, "((0.5) *1) *1.0");
+
+    QVXPFPredictedSettings own;
+    own.bForceSVCSameAsFVC = 0;
+    Calculator& separate = Make(own);
+    separate.SetInputs(Adult(), 1);
+    separate.Compute();
+    EXPECT_DOUBLE_EQ(separate.GetPredicted(52), 6.0);
+}
+
+// Lung volumes from what the equations gave, by which of RV, TLC, VC and
+// FRC are known.
+TEST_F(QVXPFPredictedCalculatorTest, CompletesTheLungVolumes)
+{
+    for (int id : {52, 53, 54})
+        m_variables.Append(Variable(id, PF_TEST_TYPE_SVC));
+    for (int id : {60, 61, 62, 63})
+        m_variables.Append(Variable(id, PF_TEST_TYPE_FRC));
+    for (int id : {75, 76, 77, 78, 79})
+        m_variables.Append(Variable(id, PF_TEST_TYPE_Pleth));
+
+    // Only VC known.
+    m_authors.Append(Equation(52, Calculator::PredictedRow, {"3"}));
+    QVXPFPredictedSettings settings;
+    settings.bForceSVCSameAsFVC = 0;
+    Calculator& vcOnly = Make(settings);
+    vcOnly.SetInputs(Adult(), 1);
+    vcOnly.Compute();
+    EXPECT_NEAR(vcOnly.GetPredicted(53), 2.0, 1e-6);
+    EXPECT_NEAR(vcOnly.GetPredicted(54), 1.0, 1e-6);
+
+    // RV and TLC known.
+    m_authors.Clear();
+    m_authors.Append(Equation(61, Calculator::PredictedRow, {"1.5"}));
+    m_authors.Append(Equation(62, Calculator::PredictedRow, {"6"}));
+    Calculator& rvTlc = Make(settings);
+    rvTlc.SetInputs(Adult(), 1);
+    rvTlc.Compute();
+    EXPECT_NEAR(rvTlc.GetPredicted(52), 4.5, 1e-6);
+    EXPECT_NEAR(rvTlc.GetPredicted(53), 3.0, 1e-6);
+    EXPECT_NEAR(rvTlc.GetPredicted(54), 1.5, 1e-6);
+    EXPECT_NEAR(rvTlc.GetPredicted(60), 3.0, 1e-6);
+    EXPECT_NEAR(rvTlc.GetPredicted(75), 3.0, 1e-6);
+    EXPECT_NEAR(rvTlc.GetPredicted(63), 25.0, 1e-6);
+    EXPECT_NEAR(rvTlc.GetPredicted(76), 1.5, 1e-6);
+    EXPECT_NEAR(rvTlc.GetPredicted(77), 6.0, 1e-6);
+    EXPECT_NEAR(rvTlc.GetPredicted(78), 25.0, 1e-6);
+}
+
+TEST_F(QVXPFPredictedCalculatorTest, StoresUnderTheTestsThatKeepThem)
+{
+    m_variables.Append(Variable(4, PF_TEST_TYPE_FVC));
+    m_variables.Append(Variable(53, PF_TEST_TYPE_SVC));
+    m_variables.Append(Variable(74, PF_TEST_TYPE_Pleth));
+    m_variables.Append(Variable(80, PF_TEST_TYPE_Pleth));
+    m_authors.Append(Equation(4, Calculator::PredictedRow, {"4"}));
+    m_authors.Append(Equation(4, Calculator::SDRow, {"0.4"}));
+    m_authors.Append(Equation(53, Calculator::PredictedRow, {"2.5"}));
+    m_authors.Append(Equation(74, Calculator::PredictedRow, {"9"}));
+    m_authors.Append(Equation(80, Calculator::PredictedRow, {"1.2"}));
+    Calculator& calculator = Make();
+    calculator.SetInputs(Adult(), 1);
+    calculator.Compute();
+    EXPECT_DOUBLE_EQ(calculator.GetPredicted(74), 9.0); // computed and shown
+
+    QVXVisit visit;
+    calculator.StoreResults(visit);
+    ASSERT_NE(visit.GetFVCEfforts().GetPredEffort(), nullptr);
+    EXPECT_DOUBLE_EQ(visit.GetFVCEfforts().GetPredEffort()->GetVariable(4), 4.0);
+    EXPECT_DOUBLE_EQ(visit.GetFVCEfforts().GetSDEffort()->GetVariable(4), 0.4);
+    EXPECT_DOUBLE_EQ(visit.GetSVCEfforts().GetPredEffort()->GetVariable(53), 2.5);
+    EXPECT_DOUBLE_EQ(visit.GetFVCEfforts().GetPredEffort()->GetVariable(53), 2.5);
+    ASSERT_NE(visit.GetStrapRawEfforts().GetPredEffort(), nullptr);
+    EXPECT_DOUBLE_EQ(visit.GetStrapRawEfforts().GetPredEffort()->GetVariable(46), 1.2);
+    EXPECT_EQ(visit.GetPlethEfforts().GetPredEffort(), nullptr); // 74 is not stored
+}
+
+TEST_F(QVXPFPredictedCalculatorTest, WithoutVariablesComputesAndStoresNothing)
+{
+    Calculator& calculator = Make();
+    calculator.SetInputs(Adult(), 1);
+    calculator.Compute();
+    EXPECT_TRUE(calculator.GetRows().empty());
+    QVXVisit visit;
+    calculator.StoreResults(visit);
+    EXPECT_EQ(visit.GetFVCEfforts().GetPredEffort(), nullptr);
+}
+} // namespace

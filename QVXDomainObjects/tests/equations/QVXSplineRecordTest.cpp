@@ -1,0 +1,271 @@
+#include "QVXEquationEvaluator.h"
+#include "QVXPFPredictedFormula.h"
+#include "QVXSplineRecord.h"
+
+#include "QVXTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// A table with a row per whole year from first to last age whose values
+// name their row and field, such as "45f7".
+std::string MarkedTable(int firstAge, int lastAge)
+{
+    std::string text = "header 1\nheader 2\nheader 3\n";
+    for (int age = firstAge; age <= lastAge; ++age)
+    {
+        text += std::to_string(age);
+        for (int field = 2; field <= 25; ++field)
+            text += "\t" + std::to_string(age) + "f" + std::to_string(field);
+        text += "\n";
+    }
+    return text;
+}
+
+class QVXSplineRecordTest : public ::testing::Test
+{
+protected:
+    std::string WriteTable(const std::string& text)
+    {
+        const std::string path = m_folder.File(QVXSplineRecord::FileName);
+        QVXWriteWholeFile(path, text);
+        return path;
+    }
+
+    QVXTestFolder m_folder;
+};
+
+TEST_F(QVXSplineRecordTest, TakesTheFirstRowAtOrAboveTheAge)
+{
+    const std::string path = WriteTable(MarkedTable(3, 95));
+    struct
+    {
+        double age;
+        const char* row;
+    } const cases[] = {
+        {45.0, "45"}, {45.3, "46"},  {2.0, "3"}, // below the first row: the first row
+        {80.0, "80"}, {80.01, "80"},             // above 80: the row of 80, not the next
+        {85.0, "80"}, {120.0, "80"},
+    };
+    for (const auto& [age, row] : cases)
+    {
+        QVXSplineRecord record;
+        std::string error;
+        ASSERT_TRUE(record.Load(path, age, 1, error)) << error;
+        EXPECT_TRUE(record.HasRow()) << age;
+        EXPECT_EQ(record.GetValue(QVXSplineRecord::FEV1, 1), std::string(row) + "f3") << age;
+    }
+}
+
+TEST_F(QVXSplineRecordTest, TakesTheFieldsOfTheSexAndTheValueOfTheEquationType)
+{
+    const std::string path = WriteTable(MarkedTable(3, 95));
+    QVXSplineRecord female;
+    std::string error;
+    ASSERT_TRUE(female.Load(path, 45.0, 2, error));
+    EXPECT_EQ(female.GetValue(QVXSplineRecord::FEV1, 0), "45f5");
+    EXPECT_EQ(female.GetValue(QVXSplineRecord::FEV1, 2), "45f7");
+    EXPECT_EQ(female.GetValue(QVXSplineRecord::FVC, 0), "45f11");
+    EXPECT_EQ(female.GetValue(QVXSplineRecord::FEV1FVC, 1), "45f18");
+    EXPECT_EQ(female.GetValue(QVXSplineRecord::FEF2575, 2), "45f25");
+
+    // The SD equation takes the third value, the predicted one the second;
+    // a name at the very start is replaced like one further on.
+    std::string sd = "STAN_SPLINE_FVC+STAN_SPLINE_FEV1*STAN_SPLINE_FFEV1FVC-STAN_SPLINE_FEF2575";
+    female.ReplaceSplineNames(QVXSplineRecord::SDEquation, sd);
+    EXPECT_EQ(sd, "45f13+45f7*45f19-45f25");
+    std::string predicted = "STAN_SPLINE_FVC";
+    female.ReplaceSplineNames(QVXSplineRecord::PredictedEquation, predicted);
+    EXPECT_EQ(predicted, "45f12");
+
+    QVXSplineRecord male;
+    ASSERT_TRUE(male.Load(path, 45.0, 1, error));
+    EXPECT_EQ(male.GetValue(QVXSplineRecord::FEV1, 0), "45f2");
+    EXPECT_EQ(male.GetValue(QVXSplineRecord::FEF2575, 2), "45f22");
+
+    // Any other sex keeps nothing, though the row is taken.
+    QVXSplineRecord unspecified;
+    ASSERT_TRUE(unspecified.Load(path, 45.0, 3, error));
+    EXPECT_EQ(unspecified.GetValue(QVXSplineRecord::FEV1, 1), "");
+}
+
+TEST_F(QVXSplineRecordTest, FindsTheTableWithoutRegardToCase)
+{
+    QVXWriteWholeFile(m_folder.File("STANOJEVIC.CFG"), MarkedTable(3, 4));
+    EXPECT_EQ(QVXSplineRecord::PathIn(m_folder.Path()), m_folder.File("STANOJEVIC.CFG"));
+}
+
+// The computation's use of the table: read on the first equation that names
+// a spline value, and an age the table does not reach is reported.
+TEST_F(QVXSplineRecordTest, ComplainsWhenTheTableCannotServeTheAge)
+{
+    std::vector<std::string> complaints;
+    const auto complain = [&complaints](const std::string& text) { complaints.push_back(text); };
+    QVXPFPredictedInputs inputs;
+    inputs.sex = 1;
+    inputs.age = 75.0;
+
+    // Without a table, an equation without a spline name never looks for it;
+    // one with a spline name says why the table did not open, every time.
+    QVXPFPredictedFormula missing(m_folder.File("absent.cfg"), complain);
+    missing.SetInputs(inputs);
+    EXPECT_EQ(missing.Substitute("=2*Age", 0), "2*75.000000");
+    EXPECT_TRUE(complaints.empty());
+    EXPECT_EQ(missing.Substitute("STAN_SPLINE_FEV1+1", 0), "+1");
+    EXPECT_EQ(missing.Substitute("STAN_SPLINE_FVC+1", 0), "+1");
+    ASSERT_EQ(complaints.size(), 2u);
+    EXPECT_EQ(complaints[0], m_folder.File("absent.cfg") + ": No such file or directory");
+
+    // A table that ends below the age, without a row of 80.
+    complaints.clear();
+    const std::string path = WriteTable(MarkedTable(3, 70));
+    QVXPFPredictedFormula shortTable(path, complain);
+    shortTable.SetInputs(inputs);
+    const std::string formula = shortTable.Prepare("=EXP(STAN_SPLINE_FEV1)", 0, "1.00", "1.0");
+    EXPECT_EQ(formula, "((EXP()) *1.00) *1.0");
+    EXPECT_EQ(QVXEquationEvaluator::Evaluate(formula).ValueOrZero(), 0.0);
+    ASSERT_EQ(complaints.size(), 1u);
+    EXPECT_EQ(complaints[0], path + " has no row for the age 75.00.");
+    // The load is final for the computation: no second complaint.
+    shortTable.Substitute("STAN_SPLINE_FVC", 0);
+    EXPECT_EQ(complaints.size(), 1u);
+}
+
+// The shipped table: a row for every quarter year from 3 to 95, each with
+// the FEV1, FVC and FEV1/FVC values of both sexes.
+TEST(QVXShippedSplineTableTest, CoversAges3To95)
+{
+    const std::string path = QVXSplineRecord::PathIn(QVX_SOURCE_CFG);
+    for (int quarter = 3 * 4; quarter <= 95 * 4; ++quarter)
+    {
+        const double age = quarter / 4.0;
+        for (int sex = 1; sex <= 2; ++sex)
+        {
+            QVXSplineRecord record;
+            std::string error;
+            ASSERT_TRUE(record.Load(path, age, sex, error)) << error;
+            ASSERT_TRUE(record.HasRow()) << age;
+            for (auto variable : {QVXSplineRecord::FEV1, QVXSplineRecord::FVC, QVXSplineRecord::FEV1FVC})
+                for (int which = 0; which < QVXSplineRecord::ValuesPerSex; ++which)
+                    EXPECT_FALSE(record.GetValue(variable, which).empty()) << age << " " << variable;
+        }
+    }
+}
+
+// GLI-2012 predicted values, lower limits and z-scores computed through
+// stored-style equations and the shipped table. M comes from the predicted
+// equation, S from the SD equation, L from its coefficients and the kept
+// first spline value.
+struct GLICase
+{
+    int sex;
+    double age;
+    double heightCm;
+    const char* variable;
+    double measured;
+    double predicted;
+    double lowerLimit;
+    double zScore;
+};
+
+// Expected values computed once, independently, from the published
+// coefficient table (gli_2012_coefficients.csv) and the published spline
+// values by L = q0 + q1 ln A + Lspline, M = exp(a0 + a1 ln H + a2 ln A +
+// Mspline), S = exp(p0 + p1 ln A + Sspline), LLN = M (1 - 1.645 L S)^(1/L),
+// z = ((x/M)^L - 1)/(L S), Caucasian, at ages where the splines need no
+// interpolation.
+const GLICase GLI_CASES[] = {
+    {1, 45.0, 175.0, "FEV1", 3.2, 3.93725, 3.10418, -1.46006},
+    {1, 45.0, 175.0, "FVC", 4.3, 4.93712, 3.89773, -1.00593},
+    {1, 45.0, 175.0, "FEV1FVC", 0.744, 0.800704, 0.694674, -0.91768},
+    {2, 60.0, 162.0, "FEV1", 2.1, 2.47932, 1.87473, -1.04041},
+    {2, 60.0, 162.0, "FVC", 2.9, 3.14323, 2.3826, -0.517481},
+    {2, 60.0, 162.0, "FEV1FVC", 0.724, 0.793827, 0.673619, -0.992635},
+    {1, 8.0, 128.0, "FEV1", 1.5, 1.59855, 1.27979, -0.511006},
+    {1, 8.0, 128.0, "FVC", 1.8, 1.82196, 1.46021, -0.0993524},
+    {1, 8.0, 128.0, "FEV1FVC", 0.833, 0.883629, 0.768614, -0.789226},
+    {2, 10.5, 140.0, "FEV1", 1.9, 1.97684, 1.5921, -0.332824},
+    {2, 10.5, 140.0, "FVC", 2.3, 2.2377, 1.81067, 0.235136},
+    {2, 10.5, 140.0, "FEV1FVC", 0.826, 0.889283, 0.781661, -1.04885},
+};
+
+// The GLI-2012 equations as an author stores them: the predicted (M) and SD
+// (S) texts, and L's coefficients.
+struct GLIEquations
+{
+    const char* predicted;
+    const char* sd;
+    double q0;
+    double q1;
+    QVXSplineRecord::Variable spline;
+};
+
+GLIEquations EquationsFor(const std::string& variable, int sex)
+{
+    const bool male = sex == 1;
+    if (variable == "FEV1")
+        return male ? GLIEquations{"=EXP(-10.342+2.2196*LN(HeightCm)+0.0574*LN(Age)+STAN_SPLINE_FEV1)",
+                                   "=EXP(-2.3268+0.0798*LN(Age)+STAN_SPLINE_FEV1)", 0.8866, 0.085,
+                                   QVXSplineRecord::FEV1}
+                    : GLIEquations{"=EXP(-9.6987+2.1211*LN(HeightCm)-0.027*LN(Age)+STAN_SPLINE_FEV1)",
+                                   "=EXP(-2.3765+0.0972*LN(Age)+STAN_SPLINE_FEV1)", 1.154, 0.0,
+                                   QVXSplineRecord::FEV1};
+    if (variable == "FVC")
+        return male ? GLIEquations{"=EXP(-11.2281+2.4135*LN(HeightCm)+0.0865*LN(Age)+STAN_SPLINE_FVC)",
+                                   "=EXP(-2.2963+0.0718*LN(Age)+STAN_SPLINE_FVC)", 0.9481, 0.0,
+                                   QVXSplineRecord::FVC}
+                    : GLIEquations{"=EXP(-10.403+2.2633*LN(HeightCm)+0.0234*LN(Age)+STAN_SPLINE_FVC)",
+                                   "=EXP(-2.3549+0.1017*LN(Age)+STAN_SPLINE_FVC)", 0.8236, 0.0,
+                                   QVXSplineRecord::FVC};
+    return male ? GLIEquations{"=EXP(0.7403-0.1595*LN(HeightCm)-0.0366*LN(Age)+STAN_SPLINE_FFEV1FVC)",
+                               "=EXP(-2.9595+0.1156*LN(Age)+STAN_SPLINE_FFEV1FVC)", 4.7101, -0.6774,
+                               QVXSplineRecord::FEV1FVC}
+                : GLIEquations{"=EXP(0.5506-0.1078*LN(HeightCm)-0.0544*LN(Age)+STAN_SPLINE_FFEV1FVC)",
+                               "=EXP(-3.2395+0.185*LN(Age)+STAN_SPLINE_FFEV1FVC)", 7.032, -1.197,
+                               QVXSplineRecord::FEV1FVC};
+}
+
+void ExpectThreeDigits(double actual, double expected, const std::string& what)
+{
+    EXPECT_NEAR(actual, expected, std::fabs(expected) * 5e-3) << what;
+}
+
+TEST(QVXShippedSplineTableTest, GivesGLI2012Values)
+{
+    for (const GLICase& gli : GLI_CASES)
+    {
+        const std::string what = std::string(gli.variable) + " at " + std::to_string(gli.age);
+        QVXPFPredictedFormula formula(QVXSplineRecord::PathIn(QVX_SOURCE_CFG),
+                                      [&what](const std::string& text)
+                                      { ADD_FAILURE() << what << ": " << text; });
+        QVXPFPredictedInputs inputs;
+        inputs.sex = gli.sex;
+        inputs.age = gli.age;
+        inputs.heightCm = gli.heightCm;
+        formula.SetInputs(inputs);
+        const GLIEquations equations = EquationsFor(gli.variable, gli.sex);
+
+        const QVXEquationResult m =
+            QVXEquationEvaluator::Evaluate(formula.Prepare(equations.predicted, 0, "1.00", "1.0"));
+        const QVXEquationResult s =
+            QVXEquationEvaluator::Evaluate(formula.Prepare(equations.sd, 1, "1", "1.0"));
+        ASSERT_TRUE(m.ok && s.ok) << what << ": " << m.error << s.error;
+        const std::string lSpline = formula.GetSplineRecord().GetValue(equations.spline, 0);
+        const QVXEquationResult l = QVXEquationEvaluator::Evaluate(
+            std::to_string(equations.q0) + "+" + std::to_string(equations.q1) + "*LN(AGE)+" + lSpline,
+            {{"AGE", gli.age}});
+        ASSERT_TRUE(l.ok) << what << ": " << l.error;
+
+        const double lowerLimit = m.value * std::pow(1.0 - 1.645 * l.value * s.value, 1.0 / l.value);
+        const double z = (std::pow(gli.measured / m.value, l.value) - 1.0) / (l.value * s.value);
+        ExpectThreeDigits(m.value, gli.predicted, what + " predicted");
+        ExpectThreeDigits(lowerLimit, gli.lowerLimit, what + " LLN");
+        ExpectThreeDigits(z, gli.zScore, what + " z");
+    }
+}
+} // namespace

@@ -1,0 +1,238 @@
+#include "QVXGXPredOptionsDlg.h"
+#include "QVXPredAuthorGrid.h"
+#include "QVXPredSetupDlg.h"
+#include "QVXSelectGXPredAuthorDlg.h"
+#include "QVXSelectPFPredAuthorDlg.h"
+
+#include "CStravoApp.h"
+#include "QVXFakeInstrument.h"
+#include "QVXStravoScreens.h"
+
+#include "QVXCapturedMessages.h"
+#include "QVXDataStore.h"
+#include "QVXFixedLocale.h"
+#include "QVXGXPredAuthor.h"
+#include "QVXStravoRegistry.h"
+#include "QVXTestFolder.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+namespace
+{
+class QVXPredSetupTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVXEnsureApplication();
+        static std::atomic<int> counter{0};
+        CStravoApp::Options options;
+        options.deviceMaker = m_instruments.Maker();
+        options.instanceName = "StravoPredSetupTest-" + std::to_string(QCoreApplication::applicationPid()) +
+                               "-" + std::to_string(++counter);
+        m_app = std::make_unique<CStravoApp>(options);
+        ASSERT_TRUE(m_app->Startup());
+    }
+
+    void TearDown() override
+    {
+        if (m_app)
+            m_app->ExitInstance();
+    }
+
+    QVXDataStore& DataStore() { return m_app->GetDataStore(); }
+    QVXStravoRegistry& Settings() { return m_app->GetSettings(); }
+
+    QVXFreshSettings m_settings;
+    QVXCapturedMessages m_messages;
+    QVXFakeInstrumentMaker m_instruments;
+    std::unique_ptr<CStravoApp> m_app;
+};
+
+// The menu, with the pages it opens looked at instead of shown.
+class RecordingPredSetupDlg : public QVXPredSetupDlg
+{
+public:
+    using QVXPredSetupDlg::QVXPredSetupDlg;
+    std::vector<std::string> opened;
+
+protected:
+    void RunModal(QVXTouchPage& page) override
+    {
+        page.OnInitDialog();
+        opened.push_back(page.windowTitle().toStdString());
+        page.reject();
+    }
+};
+
+TEST_F(QVXPredSetupTest, MenuShowsTheExerciseButtonsOnlyForGasExchangeHardware)
+{
+    const struct
+    {
+        int hardwareType;
+        bool exercise;
+    } cases[] = {{32, true}, {13, true}, {49, true}, {1, false}, {31, false}};
+    for (const auto& [hardwareType, exercise] : cases)
+    {
+        Settings().nHardwareType = hardwareType;
+        QVXPredSetupDlg menu(DataStore(), Settings());
+        menu.OnInitDialog();
+        EXPECT_FALSE(menu.Button(QVXPredSetupDlg::IDC_SELECT_AUTHORS)->isHidden()) << hardwareType;
+        EXPECT_EQ(!menu.Button(QVXPredSetupDlg::IDC_GX_PRED_OPTIONS)->isHidden(), exercise) << hardwareType;
+        EXPECT_EQ(!menu.Button(QVXPredSetupDlg::IDC_SELECT_GX_AUTHORS)->isHidden(), exercise) << hardwareType;
+        if (hardwareType == 32)
+            QVXSaveScreen(menu, "setup-predicteds-menu");
+    }
+}
+
+TEST_F(QVXPredSetupTest, MenuOpensEachPageAndChangesNothingItself)
+{
+    Settings().nHardwareType = 32;
+    const double maleThreshold = Settings().Predicteds.nMaleBMI;
+    RecordingPredSetupDlg menu(DataStore(), Settings());
+    menu.OnInitDialog();
+    menu.Button(QVXPredSetupDlg::IDC_SELECT_AUTHORS)->click();
+    menu.Button(QVXPredSetupDlg::IDC_GX_PRED_OPTIONS)->click();
+    menu.Button(QVXPredSetupDlg::IDC_SELECT_GX_AUTHORS)->click();
+    EXPECT_EQ(menu.opened, (std::vector<std::string>{"Select Authors", "GX Predicted Options",
+                                                     "Select GX Predicted Authors"}));
+    // Leaving a page without its own way back stores nothing.
+    EXPECT_EQ(Settings().Predicteds.nMaleBMI, maleThreshold);
+    QVXGXPredSelectedAuthorsCollection selected;
+    DataStore().Load(&selected);
+    EXPECT_EQ(selected.GetCount(), 0);
+}
+
+TEST_F(QVXPredSetupTest, OptionsApplyTheChoiceAndThresholds)
+{
+    auto& predicteds = Settings().Predicteds;
+    predicteds.nPredMaxVE = 2;
+    predicteds.bDisableObesityThresholds = 0;
+    predicteds.nMaleBMI = 27.8;
+    predicteds.nFemaleBMI = 27.3;
+    QVXGXPredOptionsDlg options(Settings());
+    options.OnInitDialog();
+    EXPECT_EQ(options.VEChoice()->checkedId(), 2);
+    EXPECT_EQ(options.MaleEdit()->text(), "27.80");
+    EXPECT_EQ(options.FemaleEdit()->text(), "27.30");
+    EXPECT_TRUE(options.MaleEdit()->isEnabled());
+    QVXSaveScreen(options, "setup-gx-predicted-options");
+
+    // Disabling the test greys the thresholds and keeps them.
+    options.DisableBox()->setChecked(true);
+    EXPECT_FALSE(options.MaleEdit()->isEnabled());
+    EXPECT_FALSE(options.FemaleEdit()->isEnabled());
+    options.VEChoice()->button(1)->setChecked(true);
+    options.OnApply();
+    EXPECT_EQ(predicteds.nPredMaxVE, 1);
+    EXPECT_EQ(predicteds.bDisableObesityThresholds, 1);
+    EXPECT_DOUBLE_EQ(predicteds.nMaleBMI, 27.8);
+    EXPECT_DOUBLE_EQ(predicteds.nFemaleBMI, 27.3);
+}
+
+TEST_F(QVXPredSetupTest, OptionsReadThresholdsWithTheLocalesSeparator)
+{
+    QVXFixedLocale::Settings comma;
+    comma.decimalSeparator = ",";
+    QVXSetLocale(std::make_shared<QVXFixedLocale>(comma));
+    // A stored choice outside 0..3 checks no button, and Apply keeps none.
+    Settings().Predicteds.nPredMaxVE = 7;
+    QVXGXPredOptionsDlg options(Settings());
+    options.OnInitDialog();
+    EXPECT_EQ(options.MaleEdit()->text(), "27,80");
+    options.MaleEdit()->setText("30,5");
+    options.FemaleEdit()->setText("abc");
+    options.OnApply();
+    QVXSetLocale(nullptr);
+    EXPECT_DOUBLE_EQ(Settings().Predicteds.nMaleBMI, 30.5);
+    EXPECT_DOUBLE_EQ(Settings().Predicteds.nFemaleBMI, 0.0); // not a number
+    EXPECT_EQ(Settings().Predicteds.nPredMaxVE, -1);
+}
+
+QVXGXPredAuthor GXAuthor(const std::string& name, int variableId, bool male, bool femaleObese)
+{
+    QVXGXPredAuthor author;
+    author.SetName(name);
+    QVXGXPredVariable variable;
+    variable.SetGXVariableId(variableId);
+    if (male)
+        variable.SetMaleAdult("=10.2 * WeightKg + 879");
+    if (femaleObese)
+        variable.SetFemaleObese("=7.18 * WeightKg + 795");
+    author.GetVariables().Append(variable);
+    return author;
+}
+
+TEST_F(QVXPredSetupTest, GXAuthorsAreOfferedWhereTheyHaveEquationsAndStoredOnBack)
+{
+    QVXGXPredAuthor owen = GXAuthor("Owen", 15, true, false);
+    QVXGXPredAuthor zeta = GXAuthor("Zeta", 15, false, true); // an obese equation for women only
+    ASSERT_EQ(DataStore().Store(&owen), DS_STORE_SUCCESS);
+    ASSERT_EQ(DataStore().Store(&zeta), DS_STORE_SUCCESS);
+
+    {
+        QVXSelectGXPredAuthorDlg page(DataStore(), Settings());
+        page.OnInitDialog();
+        QVXPredAuthorGrid& grid = *page.Grid();
+        // REE per day is the first variable row of each sex; Adult is column
+        // 3 and Obese column 5.
+        const int maleRow = QVXSelectGXPredAuthorDlg::FirstMaleRow;
+        const int femaleRow = QVXSelectGXPredAuthorDlg::FirstFemaleRow;
+        ASSERT_NE(grid.DropDown(3, maleRow), nullptr);
+        EXPECT_EQ(grid.DropDown(3, maleRow)->count(), 2); // the empty entry and Owen
+        EXPECT_EQ(grid.DropDown(3, maleRow)->itemText(1), "Owen");
+        ASSERT_NE(grid.DropDown(5, femaleRow), nullptr);
+        EXPECT_EQ(grid.DropDown(5, femaleRow)->itemText(1), "Zeta");
+        EXPECT_EQ(grid.DropDown(5, maleRow), nullptr);
+        EXPECT_EQ(grid.DropDown(3, femaleRow), nullptr);
+        grid.DropDown(3, maleRow)->setCurrentIndex(1);
+        grid.DropDown(5, femaleRow)->setCurrentIndex(1);
+        QVXSaveScreen(page, "setup-select-gx-authors");
+        page.OnBack();
+    }
+
+    QVXGXPredSelectedAuthorsCollection stored;
+    ASSERT_EQ(DataStore().Load(&stored), DS_LOAD_SUCCESS);
+    int chosen = 0;
+    for (const QVXGXPredSelectedAuthor& item : stored.GetItems())
+    {
+        if (item.GetAuthor().GetName().empty())
+            continue;
+        ++chosen;
+        EXPECT_EQ(item.GetGXVariableId(), 15);
+        const bool ownChoice =
+            (item.GetSex() == 1 && item.GetGroup() == 1 && item.GetAuthor().GetName() == "Owen") ||
+            (item.GetSex() == 2 && item.GetGroup() == 3 && item.GetAuthor().GetName() == "Zeta");
+        EXPECT_TRUE(ownChoice) << item.GetSex() << " " << item.GetGroup();
+    }
+    EXPECT_EQ(chosen, 2);
+
+    // Reopened, the choice comes first; choosing the empty entry clears it.
+    {
+        QVXSelectGXPredAuthorDlg page(DataStore(), Settings());
+        page.OnInitDialog();
+        QComboBox* adult = page.Grid()->DropDown(3, QVXSelectGXPredAuthorDlg::FirstMaleRow);
+        ASSERT_NE(adult, nullptr);
+        EXPECT_EQ(adult->currentText(), "Owen");
+        adult->setCurrentIndex(0);
+        page.OnBack();
+    }
+    QVXGXPredSelectedAuthorsCollection cleared;
+    ASSERT_EQ(DataStore().Load(&cleared), DS_LOAD_SUCCESS);
+    for (const QVXGXPredSelectedAuthor& item : cleared.GetItems())
+        EXPECT_FALSE(item.GetSex() == 1 && !item.GetAuthor().GetName().empty());
+}
+} // namespace
