@@ -306,25 +306,21 @@ TEST_F(FVCRenderer, MonochromeLegendTellsEveryEffortKindApartAndFitsThePicture)
 
 TEST_F(FVCRenderer, HeaderStaysWithItsPlotWhenTheCellIsTallerThanTheLoop)
 {
-    // A tall, narrow picture: the loop keeps its aspect, so the plot is
-    // shorter than the cell; the title must sit just above it.
-    AddVisit(false);
-    control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
-    control.SetShowTitle(true);
-    device.Clear();
-    {
-        QPainter painter(&device);
-        control.Renderer().Draw(painter, QRectF(0, 0, 300, 600), false);
-    }
+    // Tall montage cells: the loop keeps its aspect, so each plot is
+    // shorter than its cell; the sub-title must sit just above it.
+    AddVisit();
+    control.SetGraphType(QVXFVCChartData::FlowVolumeMontage);
+    Paint();
+    ASSERT_EQ(control.Renderer().LaidOutCount(), 3);
+    // The last cell drawn is the post effort's.
     const QRectF frame = control.Renderer().Chart().LastLayout().FrameRect();
     auto texts = device.Texts();
-    auto title =
-        std::find_if(texts.begin(), texts.end(), [](const QVXRecordedCommand& t) { return t.text == "FVC"; });
+    auto title = std::find_if(texts.begin(), texts.end(),
+                              [](const QVXRecordedCommand& t) { return t.text == "Post"; });
     ASSERT_NE(title, texts.end());
-    ASSERT_GT(frame.top(), 100.0) << "the plot should be shorter than the picture " << frame.top() << " "
-                                  << frame.bottom() << " " << frame.left() << " " << frame.right() << " "
-                                  << title->position.y();
-    EXPECT_LT(frame.top() - title->position.y(), 40.0);
     EXPECT_GT(frame.top(), title->position.y());
+    EXPECT_LT(frame.top() - title->position.y(), 35.0)
+        << "title at " << title->position.y() << ", plot from " << frame.top();
 }
+
 } // namespace
