@@ -46,6 +46,8 @@ Qt::PenStyle PenStyleOf(int linePattern)
         return Qt::DashLine;
     case QVXChartLine::DashDot:
         return Qt::DashDotLine;
+    case QVXChartLine::DashDotDot:
+        return Qt::DashDotDotLine;
     default:
         return Qt::SolidLine;
     }
@@ -65,6 +67,9 @@ QBrush BrushOf(int fillPattern, QVXColorRef colour)
 QPen PenOf(const QVXChartStyle& style)
 {
     QPen pen(ColourOf(style.colour), std::max(1, style.width), PenStyleOf(style.linePattern));
+    // Long and short dashes must be told apart on paper.
+    if (style.linePattern == QVXChartLine::LongDash)
+        pen.setDashPattern({9.0, 4.0});
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::RoundJoin);
     return pen;
@@ -753,7 +758,7 @@ void QVXChart::Layout(const QSizeF& size)
                         widest = std::max(widest, labels.horizontalAdvance(
                                                       QString::fromStdString(group.data->GetSetLabel(set))));
         if (widest > 0)
-            right += LEGEND_SWATCH + GAP * 3 + widest;
+            right += LEGEND_SWATCH + GAP * 5 + widest;
     }
     if (m_bar3dDepthPercent > 0)
         top += GAP * 3;
@@ -780,6 +785,7 @@ void QVXChart::Layout(const QSizeF& size)
     // length shows the asked number of horizontal units per vertical unit.
     const QVXChartAxis& across = bottomAxis;
     const QVXChartAxis& up = leftAxis;
+    m_titleShift = 0.0;
     if (m_dataAspect > 0 && !across.logarithmic && !up.logarithmic)
     {
         double acrossSpan = std::fabs(across.Max() - across.Min());
@@ -794,7 +800,8 @@ void QVXChart::Layout(const QSizeF& size)
             else
             {
                 double wantedHeight = upSpan * m_dataAspect * dataWidth / acrossSpan;
-                frame.adjust(0, (dataHeight - wantedHeight) / 2, 0, -(dataHeight - wantedHeight) / 2);
+                m_titleShift = (dataHeight - wantedHeight) / 2;
+                frame.adjust(0, m_titleShift, 0, -m_titleShift);
             }
         }
     }
@@ -1432,7 +1439,7 @@ void QVXChart::DrawTitles(QPainter& painter)
     QFontMetricsF headerMetrics(header);
     painter.setFont(header);
     painter.setPen(ColourOf(m_headerColour));
-    double y = GAP;
+    double y = GAP + m_titleShift;
     for (const QString& line : m_header)
     {
         if (line.isEmpty())
@@ -1449,7 +1456,7 @@ void QVXChart::DrawTitles(QPainter& painter)
     for (const QString& line : m_footer)
         if (!line.isEmpty())
             lines << line;
-    y = m_chartSize.height() - GAP - lines.size() * footerMetrics.height();
+    y = m_chartSize.height() - GAP - m_titleShift - lines.size() * footerMetrics.height();
     for (const QString& line : lines)
     {
         double width = footerMetrics.horizontalAdvance(line);
@@ -1488,7 +1495,8 @@ void QVXChart::DrawLegend(QPainter& painter)
     double widest = 0.0;
     for (const Entry& entry : entries)
         widest = std::max(widest, metrics.horizontalAdvance(entry.label));
-    x -= widest + LEGEND_SWATCH + GAP * 2;
+    // The box (a gap wider than the entries on each side) ends a gap inside the edge.
+    x -= widest + LEGEND_SWATCH + GAP * 3;
     // Beside the plot, also when the aspect lock made the plot narrower.
     x = std::min(x, m_frame.right() + m_axisRoomRight + GAP);
     double y = m_plotArea.top();

@@ -219,6 +219,9 @@ private:
     double m_dataMargin = 4.0;
     double m_dataAspect = 0.0;
     double m_axisRoomRight = 0.0;
+    // How far the aspect lock moved the frame in from the top (and bottom):
+    // the header and footer move with it, so they stay with their plot.
+    double m_titleShift = 0.0;
     std::vector<FillBetween> m_fills;
     // The layout being drawn, then the last one drawn.
     QSizeF m_chartSize;

@@ -30,9 +30,17 @@ int QVXChartLiveCanvas::AppendPoint(int group, int set, double x, double y)
         Repaint(m_image.isNull() ? QSize() : m_image.size());
         return bits;
     }
-    QPainter painter(&m_image);
     // From the previous point, so the segment joins the line already drawn.
-    m_chart.DrawNewestPoints(painter, QRectF(QPointF(0, 0), QSizeF(m_image.size())), group, set,
-                             std::max(0, previous));
+    DrawNewestPoints(group, set, previous);
     return bits;
+}
+
+void QVXChartLiveCanvas::DrawNewestPoints(int group, int set, int fromPoint)
+{
+    if (m_image.isNull())
+        return;
+    QPainter painter(&m_image);
+    m_chart.DrawNewestPoints(painter, QRectF(QPointF(0, 0), QSizeF(m_image.size())), group, set,
+                             std::max(0, fromPoint));
+    ++m_segments;
 }

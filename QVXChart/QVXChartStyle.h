@@ -30,6 +30,7 @@ constexpr int LongDash = 3;
 constexpr int Dotted = 4;
 constexpr int ShortDash = 5;
 constexpr int DashDot = 6;
+constexpr int DashDotDot = 7;
 } // namespace QVXChartLine
 
 namespace QVXChartPoint

@@ -24,6 +24,8 @@ const char* const graphTypeTexts[QVX_GRAPH_TYPE_COUNT] = {
 // Size of a picture of a control that has never been shown.
 constexpr int defaultImageWidth = 640;
 constexpr int defaultImageHeight = 480;
+// Chart pixels from the top left corner to the middle of the real-time picture.
+constexpr double realTimePictureInset = 14.0;
 
 QVXGraphControl::PropertyFrame& InstalledPropertyFrame()
 {
@@ -132,10 +134,10 @@ QVXRenderTarget QVXGraphControl::ScreenTarget() const
 void QVXGraphControl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (GetDrawMode() == QVX_DRAW_REALTIME && m_liveCanvas)
+    if (UsesLivePicture() && m_liveCanvas)
     {
         if (m_liveCanvas->Image().size() != size())
-            m_liveCanvas->Repaint(size());
+            RepaintLivePicture();
         painter.drawImage(QPoint(0, 0), m_liveCanvas->Image());
         return;
     }
@@ -491,10 +493,19 @@ void QVXGraphControl::resizeEvent(QResizeEvent* event)
     if (GetDrawMode() == QVX_DRAW_REALTIME)
     {
         FollowClientSize();
-        if (m_liveCanvas)
-            m_liveCanvas->Repaint(size());
+        // The cached picture is of the old size: every segment is drawn again.
+        if (m_liveCanvas && UsesLivePicture())
+            RepaintLivePicture();
         update();
     }
+}
+
+void QVXGraphControl::RepaintLivePicture()
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    LiveCanvas().Repaint(size());
+    update();
 }
 
 // --- Sound and live drawing ---
@@ -527,6 +538,9 @@ void QVXGraphControl::ShowRealTimePicture(bool show)
         chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_PictureFile,
                                QVXLumaplotPFApp::Instance().GetRealTimeBitmapFile());
         chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_PictureShown, 1);
+        // Centred a little inside the top left corner, so the whole symbol shows.
+        chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_X, realTimePictureInset);
+        chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_Y, realTimePictureInset);
     }
     chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_Shown, show ? 1 : 0);
     m_realTimePictureShown = show;

@@ -207,6 +207,12 @@ protected:
     // Sub-graph a double click at the point reports, -1 for none.
     virtual int DoubleClickSubgraph(const QPoint& point) const;
     virtual QVXRenderTarget ScreenTarget() const;
+    // Whether the widget shows the cached live picture: in real-time draw
+    // mode, unless a control draws some live graphs whole (a picture).
+    virtual bool UsesLivePicture() const { return GetDrawMode() == QVX_DRAW_REALTIME; }
+    // Repaints the whole live picture at the widget's size; a control that
+    // sets its chart up for live drawing first does so here.
+    virtual void RepaintLivePicture();
 
     void paintEvent(QPaintEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;

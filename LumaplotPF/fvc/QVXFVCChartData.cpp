@@ -1,6 +1,7 @@
 #include "QVXFVCChartData.h"
 
 #include "QVXAssert.h"
+#include "QVXChartStyle.h"
 #include "QVXFVCEffort.h"
 #include "QVXFVCEffortsCollection.h"
 #include "QVXFormat.h"
@@ -9,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace
 {
@@ -19,12 +21,7 @@ const char* const CHALLENGE_LABEL = "Chlg";
 const char* const POST_LABEL = "Post";
 const char* const STAGE_LABEL = "Stage";
 
-// Line patterns of the data styles.
-constexpr int LINE_NONE = 1;
-constexpr int LINE_SOLID = 2;
-constexpr int LINE_LONG_DASH = 3;
-constexpr int LINE_DOTTED = 4;
-constexpr int LINE_SHORT_DASH = 5;
+// Point styles of the data styles.
 constexpr int POINT_NONE = 1;
 constexpr int POINT_DOT = 2;
 
@@ -462,23 +459,27 @@ void QVXFVCChartData::LoadMeasuredEffort(int set, const QVXFVCEffort& effort, bo
         m_data[size_t(id)]->SetLastPoint(set, int(xs[size_t(id)].size()) - 1);
     }
 
-    // Style: the effort's plot colour; kinds keep their own line pattern on
-    // monochrome targets, other efforts take the next of five patterns.
+    // Style: the effort's plot colour. On monochrome targets pre, challenge
+    // and post keep their own line patterns; other efforts take the next of
+    // the patterns none of those uses, so no two kinds look alike on paper.
     SetStyle style;
     style.colour = effort.GetGraphColor();
     uint8_t kind = effort.GetEffortTypeID();
-    style.linePattern = kind == QVXPFEffort::KindPost && postAsDottedLine ? LINE_DOTTED : LINE_SOLID;
+    style.linePattern =
+        kind == QVXPFEffort::KindPost && postAsDottedLine ? QVXChartLine::Dotted : QVXChartLine::Solid;
     style.pointStyle = POINT_NONE;
     if (kind == QVXPFEffort::KindPre)
-        style.monoLinePattern = LINE_SOLID;
+        style.monoLinePattern = QVXChartLine::Solid;
     else if (kind == QVXPFEffort::KindChallenge)
-        style.monoLinePattern = LINE_LONG_DASH;
+        style.monoLinePattern = QVXChartLine::LongDash;
     else if (kind == QVXPFEffort::KindPost)
-        style.monoLinePattern = LINE_DOTTED;
+        style.monoLinePattern = QVXChartLine::Dotted;
     else
     {
-        m_patternCounter = (m_patternCounter + 1) % 5;
-        style.monoLinePattern = LINE_SOLID + m_patternCounter;
+        static constexpr int otherPatterns[] = {QVXChartLine::ShortDash, QVXChartLine::DashDot,
+                                                QVXChartLine::DashDotDot};
+        m_patternCounter = (m_patternCounter + 1) % int(std::size(otherPatterns));
+        style.monoLinePattern = otherPatterns[m_patternCounter];
     }
     style.pointColour = 0;
     style.pointSize = 5;
@@ -568,9 +569,9 @@ void QVXFVCChartData::RestylePredictedSet(int set, bool connectPoints)
 {
     SetStyle style;
     style.colour = 0;
-    style.linePattern = connectPoints ? LINE_SHORT_DASH : LINE_NONE;
+    style.linePattern = connectPoints ? QVXChartLine::ShortDash : QVXChartLine::None;
     style.pointStyle = POINT_DOT;
-    style.monoLinePattern = LINE_NONE;
+    style.monoLinePattern = QVXChartLine::None;
     style.pointColour = 0;
     style.pointSize = 5;
     style.width = 2;
@@ -589,11 +590,11 @@ void QVXFVCChartData::RestylePost(bool dotted, QVXColorRef colour)
         return;
     SetStyle& style = m_styles[size_t(m_postSet)];
     style.colour = colour;
-    style.linePattern = dotted ? LINE_DOTTED : LINE_SOLID;
+    style.linePattern = dotted ? QVXChartLine::Dotted : QVXChartLine::Solid;
     style.pointStyle = POINT_NONE;
     // Kept dotted, as when the post effort was loaded, so that the post loop
     // stays visible on a monochrome target.
-    style.monoLinePattern = LINE_DOTTED;
+    style.monoLinePattern = QVXChartLine::Dotted;
     style.pointColour = 0;
     style.pointSize = 5;
     style.width = 2;

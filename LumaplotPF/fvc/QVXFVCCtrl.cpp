@@ -2,6 +2,7 @@
 
 #include "IQVXExCalc.h"
 #include "QVXAssert.h"
+#include "QVXChartLiveCanvas.h"
 #include "QVXFVCPointsText.h"
 
 #include <QPainter>
@@ -208,7 +209,9 @@ void QVXFVCCtrl::OnDrawModeChanged(short previousMode)
     SetShowTitle(false);
     SetFlag(MaintainFlowVolDataAspectRatio, true);
     SetFlag(MaintainVolTimeDataAspectRatio, false);
-    m_livePicture = QImage();
+    // A picture left from an earlier blow is not shown again.
+    if (HasLiveCanvas())
+        RepaintLivePicture();
 }
 
 void QVXFVCCtrl::SetStartVolume(int millilitres)
@@ -368,16 +371,32 @@ bool QVXFVCCtrl::IsIncentive() const
            type == QVXFVCChartData::IncentiveBalloon || type == QVXFVCChartData::IncentiveCake;
 }
 
-void QVXFVCCtrl::RepaintLive()
+const QImage& QVXFVCCtrl::LivePicture()
+{
+    return LiveCanvas().Image();
+}
+
+int QVXFVCCtrl::LiveFullRepaints()
+{
+    return LiveCanvas().FullRepaints();
+}
+
+int QVXFVCCtrl::LiveSegments()
+{
+    return LiveCanvas().Segments();
+}
+
+bool QVXFVCCtrl::UsesLivePicture() const
+{
+    return m_model.drawMode == RealTimeDrawMode && !IsIncentive();
+}
+
+void QVXFVCCtrl::RepaintLivePicture()
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (m_livePicture.size() != size())
-        m_livePicture = QImage(size(), QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&m_livePicture);
-    m_renderer.Draw(painter, QRectF(rect()), false);
-    ++m_liveFullRepaints;
-    update();
+    m_renderer.PrepareLive();
+    QVXGraphControl::RepaintLivePicture();
 }
 
 void QVXFVCCtrl::RTClear()
@@ -401,7 +420,7 @@ void QVXFVCCtrl::RTClear()
         data->SetNumPoints(0, 0);
         data->SetLastPoint(0, -1);
     }
-    RepaintLive();
+    RepaintLivePicture();
     m_model.live.volumeAxisCopy = m_model.live.volumeAxisMax;
 }
 
@@ -416,7 +435,7 @@ void QVXFVCCtrl::ShiftLiveTrace(bool flowVolume)
     if (flowVolume)
         m_model.live.volumeAxisCopy += 2.0;
     m_model.live.volumeOffsetML += LIVE_SHIFT_ML;
-    RepaintLive();
+    RepaintLivePicture();
 }
 
 void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
@@ -444,8 +463,8 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
                       m_model.properties.GraphType == QVXFVCChartData::VolumeTimeOverlay;
     if (!flowVolume && !volumeTime)
         return;
-    if (m_livePicture.isNull())
-        RepaintLive();
+    if (LiveCanvas().Image().isNull())
+        RepaintLivePicture();
     QVXChart& chart = m_renderer.Chart();
     QVXChartDataPtr data =
         m_model.ChartData().Data(flowVolume ? QVXFVCChartData::FlowVolume : QVXFVCChartData::VolumeTime);
@@ -489,12 +508,10 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
         }
     }
     if (grown)
-        RepaintLive();
-    else if (fastUpdate && !m_livePicture.isNull())
+        RepaintLivePicture();
+    else if (fastUpdate)
     {
-        QPainter painter(&m_livePicture);
-        chart.DrawNewestPoints(painter, chart.LastLayout(), 1, 0, previous);
-        ++m_liveSegments;
+        LiveCanvas().DrawNewestPoints(1, 0, previous);
         update();
     }
     if (m_model.properties.VolumeMax == 0 && m_model.properties.StartVolume == 0 && volume != hole &&
@@ -566,7 +583,7 @@ void QVXFVCCtrl::RTDrawBaseline(QVXFVCEffort* effort)
         if ((*xs)[size_t(point)] != chartData.Hole())
             largest = std::max(largest, (*xs)[size_t(point)]);
     m_model.live.volumeAxisMax = std::ceil(largest);
-    RepaintLive();
+    RepaintLivePicture();
 }
 
 short QVXFVCCtrl::GetDataMaxTime() const
@@ -603,26 +620,6 @@ std::string QVXFVCCtrl::InspiratoryPointsText() const
     if (m_contextEffort == nullptr || m_contextGeneration != m_model.Generation())
         return std::string();
     return QVXFVCPointsText(m_contextEffort->GetFVLInspiratorySourceData());
-}
-
-void QVXFVCCtrl::paintEvent(QPaintEvent*)
-{
-    QPainter painter(this);
-    if (m_model.drawMode == RealTimeDrawMode && !IsIncentive())
-    {
-        if (m_livePicture.size() != size())
-            RepaintLive();
-        painter.drawImage(0, 0, m_livePicture);
-        return;
-    }
-    m_renderer.Draw(painter, QRectF(rect()), false);
-}
-
-void QVXFVCCtrl::resizeEvent(QResizeEvent* event)
-{
-    QVXGraphControl::resizeEvent(event);
-    if (m_model.drawMode == RealTimeDrawMode && !IsIncentive())
-        RepaintLive();
 }
 
 int QVXFVCCtrl::DoubleClickSubgraph(const QPoint& point) const

@@ -147,13 +147,13 @@ public:
 
     const QVXFVCLiveState& LiveState() const { return m_model.live; }
     // The live picture and how it was drawn (whole repaints vs. segments).
-    const QImage& LivePicture() const { return m_livePicture; }
-    int LiveFullRepaints() const { return m_liveFullRepaints; }
-    int LiveSegments() const { return m_liveSegments; }
+    const QImage& LivePicture();
+    int LiveFullRepaints();
+    int LiveSegments();
 
 protected:
-    void paintEvent(QPaintEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
+    bool UsesLivePicture() const override;
+    void RepaintLivePicture() override;
     void OnDrawModeChanged(short previousMode) override;
     QList<QVXMenuItem> OwnMenu() const override;
     bool SelectContextSubgraph(int subgraph) override;
@@ -163,7 +163,6 @@ protected:
 private:
     void Changed(bool repaint = true);
     QVXFVCChartData::BuildOptions BuildOptions() const;
-    void RepaintLive();
     void IncentiveStep(double volume);
     bool IsIncentive() const;
     void ShiftLiveTrace(bool flowVolume);
@@ -172,7 +171,4 @@ private:
     QVXFVCRenderer m_renderer{m_model};
     const QVXFVCEffort* m_contextEffort = nullptr;
     uint64_t m_contextGeneration = 0;
-    QImage m_livePicture;
-    int m_liveFullRepaints = 0;
-    int m_liveSegments = 0;
 };

@@ -2,7 +2,6 @@
 
 #include "IQVXExCalc.h"
 #include "QVXBlobData.h"
-#include "QVXFVCColorBook.h"
 #include "QVXOleDateTime.h"
 
 #include <array>
@@ -53,14 +52,9 @@ bool IsLoaded(const QVXSourceData& trace)
 }
 } // namespace
 
-QVXFVCModel::QVXFVCModel() : m_colors(m_paletteColors)
+QVXFVCModel::QVXFVCModel()
 {
     palette.Init(&chart, QVXFVCChartData::SetCount, 0);
-    ClearEfforts();
-}
-
-QVXFVCModel::QVXFVCModel(QVXFVCColorBook& colors) : m_colors(colors)
-{
     ClearEfforts();
 }
 
@@ -84,8 +78,8 @@ int32_t QVXFVCModel::AddEffort2(QVXFVCEffort* effort)
 
     int32_t colorIndex = effort->GetGraphColorIndex();
     if (colorIndex < 0)
-        colorIndex = m_colors.AllocateColor(int16_t(kind));
-    else if (colorIndex != SharedGreyColorIndex && !m_colors.ReserveColor(colorIndex))
+        colorIndex = palette.AllocateColor(int16_t(kind));
+    else if (colorIndex != SharedGreyColorIndex && !palette.ReserveColor(colorIndex))
         return AddColorTaken;
 
     int insertAt = -1;
@@ -95,7 +89,7 @@ int32_t QVXFVCModel::AddEffort2(QVXFVCEffort* effort)
         if (heldTime == effort->GetEffortTime())
         {
             if (colorIndex >= 0)
-                m_colors.ReleaseColor(colorIndex);
+                palette.ReleaseColor(colorIndex);
             return AddDuplicateTime;
         }
         if (heldTime > effort->GetEffortTime())
@@ -106,7 +100,7 @@ int32_t QVXFVCModel::AddEffort2(QVXFVCEffort* effort)
     }
 
     effort->SetGraphColorIndex(colorIndex);
-    effort->SetGraphColor(m_colors.GetColor(colorIndex));
+    effort->SetGraphColor(QVXPalette::GetColor(colorIndex));
     if (insertAt >= 0)
     {
         m_efforts.SetCurrentIndex(insertAt);
@@ -160,7 +154,7 @@ int32_t QVXFVCModel::AddPredictedData(double FVC, double FEFMax, double FEF25, d
     effort.SetVariable(QVXFVCEffort::TLC, TLC);
     effort.SetVariable(QVXFVCEffort::RV, RV);
     effort.SetGraphColorIndex(0);
-    effort.SetGraphColor(m_colors.GetColor(0));
+    effort.SetGraphColor(QVXPalette::GetColor(0));
     if (m_efforts.GetCount() == 0)
         m_efforts.Append(effort);
     else
@@ -177,7 +171,7 @@ int32_t QVXFVCModel::AddPredictedData(double FVC, double FEFMax, double FEF25, d
 void QVXFVCModel::ClearEfforts()
 {
     m_efforts.Clear();
-    m_colors.ClearColors();
+    palette.Clear();
     ++m_generation;
 }
 
@@ -190,7 +184,7 @@ bool QVXFVCModel::RemoveEffort(int32_t colorIndex)
         m_efforts.SetCurrentIndex(index);
         m_efforts.Remove();
         if (colorIndex >= 0)
-            m_colors.ReleaseColor(colorIndex);
+            palette.ReleaseColor(colorIndex);
         ++m_generation;
         return true;
     }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "QVXFVCChartData.h"
-#include "QVXFVCColorBook.h"
 #include "QVXFVCEffortsCollection.h"
 #include "QVXFVCLiveState.h"
 #include "QVXFVCProperties.h"
@@ -31,8 +30,6 @@ public:
 
     // Colours from the graph's palette.
     QVXFVCModel();
-    // Colours from another book (tests).
-    explicit QVXFVCModel(QVXFVCColorBook& colors);
 
     // Adds a copy of the effort; writes the colour index and colour into the
     // caller's effort. The colour index, or a negative result above.
@@ -70,26 +67,8 @@ public:
 
     QVXFVCProperties properties;
     QVXFVCLiveState live;
-    QVXFVCColorBook& Colors() { return m_colors; }
 
 private:
-    // The palette's colour bookkeeping.
-    class PaletteColors : public QVXFVCColorBook
-    {
-    public:
-        explicit PaletteColors(QVXPalette& palette) : m_palette(palette) {}
-        int AllocateColor(int16_t testMode) override { return m_palette.AllocateColor(testMode); }
-        bool ReserveColor(int index) override { return m_palette.ReserveColor(index); }
-        void ReleaseColor(int index) override { m_palette.ReleaseColor(index); }
-        void ClearColors() override { m_palette.Clear(); }
-        QVXColorRef GetColor(int index) const override { return QVXPalette::GetColor(index); }
-
-    private:
-        QVXPalette& m_palette;
-    };
-
-    PaletteColors m_paletteColors{palette};
-    QVXFVCColorBook& m_colors;
     QVXFVCEffortsCollection m_efforts;
     QVXFVCChartData m_chartData;
     uint64_t m_generation = 0;

@@ -35,9 +35,6 @@ constexpr int ALIGN_FRC = 2;
 // Smallest montage area (device units) that still gets cells.
 constexpr double MIN_MONTAGE_SIDE = 50.0;
 
-constexpr QVXColorRef WHITE = 0xFFFFFF;
-constexpr QVXColorRef GREY = 0xC0C0C0;
-
 // Whether a set has a point to draw beyond its first (reference) point.
 bool HasDrawablePoints(const QVXChartData& data, int set)
 {
@@ -62,10 +59,6 @@ QVXFVCRenderer::QVXFVCRenderer(QVXFVCModel& model)
     : m_model(model), m_properties(model.properties), m_live(model.live), m_chart(model.chart)
 {
     m_chart.SetValue(QVX_CHART_Repaint, 0);
-    m_axisTitleArea = m_chart.CreateTextArea();
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_AttachMethod, QVXChartTextArea::AttachValues);
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Anchor, QVXChartTextArea::AnchorSouth);
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Shown, 0);
     m_chart.SetPropString(QVX_CHART_Font, "Arial,12");
     m_chart.SetPropString(QVX_CHART_HeaderFont, "Arial,12");
     m_chart.SetValue(QVX_CHART_Type, QVXChart::Plot);
@@ -76,52 +69,20 @@ bool QVXFVCRenderer::IsLive() const
     return m_model.drawMode != 0;
 }
 
-int QVXFVCRenderer::SubgraphAt(const QPointF& point) const
-{
-    for (int cell = 0; cell < int(m_cells.size()); ++cell)
-        if (m_cells[size_t(cell)].contains(point))
-            return cell;
-    return -1;
-}
-
 void QVXFVCRenderer::ApplyStyles(bool monochrome)
 {
     const QVXFVCChartData& data = m_model.ChartData();
-    QVXChartStyleList styles;
+    QVXPalette& palette = m_model.palette;
     for (int set = 0; set < QVXFVCChartData::SetCount; ++set)
     {
         const QVXFVCChartData::SetStyle& own = data.Style(set);
-        QVXChartStyle style;
-        style.fillPattern = 2;
-        style.pointStyle = own.pointStyle;
-        style.pointSize = own.pointSize;
-        if (monochrome)
-        {
-            style.linePattern = own.monoLinePattern;
-            style.colour = own.colour == GREY || own.colour == WHITE ? own.colour : 0;
-            style.width = 1;
-            style.pointColour = 0;
-        }
-        else
-        {
-            style.linePattern = own.linePattern;
-            style.colour = own.colour;
-            style.width = own.width;
-            style.pointColour = own.pointColour;
-        }
-        styles.push_back(style);
+        palette.SetDataStyle(set, own.colour, own.linePattern, own.pointStyle, own.monoLinePattern,
+                             own.pointColour, own.pointSize, own.width);
     }
+    // The live trace: a thin black line whatever the target.
     if (IsLive())
-    {
-        // The live trace: a thin black line whatever the target.
-        styles[0] = QVXChartStyle{};
-        styles[0].linePattern = 2;
-        styles[0].colour = 0;
-        styles[0].width = 1;
-        styles[0].pointStyle = 1;
-        styles[0].pointSize = 7;
-    }
-    m_chart.SetDataStyles(1, styles);
+        palette.SetDataStyle(0, 0, QVXChartLine::Solid, QVXChartPoint::None, QVXChartLine::Solid, 0, 7, 1);
+    palette.ApplyStyles(monochrome);
 }
 
 int QVXFVCRenderer::CurrentDataId() const
@@ -205,15 +166,12 @@ void QVXFVCRenderer::FlowVolumeAxes()
     bool rotated = m_properties.RotateGraph;
     m_chart.SetValue(QVX_CHART_Inverted, rotated ? 1 : 0);
     m_chart.SetValue(QVX_CHART_XReversed, rotated || (m_properties.InvertVolumeData && IsLive()) ? 1 : 0);
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Rotation, rotated ? 3 : 1);
 
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Strings, QStringList{VOLUME_TITLE});
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_X, volumeMax / 2.0);
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Y, flowMax);
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Shown, m_properties.ShowAxisTitles ? 1 : 0);
+    // The volume axis crosses at zero flow, inside the plot; its title goes
+    // outside the data, under the frame.
+    m_chart.SetValue(QVX_CHART_XTitle, m_properties.ShowAxisTitles ? VOLUME_TITLE : QString());
     m_chart.SetValue(QVX_CHART_YTitle, m_properties.ShowAxisTitles ? FLOW_TITLE : QString());
     m_chart.SetValue(QVX_CHART_YTitleRotation, 2);
-    m_chart.SetValue(QVX_CHART_XTitle, QString());
 
     m_chart.SetValue(QVX_CHART_XLabelSpacing, double(m_properties.VolumeLabelsEvery));
     m_chart.SetValue(QVX_CHART_YLabelSpacing, double(m_properties.FlowLabelsEvery));
@@ -259,7 +217,6 @@ void QVXFVCRenderer::VolumeTimeAxes()
                        {QVX_CHART_Inverted, 0},
                        {QVX_CHART_XReversed, 0},
                        {QVX_CHART_YAxisMaxHint, volumeMax}});
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Shown, 0);
     m_chart.SetValue(QVX_CHART_XTitle, m_properties.ShowAxisTitles ? TIME_TITLE : QString());
     m_chart.SetValue(QVX_CHART_YTitle, m_properties.ShowAxisTitles ? VOLUME_TITLE : QString());
     m_chart.SetValue(QVX_CHART_YTitleRotation, 2);
@@ -297,14 +254,9 @@ void QVXFVCRenderer::PercentTLCAxes()
                        {QVX_CHART_XAnnotation, 0},
                        {QVX_CHART_Inverted, 0},
                        {QVX_CHART_XReversed, 0}});
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Strings, QStringList{PERCENT_TLC_TITLE});
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_X, 50.0);
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Y, flowMax);
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Rotation, 1);
-    m_chart.SetTextAreaValue(m_axisTitleArea, QVX_TEXT_Shown, m_properties.ShowAxisTitles ? 1 : 0);
+    m_chart.SetValue(QVX_CHART_XTitle, m_properties.ShowAxisTitles ? PERCENT_TLC_TITLE : QString());
     m_chart.SetValue(QVX_CHART_YTitle, m_properties.ShowAxisTitles ? FLOW_PER_TLC_TITLE : QString());
     m_chart.SetValue(QVX_CHART_YTitleRotation, 2);
-    m_chart.SetValue(QVX_CHART_XTitle, QString());
     m_chart.SetValue(QVX_CHART_XLabelSpacing, PERCENT_TLC_LABEL_SPACING);
     m_chart.SetValue(QVX_CHART_YLabelSpacing, PERCENT_TLC_FLOW_SPACING);
     m_chart.SetValue(QVX_CHART_YGridSpacing, m_properties.FlowGrid ? PERCENT_TLC_FLOW_SPACING : 0.0);
@@ -520,6 +472,44 @@ void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int ki
     m_chart.Draw(painter, bounds);
 }
 
+void QVXFVCRenderer::SetUpChart(bool monochrome)
+{
+    m_chart.SetValue(QVX_CHART_Repaint, 0);
+    // The live graph sizes the chart to the control's window; any other
+    // graph takes the proportions of the rectangle it is drawn into.
+    if (!IsLive())
+        m_chart.SetValues({{QVX_CHART_Width, 0}, {QVX_CHART_Height, 0}});
+    m_chart.SetValues({{QVX_CHART_FrameShow, 1},
+                       {QVX_CHART_XAxisShow, 1},
+                       {QVX_CHART_YAxisShow, 1},
+                       {QVX_CHART_Y2AxisShow, 1},
+                       {QVX_CHART_XMinorTicks, 1},
+                       {QVX_CHART_YMinorTicks, 1}});
+    if (!m_model.ChartData().IsSample())
+        for (QString& line : m_footer)
+            line.clear();
+    else
+        for (QString& line : m_footer)
+            line = SampleDataText();
+    m_chart.SetValue(QVX_CHART_LegendShow, m_properties.ShowLegend ? 1 : 0);
+    ApplyStyles(monochrome);
+}
+
+bool QVXFVCRenderer::HasLiveGraph() const
+{
+    return m_properties.GraphType == QVXFVCChartData::FlowVolumeMontage ||
+           m_properties.GraphType == QVXFVCChartData::FlowVolumeOverlay ||
+           m_properties.GraphType == QVXFVCChartData::VolumeTimeMontage ||
+           m_properties.GraphType == QVXFVCChartData::VolumeTimeOverlay;
+}
+
+void QVXFVCRenderer::PrepareLive()
+{
+    SetUpChart(false);
+    if (HasLiveGraph())
+        PrepareLiveChart();
+}
+
 void QVXFVCRenderer::PrepareLiveChart()
 {
     m_chart.SetValue(QVX_CHART_LegendShow, 0);
@@ -579,28 +569,10 @@ void QVXFVCRenderer::PaintGraph(QPainter& painter, const QRectF& bounds, bool mo
         QVXFVCIncentive::Paint(painter, bounds, m_properties.GraphType, m_live);
         return;
     }
-    m_chart.SetValue(QVX_CHART_Repaint, 0);
-    m_chart.SetValues({{QVX_CHART_FrameShow, 1},
-                       {QVX_CHART_XAxisShow, 1},
-                       {QVX_CHART_YAxisShow, 1},
-                       {QVX_CHART_Y2AxisShow, 1},
-                       {QVX_CHART_XMinorTicks, 1},
-                       {QVX_CHART_YMinorTicks, 1}});
-    if (!m_model.ChartData().IsSample())
-        for (QString& line : m_footer)
-            line.clear();
-    else
-        for (QString& line : m_footer)
-            line = SampleDataText();
-    m_chart.SetValue(QVX_CHART_LegendShow, m_properties.ShowLegend ? 1 : 0);
-    ApplyStyles(monochrome);
-
+    SetUpChart(monochrome);
     if (IsLive())
     {
-        if (m_properties.GraphType != QVXFVCChartData::FlowVolumeMontage &&
-            m_properties.GraphType != QVXFVCChartData::FlowVolumeOverlay &&
-            m_properties.GraphType != QVXFVCChartData::VolumeTimeMontage &&
-            m_properties.GraphType != QVXFVCChartData::VolumeTimeOverlay)
+        if (!HasLiveGraph())
             return;
         PrepareLiveChart();
         painter.fillRect(bounds, Qt::white);

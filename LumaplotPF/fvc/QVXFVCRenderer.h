@@ -32,15 +32,15 @@ public:
 
     // The chart set up for the live graph (axes from the live state, only
     // the live sets shown); the caller draws it and appends points.
-    void PrepareLiveChart();
+    void PrepareLive();
+    // Whether the graph type has a live chart (the incentives are pictures).
+    bool HasLiveGraph() const;
 
     QVXChart& Chart() { return m_chart; }
     // Cells of the last montage in the painter's coordinates; the count is
     // 0 until a montage has been drawn.
     const std::vector<QRectF>& SubgraphRects() const { return m_cells; }
     int LaidOutCount() const { return int(m_cells.size()); }
-    // Index of the cell that contains the point, -1 for none.
-    int SubgraphAt(const QPointF& point) const;
 
     // Footer lines of the last paint, one per sub-graph.
     const std::array<QString, 16>& FooterLines() const { return m_footer; }
@@ -55,6 +55,8 @@ public:
 
 private:
     bool IsLive() const;
+    void SetUpChart(bool monochrome);
+    void PrepareLiveChart();
     void PaintGraph(QPainter& painter, const QRectF& bounds, bool monochrome);
     int CurrentDataId() const;
     int AxesForKind(int kind);
@@ -78,7 +80,6 @@ private:
     QVXFVCLiveState& m_live;
     QVXChart& m_chart;
     QVXRenderTarget m_target;
-    int m_axisTitleArea = 0;
     std::vector<QRectF> m_cells;
     std::array<QString, 16> m_footer;
     QString m_subtitle;

@@ -86,8 +86,10 @@ bool DrawGraphTypes(const QString& folder)
          {
              c.SetFlag(QVXFVCCtrl::ShowBaselineInEverySubgraph, true);
              c.SetFlag(QVXFVCCtrl::ShowTidal, true);
+             c.SetFlag(QVXFVCCtrl::ShowAxisTitles, true);
          }},
-        {"fvc-volume-time-montage", 1, QSize(1100, 700), false, [](QVXFVCCtrl&) {}},
+        {"fvc-volume-time-montage", 1, QSize(1100, 700), false,
+         [](QVXFVCCtrl& c) { c.SetFlag(QVXFVCCtrl::ShowAxisTitles, true); }},
         {"fvc-percent-tlc-overlay", 8, QSize(700, 800), false,
          [](QVXFVCCtrl& c) { c.SetFlag(QVXFVCCtrl::ShowAxisTitles, true); }},
         {"fvc-rv-aligned-overlay", 2, QSize(600, 800), false,
@@ -101,6 +103,7 @@ bool DrawGraphTypes(const QString& folder)
          {
              c.SetFlag(QVXFVCCtrl::ShowLegend, true);
              c.SetFlag(QVXFVCCtrl::ShowAxisTitles, true);
+             c.SetShowTitle(true);
          }},
     };
     bool written = true;

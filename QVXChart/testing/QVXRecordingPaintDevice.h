@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFont>
 #include <QLineF>
+#include <QList>
 #include <QPaintDevice>
 #include <QPaintEngine>
 #include <QPointF>
@@ -35,6 +36,7 @@ struct QVXRecordedCommand
     QColor pen;
     QColor brush;
     qreal penWidth = 0;
+    QList<qreal> penDashes; // the pen's dash pattern; empty for a solid line
     QFont font;
     qreal scale = 1; // the painter's vertical scale: a text's device height is its pixel size times this
 };

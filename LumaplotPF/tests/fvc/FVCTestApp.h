@@ -1,18 +1,9 @@
 #pragma once
 
-#include <QApplication>
+#include "LumaplotTestApp.h"
 
-#include <clocale>
-
-// One application object for widgets and fonts, made on first use.
+// The FVC tests share the library tests' application object.
 inline QApplication& FVCTestApp()
 {
-    if (auto* existing = qobject_cast<QApplication*>(QApplication::instance()))
-        return *existing;
-    static int argc = 1;
-    static char name[] = "LumaplotPFTests";
-    static char* argv[] = {name, nullptr};
-    static QApplication* application = new QApplication(argc, argv);
-    std::setlocale(LC_NUMERIC, "C");
-    return *application;
+    return LumaplotTestApp();
 }

@@ -2,9 +2,12 @@
 
 #include "FVCSyntheticEfforts.h"
 #include "FVCTestApp.h"
+#include "QVXLumaplotPFApp.h"
+#include "QVXPropertyImage.h"
 #include "QVXRecordingPaintDevice.h"
 
 #include <QPainter>
+#include <QResizeEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 
@@ -298,5 +301,168 @@ TEST_F(FVCControl, DataMaxTimeIsTheLongestCurveRoundedUp)
     control.Draw();
     // A 6 s blow, its time zero 0.1 s before peak flow at 0.1 s after the first change.
     EXPECT_EQ(control.GetDataMaxTime(), 6);
+}
+
+TEST_F(FVCControl, AStreamOfVersionOneTenGivesNewerPropertiesTheirOlderValues)
+{
+    // What a version 1.10 control wrote: the table without the properties
+    // added in 1.11 and 1.16.
+    const QVXPropertyTable& table = control.PropertyTable();
+    QVXPropertyTable older(table.ControlKind(), QVXPropertyTable::MakeVersion(1, 10));
+    for (const QVXPropertyInfo& info : table.Properties())
+        if (info.sinceVersion <= QVXPropertyTable::MakeVersion(1, 10))
+            older.Append(info);
+    QVXFVCCtrl writer;
+    writer.SetAllSelectedPreFilter(true);
+    writer.SetTimeMax(30);
+    QByteArray image;
+    ASSERT_EQ(QVXPropertyImage::Save(older, writer.Model(), image), QVXPropertyImage::Result::Done);
+
+    control.SetPostAsDottedLine(true);
+    control.SetTimeMin(5);
+    control.SetExFVLFilter(true);
+    control.SetInvertVolumeData(true);
+    ASSERT_TRUE(control.ExchangeProperties(image, false));
+    EXPECT_FALSE(control.FVC().properties.PostAsDottedLine);
+    EXPECT_EQ(control.FVC().properties.TimeMin, -1);
+    EXPECT_FALSE(control.GetExFVLFilter());
+    EXPECT_FALSE(control.FVC().properties.InvertVolumeData);
+    EXPECT_TRUE(control.GetAllSelectedPreFilter());
+    EXPECT_EQ(control.FVC().properties.TimeMax, 30);
+}
+
+TEST_F(FVCControl, OpenGraphsKeepTheirColoursWhenTheModuleColoursChange)
+{
+    QVXLumaplotPFRegistry& registry = QVXLumaplotPFApp::Instance().Registry();
+    const uint32_t savedPre = registry.GetColor(0);
+    QVXFVCEffort pre = FVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
+    ASSERT_EQ(control.AddEffort2(&pre), 1);
+    const uint32_t before = pre.GetGraphColor();
+
+    // The Colors page stores a new pre colour; a graph opened afterwards uses it.
+    registry.SetColor(0, before ^ 0x00FF00);
+    QVXFVCCtrl later;
+    QVXFVCEffort laterPre = FVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
+    ASSERT_EQ(later.AddEffort2(&laterPre), 1);
+    EXPECT_EQ(laterPre.GetGraphColor(), before ^ 0x00FF00);
+
+    // The open graph still draws its effort in the colour it was given.
+    ASSERT_TRUE(control.Draw());
+    EXPECT_EQ(control.FVC().ChartData().Style(0).colour, before);
+    EXPECT_EQ(control.FVC().Efforts().GetItemAs(0)->GetGraphColor(), before);
+
+    registry.SetColor(0, savedPre);
+    QVXPalette::LoadColors();
+}
+
+TEST_F(FVCControl, ResizingALiveGraphRedrawsItWholeAtTheNewSize)
+{
+    StartLive(QVXFVCChartData::FlowVolumeOverlay);
+    for (int sample = 1; sample <= 10; ++sample)
+        control.RTAddPoint(8.0 - sample * 0.5, sample * 0.1, sample * 0.01);
+    int repaints = control.LiveFullRepaints();
+
+    control.resize(600, 450);
+    QResizeEvent event(QSize(600, 450), QSize(400, 300));
+    QCoreApplication::sendEvent(&control, &event);
+    EXPECT_EQ(control.LivePicture().size(), QSize(600, 450));
+    EXPECT_EQ(control.LiveFullRepaints(), repaints + 1);
+    // New segments are placed on the new layout, not the old one.
+    EXPECT_EQ(control.Renderer().Chart().LastLayout().target, QRectF(0, 0, 600, 450));
+    int segments = control.LiveSegments();
+    control.RTAddPoint(2.0, 1.1, 0.11);
+    EXPECT_EQ(control.LiveSegments(), segments + 1);
+    EXPECT_EQ(control.LiveFullRepaints(), repaints + 1);
+}
+
+TEST_F(FVCControl, APictureOfAGraphWithoutEffortsIsTheEmptyGraph)
+{
+    EXPECT_FALSE(control.Draw());
+    QVXGraphImage image = control.MakeImage(QSize(400, 300));
+    EXPECT_EQ(image.png.size(), QSize(400, 300));
+    EXPECT_TRUE(image.svg.contains("<svg"));
+
+    QVXRecordingPaintDevice device(400, 300, 96);
+    {
+        QPainter painter(&device);
+        control.Render(painter, QRectF(0, 0, 400, 300), QVXRenderTarget{});
+    }
+    EXPECT_TRUE(control.Renderer().Chart().LastLayout().IsValid());
+    auto texts = device.Texts();
+    EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
+                             [](const QVXRecordedCommand& t)
+                             { return t.text == QVXFVCRenderer::SampleDataText(); }));
+}
+
+TEST_F(FVCControl, DoubleClicksAnywhereInAMontageNameTheCellUnderThemOrNothing)
+{
+    for (int second = 0; second < 5; ++second)
+    {
+        QVXFVCEffort effort = FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, second);
+        control.AddEffort2(&effort);
+    }
+    control.Draw();
+    control.SetGraphType(QVXFVCChartData::FlowVolumeMontage);
+    PaintMontage();
+    const std::vector<QRectF> cells = control.Renderer().SubgraphRects();
+    ASSERT_EQ(cells.size(), 5u);
+    QSignalSpy spy(&control, &QVXFVCCtrl::DblClickGraph);
+    int between = 0;
+    for (int y = 0; y < control.height(); y += 5)
+        for (int x = 0; x < control.width(); x += 5)
+        {
+            QPoint point(x, y);
+            int expected = -1;
+            for (size_t cell = 0; cell < cells.size() && expected < 0; ++cell)
+                if (cells[cell].toRect().contains(point))
+                    expected = int(cell);
+            DoubleClick(point);
+            if (expected < 0)
+            {
+                ++between;
+                EXPECT_EQ(spy.count(), 0) << x << "," << y;
+            }
+            else
+            {
+                ASSERT_EQ(spy.count(), 1) << x << "," << y;
+                EXPECT_EQ(spy.takeFirst().at(0).toInt(), expected);
+            }
+            spy.clear();
+        }
+    EXPECT_GT(between, 0);
+}
+
+TEST_F(FVCControl, AReviewGraphAfterLiveDrawingTakesTheShapeOfItsPage)
+{
+    // The live graph sized the chart to a tall window; a report page drawn
+    // afterwards must not be stretched to that shape.
+    control.resize(300, 600);
+    StartLive(QVXFVCChartData::FlowVolumeOverlay);
+    control.SetDrawMode(0);
+    QVXFVCEffort effort = FVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
+    control.AddEffort2(&effort);
+    control.Draw();
+    QVXRecordingPaintDevice page(800, 600, 96);
+    {
+        QPainter painter(&page);
+        control.Renderer().Draw(painter, QRectF(0, 0, 800, 600), false);
+    }
+    QSizeF chart = control.Renderer().Chart().LastLayout().chartSize;
+    EXPECT_NEAR(chart.width() / chart.height(), 800.0 / 600.0, 0.01);
+}
+
+TEST_F(FVCControl, TheRealTimeSymbolStandsWholeInsideTheLiveGraph)
+{
+    control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    control.SetDrawMode(QVXFVCCtrl::RealTimeDrawMode);
+    QVXRecordingPaintDevice device(400, 300, 96);
+    {
+        QPainter painter(&device);
+        control.Renderer().Draw(painter, QRectF(0, 0, 400, 300), false);
+    }
+    auto images = device.OfKind(QVXRecordedCommand::Image);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_GE(images[0].rect.left(), 0.0);
+    EXPECT_GE(images[0].rect.top(), 0.0);
 }
 } // namespace

@@ -1,7 +1,6 @@
 #include "QVXFVCModel.h"
 
 #include "FVCSyntheticEfforts.h"
-#include "FVCTestColorBook.h"
 #include "QVXBlobData.h"
 #include "QVXAssert.h"
 
@@ -12,8 +11,7 @@ namespace
 class FVCModel : public ::testing::Test
 {
 protected:
-    FVCTestColorBook colors;
-    QVXFVCModel model{colors};
+    QVXFVCModel model;
 
     static QVXFVCEffort Measured(int second, uint8_t kind = QVXPFEffort::KindMeasured)
     {
@@ -42,7 +40,7 @@ TEST_F(FVCModel, DuplicateTimeFreesTheColourItTook)
     QVXFVCEffort second = Measured(1);
     EXPECT_EQ(model.AddEffort2(&first), 6);
     EXPECT_EQ(model.AddEffort2(&second), QVXFVCModel::AddDuplicateTime);
-    EXPECT_FALSE(colors.inUse[7]);
+    EXPECT_FALSE(model.palette.IsInUse(7));
     QVXFVCEffort third = Measured(2);
     EXPECT_EQ(model.AddEffort2(&third), 7);
 }
@@ -72,7 +70,7 @@ TEST_F(FVCModel, EffortsAreKeptInTimeOrderAndTheCallerLearnsItsColour)
         QVXFVCEffort effort = Measured(second);
         int32_t index = model.AddEffort2(&effort);
         EXPECT_EQ(effort.GetGraphColorIndex(), index);
-        EXPECT_EQ(effort.GetGraphColor(), colors.GetColor(index));
+        EXPECT_EQ(effort.GetGraphColor(), QVXPalette::GetColor(index));
     }
     ASSERT_EQ(model.CountEfforts(), 4);
     for (int index = 0; index < 4; ++index)
@@ -120,7 +118,7 @@ TEST_F(FVCModel, RemoveEffortGivesItsColourBack)
     QVXFVCEffort effort = Measured(1);
     int32_t index = model.AddEffort2(&effort);
     EXPECT_TRUE(model.RemoveEffort(index));
-    EXPECT_FALSE(colors.inUse[size_t(index)]);
+    EXPECT_FALSE(model.palette.IsInUse(index));
     EXPECT_FALSE(model.RemoveEffort(index));
 }
 

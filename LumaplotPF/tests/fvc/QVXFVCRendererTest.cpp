@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -139,8 +140,14 @@ TEST_F(FVCRenderer, AxisOptionsShapeTheFlowVolumeGraph)
 
     control.SetFlag(QVXFVCCtrl::RotateGraph, true);
     Paint();
-    EXPECT_TRUE(control.Renderer().Chart().LastLayout().inverted);
+    const QVXChartLayout& rotated = control.Renderer().Chart().LastLayout();
+    EXPECT_TRUE(rotated.inverted);
     EXPECT_EQ(control.Renderer().Chart().GetValue(QVX_CHART_XReversed).toInt(), 1);
+    // Flow now runs across: 2 L/s across per 1 L up of the same length.
+    QRectF plot = rotated.PlotRect();
+    double flowPerPixel = (rotated.y.Max() - rotated.y.Min()) / plot.width();
+    double volumePerPixel = (rotated.x.Max() - rotated.x.Min()) / plot.height();
+    EXPECT_NEAR(flowPerPixel / volumePerPixel, 2.0, 0.05);
 }
 
 TEST_F(FVCRenderer, AutomaticVolumeAxisMakesRoomForThePeakFlow)
@@ -228,4 +235,92 @@ TEST_F(FVCRenderer, UnusableEffortsDrawWithoutFailing)
             << "graph type " << type;
     }
 }
+
+TEST_F(FVCRenderer, VolumeAxisTitleStandsUnderThePlotInEveryCell)
+{
+    // The volume axis crosses at zero flow, inside the plot; its title must
+    // not sit among the loops.
+    AddVisit();
+    control.SetFlag(QVXFVCCtrl::ShowAxisTitles, true);
+    struct Case
+    {
+        short graphType;
+        QString title;
+        int cells;
+    };
+    const Case cases[] = {{QVXFVCChartData::FlowVolumeOverlay, QStringLiteral("Volume (L)"), 1},
+                          {QVXFVCChartData::PercentTLCOverlay, QStringLiteral("Volume (% TLC)"), 1},
+                          {QVXFVCChartData::FlowVolumeMontage, QStringLiteral("Volume (L)"), 3}};
+    for (const Case& c : cases)
+    {
+        control.SetGraphType(c.graphType);
+        Paint();
+        const QVXChartLayout& layout = control.Renderer().Chart().LastLayout();
+        auto texts = device.Texts();
+        std::vector<QVXRecordedCommand> titles;
+        std::copy_if(texts.begin(), texts.end(), std::back_inserter(titles),
+                     [&](const QVXRecordedCommand& t) { return t.text == c.title; });
+        ASSERT_EQ(int(titles.size()), c.cells) << c.title.toStdString();
+        // The last cell drawn is the last layout: its title is below its frame.
+        EXPECT_GT(titles.back().position.y(), layout.FrameRect().bottom()) << c.title.toStdString();
+        EXPECT_EQ(std::count_if(texts.begin(), texts.end(),
+                                [](const QVXRecordedCommand& t) { return t.text.startsWith("Flow ("); }),
+                  c.cells);
+    }
+}
+
+TEST_F(FVCRenderer, MonochromeLegendTellsEveryEffortKindApartAndFitsThePicture)
+{
+    QVXFVCEffort efforts[] = {
+        FVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0),
+        FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 1, 0),
+        FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 2, 0),
+        FVCSynthetic::MakeEffort(QVXPFEffort::KindStage, 9, 3, 0),
+        FVCSynthetic::MakeEffort(QVXPFEffort::KindChallenge, 9, 4, 0),
+        FVCSynthetic::MakeEffort(QVXPFEffort::KindPost, 9, 30, 0),
+    };
+    for (QVXFVCEffort& effort : efforts)
+        ASSERT_GE(control.AddEffort2(&effort), 0);
+    ASSERT_TRUE(control.Draw());
+    control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    control.SetFlag(QVXFVCCtrl::ShowLegend, true);
+    Paint(true);
+
+    // The legend's swatches stand right of the plot; each effort's line has
+    // a dash pattern of its own.
+    const QRectF frame = control.Renderer().Chart().LastLayout().FrameRect();
+    std::vector<QList<qreal>> dashes;
+    for (const QVXRecordedCommand& line : device.OfKind(QVXRecordedCommand::Line))
+        if (line.line.x1() > frame.right() + 1 && std::abs(line.line.dy()) < 0.01 && line.line.dx() > 5)
+            dashes.push_back(line.penDashes);
+    ASSERT_EQ(dashes.size(), std::size(efforts));
+    for (size_t a = 0; a < dashes.size(); ++a)
+        for (size_t b = a + 1; b < dashes.size(); ++b)
+            EXPECT_NE(dashes[a], dashes[b]) << "legend entries " << a << " and " << b;
+
+    // Its box ends inside the picture.
+    for (const QVXRecordedCommand& box : device.OfKind(QVXRecordedCommand::Rect))
+        if (!box.brush.isValid() && box.pen.isValid())
+            EXPECT_LT(box.rect.right(), 800 - 1);
+}
+
+TEST_F(FVCRenderer, HeaderStaysWithItsPlotWhenTheCellIsTallerThanTheLoop)
+{
+    // Tall montage cells: the loop keeps its aspect, so each plot is
+    // shorter than its cell; the sub-title must sit just above it.
+    AddVisit();
+    control.SetGraphType(QVXFVCChartData::FlowVolumeMontage);
+    Paint();
+    ASSERT_EQ(control.Renderer().LaidOutCount(), 3);
+    // The last cell drawn is the post effort's.
+    const QRectF frame = control.Renderer().Chart().LastLayout().FrameRect();
+    auto texts = device.Texts();
+    auto title = std::find_if(texts.begin(), texts.end(),
+                              [](const QVXRecordedCommand& t) { return t.text == "Post"; });
+    ASSERT_NE(title, texts.end());
+    EXPECT_GT(frame.top(), title->position.y());
+    EXPECT_LT(frame.top() - title->position.y(), 35.0)
+        << "title at " << title->position.y() << ", plot from " << frame.top();
+}
+
 } // namespace
