@@ -300,8 +300,12 @@ TEST_F(FVCRenderer, MonochromeLegendTellsEveryEffortKindApartAndFitsThePicture)
 
     // Its box ends inside the picture.
     for (const QVXRecordedCommand& box : device.OfKind(QVXRecordedCommand::Rect))
+    {
         if (!box.brush.isValid() && box.pen.isValid())
+        {
             EXPECT_LT(box.rect.right(), 800 - 1);
+        }
+    }
 }
 
 TEST_F(FVCRenderer, HeaderStaysWithItsPlotWhenTheCellIsTallerThanTheLoop)
