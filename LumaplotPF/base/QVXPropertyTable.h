@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 class QVXGraphModel;
@@ -76,6 +77,24 @@ public:
         { return QVariant::fromValue(static_cast<const Model&>(model).*member); };
         info.store = [member](QVXGraphModel& model, const QVariant& value)
         { static_cast<Model&>(model).*member = value.value<Value>(); };
+        return Append(std::move(info));
+    }
+    // Adds a property kept in the control's own settings record, the
+    // model's `properties` member; its default is that of a new record:
+    //   table.AddOwn<QVXFVCModel>("TimeMax", QVXPropertyType::Short, &QVXFVCProperties::TimeMax);
+    template <class Model, class Record, class Value>
+    QVXPropertyInfo& AddOwn(const char* name, QVXPropertyType type, Value Record::*member)
+    {
+        static_assert(
+            std::is_same_v<std::remove_cvref_t<decltype(std::declval<Model&>().properties)>, Record>);
+        QVXPropertyInfo info;
+        info.name = QString::fromLatin1(name);
+        info.type = type;
+        info.defaultValue = QVariant::fromValue(Record().*member);
+        info.read = [member](const QVXGraphModel& model)
+        { return QVariant::fromValue(static_cast<const Model&>(model).properties.*member); };
+        info.store = [member](QVXGraphModel& model, const QVariant& value)
+        { static_cast<Model&>(model).properties.*member = value.value<Value>(); };
         return Append(std::move(info));
     }
     // Adds one of the effort filters every control keeps in its model.

@@ -3,24 +3,6 @@
 #include "IQVXExCalc.h"
 #include "QVXVisit.h"
 
-namespace
-{
-template <class Value>
-QVXPropertyInfo& AddOwn(QVXPropertyTable& table, const char* name, QVXPropertyType type,
-                        Value QVXFlowCalProperties::*member)
-{
-    QVXPropertyInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.defaultValue = QVariant::fromValue(QVXFlowCalProperties().*member);
-    info.read = [member](const QVXGraphModel& model)
-    { return QVariant::fromValue(static_cast<const QVXFlowCalModel&>(model).properties.*member); };
-    info.store = [member](QVXGraphModel& model, const QVariant& value)
-    { static_cast<QVXFlowCalModel&>(model).properties.*member = value.value<Value>(); };
-    return table.Append(std::move(info));
-}
-} // namespace
-
 const QVXPropertyTable& QVXFlowCalCtrl::Table()
 {
     static const QVXPropertyTable table = []
@@ -28,17 +10,17 @@ const QVXPropertyTable& QVXFlowCalCtrl::Table()
         using T = QVXPropertyType;
         using P = QVXFlowCalProperties;
         QVXPropertyTable t(QStringLiteral("FlowCal"), Version);
-        AddOwn(t, "TimeMax", T::Short, &P::TimeMax);
-        AddOwn(t, "TimeGrid", T::Bool, &P::TimeGrid);
-        AddOwn(t, "TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
-        AddOwn(t, "VolumeMax", T::Short, &P::VolumeMax);
-        AddOwn(t, "VolumeGrid", T::Bool, &P::VolumeGrid);
-        AddOwn(t, "VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
+        t.AddOwn<QVXFlowCalModel>("TimeMax", T::Short, &P::TimeMax);
+        t.AddOwn<QVXFlowCalModel>("TimeGrid", T::Bool, &P::TimeGrid);
+        t.AddOwn<QVXFlowCalModel>("TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
+        t.AddOwn<QVXFlowCalModel>("VolumeMax", T::Short, &P::VolumeMax);
+        t.AddOwn<QVXFlowCalModel>("VolumeGrid", T::Bool, &P::VolumeGrid);
+        t.AddOwn<QVXFlowCalModel>("VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
         t.Add<QVXFlowCalModel>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
         t.Add<QVXFlowCalModel>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
-        AddOwn(t, "ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
+        t.AddOwn<QVXFlowCalModel>("ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
         t.Add<QVXFlowCalModel>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
-        AddOwn(t, "TimeMin", T::Short, &P::TimeMin);
+        t.AddOwn<QVXFlowCalModel>("TimeMin", T::Short, &P::TimeMin);
         return t;
     }();
     return table;

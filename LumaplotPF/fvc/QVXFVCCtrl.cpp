@@ -28,25 +28,6 @@ const QString ROOSTER_SOUND = QStringLiteral("rooster.wav");
 
 } // namespace
 
-namespace
-{
-// A property kept in the FVC graph's own settings.
-template <class Value>
-QVXPropertyInfo& AddOwn(QVXPropertyTable& table, const char* name, QVXPropertyType type,
-                        Value QVXFVCProperties::*member)
-{
-    QVXPropertyInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.defaultValue = QVariant::fromValue(QVXFVCProperties().*member);
-    info.read = [member](const QVXGraphModel& model)
-    { return QVariant::fromValue(static_cast<const QVXFVCModel&>(model).properties.*member); };
-    info.store = [member](QVXGraphModel& model, const QVariant& value)
-    { static_cast<QVXFVCModel&>(model).properties.*member = value.value<Value>(); };
-    return table.Append(std::move(info));
-}
-} // namespace
-
 const QVXPropertyTable& QVXFVCCtrl::Table()
 {
     static const QVXPropertyTable table = []
@@ -54,37 +35,37 @@ const QVXPropertyTable& QVXFVCCtrl::Table()
         using T = QVXPropertyType;
         using P = QVXFVCProperties;
         QVXPropertyTable t(QStringLiteral("FVC"), Version);
-        AddOwn(t, "TimeMax", T::Short, &P::TimeMax);
-        AddOwn(t, "GraphType", T::Short, &P::GraphType);
-        AddOwn(t, "TimeGrid", T::Bool, &P::TimeGrid);
-        AddOwn(t, "TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
-        AddOwn(t, "VolumeMax", T::Short, &P::VolumeMax);
-        AddOwn(t, "VolumeGrid", T::Bool, &P::VolumeGrid);
-        AddOwn(t, "VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
-        AddOwn(t, "VolumeInverted", T::Bool, &P::VolumeInverted);
-        AddOwn(t, "FlowGrid", T::Bool, &P::FlowGrid);
-        AddOwn(t, "FlowLabelsEvery", T::Short, &P::FlowLabelsEvery);
-        AddOwn(t, "ExpiratoryOnly", T::Bool, &P::ExpiratoryOnly);
-        AddOwn(t, "RotateGraph", T::Bool, &P::RotateGraph);
-        AddOwn(t, "ShowTidal", T::Bool, &P::ShowTidal);
-        AddOwn(t, "ShowFEV1", T::Bool, &P::ShowFEV1);
-        AddOwn(t, "MaintainFlowVolDataAspectRatio", T::Bool, &P::MaintainFlowVolDataAspectRatio);
-        AddOwn(t, "MaintainVolTimeDataAspectRatio", T::Bool, &P::MaintainVolTimeDataAspectRatio);
+        t.AddOwn<QVXFVCModel>("TimeMax", T::Short, &P::TimeMax);
+        t.AddOwn<QVXFVCModel>("GraphType", T::Short, &P::GraphType);
+        t.AddOwn<QVXFVCModel>("TimeGrid", T::Bool, &P::TimeGrid);
+        t.AddOwn<QVXFVCModel>("TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
+        t.AddOwn<QVXFVCModel>("VolumeMax", T::Short, &P::VolumeMax);
+        t.AddOwn<QVXFVCModel>("VolumeGrid", T::Bool, &P::VolumeGrid);
+        t.AddOwn<QVXFVCModel>("VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
+        t.AddOwn<QVXFVCModel>("VolumeInverted", T::Bool, &P::VolumeInverted);
+        t.AddOwn<QVXFVCModel>("FlowGrid", T::Bool, &P::FlowGrid);
+        t.AddOwn<QVXFVCModel>("FlowLabelsEvery", T::Short, &P::FlowLabelsEvery);
+        t.AddOwn<QVXFVCModel>("ExpiratoryOnly", T::Bool, &P::ExpiratoryOnly);
+        t.AddOwn<QVXFVCModel>("RotateGraph", T::Bool, &P::RotateGraph);
+        t.AddOwn<QVXFVCModel>("ShowTidal", T::Bool, &P::ShowTidal);
+        t.AddOwn<QVXFVCModel>("ShowFEV1", T::Bool, &P::ShowFEV1);
+        t.AddOwn<QVXFVCModel>("MaintainFlowVolDataAspectRatio", T::Bool, &P::MaintainFlowVolDataAspectRatio);
+        t.AddOwn<QVXFVCModel>("MaintainVolTimeDataAspectRatio", T::Bool, &P::MaintainVolTimeDataAspectRatio);
         t.Add<QVXFVCModel>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
         t.Add<QVXFVCModel>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
-        AddOwn(t, "VolumeTimeTargetAspectRatio", T::Float, &P::VolumeTimeTargetAspectRatio);
-        AddOwn(t, "FlowVolumeTargetAspectRatio", T::Float, &P::FlowVolumeTargetAspectRatio);
+        t.AddOwn<QVXFVCModel>("VolumeTimeTargetAspectRatio", T::Float, &P::VolumeTimeTargetAspectRatio);
+        t.AddOwn<QVXFVCModel>("FlowVolumeTargetAspectRatio", T::Float, &P::FlowVolumeTargetAspectRatio);
         QVXPropertyInfo& sampleCount = t.Add<QVXFVCModel>(QStringLiteral("SampleSubgraphCount"), T::Short,
                                                           &QVXGraphModel::sampleSubgraphCount, 1);
         sampleCount.minimum = 1;
         sampleCount.maximum = 15;
         t.Add<QVXFVCModel>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
-        AddOwn(t, "ShowBaselineInEverySubgraph", T::Bool, &P::ShowBaselineInEverySubgraph);
-        AddOwn(t, "ShowPostInEverySubgraph", T::Bool, &P::ShowPostInEverySubgraph);
-        AddOwn(t, "ShowMaxResponseInEverySubgraph", T::Bool, &P::ShowMaxResponseInEverySubgraph);
-        AddOwn(t, "ShowLegend", T::Bool, &P::ShowLegend);
-        AddOwn(t, "ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
-        AddOwn(t, "IsovolumeAlignment", T::Short, &P::IsovolumeAlignment);
+        t.AddOwn<QVXFVCModel>("ShowBaselineInEverySubgraph", T::Bool, &P::ShowBaselineInEverySubgraph);
+        t.AddOwn<QVXFVCModel>("ShowPostInEverySubgraph", T::Bool, &P::ShowPostInEverySubgraph);
+        t.AddOwn<QVXFVCModel>("ShowMaxResponseInEverySubgraph", T::Bool, &P::ShowMaxResponseInEverySubgraph);
+        t.AddOwn<QVXFVCModel>("ShowLegend", T::Bool, &P::ShowLegend);
+        t.AddOwn<QVXFVCModel>("ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
+        t.AddOwn<QVXFVCModel>("IsovolumeAlignment", T::Short, &P::IsovolumeAlignment);
         t.AddFilter(QStringLiteral("PredFilter"), &QVXEffortFilters::PredFilter);
         t.AddFilter(QStringLiteral("PreFilter"), &QVXEffortFilters::PreFilter);
         t.AddFilter(QStringLiteral("ChlgFilter"), &QVXEffortFilters::ChlgFilter);
@@ -92,21 +73,22 @@ const QVXPropertyTable& QVXFVCCtrl::Table()
         t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
         t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
         t.Add<QVXFVCModel>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::drawMode, short(0));
-        AddOwn(t, "StartVolume", T::Long, &P::StartVolume);
+        t.AddOwn<QVXFVCModel>("StartVolume", T::Long, &P::StartVolume);
         const uint32_t v1_16 = QVXPropertyTable::MakeVersion(1, 16);
         const uint32_t v1_11 = QVXPropertyTable::MakeVersion(1, 11);
         const uint32_t v1_9 = QVXPropertyTable::MakeVersion(1, 9);
         t.AddFilter(QStringLiteral("ExFVLFilter"), &QVXEffortFilters::ExFVLFilter).sinceVersion = v1_16;
-        AddOwn(t, "TimeMin", T::Short, &P::TimeMin).sinceVersion = v1_16;
+        t.AddOwn<QVXFVCModel>("TimeMin", T::Short, &P::TimeMin).sinceVersion = v1_16;
         t.AddFilter(QStringLiteral("AllSelectedPreFilter"), &QVXEffortFilters::AllSelectedPreFilter)
             .sinceVersion = v1_9;
         t.AddFilter(QStringLiteral("AllSelectedPostFilter"), &QVXEffortFilters::AllSelectedPostFilter)
             .sinceVersion = v1_9;
-        AddOwn(t, "InvertVolumeData", T::Bool, &P::InvertVolumeData).sinceVersion = v1_11;
-        AddOwn(t, "PercentTLCTargetAspectRatio", T::Float, &P::PercentTLCTargetAspectRatio).sinceVersion =
+        t.AddOwn<QVXFVCModel>("InvertVolumeData", T::Bool, &P::InvertVolumeData).sinceVersion = v1_11;
+        t.AddOwn<QVXFVCModel>("PercentTLCTargetAspectRatio", T::Float, &P::PercentTLCTargetAspectRatio)
+            .sinceVersion = v1_11;
+        t.AddOwn<QVXFVCModel>("ConnectPredictedPoints", T::Bool, &P::ConnectPredictedPoints).sinceVersion =
             v1_11;
-        AddOwn(t, "ConnectPredictedPoints", T::Bool, &P::ConnectPredictedPoints).sinceVersion = v1_11;
-        AddOwn(t, "PostAsDottedLine", T::Bool, &P::PostAsDottedLine).sinceVersion = v1_16;
+        t.AddOwn<QVXFVCModel>("PostAsDottedLine", T::Bool, &P::PostAsDottedLine).sinceVersion = v1_16;
         return t;
     }();
     return table;

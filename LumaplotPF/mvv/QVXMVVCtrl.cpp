@@ -21,21 +21,6 @@ constexpr int32_t LIVE_SHIFT_ML = 1000;
 constexpr uint32_t BLACK = 0x000000;
 const QString LIVE_TITLE = QStringLiteral("Testing");
 
-template <class Value>
-QVXPropertyInfo& AddOwn(QVXPropertyTable& table, const char* name, QVXPropertyType type,
-                        Value QVXMVVProperties::*member)
-{
-    QVXPropertyInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.defaultValue = QVariant::fromValue(QVXMVVProperties().*member);
-    info.read = [member](const QVXGraphModel& model)
-    { return QVariant::fromValue(static_cast<const QVXMVVModel&>(model).properties.*member); };
-    info.store = [member](QVXGraphModel& model, const QVariant& value)
-    { static_cast<QVXMVVModel&>(model).properties.*member = value.value<Value>(); };
-    return table.Append(std::move(info));
-}
-
 QVXGraphControlRegistrar mvvRegistrar({QStringLiteral("QVXMVVCtrl"), QStringLiteral("LumaplotMVV"),
                                        QStringLiteral("LUMAPLOTPF.LumaplotMVVCtrl.1"),
                                        QVXMVVCtrl::GraphTypeMVV,
@@ -49,32 +34,33 @@ const QVXPropertyTable& QVXMVVCtrl::Table()
         using T = QVXPropertyType;
         using P = QVXMVVProperties;
         QVXPropertyTable t(QStringLiteral("MVV"), Version);
-        AddOwn(t, "TimeMax", T::Short, &P::TimeMax);
-        AddOwn(t, "TimeGrid", T::Bool, &P::TimeGrid);
-        AddOwn(t, "TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
-        AddOwn(t, "VolumeMax", T::Short, &P::VolumeMax);
-        AddOwn(t, "VolumeGrid", T::Bool, &P::VolumeGrid);
-        AddOwn(t, "VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
-        AddOwn(t, "VolumeInverted", T::Bool, &P::VolumeInverted);
+        t.AddOwn<QVXMVVModel>("TimeMax", T::Short, &P::TimeMax);
+        t.AddOwn<QVXMVVModel>("TimeGrid", T::Bool, &P::TimeGrid);
+        t.AddOwn<QVXMVVModel>("TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
+        t.AddOwn<QVXMVVModel>("VolumeMax", T::Short, &P::VolumeMax);
+        t.AddOwn<QVXMVVModel>("VolumeGrid", T::Bool, &P::VolumeGrid);
+        t.AddOwn<QVXMVVModel>("VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
+        t.AddOwn<QVXMVVModel>("VolumeInverted", T::Bool, &P::VolumeInverted);
         t.Add<QVXMVVModel>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
         t.Add<QVXMVVModel>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
         t.Add<QVXMVVModel>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
-        AddOwn(t, "TargetAspectRatio", T::Float, &P::TargetAspectRatio);
+        t.AddOwn<QVXMVVModel>("TargetAspectRatio", T::Float, &P::TargetAspectRatio);
         QVXPropertyInfo& sampleCount = t.Add<QVXMVVModel>(QStringLiteral("SampleSubgraphCount"), T::Short,
                                                           &QVXGraphModel::sampleSubgraphCount, 1);
         sampleCount.minimum = 1;
         sampleCount.maximum = QVXMVVModel::MaxEfforts;
-        AddOwn(t, "ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
-        AddOwn(t, "MaintainDataAspectRatio", T::Bool, &P::MaintainDataAspectRatio);
-        AddOwn(t, "ShowTotalVolume", T::Bool, &P::ShowTotalVolume);
+        t.AddOwn<QVXMVVModel>("ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
+        t.AddOwn<QVXMVVModel>("MaintainDataAspectRatio", T::Bool, &P::MaintainDataAspectRatio);
+        t.AddOwn<QVXMVVModel>("ShowTotalVolume", T::Bool, &P::ShowTotalVolume);
         t.AddFilter(QStringLiteral("PreFilter"), &QVXEffortFilters::PreFilter);
         t.AddFilter(QStringLiteral("ChlgFilter"), &QVXEffortFilters::ChlgFilter);
         t.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
         t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
         t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
         t.Add<QVXMVVModel>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::drawMode, short(0));
-        AddOwn(t, "StartVolume", T::Long, &P::StartVolume);
-        AddOwn(t, "TimeMin", T::Short, &P::TimeMin).sinceVersion = QVXPropertyTable::MakeVersion(1, 3);
+        t.AddOwn<QVXMVVModel>("StartVolume", T::Long, &P::StartVolume);
+        t.AddOwn<QVXMVVModel>("TimeMin", T::Short, &P::TimeMin).sinceVersion =
+            QVXPropertyTable::MakeVersion(1, 3);
         const uint32_t v1_9 = QVXPropertyTable::MakeVersion(1, 9);
         t.AddFilter(QStringLiteral("AllSelectedPreFilter"), &QVXEffortFilters::AllSelectedPreFilter)
             .sinceVersion = v1_9;

@@ -21,22 +21,6 @@ constexpr double LIVE_VOLUME_STEP_L = 1.0;
 constexpr uint32_t BLACK = 0x000000;
 const QString LIVE_TITLE = QStringLiteral("Testing");
 
-// A property kept in the SVC graph's own settings.
-template <class Value>
-QVXPropertyInfo& AddOwn(QVXPropertyTable& table, const char* name, QVXPropertyType type,
-                        Value QVXSVCProperties::*member)
-{
-    QVXPropertyInfo info;
-    info.name = QString::fromLatin1(name);
-    info.type = type;
-    info.defaultValue = QVariant::fromValue(QVXSVCProperties().*member);
-    info.read = [member](const QVXGraphModel& model)
-    { return QVariant::fromValue(static_cast<const QVXSVCModel&>(model).properties.*member); };
-    info.store = [member](QVXGraphModel& model, const QVariant& value)
-    { static_cast<QVXSVCModel&>(model).properties.*member = value.value<Value>(); };
-    return table.Append(std::move(info));
-}
-
 QVXGraphControlRegistrar svcRegistrar({QStringLiteral("QVXSVCCtrl"), QStringLiteral("LumaplotSVC"),
                                        QStringLiteral("LUMAPLOTPF.LumaplotSVCCtrl.1"),
                                        QVXSVCCtrl::GraphTypeSVC,
@@ -50,31 +34,31 @@ const QVXPropertyTable& QVXSVCCtrl::Table()
         using T = QVXPropertyType;
         using P = QVXSVCProperties;
         QVXPropertyTable t(QStringLiteral("SVC"), Version);
-        AddOwn(t, "TimeMax", T::Short, &P::TimeMax);
-        AddOwn(t, "TimeGrid", T::Bool, &P::TimeGrid);
-        AddOwn(t, "TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
-        AddOwn(t, "VolumeMax", T::Short, &P::VolumeMax);
-        AddOwn(t, "VolumeGrid", T::Bool, &P::VolumeGrid);
-        AddOwn(t, "VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
-        AddOwn(t, "VolumeInverted", T::Bool, &P::VolumeInverted);
+        t.AddOwn<QVXSVCModel>("TimeMax", T::Short, &P::TimeMax);
+        t.AddOwn<QVXSVCModel>("TimeGrid", T::Bool, &P::TimeGrid);
+        t.AddOwn<QVXSVCModel>("TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
+        t.AddOwn<QVXSVCModel>("VolumeMax", T::Short, &P::VolumeMax);
+        t.AddOwn<QVXSVCModel>("VolumeGrid", T::Bool, &P::VolumeGrid);
+        t.AddOwn<QVXSVCModel>("VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
+        t.AddOwn<QVXSVCModel>("VolumeInverted", T::Bool, &P::VolumeInverted);
         t.Add<QVXSVCModel>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
         t.Add<QVXSVCModel>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
         t.Add<QVXSVCModel>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
-        AddOwn(t, "TargetAspectRatio", T::Float, &P::TargetAspectRatio);
+        t.AddOwn<QVXSVCModel>("TargetAspectRatio", T::Float, &P::TargetAspectRatio);
         QVXPropertyInfo& sampleCount = t.Add<QVXSVCModel>(QStringLiteral("SampleSubgraphCount"), T::Short,
                                                           &QVXGraphModel::sampleSubgraphCount, 1);
         sampleCount.minimum = 1;
         sampleCount.maximum = QVXSVCModel::MaxEfforts;
-        AddOwn(t, "ShowLegend", T::Bool, &P::ShowLegend);
-        AddOwn(t, "ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
-        AddOwn(t, "MaintainDataAspectRatio", T::Bool, &P::MaintainDataAspectRatio);
+        t.AddOwn<QVXSVCModel>("ShowLegend", T::Bool, &P::ShowLegend);
+        t.AddOwn<QVXSVCModel>("ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
+        t.AddOwn<QVXSVCModel>("MaintainDataAspectRatio", T::Bool, &P::MaintainDataAspectRatio);
         t.AddFilter(QStringLiteral("PreFilter"), &QVXEffortFilters::PreFilter);
         t.AddFilter(QStringLiteral("ChlgFilter"), &QVXEffortFilters::ChlgFilter);
         t.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
         t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
         t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
         t.Add<QVXSVCModel>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::drawMode, short(0));
-        AddOwn(t, "StartVolume", T::Long, &P::StartVolume);
+        t.AddOwn<QVXSVCModel>("StartVolume", T::Long, &P::StartVolume);
         return t;
     }();
     return table;
