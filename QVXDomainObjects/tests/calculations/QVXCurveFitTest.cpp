@@ -161,7 +161,9 @@ Reference ReferenceFit(int32_t fitType, const std::vector<double>& xs, const std
     }
     ref.standardError = std::sqrt(squared / (ref.points - 2));
     if (!logX && !logY)
+    {
         EXPECT_NEAR(ref.standardError, std::sqrt(sumsq / (ref.points - 2)), 1e-12);
+    }
     return ref;
 }
 
