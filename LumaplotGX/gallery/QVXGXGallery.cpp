@@ -107,6 +107,49 @@ const Picture pictures[] = {
          c.SetXMarkAT(true);
          c.SetXMarkRC(true);
      }},
+    {"gx-fit-exponential-ve",
+     [](QVXGXCtrl& c, GXTestServer&)
+     {
+         // Ventilation climbs ever faster over the ramp: an exponential fit
+         // of the exercise breaths, with its standard-error band.
+         Axis(c, 0, minutes, 0);
+         Axis(c, 1, VE, blue);
+         c.SetConnectPoints(false);
+         c.SetPointSymbolFrequency(1);
+         c.SetY1CurveFit(2);
+         c.SetY1CurveFitWindow(1);
+         c.SetY1CurveFitShowStdError(true);
+         Markers(c);
+     }},
+    {"gx-fit-power-and-best",
+     [](QVXGXCtrl& c, GXTestServer&)
+     {
+         // VE against VCO2 as a power curve (Y1) and the best of the four
+         // regression forms for heart rate against VO2 (Y2).
+         Axis(c, 0, VCO2, 0, 1);
+         Axis(c, 1, VE, blue);
+         Axis(c, 2, heartRate, green);
+         c.SetConnectPoints(false);
+         c.SetPointSymbolFrequency(1);
+         c.SetY1CurveFit(4);
+         c.SetY1CurveFitWindow(1);
+         c.SetY2CurveFit(5);
+         c.SetY2CurveFitWindow(1);
+     }},
+    {"gx-fit-slope-one",
+     [](QVXGXCtrl& c, GXTestServer&)
+     {
+         // The V-slope line of slope 1 under every breath from work start to AT.
+         Axis(c, 0, VO2, 0, 1);
+         c.SetXMaxType(1);
+         Axis(c, 1, VCO2, red, 1);
+         c.SetPointSymbolFrequency(1);
+         c.SetConnectPoints(false);
+         c.SetY1CurveFit(6);
+         c.SetY1CurveFitWindow(3);
+         c.SetMaintainAxisAspectRatio(true);
+         c.SetXMarkAT(true);
+     }},
     {"gx-ventilatory-equivalents",
      [](QVXGXCtrl& c, GXTestServer&)
      {

@@ -594,6 +594,29 @@ void QVXGXCtrl::SetZoomDialog(ZoomDialog dialog)
     InstalledZoomDialog() = std::move(dialog);
 }
 
+namespace
+{
+QVXGXCtrl::CurveFitsDialog& InstalledCurveFitsDialog()
+{
+    static QVXGXCtrl::CurveFitsDialog dialog;
+    return dialog;
+}
+} // namespace
+
+void QVXGXCtrl::SetCurveFitsDialog(CurveFitsDialog dialog)
+{
+    InstalledCurveFitsDialog() = std::move(dialog);
+}
+
+bool QVXGXCtrl::RunOwnCommand(int command)
+{
+    if (command != CurveFitsCommand)
+        return false;
+    if (const CurveFitsDialog& dialog = InstalledCurveFitsDialog())
+        dialog(*this);
+    return true;
+}
+
 // --- Properties ---
 
 void QVXGXCtrl::Changed(std::initializer_list<int> flagsToRaise)
@@ -948,6 +971,8 @@ bool QVXGXCtrl::InvokeByName(const std::string& name)
 QList<QVXMenuItem> QVXGXCtrl::OwnMenu() const
 {
     return {{QVX_CMD_PROPERTIES, QStringLiteral("&Properties ...")},
+            {QVX_CMD_SEPARATOR, QString()},
+            {CurveFitsCommand, QStringLiteral("&Curve Fits ...")},
             {QVX_CMD_SEPARATOR, QString()},
             {QVX_CMD_COPY_IMAGE, QStringLiteral("Copy")}};
 }

@@ -465,6 +465,10 @@ public:
     // attached to the server; true (with the stream updated) on OK.
     using ZoomDialog = std::function<bool(QByteArray& stream, IQVXExCalc* server, QWidget* parent)>;
     static void SetZoomDialog(ZoomDialog dialog);
+    // The curve-fits table of the context menu, shown modally on the control.
+    static constexpr int CurveFitsCommand = 32768;
+    using CurveFitsDialog = std::function<void(QVXGXCtrl& control)>;
+    static void SetCurveFitsDialog(CurveFitsDialog dialog);
 
 signals:
     void AverageChanged(short nAvgType, short nAvgX, short nAvgY);
@@ -483,6 +487,7 @@ signals:
 protected:
     bool InvokeByName(const std::string& name) override;
     QList<QVXMenuItem> OwnMenu() const override;
+    bool RunOwnCommand(int command) override;
     void OnPropertiesLoaded() override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;

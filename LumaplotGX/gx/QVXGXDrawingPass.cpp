@@ -778,15 +778,7 @@ void QVXGXDrawingPass::FitCurve(int axis)
     }
     line.shown = true;
     m.fitShown[a] = true;
-    m.fitXs[a].resize(fitPoints);
-    m.fitYs[a].resize(fitPoints);
-    const double to = m.shownMax[GX_X];
-    for (int i = 0; i < fitPoints; ++i)
-    {
-        const double x = to * i / (fitPoints - 1);
-        m.fitXs[a][size_t(i)] = x;
-        m.fitYs[a][size_t(i)] = fit.Evaluate(x);
-    }
+    fit.GenerateCurve(fitPoints, 0.0, m.shownMax[GX_X], m.fitXs[a], m.fitYs[a]);
     m.fits[a] = {fit.GetSlope(), fit.GetIntercept(), fit.GetCorrelation(), fit.GetMeanX(),
                  fit.GetStandardError()};
     PlaceFit(axis);
@@ -808,9 +800,11 @@ void QVXGXDrawingPass::PlaceFit(int axis)
     {
         const double x = m.Map(GX_X, m.fitXs[a][i]);
         const double y = m.fitYs[a][i];
-        line.points[i] = QPointF(x, m.Map(axis, y));
-        upper.points[i] = QPointF(x, m.Map(axis, y + error));
-        lower.points[i] = QPointF(x, m.Map(axis, y - error));
+        // A power or exponential curve can leave the numbers near x = 0 or far out.
+        auto mapY = [&](double value) { return std::isfinite(value) ? m.Map(axis, value) : QVX_GX_HOLE; };
+        line.points[i] = QPointF(x, mapY(y));
+        upper.points[i] = QPointF(x, mapY(y + error));
+        lower.points[i] = QPointF(x, mapY(y - error));
     }
     const int first = line.points[0].x() == QVX_GX_HOLE ? 1 : 0;
     for (QVXGXSeries* s : {&line, &upper, &lower})

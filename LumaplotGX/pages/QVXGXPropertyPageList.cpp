@@ -5,6 +5,10 @@
 #include "QVXGXPpgXAxis.h"
 #include "QVXGXPpgYAxis.h"
 #include "QVXGXZoomDlg.h"
+#include "QVXCurveFitsDlg.h"
+#include "QVXExerScriptPpgColors.h"
+#include "QVXGXCtrl.h"
+#include "QVXO2KineticsPpgGeneral.h"
 #include "QVXGraphControl.h"
 #include "QVXGraphControlPropertyAccess.h"
 #include "QVXPpgAbout.h"
@@ -19,6 +23,10 @@ std::vector<QString> QVXGXPropertyPageList::PageNamesOf(const QString& controlCl
     if (controlClass.compare(QLatin1String("QVXGXCtrl"), Qt::CaseInsensitive) == 0)
         return {"QVXGXPpgGeneral", "QVXGXPpgXAxis",     "QVXGXPpgY1Axis",  "QVXGXPpgY2Axis", "QVXGXPpgY3Axis",
                 "QVXGXPpgY4Axis",  "QVXGXPpgEsoterica", "QVXPpgAveraging", "QVXPpgAbout"};
+    if (controlClass.compare(QLatin1String("QVXO2KineticsCtrl"), Qt::CaseInsensitive) == 0)
+        return {"QVXO2KineticsPpgGeneral", "QVXPpgAveraging", "QVXPpgAbout"};
+    if (controlClass.compare(QLatin1String("QVXExerScriptCtrl"), Qt::CaseInsensitive) == 0)
+        return {"QVXExerScriptPpgColors", "QVXPpgAbout"};
     return {};
 }
 
@@ -33,6 +41,10 @@ QVXPropertyPage* QVXGXPropertyPageList::MakePage(const QString& pageClass)
         if (pageClass == QString("QVXGXPpgY%1Axis").arg(axis))
             return new QVXGXPpgYAxis(QString("Y%1 Axis").arg(axis));
     }
+    if (pageClass == QLatin1String("QVXO2KineticsPpgGeneral"))
+        return new QVXO2KineticsPpgGeneral;
+    if (pageClass == QLatin1String("QVXExerScriptPpgColors"))
+        return new QVXExerScriptPpgColors;
     if (pageClass == QLatin1String("QVXGXPpgEsoterica"))
         return new QVXGXPpgEsoterica;
     if (pageClass == QLatin1String("QVXPpgAveraging"))
@@ -77,6 +89,12 @@ void QVXGXPropertyPageList::Install()
             frame->exec();
         });
     QVXGXZoomDlg::Install();
+    QVXGXCtrl::SetCurveFitsDialog(
+        [](QVXGXCtrl& control)
+        {
+            QVXCurveFitsDlg dialog(&control);
+            dialog.exec();
+        });
 }
 
 namespace

@@ -417,6 +417,8 @@ QMenu* QVXGraphControl::BuildContextMenu(const QPoint& clientPoint)
 
 void QVXGraphControl::RunCommand(int command)
 {
+    if (RunOwnCommand(command))
+        return;
     if (command == QVX_CMD_PROPERTIES)
         OnProperties();
     else if (command == QVX_CMD_COPY_IMAGE)

@@ -199,6 +199,9 @@ protected:
 
     // The control's own context menu (used while graph-type changes are not allowed).
     virtual QList<QVXMenuItem> OwnMenu() const;
+    // A command of the control's own menu that the shared ones do not cover;
+    // true when the control ran it.
+    virtual bool RunOwnCommand(int) { return false; }
     // A right click on sub-graph i (-1: none); true when that sub-graph
     // shows an effort whose points can be copied.
     virtual bool SelectContextSubgraph(int subgraph);

@@ -271,4 +271,71 @@ TEST_F(GXDrawing, ModesOutsideTheKnownOnesDrawNothingButKeepWorking)
     server.Notify("OnVisitChange");
     EXPECT_TRUE(control->GX().haveVisit);
 }
+
+TEST_F(GXDrawing, EveryFitTypeDrawsItsOwnCurve)
+{
+    const QVXGXModel& gx = control->GX();
+    for (short type = 1; type <= 7; ++type)
+    {
+        SCOPED_TRACE(type);
+        control->SetY1CurveFit(type);
+        control->SetY1CurveFitWindow(1);
+        Draw();
+        const QVXGXSeries& fit = gx.series[M::S_FIT];
+        ASSERT_TRUE(fit.shown);
+        const QVXCurveFit& curve = gx.curveFits[GX_Y1];
+        // "Best" settles on one of the four regression forms.
+        if (type == 5)
+        {
+            EXPECT_GE(curve.GetFitType(), 1);
+            EXPECT_LE(curve.GetFitType(), 4);
+        }
+        else
+            EXPECT_EQ(curve.GetFitType(), type);
+        EXPECT_EQ(control->GetY1CurveFitSlope(), curve.GetSlope());
+        EXPECT_EQ(control->GetY1CurveFitIntercept(), curve.GetIntercept());
+
+        // A point of the curve inside the plot is where the fit says, and the
+        // painter draws a line through it.
+        ASSERT_EQ(fit.points.size(), 1000u);
+        size_t inside = 0;
+        for (size_t k = 500; k < fit.points.size() && inside == 0; ++k)
+            if (fit.points[k].y() > 0.05 && fit.points[k].y() < 0.95)
+                inside = k;
+        if (inside == 0)
+            for (size_t k = 1; k < 500 && inside == 0; ++k)
+                if (fit.points[k].y() > 0.05 && fit.points[k].y() < 0.95)
+                    inside = k;
+        ASSERT_NE(inside, 0u) << "the curve crosses the plot";
+        EXPECT_NEAR(fit.points[inside].y(), gx.Map(GX_Y1, curve.Evaluate(gx.fitXs[GX_Y1][inside])), 1e-12);
+
+        QVXRecordingPaintDevice device(800, 600, 96);
+        {
+            QPainter painter(&device);
+            control->DrawToDC(painter, QRectF(0, 0, 800, 600));
+        }
+        const QPointF at = control->Renderer().FromPlot(fit.points[inside]);
+        int through = 0;
+        for (const QVXRecordedCommand& line : device.OfKind(QVXRecordedCommand::Line))
+            if (QLineF(line.line.p1(), at).length() < 0.5 || QLineF(line.line.p2(), at).length() < 0.5)
+                ++through;
+        EXPECT_GE(through, 1);
+    }
+}
+
+TEST_F(GXDrawing, FixedSlopeFitsRunBelowEveryBreathOfTheirWindow)
+{
+    control->SetY1CurveFit(6);
+    control->SetY1CurveFitWindow(1);
+    Draw();
+    const QVXGXModel& gx = control->GX();
+    int first = 0, last = 0;
+    QVXGXDataLoader(control->GX()).FitWindow(GX_Y1, first, last);
+    ASSERT_LT(first, last);
+    double closest = 1e9;
+    for (int i = first; i <= last; ++i)
+        closest = std::min(closest, gx.ys[GX_Y1][size_t(i)] - gx.curveFits[GX_Y1].Evaluate(gx.xs[size_t(i)]));
+    EXPECT_NEAR(closest, 0.0, 1e-12) << "touches the lowest breath";
+    EXPECT_EQ(control->GetY1CurveFitSlope(), 1.0);
+}
 } // namespace

@@ -1,0 +1,150 @@
+#include "QVXExerScriptCtrl.h"
+
+#include "IQVXExCalc.h"
+#include "QVXGraphFactory.h"
+#include "QVXLumaplotGXApp.h"
+
+namespace
+{
+QVXGraphControlRegistrar exerScriptRegistrar({QStringLiteral("QVXExerScriptCtrl"),
+                                              QStringLiteral("LumaplotExerScript"),
+                                              QStringLiteral("LUMAPLOTGX.LumaplotExerScriptCtrl.1"), -1,
+                                              [] { return std::make_unique<QVXExerScriptCtrl>(); }});
+
+// The averaging's last argument: breaths marked as excluded are left out.
+constexpr int32_t omitExcludedData = 1;
+// Streams older than this keep red and blue zones.
+constexpr uint32_t coloursSince = QVXPropertyTable::MakeVersion(1, 10);
+constexpr QVXColorRef olderZone1 = 0x0000FF;
+constexpr QVXColorRef olderZone2 = 0xFF0000;
+} // namespace
+
+const QVXPropertyTable& QVXExerScriptCtrl::Table()
+{
+    static const QVXPropertyTable table = []
+    {
+        using M = QVXExerScriptModel;
+        QVXPropertyTable t(
+            QStringLiteral("ExerScript"),
+            QVXPropertyTable::MakeVersion(QVXLumaplotGXApp::VersionMajor, QVXLumaplotGXApp::VersionMinor));
+        QVXPropertyInfo& zone1 =
+            t.Add<M>(QStringLiteral("Zone1Color"), QVXPropertyType::Colour, &M::Zone1Color, M().Zone1Color);
+        zone1.sinceVersion = coloursSince;
+        zone1.olderValue = QVariant::fromValue(olderZone1);
+        QVXPropertyInfo& zone2 =
+            t.Add<M>(QStringLiteral("Zone2Color"), QVXPropertyType::Colour, &M::Zone2Color, M().Zone2Color);
+        zone2.sinceVersion = coloursSince;
+        zone2.olderValue = QVariant::fromValue(olderZone2);
+        return t;
+    }();
+    return table;
+}
+
+QVXExerScriptCtrl::QVXExerScriptCtrl(QWidget* parent) : QVXGraphControl(parent), m_renderer(m_model)
+{
+    m_model.sampleMode = false;
+    InitializeProperties();
+}
+
+QVXExerScriptCtrl::~QVXExerScriptCtrl()
+{
+    DetachCalcObject();
+}
+
+void QVXExerScriptCtrl::FollowServerLink()
+{
+    if (CalcObject() == nullptr && m_server != nullptr)
+    {
+        m_server = nullptr;
+        m_slot = -1;
+        m_model.attached = false;
+    }
+}
+
+void QVXExerScriptCtrl::AttachCalcObject(IQVXExCalc* server)
+{
+    FollowServerLink();
+    if (server == nullptr || m_server != nullptr)
+        return;
+    m_server = server;
+    m_model.attached = true;
+    int32_t slot = -1;
+    if (SUCCEEDED(server->AddGXCalc(&slot)))
+        m_slot = slot;
+    QVXGraphControl::AttachCalcObject(server);
+    Refresh();
+}
+
+void QVXExerScriptCtrl::DetachCalcObject()
+{
+    FollowServerLink();
+    if (m_server == nullptr)
+        return;
+    if (m_slot >= 0)
+        m_server->RemoveGXCalc(m_slot);
+    QVXGraphControl::DetachCalcObject();
+    m_server = nullptr;
+    m_slot = -1;
+    m_model.attached = false;
+    Refresh();
+}
+
+void QVXExerScriptCtrl::OnVisitChange()
+{
+    FollowServerLink();
+    if (m_server == nullptr)
+        return;
+    IQVXExCalc& server = *m_server;
+    server.InitializeGXCalc(m_slot);
+    server.ComputeGXCalc(m_slot, MiddleFiveOfSeven, 0, 0, omitExcludedData);
+    int32_t empty = 1;
+    float value = 0.0f;
+    double threshold = 0.0;
+    if (SUCCEEDED(server.GetGXSummaryData(m_slot, HeartRateVariable, AtThresholdSummary, &empty, &value)) &&
+        !empty)
+        threshold = value;
+    std::array<double, 4> limits{};
+    if (threshold != 0.0)
+    {
+        std::string script;
+        int16_t fatLower = 0, fatUpper = 0, trainingLower = 0, trainingUpper = 0;
+        server.GetGXExerScript(&script, &fatLower, &fatUpper, &trainingLower, &trainingUpper);
+        limits = {double(fatLower), double(fatUpper), double(trainingLower), double(trainingUpper)};
+    }
+    m_model.SetPrescription(threshold, limits);
+    SetDataLoaded(m_model.zonesShown);
+    Refresh();
+}
+
+void QVXExerScriptCtrl::SetZone1Color(uint colour)
+{
+    m_model.Zone1Color = colour;
+    SetModifiedFlag();
+    Refresh();
+    emit ColorChanged();
+}
+
+void QVXExerScriptCtrl::SetZone2Color(uint colour)
+{
+    m_model.Zone2Color = colour;
+    SetModifiedFlag();
+    Refresh();
+    emit ColorChanged();
+}
+
+void QVXExerScriptCtrl::GetZoneHeartRates(long* nZone1Start, long* nZone1End, long* nZone2Start,
+                                          long* nZone2End) const
+{
+    const std::array<long, 4> rates = m_model.RoundedZoneHeartRates();
+    long* outputs[] = {nZone1Start, nZone1End, nZone2Start, nZone2End};
+    for (size_t i = 0; i < rates.size(); ++i)
+        if (outputs[i] != nullptr)
+            *outputs[i] = rates[i];
+}
+
+QList<QVXMenuItem> QVXExerScriptCtrl::OwnMenu() const
+{
+    return {{QVX_CMD_PROPERTIES, QStringLiteral("&Properties ...")},
+            {QVX_CMD_SEPARATOR, QString()},
+            {QVX_CMD_COPY_IMAGE, QStringLiteral("Copy")}};
+}
