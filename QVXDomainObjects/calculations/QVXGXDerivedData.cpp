@@ -226,17 +226,25 @@ void QVXGXDerivedData::Compute(const QVXAvgType& avgType, bool omitExcluded)
 
 void QVXGXDerivedData::RecomputeRows(bool secondPass, int firstRow)
 {
+    std::array<int, CALC_COUNT> columns{};
+    int columnCount = 0;
+    for (int column = 0; column < CALC_COUNT; ++column)
+    {
+        const CalcFlags& flags = m_calcFlags[column];
+        if (secondPass ? flags.secondPass : flags.recompute)
+            columns[static_cast<size_t>(columnCount++)] = column;
+    }
     std::vector<Row>& rows = Rows();
+    m_passExerciseStart = GetExerciseStartBreath();
     for (int row = firstRow; row < static_cast<int>(rows.size()); ++row)
-        for (int column = 0; column < CALC_COUNT; ++column)
+        for (int i = 0; i < columnCount; ++i)
         {
-            const CalcFlags& flags = m_calcFlags[column];
-            if (secondPass ? !flags.secondPass : !flags.recompute)
-                continue;
+            const int column = columns[static_cast<size_t>(i)];
             if (secondPass)
                 rows[row][column] = EMPTY;
             CalcValue(row, COLUMN_CALCS[column]);
         }
+    m_passExerciseStart.reset();
 }
 
 void QVXGXDerivedData::ComputeEveryCalc(int row)

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -379,6 +380,9 @@ private:
     int m_maxVO2Breath = 0;
     int m_maxWorkBreath = 0;
     int m_exerciseStartBreath = 0;
+    // Held while rows are recomputed: their times and count stay put, and
+    // heart-rate reserve asks for the exercise start on every row.
+    std::optional<int> m_passExerciseStart;
     int m_recoveryStartBreath = 0;
     int m_workStartBreath = 0;
     bool m_readSourceRows = false;

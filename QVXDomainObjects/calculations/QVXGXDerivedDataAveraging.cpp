@@ -714,11 +714,13 @@ void QVXGXDerivedData::RebuildForNewBreath(int type)
 void QVXGXDerivedData::RecomputeCalc(int calc, int endRow)
 {
     const int column = CalcToColumn(calc);
+    m_passExerciseStart = GetExerciseStartBreath();
     for (int row = 0; row < endRow && row < static_cast<int>(m_workingRows.size()); ++row)
     {
         m_workingRows[static_cast<size_t>(row)][column] = EMPTY;
         CalcValue(row, calc);
     }
+    m_passExerciseStart.reset();
 }
 
 void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)

@@ -184,6 +184,8 @@ int QVXGXDerivedData::GetExerciseStartBreath() const
 {
     if (!IsInitializedQuery("GX derived data not initialized"))
         return 0;
+    if (m_passExerciseStart)
+        return *m_passExerciseStart;
     const int row = FirstRowReachingTime(m_GXTest->GetStartExerciseTime());
     return row < 0 ? GetRowCount() - 2 : row - 1;
 }
