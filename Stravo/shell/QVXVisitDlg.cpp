@@ -4,8 +4,10 @@
 #include "QVXAssert.h"
 #include "QVXDataStore.h"
 #include "QVXDataStoreRegistry.h"
+#include "QVXGXPredDlg.h"
 #include "QVXPFScreens.h"
 #include "QVXPatient.h"
+#include "QVXPredDlg.h"
 #include "QVXStatusDlg.h"
 #include "QVXStravoRegistry.h"
 #include "QVXStravoStrings.h"
@@ -99,6 +101,15 @@ QVXVisitHubContext QVXVisitDlg::ApplicationContext()
     QVXDataStoreRegistry dataStoreSettings;
     dataStoreSettings.Load();
     context.lockTimeoutSeconds = dataStoreSettings.nPatientLockTimeout;
+    // Quiet runs: each computes, writes into the visit and closes itself.
+    context.calculatePredicteds = [application](QVXPatient& patient, QVXVisit& visit)
+    {
+        QVXPredDlg pulmonary(application->GetDataStore(), application->GetSettings(), &patient, &visit, 1);
+        pulmonary.exec();
+        QVXGXPredDlg exercise(application->GetDataStore(), application->GetSettings(),
+                              &application->GetPatientFile(), 1);
+        exercise.exec();
+    };
     return context;
 }
 
