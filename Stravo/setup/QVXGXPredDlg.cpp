@@ -19,6 +19,7 @@
 #include "QVXWaitCursor.h"
 #include "QVXWeight.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,6 +27,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -71,6 +73,8 @@ const QRect GRID_UNITS{3, 54, 250, 136};
 constexpr int GRID_WIDTH_MARGIN = 20;
 constexpr int GRID_HEIGHT_MARGIN = 175;
 constexpr int COLUMN_COUNT = 5;
+// Room for a cell's own margins beside its text.
+constexpr int CELL_PADDING_PIXELS = 12;
 
 constexpr int MALE = 1;
 constexpr int FEMALE = 2;
@@ -303,6 +307,15 @@ void QVXGXPredDlg::SetupGrid()
                                 widths.nFormulaColWidth};
     for (int column = NameColumn; column <= FormulaColumn; ++column)
         sheet.SetColWidth(column, columnWidths[column - 1]);
+    // A stored width never cuts a variable's name.
+    // Cells draw in the grid model's own font.
+    const QFontMetrics metrics(
+        m_grid->model()->data(m_grid->model()->index(0, NameColumn), Qt::FontRole).value<QFont>());
+    int widest = 0;
+    for (const QVXGXPredictedCalculator::VariableRow& row : rows)
+        widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(row.label)));
+    sheet.SetColWidth(NameColumn, std::max(columnWidths[0], (widest + CELL_PADDING_PIXELS) *
+                                                                QVXVTKSpreadModel::TWIPS_PER_PIXEL));
     sheet.SetReDraw(true);
 }
 
@@ -492,7 +505,10 @@ void QVXGXPredDlg::ShowResults()
     for (size_t index = 0; index < rows.size(); ++index)
     {
         const int id = rows[index].id;
-        const std::string& error = m_calculator->GetError(id);
+        // Only an author's equation is worth a reason: a built-in formula
+        // fails only for want of the values it divides by.
+        const bool authorEquation = !m_calculator->GetAuthorName(id).empty();
+        const std::string& error = authorEquation ? m_calculator->GetError(id) : std::string();
         sheet.SetRow(int(index) + 1);
         sheet.SetCol(ValueColumn);
         // A failed formula shows why beside its 0, in red.

@@ -19,12 +19,14 @@
 #include "QVXWaitCursor.h"
 #include "QVXWeight.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -44,10 +46,10 @@ const QVXControlEntry CONTROLS[] = {
     {0, QVXControlKind::Label, 0, "Height:", {74, 22, 22, 9}},
     {QVXPredDlg::IDC_HEIGHT, QVXControlKind::Edit, 0, nullptr, {96, 20, 30, 12}},
     {QVXPredDlg::IDC_HEIGHT_UNIT, QVXControlKind::Label, 0, nullptr, {128, 22, 16, 9}},
-    {0, QVXControlKind::Label, 0, "BSA:", {148, 22, 16, 9}},
-    {QVXPredDlg::IDC_BSA, QVXControlKind::Edit, 0, nullptr, {166, 20, 26, 12}},
-    {0, QVXControlKind::Label, 0, "BMI:", {196, 22, 16, 9}},
-    {QVXPredDlg::IDC_BMI, QVXControlKind::Edit, 0, nullptr, {214, 20, 26, 12}},
+    {0, QVXControlKind::Label, 0, "BSA:", {148, 22, 14, 9}},
+    {QVXPredDlg::IDC_BSA, QVXControlKind::Edit, 0, nullptr, {162, 20, 22, 12}},
+    {0, QVXControlKind::Label, 0, "BMI:", {188, 22, 12, 9}},
+    {QVXPredDlg::IDC_BMI, QVXControlKind::Edit, 0, nullptr, {200, 20, 20, 12}},
     {QVXPredDlg::IDC_COMPUTE, QVXControlKind::Button, 0, "Compute Predicteds", {4, 36, 80, 14}},
     {QVXPredDlg::IDC_CLOSE, QVXControlKind::BackButton, 0, "Close", {222, 2, 30, 25}},
 };
@@ -58,6 +60,8 @@ constexpr int GRID_WIDTH_MARGIN = 20;
 constexpr int GRID_HEIGHT_MARGIN = 175;
 
 constexpr int COLUMN_COUNT = 6;
+// Room for a cell's own margins beside its text.
+constexpr int CELL_PADDING_PIXELS = 12;
 constexpr int ROWS_PER_VARIABLE = 2;
 constexpr int SD_ROW_DECIMALS = 2;
 
@@ -330,6 +334,16 @@ void QVXPredDlg::SetupGrid()
                                 widths.nFormulaColWidth, widths.nRaceCorrectionColWidth};
     for (int column = NameColumn; column <= RaceColumn; ++column)
         sheet.SetColWidth(column, columnWidths[column - 1]);
+    // A stored width never cuts a variable's name.
+    // Cells draw in the grid model's own font.
+    const QFontMetrics metrics(
+        m_grid->model()->data(m_grid->model()->index(0, NameColumn), Qt::FontRole).value<QFont>());
+    int widest = 0;
+    for (int row = 1; row <= rows; ++row)
+        if (const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(NameColumn, row))
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cell->text)));
+    sheet.SetColWidth(NameColumn, std::max(columnWidths[0], (widest + CELL_PADDING_PIXELS) *
+                                                                QVXVTKSpreadModel::TWIPS_PER_PIXEL));
     sheet.SetReDraw(true);
 }
 

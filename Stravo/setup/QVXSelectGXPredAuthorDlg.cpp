@@ -64,7 +64,9 @@ int NeededWidthTwips(const QVXPredAuthorGrid& grid, int column)
 {
     // Room for the cell's own margins on both sides.
     constexpr int CELL_PADDING_PIXELS = 12;
-    const QFontMetrics metrics(grid.font());
+    // Cells draw in the grid model's own font.
+    const QFontMetrics metrics(
+        grid.model()->data(grid.model()->index(1, column), Qt::FontRole).value<QFont>());
     int widest = 0;
     if (column == 1)
         for (const char* label : VARIABLE_LABELS)

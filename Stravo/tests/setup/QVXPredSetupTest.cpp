@@ -218,17 +218,18 @@ TEST_F(QVXPredSetupTest, GXAuthorLabelsShowWholeAtTheDefaultWidths)
     QVXSelectGXPredAuthorDlg page(DataStore(), Settings());
     page.OnInitDialog();
     QVXPredAuthorGrid& grid = *page.Grid();
-    const QFontMetrics metrics(grid.font());
+    const QFontMetrics metrics(grid.model()->data(grid.model()->index(3, 1), Qt::FontRole).value<QFont>());
     for (int row = QVXSelectGXPredAuthorDlg::FirstMaleRow;
          row <= QVXSelectGXPredAuthorDlg::FirstFemaleRow + 5; ++row)
     {
         const std::string label = grid.CellText(1, row);
-        EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(label)), grid.columnWidth(1)) << label;
+        // The cell keeps a few pixels of margin on each side of its text.
+        EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(label)) + 6, grid.columnWidth(1)) << label;
     }
     for (int column = 2; column <= 5; ++column)
     {
         const std::string heading = grid.CellText(column, 2);
-        EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(heading)), grid.columnWidth(column))
+        EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(heading)) + 6, grid.columnWidth(column))
             << heading;
     }
 }
