@@ -101,14 +101,18 @@ QVXVisitHubContext QVXVisitDlg::ApplicationContext()
     QVXDataStoreRegistry dataStoreSettings;
     dataStoreSettings.Load();
     context.lockTimeoutSeconds = dataStoreSettings.nPatientLockTimeout;
-    // Quiet runs: each computes, writes into the visit and closes itself.
+    // Quiet runs compute and write into the visit without a window of their
+    // own: the status box stands for them, and the screen that opens next
+    // is the one the operator asked for.
     context.calculatePredicteds = [application](QVXPatient& patient, QVXVisit& visit)
     {
         QVXPredDlg pulmonary(application->GetDataStore(), application->GetSettings(), &patient, &visit, 1);
-        pulmonary.exec();
+        pulmonary.OnInitDialog();
+        pulmonary.OnCompute();
         QVXGXPredDlg exercise(application->GetDataStore(), application->GetSettings(),
                               &application->GetPatientFile(), 1);
-        exercise.exec();
+        exercise.OnInitDialog();
+        exercise.OnCompute();
     };
     return context;
 }
