@@ -340,12 +340,18 @@ void QVXGXPredictedCalculator::ComputePredicteds()
         {"GXPEDLOWER", QVXFormat("%d", m_options.GXPedLower)},
     };
     m_results.fill(0.0);
+    for (std::string& error : m_errors)
+        error.clear();
     m_VESTPD = 0.0;
     for (const VariableRow& row : Rows())
     {
-        const std::string text = Substituted(GetFormula(row.id));
-        const double value = QVXEquationEvaluator::Evaluate(text).ValueOrZero();
+        const std::string formula = GetFormula(row.id);
+        const std::string text = Substituted(formula);
+        const QVXEquationResult result = QVXEquationEvaluator::Evaluate(text);
+        const double value = result.ValueOrZero();
         m_evaluated[row.id] = text;
+        // An empty formula is a switched-off row, not a failure.
+        m_errors[row.id] = result.ok || formula.empty() ? std::string() : result.error;
         m_results[row.id] = value;
         const std::string valueText = FormatValue(value);
         switch (row.id)
@@ -395,6 +401,12 @@ const std::string& QVXGXPredictedCalculator::GetEvaluatedFormula(int id) const
 {
     static const std::string none;
     return id >= 1 && id <= VariableCount ? m_evaluated[id] : none;
+}
+
+const std::string& QVXGXPredictedCalculator::GetError(int id) const
+{
+    static const std::string none;
+    return id >= 1 && id <= VariableCount ? m_errors[id] : none;
 }
 
 double QVXGXPredictedCalculator::GetResult(int id) const

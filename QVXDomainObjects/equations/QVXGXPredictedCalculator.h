@@ -143,6 +143,9 @@ public:
     // Results of the last computation; VE STPD has no row of its own.
     double GetResult(int id) const;
     double GetVESTPD() const { return m_VESTPD; }
+    // Why a variable's formula gave no number (its result is then 0); empty
+    // when it gave one or the formula was empty.
+    const std::string& GetError(int id) const;
 
     // Copies the results into the visit's exercise predicted values; blood
     // pressure and rate-pressure product go from the display units into the
@@ -173,5 +176,6 @@ private:
     std::map<std::string, std::string> m_texts;
     std::array<double, VariableCount + 1> m_results{};
     std::array<std::string, VariableCount + 1> m_evaluated;
+    std::array<std::string, VariableCount + 1> m_errors;
     double m_VESTPD = 0.0;
 };

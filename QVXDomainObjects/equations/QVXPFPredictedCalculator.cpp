@@ -200,6 +200,7 @@ void QVXPFPredictedCalculator::ComputePredicteds()
 {
     m_rows.clear();
     std::string rememberedFVC[2];
+    bool rememberedFVCHasEquation[2] = {false, false};
     for (int index = 0; index < m_variables.GetCount(); ++index)
     {
         const QVXVariable* variable = m_variables.GetItemAs(index);
@@ -218,14 +219,25 @@ void QVXPFPredictedCalculator::ComputePredicteds()
             const std::string units = QVXPFPredictedFormula::UnitsFactorText(
                 m_authorUnitsSI, m_settings.displaySI, QVXVariable::GetSIConversionFactor(row.variableId));
             row.formula = m_formula.Prepare(row.equation, rowType, row.raceText, units);
+            bool hasEquation = !row.equation.empty();
             if (m_settings.bForceSVCSameAsFVC != 0)
             {
                 if (row.variableId == FVC)
+                {
                     rememberedFVC[rowType] = row.formula;
+                    rememberedFVCHasEquation[rowType] = hasEquation;
+                }
                 else if (row.variableId == VC)
+                {
                     row.formula = rememberedFVC[rowType];
+                    hasEquation = rememberedFVCHasEquation[rowType];
+                }
             }
-            row.value = QVXEquationEvaluator::Evaluate(row.formula).ValueOrZero();
+            const QVXEquationResult result = QVXEquationEvaluator::Evaluate(row.formula);
+            row.value = result.ValueOrZero();
+            // Without an equation there is nothing to complain about.
+            if (!result.ok && hasEquation)
+                row.error = result.error;
             m_rows.push_back(std::move(row));
         }
     }
@@ -250,7 +262,10 @@ double QVXPFPredictedCalculator::GetPredicted(int variableId) const
 void QVXPFPredictedCalculator::SetPredicted(int variableId, double value)
 {
     if (Row* row = FindPredictedRow(variableId))
+    {
         row->value = AsWritten(value);
+        row->error.clear();
+    }
 }
 
 void QVXPFPredictedCalculator::ComputeDerivedPredicteds()

@@ -56,6 +56,9 @@ public:
         std::string raceText;
         std::string formula; // as evaluated
         double value = 0.0;
+        // Why an equation that was there gave no number (its value is then
+        // 0); empty when it gave one or there was none.
+        std::string error;
     };
 
     QVXPFPredictedCalculator(const QVXPFPredictedSettings& settings, const QVXVariablesCollection& variables,

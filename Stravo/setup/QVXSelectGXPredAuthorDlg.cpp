@@ -7,7 +7,10 @@
 #include "QVXStravoRegistry.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QPalette>
+
+#include <algorithm>
 
 namespace
 {
@@ -53,6 +56,24 @@ const std::string& EquationOf(const QVXGXPredVariable& variable, int sex, int gr
     const std::string* female[] = {&variable.GetFemalePediatric(), &variable.GetFemaleAdult(),
                                    &variable.GetFemaleSenior(), &variable.GetFemaleObese()};
     return *female[group];
+}
+
+// The width (twips) a column needs to show its labels whole; stored widths
+// below it would cut them.
+int NeededWidthTwips(const QVXPredAuthorGrid& grid, int column)
+{
+    // Room for the cell's own margins on both sides.
+    constexpr int CELL_PADDING_PIXELS = 12;
+    // Cells draw in the grid model's own font.
+    const QFontMetrics metrics(
+        grid.model()->data(grid.model()->index(1, column), Qt::FontRole).value<QFont>());
+    int widest = 0;
+    if (column == 1)
+        for (const char* label : VARIABLE_LABELS)
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(label)));
+    else
+        widest = metrics.horizontalAdvance(QString::fromUtf8(GROUP_HEADERS[column - 2]));
+    return (widest + CELL_PADDING_PIXELS) * QVXVTKSpreadModel::TWIPS_PER_PIXEL;
 }
 
 int CellIndex(int sex, int group)
@@ -109,7 +130,7 @@ void QVXSelectGXPredAuthorDlg::SetupGrid()
     const int columnWidths[] = {widths.nVariableColWidth, widths.nPedColWidth, widths.nAdolColWidth,
                                 widths.nAdultColWidth, widths.nObeseColWidth};
     for (int column = 1; column <= 5; ++column)
-        sheet.SetColWidth(column, columnWidths[column - 1]);
+        sheet.SetColWidth(column, std::max(columnWidths[column - 1], NeededWidthTwips(*m_grid, column)));
 
     const QVXColorRef face = ButtonFace();
     for (int sex : {MALE, FEMALE})

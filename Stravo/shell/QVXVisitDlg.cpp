@@ -4,8 +4,10 @@
 #include "QVXAssert.h"
 #include "QVXDataStore.h"
 #include "QVXDataStoreRegistry.h"
+#include "QVXGXPredDlg.h"
 #include "QVXPFScreens.h"
 #include "QVXPatient.h"
+#include "QVXPredDlg.h"
 #include "QVXStatusDlg.h"
 #include "QVXStravoRegistry.h"
 #include "QVXStravoStrings.h"
@@ -99,6 +101,19 @@ QVXVisitHubContext QVXVisitDlg::ApplicationContext()
     QVXDataStoreRegistry dataStoreSettings;
     dataStoreSettings.Load();
     context.lockTimeoutSeconds = dataStoreSettings.nPatientLockTimeout;
+    // Quiet runs compute and write into the visit without a window of their
+    // own: the status box stands for them, and the screen that opens next
+    // is the one the operator asked for.
+    context.calculatePredicteds = [application](QVXPatient& patient, QVXVisit& visit)
+    {
+        QVXPredDlg pulmonary(application->GetDataStore(), application->GetSettings(), &patient, &visit, 1);
+        pulmonary.OnInitDialog();
+        pulmonary.OnCompute();
+        QVXGXPredDlg exercise(application->GetDataStore(), application->GetSettings(),
+                              &application->GetPatientFile(), 1);
+        exercise.OnInitDialog();
+        exercise.OnCompute();
+    };
     return context;
 }
 

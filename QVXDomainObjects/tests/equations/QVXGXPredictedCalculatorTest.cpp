@@ -92,6 +92,48 @@ TEST(QVXGXPredictedCalculatorTest, EvaluatesStoredEquationsLikeTheirTextbookForm
     }
 }
 
+// Names no computation here supplies (fat-free mass, ideal weight) are
+// reported by name, never read as a silent 0; a switched-off row is no
+// failure.
+TEST(QVXGXPredictedCalculatorTest, NamesWhatAnEquationCannotBeComputedFrom)
+{
+    const char* harrisBenedict =
+        "=IF(BMI<=30,=66.473 + 13.7516 * WeightKg +  5.0033 * HeightCm - 6.755 * Age,"
+        "=66.473 + (25 * (WeightKg - IdealWeightKg)) + 5.0033 * HeightCm - 6.755 * Age)";
+    struct
+    {
+        const char* author;
+        const char* equation;
+        double weightKg;
+        const char* error;
+    } const cases[] = {
+        {"Cunningham", "=(21.6 * FFM) + 370", 80.0, "Unknown name \"FFM\" at position 9."},
+        {"Harris-Benedict", harrisBenedict, 110.0, "Unknown name \"IDEALWEIGHTKG\""},
+        {"Harris-Benedict", harrisBenedict, 80.0, ""}, // the lean branch needs no ideal weight
+        {"Typo", "=10.2 * WeightKg +", 80.0, "The equation ends where a value is expected."},
+    };
+    for (const auto& [author, equation, weightKg, error] : cases)
+    {
+        QVXGXPredSelectedAuthorsCollection authors;
+        authors.Append(Selected(Calculator::REEPerDay, 1, Calculator::Adult, author, equation));
+        authors.Append(Selected(Calculator::REEPerDay, 1, Calculator::Obese, author, equation));
+        QVXGXPredictedOptions options;
+        options.bMETs = 0;
+        Calculator calculator(options, authors);
+        calculator.SetInputs(Patient(1, 40.0, 180.0, weightKg));
+        calculator.ComputePredicteds();
+        EXPECT_NE(calculator.GetError(Calculator::REEPerDay).find(error), std::string::npos)
+            << author << ": " << calculator.GetError(Calculator::REEPerDay);
+        EXPECT_EQ(calculator.GetError(Calculator::REEPerDay).empty(), *error == '\0') << author;
+        if (*error != '\0')
+        {
+            EXPECT_EQ(calculator.GetResult(Calculator::REEPerDay), 0.0) << author;
+        }
+        EXPECT_EQ(calculator.GetError(Calculator::METsBike), "");
+        EXPECT_EQ(calculator.GetError(Calculator::REEPerSquareMetreHour), ""); // no author: empty
+    }
+}
+
 TEST(QVXGXPredictedCalculatorTest, BuildsTheBuiltInFormulasFromTheOptions)
 {
     QVXGXPredSelectedAuthorsCollection authors;

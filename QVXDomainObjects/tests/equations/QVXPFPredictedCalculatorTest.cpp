@@ -316,6 +316,33 @@ TEST_F(QVXPFPredictedCalculatorTest, StoresUnderTheTestsThatKeepThem)
     EXPECT_EQ(visit.GetPlethEfforts().GetPredEffort(), nullptr); // 74 is not stored
 }
 
+// A stored equation that cannot be read keeps the evaluator's reason beside
+// its 0; a row without an equation has none, and a derived value clears it.
+TEST_F(QVXPFPredictedCalculatorTest, KeepsTheReasonAnEquationGaveNoNumber)
+{
+    m_variables.Append(Variable(2, PF_TEST_TYPE_FVC));
+    m_variables.Append(Variable(4, PF_TEST_TYPE_FVC));
+    m_variables.Append(Variable(9, PF_TEST_TYPE_FVC));
+    m_variables.Append(Variable(52, PF_TEST_TYPE_SVC));
+    m_authors.Append(Equation(2, Calculator::PredictedRow, {"=0.05*HeightCm*"}));
+    m_authors.Append(Equation(4, Calculator::PredictedRow, {"=EXP(FFM)"}));
+    m_authors.Append(Equation(9, Calculator::PredictedRow, {"=1/0"}));
+    Calculator& calculator = Make();
+    calculator.SetInputs(Adult(), 1);
+    calculator.Compute();
+    EXPECT_EQ(RowOf(2, Calculator::PredictedRow).error, "Unexpected \")\" at position 19.");
+    EXPECT_EQ(RowOf(2, Calculator::PredictedRow).value, 0.0);
+    EXPECT_EQ(RowOf(4, Calculator::PredictedRow).error, "Unknown name \"FFM\" at position 7.");
+    EXPECT_EQ(RowOf(9, Calculator::PredictedRow).error, "Division by zero.");
+    // VC takes FVC's formula, and with it FVC's failure.
+    EXPECT_EQ(RowOf(52, Calculator::PredictedRow).error, RowOf(2, Calculator::PredictedRow).error);
+    EXPECT_EQ(RowOf(2, Calculator::SDRow).error, "");
+    QVXVisit visit;
+    calculator.StoreResults(visit);
+    ASSERT_NE(visit.GetFVCEfforts().GetPredEffort(), nullptr);
+    EXPECT_EQ(visit.GetFVCEfforts().GetPredEffort()->GetVariable(2), 0.0);
+}
+
 TEST_F(QVXPFPredictedCalculatorTest, WithoutVariablesComputesAndStoresNothing)
 {
     Calculator& calculator = Make();

@@ -4,21 +4,19 @@
 #include "QVXSelectGXPredAuthorDlg.h"
 #include "QVXSelectPFPredAuthorDlg.h"
 
-#include "CStravoApp.h"
-#include "QVXFakeInstrument.h"
-#include "QVXStravoScreens.h"
+#include "QVXPredSetupFixture.h"
 
-#include "QVXCapturedMessages.h"
 #include "QVXDataStore.h"
 #include "QVXFixedLocale.h"
 #include "QVXGXPredAuthor.h"
+#include "QVXPredAuthor.h"
 #include "QVXStravoRegistry.h"
-#include "QVXTestFolder.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -32,35 +30,7 @@
 
 namespace
 {
-class QVXPredSetupTest : public testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        QVXEnsureApplication();
-        static std::atomic<int> counter{0};
-        CStravoApp::Options options;
-        options.deviceMaker = m_instruments.Maker();
-        options.instanceName = "StravoPredSetupTest-" + std::to_string(QCoreApplication::applicationPid()) +
-                               "-" + std::to_string(++counter);
-        m_app = std::make_unique<CStravoApp>(options);
-        ASSERT_TRUE(m_app->Startup());
-    }
-
-    void TearDown() override
-    {
-        if (m_app)
-            m_app->ExitInstance();
-    }
-
-    QVXDataStore& DataStore() { return m_app->GetDataStore(); }
-    QVXStravoRegistry& Settings() { return m_app->GetSettings(); }
-
-    QVXFreshSettings m_settings;
-    QVXCapturedMessages m_messages;
-    QVXFakeInstrumentMaker m_instruments;
-    std::unique_ptr<CStravoApp> m_app;
-};
+using QVXPredSetupTest = QVXPredSetupFixture;
 
 // The menu, with the pages it opens looked at instead of shown.
 class RecordingPredSetupDlg : public QVXPredSetupDlg
@@ -93,6 +63,8 @@ TEST_F(QVXPredSetupTest, MenuShowsTheExerciseButtonsOnlyForGasExchangeHardware)
         EXPECT_FALSE(menu.Button(QVXPredSetupDlg::IDC_SELECT_AUTHORS)->isHidden()) << hardwareType;
         EXPECT_EQ(!menu.Button(QVXPredSetupDlg::IDC_GX_PRED_OPTIONS)->isHidden(), exercise) << hardwareType;
         EXPECT_EQ(!menu.Button(QVXPredSetupDlg::IDC_SELECT_GX_AUTHORS)->isHidden(), exercise) << hardwareType;
+        EXPECT_FALSE(menu.Button(QVXPredSetupDlg::IDC_PULMONARY_PREDICTEDS)->isHidden()) << hardwareType;
+        EXPECT_EQ(!menu.Button(QVXPredSetupDlg::IDC_GX_PREDICTEDS)->isHidden(), exercise) << hardwareType;
         if (hardwareType == 32)
             QVXSaveScreen(menu, "setup-predicteds-menu");
     }
@@ -107,8 +79,11 @@ TEST_F(QVXPredSetupTest, MenuOpensEachPageAndChangesNothingItself)
     menu.Button(QVXPredSetupDlg::IDC_SELECT_AUTHORS)->click();
     menu.Button(QVXPredSetupDlg::IDC_GX_PRED_OPTIONS)->click();
     menu.Button(QVXPredSetupDlg::IDC_SELECT_GX_AUTHORS)->click();
-    EXPECT_EQ(menu.opened, (std::vector<std::string>{"Select Authors", "GX Predicted Options",
-                                                     "Select GX Predicted Authors"}));
+    menu.Button(QVXPredSetupDlg::IDC_PULMONARY_PREDICTEDS)->click();
+    menu.Button(QVXPredSetupDlg::IDC_GX_PREDICTEDS)->click();
+    EXPECT_EQ(menu.opened,
+              (std::vector<std::string>{"Select Authors", "GX Predicted Options",
+                                        "Select GX Predicted Authors", "Predicteds", "GX Predicteds"}));
     // Leaving a page without its own way back stores nothing.
     EXPECT_EQ(Settings().Predicteds.nMaleBMI, maleThreshold);
     QVXGXPredSelectedAuthorsCollection selected;
@@ -234,5 +209,136 @@ TEST_F(QVXPredSetupTest, GXAuthorsAreOfferedWhereTheyHaveEquationsAndStoredOnBac
     ASSERT_EQ(DataStore().Load(&cleared), DS_LOAD_SUCCESS);
     for (const QVXGXPredSelectedAuthor& item : cleared.GetItems())
         EXPECT_FALSE(item.GetSex() == 1 && !item.GetAuthor().GetName().empty());
+}
+
+// At the stored default widths every variable label and group heading of
+// the exercise authors' grid shows whole.
+TEST_F(QVXPredSetupTest, GXAuthorLabelsShowWholeAtTheDefaultWidths)
+{
+    QVXSelectGXPredAuthorDlg page(DataStore(), Settings());
+    page.OnInitDialog();
+    QVXPredAuthorGrid& grid = *page.Grid();
+    const QFontMetrics metrics(grid.model()->data(grid.model()->index(3, 1), Qt::FontRole).value<QFont>());
+    for (int row = QVXSelectGXPredAuthorDlg::FirstMaleRow;
+         row <= QVXSelectGXPredAuthorDlg::FirstFemaleRow + 5; ++row)
+    {
+        const std::string label = grid.CellText(1, row);
+        // The cell keeps a few pixels of margin on each side of its text.
+        EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(label)) + 6, grid.columnWidth(1)) << label;
+    }
+    for (int column = 2; column <= 5; ++column)
+    {
+        const std::string heading = grid.CellText(column, 2);
+        EXPECT_LT(metrics.horizontalAdvance(QString::fromStdString(heading)) + 6, grid.columnWidth(column))
+            << heading;
+    }
+}
+
+// Pulmonary authors: a definition per row, each cell offering the authors
+// with a Caucasian equation for its sex and band.
+class QVXSelectPFPredAuthorTest : public QVXPredSetupFixture
+{
+protected:
+    void Define(int id, const char* table, const char* name)
+    {
+        QVXVariable variable;
+        variable.SetVariableId(id);
+        variable.SetTableName(table);
+        variable.SetFieldName(name);
+        variable.SetUserName(name);
+        variable.SetCalcPredicteds(true);
+        ASSERT_EQ(DataStore().Store(&variable), DS_STORE_SUCCESS) << DataStore().GetLastError();
+    }
+
+    // An author with an FVC equation for men in the adult band, for the
+    // race given (0 Caucasian, 1 Black).
+    void StoreAuthor(const std::string& name, int race = 0)
+    {
+        QVXPredAuthor author;
+        author.SetName(name);
+        author.SetIgnoreRace(false);
+        QVXPredVariable variable;
+        variable.SetVariableId(2);
+        variable.SetVariableType(0);
+        if (race == 0)
+            variable.SetCaucasianMaleAdult("=0.05*HeightCm - 3");
+        else
+            variable.SetBlackMaleAdult("=0.045*HeightCm - 3");
+        author.GetVariables().Append(variable);
+        ASSERT_EQ(DataStore().Store(&author), DS_STORE_SUCCESS) << DataStore().GetLastError();
+    }
+
+    int RowOf(QVXSelectPFPredAuthorDlg& page, int variableId)
+    {
+        QVXPredAuthorGrid& grid = *page.Grid();
+        for (int row = QVXSelectPFPredAuthorDlg::FirstVariableRow; row <= grid.Sheet().GetMaxRows(); ++row)
+            if (grid.CellText(QVXSelectPFPredAuthorDlg::IdColumn, row) == std::to_string(variableId))
+                return row;
+        return 0;
+    }
+};
+
+TEST_F(QVXSelectPFPredAuthorTest, OffersCaucasianAuthorsInNameOrderAndStoresTheChoiceOnBack)
+{
+    Define(2, "[FVLData]", "FVC");
+    Define(90, "[TransData]", "Transfer"); // a test type the grid does not show
+    StoreAuthor("Zapletal");
+    StoreAuthor("Crapo");
+    StoreAuthor("Knudson");
+    StoreAuthor("Hankinson", 1); // a Black equation only
+    constexpr int maleAdult = 4;
+    {
+        QVXSelectPFPredAuthorDlg page(DataStore(), Settings());
+        page.OnInitDialog();
+        QVXPredAuthorGrid& grid = *page.Grid();
+        const int row = RowOf(page, 2);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(grid.CellText(1, row), "FVC - FVC");
+        QComboBox* cell = grid.DropDown(maleAdult, row);
+        ASSERT_NE(cell, nullptr);
+        QStringList offered;
+        for (int index = 0; index < cell->count(); ++index)
+            offered << cell->itemText(index);
+        EXPECT_EQ(offered, (QStringList{"", "Crapo", "Knudson", "Zapletal"}));
+        // Bands without an equation are plain empty cells.
+        EXPECT_EQ(grid.DropDown(maleAdult - 1, row), nullptr);
+        EXPECT_EQ(grid.DropDown(maleAdult + 3, row), nullptr);
+        // The other test type's row stays blank.
+        const int blank = row == QVXSelectPFPredAuthorDlg::FirstVariableRow ? row + 1 : row - 1;
+        EXPECT_EQ(grid.CellText(1, blank), "");
+        EXPECT_EQ(grid.CellText(QVXSelectPFPredAuthorDlg::IdColumn, blank), "");
+        cell->setCurrentIndex(2);
+        QVXSaveScreen(page, "setup-select-pulmonary-authors");
+        page.OnBack();
+    }
+    QVXPredSelectedAuthorsCollection stored;
+    ASSERT_EQ(DataStore().Load(&stored), DS_LOAD_SUCCESS);
+    ASSERT_GT(stored.GetCount(), 0);
+    for (const QVXPredSelectedAuthor& item : stored.GetItems())
+    {
+        EXPECT_EQ(item.GetVariableId(), 2);
+        EXPECT_EQ(item.GetAuthor().GetName(), "Knudson");
+        EXPECT_EQ(item.GetSex(), 1);
+        EXPECT_EQ(item.GetAgeBand(), 2);
+    }
+
+    // Reopened: the choice comes first, the others after it in name order;
+    // the empty first entry clears it.
+    {
+        QVXSelectPFPredAuthorDlg page(DataStore(), Settings());
+        page.OnInitDialog();
+        QComboBox* cell = page.Grid()->DropDown(maleAdult, RowOf(page, 2));
+        ASSERT_NE(cell, nullptr);
+        QStringList offered;
+        for (int index = 0; index < cell->count(); ++index)
+            offered << cell->itemText(index);
+        EXPECT_EQ(offered, (QStringList{"", "Knudson", "Crapo", "Zapletal"}));
+        EXPECT_EQ(cell->currentIndex(), 1);
+        cell->setCurrentIndex(0);
+        page.OnBack();
+    }
+    QVXPredSelectedAuthorsCollection cleared;
+    DataStore().Load(&cleared);
+    EXPECT_EQ(cleared.GetCount(), 0);
 }
 } // namespace

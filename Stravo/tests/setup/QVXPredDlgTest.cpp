@@ -1,0 +1,460 @@
+#include "QVXPredDlg.h"
+
+#include "QVXPredSetupFixture.h"
+
+#include "QVXFormat.h"
+#include "QVXFormulaRowSizer.h"
+#include "QVXPFEffortsCollection.h"
+#include "QVXPFTestType.h"
+#include "QVXPatientFile.h"
+#include "QVXPatient.h"
+#include "QVXPredAuthorsCollection.h"
+#include "QVXRaceCorrectionsCollection.h"
+#include "QVXResComboBox.h"
+#include "QVXVTKSpreadSheet.h"
+#include "QVXVisitDlg.h"
+#include "QVXVisit.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+// Variable ids the screen's rows name.
+constexpr int FVC = 2;
+constexpr int FEV1 = 4;
+constexpr int FEV1FVC = 9;
+constexpr int VC = 52;
+constexpr int IC = 53;
+constexpr int VPANT = 74;
+constexpr int TLC_PLETH = 77;
+
+struct Equations
+{
+    int variableId;
+    std::string caucasian;
+    std::string asian;
+    std::string sd;
+};
+
+class QVXPredDlgTest : public QVXPredSetupFixture
+{
+protected:
+    void SetUp() override
+    {
+        QVXPredSetupFixture::SetUp();
+        Settings().WeightUnit = 3; // kg
+        Settings().HeightUnit = 4; // cm
+        m_patient.SetSexListID(1);
+        m_patient.SetRaceListID(1);
+        m_patient.SetBirthday(QVXOleDateTime(1980, 6, 15, 0, 0, 0));
+        m_visit.SetPatient(&m_patient);
+        m_visit.SetVisitDateTime(QVXOleDateTime(2020, 6, 15, 0, 0, 0));
+        m_visit.SetWeight(70.0f);
+        m_visit.SetHeight(170.0f);
+    }
+
+    void Define(int id, const char* table, const char* name, int decimals = 2)
+    {
+        QVXVariable variable;
+        variable.SetVariableId(id);
+        variable.SetTableName(table);
+        variable.SetFieldName(name);
+        variable.SetUserName(name);
+        variable.SetDecimals(uint8_t(decimals));
+        variable.SetCalcPredicteds(true);
+        ASSERT_EQ(DataStore().Store(&variable), DS_STORE_SUCCESS) << DataStore().GetLastError();
+    }
+
+    // The usual rows: FVC's variables, the SVC subdivisions and two
+    // plethysmography variables.
+    void DefineVariables()
+    {
+        Define(FVC, "[FVLData]", "FVC");
+        Define(FEV1, "[FVLData]", "FEV1");
+        Define(FEV1FVC, "[FVLData]", "FEV1/FVC", 1);
+        Define(VC, "[SVCData]", "VC");
+        Define(IC, "[SVCData]", "IC");
+        Define(VPANT, "[PlethData]", "VPant");
+        Define(TLC_PLETH, "[PlethData]", "TLC (Pleth)");
+    }
+
+    // An author with adult male equations, chosen for every variable it has.
+    void ChooseAuthor(const std::string& name, const std::vector<Equations>& equations)
+    {
+        QVXPredAuthor author;
+        author.SetName(name);
+        author.SetIgnoreRace(false);
+        author.SetUnitsAreSI(false);
+        for (const Equations& entry : equations)
+        {
+            QVXPredVariable predicted;
+            predicted.SetVariableId(entry.variableId);
+            predicted.SetVariableType(0);
+            predicted.SetCaucasianMaleAdult(entry.caucasian);
+            predicted.SetBlackMaleAdult(entry.caucasian);
+            predicted.SetHispanicMaleAdult(entry.caucasian);
+            predicted.SetAsianMaleAdult(entry.asian.empty() ? entry.caucasian : entry.asian);
+            author.GetVariables().Append(predicted);
+            QVXPredVariable sd = predicted;
+            sd.SetVariableType(1);
+            for (auto set : {&QVXPredVariable::SetCaucasianMaleAdult, &QVXPredVariable::SetBlackMaleAdult,
+                             &QVXPredVariable::SetHispanicMaleAdult, &QVXPredVariable::SetAsianMaleAdult})
+                (sd.*set)(entry.sd);
+            author.GetVariables().Append(sd);
+        }
+        ASSERT_EQ(DataStore().Store(&author), DS_STORE_SUCCESS) << DataStore().GetLastError();
+        QVXPredSelectedAuthorsCollection selected;
+        for (const Equations& entry : equations)
+        {
+            QVXPredSelectedAuthor item;
+            item.SetAuthor(author);
+            item.SetVariableId(entry.variableId);
+            item.SetSex(1);
+            item.SetAgeBand(2);
+            selected.Append(item);
+        }
+        ASSERT_EQ(DataStore().Store(&selected), DS_STORE_SUCCESS) << DataStore().GetLastError();
+    }
+
+    void CorrectFVCForRace()
+    {
+        QVXRaceCorrectionsCollection corrections;
+        QVXRaceCorrection correction;
+        correction.SetVariableId(FVC);
+        correction.SetCaucasian(1.0);
+        correction.SetBlack(0.88);
+        correction.SetHispanic(1.0);
+        correction.SetAsian(0.93);
+        corrections.Append(correction);
+        ASSERT_EQ(DataStore().Store(&corrections), DS_STORE_SUCCESS) << DataStore().GetLastError();
+    }
+
+    void DefineUsualAuthor()
+    {
+        DefineVariables();
+        ChooseAuthor("Crapo", {{FVC, "=0.05*HeightCm - 3", "=0.045*heightcm - 3", "=0.5"},
+                               {FEV1, "=0.04*HeightCm - 2.8", "", "=0.4"},
+                               {TLC_PLETH, "6.5", "", "0.6"}});
+        CorrectFVCForRace();
+    }
+
+    static std::string Cell(const QVXPredDlg& page, int column, int row)
+    {
+        const QVXVTKSpreadModel::Cell* cell = page.Grid()->Sheet().CellAt(column, row);
+        return cell != nullptr ? cell->text : std::string();
+    }
+
+    static double Predicted(QVXVisit& visit, PF_TEST_TYPE test, int variableId, bool sd = false)
+    {
+        QVXPFEffortsCollection* efforts = nullptr;
+        switch (test)
+        {
+        case PF_TEST_TYPE_FVC:
+            efforts = &visit.GetFVCEfforts();
+            break;
+        case PF_TEST_TYPE_SVC:
+            efforts = &visit.GetSVCEfforts();
+            break;
+        case PF_TEST_TYPE_StrapTGV:
+            efforts = &visit.GetStrapTGVEfforts();
+            break;
+        default:
+            ADD_FAILURE() << "no efforts of test " << test;
+            return -1.0;
+        }
+        const QVXPFEffort* effort = sd ? efforts->GetSDEffort() : efforts->GetPredEffort();
+        return effort != nullptr ? effort->GetVariable(variableId) : -1.0;
+    }
+
+    QVXPatient m_patient;
+    QVXVisit m_visit;
+};
+
+// The visit hub's run: the screen fills itself from patient and visit,
+// computes, writes every row into the visit and closes without the operator.
+TEST_F(QVXPredDlgTest, QuietRunComputesStoresAndCloses)
+{
+    DefineUsualAuthor();
+    m_patient.SetRaceListID(4); // Asian: computed as Caucasian here
+    QVXPredDlg page(DataStore(), Settings(), &m_patient, &m_visit, 1);
+    page.exec(); // returns only because the screen closed itself
+
+    EXPECT_EQ(page.Edit(QVXPredDlg::IDC_AGE)->text(), "40");
+    EXPECT_TRUE(page.Edit(QVXPredDlg::IDC_AGE)->isReadOnly());
+    EXPECT_FALSE(page.List(QVXPredDlg::IDC_SEX)->isEnabled());
+    EXPECT_FALSE(page.Button(QVXPredDlg::IDC_COMPUTE)->isEnabled());
+    EXPECT_EQ(page.List(QVXPredDlg::IDC_RACE)->currentText(), "Caucasian");
+    EXPECT_DOUBLE_EQ(Predicted(m_visit, PF_TEST_TYPE_FVC, FVC), 5.5); // Caucasian equation, factor 1.00
+    EXPECT_DOUBLE_EQ(Predicted(m_visit, PF_TEST_TYPE_FVC, FVC, true), 0.5);
+    EXPECT_NEAR(Predicted(m_visit, PF_TEST_TYPE_FVC, FEV1FVC), 4.0 / 5.5 * 100.0, 1e-6); // derived
+    // VC takes FVC's equation and is kept under SVC and FVC, with IC from it.
+    EXPECT_DOUBLE_EQ(Predicted(m_visit, PF_TEST_TYPE_SVC, VC), 5.5);
+    EXPECT_DOUBLE_EQ(Predicted(m_visit, PF_TEST_TYPE_FVC, VC), 5.5);
+    EXPECT_NEAR(Predicted(m_visit, PF_TEST_TYPE_SVC, IC), 5.5 * 0.66666666, 1e-6);
+    // Plethysmography: TLC under the strap test, VPant nowhere.
+    EXPECT_DOUBLE_EQ(Predicted(m_visit, PF_TEST_TYPE_StrapTGV, 101), 6.5);
+    EXPECT_EQ(m_visit.GetPlethEfforts().GetPredEffort(), nullptr);
+    EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{});
+}
+
+// The visit screen's save runs both computations quietly on the current
+// patient and visit.
+TEST_F(QVXPredDlgTest, VisitScreenSaveRunsBothComputationsQuietly)
+{
+    DefineUsualAuthor();
+    QVXPatientFile& file = m_app->GetPatientFile();
+    file.GetPatient() = m_patient;
+    QVXVisit& visit = *m_app->GetCurrentVisit();
+    visit.SetPatient(&file.GetPatient());
+    visit.SetVisitDateTime(m_visit.GetVisitDateTime());
+    visit.SetWeight(m_visit.GetWeight());
+    visit.SetHeight(m_visit.GetHeight());
+    const QVXVisitHubContext context = QVXVisitDlg::ApplicationContext();
+    ASSERT_TRUE(context.calculatePredicteds);
+    context.calculatePredicteds(file.GetPatient(), visit);
+    EXPECT_DOUBLE_EQ(Predicted(visit, PF_TEST_TYPE_FVC, FVC), 5.5);
+    EXPECT_DOUBLE_EQ(visit.GetGXPredicteds().HR, 180.0); // 220 - 40
+}
+
+// Not quiet, the operator's race choice counts and nothing is stored.
+TEST_F(QVXPredDlgTest, ChosenRaceTakesItsEquationAndFactorAndNothingIsStored)
+{
+    DefineUsualAuthor();
+    const struct
+    {
+        const char* race;
+        const char* formula;
+        const char* factor;
+        double value;
+    } cases[] = {
+        {"Asian", "=0.045*heightcm - 3", "0.93", (0.045 * 170 - 3) * 0.93},
+        {"Black", "=0.05*HeightCm - 3", "0.88", 5.5 * 0.88},
+        {"Unspecified", "=0.05*HeightCm - 3", "1.00", 5.5}, // computed as Caucasian
+    };
+    for (const auto& c : cases)
+    {
+        QVXPredDlg page(DataStore(), Settings(), &m_patient, &m_visit, 0);
+        page.OnInitDialog();
+        QCoreApplication::processEvents(); // the first computation
+        EXPECT_TRUE(page.Button(QVXPredDlg::IDC_COMPUTE)->isEnabled());
+        EXPECT_FALSE(page.Edit(QVXPredDlg::IDC_HEIGHT)->isReadOnly());
+        page.List(QVXPredDlg::IDC_RACE)->SelectItemByName(c.race);
+        page.Button(QVXPredDlg::IDC_COMPUTE)->click();
+        const int row = page.FindVariableRow(FVC);
+        ASSERT_GT(row, 0);
+        EXPECT_EQ(Cell(page, QVXPredDlg::FormulaColumn, row), c.formula) << c.race;
+        EXPECT_EQ(Cell(page, QVXPredDlg::RaceColumn, row), c.factor) << c.race;
+        EXPECT_EQ(Cell(page, QVXPredDlg::RaceColumn, row + 1), "1") << c.race; // the SD row never
+        EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, row), QVXFormat("%.2f", c.value)) << c.race;
+        if (std::string(c.race) == "Asian")
+            QVXSaveScreen(page, "setup-pulmonary-predicteds");
+    }
+    EXPECT_EQ(m_visit.GetFVCEfforts().GetPredEffort(), nullptr);
+}
+
+// Without patient and visit the screen is a calculator: empty fields, lists
+// on their first items, the grid laid out, values only on Compute.
+TEST_F(QVXPredDlgTest, CalculatorShowsTheGridAndValuesOnlyOnCompute)
+{
+    DefineUsualAuthor();
+    Settings().RunPredictedsDlg.nFormulaColWidth = 2400;
+    {
+        QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+        page.OnInitDialog();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(page.List(QVXPredDlg::IDC_SEX)->currentText(), "Male");
+        EXPECT_EQ(page.List(QVXPredDlg::IDC_RACE)->currentText(), "Caucasian");
+        EXPECT_EQ(page.Label(QVXPredDlg::IDC_WEIGHT_UNIT)->text(), "kg");
+        EXPECT_EQ(page.Label(QVXPredDlg::IDC_HEIGHT_UNIT)->text(), "cms");
+        const QVXVTKSpreadModel& sheet = page.Grid()->Sheet();
+        // Rows in load order: FVC's, then SVC's, then plethysmography's.
+        ASSERT_EQ(sheet.GetMaxRows(), 14);
+        EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, 0), "Variable");
+        EXPECT_EQ(Cell(page, QVXPredDlg::RaceColumn, 0), "Race Correction");
+        EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, 1), "FVC - FEV1");
+        EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, 2), "FVC - FEV1SDV");
+        EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, 13), "Strap - VPant");
+        EXPECT_EQ(Cell(page, QVXPredDlg::IndexColumn, 2), "0");
+        EXPECT_TRUE(sheet.IsColumnHidden(QVXPredDlg::IndexColumn));
+        EXPECT_EQ(sheet.CellAt(1, 1)->background, QVXRGB(255, 218, 185));
+        EXPECT_EQ(sheet.CellAt(1, 9)->background, QVXRGB(123, 104, 238));
+        EXPECT_EQ(sheet.CellAt(1, 13)->background, QVXRGB(255, 182, 122));
+        EXPECT_EQ(sheet.RowHeightTwips(5), QVXPredDlg::RowHeightTwips);
+        EXPECT_EQ(sheet.ColumnWidthTwips(QVXPredDlg::FormulaColumn), 2400);
+        EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, 1), "");
+        QVXSaveScreen(page, "setup-pulmonary-predicteds-empty");
+
+        page.Edit(QVXPredDlg::IDC_AGE)->setText("40");
+        page.Edit(QVXPredDlg::IDC_HEIGHT)->setText("170");
+        page.Edit(QVXPredDlg::IDC_WEIGHT)->setText("70");
+        page.OnCompute();
+        EXPECT_EQ(page.Edit(QVXPredDlg::IDC_BSA)->text(), "1.81");
+        EXPECT_EQ(page.Edit(QVXPredDlg::IDC_BMI)->text(), "24.22");
+        EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, page.FindVariableRow(FVC)), "5.50");
+        EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, page.FindVariableRow(FEV1FVC)), "72.7");
+        EXPECT_EQ(Cell(page, QVXPredDlg::AuthorColumn, page.FindVariableRow(FVC) + 1), "Crapo");
+        EXPECT_EQ(page.FindVariableRow(1234), 0);
+        page.Grid()->Sheet().SetColWidth(QVXPredDlg::AuthorColumn, 2150);
+    }
+    // The widths go back into the settings when the screen goes.
+    EXPECT_EQ(Settings().RunPredictedsDlg.nAuthorColWidth, 2150);
+}
+
+// Input the equations cannot use, and ages and sexes no author serves.
+TEST_F(QVXPredDlgTest, FieldsWithoutUsableNumbersGiveZeros)
+{
+    DefineUsualAuthor();
+    const struct
+    {
+        const char* sex;
+        const char* age;
+        const char* height;
+        const char* weight;
+        const char* bmi;
+        const char* bsa;
+        const char* fvc;
+    } cases[] = {
+        {"Male", "40", "20", "70", "0.00", "0.38", "-2.00"},    // 0.2 m exactly: no BMI
+        {"Male", "40", "170", "0", "0.00", "0.00", "5.50"},     // no weight: no BSA
+        {"Male", "40", "", "abc", "0.00", "0.00", "-3.00"},     // empty fields read 0
+        {"Female", "40", "170", "70", "24.22", "1.81", "0.00"}, // no female author
+        {"Male", "100", "170", "70", "24.22", "1.81", "0.00"},  // outside every band
+    };
+    for (const auto& c : cases)
+    {
+        QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+        page.OnInitDialog();
+        page.List(QVXPredDlg::IDC_SEX)->SelectItemByName(c.sex);
+        page.Edit(QVXPredDlg::IDC_AGE)->setText(c.age);
+        page.Edit(QVXPredDlg::IDC_HEIGHT)->setText(c.height);
+        page.Edit(QVXPredDlg::IDC_WEIGHT)->setText(c.weight);
+        page.OnCompute();
+        EXPECT_EQ(page.Edit(QVXPredDlg::IDC_BMI)->text(), c.bmi) << c.height << " " << c.weight;
+        EXPECT_EQ(page.Edit(QVXPredDlg::IDC_BSA)->text(), c.bsa) << c.height << " " << c.weight;
+        EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, page.FindVariableRow(FVC)), c.fvc) << c.sex << c.age;
+    }
+}
+
+// An equation that cannot be read shows the evaluator's reason where its
+// value would be; stored, it counts as no predicted value. Outside text is
+// only ever read as an equation.
+TEST_F(QVXPredDlgTest, EquationsThatCannotBeReadSayWhyAndStoreNoNumber)
+{
+    DefineVariables();
+    Define(3, "[FVLData]", "FEV0.5");
+    Define(5, "[FVLData]", "FEV2");
+    Define(6, "[FVLData]", "FEV3");
+    const std::string deep = "=" + std::string(5000, '(') + "1" + std::string(5000, ')');
+    ChooseAuthor("Typo", {{FVC, "=0.05*HeightCm*", "", "0.5"},
+                          {FEV1, "=(21.6 * FFM) + 370", "", "0.4"},
+                          {3, "=SYSTEM(\"rm -rf ~\")", "", "0"},
+                          {5, "'); DROP TABLE PredAuthor; --", "", "0"},
+                          {6, deep, "", "0"}});
+    {
+        QVXPredDlg page(DataStore(), Settings(), &m_patient, &m_visit, 0);
+        page.OnInitDialog();
+        page.OnCompute();
+        const struct
+        {
+            int variableId;
+            const char* reason;
+        } failures[] = {
+            {FVC, "Unexpected \")\""},
+            {FEV1, "Unknown name \"FFM\""},
+            {3, "\""}, // refused, whichever part is read first
+            {5, "Unexpected \"'\""},
+            {6, "nested more than"},
+        };
+        for (const auto& [variableId, reason] : failures)
+        {
+            const int row = page.FindVariableRow(variableId);
+            const QVXVTKSpreadModel::Cell* value = page.Grid()->Sheet().CellAt(QVXPredDlg::ValueColumn, row);
+            ASSERT_NE(value, nullptr);
+            EXPECT_NE(value->text.find(reason), std::string::npos) << variableId << ": " << value->text;
+            EXPECT_EQ(value->foreground, QVXRGB(192, 0, 0)) << variableId;
+        }
+        // The SD rows had equations that could be read.
+        EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, page.FindVariableRow(FVC) + 1), "0.50");
+        QVXSaveScreen(page, "setup-pulmonary-predicteds-failures");
+    }
+    QVXPredDlg quiet(DataStore(), Settings(), &m_patient, &m_visit, 1);
+    quiet.exec();
+    EXPECT_EQ(Predicted(m_visit, PF_TEST_TYPE_FVC, FVC), 0.0);
+    EXPECT_EQ(Predicted(m_visit, PF_TEST_TYPE_FVC, FEV1), 0.0);
+    EXPECT_EQ(Predicted(m_visit, PF_TEST_TYPE_FVC, FVC, true), 0.5);
+    EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{});
+    QVXPredAuthorsCollection authors;
+    EXPECT_EQ(DataStore().Load(&authors, 1), DS_LOAD_SUCCESS); // the table is still there
+    EXPECT_EQ(authors.GetCount(), 1);
+}
+
+// Equations over the age-dependent spline values read the shipped table.
+TEST_F(QVXPredDlgTest, SplineEquationsReadTheShippedTable)
+{
+    DefineVariables();
+    ChooseAuthor("GLI", {{FVC, "=EXP(-11.2281 + 2.4135*LN(HeightCm) + 0.0719*LN(Age) + STAN_SPLINE_FVC)", "",
+                          "=EXP(-2.2963 + 0.0584*LN(Age) + STAN_SPLINE_FVC)"}});
+    QVXPredDlg page(DataStore(), Settings(), &m_patient, &m_visit, 1);
+    page.exec();
+    EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{});
+    EXPECT_GT(Predicted(m_visit, PF_TEST_TYPE_FVC, FVC), 3.0);
+    EXPECT_LT(Predicted(m_visit, PF_TEST_TYPE_FVC, FVC), 6.0);
+}
+
+// Holding the left button on a long equation shows it whole; letting go
+// gives the row its height back.
+TEST_F(QVXPredDlgTest, PressingAFormulaCellShowsTheWholeEquation)
+{
+    DefineVariables();
+    std::string yearByYear = "=IF(Age<6,0,";
+    for (int year = 6; year <= 13; ++year)
+        yearByYear += "IF(AgeTrunc=" + std::to_string(year) + ",EXP(-0.024+2.47*LN(HeightMeters)),";
+    yearByYear += "IF(Age>13,0,0)" + std::string(9, ')');
+    ChooseAuthor("Wang 1993", {{FVC, yearByYear, "", "0.5"}});
+    QVXPredDlg page(DataStore(), Settings(), &m_patient, &m_visit, 0);
+    page.OnInitDialog();
+    page.show();
+    QCoreApplication::processEvents();
+    QVXVTKSpreadSheet& grid = *page.Grid();
+    const int row = page.FindVariableRow(FVC);
+    const QPoint formula = grid.visualRect(grid.model()->index(row, QVXPredDlg::FormulaColumn)).center();
+    const QPoint value = grid.visualRect(grid.model()->index(row, QVXPredDlg::ValueColumn)).center();
+
+    QTest::mousePress(grid.viewport(), Qt::RightButton, {}, formula);
+    EXPECT_EQ(page.RowSizer()->PressedRow(), 0); // other buttons change nothing
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, formula);
+    EXPECT_EQ(page.RowSizer()->PressedRow(), row);
+    EXPECT_GT(grid.Sheet().RowHeightTwips(row), QVXPredDlg::RowHeightTwips);
+    QVXSaveScreen(page, "setup-pulmonary-predicteds-formula");
+    QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, formula);
+    EXPECT_EQ(grid.Sheet().RowHeightTwips(row), QVXPredDlg::RowHeightTwips);
+    QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, value);
+    EXPECT_EQ(page.RowSizer()->PressedRow(), 0);
+    page.reject();
+}
+
+TEST_F(QVXPredDlgTest, WithoutVariableDefinitionsTheGridIsEmptyAndNothingIsStored)
+{
+    QVXPredDlg page(DataStore(), Settings(), &m_patient, &m_visit, 1);
+    page.exec();
+    EXPECT_EQ(page.Grid()->Sheet().GetMaxRows(), 0);
+    EXPECT_EQ(m_visit.GetFVCEfforts().GetPredEffort(), nullptr);
+}
+
+TEST(QVXPredDlgUnitsTest, LabelsEveryUnitAndMarksUnknownOnes)
+{
+    const char* weights[] = {"??", "oz", "lb", "kg", "gm", "??"};
+    const char* heights[] = {"??", "in", "ft", "m", "cms", "??"};
+    for (int unit = 0; unit <= 5; ++unit)
+    {
+        EXPECT_STREQ(QVXPredDlg::WeightUnitLabel(unit), weights[unit]) << unit;
+        EXPECT_STREQ(QVXPredDlg::HeightUnitLabel(unit), heights[unit]) << unit;
+    }
+}
+} // namespace
