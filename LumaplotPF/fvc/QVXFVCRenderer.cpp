@@ -415,18 +415,21 @@ void QVXFVCRenderer::ShowSubgraph(int cell)
     int predicted = chartData.PredictedSet();
     int own = m_predictedShared ? cell + 1 : cell;
     QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(m_dataId));
+    // The kind efforts every cell shows along with its own.
+    std::vector<int> every;
+    if (m_properties.ShowBaselineInEverySubgraph)
+        every.push_back(chartData.PreSet());
+    if (m_properties.ShowMaxResponseInEverySubgraph)
+        every.push_back(chartData.ChallengeSet());
+    if (m_properties.ShowPostInEverySubgraph)
+        every.push_back(chartData.PostSet());
     if (!sample && cell < int(m_footer.size()))
     {
         m_footer[size_t(cell)].clear();
         if (kind == FlowVolumeKind && m_properties.IsovolumeAlignment != 0)
         {
-            std::vector<int> checked = {own};
-            if (m_properties.ShowBaselineInEverySubgraph)
-                checked.push_back(chartData.PreSet());
-            if (m_properties.ShowMaxResponseInEverySubgraph)
-                checked.push_back(chartData.ChallengeSet());
-            if (m_properties.ShowPostInEverySubgraph)
-                checked.push_back(chartData.PostSet());
+            std::vector<int> checked = every;
+            checked.push_back(own);
             checked.push_back(predicted);
             bool missing = std::any_of(checked.begin(), checked.end(),
                                        [&](int set) {
@@ -440,13 +443,7 @@ void QVXFVCRenderer::ShowSubgraph(int cell)
         if (m_footer[size_t(cell)].isEmpty() && !HasDrawablePoints(*data, own))
             m_footer[size_t(cell)] = NoTraceDataText();
     }
-    std::vector<int> shown;
-    if (m_properties.ShowBaselineInEverySubgraph)
-        shown.push_back(chartData.PreSet());
-    if (m_properties.ShowMaxResponseInEverySubgraph)
-        shown.push_back(chartData.ChallengeSet());
-    if (m_properties.ShowPostInEverySubgraph)
-        shown.push_back(chartData.PostSet());
+    std::vector<int> shown = every;
     if (kind != VolumeTimeKind)
         shown.push_back(predicted);
     shown.push_back(sample ? cell : own);

@@ -21,7 +21,9 @@ void LoadVisit(QVXSVCCtrl& control)
     smaller.inspiratoryCapacity = 2.8;
     SVCSynthetic::Shape sbn2;
     sbn2.sourceTestType = PF_TEST_TYPE_SBN2;
-    sbn2.guidedFlow = 0.45;
+    // One tidal breath, so that the whole manoeuvre fits the 30 s window.
+    sbn2.tidalBreaths = 1;
+    sbn2.guidedFlow = 0.48;
     sbn2.switchInTime = SVCSynthetic::SwitchInSeconds(sbn2);
     SVCSynthetic::Shape post;
     post.vitalCapacity = 4.8;

@@ -44,6 +44,8 @@ void QVXMVVRenderer::ApplyProperties(const QVXRenderTarget&)
                            {QVX_CHART_Y2Precision, 0},
                            {QVX_CHART_Y2Max, TotalVolumeAxisMax()},
                            {QVX_CHART_Y2Min, 0.0},
+                           // The total volume's axis ends at the data: labelled at round steps only.
+                           {QVX_CHART_Y2LabelEnds, 0},
                            {QVX_CHART_Y2Show, p.ShowTotalVolume ? 1 : 0},
                            {QVX_CHART_LegendShow, 0},
                            {QVX_CHART_Y2Title, p.ShowAxisTitles ? TotalVolumeAxisTitle() : QString()},
