@@ -366,6 +366,11 @@ void QVXChart::SetValue(int property, const QVariant& value)
     case QVX_CHART_Y2Precision:
         m_axes[property - QVX_CHART_XPrecision].precision = std::max(-1, ToInt(value));
         break;
+    case QVX_CHART_XLabelEnds:
+    case QVX_CHART_YLabelEnds:
+    case QVX_CHART_Y2LabelEnds:
+        m_axes[property - QVX_CHART_XLabelEnds].labelEnds = ToInt(value) != 0;
+        break;
     case QVX_CHART_XMinorTicks:
     case QVX_CHART_YMinorTicks:
         m_axes[property - QVX_CHART_XMinorTicks].minorTicks = ToInt(value) != 0 ? 1 : 0;

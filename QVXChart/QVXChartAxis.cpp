@@ -106,7 +106,7 @@ std::vector<double> QVXChartAxis::LabelValues() const
             break;
         values.push_back(std::fabs(value) < m_step * 1e-9 ? 0.0 : value);
     }
-    if (annotationMethod != Values)
+    if (annotationMethod != Values || !labelEnds)
         return values;
     // The range ends are labelled even off the step.
     const double giveWay = 0.4 * m_step;

@@ -22,7 +22,8 @@
 // caller's precision, whichever is more); a logarithmic axis labels each
 // decade. A range end that is no multiple of the step is labelled too, so a
 // reader sees where the axis stops; a regular label closer to it than 0.4
-// step gives way.
+// step gives way. An axis whose end is a margin, not a value of its own,
+// turns that off (labelEnds) and shows round steps only.
 //
 // Minor ticks: 5 between labels a step of 1 or 5 apart (times a power of
 // ten), 4 for a step of 2; on a logarithmic axis 2..9 times each decade.
@@ -60,8 +61,9 @@ public:
     int titleRotation = 0; // 0 none, 2 90 degrees counter-clockwise, 3 clockwise
     double origin = 0.0;   // where the other axis crosses this one
     bool originIsManual = false;
-    int minorTicks = -1; // -1 automatic (on a logarithmic axis only), 0 none, 1 shown
-    int precision = -1;  // -1 automatic, else at least this many decimals in the labels
+    int minorTicks = -1;   // -1 automatic (on a logarithmic axis only), 0 none, 1 shown
+    int precision = -1;    // -1 automatic, else at least this many decimals in the labels
+    bool labelEnds = true; // label a range end that is off the label step
 
     // Fixes the shown range from the data range (dataMin > dataMax: no data).
     void ComputeRange(double dataMin, double dataMax);

@@ -12,8 +12,15 @@ void QVXChartLiveCanvas::Repaint(const QSize& size)
         return;
     if (m_image.size() != size)
         m_image = QImage(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter painter(&m_image);
-    m_chart.Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+    {
+        QPainter painter(&m_image);
+        QRectF bounds(QPointF(0, 0), QSizeF(size));
+        if (m_paint)
+            m_paint(painter, bounds);
+        else
+            m_chart.Draw(painter, bounds);
+    }
+    m_layout = m_chart.LastLayout();
     ++m_fullRepaints;
 }
 
@@ -25,7 +32,7 @@ int QVXChartLiveCanvas::AppendPoint(int group, int set, double x, double y)
     int previous = data->GetLastPoint(set);
     data->AppendPoint(set, x, y);
     int bits = m_chart.CheckAxisBounds(group, set);
-    if (m_image.isNull() || bits != 0)
+    if (m_image.isNull() || (bits != 0 && !m_fixedWindow))
     {
         Repaint(m_image.isNull() ? QSize() : m_image.size());
         return bits;
@@ -40,7 +47,6 @@ void QVXChartLiveCanvas::DrawNewestPoints(int group, int set, int fromPoint)
     if (m_image.isNull())
         return;
     QPainter painter(&m_image);
-    m_chart.DrawNewestPoints(painter, QRectF(QPointF(0, 0), QSizeF(m_image.size())), group, set,
-                             std::max(0, fromPoint));
+    m_chart.DrawNewestPoints(painter, m_layout, group, set, std::max(0, fromPoint));
     ++m_segments;
 }

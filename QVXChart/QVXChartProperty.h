@@ -98,6 +98,9 @@ enum QVXChartProperty : int
     QVX_CHART_DataAspect = 30001, // horizontal data units per vertical unit of equal length
                                   // (0.5: 1 L across per 2 L/s up); 0 or unset: free
     QVX_CHART_DataMargin = 30002, // chart pixels between the frame and the data ranges (default 4)
+    QVX_CHART_XLabelEnds = 30003, // 1 (default) labels a range end off the label step too, 0 not
+    QVX_CHART_YLabelEnds = 30004,
+    QVX_CHART_Y2LabelEnds = 30005,
 };
 
 // Properties of a text area.

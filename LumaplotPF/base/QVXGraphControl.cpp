@@ -134,11 +134,11 @@ QVXRenderTarget QVXGraphControl::ScreenTarget() const
 void QVXGraphControl::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
-    if (UsesLivePicture() && m_liveCanvas)
+    if (UsesLivePicture())
     {
-        if (m_liveCanvas->Image().size() != size())
+        if (LiveCanvas().Image().size() != size())
             RepaintLivePicture();
-        painter.drawImage(QPoint(0, 0), m_liveCanvas->Image());
+        painter.drawImage(QPoint(0, 0), LiveCanvas().Image());
         return;
     }
     painter.save();
@@ -207,7 +207,27 @@ bool QVXGraphControl::Draw()
 
 void QVXGraphControl::Refresh()
 {
-    update();
+    if (UsesLivePicture())
+        RepaintLivePicture();
+    else
+        update();
+}
+
+void QVXGraphControl::PropertyChanged(bool repaint)
+{
+    SetModifiedFlag();
+    if (repaint)
+        Refresh();
+}
+
+void QVXGraphControl::SetLiveAxisMax(int16_t& property, int16_t value, double& liveAxisMax,
+                                     double automaticMax)
+{
+    int16_t previous = property;
+    property = value;
+    if (GetDrawMode() == QVX_DRAW_REALTIME && previous != 0 && value == 0)
+        liveAxisMax = automaticMax;
+    PropertyChanged();
 }
 
 // --- Properties ---
@@ -527,8 +547,36 @@ void QVXGraphControl::SetSound(std::shared_ptr<QVXSound> sound)
 QVXChartLiveCanvas& QVXGraphControl::LiveCanvas()
 {
     if (!m_liveCanvas)
+    {
         m_liveCanvas = std::make_unique<QVXChartLiveCanvas>(Model().chart);
+        m_liveCanvas->SetPaintRoutine([this](QPainter& painter, const QRectF& bounds)
+                                      { Renderer().Draw(painter, bounds, ScreenTarget()); });
+        m_liveCanvas->SetFixedWindow(m_liveWindowFixed);
+    }
     return *m_liveCanvas;
+}
+
+void QVXGraphControl::SetLiveWindowFixed(bool fixed)
+{
+    m_liveWindowFixed = fixed;
+    if (m_liveCanvas)
+        m_liveCanvas->SetFixedWindow(fixed);
+}
+
+const QImage& QVXGraphControl::LivePicture() const
+{
+    static const QImage none;
+    return m_liveCanvas ? m_liveCanvas->Image() : none;
+}
+
+int QVXGraphControl::LiveFullRepaints() const
+{
+    return m_liveCanvas ? m_liveCanvas->FullRepaints() : 0;
+}
+
+int QVXGraphControl::LiveSegments() const
+{
+    return m_liveCanvas ? m_liveCanvas->Segments() : 0;
 }
 
 void QVXGraphControl::ShowRealTimePicture(bool show)

@@ -12,9 +12,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 class IQVXExCalc;
 class QMenu;
@@ -103,6 +105,7 @@ public:
     // Leaves sample mode and shows the data; a control adds building its
     // chart data. False when there is nothing to draw.
     virtual bool Draw();
+    // Repaints: the live picture while the widget shows it, else the widget.
     void Refresh();
 
     // Property look-up by name for the property pages, letter case ignored.
@@ -169,9 +172,14 @@ public:
     void SetSound(std::shared_ptr<QVXSound> sound);
     QVXSound& Sound() const { return *m_sound; }
 
-    // The cached picture of this control's live graph (one per control).
+    // The cached picture of this control's live graph (one per control);
+    // its full repaints draw through the renderer.
     QVXChartLiveCanvas& LiveCanvas();
     bool HasLiveCanvas() const { return m_liveCanvas != nullptr; }
+    // The live picture and how it was drawn (whole repaints vs. segments).
+    const QImage& LivePicture() const;
+    int LiveFullRepaints() const;
+    int LiveSegments() const;
     // Shows or hides the real-time picture in the chart's text area.
     void ShowRealTimePicture(bool show);
     bool IsRealTimePictureShown() const { return m_realTimePictureShown; }
@@ -189,6 +197,21 @@ protected:
     // constructor, when the model and the table exist.
     void InitializeProperties();
     void SetDataLoaded(bool loaded) { m_dataLoaded = loaded; }
+    // After a property change: marks the control modified and repaints
+    // (Refresh) when asked.
+    void PropertyChanged(bool repaint = true);
+    // Stores a property's value as given (the caller applies its range) and repaints.
+    template <class Value> void SetProperty(Value& member, std::type_identity_t<Value> value)
+    {
+        member = value;
+        PropertyChanged();
+    }
+    // A live graph whose axes the control grows itself: a point beyond them
+    // is drawn clipped, never a reason to repaint the picture.
+    void SetLiveWindowFixed(bool fixed);
+    // Stores the maximum of a live axis (0: automatic). Switched back to
+    // automatic in real-time draw mode, the live axis becomes `automaticMax`.
+    void SetLiveAxisMax(int16_t& property, int16_t value, double& liveAxisMax, double automaticMax);
     // A notify call by name other than DetachCalcObject and OnVisitChange;
     // true when the control handles it.
     virtual bool InvokeByName(const std::string& name);
@@ -241,5 +264,6 @@ private:
     std::unique_ptr<QVXChartLiveCanvas> m_liveCanvas;
     int m_realTimePictureArea = -1;
     bool m_realTimePictureShown = false;
+    bool m_liveWindowFixed = false;
     bool m_leftButtonDown = false;
 };

@@ -54,9 +54,15 @@ protected:
     // Shows the data sets of sub-graph i (all of them for a one-graph display).
     virtual void ShowSubgraph(int i) = 0;
     virtual float TargetAspectRatio() const { return 1.0f; }
+    // Sizes the chart for a montage cell; by default the geometry manager's
+    // graph window of the cell's proportions.
+    virtual void SizeChartToCell(const QRect& cell);
     // Keep equal physical lengths for `DataAspectRatio` units across per unit up.
     virtual bool MaintainDataAspectRatio() const { return false; }
     virtual double DataAspectRatio() const { return 1.0; }
 
     QVXGraphModel& m_model;
+
+private:
+    void ForgetCells();
 };

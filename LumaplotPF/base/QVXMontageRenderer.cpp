@@ -9,6 +9,18 @@ QVXMontageRenderer::QVXMontageRenderer(QVXGraphModel& model) : m_model(model) {}
 
 void QVXMontageRenderer::ApplyProperties(const QVXRenderTarget&) {}
 
+void QVXMontageRenderer::SizeChartToCell(const QRect& cell)
+{
+    m_model.geometry.SizeGraphWindow(cell);
+}
+
+void QVXMontageRenderer::ForgetCells()
+{
+    m_model.subgraphRects.clear();
+    m_model.subgraphLayouts.clear();
+    m_model.subgraphCount = 0;
+}
+
 void QVXMontageRenderer::DrawLive(QPainter& painter, const QRectF& bounds, const QVXRenderTarget&)
 {
     m_model.geometry.SizeGraphWindow(bounds.toRect());
@@ -37,15 +49,17 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
     m_model.title.SetShowSubtitle(m_model.showSubtitle);
     m_model.palette.ApplyStyles(target.monochrome);
 
-    m_model.subgraphRects.clear();
-    m_model.subgraphLayouts.clear();
-    m_model.subgraphCount = 0;
     if (m_model.drawMode != QVX_DRAW_NORMAL)
     {
+        // A view of one effort keeps the cells of the last montage for the
+        // clicks; the live graph has none.
+        if (m_model.drawMode == QVX_DRAW_REALTIME)
+            ForgetCells();
         m_model.title.Apply(0, target.monochrome);
         DrawLive(painter, bounds, target);
         return;
     }
+    ForgetCells();
 
     if (DrawInsteadOfMontage(painter, bounds, target))
         return;
@@ -75,7 +89,7 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
             m_model.subgraphLayouts.emplace_back();
             continue;
         }
-        m_model.geometry.SizeGraphWindow(cell);
+        SizeChartToCell(cell);
         if (MaintainDataAspectRatio())
             m_model.geometry.KeepDataAspectRatio(cell, DataAspectRatio(), true);
         else

@@ -85,12 +85,12 @@ public:
     template <class Model, class Record, class Value>
     QVXPropertyInfo& AddOwn(const char* name, QVXPropertyType type, Value Record::*member)
     {
-        static_assert(
-            std::is_same_v<std::remove_cvref_t<decltype(std::declval<Model&>().properties)>, Record>);
+        using OwnRecord = std::remove_cvref_t<decltype(std::declval<Model&>().properties)>;
+        static_assert(std::is_base_of_v<Record, OwnRecord>);
         QVXPropertyInfo info;
         info.name = QString::fromLatin1(name);
         info.type = type;
-        info.defaultValue = QVariant::fromValue(Record().*member);
+        info.defaultValue = QVariant::fromValue(OwnRecord().*member);
         info.read = [member](const QVXGraphModel& model)
         { return QVariant::fromValue(static_cast<const Model&>(model).properties.*member); };
         info.store = [member](QVXGraphModel& model, const QVariant& value)

@@ -38,12 +38,6 @@ QVXFlowCalCtrl::~QVXFlowCalCtrl()
     DetachCalcObject();
 }
 
-void QVXFlowCalCtrl::Changed()
-{
-    SetModifiedFlag();
-    Refresh();
-}
-
 void QVXFlowCalCtrl::SetCalibrationData(const QVXFlowCalSourceData& source,
                                         const QVXOleDateTime& pneumotachCalTime)
 {
@@ -79,54 +73,6 @@ void QVXFlowCalCtrl::OnVisitChange()
 short QVXFlowCalCtrl::GetDataMaxTime() const
 {
     return static_cast<short>(m_model.DataMax(QVXFlowCalModel::TimeAxis));
-}
-
-void QVXFlowCalCtrl::SetTimeMax(short value)
-{
-    m_model.properties.TimeMax = QVXFlowCalProperties::SanitizeTimeMax(value);
-    Changed();
-}
-
-void QVXFlowCalCtrl::SetVolumeMax(short value)
-{
-    m_model.properties.VolumeMax = QVXFlowCalProperties::SanitizeVolumeMax(value);
-    Changed();
-}
-
-void QVXFlowCalCtrl::SetTimeLabelsEvery(short value)
-{
-    m_model.properties.TimeLabelsEvery = QVXFlowCalProperties::SanitizeTimeLabelsEvery(value);
-    Changed();
-}
-
-void QVXFlowCalCtrl::SetVolumeLabelsEvery(short value)
-{
-    m_model.properties.VolumeLabelsEvery = QVXFlowCalProperties::SanitizeVolumeLabelsEvery(value);
-    Changed();
-}
-
-void QVXFlowCalCtrl::SetTimeGrid(bool value)
-{
-    m_model.properties.TimeGrid = value;
-    Changed();
-}
-
-void QVXFlowCalCtrl::SetVolumeGrid(bool value)
-{
-    m_model.properties.VolumeGrid = value;
-    Changed();
-}
-
-void QVXFlowCalCtrl::SetShowAxisTitles(bool value)
-{
-    m_model.properties.ShowAxisTitles = value;
-    Changed();
-}
-
-void QVXFlowCalCtrl::SetTimeMin(short value)
-{
-    m_model.properties.TimeMin = value;
-    Changed();
 }
 
 QList<QVXMenuItem> QVXFlowCalCtrl::OwnMenu() const

@@ -58,28 +58,37 @@ public:
     short GetDataMaxTime() const;
 
     short GetTimeMax() const { return m_model.properties.TimeMax; }
-    void SetTimeMax(short value);
+    void SetTimeMax(short value) { SetProperty(P().TimeMax, QVXFlowCalProperties::SanitizeTimeMax(value)); }
     short GetVolumeMax() const { return m_model.properties.VolumeMax; }
-    void SetVolumeMax(short value);
+    void SetVolumeMax(short value)
+    {
+        SetProperty(P().VolumeMax, QVXFlowCalProperties::SanitizeVolumeMax(value));
+    }
     short GetTimeLabelsEvery() const { return m_model.properties.TimeLabelsEvery; }
-    void SetTimeLabelsEvery(short value);
+    void SetTimeLabelsEvery(short value)
+    {
+        SetProperty(P().TimeLabelsEvery, QVXFlowCalProperties::SanitizeTimeLabelsEvery(value));
+    }
     short GetVolumeLabelsEvery() const { return m_model.properties.VolumeLabelsEvery; }
-    void SetVolumeLabelsEvery(short value);
+    void SetVolumeLabelsEvery(short value)
+    {
+        SetProperty(P().VolumeLabelsEvery, QVXFlowCalProperties::SanitizeVolumeLabelsEvery(value));
+    }
     bool GetTimeGrid() const { return m_model.properties.TimeGrid; }
-    void SetTimeGrid(bool value);
+    void SetTimeGrid(bool value) { SetProperty(P().TimeGrid, value); }
     bool GetVolumeGrid() const { return m_model.properties.VolumeGrid; }
-    void SetVolumeGrid(bool value);
+    void SetVolumeGrid(bool value) { SetProperty(P().VolumeGrid, value); }
     bool GetShowAxisTitles() const { return m_model.properties.ShowAxisTitles; }
-    void SetShowAxisTitles(bool value);
+    void SetShowAxisTitles(bool value) { SetProperty(P().ShowAxisTitles, value); }
     short GetTimeMin() const { return m_model.properties.TimeMin; }
-    void SetTimeMin(short value);
+    void SetTimeMin(short value) { SetProperty(P().TimeMin, value); }
 
 protected:
     QList<QVXMenuItem> OwnMenu() const override;
     int DoubleClickSubgraph(const QPoint& point) const override;
 
 private:
-    void Changed();
+    QVXFlowCalProperties& P() { return m_model.properties; }
 
     QVXFlowCalModel m_model;
     QVXFlowCalRenderer m_renderer{m_model};

@@ -5,6 +5,7 @@
 #include "QVXFVCEffort.h"
 #include "QVXFVCEffortsCollection.h"
 #include "QVXFormat.h"
+#include "QVXGraphEfforts.h"
 
 #include <QString>
 
@@ -14,13 +15,6 @@
 
 namespace
 {
-// Legend labels of the effort kinds.
-const char* const PREDICTED_LABEL = "Pred";
-const char* const PRE_LABEL = "Pre";
-const char* const CHALLENGE_LABEL = "Chlg";
-const char* const POST_LABEL = "Post";
-const char* const STAGE_LABEL = "Stage";
-
 // Point styles of the data styles.
 constexpr int POINT_NONE = 1;
 constexpr int POINT_DOT = 2;
@@ -47,29 +41,6 @@ std::vector<double> Channel(const QVXSourceData& source, CHANNEL_ID channel)
 {
     const std::vector<double>* values = source.GetChannelData(channel);
     return values == nullptr ? std::vector<double>() : *values;
-}
-
-std::string KindLabel(const QVXFVCEffort& effort)
-{
-    switch (effort.GetEffortTypeID())
-    {
-    case QVXPFEffort::KindPredicted:
-        return PREDICTED_LABEL;
-    case QVXPFEffort::KindPre:
-        return PRE_LABEL;
-    case QVXPFEffort::KindChallenge:
-        return CHALLENGE_LABEL;
-    case QVXPFEffort::KindPost:
-        return POST_LABEL;
-    case QVXPFEffort::KindStage:
-        return STAGE_LABEL;
-    default:
-        break;
-    }
-    const QVXOleDateTime& time = effort.GetEffortTime();
-    if (time.GetStatus() != QVXOleDateTime::Status::Valid)
-        return std::string();
-    return QVXFormat("%02d:%02d:%02d", time.GetHour(), time.GetMinute(), time.GetSecond());
 }
 
 // Moves a trace so that its volumes start from the offset and its time from
@@ -221,7 +192,8 @@ bool QVXFVCChartData::Build(const QVXFVCEffortsCollection& efforts, const BuildO
         const QVXFVCEffort* effort = efforts.GetItemAs(set);
         if (effort == nullptr)
             continue;
-        std::string label = KindLabel(*effort);
+        std::string label =
+            QVXGraphEfforts::Label(*effort, QVXGraphEfforts::NamesPredicted | QVXGraphEfforts::NamesStage);
         for (auto& data : m_data)
             data->SetSetLabel(set, label);
         switch (effort->GetEffortTypeID())

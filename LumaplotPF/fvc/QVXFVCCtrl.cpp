@@ -3,7 +3,7 @@
 #include "IQVXExCalc.h"
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
-#include "QVXFVCPointsText.h"
+#include "QVXPointsText.h"
 
 #include <QPainter>
 
@@ -13,14 +13,6 @@
 
 namespace
 {
-// Live axes: the automatic volume axis starts with room for the larger of
-// the previous FVC and half the previous peak flow; axes grow in steps.
-constexpr double LIVE_VOLUME_HEADROOM_L = 1.6;
-constexpr double LIVE_VOLUME_OFFSET_SHARE = 0.6;
-constexpr double LIVE_TIME_AXIS_S = 30.0;
-constexpr double LIVE_TIME_STEP_S = 5.0;
-constexpr double LIVE_VOLUME_STEP_L = 1.0;
-constexpr int32_t LIVE_SHIFT_ML = 1000;
 // The incentive picture's goal: 120 % of the predicted FVC.
 constexpr double INCENTIVE_GOAL_SHARE = 1.2;
 constexpr int CAKE_FLICKER_POINTS = 5;
@@ -105,13 +97,6 @@ QVXFVCCtrl::~QVXFVCCtrl()
     DetachCalcObject();
 }
 
-void QVXFVCCtrl::Changed(bool repaint)
-{
-    SetModifiedFlag();
-    if (repaint)
-        update();
-}
-
 QVXFVCChartData::BuildOptions QVXFVCCtrl::BuildOptions() const
 {
     QVXFVCChartData::BuildOptions options;
@@ -123,39 +108,33 @@ QVXFVCChartData::BuildOptions QVXFVCCtrl::BuildOptions() const
 
 void QVXFVCCtrl::SetTimeMax(short value)
 {
-    int16_t previous = m_model.properties.TimeMax;
-    m_model.properties.TimeMax = QVXFVCProperties::SanitizeTimeMax(value);
-    if (m_model.drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.TimeMax == 0)
-        m_model.live.timeAxisMax = LIVE_TIME_AXIS_S;
-    Changed();
+    SetLiveAxisMax(m_model.properties.TimeMax, QVXFVCProperties::SanitizeTimeMax(value),
+                   m_model.live.timeAxisMax, m_model.live.automaticTimeAxisMax);
 }
 
 void QVXFVCCtrl::SetVolumeMax(short value)
 {
-    int16_t previous = m_model.properties.VolumeMax;
-    m_model.properties.VolumeMax = QVXFVCProperties::SanitizeVolumeMax(value);
-    if (m_model.drawMode == RealTimeDrawMode && previous != 0 && m_model.properties.VolumeMax == 0)
-        m_model.live.volumeAxisMax = m_model.live.savedVolumeAxisMax;
-    Changed();
+    SetLiveAxisMax(m_model.properties.VolumeMax, QVXFVCProperties::SanitizeVolumeMax(value),
+                   m_model.live.volumeAxisMax, m_model.live.savedVolumeAxisMax);
 }
 
 void QVXFVCCtrl::SetTimeLabelsEvery(short value)
 {
     m_model.properties.TimeLabelsEvery = QVXFVCProperties::SanitizeTimeLabelsEvery(value);
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetVolumeLabelsEvery(short value)
 {
     m_model.properties.VolumeLabelsEvery = QVXFVCProperties::SanitizeVolumeLabelsEvery(value);
     m_model.ChartData().RebuildVolumeAxisLabels(m_model.properties.VolumeLabelsEvery);
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetFlowLabelsEvery(short value)
 {
     m_model.properties.FlowLabelsEvery = QVXFVCProperties::SanitizeFlowLabelsEvery(value);
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetGraphType(short value)
@@ -167,13 +146,13 @@ void QVXFVCCtrl::SetGraphType(short value)
         m_model.live.incentiveSteps = 20;
     else if (m_model.properties.GraphType == QVXFVCChartData::IncentiveCake)
         m_model.live.incentiveSteps = 21;
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetIsovolumeAlignment(short value)
 {
     m_model.properties.IsovolumeAlignment = QVXFVCProperties::SanitizeIsovolumeAlignment(value);
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::OnDrawModeChanged(short previousMode)
@@ -205,25 +184,25 @@ void QVXFVCCtrl::SetStartVolume(int millilitres)
 void QVXFVCCtrl::SetTimeMin(short value)
 {
     m_model.properties.TimeMin = value;
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetVolumeTimeTargetAspectRatio(float value)
 {
     m_model.properties.VolumeTimeTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 1.0f);
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetFlowVolumeTargetAspectRatio(float value)
 {
     m_model.properties.FlowVolumeTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 0.5f);
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetPercentTLCTargetAspectRatio(float value)
 {
     m_model.properties.PercentTLCTargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(value, 0.5f);
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetInvertVolumeData(bool value)
@@ -231,14 +210,14 @@ void QVXFVCCtrl::SetInvertVolumeData(bool value)
     m_model.properties.InvertVolumeData = value;
     if (value)
         m_model.properties.IsovolumeAlignment = 0;
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetConnectPredictedPoints(bool value)
 {
     m_model.properties.ConnectPredictedPoints = value;
     m_model.ChartData().RestylePredicted(value);
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::SetPostAsDottedLine(bool value)
@@ -250,7 +229,7 @@ void QVXFVCCtrl::SetPostAsDottedLine(bool value)
             post = m_model.Efforts().GetItemAs(index);
     if (post != nullptr)
         m_model.ChartData().RestylePost(value, QVXPalette::GetColor(post->GetGraphColorIndex()));
-    Changed();
+    PropertyChanged();
 }
 
 namespace
@@ -286,7 +265,7 @@ bool QVXFVCCtrl::GetFlag(Flag flag) const
 void QVXFVCCtrl::SetFlag(Flag flag, bool value)
 {
     FlagMember(m_model.properties, flag) = value;
-    Changed();
+    PropertyChanged();
 }
 
 void QVXFVCCtrl::ClearEfforts()
@@ -353,49 +332,17 @@ bool QVXFVCCtrl::IsIncentive() const
            type == QVXFVCChartData::IncentiveBalloon || type == QVXFVCChartData::IncentiveCake;
 }
 
-const QImage& QVXFVCCtrl::LivePicture()
-{
-    return LiveCanvas().Image();
-}
-
-int QVXFVCCtrl::LiveFullRepaints()
-{
-    return LiveCanvas().FullRepaints();
-}
-
-int QVXFVCCtrl::LiveSegments()
-{
-    return LiveCanvas().Segments();
-}
-
 bool QVXFVCCtrl::UsesLivePicture() const
 {
     return m_model.drawMode == RealTimeDrawMode && !IsIncentive();
-}
-
-void QVXFVCCtrl::RepaintLivePicture()
-{
-    if (width() <= 0 || height() <= 0)
-        return;
-    m_renderer.PrepareLive();
-    QVXGraphControl::RepaintLivePicture();
 }
 
 void QVXFVCCtrl::RTClear()
 {
     m_model.live.referenceVolume = -100000.0;
     m_model.live.incentiveStep = 0;
-    if (m_model.properties.VolumeMax != 0)
-        m_model.live.volumeAxisMax = m_model.properties.VolumeMax;
-    else
-    {
-        double largest = std::max(m_model.live.previousFVC, m_model.live.previousPeakFlow / 2.0);
-        m_model.live.volumeAxisMax = std::floor(std::abs(largest) + LIVE_VOLUME_HEADROOM_L + 0.5);
-        m_model.live.savedVolumeAxisMax = m_model.live.volumeAxisMax;
-        m_model.live.volumeOffsetML = int32_t(m_model.live.volumeAxisMax * LIVE_VOLUME_OFFSET_SHARE * 1000.0);
-    }
-    m_model.live.timeAxisMax =
-        m_model.properties.TimeMax != 0 ? m_model.properties.TimeMax : LIVE_TIME_AXIS_S;
+    m_model.live.Clear(m_model.properties.TimeMax, m_model.properties.VolumeMax,
+                       std::max(m_model.live.previousFVC, m_model.live.previousPeakFlow / 2.0));
     for (auto id : {QVXFVCChartData::VolumeTime, QVXFVCChartData::FlowVolume})
     {
         QVXChartDataPtr data = m_model.ChartData().Data(id);
@@ -413,10 +360,10 @@ void QVXFVCCtrl::ShiftLiveTrace(bool flowVolume)
     std::vector<double>* values = flowVolume ? data->XData(0) : data->YData(0);
     for (double& value : *values)
         if (value != data->GetHole())
-            value += LIVE_VOLUME_STEP_L;
+            value += QVXLiveAxes::VolumeStepL;
     if (flowVolume)
         m_model.live.volumeAxisCopy += 2.0;
-    m_model.live.volumeOffsetML += LIVE_SHIFT_ML;
+    m_model.live.volumeOffsetML += QVXLiveAxes::ShiftML;
     RepaintLivePicture();
 }
 
@@ -424,12 +371,7 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
 {
     if (width() <= 0 || height() <= 0)
         return;
-    if (m_model.properties.StartVolume != 0)
-        volume += m_model.properties.StartVolume * 0.001;
-    else if (m_model.properties.VolumeMax == 0)
-        volume += m_model.live.volumeOffsetML * 0.001;
-    else
-        volume += LIVE_VOLUME_OFFSET_SHARE * m_model.properties.VolumeMax;
+    volume += m_model.live.VolumeOffset(m_model.properties.StartVolume, m_model.properties.VolumeMax);
     if (IsIncentive())
     {
         IncentiveStep(volume);
@@ -467,7 +409,7 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
              ((bits & QVXChart::XBelowMin) && m_model.properties.StartVolume == 0) ||
              ((bits & QVXChart::YBelowMin) && !m_model.properties.ExpiratoryOnly)))
         {
-            m_model.live.volumeAxisMax += LIVE_VOLUME_STEP_L;
+            m_model.live.volumeAxisMax += QVXLiveAxes::VolumeStepL;
             grown = true;
         }
     }
@@ -478,14 +420,14 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
                        (bits & QVXChart::YBelowMin));
         if (m_model.properties.TimeMax == 0 && (bits & QVXChart::XAboveMax))
         {
-            m_model.live.timeAxisMax += LIVE_TIME_STEP_S;
+            m_model.live.timeAxisMax += QVXLiveAxes::TimeStepS;
             grown = true;
         }
         if (m_model.properties.VolumeMax == 0 &&
             ((bits & QVXChart::YAboveMax) ||
              ((bits & QVXChart::YBelowMin) && m_model.properties.StartVolume == 0)))
         {
-            m_model.live.volumeAxisMax += LIVE_VOLUME_STEP_L;
+            m_model.live.volumeAxisMax += QVXLiveAxes::VolumeStepL;
             grown = true;
         }
     }
@@ -594,14 +536,14 @@ std::string QVXFVCCtrl::ExpiratoryPointsText() const
 {
     if (m_contextEffort == nullptr || m_contextGeneration != m_model.Generation())
         return std::string();
-    return QVXFVCPointsText(m_contextEffort->GetFVLExpiratorySourceData());
+    return QVXPointsText(m_contextEffort->GetFVLExpiratorySourceData());
 }
 
 std::string QVXFVCCtrl::InspiratoryPointsText() const
 {
     if (m_contextEffort == nullptr || m_contextGeneration != m_model.Generation())
         return std::string();
-    return QVXFVCPointsText(m_contextEffort->GetFVLInspiratorySourceData());
+    return QVXPointsText(m_contextEffort->GetFVLInspiratorySourceData());
 }
 
 int QVXFVCCtrl::DoubleClickSubgraph(const QPoint& point) const

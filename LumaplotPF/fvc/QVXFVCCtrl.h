@@ -146,14 +146,9 @@ public:
     std::string InspiratoryPointsText() const;
 
     const QVXFVCLiveState& LiveState() const { return m_model.live; }
-    // The live picture and how it was drawn (whole repaints vs. segments).
-    const QImage& LivePicture();
-    int LiveFullRepaints();
-    int LiveSegments();
 
 protected:
     bool UsesLivePicture() const override;
-    void RepaintLivePicture() override;
     void OnDrawModeChanged(short previousMode) override;
     QList<QVXMenuItem> OwnMenu() const override;
     bool SelectContextSubgraph(int subgraph) override;
@@ -161,7 +156,6 @@ protected:
     int DoubleClickSubgraph(const QPoint& point) const override;
 
 private:
-    void Changed(bool repaint = true);
     QVXFVCChartData::BuildOptions BuildOptions() const;
     void IncentiveStep(double volume);
     bool IsIncentive() const;

@@ -1,14 +1,14 @@
 #pragma once
 
+#include "QVXLiveAxes.h"
+
 #include <cstdint>
 
 // Real-time state of one FVC graph (never shared between graphs).
-struct QVXFVCLiveState
+struct QVXFVCLiveState : QVXLiveAxes
 {
-    double volumeAxisMax = 6.0;      // L
-    double savedVolumeAxisMax = 6.0; // L, as RTClear computed it
-    double timeAxisMax = 30.0;       // s
-    int32_t volumeOffsetML = 0;
+    QVXFVCLiveState() : QVXLiveAxes(30.0, 6.0, 6.0) {}
+
     double volumeAxisCopy = 6.0;
     double previousFVC = 0.0;
     double previousPeakFlow = 0.0;

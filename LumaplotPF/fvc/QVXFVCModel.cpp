@@ -2,6 +2,7 @@
 
 #include "IQVXExCalc.h"
 #include "QVXBlobData.h"
+#include "QVXGraphEfforts.h"
 #include "QVXOleDateTime.h"
 
 #include <array>
@@ -36,15 +37,6 @@ constexpr std::array<VariableMapping, 6> EXERCISE_VARIABLES = {{{177, QVXFVCEffo
                                                                 {56, QVXFVCEffort::PEF},
                                                                 {172, QVXFVCEffort::FIFMax},
                                                                 {53, QVXFVCEffort::ICSVC}}};
-
-void LoadTrace(QVXSourceData& trace, const std::vector<uint8_t>& bytes)
-{
-    trace.Clear();
-    QVXBlobData blob;
-    if (!bytes.empty())
-        blob.SetData(bytes.data(), uint32_t(bytes.size()));
-    trace.FromBlob(blob);
-}
 
 bool IsLoaded(const QVXSourceData& trace)
 {
@@ -82,34 +74,10 @@ int32_t QVXFVCModel::AddEffort2(QVXFVCEffort* effort)
     else if (colorIndex != SharedGreyColorIndex && !palette.ReserveColor(colorIndex))
         return AddColorTaken;
 
-    int insertAt = -1;
-    for (int index = 0; index < m_efforts.GetCount(); ++index)
-    {
-        const QVXOleDateTime& heldTime = m_efforts.GetItemAs(index)->GetEffortTime();
-        if (heldTime == effort->GetEffortTime())
-        {
-            if (colorIndex >= 0)
-                palette.ReleaseColor(colorIndex);
-            return AddDuplicateTime;
-        }
-        if (heldTime > effort->GetEffortTime())
-        {
-            insertAt = index;
-            break;
-        }
-    }
-
-    effort->SetGraphColorIndex(colorIndex);
-    effort->SetGraphColor(QVXPalette::GetColor(colorIndex));
-    if (insertAt >= 0)
-    {
-        m_efforts.SetCurrentIndex(insertAt);
-        m_efforts.Insert(*effort);
-    }
-    else
-        m_efforts.Append(*effort);
-    ++m_generation;
-    return colorIndex;
+    int32_t result = QVXGraphEfforts::InsertByTime(m_efforts, *effort, colorIndex, palette);
+    if (result != AddDuplicateTime)
+        ++m_generation;
+    return result;
 }
 
 int32_t QVXFVCModel::AddEffort(const QVXOleDateTime& time, int16_t testMode, bool artificial, double FEV1,
@@ -128,9 +96,9 @@ int32_t QVXFVCModel::AddEffort(const QVXOleDateTime& time, int16_t testMode, boo
     effort.SetVariable(QVXFVCEffort::TLC, TLC);
     effort.SetVariable(QVXFVCEffort::RV, RV);
     effort.SetVariable(QVXFVCEffort::ICSVC, IC);
-    LoadTrace(effort.GetFVLInspiratorySourceData(), inspiratoryRawData);
-    LoadTrace(effort.GetFVLExpiratorySourceData(), expiratoryRawData);
-    LoadTrace(effort.GetFVLTidalSourceData(), tidalRawData);
+    QVXGraphEfforts::LoadTrace(effort.GetFVLInspiratorySourceData(), inspiratoryRawData);
+    QVXGraphEfforts::LoadTrace(effort.GetFVLExpiratorySourceData(), expiratoryRawData);
+    QVXGraphEfforts::LoadTrace(effort.GetFVLTidalSourceData(), tidalRawData);
     return AddEffort2(&effort);
 }
 
@@ -208,59 +176,43 @@ bool QVXFVCModel::LoadFromServer(IQVXExCalc& server, QVXEffortFilters& filters)
         filters.AllSelectedPreFilter = false;
     ClearEfforts();
 
-    int32_t count = 0;
-    if (FAILED(server.SetEffortFilter(TEST_TYPE_FVC, filters.PredFilter, filters.PreFilter,
-                                      filters.ChlgFilter, filters.PostFilter, filters.StageFilter,
-                                      filters.AllSelectedFilter, false, filters.AllSelectedPreFilter,
-                                      filters.AllSelectedPostFilter)) ||
-        FAILED(server.GetFilteredEffortCount(TEST_TYPE_FVC, &count)))
-        return false;
-    for (int32_t index = 0; index < count; ++index)
-    {
-        QVXFVCEffort effort;
-        effort.Clear();
-        QVXOleDateTime time;
-        int32_t testMode = 0;
-        if (FAILED(server.GetFilteredEffortTime(TEST_TYPE_FVC, index, &time)) ||
-            FAILED(server.GetFilteredEffortTestMode(TEST_TYPE_FVC, index, &testMode)))
-            return false;
-        effort.SetEffortTime(time);
-        effort.SetEffortTypeID(uint8_t(testMode & 0xFF));
-        bool predicted = effort.GetEffortTypeID() == QVXPFEffort::KindPredicted;
-        if (!predicted)
+    bool read = QVXGraphEfforts::ForEachFiltered<QVXFVCEffort>(
+        server, TEST_TYPE_FVC, filters,
+        [&](int32_t index, QVXFVCEffort& effort)
         {
-            int32_t sizes[3] = {0, 0, 0};
-            if (FAILED(
-                    server.GetFilteredEffortBlobSizes(TEST_TYPE_FVC, index, &sizes[0], &sizes[1], &sizes[2])))
-                return false;
-            std::vector<uint8_t> blobs[3];
-            for (int blob = 0; blob < 3; ++blob)
-                blobs[blob].assign(size_t(std::max(0, sizes[blob])), 0);
-            if (FAILED(server.GetFilteredEffortBlobs(TEST_TYPE_FVC, index, &blobs[0], &blobs[1], &blobs[2])))
-                return false;
-            LoadTrace(effort.GetFVLInspiratorySourceData(), blobs[0]);
-            LoadTrace(effort.GetFVLExpiratorySourceData(), blobs[1]);
-            LoadTrace(effort.GetFVLTidalSourceData(), blobs[2]);
-        }
-        auto readVariable = [&](int32_t id)
-        {
-            double value = 0.0;
-            if (FAILED(server.GetFilteredEffortPFParam(TEST_TYPE_FVC, id, index, &value)))
-                return false;
-            effort.SetVariable(id, value);
-            return true;
-        };
-        for (int32_t id : FVC_VARIABLES)
-            if (!readVariable(id))
-                return false;
-        if (predicted)
-            for (int32_t id : PREDICTED_VARIABLES)
+            bool predicted = effort.GetEffortTypeID() == QVXPFEffort::KindPredicted;
+            if (!predicted)
+            {
+                std::vector<uint8_t> blobs[3];
+                if (!QVXGraphEfforts::ReadBlobs(server, TEST_TYPE_FVC, index, blobs))
+                    return false;
+                QVXGraphEfforts::LoadTrace(effort.GetFVLInspiratorySourceData(), blobs[0]);
+                QVXGraphEfforts::LoadTrace(effort.GetFVLExpiratorySourceData(), blobs[1]);
+                QVXGraphEfforts::LoadTrace(effort.GetFVLTidalSourceData(), blobs[2]);
+            }
+            auto readVariable = [&](int32_t id)
+            {
+                double value = 0.0;
+                if (FAILED(server.GetFilteredEffortPFParam(TEST_TYPE_FVC, id, index, &value)))
+                    return false;
+                effort.SetVariable(id, value);
+                return true;
+            };
+            for (int32_t id : FVC_VARIABLES)
                 if (!readVariable(id))
                     return false;
-        // An effort the graph cannot draw is left out.
-        AddEffort2(&effort);
-    }
+            if (predicted)
+                for (int32_t id : PREDICTED_VARIABLES)
+                    if (!readVariable(id))
+                        return false;
+            // An effort the graph cannot draw is left out.
+            AddEffort2(&effort);
+            return true;
+        });
+    if (!read)
+        return false;
 
+    int32_t count = 0;
     if (!filters.ExFVLFilter)
         return true;
     if (FAILED(server.SetEffortFilter(TEST_TYPE_EXERCISE_FVL, false, false, false, false, false, true, false,
@@ -285,8 +237,8 @@ bool QVXFVCModel::LoadFromServer(IQVXExCalc& server, QVXEffortFilters& filters)
         if (FAILED(
                 server.GetFilteredEffortBlobs(TEST_TYPE_EXERCISE_FVL, index, &blobs[0], &blobs[1], &noTidal)))
             return false;
-        LoadTrace(effort.GetFVLInspiratorySourceData(), blobs[0]);
-        LoadTrace(effort.GetFVLExpiratorySourceData(), blobs[1]);
+        QVXGraphEfforts::LoadTrace(effort.GetFVLInspiratorySourceData(), blobs[0]);
+        QVXGraphEfforts::LoadTrace(effort.GetFVLExpiratorySourceData(), blobs[1]);
         for (const VariableMapping& mapping : EXERCISE_VARIABLES)
         {
             double value = 0.0;

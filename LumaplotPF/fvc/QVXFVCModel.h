@@ -4,6 +4,7 @@
 #include "QVXFVCEffortsCollection.h"
 #include "QVXFVCLiveState.h"
 #include "QVXFVCProperties.h"
+#include "QVXGraphEfforts.h"
 #include "QVXGraphModel.h"
 
 #include <cstdint>
@@ -20,10 +21,10 @@ class QVXFVCModel : public QVXGraphModel
 {
 public:
     // Results of the add methods, the same in every graph control.
-    static constexpr int32_t AddFull = -1;
-    static constexpr int32_t AddUnusableData = -2;
-    static constexpr int32_t AddDuplicateTime = -3;
-    static constexpr int32_t AddColorTaken = -4;
+    static constexpr int32_t AddFull = QVXGraphEfforts::AddFull;
+    static constexpr int32_t AddUnusableData = QVXGraphEfforts::AddUnusableData;
+    static constexpr int32_t AddDuplicateTime = QVXGraphEfforts::AddDuplicateTime;
+    static constexpr int32_t AddColorTaken = QVXGraphEfforts::AddColorTaken;
     static constexpr int MaxEfforts = 16;
     // Colour index that several efforts may share.
     static constexpr int32_t SharedGreyColorIndex = 5;

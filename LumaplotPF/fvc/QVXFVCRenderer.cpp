@@ -32,8 +32,8 @@ constexpr double PERCENT_TLC_LABEL_SPACING = 20.0;
 constexpr double PERCENT_TLC_FLOW_SPACING = 0.4;
 constexpr int ALIGN_RV = 1;
 constexpr int ALIGN_FRC = 2;
-// Smallest montage area (device units) that still gets cells.
-constexpr double MIN_MONTAGE_SIDE = 50.0;
+// Height of the FEV1 tick: a share of the value axis.
+constexpr double FEV1_TICK_SHARE = 0.04;
 
 // Whether a set has a point to draw beyond its first (reference) point.
 bool HasDrawablePoints(const QVXChartData& data, int set)
@@ -56,7 +56,8 @@ bool IsIncentive(int graphType)
 } // namespace
 
 QVXFVCRenderer::QVXFVCRenderer(QVXFVCModel& model)
-    : m_model(model), m_properties(model.properties), m_live(model.live), m_chart(model.chart)
+    : QVXMontageRenderer(model), m_model(model), m_properties(model.properties), m_live(model.live),
+      m_chart(model.chart)
 {
     m_chart.SetValue(QVX_CHART_Repaint, 0);
     m_chart.SetPropString(QVX_CHART_Font, "Arial,12");
@@ -67,6 +68,12 @@ QVXFVCRenderer::QVXFVCRenderer(QVXFVCModel& model)
 bool QVXFVCRenderer::IsLive() const
 {
     return m_model.drawMode != 0;
+}
+
+bool QVXFVCRenderer::AxisTitlesShown() const
+{
+    // The live graph of a test always names its axes and their units.
+    return m_properties.ShowAxisTitles || IsLive();
 }
 
 void QVXFVCRenderer::ApplyStyles(bool monochrome)
@@ -102,19 +109,31 @@ void QVXFVCRenderer::CutTidalAndMarks(int dataId, int markKind)
     QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(dataId));
     for (int set = 0; set < data->GetNumSets(); ++set)
     {
-        const QVXFVCChartData::SetInfo& info = chartData.Info(set);
         int points = data->GetNumPoints(set);
-        if (points == 0)
+        if (points > 0 && markKind != VolumeTimeKind)
+            data->SetLastPoint(set, m_properties.ShowTidal
+                                        ? points - 1
+                                        : std::min(points - 1, chartData.Info(set).tidalStart - 1));
+    }
+    PlaceFEV1Ticks(dataId, 0);
+}
+
+void QVXFVCRenderer::PlaceFEV1Ticks(int dataId, int firstSet)
+{
+    QVXFVCChartData& chartData = m_model.ChartData();
+    QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(dataId));
+    // A short tick up from the FEV1 point on the curve (the point before the
+    // tick's top), a fixed share of the value axis high.
+    const double tick = FEV1_TICK_SHARE * std::fabs(m_chart.GetValue(QVX_CHART_YMax).toDouble() -
+                                                    m_chart.GetValue(QVX_CHART_YMin).toDouble());
+    for (int set = firstSet; set < data->GetNumSets(); ++set)
+    {
+        const int top = chartData.Info(set).fev1Mark;
+        if (top < 1 || top >= data->GetNumPoints(set))
             continue;
-        if (markKind != VolumeTimeKind)
-            data->SetLastPoint(set, m_properties.ShowTidal ? points - 1
-                                                           : std::min(points - 1, info.tidalStart - 1));
-        if (info.fev1Mark < 0 || info.fev1Mark >= points)
-            continue;
-        double top = markKind == VolumeTimeKind   ? info.markTopVolumeTime
-                     : markKind == PercentTLCKind ? info.markTopPercentTLC
-                                                  : info.markTopFlowVolume;
-        data->SetYElement(set, info.fev1Mark, m_properties.ShowFEV1 ? top : chartData.Hole());
+        double atCurve = data->GetYElement(set, top - 1);
+        bool shown = m_properties.ShowFEV1 && !data->IsHole(data->GetXElement(set, top - 1), atCurve);
+        data->SetYElement(set, top, shown ? atCurve + tick : chartData.Hole());
     }
 }
 
@@ -169,8 +188,8 @@ void QVXFVCRenderer::FlowVolumeAxes()
 
     // The volume axis crosses at zero flow, inside the plot; its title goes
     // outside the data, under the frame.
-    m_chart.SetValue(QVX_CHART_XTitle, m_properties.ShowAxisTitles ? VOLUME_TITLE : QString());
-    m_chart.SetValue(QVX_CHART_YTitle, m_properties.ShowAxisTitles ? FLOW_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_XTitle, AxisTitlesShown() ? VOLUME_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_YTitle, AxisTitlesShown() ? FLOW_TITLE : QString());
     m_chart.SetValue(QVX_CHART_YTitleRotation, 2);
 
     m_chart.SetValue(QVX_CHART_XLabelSpacing, double(m_properties.VolumeLabelsEvery));
@@ -181,6 +200,8 @@ void QVXFVCRenderer::FlowVolumeAxes()
                      m_properties.VolumeGrid ? double(m_properties.VolumeLabelsEvery) : 0.0);
     if (!IsLive())
         CutTidalAndMarks(dataId, FlowVolumeKind);
+    else
+        PlaceFEV1Ticks(dataId, 1); // set 0 is the live trace
 }
 
 void QVXFVCRenderer::VolumeTimeAxes()
@@ -217,8 +238,8 @@ void QVXFVCRenderer::VolumeTimeAxes()
                        {QVX_CHART_Inverted, 0},
                        {QVX_CHART_XReversed, 0},
                        {QVX_CHART_YAxisMaxHint, volumeMax}});
-    m_chart.SetValue(QVX_CHART_XTitle, m_properties.ShowAxisTitles ? TIME_TITLE : QString());
-    m_chart.SetValue(QVX_CHART_YTitle, m_properties.ShowAxisTitles ? VOLUME_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_XTitle, AxisTitlesShown() ? TIME_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_YTitle, AxisTitlesShown() ? VOLUME_TITLE : QString());
     m_chart.SetValue(QVX_CHART_YTitleRotation, 2);
     m_chart.SetValue(QVX_CHART_XLabelSpacing, double(m_properties.TimeLabelsEvery));
     m_chart.SetValue(QVX_CHART_YLabelSpacing, double(m_properties.VolumeLabelsEvery));
@@ -254,8 +275,8 @@ void QVXFVCRenderer::PercentTLCAxes()
                        {QVX_CHART_XAnnotation, 0},
                        {QVX_CHART_Inverted, 0},
                        {QVX_CHART_XReversed, 0}});
-    m_chart.SetValue(QVX_CHART_XTitle, m_properties.ShowAxisTitles ? PERCENT_TLC_TITLE : QString());
-    m_chart.SetValue(QVX_CHART_YTitle, m_properties.ShowAxisTitles ? FLOW_PER_TLC_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_XTitle, AxisTitlesShown() ? PERCENT_TLC_TITLE : QString());
+    m_chart.SetValue(QVX_CHART_YTitle, AxisTitlesShown() ? FLOW_PER_TLC_TITLE : QString());
     m_chart.SetValue(QVX_CHART_YTitleRotation, 2);
     m_chart.SetValue(QVX_CHART_XLabelSpacing, PERCENT_TLC_LABEL_SPACING);
     m_chart.SetValue(QVX_CHART_YLabelSpacing, PERCENT_TLC_FLOW_SPACING);
@@ -273,7 +294,7 @@ void QVXFVCRenderer::ShowSets(int dataId, const std::vector<int>& sets)
             data->SetDisplay(set, QVXChartData::Shown);
 }
 
-double QVXFVCRenderer::DataAspectFor(int kind)
+double QVXFVCRenderer::DataAspectFor(int kind) const
 {
     if (kind == FlowVolumeKind)
         return m_properties.RotateGraph ? ROTATED_FLOW_VOLUME_ASPECT : FLOW_VOLUME_ASPECT;
@@ -292,8 +313,9 @@ bool QVXFVCRenderer::MaintainAspect(int kind) const
     return true;
 }
 
-void QVXFVCRenderer::DrawCell(QPainter& painter, const QRectF& cell, int subgraph, int colourSet,
-                              double dataAspect, bool monochrome)
+// Header, its colour and footer of sub-graph `subgraph` (-1: a graph of
+// its own) drawn in the colour of set `colourSet` (-1: black).
+void QVXFVCRenderer::SetCellTexts(int subgraph, int colourSet)
 {
     const QVXFVCChartData& chartData = m_model.ChartData();
     QStringList header;
@@ -305,37 +327,19 @@ void QVXFVCRenderer::DrawCell(QPainter& painter, const QRectF& cell, int subgrap
         header.push_back(subtitle);
     m_chart.SetValue(QVX_CHART_HeaderStrings, header);
     QVXColorRef colour = colourSet >= 0 ? chartData.Style(colourSet).colour : 0;
-    m_chart.SetValue(QVX_CHART_HeaderColour, int(monochrome ? 0 : colour));
+    m_chart.SetValue(QVX_CHART_HeaderColour, int(m_monochrome ? 0 : colour));
     QString footer = m_footer[size_t(std::clamp(subgraph, 0, 15))];
     m_chart.SetValue(QVX_CHART_FooterStrings, footer.isEmpty() ? QStringList() : QStringList{footer});
-    m_chart.SetDataAspect(dataAspect);
-    painter.fillRect(cell, Qt::white);
-    m_chart.Draw(painter, cell);
 }
 
-void QVXFVCRenderer::DrawSingleGraph(QPainter& painter, const QRectF& bounds, int kind, bool monochrome)
+void QVXFVCRenderer::DrawSingleGraph(QPainter& painter, const QRectF& bounds, int kind)
 {
     for (QString& line : m_footer)
         line.clear();
-    double aspect = 0.0;
-    if (kind == PercentTLCKind || MaintainAspect(kind))
-        aspect = DataAspectFor(kind);
-    m_chart.SetValue(QVX_CHART_HeaderStrings, QStringList());
-    DrawCell(painter, bounds, -1, -1, aspect, monochrome);
-}
-
-std::vector<QRectF> QVXFVCRenderer::LayoutCells(QPainter& painter, int count, const QRectF& bounds,
-                                                double targetRatio)
-{
-    std::vector<QRect> cells;
-    m_model.geometry.LayoutSubgraphs(&painter, m_target, count, bounds.toRect(), float(targetRatio), cells,
-                                     true);
-    std::vector<QRectF> result;
-    // The grid may have more cells than sub-graphs.
-    for (int cell = 0; cell < count && cell < int(cells.size()); ++cell)
-        if (!cells[size_t(cell)].isEmpty())
-            result.emplace_back(cells[size_t(cell)]);
-    return result;
+    SetCellTexts(-1, -1);
+    m_chart.SetDataAspect(kind == PercentTLCKind || MaintainAspect(kind) ? DataAspectFor(kind) : 0.0);
+    painter.fillRect(bounds, Qt::white);
+    m_chart.Draw(painter, bounds);
 }
 
 // Sets the axes of a graph kind and gives the chart data it draws.
@@ -355,83 +359,105 @@ int QVXFVCRenderer::AxesForKind(int kind)
     return int(QVXFVCChartData::PercentTLC);
 }
 
-void QVXFVCRenderer::DrawMontage(QPainter& painter, const QRectF& bounds, int kind, bool monochrome)
+int QVXFVCRenderer::Kind() const
 {
-    const QVXFVCChartData& chartData = m_model.ChartData();
-    bool sample = chartData.IsSample();
-    int efforts = chartData.EffortCount();
-    int predicted = chartData.PredictedSet();
-    // The predicted effort has no cell of its own; in flow-volume and %TLC
-    // montages it keeps one when it is the only effort.
-    bool predictedShared = predicted >= 0 && (kind == VolumeTimeKind || efforts > 1);
-    int count = sample ? m_model.sampleSubgraphCount : efforts - (predictedShared ? 1 : 0);
-
-    int dataId = AxesForKind(kind);
-    if (count <= 0)
+    switch (m_properties.GraphType)
     {
-        m_cells.clear();
-        m_model.ChartData().HideAll();
-        DrawSingleGraph(painter, bounds, kind, monochrome);
-        return;
-    }
-    double ratio = kind == FlowVolumeKind   ? m_properties.FlowVolumeTargetAspectRatio
-                   : kind == VolumeTimeKind ? m_properties.VolumeTimeTargetAspectRatio
-                                            : m_properties.PercentTLCTargetAspectRatio;
-    m_cells = LayoutCells(painter, count, bounds, ratio);
-    QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(dataId));
-    for (int cell = 0; cell < int(m_cells.size()); ++cell)
-    {
-        int own = predictedShared ? cell + 1 : cell;
-        if (!sample)
-        {
-            m_footer[size_t(cell)].clear();
-            if (kind == FlowVolumeKind && m_properties.IsovolumeAlignment != 0)
-            {
-                std::vector<int> checked = {own};
-                if (m_properties.ShowBaselineInEverySubgraph)
-                    checked.push_back(chartData.PreSet());
-                if (m_properties.ShowMaxResponseInEverySubgraph)
-                    checked.push_back(chartData.ChallengeSet());
-                if (m_properties.ShowPostInEverySubgraph)
-                    checked.push_back(chartData.PostSet());
-                checked.push_back(predicted);
-                bool missing = std::any_of(checked.begin(), checked.end(),
-                                           [&](int set) {
-                                               return set >= 0 && data->GetNumPoints(set) > 0 &&
-                                                      data->GetXElement(set, 0) == 0.0;
-                                           });
-                if (missing)
-                    m_footer[size_t(cell)] = m_properties.IsovolumeAlignment == ALIGN_RV
-                                                 ? MissingLungVolumesText()
-                                                 : MissingICText();
-            }
-            if (m_footer[size_t(cell)].isEmpty() && !HasDrawablePoints(*data, own))
-                m_footer[size_t(cell)] = NoTraceDataText();
-        }
-        std::vector<int> shown;
-        if (m_properties.ShowBaselineInEverySubgraph)
-            shown.push_back(chartData.PreSet());
-        if (m_properties.ShowMaxResponseInEverySubgraph)
-            shown.push_back(chartData.ChallengeSet());
-        if (m_properties.ShowPostInEverySubgraph)
-            shown.push_back(chartData.PostSet());
-        if (kind != VolumeTimeKind)
-            shown.push_back(predicted);
-        shown.push_back(sample ? cell : own);
-        ShowSets(dataId, shown);
-        double aspect = MaintainAspect(kind) ? DataAspectFor(kind) : 0.0;
-        DrawCell(painter, m_cells[size_t(cell)], cell, sample ? cell : own, aspect, monochrome);
+    case QVXFVCChartData::VolumeTimeMontage:
+    case QVXFVCChartData::VolumeTimeOverlay:
+        return VolumeTimeKind;
+    case QVXFVCChartData::PercentTLCMontage:
+    case QVXFVCChartData::PercentTLCOverlay:
+        return PercentTLCKind;
+    default:
+        return FlowVolumeKind;
     }
 }
 
-void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int kind, bool monochrome)
+int QVXFVCRenderer::SubgraphCount() const
+{
+    const QVXFVCChartData& chartData = m_model.ChartData();
+    return chartData.IsSample() ? m_model.sampleSubgraphCount
+                                : chartData.EffortCount() - (m_predictedShared ? 1 : 0);
+}
+
+float QVXFVCRenderer::TargetAspectRatio() const
+{
+    int kind = Kind();
+    return kind == FlowVolumeKind   ? m_properties.FlowVolumeTargetAspectRatio
+           : kind == VolumeTimeKind ? m_properties.VolumeTimeTargetAspectRatio
+                                    : m_properties.PercentTLCTargetAspectRatio;
+}
+
+bool QVXFVCRenderer::MaintainDataAspectRatio() const
+{
+    return MaintainAspect(Kind());
+}
+
+double QVXFVCRenderer::DataAspectRatio() const
+{
+    return DataAspectFor(Kind());
+}
+
+void QVXFVCRenderer::DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget&)
+{
+    m_model.ChartData().HideAll();
+    DrawSingleGraph(painter, bounds, Kind());
+}
+
+// One cell of a montage: its effort (after the predicted one when that has
+// no cell of its own), the kind efforts every cell shows, the texts.
+void QVXFVCRenderer::ShowSubgraph(int cell)
+{
+    const QVXFVCChartData& chartData = m_model.ChartData();
+    const int kind = Kind();
+    bool sample = chartData.IsSample();
+    int predicted = chartData.PredictedSet();
+    int own = m_predictedShared ? cell + 1 : cell;
+    QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(m_dataId));
+    // The kind efforts every cell shows along with its own.
+    std::vector<int> every;
+    if (m_properties.ShowBaselineInEverySubgraph)
+        every.push_back(chartData.PreSet());
+    if (m_properties.ShowMaxResponseInEverySubgraph)
+        every.push_back(chartData.ChallengeSet());
+    if (m_properties.ShowPostInEverySubgraph)
+        every.push_back(chartData.PostSet());
+    if (!sample && cell < int(m_footer.size()))
+    {
+        m_footer[size_t(cell)].clear();
+        if (kind == FlowVolumeKind && m_properties.IsovolumeAlignment != 0)
+        {
+            std::vector<int> checked = every;
+            checked.push_back(own);
+            checked.push_back(predicted);
+            bool missing = std::any_of(checked.begin(), checked.end(),
+                                       [&](int set) {
+                                           return set >= 0 && data->GetNumPoints(set) > 0 &&
+                                                  data->GetXElement(set, 0) == 0.0;
+                                       });
+            if (missing)
+                m_footer[size_t(cell)] =
+                    m_properties.IsovolumeAlignment == ALIGN_RV ? MissingLungVolumesText() : MissingICText();
+        }
+        if (m_footer[size_t(cell)].isEmpty() && !HasDrawablePoints(*data, own))
+            m_footer[size_t(cell)] = NoTraceDataText();
+    }
+    std::vector<int> shown = every;
+    if (kind != VolumeTimeKind)
+        shown.push_back(predicted);
+    shown.push_back(sample ? cell : own);
+    ShowSets(m_dataId, shown);
+    SetCellTexts(cell, sample ? cell : own);
+}
+
+void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int kind)
 {
     const QVXFVCChartData& chartData = m_model.ChartData();
     bool sample = chartData.IsSample();
     int count = sample ? QVXFVCChartData::SetCount : chartData.EffortCount();
     int predicted = chartData.PredictedSet();
-    m_cells.clear();
-    int dataId = AxesForKind(kind);
+    int dataId = m_dataId;
     QVXChartDataPtr data = chartData.Data(QVXFVCChartData::DataId(dataId));
     if (!sample)
     {
@@ -467,7 +493,6 @@ void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int ki
     m_chart.SetDataAspect(aspect);
     // The legend names each set in its own colour; monochrome styles are
     // already applied.
-    (void)monochrome;
     painter.fillRect(bounds, Qt::white);
     m_chart.Draw(painter, bounds);
 }
@@ -501,13 +526,6 @@ bool QVXFVCRenderer::HasLiveGraph() const
            m_properties.GraphType == QVXFVCChartData::FlowVolumeOverlay ||
            m_properties.GraphType == QVXFVCChartData::VolumeTimeMontage ||
            m_properties.GraphType == QVXFVCChartData::VolumeTimeOverlay;
-}
-
-void QVXFVCRenderer::PrepareLive()
-{
-    SetUpChart(false);
-    if (HasLiveGraph())
-        PrepareLiveChart();
 }
 
 void QVXFVCRenderer::PrepareLiveChart()
@@ -550,54 +568,64 @@ void QVXFVCRenderer::Draw(QPainter& painter, const QRectF& bounds, bool monochro
     Draw(painter, bounds, target);
 }
 
-void QVXFVCRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
+std::vector<QRectF> QVXFVCRenderer::SubgraphRects() const
 {
-    m_target = target;
-    bool monochrome = target.monochrome;
-    m_cells.clear();
-    PaintGraph(painter, bounds, monochrome);
-    m_model.subgraphRects.clear();
-    for (const QRectF& cell : m_cells)
-        m_model.subgraphRects.push_back(cell.toRect());
-    m_model.subgraphCount = int(m_cells.size());
+    std::vector<QRectF> cells;
+    for (int cell = 0; cell < m_model.subgraphCount && cell < int(m_model.subgraphRects.size()); ++cell)
+        if (!m_model.subgraphRects[size_t(cell)].isEmpty())
+            cells.emplace_back(m_model.subgraphRects[size_t(cell)]);
+    return cells;
 }
 
-void QVXFVCRenderer::PaintGraph(QPainter& painter, const QRectF& bounds, bool monochrome)
+int QVXFVCRenderer::LaidOutCount() const
+{
+    return int(SubgraphRects().size());
+}
+
+void QVXFVCRenderer::ApplyProperties(const QVXRenderTarget& target)
+{
+    m_monochrome = target.monochrome;
+    SetUpChart(target.monochrome);
+    m_model.sampleMode = m_model.ChartData().IsSample();
+    if (IsLive() || IsIncentive(m_properties.GraphType))
+        return;
+    const int kind = Kind();
+    m_dataId = AxesForKind(kind);
+    const QVXFVCChartData& chartData = m_model.ChartData();
+    // The predicted effort has no cell of its own; in flow-volume and %TLC
+    // montages it keeps one when it is the only effort.
+    m_predictedShared =
+        chartData.PredictedSet() >= 0 && (kind == VolumeTimeKind || chartData.EffortCount() > 1);
+}
+
+void QVXFVCRenderer::DrawLive(QPainter& painter, const QRectF& bounds, const QVXRenderTarget&)
 {
     if (IsIncentive(m_properties.GraphType))
     {
         QVXFVCIncentive::Paint(painter, bounds, m_properties.GraphType, m_live);
         return;
     }
-    SetUpChart(monochrome);
-    if (IsLive())
-    {
-        if (!HasLiveGraph())
-            return;
-        PrepareLiveChart();
-        painter.fillRect(bounds, Qt::white);
-        m_chart.Draw(painter, bounds);
+    painter.fillRect(bounds, Qt::white);
+    if (!HasLiveGraph())
         return;
-    }
+    PrepareLiveChart();
+    m_chart.Draw(painter, bounds);
+}
+
+bool QVXFVCRenderer::DrawInsteadOfMontage(QPainter& painter, const QRectF& bounds, const QVXRenderTarget&)
+{
     switch (m_properties.GraphType)
     {
-    case QVXFVCChartData::VolumeTimeMontage:
-        DrawMontage(painter, bounds, VolumeTimeKind, monochrome);
-        break;
     case QVXFVCChartData::FlowVolumeOverlay:
-        DrawOverlay(painter, bounds, FlowVolumeKind, monochrome);
-        break;
     case QVXFVCChartData::VolumeTimeOverlay:
-        DrawOverlay(painter, bounds, VolumeTimeKind, monochrome);
-        break;
-    case QVXFVCChartData::PercentTLCMontage:
-        DrawMontage(painter, bounds, PercentTLCKind, monochrome);
-        break;
     case QVXFVCChartData::PercentTLCOverlay:
-        DrawOverlay(painter, bounds, PercentTLCKind, monochrome);
-        break;
+        DrawOverlay(painter, bounds, Kind());
+        return true;
     default:
-        DrawMontage(painter, bounds, FlowVolumeKind, monochrome);
         break;
     }
+    if (!IsIncentive(m_properties.GraphType))
+        return false;
+    QVXFVCIncentive::Paint(painter, bounds, m_properties.GraphType, m_live);
+    return true;
 }

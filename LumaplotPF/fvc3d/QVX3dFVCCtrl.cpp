@@ -1,7 +1,7 @@
 #include "QVX3dFVCCtrl.h"
 
 #include "IQVXExCalc.h"
-#include "QVXFVCPointsText.h"
+#include "QVXPointsText.h"
 #include "QVXFVCProperties.h"
 
 #include <QMouseEvent>
@@ -56,12 +56,6 @@ QVX3dFVCCtrl::~QVX3dFVCCtrl()
     DetachCalcObject();
 }
 
-void QVX3dFVCCtrl::Changed()
-{
-    SetModifiedFlag();
-    Refresh();
-}
-
 bool QVX3dFVCCtrl::Draw()
 {
     bool built = m_model.Build();
@@ -83,32 +77,32 @@ void QVX3dFVCCtrl::OnVisitChange()
 void QVX3dFVCCtrl::SetXRotation(double degrees)
 {
     m_model.XRotation = degrees;
-    Changed();
+    PropertyChanged();
 }
 
 void QVX3dFVCCtrl::SetYRotation(double degrees)
 {
     m_model.YRotation = degrees;
-    Changed();
+    PropertyChanged();
 }
 
 void QVX3dFVCCtrl::SetZRotation(double degrees)
 {
     m_model.ZRotation = degrees;
-    Changed();
+    PropertyChanged();
 }
 
 void QVX3dFVCCtrl::SetTargetAspectRatio(float ratio)
 {
     m_model.TargetAspectRatio = QVXFVCProperties::SanitizeTargetAspectRatio(ratio, 1.0f);
-    Changed();
+    PropertyChanged();
 }
 
 void QVX3dFVCCtrl::SetRotationEnabled(bool enabled)
 {
     m_model.RotationEnabled = enabled;
     m_dragging = false;
-    Changed();
+    PropertyChanged();
 }
 
 const QVXFVCEffort* QVX3dFVCCtrl::ContextEffort() const
@@ -127,7 +121,7 @@ QString QVX3dFVCCtrl::PointsText(int command) const
     const QVXFVCEffort* effort = ContextEffort();
     if (command != CopyPoints || effort == nullptr)
         return QString();
-    return QString::fromStdString(QVXFVCPointsText(effort->GetFVLExpiratorySourceData()));
+    return QString::fromStdString(QVXPointsText(effort->GetFVLExpiratorySourceData()));
 }
 
 void QVX3dFVCCtrl::mousePressEvent(QMouseEvent* event)
@@ -147,7 +141,7 @@ void QVX3dFVCCtrl::mouseMoveEvent(QMouseEvent* event)
     m_dragFrom = at;
     m_model.ZRotation = Wrapped(m_model.ZRotation + moved.x() * DegreesPerPixel);
     m_model.XRotation = Wrapped(m_model.XRotation + moved.y() * DegreesPerPixel);
-    Changed();
+    PropertyChanged();
 }
 
 void QVX3dFVCCtrl::mouseReleaseEvent(QMouseEvent* event)

@@ -63,8 +63,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    void Changed();
-
     QVX3dFVCModel m_model;
     QVX3dFVCRenderer m_renderer{m_model};
     int m_contextEffort = -1;

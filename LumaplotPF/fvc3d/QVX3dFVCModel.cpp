@@ -2,6 +2,7 @@
 
 #include "IQVXExCalc.h"
 #include "QVXBlobData.h"
+#include "QVXGraphEfforts.h"
 #include "QVXFormat.h"
 
 #include <algorithm>
@@ -10,20 +11,8 @@
 namespace
 {
 constexpr int32_t TEST_TYPE_FVC = 1;
-constexpr uint8_t MODE_PRE = 2;
-constexpr uint8_t MODE_POST = 3;
-constexpr uint8_t MODE_CHALLENGE = 4;
 // The one line style of every curve: solid light grey.
 constexpr QVXColorRef CURVE_GREY = QVXRGB(192, 192, 192);
-
-void LoadTrace(QVXSourceData& trace, const std::vector<uint8_t>& bytes)
-{
-    trace.Clear();
-    QVXBlobData blob;
-    if (!bytes.empty())
-        blob.SetData(bytes.data(), uint32_t(bytes.size()));
-    trace.FromBlob(blob);
-}
 
 double ValueAt(const std::vector<double>* values, size_t index, double hole)
 {
@@ -70,88 +59,36 @@ int32_t QVX3dFVCModel::AddEffort(const QVXFVCEffort& source)
     else if (!palette.ReserveColor(colorIndex))
         return AddColorTaken;
 
-    int insertAt = -1;
-    for (int index = 0; index < m_efforts.GetCount(); ++index)
-    {
-        const QVXOleDateTime& held = m_efforts.GetItemAs(index)->GetEffortTime();
-        if (held == source.GetEffortTime())
-        {
-            if (colorIndex >= 0)
-                palette.ReleaseColor(colorIndex);
-            return AddDuplicateTime;
-        }
-        if (held > source.GetEffortTime())
-        {
-            insertAt = index;
-            break;
-        }
-    }
     QVXFVCEffort effort = source;
-    effort.SetGraphColorIndex(colorIndex);
-    effort.SetGraphColor(QVXPalette::GetColor(colorIndex));
-    if (insertAt >= 0)
-    {
-        m_efforts.SetCurrentIndex(insertAt);
-        m_efforts.Insert(effort);
-    }
-    else
-        m_efforts.Append(effort);
-    return colorIndex;
+    return QVXGraphEfforts::InsertByTime(m_efforts, effort, colorIndex, palette);
 }
 
 bool QVX3dFVCModel::LoadFromServer(IQVXExCalc& server)
 {
     ClearEfforts();
-    int32_t count = 0;
-    if (FAILED(server.SetEffortFilter(TEST_TYPE_FVC, false, filters.PreFilter, filters.ChlgFilter,
-                                      filters.PostFilter, filters.StageFilter, filters.AllSelectedFilter,
-                                      false, false, false)) ||
-        FAILED(server.GetFilteredEffortCount(TEST_TYPE_FVC, &count)))
-        return false;
-    for (int32_t index = 0; index < count; ++index)
-    {
-        QVXFVCEffort effort;
-        effort.Clear();
-        QVXOleDateTime time;
-        int32_t testMode = 0;
-        int32_t sizes[3] = {0, 0, 0};
-        if (FAILED(server.GetFilteredEffortTime(TEST_TYPE_FVC, index, &time)) ||
-            FAILED(server.GetFilteredEffortTestMode(TEST_TYPE_FVC, index, &testMode)) ||
-            FAILED(server.GetFilteredEffortBlobSizes(TEST_TYPE_FVC, index, &sizes[0], &sizes[1], &sizes[2])))
-            return false;
-        effort.SetEffortTime(time);
-        effort.SetEffortTypeID(uint8_t(testMode & 0xFF));
-        std::vector<uint8_t> blobs[3];
-        for (int blob = 0; blob < 3; ++blob)
-            blobs[blob].assign(size_t(std::max(0, sizes[blob])), 0);
-        if (FAILED(server.GetFilteredEffortBlobs(TEST_TYPE_FVC, index, &blobs[0], &blobs[1], &blobs[2])))
-            return false;
-        LoadTrace(effort.GetFVLInspiratorySourceData(), blobs[0]);
-        LoadTrace(effort.GetFVLExpiratorySourceData(), blobs[1]);
-        LoadTrace(effort.GetFVLTidalSourceData(), blobs[2]);
-        // Efforts beyond eight, without a trace or at a time held already are left out.
-        AddEffort(effort);
-    }
-    return true;
+    QVXEffortFilters asked = filters;
+    asked.PredFilter = false;
+    asked.AllSelectedPreFilter = false;
+    asked.AllSelectedPostFilter = false;
+    return QVXGraphEfforts::ForEachFiltered<QVXFVCEffort>(
+        server, TEST_TYPE_FVC, asked,
+        [&](int32_t index, QVXFVCEffort& effort)
+        {
+            std::vector<uint8_t> blobs[3];
+            if (!QVXGraphEfforts::ReadBlobs(server, TEST_TYPE_FVC, index, blobs))
+                return false;
+            QVXGraphEfforts::LoadTrace(effort.GetFVLInspiratorySourceData(), blobs[0]);
+            QVXGraphEfforts::LoadTrace(effort.GetFVLExpiratorySourceData(), blobs[1]);
+            QVXGraphEfforts::LoadTrace(effort.GetFVLTidalSourceData(), blobs[2]);
+            // Efforts beyond eight, without a trace or at a time held already are left out.
+            AddEffort(effort);
+            return true;
+        });
 }
 
 QString QVX3dFVCModel::LabelOf(const QVXFVCEffort& effort)
 {
-    switch (effort.GetEffortTypeID())
-    {
-    case MODE_PRE:
-        return QStringLiteral("Pre");
-    case MODE_CHALLENGE:
-        return QStringLiteral("Chlg");
-    case MODE_POST:
-        return QStringLiteral("Post");
-    default:
-    {
-        const QVXOleDateTime& time = effort.GetEffortTime();
-        return QString::fromStdString(
-            QVXFormat("%02d:%02d:%02d", time.GetHour(), time.GetMinute(), time.GetSecond()));
-    }
-    }
+    return QString::fromStdString(QVXGraphEfforts::Label(effort));
 }
 
 std::vector<QVXChartPoint3D> QVX3dFVCModel::CurveOf(QVXFVCEffort& effort)

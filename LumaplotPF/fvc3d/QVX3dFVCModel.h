@@ -2,6 +2,7 @@
 
 #include "QVXChart3D.h"
 #include "QVXFVCEffortsCollection.h"
+#include "QVXGraphEfforts.h"
 #include "QVXGraphModel.h"
 
 #include <QString>
@@ -20,10 +21,10 @@ class QVX3dFVCModel : public QVXGraphModel
 public:
     static constexpr int MaxEfforts = 8;
     // Results of AddEffort, the same in every graph control.
-    static constexpr int32_t AddFull = -1;
-    static constexpr int32_t AddUnusableData = -2;
-    static constexpr int32_t AddDuplicateTime = -3;
-    static constexpr int32_t AddColorTaken = -4;
+    static constexpr int32_t AddFull = QVXGraphEfforts::AddFull;
+    static constexpr int32_t AddUnusableData = QVXGraphEfforts::AddUnusableData;
+    static constexpr int32_t AddDuplicateTime = QVXGraphEfforts::AddDuplicateTime;
+    static constexpr int32_t AddColorTaken = QVXGraphEfforts::AddColorTaken;
     // Axis range of the empty view.
     static constexpr double EmptyAxisMax = 10.0;
 

@@ -27,3 +27,10 @@ bool LumaplotGallerySavePng(const QImage& image, const QString& outputFolder, co
 // Records whatever `paint` draws into <outputFolder>/<name>.svg at 96 dpi.
 bool LumaplotGallerySaveSvg(const QSize& sizeDots, const QString& outputFolder, const QString& name,
                             const std::function<void(class QPainter&, const QRectF&)>& paint);
+
+class QVXGraphControl;
+
+// Saves a control's graph, drawn through its renderer at the size (96 dpi),
+// as <outputFolder>/<name>.png and .svg.
+bool LumaplotGallerySaveGraph(QVXGraphControl& control, const QSize& sizeDots, const QString& outputFolder,
+                              const QString& name, bool monochrome = false);

@@ -3,6 +3,8 @@
 
 #include "LumaplotGallery.h"
 
+#include "QVXGraphControl.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -64,6 +66,23 @@ bool LumaplotGallerySaveSvg(const QSize& sizeDots, const QString& outputFolder, 
     }
     paint(painter, QRectF(QPointF(0, 0), QSizeF(sizeDots)));
     return painter.end();
+}
+
+bool LumaplotGallerySaveGraph(QVXGraphControl& control, const QSize& sizeDots, const QString& outputFolder,
+                              const QString& name, bool monochrome)
+{
+    QVXRenderTarget target;
+    target.monochrome = monochrome;
+    QImage image = LumaplotGalleryBlank(sizeDots);
+    {
+        QPainter painter(&image);
+        control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(sizeDots)), target);
+    }
+    bool written = LumaplotGallerySavePng(image, outputFolder, name);
+    written &= LumaplotGallerySaveSvg(sizeDots, outputFolder, name,
+                                      [&](QPainter& painter, const QRectF& bounds)
+                                      { control.Renderer().Draw(painter, bounds, target); });
+    return written;
 }
 
 int main(int argc, char** argv)

@@ -58,17 +58,7 @@ bool Draw3dFVC(const QString& folder)
         if (picture.withEfforts)
             LoadVisit(control);
         picture.options(control);
-        QVXRenderTarget target;
-        target.monochrome = picture.monochrome;
-        QImage image = LumaplotGalleryBlank(picture.size);
-        {
-            QPainter painter(&image);
-            control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(picture.size)), target);
-        }
-        written &= LumaplotGallerySavePng(image, folder, picture.name);
-        written &= LumaplotGallerySaveSvg(picture.size, folder, picture.name,
-                                          [&](QPainter& painter, const QRectF& bounds)
-                                          { control.Renderer().Draw(painter, bounds, target); });
+        written &= LumaplotGallerySaveGraph(control, picture.size, folder, picture.name, picture.monochrome);
     }
     return written;
 }

@@ -38,20 +38,6 @@ void LoadVisit(QVXFVCCtrl& control)
     control.Draw();
 }
 
-bool Save(QVXFVCCtrl& control, const QSize& size, const QString& folder, const QString& name, bool monochrome)
-{
-    QImage image = LumaplotGalleryBlank(size);
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), monochrome);
-    }
-    bool written = LumaplotGallerySavePng(image, folder, name);
-    written &= LumaplotGallerySaveSvg(size, folder, name,
-                                      [&](QPainter& painter, const QRectF& bounds)
-                                      { control.Renderer().Draw(painter, bounds, monochrome); });
-    return written;
-}
-
 struct Picture
 {
     const char* name;
@@ -113,7 +99,8 @@ bool DrawGraphTypes(const QString& folder)
         LoadVisit(control);
         control.SetGraphType(picture.graphType);
         picture.options(control);
-        written &= Save(control, picture.size, folder, QString::fromLatin1(picture.name), picture.monochrome);
+        written &= LumaplotGallerySaveGraph(control, picture.size, folder, QString::fromLatin1(picture.name),
+                                            picture.monochrome);
     }
     return written;
 }
@@ -177,7 +164,8 @@ bool DrawIncentives(const QString& folder)
         double stepVolume = 1.2 * 4.0 / (picture.type == 9 ? 21 : 20);
         for (int step = 0; step <= picture.step; ++step)
             control.RTAddPoint(2.0, step * stepVolume * 1.05, step * 0.1);
-        written &= Save(control, QSize(400, 400), folder, QString::fromLatin1(picture.name), false);
+        written &= LumaplotGallerySaveGraph(control, QSize(400, 400), folder,
+                                            QString::fromLatin1(picture.name), false);
     }
     return written;
 }

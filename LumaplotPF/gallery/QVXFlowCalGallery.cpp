@@ -84,17 +84,7 @@ bool DrawFlowCal(const QString& folder)
         QVXFlowCalCtrl control;
         control.SetCalibrationData(SyringeStrokes(), QVXOleDateTime(2026, 3, 12, 7, 42, 10));
         picture.options(control);
-        QVXRenderTarget target;
-        target.monochrome = picture.monochrome;
-        QImage image = LumaplotGalleryBlank(size);
-        {
-            QPainter painter(&image);
-            control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
-        }
-        written &= LumaplotGallerySavePng(image, folder, picture.name);
-        written &= LumaplotGallerySaveSvg(size, folder, picture.name,
-                                          [&](QPainter& painter, const QRectF& bounds)
-                                          { control.Renderer().Draw(painter, bounds, target); });
+        written &= LumaplotGallerySaveGraph(control, size, folder, picture.name, picture.monochrome);
     }
     return written;
 }

@@ -44,17 +44,7 @@ bool DrawLungAge(const QString& folder)
         model.height = patient.height;
         model.measuredFEV1 = patient.fev1;
         control.Draw();
-        QVXRenderTarget target;
-        target.monochrome = patient.monochrome;
-        QImage image = LumaplotGalleryBlank(size);
-        {
-            QPainter painter(&image);
-            control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
-        }
-        written &= LumaplotGallerySavePng(image, folder, patient.name);
-        written &= LumaplotGallerySaveSvg(size, folder, patient.name,
-                                          [&](QPainter& painter, const QRectF& bounds)
-                                          { control.Renderer().Draw(painter, bounds, target); });
+        written &= LumaplotGallerySaveGraph(control, size, folder, patient.name, patient.monochrome);
     }
     return written;
 }

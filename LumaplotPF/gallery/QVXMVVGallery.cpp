@@ -27,23 +27,9 @@ void LoadVisit(QVXMVVCtrl& control)
     };
     for (QVXMVVEffort& effort : efforts)
         control.AddEffort2(&effort);
+    // As on a report: every axis named with its unit.
+    control.SetShowAxisTitles(true);
     control.Draw();
-}
-
-bool Save(QVXMVVCtrl& control, const QSize& size, const QString& folder, const QString& name, bool monochrome)
-{
-    QVXRenderTarget target;
-    target.monochrome = monochrome;
-    QImage image = LumaplotGalleryBlank(size);
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
-    }
-    bool written = LumaplotGallerySavePng(image, folder, name);
-    written &= LumaplotGallerySaveSvg(size, folder, name,
-                                      [&](QPainter& painter, const QRectF& bounds)
-                                      { control.Renderer().Draw(painter, bounds, target); });
-    return written;
 }
 
 struct Picture
@@ -62,7 +48,6 @@ bool DrawGraphTypes(const QString& folder)
          {
              c.SetTargetAspectRatio(1.5f);
              c.SetMaintainDataAspectRatio(false);
-             c.SetShowAxisTitles(true);
          }},
         {"mvv-montage-kept-aspect", QSize(1100, 700), false, [](QVXMVVCtrl&) {}},
         {"mvv-overlay", QSize(900, 560), false,
@@ -70,7 +55,6 @@ bool DrawGraphTypes(const QString& folder)
          {
              c.SetAllSelectedPreFilter(true);
              c.SetMaintainDataAspectRatio(false);
-             c.SetShowAxisTitles(true);
              c.SetShowTitle(true);
              c.SetTimeGrid(true);
              c.SetVolumeGrid(true);
@@ -88,11 +72,12 @@ bool DrawGraphTypes(const QString& folder)
         QVXMVVCtrl control;
         LoadVisit(control);
         picture.options(control);
-        written &= Save(control, picture.size, folder, QString::fromLatin1(picture.name), picture.monochrome);
+        written &= LumaplotGallerySaveGraph(control, picture.size, folder, QString::fromLatin1(picture.name),
+                                            picture.monochrome);
     }
     QVXMVVCtrl sample;
     sample.SetSampleSubgraphCount(4);
-    written &= Save(sample, QSize(800, 600), folder, QStringLiteral("mvv-sample"), false);
+    written &= LumaplotGallerySaveGraph(sample, QSize(800, 600), folder, QStringLiteral("mvv-sample"), false);
     return written;
 }
 

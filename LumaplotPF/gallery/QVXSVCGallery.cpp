@@ -21,7 +21,10 @@ void LoadVisit(QVXSVCCtrl& control)
     smaller.inspiratoryCapacity = 2.8;
     SVCSynthetic::Shape sbn2;
     sbn2.sourceTestType = PF_TEST_TYPE_SBN2;
-    sbn2.switchInTime = 21.0;
+    // One tidal breath, so that the whole manoeuvre fits the 30 s window.
+    sbn2.tidalBreaths = 1;
+    sbn2.guidedFlow = 0.48;
+    sbn2.switchInTime = SVCSynthetic::SwitchInSeconds(sbn2);
     SVCSynthetic::Shape post;
     post.vitalCapacity = 4.8;
     post.inspiratoryCapacity = 3.1;
@@ -33,24 +36,10 @@ void LoadVisit(QVXSVCCtrl& control)
     };
     for (QVXSVCEffort& effort : efforts)
         control.AddEffort2(&effort);
+    // As on a report: every axis named with its unit.
+    control.SetShowAxisTitles(true);
     control.SetBaselineIC(2.8);
     control.Draw();
-}
-
-bool Save(QVXSVCCtrl& control, const QSize& size, const QString& folder, const QString& name, bool monochrome)
-{
-    QVXRenderTarget target;
-    target.monochrome = monochrome;
-    QImage image = LumaplotGalleryBlank(size);
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
-    }
-    bool written = LumaplotGallerySavePng(image, folder, name);
-    written &= LumaplotGallerySaveSvg(size, folder, name,
-                                      [&](QPainter& painter, const QRectF& bounds)
-                                      { control.Renderer().Draw(painter, bounds, target); });
-    return written;
 }
 
 struct Picture
@@ -75,7 +64,6 @@ bool DrawGraphTypes(const QString& folder)
          [](QVXSVCCtrl& c)
          {
              c.SetShowLegend(true);
-             c.SetShowAxisTitles(true);
              c.SetShowTitle(true);
              c.SetTimeGrid(true);
              c.SetVolumeGrid(true);
@@ -87,7 +75,6 @@ bool DrawGraphTypes(const QString& folder)
          {
              c.SetTargetAspectRatio(1.5f);
              c.SetMaintainDataAspectRatio(false);
-             c.SetShowAxisTitles(true);
          }},
     };
     bool written = true;
@@ -96,11 +83,12 @@ bool DrawGraphTypes(const QString& folder)
         QVXSVCCtrl control;
         LoadVisit(control);
         picture.options(control);
-        written &= Save(control, picture.size, folder, QString::fromLatin1(picture.name), picture.monochrome);
+        written &= LumaplotGallerySaveGraph(control, picture.size, folder, QString::fromLatin1(picture.name),
+                                            picture.monochrome);
     }
     QVXSVCCtrl empty;
     empty.Draw();
-    written &= Save(empty, QSize(500, 400), folder, QStringLiteral("svc-empty"), false);
+    written &= LumaplotGallerySaveGraph(empty, QSize(500, 400), folder, QStringLiteral("svc-empty"), false);
     return written;
 }
 

@@ -88,7 +88,10 @@ QVXFEV1LungAgeModel::QVXFEV1LungAgeModel()
                      {QVX_CHART_YTitleRotation, 2},
                      {QVX_CHART_Y2TitleRotation, 3},
                      // The litre axis carries the patient's marks.
-                     {QVX_CHART_Y2Show, 1}});
+                     {QVX_CHART_Y2Show, 1},
+                     // Both ends follow the largest prediction: labels at round steps only.
+                     {QVX_CHART_YLabelEnds, 0},
+                     {QVX_CHART_Y2LabelEnds, 0}});
 
     for (int band = 0; band < BandCount; ++band)
     {

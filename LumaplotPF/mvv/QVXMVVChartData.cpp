@@ -1,7 +1,6 @@
 #include "QVXMVVChartData.h"
 
 #include "QVXChart.h"
-#include "QVXFormat.h"
 #include "QVXMVVEffort.h"
 #include "QVXPalette.h"
 
@@ -64,25 +63,6 @@ void QVXMVVChartData::HideAll()
         m_volume->SetDisplay(set, QVXChartData::Hidden);
         m_totalVolume->SetDisplay(set, QVXChartData::Hidden);
     }
-}
-
-std::string QVXMVVChartData::Label(const QVXPFEffort& effort)
-{
-    switch (effort.GetEffortTypeID())
-    {
-    case QVXPFEffort::KindPre:
-        return "Pre";
-    case QVXPFEffort::KindChallenge:
-        return "Chlg";
-    case QVXPFEffort::KindPost:
-        return "Post";
-    default:
-        break;
-    }
-    const QVXOleDateTime& time = effort.GetEffortTime();
-    if (time.GetStatus() != QVXOleDateTime::Status::Valid)
-        return std::string();
-    return QVXFormat("%02d:%02d:%02d", time.GetHour(), time.GetMinute(), time.GetSecond());
 }
 
 bool QVXMVVChartData::LoadEffort(int i, const QVXMVVEffort& effort)

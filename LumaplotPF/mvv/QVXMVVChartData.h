@@ -7,7 +7,6 @@
 class QVXChart;
 class QVXMVVEffort;
 class QVXPalette;
-class QVXPFEffort;
 
 // What the MVV graph draws: two data objects of 8 sets, set i belonging to
 // effort i. The volume data (left axis) holds each volume trace, drawn 1 L
@@ -38,8 +37,6 @@ public:
     double DataMaximumTime() const;
     double DataMaximumVolume() const;
     double DataMaximumTotalVolume() const;
-
-    static std::string Label(const QVXPFEffort& effort);
 
 private:
     QVXPalette& m_palette;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXGraphRenderer.h"
+#include "QVXVolumeTimeRenderer.h"
 
 #include <QString>
 
@@ -10,18 +10,14 @@ class QVXMVVModel;
 // with its volume trace and, on a second axis, its total expired volume;
 // all efforts in one graph when an all-selected filter asks for it; the
 // live trace; or the empty chart when no effort is held.
-class QVXMVVRenderer : public QVXMontageRenderer
+class QVXMVVRenderer : public QVXVolumeTimeRenderer
 {
 public:
     explicit QVXMVVRenderer(QVXMVVModel& model);
 
-    // The axes the next paint gets.
-    double TimeAxisMax() const;
-    double VolumeAxisMax() const;
+    // The total-volume axis the next paint gets.
     double TotalVolumeAxisMax() const;
 
-    static QString TimeAxisTitle() { return QStringLiteral("Time (sec)"); }
-    static QString VolumeAxisTitle() { return QStringLiteral("Volume (L)"); }
     static QString TotalVolumeAxisTitle() { return QStringLiteral("Total Volume (L)"); }
 
 protected:
@@ -30,8 +26,8 @@ protected:
     int SubgraphCount() const override;
     void DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target) override;
     void ShowSubgraph(int i) override;
-    float TargetAspectRatio() const override;
-    bool MaintainDataAspectRatio() const override;
+    double DataMaximumTime() const override;
+    double DataMaximumVolume() const override;
 
 private:
     QVXMVVModel& m_mvv;

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "QVXPropertyPage.h"
+#include "QVXVolumeTimePpgGeneral.h"
 
 // The MVV control's display options.
-class QVXMVVPpgGeneral : public QVXPropertyPage
+class QVXMVVPpgGeneral : public QVXVolumeTimePpgGeneral
 {
     Q_OBJECT
 
 public:
     static constexpr int HelpContextId = 5;
     explicit QVXMVVPpgGeneral(QWidget* parent = nullptr);
-
-protected:
-    void InitPage() override;
 };

@@ -1,16 +1,13 @@
 #pragma once
 
-#include "QVXPropertyPage.h"
+#include "QVXVolumeTimePpgGeneral.h"
 
 // The SVC control's display options.
-class QVXSVCPpgGeneral : public QVXPropertyPage
+class QVXSVCPpgGeneral : public QVXVolumeTimePpgGeneral
 {
     Q_OBJECT
 
 public:
     static constexpr int HelpContextId = 9;
     explicit QVXSVCPpgGeneral(QWidget* parent = nullptr);
-
-protected:
-    void InitPage() override;
 };

@@ -1,7 +1,6 @@
 #include "QVXSVCChartData.h"
 
 #include "QVXChart.h"
-#include "QVXFormat.h"
 #include "QVXPalette.h"
 #include "QVXSVCEffort.h"
 
@@ -11,7 +10,6 @@
 namespace
 {
 constexpr uint32_t BLACK = 0x000000;
-constexpr uint32_t BLUE = 0xFF0000; // 0x00BBGGRR
 const char* const END_TIDAL_LABEL = "End Tidal";
 const char* const BASELINE_IC_LABEL = "Baseline IC";
 
@@ -40,8 +38,8 @@ QVXSVCChartData::QVXSVCChartData(QVXChart& chart, QVXPalette& palette)
     m_palette.SetDataStyle(SwitchInSets, BLACK, 1, 7, 1, BLACK, 11, 1);
     for (int i = 0; i < EffortSets; ++i)
     {
-        m_palette.SetDataStyle(InspiratoryFlowSets + i, BLUE, 5, 1, 5, BLACK, 7, 1);
-        m_palette.SetDataStyle(ExpiratoryFlowSets + i, BLUE, 5, 1, 5, BLACK, 7, 1);
+        m_palette.SetDataStyle(InspiratoryFlowSets + i, GuideColour, 5, 1, 5, BLACK, 7, 1);
+        m_palette.SetDataStyle(ExpiratoryFlowSets + i, GuideColour, 5, 1, 5, BLACK, 7, 1);
     }
 }
 
@@ -71,27 +69,6 @@ void QVXSVCChartData::Empty(int set)
 {
     m_data->SetNumPoints(set, 0);
     m_data->SetLastPoint(set, -1);
-}
-
-std::string QVXSVCChartData::Label(const QVXPFEffort& effort)
-{
-    switch (effort.GetEffortTypeID())
-    {
-    case QVXPFEffort::KindPre:
-        return "Pre";
-    case QVXPFEffort::KindChallenge:
-        return "Chlg";
-    case QVXPFEffort::KindPost:
-        return "Post";
-    case QVXPFEffort::KindStage:
-        return "Stage";
-    default:
-        break;
-    }
-    const QVXOleDateTime& time = effort.GetEffortTime();
-    if (time.GetStatus() != QVXOleDateTime::Status::Valid)
-        return std::string();
-    return QVXFormat("%02d:%02d:%02d", time.GetHour(), time.GetMinute(), time.GetSecond());
 }
 
 void QVXSVCChartData::LoadEffort(int i, const QVXSVCEffort& effort, double baselineIC)
@@ -187,6 +164,9 @@ void QVXSVCChartData::LoadEffort(int i, const QVXSVCEffort& effort, double basel
                 switchInTime + GuideSecondsPerLitre * switchInVolume, 0.0);
         SetLine(ExpiratoryFlowSets + i, timeOfMinimum, 0.0,
                 timeOfMinimum + GuideSecondsPerLitre * GuideTopLitres, GuideTopLitres);
+        // In the colour of their effort: blue would be taken for another effort's trace.
+        m_palette.SetDataStyle(InspiratoryFlowSets + i, colour, 5, 1, 5, BLACK, 7, 1);
+        m_palette.SetDataStyle(ExpiratoryFlowSets + i, colour, 5, 1, 5, BLACK, 7, 1);
     }
     else
     {

@@ -2,11 +2,11 @@
 
 #include "QVXChartData.h"
 
+#include <cstdint>
 #include <string>
 
 class QVXChart;
 class QVXPalette;
-class QVXPFEffort;
 class QVXSVCEffort;
 
 // What the SVC graph draws: one data object of 96 sets, six groups of 16
@@ -30,6 +30,8 @@ public:
     // The flow guide lines of an SBN2 manoeuvre fall or rise at 0.5 L/s.
     static constexpr double GuideSecondsPerLitre = 2.0;
     static constexpr double GuideTopLitres = 10.0;
+    // Colour of the live guide lines (0x00BBGGRR: blue); an effort's are in its colour.
+    static constexpr uint32_t GuideColour = 0xFF0000;
     // Right end of the live end-tidal and baseline-IC lines.
     static constexpr double LineEndSeconds = 180.0;
 
@@ -59,9 +61,6 @@ public:
     double DataMaximumY(int count) const;
     // Whether trace i has a point to draw.
     bool HasTrace(int i) const;
-
-    // Legend label and sub-title of an effort: its kind or its time of day.
-    static std::string Label(const QVXPFEffort& effort);
 
     // Two-point line and one-point set helpers.
     void SetLine(int set, double x0, double y0, double x1, double y1);

@@ -1,59 +1,47 @@
 #pragma once
 
-#include "QVXGraphEfforts.h"
-#include "QVXGraphModel.h"
+#include "QVXEffortGraphModel.h"
 #include "QVXSVCChartData.h"
 #include "QVXSVCEffortsCollection.h"
 #include "QVXSVCLiveState.h"
 #include "QVXSVCProperties.h"
 
-#include <cstdint>
-#include <vector>
+#include <string>
 
 class IQVXExCalc;
+
+struct QVXSVCTrace
+{
+    template <class Effort> static auto& Of(Effort& effort) { return effort.GetSVCSourceData(); }
+};
 
 // The efforts an SVC graph holds and the chart data built from them. A host
 // pushes efforts (AddEffort2, AddEffort) or the graph pulls the visit's SVC
 // efforts from the calculation server (LoadFromServer). Each held effort
 // is a copy with a palette colour, kept in time order.
-class QVXSVCModel : public QVXGraphModel
+class QVXSVCModel : public QVXEffortGraphModel<QVXSVCEffort, QVXSVCEffortsCollection, QVXSVCTrace>
 {
 public:
     static constexpr int MaxEfforts = 16;
-    // Footer of a sub-graph whose effort has no trace to draw.
-    static QString NoTraceDataText() { return QStringLiteral("No trace data."); }
 
     QVXSVCModel();
 
-    // Adds a copy of the effort; writes the colour index and colour into the
-    // caller's effort. The colour index or a QVXGraphEfforts result.
-    int32_t AddEffort2(QVXSVCEffort* effort);
-    // An effort made from a source-data blob.
-    int32_t AddEffort(const QVXOleDateTime& time, int16_t testMode, const std::vector<uint8_t>& rawData);
-    void ClearEfforts();
-    int16_t CountEfforts() const { return int16_t(m_efforts.GetCount()); }
-    bool RemoveEffort(int32_t colorIndex);
-    // Replaces the efforts by the server's filtered SVC efforts; false when
-    // a server call failed (the efforts read before it stay).
-    bool LoadFromServer(IQVXExCalc& server);
+    bool LoadFromServer(IQVXExCalc& server) override;
 
-    // Leaves sample mode and builds the chart data; false without efforts.
-    bool Draw();
-
-    QVXSVCEffortsCollection& Efforts() { return m_efforts; }
-    const QVXSVCEffortsCollection& Efforts() const { return m_efforts; }
     QVXSVCChartData& ChartData() { return m_chartData; }
     const QVXSVCChartData& ChartData() const { return m_chartData; }
-    // Changes whenever the held efforts change.
-    uint64_t Generation() const { return m_generation; }
 
     QVXSVCProperties properties;
     QVXSVCLiveState live;
     // 0 or less: no baseline.
     double baselineIC = 0.0;
 
+protected:
+    void HideAllSets() override { m_chartData.HideAll(); }
+    void BeginBuild() override { m_chartData.ResetLowestLevel(); }
+    std::string EffortLabel(const QVXSVCEffort& effort) const override;
+    bool LoadEffort(int i, const QVXSVCEffort& effort) override;
+
 private:
-    QVXSVCEffortsCollection m_efforts;
     QVXSVCChartData m_chartData;
-    uint64_t m_generation = 0;
 };

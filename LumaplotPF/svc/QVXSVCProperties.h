@@ -1,40 +1,13 @@
 #pragma once
 
-#include "QVXGeometryManager.h"
-
-#include <cstdint>
+#include "QVXVolumeTimeProperties.h"
 
 // The SVC graph's own persistent settings, with their defaults (the
-// settings every graph shares are in the graph model). The Sanitize
-// functions apply each setter's rule: a value out of range becomes the
-// default.
-struct QVXSVCProperties
+// settings every graph shares are in the graph model).
+struct QVXSVCProperties : QVXVolumeTimeProperties
 {
-    int16_t TimeMax = 30;  // s, 0 automatic
-    int16_t VolumeMax = 0; // L, 0 automatic
-    bool TimeGrid = false;
-    bool VolumeGrid = false;
-    bool VolumeInverted = false;
-    int16_t VolumeLabelsEvery = 1; // L
-    int16_t TimeLabelsEvery = 5;   // s
-    float TargetAspectRatio = 1.0f;
-    bool ShowLegend = false;
-    bool ShowAxisTitles = false;
-    bool MaintainDataAspectRatio = true;
-    int32_t StartVolume = 0; // mL
+    // Time axis 30 s (0..180 s), labelled every 5 s (1..20 s).
+    QVXSVCProperties() : QVXVolumeTimeProperties(30, 180, 5, 20) {}
 
-    static int16_t SanitizeTimeMax(int value) { return value >= 0 && value <= 180 ? int16_t(value) : 30; }
-    static int16_t SanitizeVolumeMax(int value) { return value >= 0 && value <= 10 ? int16_t(value) : 0; }
-    static int16_t SanitizeVolumeLabelsEvery(int value)
-    {
-        return value >= 1 && value <= 5 ? int16_t(value) : 1;
-    }
-    static int16_t SanitizeTimeLabelsEvery(int value)
-    {
-        return value >= 1 && value <= 20 ? int16_t(value) : 5;
-    }
-    static float SanitizeTargetAspectRatio(float value)
-    {
-        return QVXGeometryManager::ValidTargetRatio(value, 1.0f);
-    }
+    bool ShowLegend = false;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXGraphRenderer.h"
+#include "QVXVolumeTimeRenderer.h"
 
 #include <QString>
 
@@ -10,7 +10,7 @@ class QVXSVCModel;
 // effort with its end-tidal, baseline-IC, switch-in and flow guide lines,
 // the first effort alone (single-effort view), the live trace, or the empty
 // chart when no effort is held.
-class QVXSVCRenderer : public QVXMontageRenderer
+class QVXSVCRenderer : public QVXVolumeTimeRenderer
 {
 public:
     // Draw mode of the single-effort view.
@@ -18,15 +18,11 @@ public:
 
     explicit QVXSVCRenderer(QVXSVCModel& model);
 
-    // The axes the next paint gets (time, volume maximum and minimum).
-    double TimeAxisMax() const;
-    double VolumeAxisMax() const;
+    // The lower end of the volume axis the next paint gets.
     double VolumeAxisMin() const;
 
     static QString TitleText() { return QStringLiteral("SVC"); }
     static QString LiveTitleText() { return QStringLiteral("Testing"); }
-    static QString TimeAxisTitle() { return QStringLiteral("Time (sec)"); }
-    static QString VolumeAxisTitle() { return QStringLiteral("Volume (L)"); }
 
 protected:
     void ApplyProperties(const QVXRenderTarget& target) override;
@@ -34,8 +30,8 @@ protected:
     int SubgraphCount() const override;
     void DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target) override;
     void ShowSubgraph(int i) override;
-    float TargetAspectRatio() const override;
-    bool MaintainDataAspectRatio() const override;
+    double DataMaximumTime() const override;
+    double DataMaximumVolume() const override;
 
 private:
     void ShowEffortSets(int i);

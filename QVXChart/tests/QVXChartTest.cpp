@@ -162,6 +162,41 @@ private slots:
         QCOMPARE(canvas.AppendPoint(1, 0, 12.0, -1.0), QVXChart::XAboveMax | QVXChart::YBelowMin);
         QCOMPARE(canvas.FullRepaints(), 2);
     }
+
+    void FixedWindowClipsAPointBeyondTheAxesInsteadOfRepainting()
+    {
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::General, 1, 0);
+        chart.SetData(1, data);
+        chart.SetValues({{QVX_CHART_XMin, 0.0},
+                         {QVX_CHART_XMax, 10.0},
+                         {QVX_CHART_YMin, 0.0},
+                         {QVX_CHART_YMax, 10.0},
+                         {QVX_CHART_FrameShow, 1}});
+        QVXChartStyle style;
+        style.width = 3;
+        chart.SetDataStyle(1, 0, style);
+        QVXChartLiveCanvas canvas(chart);
+        canvas.SetFixedWindow(true);
+        canvas.Repaint(QSize(200, 150));
+        const QRectF frame = chart.LastLayout().FrameRect();
+        canvas.AppendPoint(1, 0, 9.0, 5.0);
+        QImage before = canvas.Image();
+        QCOMPARE(canvas.AppendPoint(1, 0, 14.0, 5.0), int(QVXChart::XAboveMax));
+        QCOMPARE(canvas.FullRepaints(), 1);
+        QCOMPARE(canvas.Segments(), 2);
+        // The segment reaches the frame and stops there.
+        const int row = int(std::lround(chart.LastLayout().ToPixel(1, 9.0, 5.0).y()));
+        const int inside = int(frame.right()) - 3;
+        const int outside = int(frame.right()) + 4;
+        QVERIFY(canvas.Image().pixel(inside, row) != before.pixel(inside, row));
+        QCOMPARE(canvas.Image().pixel(outside, row), before.pixel(outside, row));
+
+        // A window that follows the data repaints instead.
+        canvas.SetFixedWindow(false);
+        canvas.AppendPoint(1, 0, 15.0, 5.0);
+        QCOMPARE(canvas.FullRepaints(), 2);
+    }
 };
 
 QVX_REGISTER_QTEST(QVXChartTest);

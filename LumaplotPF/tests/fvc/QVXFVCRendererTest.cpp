@@ -175,13 +175,71 @@ TEST_F(FVCRenderer, TidalLoopAndFEV1TickFollowTheirSwitches)
     const QVXFVCChartData& chart = control.FVC().ChartData();
     QVXChartDataPtr data = chart.Data(QVXFVCChartData::FlowVolume);
     EXPECT_EQ(data->GetLastPoint(0), chart.Info(0).tidalStart - 1);
-    EXPECT_DOUBLE_EQ(data->GetYElement(0, chart.Info(0).fev1Mark), chart.Info(0).markTopFlowVolume);
+    EXPECT_NE(data->GetYElement(0, chart.Info(0).fev1Mark), chart.Hole());
 
     control.SetFlag(QVXFVCCtrl::ShowTidal, true);
     control.SetFlag(QVXFVCCtrl::ShowFEV1, false);
     Paint();
     EXPECT_EQ(data->GetLastPoint(0), data->GetNumPoints(0) - 1);
     EXPECT_EQ(data->GetYElement(0, chart.Info(0).fev1Mark), chart.Hole());
+}
+
+TEST_F(FVCRenderer, FEV1TickIsAShortTickUpFromTheCurve)
+{
+    AddVisit(false);
+    const QVXFVCChartData& chart = control.FVC().ChartData();
+    const struct
+    {
+        int graphType;
+        QVXFVCChartData::DataId data;
+    } cases[] = {{QVXFVCChartData::FlowVolumeOverlay, QVXFVCChartData::FlowVolume},
+                 {QVXFVCChartData::VolumeTimeOverlay, QVXFVCChartData::VolumeTime}};
+    for (const auto& c : cases)
+    {
+        control.SetGraphType(short(c.graphType));
+        Paint();
+        QVXChartDataPtr data = chart.Data(c.data);
+        const int top = chart.Info(0).fev1Mark;
+        const QVXChartLayout& layout = control.Renderer().Chart().LastLayout();
+        // In pixels: from the FEV1 point on the curve straight up, a few
+        // per cent of the plot high.
+        QPointF atCurve = layout.ToPixel(1, data->GetXElement(0, top - 1), data->GetYElement(0, top - 1));
+        QPointF tip = layout.ToPixel(1, data->GetXElement(0, top), data->GetYElement(0, top));
+        const double plotHeight = layout.PlotRect().height();
+        EXPECT_NEAR(tip.x(), atCurve.x(), 0.01) << c.graphType;
+        EXPECT_LT(tip.y(), atCurve.y()) << c.graphType;
+        EXPECT_LT(atCurve.y() - tip.y(), 0.05 * plotHeight) << c.graphType;
+        EXPECT_GT(atCurve.y() - tip.y(), 0.02 * plotHeight) << c.graphType;
+        // The tick is drawn: the trace runs up from the curve to its tip.
+        bool drawn = false;
+        for (const QVXRecordedCommand& line : device.OfKind(QVXRecordedCommand::Line))
+            drawn = drawn || (QLineF(line.line.p1(), atCurve).length() < 0.5 &&
+                              QLineF(line.line.p2(), tip).length() < 0.5);
+        EXPECT_TRUE(drawn) << c.graphType;
+    }
+}
+
+TEST_F(FVCRenderer, LiveGraphNamesItsAxesWithTheirUnits)
+{
+    // The test screen's live graph, with the default settings.
+    const struct
+    {
+        int graphType;
+        const char* across;
+        const char* up;
+    } cases[] = {{QVXFVCChartData::FlowVolumeOverlay, "Volume (L)", "Flow (L / Sec)"},
+                 {QVXFVCChartData::VolumeTimeOverlay, "Time (sec)", "Volume (L)"}};
+    ASSERT_FALSE(control.GetFlag(QVXFVCCtrl::ShowAxisTitles));
+    for (const auto& c : cases)
+    {
+        control.SetGraphType(short(c.graphType));
+        control.SetDrawMode(QVXFVCCtrl::RealTimeDrawMode);
+        control.RTClear();
+        Paint();
+        EXPECT_TRUE(HasText(c.across)) << c.graphType;
+        EXPECT_TRUE(HasText(c.up)) << c.graphType;
+        control.SetDrawMode(0);
+    }
 }
 
 TEST_F(FVCRenderer, MissingLungVolumesAreNamedInTheFooter)

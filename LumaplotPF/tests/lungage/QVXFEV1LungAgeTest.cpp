@@ -197,6 +197,13 @@ TEST_F(LungAge, DrawingShowsTitlesBandLabelsAndThePatient)
     for (const char* expected : {"NHANES III FEV1 Lung Age", "Age (years)", "FEV1 (L)",
                                  "FEV1 (% maximum at age 20)", "80%", "100%", "120%"})
         EXPECT_TRUE(texts.contains(expected)) << expected;
+    // Both value axes end where the largest prediction puts them; they are
+    // labelled at round steps only, never at that odd end value.
+    const QVXChartLayout& drawn = control.Model().subgraphLayouts.front();
+    ASSERT_GT(std::fabs(std::remainder(model.LitreAxisMax(), drawn.y2.Step())), 1e-6);
+    for (const QVXChartAxis* axis : {&drawn.y, &drawn.y2})
+        for (double value : axis->LabelValues())
+            EXPECT_NEAR(std::remainder(value, axis->Step()), 0.0, 1e-9) << value;
     // The lung-age line runs from the patient across and down to the foot.
     const QVXChartLayout& layout = control.Model().subgraphLayouts.front();
     QPointF across = layout.ToPixel(2, model.LungAge(), model.PredictedAtLungAge());

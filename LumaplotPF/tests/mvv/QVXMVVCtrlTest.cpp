@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -183,6 +184,14 @@ TEST_F(MVVControl, EffortsAddedOutOfOrderAreDrawnInTimeOrderWithTheirTotalVolume
     EXPECT_EQ(control.MVV().subgraphCount, 2);
     EXPECT_EQ(ChartValue(QVX_CHART_XMax), 12.0);
     EXPECT_EQ(ChartValue(QVX_CHART_Y2Max), std::ceil(total->GetYElement(1, last)));
+    // The total-volume axis ends at the data; it is labelled at round steps only.
+    const QVXChartAxis& totalAxis = control.MVV().subgraphLayouts.back().y2;
+    for (double value : totalAxis.LabelValues())
+        EXPECT_NEAR(std::remainder(value, totalAxis.Step()), 0.0, 1e-9) << value;
+    if (std::fabs(std::remainder(totalAxis.Max(), totalAxis.Step())) > 1e-6)
+    {
+        EXPECT_EQ(TextCount(QString::number(totalAxis.Max())), 0);
+    }
 }
 
 TEST_F(MVVControl, AllSelectedPreShowsEveryTraceInOneGraph)

@@ -8,6 +8,8 @@
 #include "fvc/FVCTestApp.h"
 
 #include <QMenu>
+#include <QMouseEvent>
+#include <QSignalSpy>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -285,6 +287,46 @@ TEST_F(SVCControl, SBN2EffortGetsItsSwitchInMarkAndFlowGuides)
     EXPECT_EQ(data->GetNumPoints(QVXSVCChartData::InspiratoryFlowSets), 0);
 }
 
+TEST_F(SVCControl, FlowGuidesTakeTheColourOfTheirEffort)
+{
+    SVCSynthetic::Shape sbn2;
+    sbn2.sourceTestType = PF_TEST_TYPE_SBN2;
+    sbn2.guidedFlow = 0.45;
+    sbn2.switchInTime = SVCSynthetic::SwitchInSeconds(sbn2);
+    QVXSVCEffort pre = SVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
+    QVXSVCEffort guided = SVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 5, 0, sbn2);
+    QVXSVCEffort post = SVCSynthetic::MakeEffort(QVXPFEffort::KindPost, 9, 30, 0);
+    for (QVXSVCEffort* effort : {&pre, &guided, &post})
+        control.AddEffort2(effort);
+    control.Draw();
+    const QVXPalette& palette = control.SVC().palette;
+    const uint32_t own = palette.GetSetColor(QVXSVCChartData::TraceSets + 1);
+    EXPECT_EQ(palette.GetSetColor(QVXSVCChartData::InspiratoryFlowSets + 1), own);
+    EXPECT_EQ(palette.GetSetColor(QVXSVCChartData::ExpiratoryFlowSets + 1), own);
+    for (int other : {0, 2})
+        EXPECT_NE(palette.GetSetColor(QVXSVCChartData::TraceSets + other), own);
+}
+
+TEST_F(SVCControl, VolumeAxisIsLabelledAtWholeLitresOnlyAndCarriesItsUnit)
+{
+    QVXSVCEffort pre = SVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
+    control.AddEffort2(&pre);
+    control.SetBaselineIC(2.8);
+    control.SetShowAxisTitles(true);
+    control.Draw();
+    for (short mode : {short(0), QVXSVCCtrl::SingleEffortDrawMode})
+    {
+        control.SetDrawMode(mode);
+        Paint();
+        // The axis starts 0.1 L below the lowest line; that margin is no label.
+        EXPECT_NEAR(ChartValue(QVX_CHART_YMin), -0.1, 1e-9);
+        EXPECT_FALSE(HasText("-0.1")) << mode;
+        EXPECT_TRUE(HasText("0")) << mode;
+        EXPECT_TRUE(HasText("Volume (L)")) << mode;
+        EXPECT_TRUE(HasText("Time (sec)")) << mode;
+    }
+}
+
 TEST_F(SVCControl, DrawWithoutEffortsShowsTheEmptyChart)
 {
     EXPECT_FALSE(control.Draw());
@@ -447,10 +489,12 @@ TEST_F(SVCControl, LiveTimeWindowGrowsOnlyWhenAutomatic)
     control.RTClear();
     repaints = control.LiveFullRepaints();
     int segments = control.LiveSegments();
+    control.RTAddPoint(19.9, 0.0);
     control.RTAddPoint(25.0, 0.0);
+    // The fixed window stays: the segment beyond it is clipped, nothing repainted.
     EXPECT_EQ(control.LiveState().timeAxisMax, 20.0);
     EXPECT_EQ(control.LiveFullRepaints(), repaints);
-    EXPECT_EQ(control.LiveSegments(), segments);
+    EXPECT_EQ(control.LiveSegments(), segments + 2);
 }
 
 TEST_F(SVCControl, FlowGuideLinesRunAtHalfALitreASecond)
@@ -522,5 +566,26 @@ TEST_F(SVCControl, SingleEffortViewDrawsTheFirstEffortAndAdjustsIC)
     EXPECT_FALSE(device->OfKind(QVXRecordedCommand::Path).empty() &&
                  device->OfKind(QVXRecordedCommand::Polygon).empty() &&
                  device->OfKind(QVXRecordedCommand::Line).empty());
+}
+
+TEST_F(SVCControl, DoubleClickInTheSingleEffortViewHitsTheLastMontagesCells)
+{
+    QVXSVCEffort first = SVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
+    QVXSVCEffort second = SVCSynthetic::MakeEffort(QVXPFEffort::KindPost, 10, 0, 0);
+    control.AddEffort2(&first);
+    control.AddEffort2(&second);
+    control.Draw();
+    Paint();
+    ASSERT_EQ(control.SVC().subgraphCount, 2);
+    const QPoint inSecond = control.SVC().subgraphRects[1].center();
+    control.SetDrawMode(QVXSVCCtrl::SingleEffortDrawMode);
+    Paint();
+
+    QSignalSpy spy(&control, &QVXGraphControl::DblClickGraph);
+    QMouseEvent event(QEvent::MouseButtonDblClick, QPointF(inSecond), control.mapToGlobal(QPointF(inSecond)),
+                      Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&control, &event);
+    ASSERT_EQ(spy.count(), 1);
+    EXPECT_EQ(spy.at(0).at(0).value<short>(), 1);
 }
 } // namespace

@@ -24,6 +24,11 @@ struct Shape
     int tidalBreaths = 4;             // of 4 s each
     double switchInTime = 0.0;        // s, 0: none
     int32_t sourceTestType = PF_TEST_TYPE_SVC;
+    // A single-breath N2 manoeuvre instead when above 0: after the tidal
+    // breaths a full expiration to residual volume, the switch-in there, an
+    // inspiration of the VC at this flow (L/s) and a slow expiration at 90 %
+    // of it.
+    double guidedFlow = 0.0;
 };
 
 constexpr double SAMPLE_SECONDS = 0.01;
@@ -32,6 +37,31 @@ constexpr double INSPIRATION_SECONDS = 2.0;
 constexpr double HOLD_SECONDS = 0.5;
 constexpr double EXPIRATION_SECONDS = 8.0;
 constexpr double PLATEAU_SECONDS = 1.5;
+
+constexpr double TO_RESIDUAL_SECONDS = 3.0;
+
+// Time of the switch-in of a single-breath N2 manoeuvre: at residual volume.
+inline double SwitchInSeconds(const Shape& shape)
+{
+    return shape.tidalBreaths * BREATH_SECONDS + TO_RESIDUAL_SECONDS;
+}
+
+// Volume (L) at a time of a single-breath N2 manoeuvre.
+inline double GuidedVolumeAt(const Shape& shape, double t)
+{
+    const double expiratoryReserve = shape.vitalCapacity - shape.inspiratoryCapacity;
+    if (t < TO_RESIDUAL_SECONDS)
+        return expiratoryReserve * (1.0 - std::cos(std::numbers::pi * t / TO_RESIDUAL_SECONDS)) / 2.0;
+    t -= TO_RESIDUAL_SECONDS;
+    const double inspiration = shape.vitalCapacity / shape.guidedFlow;
+    if (t < inspiration)
+        return expiratoryReserve - shape.guidedFlow * t;
+    t -= inspiration;
+    if (t < HOLD_SECONDS)
+        return -shape.inspiratoryCapacity;
+    t -= HOLD_SECONDS;
+    return std::min(expiratoryReserve, -shape.inspiratoryCapacity + 0.9 * shape.guidedFlow * t);
+}
 
 // Volume (L) at a time of the manoeuvre.
 inline double VolumeAt(const Shape& shape, double seconds)
@@ -43,6 +73,8 @@ inline double VolumeAt(const Shape& shape, double seconds)
         return -shape.tidalVolume * (1.0 - std::cos(phase)) / 2.0;
     }
     double t = seconds - tidalEnd;
+    if (shape.guidedFlow > 0.0)
+        return GuidedVolumeAt(shape, t);
     if (t < INSPIRATION_SECONDS)
         return -shape.inspiratoryCapacity * (1.0 - std::cos(std::numbers::pi * t / INSPIRATION_SECONDS)) /
                2.0;
@@ -57,6 +89,9 @@ inline double VolumeAt(const Shape& shape, double seconds)
 
 inline double DurationSeconds(const Shape& shape)
 {
+    if (shape.guidedFlow > 0.0)
+        return shape.tidalBreaths * BREATH_SECONDS + TO_RESIDUAL_SECONDS +
+               shape.vitalCapacity / shape.guidedFlow * (1.0 + 1.0 / 0.9) + HOLD_SECONDS + PLATEAU_SECONDS;
     return shape.tidalBreaths * BREATH_SECONDS + INSPIRATION_SECONDS + HOLD_SECONDS + EXPIRATION_SECONDS +
            PLATEAU_SECONDS;
 }

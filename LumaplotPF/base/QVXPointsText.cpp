@@ -1,11 +1,11 @@
-#include "QVXFVCPointsText.h"
+#include "QVXPointsText.h"
 
 #include "QVXFormat.h"
 #include "QVXSourceData.h"
 
 #include <algorithm>
 
-std::string QVXFVCPointsText(const QVXSourceData& trace)
+std::string QVXPointsText(const QVXSourceData& trace)
 {
     std::vector<CHANNEL_ID> channels;
     trace.GetChannelIDs(channels);

@@ -8,4 +8,4 @@ class QVXSourceData;
 // "Index" and the channel names, tab-separated; then one line per trace
 // point, " <index>" and "\t%.3f" per channel. Volumes are written above the
 // trace's smallest volume.
-std::string QVXFVCPointsText(const QVXSourceData& trace);
+std::string QVXPointsText(const QVXSourceData& trace);

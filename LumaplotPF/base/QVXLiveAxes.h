@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+
+// The axes of a live volume graph while they follow the data: a control's
+// real-time state derives from it (one per control, never shared). The
+// automatic volume axis starts with room above the previous effort and puts
+// the trace at 60 % of it; the axes grow in steps.
+struct QVXLiveAxes
+{
+    static constexpr double VolumeHeadroomL = 1.6;
+    static constexpr double VolumeOffsetShare = 0.6;
+    static constexpr double TimeStepS = 5.0;
+    static constexpr double VolumeStepL = 1.0;
+    static constexpr int32_t ShiftML = 1000;
+
+    explicit QVXLiveAxes(double automaticTimeS, double volumeL = 10.0, double savedVolumeL = 0.0)
+        : volumeAxisMax(volumeL), savedVolumeAxisMax(savedVolumeL), timeAxisMax(automaticTimeS),
+          automaticTimeAxisMax(automaticTimeS)
+    {
+    }
+
+    double volumeAxisMax;       // L, while VolumeMax is 0
+    double savedVolumeAxisMax;  // L, as Clear computed it
+    double timeAxisMax;         // s, while TimeMax is 0
+    int32_t volumeOffsetML = 0; // lifts the trace to 60 % of the axis
+    // The time axis a new live graph starts with while TimeMax is 0.
+    double automaticTimeAxisMax;
+
+    // The axes of a new live graph: the fixed ones where the properties give
+    // them, else the automatic time axis and a volume axis with room for
+    // `previousL` (the previous effort's size), rounded to whole litres.
+    void Clear(int16_t timeMax, int16_t volumeMax, double previousL)
+    {
+        timeAxisMax = timeMax != 0 ? timeMax : automaticTimeAxisMax;
+        if (volumeMax != 0)
+        {
+            volumeAxisMax = volumeMax;
+            return;
+        }
+        volumeAxisMax = std::floor(std::abs(previousL) + VolumeHeadroomL + 0.5);
+        savedVolumeAxisMax = volumeAxisMax;
+        volumeOffsetML = int32_t(volumeAxisMax * VolumeOffsetShare * 1000.0);
+    }
+
+    // Volume added to every live volume (L): the start volume when one is
+    // set, else the offset of the automatic axis, else 60 % of the fixed one.
+    double VolumeOffset(int32_t startVolumeML, int16_t volumeMax) const
+    {
+        if (startVolumeML != 0)
+            return startVolumeML * 0.001;
+        if (volumeMax == 0)
+            return volumeOffsetML * 0.001;
+        return volumeMax * VolumeOffsetShare;
+    }
+};
