@@ -482,8 +482,19 @@ void QVXMVVDlg::OnGridButtonClicked(int column, int row, int /*state*/)
     int changed = -1;
     visit->SelectEffort(PF_TEST_TYPE_MVV, index, changed, ticked, 0);
 
-    // One selected effort a stage.
     const QVXPFProtocolStage stage = efforts->GetItem(index)->GetProtocolStage();
+    int first = -1;
+    int second = -1;
+    const uint8_t kind = SelectedKind(stage.GetIndex());
+    if (ticked && kind != QVXPFEffort::KindMeasured)
+    {
+        visit->SelectStageEffort(PF_TEST_TYPE_MVV, index, kind, first, second);
+        if (kind == QVXPFEffort::KindPre && m_context.settings != nullptr &&
+            m_context.settings->Predicteds.nPredMaxVE == 3 && m_context.recalculatePredicteds)
+            m_context.recalculatePredicteds();
+    }
+    // One selected effort a stage; after the kinds moved, since an effort
+    // that is a stage's result cannot be unselected.
     for (int other = 0; other < efforts->GetCount(); ++other)
     {
         const QVXPFEffort* effort = efforts->GetItem(other);
@@ -495,16 +506,6 @@ void QVXMVVDlg::OnGridButtonClicked(int column, int row, int /*state*/)
         visit->SelectEffort(PF_TEST_TYPE_MVV, other, otherChanged, false, 0);
     }
 
-    int first = -1;
-    int second = -1;
-    const uint8_t kind = SelectedKind(stage.GetIndex());
-    if (ticked && kind != QVXPFEffort::KindMeasured)
-    {
-        visit->SelectStageEffort(PF_TEST_TYPE_MVV, index, kind, first, second);
-        if (kind == QVXPFEffort::KindPre && m_context.settings != nullptr &&
-            m_context.settings->Predicteds.nPredMaxVE == 3 && m_context.recalculatePredicteds)
-            m_context.recalculatePredicteds();
-    }
     RefreshEffortColumn(LABEL_COLUMN);
     ReplotEffort(first);
     ReplotEffort(second);

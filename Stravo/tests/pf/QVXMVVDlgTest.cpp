@@ -109,6 +109,10 @@ TEST_F(QVXMVVDlgTest, TheBestEffortOfItsStageIsTickedAloneAndBecomesTheStageResu
         SCOPED_TRACE(test.name);
         PFVisit mvvVisit;
         mvvVisit.FileMVV(At(9, 0), test.earlierVentilation, true);
+        // The earlier one is the stage's result so far.
+        int first = -1, second = -1;
+        mvvVisit.visit.SelectStageEffort(PF_TEST_TYPE_MVV, mvvVisit.MVVEfforts().GetCount() - 1,
+                                         QVXPFEffort::KindPre, first, second);
         QVXTestScreenContext context = ContextFor(mvvVisit, settings);
         MVVScreen screen(context);
         screen.SetAvailableArea(QRect(0, 0, 800, 600));
