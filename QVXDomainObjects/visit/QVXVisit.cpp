@@ -138,6 +138,7 @@ void QVXVisit::Clear()
     m_calibrationWorkstationKey.Clear();
     m_calibrationDateTime = QVXOleDateTime();
     m_studyKey.Clear();
+    m_keepStageKind = false;
     m_patVisitGUID.clear();
     m_graphs.Free();
     QVXDomainObject::Clear();

@@ -369,6 +369,11 @@ public:
     QVXStoreKey& GetStudyKey() { return m_studyKey; }
     const QVXStoreKey& GetStudyKey() const { return m_studyKey; }
     void SetStudyKey(const QVXStoreKey& key) { m_studyKey = key; }
+    // While set, a stage's new best-of effort keeps kind 8 on the FVC
+    // screen; while clear (the default, and after Clear) the screen makes
+    // it a further result (kind 4). Not stored.
+    bool GetKeepStageKind() const { return m_keepStageKind; }
+    void SetKeepStageKind(bool keep) { m_keepStageKind = keep; }
 
 private:
     // A byte that a copy leaves as it was: the copied visit keeps its own.
@@ -477,6 +482,7 @@ private:
     mutable int32_t m_copyToQueryDB = 0;
     std::string m_patVisitGUID;
     QVXStoreKey m_studyKey;
+    bool m_keepStageKind = false;
 
     static std::atomic<int32_t> s_LLULNCalcAlgorithm;
 };

@@ -16,6 +16,8 @@ bool QVXAnalyzerScenario::FromName(const std::string& name, Kind& kind)
         kind = Kind::GasExchangeBreath;
     else if (name == "mvv")
         kind = Kind::MaximalVentilation;
+    else if (name == "mvv-manoeuvre")
+        kind = Kind::MVVManoeuvre;
     else if (name == "svc")
         kind = Kind::SlowVitalCapacity;
     else if (name == "syringe")
@@ -182,6 +184,16 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
     }
     case Kind::MaximalVentilation:
         SineBreathing(signals, MVV_TIDAL_VOLUME, MVV_BREATH_PERIOD, t);
+        break;
+    case Kind::MVVManoeuvre:
+        if (t < 0.0)
+            break;
+        if (t < MvvDeepStart())
+            SineBreathing(signals, MVV_LEAD_IN_TIDAL_VOLUME, MVV_LEAD_IN_PERIOD, t);
+        else if (t < MvvDeepEnd())
+            SineBreathing(signals, MVV_DEEP_TIDAL_VOLUME, MVV_DEEP_PERIOD, t - MvvDeepStart());
+        else
+            SineBreathing(signals, MVV_LEAD_IN_TIDAL_VOLUME, MVV_LEAD_IN_PERIOD, t - MvvDeepEnd());
         break;
     case Kind::SlowVitalCapacity:
     {

@@ -26,6 +26,7 @@ public:
         ForcedExpiration,   // a rise to the peak flow, then an exponential decay
         GasExchangeBreath,  // one tidal breath with expired O2 and CO2
         MaximalVentilation, // deep fast breathing from the first sample on
+        MVVManoeuvre,       // a few tidal breaths, then a maximal voluntary ventilation, then tidal again
         SlowVitalCapacity,  // tidal breaths, a maximal inspiration, a slow full expiration
         SyringeStroke,      // a calibration syringe filled, then emptied through the sensor
         Exercise,           // breath after breath, deeper, faster and richer in CO2 as the load rises
@@ -58,8 +59,9 @@ public:
     // The exercise breathing with the gas reaching the analyzer the given
     // time after the flow, as it does through a sample line.
     static QVXAnalyzerScenario ExerciseWithGasDelay(double gasDelaySeconds);
-    // "rest", "tidal", "forced", "gas", "mvv", "svc", "syringe" (a stroke
-    // at SYRINGE_MEAN_FLOW) or "exercise"; false for another name.
+    // "rest", "tidal", "forced", "gas", "mvv", "mvv-manoeuvre", "svc",
+    // "syringe" (a stroke at SYRINGE_MEAN_FLOW) or "exercise"; false for
+    // another name.
     static bool FromName(const std::string& name, Kind& kind);
 
     Kind GetKind() const { return m_kind; }
@@ -87,6 +89,21 @@ public:
     // 40 breaths a minute of 1.5 L: 60 L/min, peak flow 0.75 w = 3.14 L/s.
     static constexpr double MVV_TIDAL_VOLUME = 1.5;
     static constexpr double MVV_BREATH_PERIOD = 1.5;
+
+    // A maximal voluntary ventilation as a patient performs it: tidal
+    // breaths (volume MVV_LEAD_IN_TIDAL_VOLUME / 2 x (1 - cos wt) over
+    // MVV_LEAD_IN_PERIOD) during the count-down, then from the lowest
+    // volume MVV_DEEP_BREATHS breaths of MVV_DEEP_TIDAL_VOLUME at 90 a
+    // minute (16 s, 162 L/min, peak flow 0.9 x 3 pi = 8.5 L/s), then tidal
+    // breathing again.
+    static constexpr int MVV_LEAD_IN_BREATHS = 3;
+    static constexpr double MVV_LEAD_IN_TIDAL_VOLUME = 0.6;
+    static constexpr double MVV_LEAD_IN_PERIOD = 3.0;
+    static constexpr int MVV_DEEP_BREATHS = 24;
+    static constexpr double MVV_DEEP_TIDAL_VOLUME = 1.8;
+    static constexpr double MVV_DEEP_PERIOD = 60.0 / 90.0;
+    static constexpr double MvvDeepStart() { return MVV_LEAD_IN_BREATHS * MVV_LEAD_IN_PERIOD; }
+    static constexpr double MvvDeepEnd() { return MvvDeepStart() + MVV_DEEP_BREATHS * MVV_DEEP_PERIOD; }
 
     // Slow vital capacity (on the volume trace expiration makes the volume
     // rise), from the end of a tidal inspiration at 0 L:

@@ -5,7 +5,8 @@
 // are. Analyzers that keep their set-up in their own memory start with a
 // fresh set-up there.
 //
-//   QVXAnalyzerSim [--type <hardware type>] [--scenario rest|tidal|forced|gas|mvv|svc|syringe|exercise]
+//   QVXAnalyzerSim [--type <hardware type>] [--scenario
+//   rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise]
 //                  [--nvram-mask <byte>]
 #include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimSetupImage.h"
@@ -34,7 +35,7 @@ void StopOnSignal(int)
 int Usage()
 {
     std::fprintf(stderr, "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario "
-                         "rest|tidal|forced|gas|mvv|svc|syringe|exercise] "
+                         "rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise] "
                          "[--nvram-mask <byte>]\n");
     return 2;
 }

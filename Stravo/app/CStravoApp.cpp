@@ -1,5 +1,6 @@
 #include "CStravoApp.h"
 
+#include "QVXPFVariableSeed.h"
 #include "QVXPowerOff.h"
 #include "QVXSingleInstance.h"
 #include "QVXSplashscreen.h"
@@ -137,6 +138,8 @@ bool CStravoApp::Startup()
     if (!OpenPatientDatabase())
         return false;
     PurgeOldCalibrations();
+    // A fresh database lists nothing in the test screens' grids otherwise.
+    QVXPFVariableSeed::StoreMissing(m_dataStore);
 
     QVXVisitsCollection& visits = m_patientFile.GetVisits();
     visits.Append(QVXVisit());

@@ -532,6 +532,13 @@ void QVXFVCDlg::OnEffortComplete()
             m_context.recalculatePredicteds)
             m_context.recalculatePredicteds();
     }
+    else if (last->GetEffortTypeID() == QVXPFEffort::KindStage && !visit->GetKeepStageKind())
+    {
+        // A stage between the first and the last gives a further result.
+        last->SetEffortTypeID(QVXPFEffort::KindChallenge);
+        last->SetModified(true);
+        RefreshEffortRow(GetEffortRow(efforts->GetCount() - 1));
+    }
     LayoutGridAndGraph(Grid(), m_reviewGraph, FIRST_COLUMN_TWIPS, FIRST_VARIABLE_COLUMN,
                        m_lastVariableColumn);
 

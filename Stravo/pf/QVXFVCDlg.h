@@ -113,6 +113,9 @@ protected:
     void OnGridButtonClicked(int column, int row, int state) override;
     void OnGridComboChanged(int column, int row) override;
 
+    // The effort the controller fills; the screen files a copy of it.
+    std::unique_ptr<QVXFVCEffort> m_pending;
+
 private:
     void OnStatus(int code, int parameter);
     void OnSample(const QList<double>& record);
@@ -125,7 +128,6 @@ private:
     bool IsSyringe() const;
 
     std::unique_ptr<QVXFVCTestController> m_controller;
-    std::unique_ptr<QVXFVCEffort> m_pending;
     QVXEffortTypesCollection m_effortTypes;
     std::vector<std::string> m_effortTypeNames;
     int m_lastVariableColumn = 5;

@@ -2,6 +2,7 @@
 
 #include "CStravoApp.h"
 #include "QVXFVCDlg.h"
+#include "QVXMVVDlg.h"
 #include "QVXVisitDlg.h"
 
 QVXTestScreenContext QVXPFScreenContext(QVXVisitDlg& hub)
@@ -31,6 +32,12 @@ void QVXInstallPFScreens(QVXVisitDlg& hub)
                   [](QVXVisitDlg& owner)
                   {
                       QVXFVCDlg screen(QVXPFScreenContext(owner), &owner);
+                      screen.exec();
+                  });
+    hub.SetScreen(QVXVisitDlg::MVVScreen,
+                  [](QVXVisitDlg& owner)
+                  {
+                      QVXMVVDlg screen(QVXPFScreenContext(owner), &owner);
                       screen.exec();
                   });
 }

@@ -436,7 +436,8 @@ void QVXTestDlg::RefillEffortGrid()
         grid->SetRowHidden(row, false);
         grid->SetCellText(indexColumn, row, std::to_string(firstEvaluated + row - FIRST_EFFORT_ROW));
     }
-    for (int column = 0; column <= lastVariable; ++column)
+    // The hidden columns too: a screen reads its messages back from them.
+    for (int column = 0; column < indexColumn; ++column)
         RefreshEffortColumn(column);
     InsertStageRows();
     grid->Sheet().SetReDraw(true);

@@ -50,6 +50,9 @@ TEST(QVXAnalyzerSimulatorTest, SpirometryManoeuvresFollowTheirFlowsToTheirValues
     };
     const Case cases[] = {
         {"mvv", Scenario(Scenario::Kind::MaximalVentilation), 3.0 * Scenario::MVV_BREATH_PERIOD, 0.0, 0.0},
+        // Tidal, deep and tidal again without a step in the volume.
+        {"mvv manoeuvre", Scenario(Scenario::Kind::MVVManoeuvre),
+         Scenario::MvvDeepEnd() + Scenario::MVV_LEAD_IN_PERIOD, 0.0, 0.0},
         {"svc", Scenario(Scenario::Kind::SlowVitalCapacity), Scenario::SvcEnd() + 1.0,
          Scenario::SVC_TIDAL_VOLUME - Scenario::SVC_INSPIRATORY_CAPACITY,
          Scenario::SVC_TIDAL_VOLUME - Scenario::SVC_INSPIRATORY_CAPACITY + Scenario::SVC_VITAL_CAPACITY},
@@ -77,6 +80,8 @@ TEST(QVXAnalyzerSimulatorTest, SpirometryManoeuvresFollowTheirFlowsToTheirValues
     EXPECT_DOUBLE_EQ(Scenario(Scenario::Kind::SlowVitalCapacity).At(Scenario::SvcInspirationStart()).volumeL,
                      0.6);
     EXPECT_DOUBLE_EQ(Scenario(Scenario::Kind::MaximalVentilation).At(0.75).volumeL, 1.5);
+    EXPECT_NEAR(Scenario(Scenario::Kind::MVVManoeuvre).At(Scenario::MvvDeepStart() + 1.0 / 3.0).volumeL, 1.8,
+                1e-12);
     EXPECT_DOUBLE_EQ(Scenario::SyringeStrokeAt(-0.25).SyringeStrokeEnd(), 15.0);
     EXPECT_NEAR(Scenario::SyringeStrokeAt(-0.25).At(3.0).volumeL, 3.0, 1e-12);
     EXPECT_NEAR(Scenario::SyringeStrokeAt(1.0).At(4.5).flowLps, 3.0 * std::numbers::pi / 6.0, 1e-12);

@@ -3,58 +3,29 @@
 // a new patient and visit, three forced expirations on the FVC screen,
 // the grade and the best-of effort in the grid and on the graph, then the
 // visit reopened with the same efforts.
-#include "CStravoApp.h"
+#include "StravoSimulatedAnalyzerRun.h"
+
 #include "QVXEffortGrid.h"
 #include "QVXFVCDlg.h"
-#include "QVXStravoScreens.h"
 #include "QVXVisitDlg.h"
-#include "QVXVisitInfoAPnl.h"
 #include "QVXVisitListDlg.h"
 
-// The simulator names a parameter as Qt names its signal keyword.
-#pragma push_macro("signals")
-#undef signals
-#include "QVXAnalyzerSimCalibration.h"
-#include "QVXAnalyzerSimulator.h"
-#pragma pop_macro("signals")
-#include "QVXCapturedMessages.h"
-#include "QVXClock.h"
-#include "QVXDataStore.h"
-#include "QVXDbConnection.h"
-#include "QVXDbValue.h"
 #include "QVXFVCCtrl.h"
-#include "QVXIOMan.h"
-#include "QVXResComboBox.h"
-#include "QVXTestClock.h"
-#include "QVXTestFolder.h"
-#include "QVXVKTR.h"
 #include "QVXVisit.h"
 
-#include <QApplication>
-#include <QEventLoop>
-#include <QLineEdit>
 #include <QPushButton>
-#include <QTextEdit>
 #include <QTest>
-#include <QTimer>
+#include <QTextEdit>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace
 {
-constexpr int SIMULATED_TYPE = 21;
-// The longest a step may take before the test gives up on it.
-constexpr int STEP_LIMIT_MS = 60000;
-constexpr int PACKETS_PER_BATCH = 4;
-constexpr int FRAMES_AHEAD = 50;
-
 // What a grid row shows: its label and its value cells.
 std::vector<std::string> RowTexts(QVXFVCDlg& screen, int row)
 {
@@ -91,144 +62,19 @@ std::vector<std::vector<double>> EffortValues(QVXVisit& visit)
     return values;
 }
 
-// Messages other than the one a simulated analyzer without room sensors
-// gives when a new visit reads the room.
-std::vector<std::string> UnexpectedMessages(const QVXCapturedMessages& messages)
-{
-    std::vector<std::string> unexpected;
-    for (const std::string& text : messages.BoxTexts())
-        if (text != "Error reading pressure, temperature, and humidity!")
-            unexpected.push_back(text);
-    return unexpected;
-}
-
-// The site's definitions of the variables the primary-care grid shows.
-bool DefineFVCVariables(CStravoApp& app)
-{
-    struct Definition
-    {
-        int id;
-        const char* field;
-        const char* name;
-        const char* unit;
-        bool ratio;
-    };
-    const Definition definitions[] = {
-        {QVXFVCDlg::VAR_FVC, "FVC", "FVC", "L", false},
-        {QVXFVCDlg::VAR_FEV1, "FEV1", "FEV1", "L", false},
-        {QVXFVCDlg::VAR_FEV6, "FEV6", "FEV6", "L", false},
-        {QVXFVCDlg::VAR_FEFMAX, "FEFMax", "PEF", "L/s", false},
-        {QVXFVCDlg::VAR_FEV1_FEV6, "FEV1FEV6", "FEV1/FEV6", "%", true},
-    };
-    QVXDbConnection* database = app.GetDataStore().GetPatientDatabase();
-    if (database == nullptr)
-        return false;
-    for (const Definition& definition : definitions)
-        if (!database->Execute("INSERT INTO ParamsDef (ParamsDefID, ParamsTableName, ParamsFieldName, "
-                               "ParamsUserName, ParamsUnit, \"Decimal\", Ratio) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                               {QVXDbValue::Int32(definition.id), QVXDbValue::Text("[FVLData]"),
-                                QVXDbValue::Text(definition.field), QVXDbValue::Text(definition.name),
-                                QVXDbValue::Text(definition.unit), QVXDbValue::Int32(2),
-                                QVXDbValue::Int32(definition.ratio ? 1 : 0)}))
-            return false;
-    return true;
-}
-
-class StravoFVCProgramTest : public testing::Test
+class StravoFVCProgramTest : public StravoSimulatedAnalyzerRun
 {
 protected:
     void SetUp() override
     {
-        QVXEnsureApplication();
-        QVXStravoRegistry settings;
-        settings.Load();
-        settings.HeightUnit = 4; // cm
-        settings.WeightUnit = 3; // kg
         // Primary care: the grade letters stand in the grid.
-        settings.General.nOperatingMode = 0;
-        settings.Store();
-        m_wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 14, 9, 0, 0));
-        QVXSetWallClock(m_wall);
-        QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(SIMULATED_TYPE);
-        config.flow = QVXAnalyzerSimCalibration::FromSettings(SIMULATED_TYPE);
-        m_simulator = std::make_unique<QVXAnalyzerSimulator>(config);
-        m_simulator->SetScenario(QVXAnalyzerScenario(QVXAnalyzerScenario::Kind::ForcedExpiration));
-    }
-
-    void TearDown() override
-    {
-        StopFeeding();
-        m_simulator.reset();
-        QVXSetWallClock(nullptr);
+        StartSimulator(QVXAnalyzerScenario(QVXAnalyzerScenario::Kind::ForcedExpiration),
+                       [](QVXStravoRegistry& settings) { settings.General.nOperatingMode = 0; });
     }
 
     std::unique_ptr<CStravoApp> StartProgram()
     {
-        CStravoApp::Options options;
-        options.instanceName = "StravoFVCProgramTest-" + std::to_string(QCoreApplication::applicationPid());
-        options.simulatedAnalyzerPath = m_simulator->GetPortPath();
-        options.simulatedAnalyzerType = SIMULATED_TYPE;
-        auto app = std::make_unique<CStravoApp>(options);
-        if (!app->Startup())
-            return nullptr;
-        return app;
-    }
-
-    // The analyzer streams while the program samples, a little ahead of it.
-    void StartFeeding(CStravoApp& app)
-    {
-        m_feeding = true;
-        m_feeder = std::thread(
-            [this, &app]
-            {
-                QVXVKTRBoss& boss = app.GetHardware();
-                QVXIOMan* manager = boss.GetDevice(0) != nullptr ? boss.GetDevice(0)->GetIOMan() : nullptr;
-                while (m_feeding && manager != nullptr)
-                {
-                    if (boss.IsSampling() && m_simulator->IsStreaming() &&
-                        manager->GetPendingCount() < FRAMES_AHEAD)
-                        m_simulator->EmitPackets(PACKETS_PER_BATCH);
-                    std::this_thread::yield();
-                }
-            });
-    }
-    void StopFeeding()
-    {
-        m_feeding = false;
-        if (m_feeder.joinable())
-            m_feeder.join();
-    }
-
-    // Runs the event loop until the condition holds or the step limit ends
-    // the wait; the condition's answer.
-    static bool WaitFor(const std::function<bool()>& condition)
-    {
-        if (condition())
-            return true;
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop,
-                         [&]
-                         {
-                             if (condition())
-                                 loop.quit();
-                         });
-        poll.start(5);
-        QTimer::singleShot(STEP_LIMIT_MS, &loop, &QEventLoop::quit);
-        loop.exec();
-        return condition();
-    }
-
-    // Runs the action on the modal screen of the type that opens next.
-    template <typename Screen> static void OnNextModal(std::function<void(Screen&)> action)
-    {
-        QTimer::singleShot(0,
-                           [action]
-                           {
-                               auto* screen = qobject_cast<Screen*>(QApplication::activeModalWidget());
-                               ASSERT_NE(screen, nullptr);
-                               action(*screen);
-                           });
+        return StravoSimulatedAnalyzerRun::StartProgram("StravoFVCProgramTest");
     }
 
     // One effort as the technician makes it: Start, the patient blows until
@@ -258,13 +104,6 @@ protected:
         QObject::disconnect(seen);
         QObject::disconnect(done);
     }
-
-    QVXFreshSettings m_settings;
-    QVXCapturedMessages m_messages;
-    std::shared_ptr<QVXTestWallClock> m_wall;
-    std::unique_ptr<QVXAnalyzerSimulator> m_simulator;
-    std::atomic<bool> m_feeding{false};
-    std::thread m_feeder;
 };
 } // namespace
 
@@ -273,28 +112,17 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreGradedStoredAndShownAgainW
     ASSERT_TRUE(m_simulator->IsReady());
     std::unique_ptr<CStravoApp> app = StartProgram();
     ASSERT_NE(app, nullptr);
-    ASSERT_TRUE(DefineFVCVariables(*app));
     StartFeeding(*app);
-    std::unique_ptr<QDialog> mainWindow = app->MakeVisitList();
+    std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
     auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
-    app->SetMainWindow(&visitList);
-    visitList.OnInitDialog();
-    visitList.show();
 
     std::vector<std::vector<std::string>> gridAfterTest;
     std::vector<std::vector<double>> valuesAfterTest;
     OnNextModal<QVXVisitDlg>(
         [&](QVXVisitDlg& hub)
         {
-            QVXVisitInfoAPnl& page = *hub.PatientPanel();
-            page.LastNameEdit()->setText("Turner");
-            page.FirstNameEdit()->setText("Grace");
-            page.IDEdit()->setText("F-2001");
-            page.GenderList()->SelectItemByData(QVXVisitInfoAPnl::Female);
-            page.RaceList()->SelectItemByData(QVXVisitInfoAPnl::Caucasian);
-            page.BirthDateEdit()->setText("04/22/1968");
-            page.HeightEdit()->setText("168");
-            page.WeightEdit()->setText("64");
+            EnterPatient(*hub.PatientPanel(),
+                         {"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, "04/22/1968", "168", "64"});
             OnNextModal<QVXFVCDlg>(
                 [&](QVXFVCDlg& screen)
                 {
@@ -342,21 +170,14 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreGradedStoredAndShownAgainW
     visitList.NewPatientButton()->click();
     ASSERT_EQ(valuesAfterTest.size(), 4u);
     StopFeeding();
-    visitList.reject();
-    mainWindow.reset();
-    app->SetMainWindow(nullptr);
-    app->ExitInstance();
-    app.reset();
+    CloseProgram(app, mainWindow);
 
     // The program started again: the stored visit opened shows the same
     // efforts with the same values.
     app = StartProgram();
     ASSERT_NE(app, nullptr);
-    mainWindow = app->MakeVisitList();
+    mainWindow = ShowVisitList(*app);
     auto& reopenedList = static_cast<QVXVisitListDlg&>(*mainWindow);
-    app->SetMainWindow(&reopenedList);
-    reopenedList.OnInitDialog();
-    reopenedList.show();
     ASSERT_EQ(reopenedList.Grid()->Sheet().GetMaxRows(), 1);
     const QRect firstRow = reopenedList.Grid()->visualRect(reopenedList.Grid()->model()->index(1, 2));
     QTest::mouseClick(reopenedList.Grid()->viewport(), Qt::LeftButton, {}, firstRow.center());
@@ -382,12 +203,8 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreGradedStoredAndShownAgainW
         for (size_t value = 0; value < valuesAfterTest[effort].size(); ++value)
             EXPECT_NEAR(valuesReopened[effort][value], valuesAfterTest[effort][value], 1e-6) << effort;
     EXPECT_EQ(gridReopened, gridAfterTest);
-    EXPECT_TRUE(UnexpectedMessages(m_messages).empty()) << ::testing::PrintToString(m_messages.BoxTexts());
-
-    reopenedList.reject();
-    mainWindow.reset();
-    app->SetMainWindow(nullptr);
-    app->ExitInstance();
+    EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+    CloseProgram(app, mainWindow);
 }
 
 TEST_F(StravoFVCProgramTest, BackDuringAnEffortEndsTheAcquisitionAndTheScreenStaysOpen)
@@ -396,26 +213,16 @@ TEST_F(StravoFVCProgramTest, BackDuringAnEffortEndsTheAcquisitionAndTheScreenSta
     std::unique_ptr<CStravoApp> app = StartProgram();
     ASSERT_NE(app, nullptr);
     StartFeeding(*app);
-    std::unique_ptr<QDialog> mainWindow = app->MakeVisitList();
+    std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
     auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
-    app->SetMainWindow(&visitList);
-    visitList.OnInitDialog();
-    visitList.show();
 
     bool stayedOpen = false;
     int effortsFiled = 0;
     OnNextModal<QVXVisitDlg>(
         [&](QVXVisitDlg& hub)
         {
-            QVXVisitInfoAPnl& page = *hub.PatientPanel();
-            page.LastNameEdit()->setText("Hughes");
-            page.FirstNameEdit()->setText("Tom");
-            page.IDEdit()->setText("M-3001");
-            page.GenderList()->SelectItemByData(QVXVisitInfoAPnl::Male);
-            page.RaceList()->SelectItemByData(QVXVisitInfoAPnl::Caucasian);
-            page.BirthDateEdit()->setText("09/30/1975");
-            page.HeightEdit()->setText("180");
-            page.WeightEdit()->setText("80");
+            EnterPatient(*hub.PatientPanel(),
+                         {"Hughes", "Tom", "M-3001", QVXVisitInfoAPnl::Male, "09/30/1975", "180", "80"});
             OnNextModal<QVXFVCDlg>(
                 [&](QVXFVCDlg& screen)
                 {
@@ -448,11 +255,8 @@ TEST_F(StravoFVCProgramTest, BackDuringAnEffortEndsTheAcquisitionAndTheScreenSta
     EXPECT_TRUE(stayedOpen);
     // The effort and its stage's best-of.
     EXPECT_GE(effortsFiled, 2);
-    EXPECT_TRUE(UnexpectedMessages(m_messages).empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+    EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
 
     StopFeeding();
-    visitList.reject();
-    mainWindow.reset();
-    app->SetMainWindow(nullptr);
-    app->ExitInstance();
+    CloseProgram(app, mainWindow);
 }

@@ -5,7 +5,10 @@
 #include "QVXStravoScreens.h"
 
 #include "QVXCapturedMessages.h"
+#include "QVXCapturedReports.h"
+#include "QVXClock.h"
 #include "QVXFVCCtrl.h"
+#include "QVXTestClock.h"
 #include "QVXTestFolder.h"
 #include "QVXVKTRBoss.h"
 
@@ -13,9 +16,12 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTextEdit>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 using namespace pftests;
@@ -194,4 +200,232 @@ TEST_F(QVXFVCDlgTest, StartWithoutTheAnalyzerSaysSoAndStaysIdle)
     EXPECT_EQ(screen->StartButton()->text(), "Start");
     EXPECT_EQ(screen->StatusBox()->toPlainText(), "Press Start button to START test.\n");
     EXPECT_TRUE(screen->LiveGraph()->isHidden());
+}
+
+namespace
+{
+// An analyzer whose flowmeter asks for zeroing when told to, and that may
+// refuse the zero-flow switch.
+class ZeroingInstrument : public QVXFakeInstrument
+{
+public:
+    using QVXFakeInstrument::QVXFakeInstrument;
+    bool HasSwitch(int switchId) const override
+    {
+        return switchId == IOSW_NoFlowSolenoids || switchId == IOSW_ZeroFlow;
+    }
+    bool IsIODue(int switchId, int& secondsOff, int& maximumOffTime) override
+    {
+        secondsOff = maximumOffTime = 0;
+        return switchId == IOSW_ZeroFlow && due;
+    }
+    bool SetSwitch(int switchId, bool on) override
+    {
+        if (on && whileSwitchedOn)
+            whileSwitchedOn();
+        return !(on && refuse) && QVXFakeInstrument::SetSwitch(switchId, on);
+    }
+
+    bool due = false;
+    bool refuse = false;
+    std::function<void()> whileSwitchedOn;
+};
+} // namespace
+
+TEST_F(QVXFVCDlgTest, TheIdleTimerZeroesTheFlowmeterWhenDueAndSaysWhenTheOffsetIsOutOfRange)
+{
+    struct Case
+    {
+        const char* name;
+        bool due;
+        bool refuse;
+        bool switchedOn;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"not due", false, false, false, {}},
+        {"due", true, false, true, {}},
+        {"refused", true, true, false, {"Flow offset is out of range."}},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.name);
+        QVXVKTRBoss boss([](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) -> std::unique_ptr<QVXVKTR>
+                         { return std::make_unique<ZeroingInstrument>(type, port, index); });
+        boss.AttachDevice(HARDWARE_TYPE(21), HARDWARE_COM_PORT(3));
+        auto* instrument = dynamic_cast<ZeroingInstrument*>(boss.GetDevice(0));
+        ASSERT_NE(instrument, nullptr);
+        auto screen = Open(&boss);
+        instrument->due = test.due;
+        instrument->refuse = test.refuse;
+        std::string shownWhileZeroing;
+        instrument->whileSwitchedOn = [&]
+        { shownWhileZeroing = screen->StatusBox()->toPlainText().toStdString(); };
+        QVXCapturedMessages caseMessages;
+        screen->OnIdleTimer();
+        EXPECT_EQ(instrument->switches[IOSW_ZeroFlow], test.switchedOn);
+        EXPECT_EQ(shownWhileZeroing, test.due ? "Zeroing flowmeter ..." : "");
+        EXPECT_EQ(caseMessages.BoxTexts(), test.messages);
+        EXPECT_EQ(screen->StatusBox()->toPlainText(), "Press Start button to START test.\n");
+        instrument->whileSwitchedOn = nullptr;
+    }
+}
+
+TEST_F(QVXFVCDlgTest, AFlaggedEffortShowsItsMessageBesideItsRowUntilTheTimerHidesIt)
+{
+    visit.File(At(9, 0), 3.0, 3.5, 8.0, 4.0, "24");
+    visit.File(At(9, 5), 3.1, 3.6);
+    auto screen = Open();
+    QVXFVCEffortsCollection& efforts = visit.Efforts();
+    const int clean = screen->GetEffortRow(efforts.GetFirstEvaluatedEffortIndex() + 1);
+    screen->Grid()->ClickCell(2, clean);
+    EXPECT_TRUE(screen->EffortMessageBox()->isHidden());
+
+    const int flagged = screen->GetEffortRow(efforts.GetFirstEvaluatedEffortIndex());
+    ASSERT_EQ(screen->Grid()->GetCheckCaption(1, flagged), "!");
+    screen->Grid()->ClickCell(2, flagged);
+    QTextEdit* box = screen->EffortMessageBox();
+    ASSERT_TRUE(box->isVisible());
+    EXPECT_EQ(box->toPlainText(), "end of test criteria, Cough");
+    EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 0, 0));
+    EXPECT_EQ(box->geometry().right() + 1, screen->Grid()->x());
+    QVXSaveScreen(*screen, "QVXFVCDlgEffortMessage");
+
+    // The single-shot timer of two seconds hides it; run it out now.
+    QTimer* hider = nullptr;
+    for (QTimer* timer : screen->findChildren<QTimer*>())
+        if (timer->isSingleShot() && timer->isActive() && timer->interval() == 2000)
+            hider = timer;
+    ASSERT_NE(hider, nullptr);
+    hider->start(0);
+    EXPECT_TRUE(QTest::qWaitFor([box] { return box->isHidden(); }, 5000));
+}
+
+TEST_F(QVXFVCDlgTest, UncheckingAnEffortRedrawsThePlottedBestOfFromItsNewValues)
+{
+    visit.File(At(9, 0), 3.0, 3.5);
+    visit.File(At(9, 5), 3.4, 3.9);
+    QVXFVCEffortsCollection& efforts = visit.Efforts();
+    efforts.UpdateStateFlag(); // real efforts: their boxes can be ticked
+    auto screen = Open();
+    const int first = efforts.GetFirstEvaluatedEffortIndex();
+    const int bestOf = first + 2;
+    ASSERT_NE(efforts.GetItem(bestOf)->GetEffortArtificial(), 0);
+    screen->Grid()->ClickCell(1, screen->GetEffortRow(first));
+    screen->Grid()->ClickCell(1, screen->GetEffortRow(first + 1));
+    const int bestOfRow = screen->GetEffortRow(bestOf);
+    screen->Grid()->ClickCell(2, bestOfRow);
+    QVXFVCEffortsCollection& plotted = screen->ReviewGraphControl()->FVC().Efforts();
+    ASSERT_EQ(plotted.GetCount(), 1);
+    const double before = efforts.GetItem(bestOf)->GetVariable(QVXFVCDlg::VAR_FEV1);
+
+    screen->Grid()->ClickCell(1, screen->GetEffortRow(first + 1));
+    const double after = efforts.GetItem(bestOf)->GetVariable(QVXFVCDlg::VAR_FEV1);
+    ASSERT_NE(after, before);
+    ASSERT_EQ(plotted.GetCount(), 1);
+    EXPECT_EQ(plotted.GetItemAs(0)->GetVariable(QVXFVCDlg::VAR_FEV1), after);
+    EXPECT_GE(efforts.GetItem(bestOf)->GetGraphColorIndex(), 0);
+    EXPECT_EQ(screen->Grid()->GetBackColor(2, bestOfRow), efforts.GetItem(bestOf)->GetGraphColor());
+    char shown[16];
+    std::snprintf(shown, sizeof shown, "%.2f", after);
+    EXPECT_EQ(screen->Grid()->GetCellText(3, bestOfRow), shown);
+}
+
+TEST_F(QVXFVCDlgTest, CheckingAnEffortThatChangesTheReferenceRefreshesTheChangeColumns)
+{
+    settings.General.nDataDisplayMode = 2; // percent of predicted, then change
+    // Otherwise every value column is refreshed anyway.
+    const bool bestFVCForFlows = QVXFVCEffort::GetUseBestFVCForFlows();
+    QVXFVCEffort::SetUseBestFVCForFlows(false);
+    visit.File(At(9, 0), 3.1, 3.5);
+    visit.StartStage(2, At(9, 30));
+    visit.File(At(9, 40), 2.5, 3.0);
+    QVXFVCEffortsCollection& efforts = visit.Efforts();
+    efforts.UpdateStateFlag(); // real efforts: their boxes can be ticked
+    auto screen = Open();
+    const int post = screen->GetEffortRow(efforts.GetFirstEvaluatedEffortIndex() + 2);
+    ASSERT_GT(post, 0);
+    // Nothing selected: the reference has no FEV1 yet.
+    EXPECT_EQ(screen->Grid()->GetCellText(3, post), " ");
+
+    screen->Grid()->ClickCell(1, screen->GetEffortRow(efforts.GetFirstEvaluatedEffortIndex()));
+    const QVXPFEffort* reference = efforts.GetKind2Effort();
+    ASSERT_NE(reference, nullptr);
+    ASSERT_NE(reference->GetVariable(QVXFVCDlg::VAR_FEV1), 0.0);
+    char change[16];
+    std::snprintf(change, sizeof change, "%+3.0f",
+                  (2.5 / reference->GetVariable(QVXFVCDlg::VAR_FEV1) - 1.0) * 100.0);
+    EXPECT_EQ(screen->Grid()->GetCellText(3, post), change);
+    QVXFVCEffort::SetUseBestFVCForFlows(bestFVCForFlows);
+}
+
+TEST_F(QVXFVCDlgTest, ANewBestOfEffortOfAMiddleStageBecomesAFurtherResultUnlessTheVisitKeepsIt)
+{
+    auto wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 3, 12, 9, 40, 0));
+    QVXSetWallClock(wall);
+    for (bool keep : {false, true})
+    {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        PFVisit challenge;
+        challenge.File(At(9, 0), 3.0, 3.5);
+        challenge.StartStage(1, At(9, 30));
+        challenge.visit.SetKeepStageKind(keep);
+        FVCScreen screen(ContextFor(challenge, settings));
+        screen.SetAvailableArea(QRect(0, 0, 800, 600));
+        screen.OnInitDialog();
+        screen.Complete(FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0));
+        QVXFVCEffortsCollection& efforts = challenge.Efforts();
+        const QVXPFEffort* last = efforts.GetItem(efforts.GetCount() - 1);
+        ASSERT_NE(last->GetEffortArtificial(), 0);
+        EXPECT_EQ(last->GetProtocolStage().GetLabel(), "Chlg");
+        EXPECT_EQ(last->GetEffortTypeID(), keep ? QVXPFEffort::KindStage : QVXPFEffort::KindChallenge);
+    }
+    QVXSetWallClock(nullptr);
+}
+
+TEST_F(QVXFVCDlgTest, ASyringeGetsNoPredictedMarksAndArmsTheAnalyzerForANonHumanSubject)
+{
+    visit.visit.SetPredictedValue(PF_TEST_TYPE_FVC, QVXFVCDlg::VAR_FVC, 4.5, 0.5);
+    visit.visit.SetPredictedValue(PF_TEST_TYPE_FVC, QVXFVCDlg::VAR_FEFMAX, 9.0, 1.0);
+    constexpr int HUMAN_MODE_SETUP = 2501;
+    struct Case
+    {
+        bool syringe;
+        double predictedFVC;
+        double previousFVC;
+        int humanMode;
+    } cases[] = {
+        {false, 4.5, 4.5, 1},
+        {true, 3.0, 3.0, 0},
+    };
+    QVXCapturedReports reports;
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.syringe ? "syringe" : "patient");
+        // The acquisition waits for data on this clock until the test ends it.
+        auto steady = std::make_shared<QVXTestSteadyClock>();
+        QVXSetSteadyClock(steady);
+        visit.patient.SetSyringeFlag(test.syringe ? 1 : 0);
+        QVXFakeInstrumentMaker maker;
+        QVXVKTRBoss boss(maker.Maker());
+        boss.AttachDevice(HARDWARE_TYPE(21), HARDWARE_COM_PORT(3));
+        auto screen = Open(&boss);
+        EXPECT_EQ(boss.GetDevice(0)->GetDevSpecInt(HUMAN_MODE_SETUP), test.humanMode);
+
+        screen->StartButton()->click();
+        ASSERT_TRUE(screen->IsRunning());
+        EXPECT_EQ(screen->LiveGraph()->LiveState().predictedFVC, test.predictedFVC);
+        EXPECT_EQ(screen->LiveGraph()->LiveState().previousFVC, test.previousFVC);
+        screen->StartButton()->click();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&]
+            {
+                steady->Advance(std::chrono::seconds(3));
+                return !screen->IsAcquiring();
+            },
+            10000));
+        // Armed again after the effort, the same way.
+        EXPECT_EQ(boss.GetDevice(0)->GetDevSpecInt(HUMAN_MODE_SETUP), test.humanMode);
+        screen.reset();
+        QVXSetSteadyClock(nullptr);
+    }
 }

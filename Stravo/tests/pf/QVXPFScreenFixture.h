@@ -2,18 +2,28 @@
 
 #include "QVXFVCDlg.h"
 #include "../../../LumaplotPF/tests/fvc/FVCSyntheticEfforts.h"
+#include "QVXMVVDlg.h"
+#include "QVXPFVariableSeed.h"
 #include "QVXStravoRegistry.h"
 
 #include "QVXFVCEffort.h"
 #include "QVXFVCEffortsCollection.h"
+#include "QVXMVVEffort.h"
+#include "QVXMVVEffortsCollection.h"
 #include "QVXPFProtocol.h"
 #include "QVXPFProtocolStage.h"
 #include "QVXPatient.h"
+#include "QVXTestController.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
 #include "QVXVisitLogEntry.h"
 #include "QVXWorkstation.h"
 
+#include <QCoreApplication>
+
+#include <cmath>
+#include <memory>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -85,7 +95,18 @@ public:
         visit.AddEffort(effort, workstation);
     }
 
+    // Files an MVV effort of this ventilation as it was filed earlier.
+    void FileMVV(const QVXOleDateTime& time, double ventilation, bool selected)
+    {
+        QVXMVVEffort effort;
+        effort.SetEffortTime(time);
+        effort.SetVariable(QVXMVVEffort::MVV, ventilation);
+        effort.SetSelected(selected, 0);
+        visit.AddEffort(effort, workstation);
+    }
+
     QVXFVCEffortsCollection& Efforts() { return visit.GetFVCEfforts(); }
+    QVXMVVEffortsCollection& MVVEfforts() { return visit.GetMVVEfforts(); }
 
     QVXPatient patient;
     QVXVisit visit;
@@ -121,10 +142,75 @@ public:
     using QVXFVCDlg::QVXFVCDlg;
     using QVXTestDlg::m_gridWriting;
 
+    // The effort completes as the controller completes it.
+    void Complete(const QVXFVCEffort& effort)
+    {
+        m_pending = std::make_unique<QVXFVCEffort>(effort);
+        m_bridge.OnStatus(QVXTestController::STATUS_EFFORT_COMPLETE, 0);
+        QCoreApplication::sendPostedEvents();
+    }
+
 protected:
     void LoadVariables(PF_TEST_TYPE) override
     {
         m_variables = FVCVariables();
+        m_variableCount = m_variables.GetCount();
+    }
+};
+
+// An MVV manoeuvre as the controller stores it: sine breathing of the
+// tidal volume and period, 25 points a second, lowest volume 0.05 L.
+inline QVXMVVEffort MVVBreathing(double tidalVolume, double periodSeconds, double seconds)
+{
+    constexpr double POINT_SECONDS = 0.04;
+    QVXMVVEffort effort;
+    const int points = int(std::lround(seconds / POINT_SECONDS));
+    for (int point = 1; point <= points; ++point)
+    {
+        const double time = point * POINT_SECONDS;
+        const double volume =
+            tidalVolume / 2.0 * (1.0 - std::cos(2.0 * std::numbers::pi * time / periodSeconds)) + 0.05;
+        effort.GetMVVSourceData().AddTracePoint({volume, time, 0.0});
+    }
+    effort.GetMVVSourceData().SetDataState(1);
+    return effort;
+}
+
+// The variables the data store's first start defines for a test.
+inline QVXVariablesCollection SeededVariables(PF_TEST_TYPE testType)
+{
+    QVXVariablesCollection variables;
+    for (const QVXPFVariableSeed::Definition& definition : QVXPFVariableSeed::Definitions(testType))
+    {
+        QVXVariable variable;
+        variable.SetVariableId(definition.id);
+        variable.SetUserName(definition.name);
+        variable.SetDecimals(uint8_t(definition.decimals));
+        variable.SetRatio(definition.ratio);
+        variable.SetTestType(testType);
+        variables.Append(variable);
+    }
+    return variables;
+}
+
+// The MVV screen with the seeded variables in place of the data store's;
+// an effort completes as the controller completes it.
+class MVVScreen : public QVXMVVDlg
+{
+public:
+    using QVXMVVDlg::QVXMVVDlg;
+
+    void Complete(const QVXMVVEffort& effort)
+    {
+        m_pending = std::make_unique<QVXMVVEffort>(effort);
+        m_bridge.OnStatus(QVXTestController::STATUS_EFFORT_COMPLETE, 0);
+        QCoreApplication::sendPostedEvents();
+    }
+
+protected:
+    void LoadVariables(PF_TEST_TYPE) override
+    {
+        m_variables = SeededVariables(PF_TEST_TYPE_MVV);
         m_variableCount = m_variables.GetCount();
     }
 };

@@ -1,0 +1,269 @@
+// An MVV test run as a technician runs it: the workstation program on the
+// simulated analyzer, a new patient and visit, three manoeuvres on the MVV
+// screen (tidal breaths counted down, then deep fast breathing for the set
+// time), the best one ticked and on the graph, then the visit reopened with
+// the same efforts.
+#include "StravoSimulatedAnalyzerRun.h"
+
+#include "QVXEffortGrid.h"
+#include "QVXMVVDlg.h"
+#include "QVXVisitDlg.h"
+#include "QVXVisitListDlg.h"
+
+#include "QVXMVVCtrl.h"
+#include "QVXMVVEffort.h"
+#include "QVXMVVEffortsCollection.h"
+#include "QVXMVVTestController.h"
+#include "QVXVisit.h"
+
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace
+{
+using Scenario = QVXAnalyzerScenario;
+
+// Label and value cells of the effort rows.
+std::vector<std::vector<std::string>> GridTexts(QVXMVVDlg& screen)
+{
+    std::vector<std::vector<std::string>> rows;
+    for (int row = 3; row <= screen.Grid()->GetRowCount(); ++row)
+    {
+        std::vector<std::string> texts;
+        for (int column = 1; column <= screen.LastVariableColumn(); ++column)
+            texts.push_back(screen.Grid()->GetCellText(column, row));
+        rows.push_back(texts);
+    }
+    return rows;
+}
+
+// MVV, breathing rate and tidal volume of every effort, with its
+// selection and kind.
+std::vector<std::vector<double>> EffortValues(QVXVisit& visit)
+{
+    std::vector<std::vector<double>> values;
+    QVXMVVEffortsCollection& efforts = visit.GetMVVEfforts();
+    for (int index = 0; index < efforts.GetCount(); ++index)
+    {
+        const QVXPFEffort* effort = efforts.GetItem(index);
+        // A store may add the predicted rows.
+        if (!QVXPFEffort::IsEvaluatedKind(effort->GetEffortTypeID()))
+            continue;
+        values.push_back({effort->GetVariable(QVXMVVEffort::MVV), effort->GetVariable(QVXMVVEffort::RRMVV),
+                          effort->GetVariable(QVXMVVEffort::TVMVV), effort->IsSelected(0) ? 1.0 : 0.0,
+                          double(effort->GetEffortTypeID())});
+    }
+    return values;
+}
+
+class StravoMVVProgramTest : public StravoSimulatedAnalyzerRun
+{
+protected:
+    void SetUp() override
+    {
+        // Absolute values in the grid.
+        StartSimulator(Scenario(Scenario::Kind::MVVManoeuvre),
+                       [](QVXStravoRegistry& settings) { settings.General.nDataDisplayMode = 0; });
+    }
+
+    struct Manoeuvre
+    {
+        std::vector<std::string> countDown;
+        double duration = 0.0;
+    };
+
+    // One manoeuvre as the technician runs it: Start, the count-down over
+    // the tidal breaths, the deep breathing until the time is over and the
+    // screen stops by itself.
+    Manoeuvre BreatheOneManoeuvre(QVXMVVDlg& screen, const std::string& picturePrefix)
+    {
+        Manoeuvre seen;
+        bool timedPart = false;
+        bool finished = false;
+        int samplesInTimedPart = 0;
+        // After the screen's own handlers: the screen has shown each report.
+        QMetaObject::Connection statuses = QObject::connect(
+            &screen.Bridge(), &QVXTestBridge::Status, &screen,
+            [&](int code, int)
+            {
+                if (code == 15)
+                {
+                    seen.countDown.push_back(screen.CounterBox()->toPlainText().toStdString());
+                    if (seen.countDown.size() == 2 && !picturePrefix.empty())
+                        QVXSaveScreen(screen, picturePrefix + "CountDown");
+                }
+                if (code == 13)
+                {
+                    timedPart = true;
+                    EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Stop button to STOP test.\n");
+                }
+            },
+            Qt::QueuedConnection);
+        QMetaObject::Connection samples = QObject::connect(
+            &screen.Bridge(), &QVXTestBridge::Sample, &screen,
+            [&](const QList<double>&)
+            {
+                if (!timedPart)
+                    return;
+                // Six of the twelve seconds: every second sample of 100 a second.
+                if (++samplesInTimedPart == 300 && !picturePrefix.empty())
+                    QVXSaveScreen(screen, picturePrefix + "Breathing");
+            },
+            Qt::QueuedConnection);
+        QMetaObject::Connection done =
+            QObject::connect(&screen, &QVXMVVDlg::EffortFinished, &screen, [&] { finished = true; });
+        m_wall->Advance(std::chrono::minutes(1));
+        screen.StartButton()->click();
+        EXPECT_TRUE(screen.IsRunning());
+        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Counting down to start of test.");
+        auto* controller = dynamic_cast<QVXMVVTestController*>(screen.GetTestController());
+        seen.duration = controller != nullptr ? controller->GetDuration() : 0.0;
+        EXPECT_TRUE(WaitFor([&] { return finished && !screen.IsAcquiring(); }));
+        EXPECT_FALSE(screen.IsRunning());
+        EXPECT_EQ(screen.StartButton()->text(), "Start");
+        QObject::disconnect(statuses);
+        QObject::disconnect(samples);
+        QObject::disconnect(done);
+        return seen;
+    }
+};
+} // namespace
+
+TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownAgainWhenTheVisitIsReopened)
+{
+    ASSERT_TRUE(m_simulator->IsReady());
+    std::unique_ptr<CStravoApp> app = StartProgram("StravoMVVProgramTest");
+    ASSERT_NE(app, nullptr);
+    StartFeeding(*app);
+    std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
+    auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
+
+    std::vector<std::vector<std::string>> gridAfterTest;
+    std::vector<std::vector<double>> valuesAfterTest;
+    OnNextModal<QVXVisitDlg>(
+        [&](QVXVisitDlg& hub)
+        {
+            EnterPatient(*hub.PatientPanel(),
+                         {"Okafor", "Ben", "M-4001", QVXVisitInfoAPnl::Male, "02/11/1980", "182", "78"});
+            OnNextModal<QVXMVVDlg>(
+                [&](QVXMVVDlg& screen)
+                {
+                    EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+                    // The variables of a fresh database head the columns.
+                    EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "MVV");
+                    EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "RRMVV");
+                    EXPECT_EQ(screen.Grid()->GetCellText(4, 1), "TVMVV");
+                    QVXSaveScreen(screen, "StravoMVVReady");
+
+                    const std::vector<std::string> countDown{"03", "02", "01", "00"};
+                    // The review graph names no time: 12 s.
+                    Manoeuvre first = BreatheOneManoeuvre(screen, "StravoMVV");
+                    EXPECT_EQ(first.countDown, countDown);
+                    EXPECT_EQ(first.duration, 12.0);
+                    // Its time axis at 15 s: a 15-second manoeuvre.
+                    screen.ReviewGraphControl()->SetTimeMax(15);
+                    Manoeuvre second = BreatheOneManoeuvre(screen, "");
+                    EXPECT_EQ(second.countDown, countDown);
+                    EXPECT_EQ(second.duration, 15.0);
+                    screen.ReviewGraphControl()->SetTimeMax(0);
+                    BreatheOneManoeuvre(screen, "");
+                    QVXSaveScreen(screen, "StravoMVVThreeEfforts");
+
+                    QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
+                    QVXMVVEffortsCollection& efforts = visit.GetMVVEfforts();
+                    ASSERT_EQ(efforts.GetCount(), 3);
+                    // 1.8 L at 90 breaths a minute, breathed out warm and
+                    // moist: the program's correction for a human subject's
+                    // breath adds some percent to the volumes.
+                    constexpr double BREATH_CORRECTION_ROOM = 0.1;
+                    int best = 0;
+                    for (int index = 0; index < 3; ++index)
+                    {
+                        const QVXPFEffort* effort = efforts.GetItem(index);
+                        EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::MVV),
+                                    162.0 * (1.0 + BREATH_CORRECTION_ROOM / 2.0),
+                                    162.0 * BREATH_CORRECTION_ROOM / 2.0)
+                            << index;
+                        EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::RRMVV), 90.0, 3.0) << index;
+                        EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::TVMVV),
+                                    1.8 * (1.0 + BREATH_CORRECTION_ROOM / 2.0),
+                                    1.8 * BREATH_CORRECTION_ROOM / 2.0)
+                            << index;
+                        if (effort->GetVariable(QVXMVVEffort::MVV) >
+                            efforts.GetItem(best)->GetVariable(QVXMVVEffort::MVV))
+                            best = index;
+                    }
+                    // The best of the stage alone ticked, and the stage's result.
+                    for (int index = 0; index < 3; ++index)
+                    {
+                        const int row = screen.GetEffortRow(index);
+                        ASSERT_GT(row, 0);
+                        EXPECT_EQ(screen.Grid()->GetCellText(1, row), index == best ? "1" : "0") << index;
+                        EXPECT_EQ(efforts.GetItem(index)->IsSelected(0), index == best) << index;
+                    }
+                    EXPECT_EQ(efforts.GetItem(best)->GetEffortTypeID(), QVXPFEffort::KindPre);
+                    char ventilation[16];
+                    std::snprintf(ventilation, sizeof ventilation, "%.0f",
+                                  efforts.GetItem(2)->GetVariable(QVXMVVEffort::MVV));
+                    EXPECT_EQ(screen.Grid()->GetCellText(2, screen.GetEffortRow(2)), ventilation);
+                    // The newest effort is on the graph; the technician adds
+                    // the first.
+                    EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
+                    EXPECT_GE(efforts.GetItem(2)->GetGraphColorIndex(), 0);
+                    screen.Grid()->ClickCell(2, screen.GetEffortRow(0));
+                    EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 2);
+                    QVXSaveScreen(screen, "StravoMVVBestTicked");
+                    gridAfterTest = GridTexts(screen);
+                    valuesAfterTest = EffortValues(visit);
+                    screen.OnBack();
+                });
+            hub.Button(QVXVisitDlg::IDC_MVV)->click();
+            hub.OnBack();
+        });
+    visitList.NewPatientButton()->click();
+    ASSERT_EQ(valuesAfterTest.size(), 3u);
+    StopFeeding();
+    CloseProgram(app, mainWindow);
+
+    // The program started again: the stored visit opened shows the same
+    // efforts with the same values and the same choice.
+    app = StartProgram("StravoMVVProgramTest");
+    ASSERT_NE(app, nullptr);
+    mainWindow = ShowVisitList(*app);
+    auto& reopenedList = static_cast<QVXVisitListDlg&>(*mainWindow);
+    ASSERT_EQ(reopenedList.Grid()->Sheet().GetMaxRows(), 1);
+    const QRect firstRow = reopenedList.Grid()->visualRect(reopenedList.Grid()->model()->index(1, 2));
+    QTest::mouseClick(reopenedList.Grid()->viewport(), Qt::LeftButton, {}, firstRow.center());
+    std::vector<std::vector<std::string>> gridReopened;
+    std::vector<std::vector<double>> valuesReopened;
+    OnNextModal<QVXVisitDlg>(
+        [&](QVXVisitDlg& hub)
+        {
+            OnNextModal<QVXMVVDlg>(
+                [&](QVXMVVDlg& screen)
+                {
+                    valuesReopened = EffortValues(*CStravoApp::GetApp()->GetCurrentVisit());
+                    gridReopened = GridTexts(screen);
+                    QVXSaveScreen(screen, "StravoMVVReopened");
+                    screen.OnBack();
+                });
+            hub.Button(QVXVisitDlg::IDC_MVV)->click();
+            hub.OnBack();
+        });
+    reopenedList.OpenVisitButton()->click();
+    ASSERT_EQ(valuesReopened.size(), valuesAfterTest.size());
+    for (size_t effort = 0; effort < valuesAfterTest.size(); ++effort)
+        for (size_t value = 0; value < valuesAfterTest[effort].size(); ++value)
+            EXPECT_NEAR(valuesReopened[effort][value], valuesAfterTest[effort][value], 1e-6) << effort;
+    EXPECT_EQ(gridReopened, gridAfterTest);
+    EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+    CloseProgram(app, mainWindow);
+}

@@ -1,0 +1,205 @@
+#pragma once
+
+// The workstation program on the simulated analyzer (on a pseudo-terminal,
+// read by the real I/O manager), for tests that run a whole test as a
+// technician does: the analyzer streams a little ahead of the program's
+// sampling, the wall clock stands still until the test moves it, and the
+// test drives the modal screens as they open.
+#include "CStravoApp.h"
+#include "QVXStravoScreens.h"
+#include "QVXVisitInfoAPnl.h"
+#include "QVXVisitListDlg.h"
+
+// The simulator names a parameter as Qt names its signal keyword.
+#pragma push_macro("signals")
+#undef signals
+#include "QVXAnalyzerSimCalibration.h"
+#include "QVXAnalyzerSimulator.h"
+#pragma pop_macro("signals")
+#include "QVXCapturedMessages.h"
+#include "QVXClock.h"
+#include "QVXIOMan.h"
+#include "QVXResComboBox.h"
+#include "QVXTestClock.h"
+#include "QVXTestFolder.h"
+#include "QVXVKTR.h"
+
+#include <QApplication>
+#include <QEventLoop>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+class StravoSimulatedAnalyzerRun : public testing::Test
+{
+protected:
+    static constexpr int SIMULATED_TYPE = 21;
+    // The longest a step may take before the test gives up on it.
+    static constexpr int STEP_LIMIT_MS = 60000;
+    static constexpr int PACKETS_PER_BATCH = 4;
+    static constexpr int FRAMES_AHEAD = 50;
+
+    struct NewPatient
+    {
+        const char* lastName;
+        const char* firstName;
+        const char* id;
+        int gender;
+        const char* birthDate;
+        const char* heightCm;
+        const char* weightKg;
+    };
+
+    // Settings the program starts with, then the simulated patient.
+    void StartSimulator(QVXAnalyzerScenario scenario, const std::function<void(QVXStravoRegistry&)>& setUp)
+    {
+        QVXEnsureApplication();
+        QVXStravoRegistry settings;
+        settings.Load();
+        settings.HeightUnit = 4; // cm
+        settings.WeightUnit = 3; // kg
+        if (setUp)
+            setUp(settings);
+        settings.Store();
+        m_wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 14, 9, 0, 0));
+        QVXSetWallClock(m_wall);
+        QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(SIMULATED_TYPE);
+        config.flow = QVXAnalyzerSimCalibration::FromSettings(SIMULATED_TYPE);
+        m_simulator = std::make_unique<QVXAnalyzerSimulator>(config);
+        m_simulator->SetScenario(scenario);
+    }
+
+    void TearDown() override
+    {
+        StopFeeding();
+        m_simulator.reset();
+        QVXSetWallClock(nullptr);
+    }
+
+    std::unique_ptr<CStravoApp> StartProgram(const std::string& name)
+    {
+        CStravoApp::Options options;
+        options.instanceName = name + "-" + std::to_string(QCoreApplication::applicationPid());
+        options.simulatedAnalyzerPath = m_simulator->GetPortPath();
+        options.simulatedAnalyzerType = SIMULATED_TYPE;
+        auto app = std::make_unique<CStravoApp>(options);
+        if (!app->Startup())
+            return nullptr;
+        return app;
+    }
+
+    // The program's main window, shown.
+    static std::unique_ptr<QDialog> ShowVisitList(CStravoApp& app)
+    {
+        std::unique_ptr<QDialog> mainWindow = app.MakeVisitList();
+        auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
+        app.SetMainWindow(&visitList);
+        visitList.OnInitDialog();
+        visitList.show();
+        return mainWindow;
+    }
+
+    static void CloseProgram(std::unique_ptr<CStravoApp>& app, std::unique_ptr<QDialog>& mainWindow)
+    {
+        mainWindow->reject();
+        mainWindow.reset();
+        app->SetMainWindow(nullptr);
+        app->ExitInstance();
+        app.reset();
+    }
+
+    static void EnterPatient(QVXVisitInfoAPnl& page, const NewPatient& patient)
+    {
+        page.LastNameEdit()->setText(patient.lastName);
+        page.FirstNameEdit()->setText(patient.firstName);
+        page.IDEdit()->setText(patient.id);
+        page.GenderList()->SelectItemByData(patient.gender);
+        page.RaceList()->SelectItemByData(QVXVisitInfoAPnl::Caucasian);
+        page.BirthDateEdit()->setText(patient.birthDate);
+        page.HeightEdit()->setText(patient.heightCm);
+        page.WeightEdit()->setText(patient.weightKg);
+    }
+
+    // The analyzer streams while the program samples, a little ahead of it.
+    void StartFeeding(CStravoApp& app)
+    {
+        m_feeding = true;
+        m_feeder = std::thread(
+            [this, &app]
+            {
+                QVXVKTRBoss& boss = app.GetHardware();
+                QVXIOMan* manager = boss.GetDevice(0) != nullptr ? boss.GetDevice(0)->GetIOMan() : nullptr;
+                while (m_feeding && manager != nullptr)
+                {
+                    if (boss.IsSampling() && m_simulator->IsStreaming() &&
+                        manager->GetPendingCount() < FRAMES_AHEAD)
+                        m_simulator->EmitPackets(PACKETS_PER_BATCH);
+                    std::this_thread::yield();
+                }
+            });
+    }
+    void StopFeeding()
+    {
+        m_feeding = false;
+        if (m_feeder.joinable())
+            m_feeder.join();
+    }
+
+    // Runs the event loop until the condition holds or the step limit ends
+    // the wait; the condition's answer.
+    static bool WaitFor(const std::function<bool()>& condition)
+    {
+        if (condition())
+            return true;
+        QEventLoop loop;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, &loop,
+                         [&]
+                         {
+                             if (condition())
+                                 loop.quit();
+                         });
+        poll.start(5);
+        QTimer::singleShot(STEP_LIMIT_MS, &loop, &QEventLoop::quit);
+        loop.exec();
+        return condition();
+    }
+
+    // Runs the action on the modal screen of the type that opens next.
+    template <typename Screen> static void OnNextModal(std::function<void(Screen&)> action)
+    {
+        QTimer::singleShot(0,
+                           [action]
+                           {
+                               auto* screen = qobject_cast<Screen*>(QApplication::activeModalWidget());
+                               ASSERT_NE(screen, nullptr);
+                               action(*screen);
+                           });
+    }
+
+    // Messages other than the one a simulated analyzer without room sensors
+    // gives when a new visit reads the room.
+    std::vector<std::string> UnexpectedMessages() const
+    {
+        std::vector<std::string> unexpected;
+        for (const std::string& text : m_messages.BoxTexts())
+            if (text != "Error reading pressure, temperature, and humidity!")
+                unexpected.push_back(text);
+        return unexpected;
+    }
+
+    QVXFreshSettings m_settings;
+    QVXCapturedMessages m_messages;
+    std::shared_ptr<QVXTestWallClock> m_wall;
+    std::unique_ptr<QVXAnalyzerSimulator> m_simulator;
+    std::atomic<bool> m_feeding{false};
+    std::thread m_feeder;
+};
