@@ -60,6 +60,13 @@ enum DemographicItem
     SITE_DIVISION = 6084,
 };
 
+// A patient never given a race (0) has no race text; the server would
+// report the code as invalid, so the cell stays empty without asking.
+bool IsUnsetCode(QVXPatientFile& file, int demographicId)
+{
+    return demographicId == RACE && file.GetPatient().GetRaceListID() == 0;
+}
+
 QString Text(int id)
 {
     return QString::fromStdString(QVXReportLoadString(id));
@@ -415,6 +422,8 @@ std::string QVXReportPrintContext::GetDemographicText(QVXPatientFile* file, int 
     std::string text;
     if (file != nullptr && file->GetVisits().GetCurrentIndex() >= 0)
     {
+        if (IsUnsetCode(*file, demographicId))
+            return std::string();
         if (m_server->GetDemographicData(DEMOGRAPHIC_DELIMITER, 0, std::to_string(demographicId), &text) !=
             S_OK)
             return std::string();

@@ -169,7 +169,7 @@ protected:
     QVXReportPrintContext m_context;
 };
 
-TEST_F(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
+TEST_P(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
 {
     QVXReportPrintContext& context = Attached();
     QVXReportRect area{300, 300, 4800, 6000};
@@ -200,7 +200,7 @@ TEST_F(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
         }
 }
 
-TEST_F(QVXReportHeaderTest, NameWithoutLastNameHasNoLeadingComma)
+TEST_P(QVXReportHeaderTest, NameWithoutLastNameHasNoLeadingComma)
 {
     m_file.GetPatient().SetLastName("");
     QVXReportPrintContext& context = Attached();
@@ -209,7 +209,7 @@ TEST_F(QVXReportHeaderTest, NameWithoutLastNameHasNoLeadingComma)
     EXPECT_NE(FindText("Anna Jo"), nullptr);
 }
 
-TEST_F(QVXReportHeaderTest, WithoutACurrentVisitDemographicsAreTheirLabels)
+TEST_P(QVXReportHeaderTest, WithoutACurrentVisitDemographicsAreTheirLabels)
 {
     QVXReportPrintContext& context = Attached();
     const std::string value = context.GetDemographicText(&m_file, 6009);
@@ -219,3 +219,5 @@ TEST_F(QVXReportHeaderTest, WithoutACurrentVisitDemographicsAreTheirLabels)
     EXPECT_EQ(context.GetDemographicText(&m_file, 6009), label);
     EXPECT_NE(label, value);
 }
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXReportHeaderTest);
