@@ -533,7 +533,9 @@ void QVXReportPrintContext::DrawNlhepHeader(QVXReportRect* area, QVXPatientFile*
     DrawLabelAndValue(IDS_RPT_DATE, VisitDate(visit), x(11), LABEL_GAP_X, y);
     y += step;
     DrawLabelAndValue(IDS_RPT_GENDER, Demographic(file, GENDER), x(0), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_RACE, Demographic(file, RACE), x(5), LABEL_GAP_X, y);
+    // Race from column 4: from column 5 the server's longest race text ran
+    // into the height.
+    DrawLabelAndValue(IDS_RPT_RACE, Demographic(file, RACE), x(4), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_HEIGHT, Demographic(file, HEIGHT), x(8), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_WEIGHT, Demographic(file, WEIGHT), x(11), LABEL_GAP_X, y);
     y += step;

@@ -179,25 +179,31 @@ TEST_P(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
     ASSERT_NE(FindText("Name:"), nullptr);
     EXPECT_NE(FindText("22.36"), nullptr); // BMI, 2 decimals
 
-    m_device.Clear();
-    QVXReportRect nlhep{300, 300, 4800, 6000};
-    context.DrawNlhepHeader(&nlhep, &m_file);
-    EXPECT_NEAR(nlhep.top, LowestLine() + context.Scale(100), 1.0);
-    EXPECT_NE(FindText("Tobacco Product:"), nullptr);
-    EXPECT_EQ(FindText("Tobacco Product::"), nullptr);
-    // No label or value runs into the next one on its row.
-    const std::vector<QVXRecordedCommand> texts = m_device.Texts();
-    for (const QVXRecordedCommand& text : texts)
-        for (const QVXRecordedCommand& other : texts)
-        {
-            if (&text == &other || text.position.y() != other.position.y() ||
-                other.position.x() <= text.position.x())
-                continue;
-            const double right =
-                text.position.x() + QFontMetrics(text.font, &m_device).horizontalAdvance(text.text);
-            EXPECT_LT(right, other.position.x())
-                << text.text.toStdString() << " runs into " << other.text.toStdString();
-        }
+    // The server's longest gender and race texts too.
+    for (const int code : {1, 3, 5})
+    {
+        m_file.GetPatient().SetSexListID(std::min(code, 3));
+        m_file.GetPatient().SetRaceListID(code);
+        m_device.Clear();
+        QVXReportRect nlhep{300, 300, 4800, 6000};
+        context.DrawNlhepHeader(&nlhep, &m_file);
+        EXPECT_NEAR(nlhep.top, LowestLine() + context.Scale(100), 1.0);
+        EXPECT_NE(FindText("Tobacco Product:"), nullptr);
+        EXPECT_EQ(FindText("Tobacco Product::"), nullptr);
+        // No label or value runs into the next one on its row.
+        const std::vector<QVXRecordedCommand> texts = m_device.Texts();
+        for (const QVXRecordedCommand& text : texts)
+            for (const QVXRecordedCommand& other : texts)
+            {
+                if (&text == &other || text.position.y() != other.position.y() ||
+                    other.position.x() <= text.position.x())
+                    continue;
+                const double right =
+                    text.position.x() + QFontMetrics(text.font, &m_device).horizontalAdvance(text.text);
+                EXPECT_LT(right, other.position.x())
+                    << text.text.toStdString() << " runs into " << other.text.toStdString();
+            }
+    }
 }
 
 TEST_P(QVXReportHeaderTest, NameWithoutLastNameHasNoLeadingComma)
