@@ -277,6 +277,22 @@ void QVXPrintedReport::PrintSmokingHistory()
     NewLine();
 }
 
+void QVXPrintedReport::PrintReasonForTest()
+{
+    if (m_visit == nullptr || !m_context.IsAttached())
+        return;
+    const std::string reason = m_visit->GetVisitAuxData(REASON_FOR_TEST_AUX);
+    if (reason.empty())
+        return;
+    NewLine();
+    QVXReportRect box{ColumnX(0), m_layout.top, ColumnX(0) + m_valueColumnCount * m_columnWidth,
+                      m_layout.top + m_lineHeight};
+    m_lineHeight = m_context.DrawText(Text(IDS_RPT_REASON_FOR_TEST) + QStringLiteral("  ") +
+                                          QString::fromStdString(reason),
+                                      &box, QVXReportPrintContext::FORMAT_LEFT, ROW_FONT, m_textColour);
+    NewLine();
+}
+
 void QVXPrintedReport::PrintComments()
 {
     if (m_visit == nullptr || m_visit->GetPostComm().empty() || !m_context.IsAttached())

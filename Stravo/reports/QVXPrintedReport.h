@@ -48,6 +48,8 @@ public:
     static constexpr QVXColorRef RED = 255;
     static constexpr int INITIAL_LINE_HEIGHT = 200;
     static constexpr const char* DOCUMENT_NAME = "Stravo Report";
+    // The visit's auxiliary text that holds the reason for the test.
+    static constexpr int REASON_FOR_TEST_AUX = 15;
 
     explicit QVXPrintedReport(const QVXReportSources& sources);
     virtual ~QVXPrintedReport();
@@ -68,6 +70,7 @@ public:
     void PrintPFVariableRows();
     QString FormatPFValue(const QVXVariable* variable, PF_DATA_TYPE type);
     void PrintSmokingHistory();
+    void PrintReasonForTest();
     void PrintComments();
     void PrintInterpretation(bool draw);
 

@@ -11,6 +11,9 @@ QVXReportGraph::QVXReportGraph()
     properties.TimeMin = 0;
     properties.ShowFEV1 = true;
     properties.ShowLegend = false;
+    // A printed graph is read without the screen around it: each axis
+    // carries its name and unit.
+    properties.ShowAxisTitles = true;
     properties.MaintainFlowVolDataAspectRatio = true;
     properties.MaintainVolTimeDataAspectRatio = true;
     m_model.showTitle = false;

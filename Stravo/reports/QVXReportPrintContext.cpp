@@ -60,6 +60,13 @@ enum DemographicItem
     SITE_DIVISION = 6084,
 };
 
+// A patient never given a race (0) has no race text; the server would
+// report the code as invalid, so the cell stays empty without asking.
+bool IsUnsetCode(QVXPatientFile& file, int demographicId)
+{
+    return demographicId == RACE && file.GetPatient().GetRaceListID() == 0;
+}
+
 QString Text(int id)
 {
     return QString::fromStdString(QVXReportLoadString(id));
@@ -415,6 +422,8 @@ std::string QVXReportPrintContext::GetDemographicText(QVXPatientFile* file, int 
     std::string text;
     if (file != nullptr && file->GetVisits().GetCurrentIndex() >= 0)
     {
+        if (IsUnsetCode(*file, demographicId))
+            return std::string();
         if (m_server->GetDemographicData(DEMOGRAPHIC_DELIMITER, 0, std::to_string(demographicId), &text) !=
             S_OK)
             return std::string();
@@ -524,7 +533,9 @@ void QVXReportPrintContext::DrawNlhepHeader(QVXReportRect* area, QVXPatientFile*
     DrawLabelAndValue(IDS_RPT_DATE, VisitDate(visit), x(11), LABEL_GAP_X, y);
     y += step;
     DrawLabelAndValue(IDS_RPT_GENDER, Demographic(file, GENDER), x(0), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_RACE, Demographic(file, RACE), x(5), LABEL_GAP_X, y);
+    // Race from column 4: from column 5 the server's longest race text ran
+    // into the height.
+    DrawLabelAndValue(IDS_RPT_RACE, Demographic(file, RACE), x(4), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_HEIGHT, Demographic(file, HEIGHT), x(8), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_WEIGHT, Demographic(file, WEIGHT), x(11), LABEL_GAP_X, y);
     y += step;

@@ -5,6 +5,7 @@
 #include "QVXNLHEPReport.h"
 #include "QVXPrimaryCareInterpretation.h"
 #include "QVXReportStrings.h"
+#include "QVXStatusDlg.h"
 #include "QVXStravoRegistry.h"
 #include "QVXStravoStrings.h"
 #include "QVXVisitDlg.h"
@@ -316,6 +317,11 @@ template <typename Report> void QVXReportsDlg::PrintReport(const char* kindWord,
     if (IsGeneratePdf() && !PreparePdfOutput(kindWord))
         return;
     QVXWaitCursor wait;
+    // Modeless and painted at once: the report prints without returning to
+    // the event loop. A chooser made hidden for one report shows it over
+    // the screen it was made from.
+    QVXStatusDlg status(isVisible() ? static_cast<QWidget*>(this) : parentWidget());
+    status.SetText(QVXReportLoadString(IDS_RPT_PRINTING), QVXStatusDlg::AlignCenter);
     Report report(m_sources);
     report.Print(this);
 }

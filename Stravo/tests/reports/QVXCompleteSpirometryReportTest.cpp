@@ -5,6 +5,8 @@
 
 #include "QVXSVCEffort.h"
 
+#include <QCheckBox>
+
 #include <set>
 
 using namespace reporttests;
@@ -52,7 +54,7 @@ protected:
 };
 } // namespace
 
-TEST_F(QVXCompleteSpirometryReportTest, ColumnGroupsFollowTheStagesFound)
+TEST_P(QVXCompleteSpirometryReportTest, ColumnGroupsFollowTheStagesFound)
 {
     struct Case
     {
@@ -93,7 +95,7 @@ TEST_F(QVXCompleteSpirometryReportTest, ColumnGroupsFollowTheStagesFound)
     }
 }
 
-TEST_F(QVXCompleteSpirometryReportTest, RowsNeedAPreOrPostValueAndHeadingsFollowTheTestFlags)
+TEST_P(QVXCompleteSpirometryReportTest, RowsNeedAPreOrPostValueAndHeadingsFollowTheTestFlags)
 {
     // FEF25 has a predicted value but no effort value.
     SetPredicted(14, 8.0, 1.0);
@@ -121,7 +123,7 @@ TEST_F(QVXCompleteSpirometryReportTest, RowsNeedAPreOrPostValueAndHeadingsFollow
     EXPECT_EQ(FindText("---- SPIROMETRY ----"), nullptr);
 }
 
-TEST_F(QVXCompleteSpirometryReportTest, ValueOutsideTheNormalRangeIsRedWithAStarAndTheNextIsBlack)
+TEST_P(QVXCompleteSpirometryReportTest, ValueOutsideTheNormalRangeIsRedWithAStarAndTheNextIsBlack)
 {
     // FVC 4.5 L against a predicted 7.0 L with an SD of 0.3 L: below normal.
     SetPredicted(2, 7.0, 0.3);
@@ -135,7 +137,7 @@ TEST_F(QVXCompleteSpirometryReportTest, ValueOutsideTheNormalRangeIsRedWithAStar
     EXPECT_EQ(predicted->pen, QColor(0, 0, 0));
 }
 
-TEST_F(QVXCompleteSpirometryReportTest, GraphsTakeTheRestOfTheOnePage)
+TEST_P(QVXCompleteSpirometryReportTest, GraphsTakeTheRestOfTheOnePage)
 {
     AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     AddStage(QVXPFEffort::KindPost, 11, 1.1, "b");
@@ -165,3 +167,43 @@ TEST_F(QVXCompleteSpirometryReportTest, GraphsTakeTheRestOfTheOnePage)
     EXPECT_EQ(target->pages, 1);
     EXPECT_NE(FindText("FVC (L)"), nullptr);
 }
+
+TEST_P(QVXCompleteSpirometryReportTest, ALongTableLeavesAShortGraphStripOrNoneButNeverASecondPage)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    Visit().SetTestFlag(QVXVisit::MVVTest, 1);
+    for (const int commentLines : {10, 35, 45, 80})
+    {
+        std::string comment;
+        for (int line = 0; line < commentLines; ++line)
+            comment += "Comment line " + std::to_string(line + 1) + "\n";
+        Visit().SetPostComm(comment);
+        m_device.Clear();
+        auto chooser = OpenChooser();
+        chooser->CommentsBox()->setChecked(true);
+        RecordingTarget* target = nullptr;
+        chooser->SetTargetFactory(
+            [this, &target](bool)
+            {
+                auto recorder = std::make_unique<RecordingTarget>(m_device);
+                target = recorder.get();
+                return recorder;
+            });
+        QVXCompleteSpirometryReport report(Sources());
+        report.Print(chooser.get());
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->pages, 1) << commentLines;
+        // Nothing of the graphs reaches below the last line of the page.
+        const double lowest = report.Layout().bottom;
+        for (const QVXRecordedCommand& command : m_device.OfKind(QVXRecordedCommand::Line))
+        {
+            if (command.penWidth == 3)
+            {
+                EXPECT_LE(std::max(command.line.y1(), command.line.y2()), lowest + 1) << commentLines;
+            }
+        }
+        EXPECT_TRUE(m_reports.Messages().empty()) << commentLines;
+    }
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXCompleteSpirometryReportTest);

@@ -76,7 +76,7 @@ std::string Grades(const std::string& pre, const std::string& post)
 }
 } // namespace
 
-TEST_F(QVXPrimaryCareInterpretationTest, StatementsFollowTheFindingsInTheirOrder)
+TEST_P(QVXPrimaryCareInterpretationTest, StatementsFollowTheFindingsInTheirOrder)
 {
     struct Case
     {
@@ -131,7 +131,7 @@ TEST_F(QVXPrimaryCareInterpretationTest, StatementsFollowTheFindingsInTheirOrder
 // severity grades of airway obstruction (mild >= 70, moderate 60-69,
 // moderately severe 50-59, severe 35-49, very severe < 35). The workstation
 // counts 34 to 35 % as severe; every other band agrees.
-TEST_F(QVXPrimaryCareInterpretationTest, ObstructionGradesMatchThePublishedBandsExceptBelow35)
+TEST_P(QVXPrimaryCareInterpretationTest, ObstructionGradesMatchThePublishedBandsExceptBelow35)
 {
     struct Case
     {
@@ -173,7 +173,7 @@ TEST_F(QVXPrimaryCareInterpretationTest, ObstructionGradesMatchThePublishedBands
 
 // The published bronchodilator response: at least 200 mL and 12 % in FEV1
 // or in the volume (here FEV6).
-TEST_F(QVXPrimaryCareInterpretationTest, BronchodilatorResponseNeedsBothLimits)
+TEST_P(QVXPrimaryCareInterpretationTest, BronchodilatorResponseNeedsBothLimits)
 {
     struct Case
     {
@@ -194,3 +194,5 @@ TEST_F(QVXPrimaryCareInterpretationTest, BronchodilatorResponseNeedsBothLimits)
             << each.pre1 << " -> " << each.post1;
     }
 }
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXPrimaryCareInterpretationTest);

@@ -8,21 +8,30 @@ using namespace reporttests;
 
 namespace
 {
-// A report of a given number of columns that prints only the smoking
-// history.
+// A report of a given number of columns that prints one of the standard
+// text rows: the smoking history unless told otherwise.
 class SmokingReport : public QVXPrintedReport
 {
 public:
-    SmokingReport(const QVXReportSources& sources, int columns) : QVXPrintedReport(sources)
+    SmokingReport(const QVXReportSources& sources, int columns,
+                  void (QVXPrintedReport::*row)() = &QVXPrintedReport::PrintSmokingHistory)
+        : QVXPrintedReport(sources), m_row(row)
     {
         SetColumns(0, columns, columns);
     }
     void Print(QVXReportsDlg* chooser) override
     {
         if (StartReport(chooser))
-            PrintSmokingHistory();
+        {
+            startTop = Layout().top;
+            (this->*m_row)();
+        }
         EndReport();
     }
+    int startTop = 0;
+
+private:
+    void (QVXPrintedReport::*m_row)();
 };
 
 class QVXPrintedReportTest : public ReportTest
@@ -46,7 +55,7 @@ protected:
 };
 } // namespace
 
-TEST_F(QVXPrintedReportTest, SmokingHistoryFollowsTheProductAndTheGridWidth)
+TEST_P(QVXPrintedReportTest, SmokingHistoryFollowsTheProductAndTheGridWidth)
 {
     struct Case
     {
@@ -69,7 +78,7 @@ TEST_F(QVXPrintedReportTest, SmokingHistoryFollowsTheProductAndTheGridWidth)
             << int(each.product) << " in " << each.columns;
 }
 
-TEST_F(QVXPrintedReportTest, ChallengeStagesNeedAProtocolOfExactlyThreeStages)
+TEST_P(QVXPrintedReportTest, ChallengeStagesNeedAProtocolOfExactlyThreeStages)
 {
     AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     AddStage(QVXPFEffort::KindChallenge, 10, 0.95, "a");
@@ -95,7 +104,7 @@ TEST_F(QVXPrintedReportTest, ChallengeStagesNeedAProtocolOfExactlyThreeStages)
     }
 }
 
-TEST_F(QVXPrintedReportTest, WithFewEffortsTheStagesComeFromTheVisitLog)
+TEST_P(QVXPrintedReportTest, WithFewEffortsTheStagesComeFromTheVisitLog)
 {
     QVXVisitLogEntry entry;
     entry.SetType(QVXVisitLogEntry::ProtocolStageStarted);
@@ -109,7 +118,7 @@ TEST_F(QVXPrintedReportTest, WithFewEffortsTheStagesComeFromTheVisitLog)
     EXPECT_TRUE(report.HasThirdStage());
 }
 
-TEST_F(QVXPrintedReportTest, WithoutATargetNothingIsPrintedAndTheEndIsHarmless)
+TEST_P(QVXPrintedReportTest, WithoutATargetNothingIsPrintedAndTheEndIsHarmless)
 {
     auto chooser = OpenChooser();
     chooser->SetTargetFactory([](bool) { return std::unique_ptr<QVXPrintTarget>(); });
@@ -120,3 +129,34 @@ TEST_F(QVXPrintedReportTest, WithoutATargetNothingIsPrintedAndTheEndIsHarmless)
     EXPECT_TRUE(m_device.Commands().empty());
     EXPECT_FALSE(report.Context().IsAttached());
 }
+
+TEST_P(QVXPrintedReportTest, ReasonForTestIsTheVisitsFifteenthAuxiliaryTextOnALineOfItsOwn)
+{
+    for (const std::string reason : {"", "Chronic cough for six weeks"})
+    {
+        Visit().SetVisitAuxData(QVXPrintedReport::REASON_FOR_TEST_AUX, reason);
+        Visit().SetVisitAuxData(14, "not the reason");
+        m_device.Clear();
+        auto chooser = OpenChooser();
+        SmokingReport report(Sources(), 14, &QVXPrintedReport::PrintReasonForTest);
+        report.Print(chooser.get());
+        std::vector<QString> texts;
+        for (const QVXRecordedCommand& text : m_device.Texts())
+            texts.push_back(text.text);
+        if (reason.empty())
+        {
+            EXPECT_TRUE(texts.empty());
+            EXPECT_EQ(report.Layout().top, report.startTop);
+            continue;
+        }
+        EXPECT_EQ(texts, std::vector<QString>{"Reason for Test:  Chronic cough for six weeks"});
+        // A line above it and one after it.
+        const QVXRecordedCommand* row = FindText(texts.front());
+        ASSERT_NE(row, nullptr);
+        EXPECT_GT(row->position.y(), report.startTop);
+        EXPECT_LT(row->position.y(), report.Layout().top);
+        EXPECT_GT(report.Layout().top - report.startTop, report.LineHeight());
+    }
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXPrintedReportTest);

@@ -10,6 +10,7 @@
 #include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
 #include "QVXDataStore.h"
+#include "QVXPatientDataStoreTest.h"
 #include "QVXFixedLocale.h"
 #include "QVXLocale.h"
 #include "QVXPFProtocol.h"
@@ -78,22 +79,26 @@ inline const VariableDefinition VARIABLES[] = {
 // A patient with one visit of FVC efforts drawn from synthetic forced
 // expirations: three pre efforts and their result, and optionally three
 // post efforts and theirs, a three-stage protocol, predicted values with
-// standard deviations, the variable definitions in a fresh database and
-// the report settings. The chooser prints onto a recorder or into PDFs.
-class ReportTest : public testing::Test
+// standard deviations, the variable definitions in a fresh database of
+// each backend and the report settings. The chooser prints onto a recorder
+// or into PDFs.
+class ReportTest : public QVXPatientDataStoreTest
 {
 protected:
     void SetUp() override
     {
+        QVXPatientDataStoreTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         QVXEnsureApplication();
         QVXFixedLocale::Settings locale;
         locale.decimalSeparator = ".";
         QVXSetLocale(std::make_shared<QVXFixedLocale>(locale));
         QVXFVCEffort::SetUseNewATSCodes(false);
         m_limitAlgorithm = QVXVisit::GetLLULNCalcAlgorithm();
+        m_prepared = true;
         // Limits of normal from the standard deviations.
         QVXVisit::SetLLULNCalcAlgorithm(2);
-        ASSERT_EQ(m_dataStore.OpenPatientDatabase(), DS_OPEN_SUCCESS) << m_dataStore.GetLastError();
         for (const VariableDefinition& definition : VARIABLES)
         {
             QVXVariable variable;
@@ -108,14 +113,14 @@ protected:
             variable.Set95Percent(1.645);
             ASSERT_EQ(m_dataStore.Store(&variable), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
         }
-        m_settings.Load();
-        m_settings.General.nOperatingMode = 1;
-        m_settings.ReportsDlg.nLeftMargin = 1300;
-        m_settings.ReportsDlg.nRightMargin = 1300;
-        m_settings.ReportsDlg.nTopMargin = 1400;
-        m_settings.ReportsDlg.nBottomMargin = 1400;
-        m_settings.HeightUnit = 4;
-        m_settings.WeightUnit = 3;
+        m_registry.Load();
+        m_registry.General.nOperatingMode = 1;
+        m_registry.ReportsDlg.nLeftMargin = 1300;
+        m_registry.ReportsDlg.nRightMargin = 1300;
+        m_registry.ReportsDlg.nTopMargin = 1400;
+        m_registry.ReportsDlg.nBottomMargin = 1400;
+        m_registry.HeightUnit = 4;
+        m_registry.WeightUnit = 3;
 
         const char* stages[3] = {"Baseline", "Dose 1", "Post"};
         for (int stage = 0; stage < 3; ++stage)
@@ -165,10 +170,17 @@ protected:
         // Printing a report is never a broken precondition.
         for (const std::string& message : m_reports.Messages())
             ADD_FAILURE() << "reported: " << message;
-        QVXFVCEffort::SetUseNewATSCodes(true);
-        QVXVisit::SetLLULNCalcAlgorithm(m_limitAlgorithm);
-        QVXSetLocale(nullptr);
+        if (m_prepared)
+        {
+            QVXFVCEffort::SetUseNewATSCodes(true);
+            QVXVisit::SetLLULNCalcAlgorithm(m_limitAlgorithm);
+            QVXSetLocale(nullptr);
+        }
+        QVXPatientDataStoreTest::TearDown();
     }
+
+    // Pictures and PDFs for a person to open, once: from the first backend.
+    bool KeepsPictures() const { return Backend() == QVXDbBackend::SQLite; }
 
     QVXVisit& Visit() { return *m_file.GetVisits().GetItemAs(0); }
 
@@ -210,7 +222,7 @@ protected:
         QVXReportSources sources;
         sources.patientFile = &m_file;
         sources.dataStore = &m_dataStore;
-        sources.settings = &m_settings;
+        sources.settings = &m_registry;
         sources.protocol = &m_protocol;
         return sources;
     }
@@ -230,7 +242,7 @@ protected:
     // The PDF folder of the settings, in the machine hive too.
     void SetPdfFolder(const std::string& folder)
     {
-        m_settings.General.strPDFOutputPath = folder;
+        m_registry.General.strPDFOutputPath = folder;
         QVXSettingsKey key =
             QVXSettingsKey::Create(QVXMachineSettings(), "SOFTWARE\\Velorant\\Stravo\\General");
         key.SetValue("strPDFOutputPath", QVXSettingsValue::String(folder));
@@ -264,14 +276,14 @@ protected:
     }
 
     QVXCapturedReports m_reports;
-    QVXFreshSettings m_fresh;
-    QVXDataStore m_dataStore;
-    QVXStravoRegistry m_settings;
+    QVXStravoRegistry m_registry;
     QVXPFProtocol m_protocol;
     QVXPatientFile m_file;
     QVXRecordingPaintDevice m_device{int(8.5 * 600), 11 * 600, 600};
     int m_commentsShown = 0;
     int32_t m_limitAlgorithm = 0;
+    // Whether SetUp changed the process-wide settings TearDown restores.
+    bool m_prepared = false;
     // Copies of the texts found, kept in place for the test's pointers.
     mutable std::deque<QVXRecordedCommand> m_found;
 };

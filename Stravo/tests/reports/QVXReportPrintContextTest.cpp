@@ -169,7 +169,7 @@ protected:
     QVXReportPrintContext m_context;
 };
 
-TEST_F(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
+TEST_P(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
 {
     QVXReportPrintContext& context = Attached();
     QVXReportRect area{300, 300, 4800, 6000};
@@ -179,28 +179,34 @@ TEST_F(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
     ASSERT_NE(FindText("Name:"), nullptr);
     EXPECT_NE(FindText("22.36"), nullptr); // BMI, 2 decimals
 
-    m_device.Clear();
-    QVXReportRect nlhep{300, 300, 4800, 6000};
-    context.DrawNlhepHeader(&nlhep, &m_file);
-    EXPECT_NEAR(nlhep.top, LowestLine() + context.Scale(100), 1.0);
-    EXPECT_NE(FindText("Tobacco Product:"), nullptr);
-    EXPECT_EQ(FindText("Tobacco Product::"), nullptr);
-    // No label or value runs into the next one on its row.
-    const std::vector<QVXRecordedCommand> texts = m_device.Texts();
-    for (const QVXRecordedCommand& text : texts)
-        for (const QVXRecordedCommand& other : texts)
-        {
-            if (&text == &other || text.position.y() != other.position.y() ||
-                other.position.x() <= text.position.x())
-                continue;
-            const double right =
-                text.position.x() + QFontMetrics(text.font, &m_device).horizontalAdvance(text.text);
-            EXPECT_LT(right, other.position.x())
-                << text.text.toStdString() << " runs into " << other.text.toStdString();
-        }
+    // The server's longest gender and race texts too.
+    for (const int code : {1, 3, 5})
+    {
+        m_file.GetPatient().SetSexListID(std::min(code, 3));
+        m_file.GetPatient().SetRaceListID(code);
+        m_device.Clear();
+        QVXReportRect nlhep{300, 300, 4800, 6000};
+        context.DrawNlhepHeader(&nlhep, &m_file);
+        EXPECT_NEAR(nlhep.top, LowestLine() + context.Scale(100), 1.0);
+        EXPECT_NE(FindText("Tobacco Product:"), nullptr);
+        EXPECT_EQ(FindText("Tobacco Product::"), nullptr);
+        // No label or value runs into the next one on its row.
+        const std::vector<QVXRecordedCommand> texts = m_device.Texts();
+        for (const QVXRecordedCommand& text : texts)
+            for (const QVXRecordedCommand& other : texts)
+            {
+                if (&text == &other || text.position.y() != other.position.y() ||
+                    other.position.x() <= text.position.x())
+                    continue;
+                const double right =
+                    text.position.x() + QFontMetrics(text.font, &m_device).horizontalAdvance(text.text);
+                EXPECT_LT(right, other.position.x())
+                    << text.text.toStdString() << " runs into " << other.text.toStdString();
+            }
+    }
 }
 
-TEST_F(QVXReportHeaderTest, NameWithoutLastNameHasNoLeadingComma)
+TEST_P(QVXReportHeaderTest, NameWithoutLastNameHasNoLeadingComma)
 {
     m_file.GetPatient().SetLastName("");
     QVXReportPrintContext& context = Attached();
@@ -209,7 +215,7 @@ TEST_F(QVXReportHeaderTest, NameWithoutLastNameHasNoLeadingComma)
     EXPECT_NE(FindText("Anna Jo"), nullptr);
 }
 
-TEST_F(QVXReportHeaderTest, WithoutACurrentVisitDemographicsAreTheirLabels)
+TEST_P(QVXReportHeaderTest, WithoutACurrentVisitDemographicsAreTheirLabels)
 {
     QVXReportPrintContext& context = Attached();
     const std::string value = context.GetDemographicText(&m_file, 6009);
@@ -219,3 +225,5 @@ TEST_F(QVXReportHeaderTest, WithoutACurrentVisitDemographicsAreTheirLabels)
     EXPECT_EQ(context.GetDemographicText(&m_file, 6009), label);
     EXPECT_NE(label, value);
 }
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXReportHeaderTest);

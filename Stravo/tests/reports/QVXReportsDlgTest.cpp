@@ -1,15 +1,19 @@
 #include "QVXReportsDlg.h"
 
+#include "QVXCompleteSpirometryReport.h"
 #include "QVXNLHEPReport.h"
 #include "QVXReportFixture.h"
 #include "QVXReportStrings.h"
+#include "QVXStatusDlg.h"
 
 #include "QVXGlobalHelpers.h"
 #include "QVXPFConsult.h"
 #include "QVXPaths.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <set>
@@ -34,8 +38,54 @@ protected:
         return chooser;
     }
 
+    // Prints one report of the chooser onto the recorder.
+    void PrintOnRecorder(bool nlhep)
+    {
+        m_device.Clear();
+        auto chooser = OpenChooser();
+        if (nlhep)
+        {
+            QVXNLHEPReport report(Sources());
+            report.Print(chooser.get());
+        }
+        else
+        {
+            QVXCompleteSpirometryReport report(Sources());
+            report.Print(chooser.get());
+        }
+    }
+
+    // The value printed after a header label, up to the next label.
+    QString ValueAfter(const QString& label) const
+    {
+        const QVXRecordedCommand* anchor = FindText(label);
+        if (anchor == nullptr)
+            return QStringLiteral("<no label>");
+        const double labelX = anchor->position.x();
+        const std::vector<const QVXRecordedCommand*> line = TextsOnLineOf(label);
+        double nextLabel = 1e9;
+        for (const QVXRecordedCommand* text : line)
+            if (text->position.x() > labelX && text->text.endsWith(QLatin1Char(':')))
+                nextLabel = std::min(nextLabel, text->position.x());
+        QString value;
+        for (const QVXRecordedCommand* text : line)
+            if (text->position.x() > labelX && text->position.x() < nextLabel)
+                value += text->text.trimmed();
+        return value;
+    }
+
     QVXTestFolder m_pdfFolder;
 };
+
+// The status boxes shown while a report prints.
+std::vector<QVXStatusDlg*> ShownStatusBoxes()
+{
+    std::vector<QVXStatusDlg*> shown;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* status = qobject_cast<QVXStatusDlg*>(widget); status != nullptr && status->isVisible())
+            shown.push_back(status);
+    return shown;
+}
 
 std::string DriverOutputFile()
 {
@@ -43,7 +93,7 @@ std::string DriverOutputFile()
 }
 } // namespace
 
-TEST_F(QVXReportsDlgTest, SpirometryReportGoesToAPdfNamedAfterPatientVisitAndKind)
+TEST_P(QVXReportsDlgTest, SpirometryReportGoesToAPdfNamedAfterPatientVisitAndKind)
 {
     const QVXFVCEffort pre = AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     const QVXFVCEffort post = AddStage(QVXPFEffort::KindPost, 11, 1.12, "b");
@@ -56,7 +106,8 @@ TEST_F(QVXReportsDlgTest, SpirometryReportGoesToAPdfNamedAfterPatientVisitAndKin
     EXPECT_TRUE(messages.BoxTexts().empty());
     const std::string path = PdfPath("Spirometry");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    SavePagePictures(path, "complete-spirometry");
+    if (KeepsPictures())
+        SavePagePictures(path, "complete-spirometry");
 
     const std::string text = PdfText(path);
     if (text.empty())
@@ -73,9 +124,9 @@ TEST_F(QVXReportsDlgTest, SpirometryReportGoesToAPdfNamedAfterPatientVisitAndKin
     EXPECT_NE(text.find("Packs/Day: 1.5"), std::string::npos) << text;
 }
 
-TEST_F(QVXReportsDlgTest, NlhepReportPrintsTheStatementWrittenOnOpening)
+TEST_P(QVXReportsDlgTest, NlhepReportPrintsTheStatementWrittenOnOpening)
 {
-    m_settings.General.nOperatingMode = 0;
+    m_registry.General.nOperatingMode = 0;
     SetPredicted(4, 3.80, 0.45);
     const QVXFVCEffort pre = AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     const QVXFVCEffort post = AddStage(QVXPFEffort::KindPost, 11, 1.12, "b");
@@ -90,7 +141,8 @@ TEST_F(QVXReportsDlgTest, NlhepReportPrintsTheStatementWrittenOnOpening)
     chooser->OnNlhepReport();
     const std::string path = PdfPath("NLEP");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    SavePagePictures(path, "nlhep");
+    if (KeepsPictures())
+        SavePagePictures(path, "nlhep");
 
     // Opened again on the unchanged visit: nothing to store.
     auto again = std::make_unique<QVXReportsDlg>(Sources());
@@ -111,7 +163,7 @@ TEST_F(QVXReportsDlgTest, NlhepReportPrintsTheStatementWrittenOnOpening)
     EXPECT_NE(text.find("Predicted reference equations"), std::string::npos) << text;
 }
 
-TEST_F(QVXReportsDlgTest, AnExistingReportIsReplacedOnlyWhenTheOperatorAgrees)
+TEST_P(QVXReportsDlgTest, AnExistingReportIsReplacedOnlyWhenTheOperatorAgrees)
 {
     AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     auto chooser = OpenPdfChooser();
@@ -131,7 +183,7 @@ TEST_F(QVXReportsDlgTest, AnExistingReportIsReplacedOnlyWhenTheOperatorAgrees)
     EXPECT_EQ(QVXReadWholeFile(path).substr(0, 5), "%PDF-");
 }
 
-TEST_F(QVXReportsDlgTest, AMissingOrUnsetPdfFolderIsReportedAndNothingIsWritten)
+TEST_P(QVXReportsDlgTest, AMissingOrUnsetPdfFolderIsReportedAndNothingIsWritten)
 {
     AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     auto chooser = OpenPdfChooser();
@@ -149,7 +201,7 @@ TEST_F(QVXReportsDlgTest, AMissingOrUnsetPdfFolderIsReportedAndNothingIsWritten)
     EXPECT_TRUE(std::filesystem::is_empty(m_pdfFolder.Path()));
 }
 
-TEST_F(QVXReportsDlgTest, APatientsNameNeverLeavesThePdfFolder)
+TEST_P(QVXReportsDlgTest, APatientsNameNeverLeavesThePdfFolder)
 {
     EXPECT_EQ(QVXReportsDlg::PdfFileName("Smith", QVXOleDateTime(2013, 7, 23, 14, 5, 9), "Spirometry"),
               "Smith_Jul_23_2013_14_05_09_Spirometry");
@@ -166,10 +218,10 @@ TEST_F(QVXReportsDlgTest, APatientsNameNeverLeavesThePdfFolder)
     EXPECT_NE(written[0].find("evil_Mar_12_2026"), std::string::npos);
 }
 
-TEST_F(QVXReportsDlgTest, GeneratePdfIsAlwaysOfferedAndBackResetsTheOutputFileOnlyWhenTicked)
+TEST_P(QVXReportsDlgTest, GeneratePdfIsAlwaysOfferedAndBackResetsTheOutputFileOnlyWhenTicked)
 {
-    m_settings.General.strPDFPrinter = "";
-    m_settings.General.bPrintToPDF = 1;
+    m_registry.General.strPDFPrinter = "";
+    m_registry.General.bPrintToPDF = 1;
     AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     auto chooser = OpenPdfChooser();
     EXPECT_TRUE(chooser->GeneratePdfBox()->isEnabled());
@@ -181,15 +233,15 @@ TEST_F(QVXReportsDlgTest, GeneratePdfIsAlwaysOfferedAndBackResetsTheOutputFileOn
     chooser->GeneratePdfBox()->setChecked(false);
     chooser->OnBack();
     EXPECT_EQ(DriverOutputFile(), path);
-    EXPECT_EQ(m_settings.General.bPrintToPDF, 0);
+    EXPECT_EQ(m_registry.General.bPrintToPDF, 0);
 
     auto ticked = OpenPdfChooser();
     ticked->OnBack();
     EXPECT_EQ(DriverOutputFile(), "");
-    EXPECT_EQ(m_settings.General.bPrintToPDF, 1);
+    EXPECT_EQ(m_registry.General.bPrintToPDF, 1);
 }
 
-TEST_F(QVXReportsDlgTest, OnlyTheSpirometryReportAsksForCommentsAndOnlyWhenTheBoxIsTicked)
+TEST_P(QVXReportsDlgTest, OnlyTheSpirometryReportAsksForCommentsAndOnlyWhenTheBoxIsTicked)
 {
     AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     auto chooser = OpenChooser();
@@ -203,7 +255,7 @@ TEST_F(QVXReportsDlgTest, OnlyTheSpirometryReportAsksForCommentsAndOnlyWhenTheBo
     EXPECT_EQ(m_commentsShown, 1);
 }
 
-TEST_F(QVXReportsDlgTest, ChooserPictureShowsItsButtonsAndBoxes)
+TEST_P(QVXReportsDlgTest, ChooserPictureShowsItsButtonsAndBoxes)
 {
     SetPdfFolder(m_pdfFolder.Path());
     auto chooser = OpenChooser();
@@ -219,7 +271,7 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
-        m_settings.General.nOperatingMode = 0;
+        m_registry.General.nOperatingMode = 0;
     }
 
     std::set<int> ColumnsOfRow(const QString& label)
@@ -249,7 +301,7 @@ protected:
     int m_columnWidth = 0;
 };
 
-TEST_F(QVXNLHEPReportTest, ChangeColumnNeedsGoodGradesOfBothEfforts)
+TEST_P(QVXNLHEPReportTest, ChangeColumnNeedsGoodGradesOfBothEfforts)
 {
     struct Case
     {
@@ -285,7 +337,7 @@ TEST_F(QVXNLHEPReportTest, ChangeColumnNeedsGoodGradesOfBothEfforts)
     }
 }
 
-TEST_F(QVXReportsDlgTest, WithoutItsRuleFilesTheInterpretationKeepsTheStoredStatement)
+TEST_P(QVXReportsDlgTest, WithoutItsRuleFilesTheInterpretationKeepsTheStoredStatement)
 {
     AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     Visit().SetPFConsult("Reviewed statement.");
@@ -301,7 +353,7 @@ TEST_F(QVXReportsDlgTest, WithoutItsRuleFilesTheInterpretationKeepsTheStoredStat
     EXPECT_EQ(stored, 0);
 }
 
-TEST_F(QVXReportsDlgTest, TheLogoIsAFileOfTheConfigurationFolder)
+TEST_P(QVXReportsDlgTest, TheLogoIsAFileOfTheConfigurationFolder)
 {
     const QString folder = QString::fromStdString(QVXExecutableFolder() + "cfg/");
     EXPECT_EQ(QVXReportPrintContext::ConfiguredLogoFile(), folder + "KinoraLogoSmall.bmp");
@@ -313,3 +365,100 @@ TEST_F(QVXReportsDlgTest, TheLogoIsAFileOfTheConfigurationFolder)
     EXPECT_TRUE(logo.startsWith(folder)) << logo.toStdString();
     EXPECT_FALSE(logo.mid(folder.size()).contains('/')) << logo.toStdString();
 }
+
+TEST_P(QVXReportsDlgTest, AStatusBoxShowsWhileAReportPrintsWithoutRunningTheEventLoop)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    auto chooser = OpenChooser();
+    std::vector<QString> shownTexts;
+    bool modal = false;
+    bool queuedRan = false, queuedRanWhilePrinting = false;
+    chooser->SetTargetFactory(
+        [&](bool)
+        {
+            for (QVXStatusDlg* status : ShownStatusBoxes())
+            {
+                shownTexts.push_back(status->Text());
+                modal = modal || status->isModal();
+            }
+            queuedRanWhilePrinting = queuedRanWhilePrinting || queuedRan;
+            return std::make_unique<RecordingTarget>(m_device);
+        });
+    QMetaObject::invokeMethod(
+        chooser.get(), [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+    chooser->OnSpirometryReport();
+    chooser->OnNlhepReport();
+    ASSERT_EQ(shownTexts.size(), 2u);
+    for (const QString& text : shownTexts)
+        EXPECT_TRUE(text.endsWith("Printing report ...")) << text.toStdString();
+    EXPECT_FALSE(modal);
+    EXPECT_FALSE(queuedRanWhilePrinting);
+    EXPECT_TRUE(ShownStatusBoxes().empty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(queuedRan);
+}
+
+// The server's own texts, as outside readers know them; a patient never
+// given a race has an empty race cell and nothing is reported.
+TEST_P(QVXReportsDlgTest, APatientWithoutARacePrintsAnEmptyRaceCell)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    for (const int race : {0, 1})
+        for (const bool nlhep : {false, true})
+        {
+            m_file.GetPatient().SetRaceListID(race);
+            PrintOnRecorder(nlhep);
+            EXPECT_EQ(ValueAfter("Race:").toStdString(), race == 0 ? "" : "Caucasien") << race << nlhep;
+            EXPECT_EQ(ValueAfter("Gender:").toStdString(), "Féminin") << race << nlhep;
+            EXPECT_TRUE(m_reports.Messages().empty()) << race << nlhep;
+        }
+}
+
+// Flow-volume and volume-time graphs: a reader needs each axis named with
+// its unit.
+TEST_P(QVXReportsDlgTest, ReportGraphsNameTheirAxesWithUnits)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    AddStage(QVXPFEffort::KindPost, 11, 1.12, "b");
+    const QRegularExpression volume("^Volume \\(L\\)$"),
+        flow("^Flow \\(L ?/ ?s(ec)?\\)$", QRegularExpression::CaseInsensitiveOption),
+        time("^Time \\(s(ec)?\\)$", QRegularExpression::CaseInsensitiveOption);
+    for (const bool nlhep : {false, true})
+    {
+        PrintOnRecorder(nlhep);
+        int volumes = 0, flows = 0, times = 0;
+        for (const QVXRecordedCommand& text : m_device.Texts())
+        {
+            volumes += volume.match(text.text).hasMatch();
+            flows += flow.match(text.text).hasMatch();
+            times += time.match(text.text).hasMatch();
+        }
+        EXPECT_EQ(volumes, 2) << nlhep;
+        EXPECT_EQ(flows, 1) << nlhep;
+        EXPECT_EQ(times, 1) << nlhep;
+    }
+}
+
+// The NLHEP graphs draw with the filters the graph last had.
+TEST_P(QVXReportsDlgTest, TheNlhepGraphsKeepWhatTheSpirometryReportSet)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    auto chooser = OpenChooser();
+    QVXReportGraph& graph = chooser->SpirometryGraph();
+    QVXEffortFilters filters = graph.Filters();
+    filters.PostFilter = false;
+    filters.AllSelectedFilter = true;
+    graph.SetFilters(filters);
+    chooser->OnNlhepReport();
+    EXPECT_FALSE(graph.Filters().PostFilter);
+    EXPECT_FALSE(graph.Model().properties.ShowLegend);
+    chooser->OnSpirometryReport();
+    chooser->OnNlhepReport();
+    EXPECT_TRUE(graph.Filters().PreFilter && graph.Filters().PostFilter && graph.Filters().ChlgFilter);
+    EXPECT_FALSE(graph.Filters().AllSelectedFilter);
+    EXPECT_TRUE(graph.Model().properties.ShowLegend);
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXReportsDlgTest);
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXNLHEPReportTest);
