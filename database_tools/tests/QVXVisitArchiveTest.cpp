@@ -109,7 +109,9 @@ protected:
         }
         else
         {
-            CreateSharedDatabase("target");
+            const std::string name = SharedPrefix() + "target";
+            EXPECT_TRUE(QVXCreateTestDatabase(QVXTestDatabaseKind::Patient, name, problem)) << problem;
+            m_createdDatabases.push_back(name);
             settings = SharedDatabase("target");
         }
         m_target = std::make_unique<QVXDbConnection>();

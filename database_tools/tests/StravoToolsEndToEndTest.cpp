@@ -58,6 +58,13 @@ protected:
         return listed;
     }
 
+    // On its round button: a click beyond its caption misses it.
+    static void ClickRadio(QRadioButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        EXPECT_TRUE(button->isChecked());
+    }
+
     static void ClickRow(QTableWidget& grid, int row)
     {
         QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
@@ -113,7 +120,7 @@ TEST_P(StravoToolsEndToEndTest, ABackupBringsADeletedPatientBack)
     OnNextModal<CBackupDBDlg>(
         [this](CBackupDBDlg& backup)
         {
-            QTest::mouseClick(backup.KindButton(CBackupDBDlg::NewBackup), Qt::LeftButton);
+            ClickRadio(backup.KindButton(CBackupDBDlg::NewBackup));
             QVXSaveScreen(backup, ScreenName("stravotools-backup"));
             QTest::mouseClick(backup.BackupButton(), Qt::LeftButton);
             EXPECT_EQ(backup.Backups()->count(), 1);
@@ -148,7 +155,7 @@ TEST_P(StravoToolsEndToEndTest, ABackupBringsADeletedPatientBack)
     OnNextModal<CRestoreDBDlg>(
         [this](CRestoreDBDlg& restore)
         {
-            QTest::mouseClick(restore.MethodButton(CRestoreDBDlg::ExistingBackup), Qt::LeftButton);
+            ClickRadio(restore.MethodButton(CRestoreDBDlg::ExistingBackup));
             EXPECT_EQ(restore.Backups()->count(), 1);
             QVXSaveScreen(restore, ScreenName("stravotools-restore"));
             QTest::mouseClick(restore.ControlAs<QPushButton>(CRestoreDBDlg::IDC_RESTORE), Qt::LeftButton);
