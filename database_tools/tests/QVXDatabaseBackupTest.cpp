@@ -1,3 +1,4 @@
+#include "QVXBackupCommands.h"
 #include "QVXDatabaseBackup.h"
 #include "QVXSafeFiles.h"
 
@@ -130,4 +131,26 @@ TEST_P(QVXDatabaseBackupFilesTest, CheckAndCompactRunsOnASoundDatabaseAndStopsAt
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDatabaseBackupFilesTest);
+} // namespace
+
+namespace
+{
+TEST_P(QVXDatabaseBackupFilesTest, ARestoreWhileAnotherWorkstationIsConnectedIsAskedAndRefusedByDefault)
+{
+    if (Backend() != QVXDbBackend::PostgreSQL)
+        GTEST_SKIP() << "a shared server only";
+    StorePatient("R-1", "Kept");
+    OpenPatientDatabase(); // another workstation's session
+    std::string error = "not cleared";
+    EXPECT_FALSE(QVXRestoreBackup(*m_app, nullptr, m_backups.File("Backup.bak"), error));
+    EXPECT_EQ(error, "");
+    ASSERT_EQ(m_messages.Boxes().size(), 1u);
+    EXPECT_NE(m_messages.BoxTexts()[0].find("1 other connection(s) to the database are open"),
+              std::string::npos)
+        << m_messages.BoxTexts()[0];
+    EXPECT_EQ(m_messages.Boxes()[0].defaultAnswer, QVX_IDNO);
+    QVXDbStatement count(*m_dataStore.GetPatientDatabase(), "SELECT COUNT(*) AS n FROM Patient");
+    ASSERT_EQ(count.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(count.GetInt64("n"), 1);
+}
 } // namespace
