@@ -298,6 +298,35 @@ TEST_P(CStravoToolsDialogsTest, ImportListsVisitFilesAndAsksBeforeReplacingStore
     EXPECT_EQ(Count("PatVisit"), 3);
 }
 
+TEST_P(CStravoToolsDialogsTest, DeletingAfterExportAsksFirstAndTheSummaryDeletesNothing)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    auto exporter = Open<CExportPatientsDlg>();
+    exporter->SetDeleteAfterExport(true);
+
+    // The summary: no question, nothing deleted, the list read again.
+    exporter->SetTarget(CExportPatientsDlg::summaryTarget);
+    exporter->SetRowSelected(1, true);
+    exporter->OnExport();
+    EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>());
+    EXPECT_TRUE(QVXFileExists(m_exports.File("Okafor_20240408093000.sum")));
+    EXPECT_EQ(Count("PatVisit"), 1);
+    EXPECT_EQ(exporter->CellText(CExportPatientsDlg::ColumnStatus, 1), "");
+
+    // A visit file: No keeps everything, Yes exports and deletes.
+    exporter->SetTarget(CExportPatientsDlg::currentVersionTarget);
+    exporter->SetRowSelected(1, true);
+    m_messages.AnswerNext(QVX_IDNO);
+    exporter->OnExport();
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Are you sure you want to delete patients after exporting them?");
+    EXPECT_EQ(Count("PatVisit"), 1);
+    m_messages.AnswerNext(QVX_IDYES);
+    exporter->OnExport();
+    EXPECT_EQ(Count("PatVisit"), 0);
+    EXPECT_EQ(exporter->RowCount(), 0);
+}
+
 TEST_P(CStravoToolsDialogsTest, TheMainDialogCompactsAndEscapeOpensTheDeleteDialog)
 {
     CStravoToolsDlg main(*m_app);
