@@ -1,0 +1,292 @@
+#include "CImportPatientsDlg.h"
+
+#include "CProgressDlg.h"
+#include "CStravoToolsApp.h"
+#include "CStravoToolsStrings.h"
+#include "CYesNoAllDlg.h"
+#include "QVXSafeFiles.h"
+#include "QVXVisitArchive.h"
+
+#include "QVXAsciiCase.h"
+#include "QVXFormat.h"
+#include "QVXUIHooks.h"
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+#include <dirent.h>
+
+namespace
+{
+const QVXControlEntry CONTROLS[] = {
+    {0, QVXControlKind::GroupBox, 0, "Start date", {20, 114, 100, 27}},
+    {CImportPatientsDlg::IDC_START_EDIT, QVXControlKind::Edit, 0, nullptr, {26, 124, 48, 12}},
+    {CImportPatientsDlg::IDC_START, QVXControlKind::Button, 0, "...", {79, 124, 35, 13}},
+    {0, QVXControlKind::GroupBox, 0, "End date", {135, 114, 100, 27}},
+    {CImportPatientsDlg::IDC_END_EDIT, QVXControlKind::Edit, 0, nullptr, {141, 124, 48, 12}},
+    {CImportPatientsDlg::IDC_END, QVXControlKind::Button, 0, "...", {194, 124, 35, 13}},
+    {0, QVXControlKind::GroupBox, 0, "Import directory", {7, 142, 242, 26}},
+    {CImportPatientsDlg::IDC_FOLDER, QVXControlKind::Edit, 0, nullptr, {11, 150, 210, 14}},
+    {CImportPatientsDlg::IDC_BROWSE, QVXControlKind::Button, 0, "...", {225, 150, 21, 14}},
+    {CImportPatientsDlg::IDC_IMPORT, QVXControlKind::Button, 0, "Import", {43, 171, 75, 14}},
+    {CImportPatientsDlg::IDC_DONE, QVXControlKind::Button, 0, "Done", {137, 171, 75, 14}},
+};
+
+bool HasVisitFileExtension(const std::string& name)
+{
+    const std::string extension = ".cow";
+    return name.size() > extension.size() &&
+           QVXAsciiEqualIgnoringCase(std::string_view(name).substr(name.size() - extension.size()),
+                                     extension);
+}
+
+QVXOleDateTime OleOf(const TIMESTAMP_STRUCT& time)
+{
+    if (time.year == 0)
+        return QVXOleDateTime();
+    return QVXOleDateTime(time.year, time.month, time.day, time.hour, time.minute, time.second);
+}
+} // namespace
+
+CImportPatientsDlg::CImportPatientsDlg(CStravoToolsApp& app, QWidget* parent)
+    : CVisitListDlg(app, app.GetSettings().Import, parent)
+{
+    setWindowTitle("Import Patients");
+}
+
+CImportPatientsDlg::~CImportPatientsDlg() = default;
+
+void CImportPatientsDlg::CreateControls()
+{
+    BuildControls(CONTROLS);
+    BuildGrid({7, 3, 242, 109},
+              {{IDS_PATIENT_ID, true, false},
+               {IDS_LAST_NAME, true, false},
+               {IDS_FIRST_NAME, true, false},
+               {IDS_VISIT_DATE, true, false},
+               {IDS_STATUS, true, false},
+               {"", false, false},
+               {"", false, false}},
+              {{ColumnID, {ColumnID}},
+               {ColumnLastName, {ColumnLastName, ColumnFirstName, ColumnSortDate}},
+               {ColumnVisitDate, {ColumnSortDate, ColumnLastName, ColumnFirstName}},
+               {ColumnStatus, {ColumnStatus, ColumnSortDate, ColumnLastName, ColumnFirstName}}});
+    AttachDateControls(ControlAs<QLineEdit>(IDC_START_EDIT), ControlAs<QPushButton>(IDC_START),
+                       ControlAs<QLineEdit>(IDC_END_EDIT), ControlAs<QPushButton>(IDC_END));
+    m_folderEdit = ControlAs<QLineEdit>(IDC_FOLDER);
+    m_folderEdit->setReadOnly(true);
+    auto* importButton = ControlAs<QPushButton>(IDC_IMPORT);
+    importButton->setDefault(true);
+    SetActionButton(importButton);
+    connect(importButton, &QPushButton::clicked, this, &CImportPatientsDlg::OnImport);
+    connect(ControlAs<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this, &CImportPatientsDlg::OnBrowse);
+    connect(ControlAs<QPushButton>(IDC_DONE), &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CImportPatientsDlg::FillFromDomain()
+{
+    m_setUp = true;
+    m_folder = m_app.GetSettings().strImportPath;
+    m_folderEdit->setText(QString::fromStdString(m_folder));
+    LoadVisitList();
+    FillFileList();
+    SortGrid(m_list.nSortCol);
+    UpdateActionButton();
+    m_setUp = false;
+}
+
+void CImportPatientsDlg::done(int result)
+{
+    m_app.GetSettings().strImportPath = m_folder;
+    CVisitListDlg::done(result);
+}
+
+void CImportPatientsDlg::OnBrowse()
+{
+    const QString chosen =
+        QFileDialog::getExistingDirectory(this, IDS_SELECT_FOLDER, QString::fromStdString(m_folder));
+    OnFolderChosen(chosen.toStdString());
+}
+
+void CImportPatientsDlg::OnFolderChosen(const std::string& folder)
+{
+    if (!folder.empty())
+        m_folder = QVXWithTrailingSlash(folder);
+    m_folderEdit->setText(QString::fromStdString(m_folder));
+    LoadVisitList();
+    FillFileList();
+    SortGrid(m_list.nSortCol);
+}
+
+bool CImportPatientsDlg::IsVisitInDatabase(const std::string& idNumber, const std::string& sortText) const
+{
+    for (int index = 0; index < m_visits.GetCount(); ++index)
+    {
+        const QVXPatientVisit& visit = *m_visits.GetItemAs(index);
+        if (visit.GetPatientIDNum() == idNumber && VisitSortText(visit.GetVisitDateTime()) == sortText)
+            return true;
+    }
+    return false;
+}
+
+void CImportPatientsDlg::FillFileList()
+{
+    SetRowCount(0);
+    if (!QVXFolderExists(m_folder))
+    {
+        QVXMessageBox(IDS_INVALID_IMPORT_FOLDER, QVX_MB_OK);
+        return;
+    }
+    std::vector<std::string> names;
+    if (DIR* directory = ::opendir(m_folder.c_str()))
+    {
+        while (const dirent* entry = ::readdir(directory))
+        {
+            const std::string name = entry->d_name;
+            if (HasVisitFileExtension(name) && QVXFileExists(QVXWithTrailingSlash(m_folder) + name))
+                names.push_back(name);
+        }
+        ::closedir(directory);
+    }
+    std::sort(names.begin(), names.end());
+    if (names.empty())
+        return;
+    QVXShowWaitCursor(true);
+    CProgressDlg adding(this, "Adding patients to the list");
+    adding.SetRange(0, static_cast<int>(names.size()));
+    adding.SetStep(1);
+    int row = 0;
+    for (const std::string& name : names)
+    {
+        if (adding.IsCancelRequested())
+            break;
+        ++row;
+        SetRowCount(row);
+        QVXVisitArchive archive;
+        std::string error;
+        if (QVXReadVisitArchive(QVXWithTrailingSlash(m_folder) + name, archive, error))
+        {
+            const QVXOleDateTime visitTime = OleOf(archive.visitDateTime);
+            const std::string sortText = VisitSortText(visitTime);
+            SetCellText(ColumnID, row, QString::fromStdString(archive.patientIDNum).trimmed().toStdString());
+            SetCellText(ColumnLastName, row,
+                        QString::fromStdString(archive.lastName).trimmed().toStdString());
+            SetCellText(ColumnFirstName, row,
+                        QString::fromStdString(archive.firstName).trimmed().toStdString());
+            SetCellText(ColumnVisitDate, row, VisitDateText(visitTime));
+            SetCellText(ColumnSortDate, row, sortText);
+            SetCellText(ColumnStatus, row,
+                        IsVisitInDatabase(archive.patientIDNum, sortText) ? IDS_EXISTS : "");
+        }
+        else
+        {
+            // A damaged file stays in the list, saying so; it imports nothing.
+            SetCellText(ColumnStatus, row, IDS_FAILED);
+            Grid()->item(row - 1, ColumnStatus - 1)->setToolTip(QString::fromStdString(error));
+        }
+        SetCellText(ColumnFileName, row, name);
+        adding.SetStatusText(QString("Count: %1").arg(row));
+        adding.StepIt();
+    }
+    QVXShowWaitCursor(false);
+}
+
+bool CImportPatientsDlg::RowInRange(int row) const
+{
+    const std::string start =
+        m_startDate.GetStatus() == QVXOleDateTime::Status::Valid ? VisitSortText(m_startDate) : std::string();
+    const std::string end =
+        m_endDate.GetStatus() == QVXOleDateTime::Status::Valid ? VisitSortText(m_endDate) : std::string();
+    const std::string text = CellText(ColumnSortDate, row);
+    return (start.empty() || text >= start) && (end.empty() || text <= end);
+}
+
+int CImportPatientsDlg::AskReplace(const QString& message)
+{
+    if (m_question)
+        return m_question(message);
+    CYesNoAllDlg dialog(message, this);
+    return dialog.exec() == QDialog::Accepted ? dialog.GetAnswer() : -1;
+}
+
+void CImportPatientsDlg::OnImport()
+{
+    m_counts = Counts();
+    if (!QVXFolderExists(m_folder))
+    {
+        QVXMessageBox(IDS_INVALID_IMPORT_FOLDER, QVX_MB_OK);
+        return;
+    }
+    if (!m_app.OpenDataStore())
+        return;
+    bool replaceAll = false;
+    bool skipAll = false;
+    {
+        CProgressDlg progress(this, IDS_IMPORTING_PATIENTS);
+        progress.SetRange(0, SelectedRowCount());
+        progress.SetStep(1);
+        for (int row = NextSelectedRow(0); row > 0; row = NextSelectedRow(row))
+        {
+            if (progress.IsCancelled() &&
+                QVXMessageBox(IDS_CONFIRM_CANCEL, QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES)
+                break;
+            const std::string path = QVXWithTrailingSlash(m_folder) + CellText(ColumnFileName, row);
+            QVXVisitArchive archive;
+            std::string error;
+            if (CellText(ColumnFileName, row).empty() || !QVXReadVisitArchive(path, archive, error))
+            {
+                ++m_counts.failed;
+                QVXMessageBox(error.empty() ? std::string(IDS_UNREADABLE_ROW) : error, QVX_MB_OK);
+                SetCellText(ColumnStatus, row, IDS_FAILED);
+                progress.StepIt();
+                continue;
+            }
+            const QVXOleDateTime visitTime = OleOf(archive.visitDateTime);
+            const std::string dateText = VisitDateText(visitTime, true);
+            progress.SetStatusText(
+                QString::fromStdString(QVXFormat(IDS_STATUS_FORMAT, IDS_IMPORT, archive.firstName.c_str(),
+                                                 archive.lastName.c_str(), dateText.c_str())));
+            const bool exists = IsVisitInDatabase(archive.patientIDNum, VisitSortText(visitTime));
+            bool import = replaceAll || !exists;
+            if (!import && !skipAll)
+            {
+                const int answer = AskReplace(QString::fromStdString(QVXFormat(
+                    "The visit of %s %s on %s already exists. Do you want to replace it?",
+                    archive.firstName.c_str(), archive.lastName.c_str(), VisitDateText(visitTime).c_str())));
+                if (answer < 0)
+                    break;
+                if (answer == CYesNoAllDlg::YesToAll)
+                    replaceAll = true;
+                else if (answer == CYesNoAllDlg::NoToAll)
+                    skipAll = true;
+                import = answer == CYesNoAllDlg::Yes || answer == CYesNoAllDlg::YesToAll;
+            }
+            if (!import)
+            {
+                ++m_counts.notProcessed;
+                progress.StepIt();
+                continue;
+            }
+            QVXDbConnection* database = m_app.GetDataStore().GetPatientDatabase();
+            const bool imported = database != nullptr && QVXImportVisit(*database, archive, exists, error);
+            if (imported)
+                ++m_counts.imported;
+            else
+                ++m_counts.failed;
+            SetCellText(ColumnStatus, row, imported ? IDS_IMPORTED : IDS_FAILED);
+            Grid()
+                ->item(row - 1, ColumnStatus - 1)
+                ->setToolTip(QString::fromStdString(imported ? "" : error));
+            progress.StepIt();
+        }
+    }
+    m_app.CloseDataStore();
+    const int handled = m_counts.imported + m_counts.failed + m_counts.notProcessed;
+    QVXMessageBox(QVXFormat("The import is complete.\n\nVisits handled: %d\nFailed: %d\nNot processed: %d",
+                            handled, m_counts.failed, m_counts.notProcessed),
+                  QVX_MB_OK, QVX_MB_ICONINFORMATION);
+    ClearSelection();
+}

@@ -1,0 +1,123 @@
+#include "CStravoToolsRegistry.h"
+
+#include "QVXSafeFiles.h"
+
+#include "QVXPaths.h"
+#include "QVXSettingsHive.h"
+
+#include <sys/stat.h>
+
+namespace
+{
+const char* const deleteWidthNames[5] = {"ID width", "last name width", "first name width",
+                                         "middle name width", "visit date width"};
+const char* const listWidthNames[5] = {"ID width", "last name width", "first name width", "visit date width",
+                                       "status width"};
+
+void CreateOneLevel(const std::string& folder)
+{
+    ::mkdir(folder.c_str(), 0755);
+}
+} // namespace
+
+CStravoToolsRegistry::CStravoToolsRegistry() = default;
+CStravoToolsRegistry::~CStravoToolsRegistry() = default;
+
+std::string CStravoToolsRegistry::DefaultExportFolder()
+{
+    return QVXDataHome() + "Export Files/";
+}
+
+std::string CStravoToolsRegistry::DefaultBackupFolder()
+{
+    return QVXDataHome() + "Backup/";
+}
+
+void CStravoToolsRegistry::Open()
+{
+    QVXDataStoreRegistry::Open();
+    m_toolsKey = RootKey().CreateSubKey("StravoTools");
+    m_deleteKey = m_toolsKey.CreateSubKey("DeletePatientListDlg");
+    m_importKey = m_toolsKey.CreateSubKey("ImportDlg");
+    m_exportKey = m_toolsKey.CreateSubKey("ExportDlg");
+    m_backupKey = m_toolsKey.CreateSubKey("BackupDBDlg");
+    m_restoreKey = m_toolsKey.CreateSubKey("RestoreDBDlg");
+}
+
+void CStravoToolsRegistry::Close()
+{
+    QVXDataStoreRegistry::Close();
+    for (QVXSettingsKey* key :
+         {&m_deleteKey, &m_importKey, &m_exportKey, &m_backupKey, &m_restoreKey, &m_toolsKey})
+        key->Close();
+}
+
+void CStravoToolsRegistry::LoadList(const QVXSettingsKey& key, ListSettings& list,
+                                    const char* const widthNames[5])
+{
+    list.nSortCol = RegReadInt(key, "sort col", 1);
+    list.nSortOrder = RegReadInt(key, "sort order", 1);
+    for (int column = 0; column < 5; ++column)
+        list.nWidths[column] = RegReadInt(key, widthNames[column], 1800);
+}
+
+void CStravoToolsRegistry::StoreList(const QVXSettingsKey& key, const ListSettings& list,
+                                     const char* const widthNames[5])
+{
+    RegWriteInt(key, "sort col", list.nSortCol);
+    RegWriteInt(key, "sort order", list.nSortOrder);
+    for (int column = 0; column < 5; ++column)
+        RegWriteInt(key, widthNames[column], list.nWidths[column]);
+}
+
+std::string CStravoToolsRegistry::LoadFolder(const QVXSettingsKey& key, const char* name,
+                                             const std::string& defaultFolder)
+{
+    QVXSettingsValue value;
+    if (key.QueryValue(name, value) && value.type == QVX_REG_SZ)
+        return QVXWithTrailingSlash(value.text);
+    CreateOneLevel(defaultFolder);
+    return defaultFolder;
+}
+
+void CStravoToolsRegistry::Load()
+{
+    QVXDataStoreRegistry::Load();
+    Open();
+    {
+        QVXSettingsHive::Batch batch(*QVXMachineSettings());
+        LoadList(m_deleteKey, DeletePatientList, deleteWidthNames);
+        LoadList(m_importKey, Import, listWidthNames);
+        strImportPath = LoadFolder(m_importKey, "import path", DefaultExportFolder());
+        LoadList(m_exportKey, Export, listWidthNames);
+        bDeletePatient = RegReadInt(m_exportKey, "delete patient", 0);
+        strExportPath = LoadFolder(m_exportKey, "export path", DefaultExportFolder());
+        nBackupSelection = RegReadInt(m_backupKey, "backup selection", 0);
+        strBackupPath = LoadFolder(m_backupKey, "backup path", DefaultBackupFolder());
+        nRestoreMethod = RegReadInt(m_restoreKey, "restore method", 0);
+        strRestorePath = LoadFolder(m_restoreKey, "restore path", DefaultBackupFolder());
+    }
+    Close();
+}
+
+int CStravoToolsRegistry::Store()
+{
+    if (QVXDataStoreRegistry::Store() == 0)
+        return 0;
+    Open();
+    {
+        QVXSettingsHive::Batch batch(*QVXMachineSettings());
+        StoreList(m_deleteKey, DeletePatientList, deleteWidthNames);
+        StoreList(m_importKey, Import, listWidthNames);
+        RegWriteString(m_importKey, "import path", strImportPath);
+        StoreList(m_exportKey, Export, listWidthNames);
+        RegWriteInt(m_exportKey, "delete patient", bDeletePatient);
+        RegWriteString(m_exportKey, "export path", strExportPath);
+        RegWriteInt(m_backupKey, "backup selection", nBackupSelection);
+        RegWriteString(m_backupKey, "backup path", strBackupPath);
+        RegWriteInt(m_restoreKey, "restore method", nRestoreMethod);
+        RegWriteString(m_restoreKey, "restore path", strRestorePath);
+    }
+    Close();
+    return 1;
+}

@@ -1,0 +1,157 @@
+#include "QVXSafeFiles.h"
+
+#include "QVXFormat.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Enough for any folder of backups made one per second for a long day.
+constexpr int maximumNameAttempts = 10000;
+
+std::string SystemError()
+{
+    return std::strerror(errno);
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return;
+    ::fsync(descriptor);
+    ::close(descriptor);
+}
+} // namespace
+
+std::string QVXWithTrailingSlash(const std::string& folder)
+{
+    if (folder.empty() || folder.back() == '/')
+        return folder;
+    return folder + "/";
+}
+
+bool QVXFileExists(const std::string& path)
+{
+    struct stat status = {};
+    return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool QVXFolderExists(const std::string& path)
+{
+    struct stat status = {};
+    return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string QVXMakeTemporaryFile(const std::string& folder, std::string& error)
+{
+    std::string pattern = QVXWithTrailingSlash(folder) + ".partial-XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
+    if (descriptor < 0)
+    {
+        error = QVXFormat("Can't create a file in %s: %s", folder.c_str(), SystemError().c_str());
+        return {};
+    }
+    ::close(descriptor);
+    return std::string(name.data());
+}
+
+bool QVXSyncFile(const std::string& path, std::string& error)
+{
+    const int descriptor = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (descriptor < 0 || ::fsync(descriptor) != 0)
+    {
+        error = QVXFormat("Can't write %s to disk: %s", path.c_str(), SystemError().c_str());
+        if (descriptor >= 0)
+            ::close(descriptor);
+        return false;
+    }
+    ::close(descriptor);
+    return true;
+}
+
+bool QVXWriteTemporaryFile(const std::string& folder, const std::string& bytes, std::string& temporaryPath,
+                           std::string& error)
+{
+    temporaryPath = QVXMakeTemporaryFile(folder, error);
+    if (temporaryPath.empty())
+        return false;
+    const int descriptor = ::open(temporaryPath.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    bool written = descriptor >= 0;
+    size_t offset = 0;
+    while (written && offset < bytes.size())
+    {
+        const ssize_t count = ::write(descriptor, bytes.data() + offset, bytes.size() - offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        written = count > 0;
+        if (written)
+            offset += static_cast<size_t>(count);
+    }
+    if (written)
+        written = ::fsync(descriptor) == 0;
+    if (!written)
+        error = QVXFormat("Can't write %s: %s", temporaryPath.c_str(), SystemError().c_str());
+    if (descriptor >= 0 && ::close(descriptor) != 0 && written)
+    {
+        error = QVXFormat("Can't write %s: %s", temporaryPath.c_str(), SystemError().c_str());
+        written = false;
+    }
+    if (!written)
+    {
+        ::unlink(temporaryPath.c_str());
+        temporaryPath.clear();
+    }
+    return written;
+}
+
+bool QVXPublishWithoutReplacing(const std::string& temporaryPath, const std::string& folder,
+                                const std::string& stem, const std::string& extension, std::string& finalPath,
+                                std::string& error)
+{
+    const std::string base = QVXWithTrailingSlash(folder) + stem;
+    for (int attempt = 1; attempt <= maximumNameAttempts; ++attempt)
+    {
+        const std::string candidate =
+            attempt == 1 ? base + extension : base + "_" + std::to_string(attempt) + extension;
+        // A hard link fails when the name exists, where a rename would
+        // silently replace it.
+        if (::link(temporaryPath.c_str(), candidate.c_str()) == 0)
+        {
+            ::unlink(temporaryPath.c_str());
+            SyncFolder(folder);
+            finalPath = candidate;
+            return true;
+        }
+        if (errno != EEXIST)
+        {
+            error = QVXFormat("Can't create file %s: %s", candidate.c_str(), SystemError().c_str());
+            ::unlink(temporaryPath.c_str());
+            return false;
+        }
+    }
+    error = QVXFormat("Can't find a free name for %s%s.", base.c_str(), extension.c_str());
+    ::unlink(temporaryPath.c_str());
+    return false;
+}
+
+bool QVXPublishReplacing(const std::string& temporaryPath, const std::string& path, std::string& error)
+{
+    if (::rename(temporaryPath.c_str(), path.c_str()) != 0)
+    {
+        error = QVXFormat("Can't rename file %s as %s.", temporaryPath.c_str(), path.c_str());
+        ::unlink(temporaryPath.c_str());
+        return false;
+    }
+    const size_t slash = path.rfind('/');
+    SyncFolder(slash == std::string::npos ? "." : path.substr(0, slash + 1));
+    return true;
+}

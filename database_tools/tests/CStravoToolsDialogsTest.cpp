@@ -1,0 +1,454 @@
+#include "CBackupDBDlg.h"
+#include "CDeletePatientsDlg.h"
+#include "CExportPatientsDlg.h"
+#include "CImportPatientsDlg.h"
+#include "CRestoreDBDlg.h"
+#include "CStravoToolsDlg.h"
+#include "CProgressDlg.h"
+#include "CStravoToolsPlusDlg.h"
+#include "CYesNoAllDlg.h"
+#include "QVXDatabaseBackup.h"
+#include "QVXSafeFiles.h"
+#include "QVXToolsJob.h"
+#include "QVXVisitArchive.h"
+
+#include "QVXToolsTestFixture.h"
+
+#include "QVXDbStatement.h"
+#include "QVXTestClock.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+// The dialogs' own rules do not depend on the backend.
+class CStravoToolsDialogsTest : public QVXToolsTest
+{
+protected:
+    template <typename Dialog> std::unique_ptr<Dialog> Open()
+    {
+        auto dialog = std::make_unique<Dialog>(*m_app);
+        dialog->OnInitDialog();
+        dialog->show();
+        return dialog;
+    }
+
+    int64_t Count(const std::string& table)
+    {
+        QVXDataStore store;
+        EXPECT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        QVXDbStatement count(*store.GetPatientDatabase(), "SELECT COUNT(*) AS n FROM " + table);
+        return count.Step() == QVXDbStepResult::Row ? count.GetInt64("n") : -1;
+    }
+
+    std::vector<std::string> Column(CVisitListDlg& list, int column)
+    {
+        std::vector<std::string> cells;
+        for (int row = 1; row <= list.RowCount(); ++row)
+            cells.push_back(list.CellText(column, row));
+        return cells;
+    }
+};
+
+TEST_P(CStravoToolsDialogsTest, ACommonBackupKeepsThePreviousOneAndAFailedOneLosesNothing)
+{
+    StorePatient("K-1", "First");
+    auto backup = Open<CBackupDBDlg>();
+    backup->SetKind(CBackupDBDlg::CommonBackup);
+    EXPECT_EQ(backup->BackupButton()->text(), "Backup");
+    // No common backup yet: nothing is moved.
+    backup->OnBackup();
+    EXPECT_TRUE(QVXFileExists(m_backups.File("Backup.bak")));
+    EXPECT_FALSE(QVXFileExists(m_backups.File("Temp.bak")));
+    const std::string first = QVXReadWholeFile(m_backups.File("Backup.bak"));
+
+    StorePatient("K-2", "Second");
+    backup->OnBackup();
+    EXPECT_EQ(QVXReadWholeFile(m_backups.File("Temp.bak")), first);
+    const std::string second = QVXReadWholeFile(m_backups.File("Backup.bak"));
+    EXPECT_NE(second, first);
+
+    // The database cannot be read: the backups there are stay whole.
+    PutSetting(commonKey, "strLocalServerPath", QVXSettingsValue::String(DataFolder() + "gone/"));
+    backup->OnBackup();
+    EXPECT_EQ(QVXReadWholeFile(m_backups.File("Backup.bak")), second);
+    EXPECT_NE(m_messages.BoxTexts().back().find("does not exist"), std::string::npos)
+        << m_messages.BoxTexts().back();
+    EXPECT_EQ(m_messages.BoxTexts().size(), 3u);
+}
+
+TEST_P(CStravoToolsDialogsTest, TwoNewBackupsInOneSecondGetTwoFilesAndReplaceOrDeleteNeedAChoice)
+{
+    auto clock = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2024, 4, 8, 9, 30, 0));
+    QVXSetWallClock(clock);
+    StorePatient("K-1", "First");
+    auto backup = Open<CBackupDBDlg>();
+    backup->SetKind(CBackupDBDlg::NewBackup);
+    backup->OnBackup();
+    backup->OnBackup();
+    QVXSetWallClock(nullptr);
+    ASSERT_EQ(backup->Backups()->count(), 2);
+    EXPECT_EQ(backup->Backups()->itemText(0), "Backup_20240408_093000");
+    EXPECT_EQ(backup->Backups()->itemText(1), "Backup_20240408_093000_2");
+
+    for (int kind : {int(CBackupDBDlg::ReplaceBackup), int(CBackupDBDlg::DeleteBackup)})
+    {
+        backup->SetKind(kind);
+        backup->Backups()->setCurrentIndex(-1);
+        backup->OnBackup();
+        EXPECT_EQ(m_messages.BoxTexts().back(), "No backup file is selected.");
+    }
+    EXPECT_EQ(backup->BackupButton()->text(), "Delete");
+    EXPECT_EQ(QVXListTimeStampedBackups(m_backups.Path()).size(), 2u);
+
+    // A chosen backup whose file has vanished counts as deleted.
+    backup->Backups()->setCurrentIndex(0);
+    std::remove(m_backups.File("Backup_20240408_093000.bak").c_str());
+    backup->OnBackup();
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Backup file " + m_backups.File("Backup_20240408_093000.bak") +
+                                                " has been successfully deleted.");
+    EXPECT_EQ(backup->Backups()->count(), 1);
+}
+
+TEST_P(CStravoToolsDialogsTest, ANewDatabaseComesFromTheTemplateOnlyWhenItIsThereAndConfirmed)
+{
+    StorePatient("K-1", "Kept");
+    auto restore = Open<CRestoreDBDlg>();
+    restore->SetMethod(CRestoreDBDlg::NewDatabase);
+    restore->OnRestore();
+    EXPECT_EQ(m_messages.BoxTexts().back(),
+              "Can't find backup file " + m_backups.File("EmptyQVXDBase.bak") + ".");
+
+    // The template: a backup of an empty database.
+    {
+        QVXTestFolder emptyHome;
+        PutSetting(commonKey, "strLocalServerPath", QVXSettingsValue::String(emptyHome.Path()));
+        QVXDataStore empty;
+        ASSERT_EQ(empty.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        empty.Close();
+        QVXJobControl control;
+        std::string error;
+        ASSERT_TRUE(QVXBackupSQLiteDatabase(emptyHome.File("QVXDBase.db"),
+                                            m_backups.File("EmptyQVXDBase.bak"), control, error))
+            << error;
+        PutSetting(commonKey, "strLocalServerPath", QVXSettingsValue::String(DataFolder()));
+    }
+    m_messages.AnswerNext(QVX_IDNO);
+    restore->OnRestore();
+    EXPECT_EQ(Count("Patient"), 1);
+    EXPECT_EQ(Count("Site"), 0);
+
+    restore->SiteName()->setText("");
+    restore->OnRestore();
+    EXPECT_EQ(m_messages.BoxTexts().back(), "You must enter a site name for new database.");
+
+    restore->SiteName()->setText("North Clinic");
+    m_messages.AnswerNext(QVX_IDYES);
+    restore->OnRestore();
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Database has been restored.");
+    EXPECT_EQ(Count("Patient"), 0);
+    EXPECT_EQ(Count("Site"), 1);
+    EXPECT_EQ(Count("Workstation"), 1);
+}
+
+TEST_P(CStravoToolsDialogsTest, TheListSortsByItsKeysAndSelectsADateRange)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 10, 23, 59, 0));
+    QVXPatient adeyemi = StorePatient("1", "Adeyemi");
+    StoreVisit(adeyemi, QVXOleDateTime(2024, 4, 9, 8, 0, 0));
+    m_app->GetSettings().DeletePatientList.nSortCol = 3; // a column without keys
+    auto list = Open<CDeletePatientsDlg>();
+    // Load order, newest first; the remembered column stays.
+    EXPECT_EQ(Column(*list, CDeletePatientsDlg::ColumnSortDate),
+              (std::vector<std::string>{"20240410235900", "20240409080000", "20240408093000"}));
+    EXPECT_EQ(list->SortColumn(), 3);
+
+    list->OnGridClick(CDeletePatientsDlg::ColumnLastName, 0);
+    EXPECT_EQ(Column(*list, CDeletePatientsDlg::ColumnLastName),
+              (std::vector<std::string>{"Adeyemi", "Okafor", "Okafor"}));
+    EXPECT_EQ(Column(*list, CDeletePatientsDlg::ColumnSortDate)[1], "20240408093000");
+    list->OnGridClick(CDeletePatientsDlg::ColumnLastName, 0);
+    EXPECT_EQ(Column(*list, CDeletePatientsDlg::ColumnLastName),
+              (std::vector<std::string>{"Okafor", "Okafor", "Adeyemi"}));
+    EXPECT_EQ(list->SortOrder(), 2);
+    list->OnGridClick(CDeletePatientsDlg::ColumnVisitDate, 0);
+    EXPECT_EQ(list->SortOrder(), 1);
+    EXPECT_EQ(Column(*list, CDeletePatientsDlg::ColumnID), (std::vector<std::string>{"3", "1", "3"}));
+
+    auto selected = [&list]()
+    {
+        std::vector<int> rows;
+        for (int row = list->NextSelectedRow(0); row > 0; row = list->NextSelectedRow(row))
+            rows.push_back(row);
+        return rows;
+    };
+    // Only an end: every visit up to and including that day.
+    list->SetEndDay(QVXOleDateTime(2024, 4, 9, 0, 0, 0));
+    EXPECT_EQ(selected(), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(list->ActionButton()->isEnabled());
+    list->SetStartDay(QVXOleDateTime(2024, 4, 10, 0, 0, 0));
+    EXPECT_EQ(selected(), std::vector<int>());
+    EXPECT_FALSE(list->ActionButton()->isEnabled());
+}
+
+TEST_P(CStravoToolsDialogsTest, DeletingTheLastVisitOfAPatientDeletesThePatient)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 10, 9, 0, 0));
+    QVXPatient adeyemi = StorePatient("1", "Adeyemi");
+    StoreVisit(adeyemi, QVXOleDateTime(2024, 4, 9, 8, 0, 0));
+    m_app->GetSettings().DeletePatientList.nSortCol = CDeletePatientsDlg::ColumnVisitDate;
+    auto list = Open<CDeletePatientsDlg>();
+    list->SetRowSelected(1, true); // Okafor, 8 April
+    list->SetRowSelected(2, true); // Adeyemi
+    m_messages.AnswerNext(QVX_IDNO);
+    list->OnDelete();
+    EXPECT_EQ(Count("PatVisit"), 3);
+
+    m_messages.AnswerNext(QVX_IDYES);
+    list->OnDelete();
+    EXPECT_EQ(Count("PatVisit"), 1);
+    EXPECT_EQ(Count("Patient"), 1);
+    EXPECT_EQ(Column(*list, CDeletePatientsDlg::ColumnLastName), std::vector<std::string>{"Okafor"});
+    EXPECT_EQ(list->NextSelectedRow(0), -1);
+    EXPECT_FALSE(list->ActionButton()->isEnabled());
+}
+
+TEST_P(CStravoToolsDialogsTest, ImportListsVisitFilesAndAsksBeforeReplacingStoredVisits)
+{
+    // Three visits exported: two of them stay stored.
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    std::vector<int32_t> visits = {StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0)),
+                                   StoreVisit(okafor, QVXOleDateTime(2024, 4, 9, 9, 30, 0)),
+                                   StoreVisit(okafor, QVXOleDateTime(2024, 4, 10, 9, 30, 0))};
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        const char* names[3] = {"a.cow", "b.COW", "c.cow"};
+        for (int index = 0; index < 3; ++index)
+        {
+            QVXVisitArchive archive;
+            std::string error;
+            ASSERT_TRUE(QVXExportVisit(*store.GetPatientDatabase(), okafor.GetKey().GetKey(),
+                                       visits[static_cast<size_t>(index)], archive, error))
+                << error;
+            QVXWriteWholeFile(m_exports.File(names[index]), archive.Encode());
+        }
+        store.DeletePatientVisit(okafor.GetKey().GetKey(), visits[2]);
+    }
+    QVXWriteWholeFile(m_exports.File("notes.txt"), "not a visit");
+    QVXWriteWholeFile(m_exports.File("d.cow"), "QVXVISIT damaged");
+
+    auto importer = Open<CImportPatientsDlg>();
+    ASSERT_EQ(importer->RowCount(), 4);
+    std::vector<std::string> status;
+    for (int row = 1; row <= 4; ++row)
+        status.push_back(importer->CellText(CImportPatientsDlg::ColumnFileName, row) + " " +
+                         importer->CellText(CImportPatientsDlg::ColumnStatus, row));
+    std::sort(status.begin(), status.end());
+    EXPECT_EQ(status,
+              (std::vector<std::string>{"a.cow <Exists>", "b.COW <Exists>", "c.cow ", "d.cow <Failed>"}));
+
+    // "No to all": every stored visit after it is skipped without asking.
+    int questions = 0;
+    importer->SetReplaceQuestion(
+        [&questions](const QString&)
+        {
+            ++questions;
+            return int(CYesNoAllDlg::NoToAll);
+        });
+    for (int row = 1; row <= 4; ++row)
+        importer->SetRowSelected(row, true);
+    importer->OnImport();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(importer->LastCounts().imported, 1);
+    EXPECT_EQ(importer->LastCounts().failed, 1);
+    EXPECT_EQ(importer->LastCounts().notProcessed, 2);
+    EXPECT_EQ(m_messages.BoxTexts().back(),
+              "The import is complete.\n\nVisits handled: 4\nFailed: 1\nNot processed: 2");
+    EXPECT_EQ(Count("PatVisit"), 3);
+    EXPECT_EQ(Count("Patient"), 1);
+
+    // Cancel ends the import; the summary counts what was handled.
+    importer->SetReplaceQuestion([](const QString&) { return -1; });
+    for (int row = 1; row <= 4; ++row)
+    {
+        const std::string name = importer->CellText(CImportPatientsDlg::ColumnFileName, row);
+        importer->SetRowSelected(row, name == "a.cow" || name == "b.COW");
+    }
+    importer->OnImport();
+    EXPECT_EQ(m_messages.BoxTexts().back(),
+              "The import is complete.\n\nVisits handled: 0\nFailed: 0\nNot processed: 0");
+    EXPECT_EQ(Count("PatVisit"), 3);
+}
+
+TEST_P(CStravoToolsDialogsTest, DeletingAfterExportAsksFirstAndTheSummaryDeletesNothing)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    auto exporter = Open<CExportPatientsDlg>();
+    exporter->SetDeleteAfterExport(true);
+
+    // The summary: no question, nothing deleted, the list read again.
+    exporter->SetTarget(CExportPatientsDlg::summaryTarget);
+    exporter->SetRowSelected(1, true);
+    exporter->OnExport();
+    EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>());
+    EXPECT_TRUE(QVXFileExists(m_exports.File("Okafor_20240408093000.sum")));
+    EXPECT_EQ(Count("PatVisit"), 1);
+    EXPECT_EQ(exporter->CellText(CExportPatientsDlg::ColumnStatus, 1), "");
+
+    // A visit file: No keeps everything, Yes exports and deletes.
+    exporter->SetTarget(CExportPatientsDlg::currentVersionTarget);
+    exporter->SetRowSelected(1, true);
+    m_messages.AnswerNext(QVX_IDNO);
+    exporter->OnExport();
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Are you sure you want to delete patients after exporting them?");
+    EXPECT_EQ(Count("PatVisit"), 1);
+    m_messages.AnswerNext(QVX_IDYES);
+    exporter->OnExport();
+    EXPECT_EQ(Count("PatVisit"), 0);
+    EXPECT_EQ(exporter->RowCount(), 0);
+}
+
+TEST_P(CStravoToolsDialogsTest, TheMainDialogCompactsAndEscapeOpensTheDeleteDialog)
+{
+    CStravoToolsDlg main(*m_app);
+    main.OnInitDialog();
+    main.show();
+    main.Button(CStravoToolsDlg::IDC_COMPACT_REPAIR)->click();
+    EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>{"Compact/Repair completed."});
+
+    bool opened = false;
+    OnNextModal<CDeletePatientsDlg>(
+        [&opened](CDeletePatientsDlg& list)
+        {
+            opened = true;
+            list.accept();
+        });
+    QTest::keyClick(&main, Qt::Key_Escape);
+    EXPECT_TRUE(opened);
+    EXPECT_TRUE(main.isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(SQLite, CStravoToolsDialogsTest, testing::Values(QVXDbBackend::SQLite),
+                         QVXBackendName);
+
+TEST(CStravoToolsPlusDlgTest, AttachAndDetachSayWhyThereIsNothingToDoAndTheToolsStartFromAnyFolder)
+{
+    QVXEnsureApplication();
+    QVXCapturedMessages messages;
+    QVXTestFolder programs;
+    const std::string folder = programs.File("program folder with blanks/");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0755), 0);
+    CStravoToolsPlusDlg launcher(folder);
+    launcher.OnInitDialog();
+    launcher.show();
+    QVXSaveScreen(launcher, "stravotoolsplus-main");
+
+    launcher.Button(CStravoToolsPlusDlg::IDC_ATTACH)->click();
+    launcher.Button(CStravoToolsPlusDlg::IDC_DETACH)->click();
+    launcher.Button(CStravoToolsPlusDlg::IDC_START_TOOLS)->click();
+    EXPECT_EQ(messages.BoxTexts(),
+              (std::vector<std::string>{CStravoToolsPlusDlg::AttachText, CStravoToolsPlusDlg::DetachText,
+                                        folder + "StravoTools does not exist."}));
+
+    QVXWriteWholeFile(folder + "StravoTools", "#!/bin/sh\nexit 0\n");
+    QFile::setPermissions(QString::fromStdString(folder + "StravoTools"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // Started from a folder with blanks, without waiting for it.
+    launcher.Button(CStravoToolsPlusDlg::IDC_START_TOOLS)->click();
+    EXPECT_EQ(messages.BoxTexts().size(), 3u);
+}
+} // namespace
+
+namespace
+{
+// Presses the cancel button of whatever progress window shows up, from the
+// screen's own event loop: it runs only while the screen stays responsive.
+class CancelWhenShown
+{
+public:
+    CancelWhenShown()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout,
+                         [this]()
+                         {
+                             for (QWidget* window : QApplication::topLevelWidgets())
+                                 if (auto* progress = qobject_cast<CProgressDlg*>(window);
+                                     progress != nullptr && progress->isVisible())
+                                 {
+                                     progress->CancelButton()->click();
+                                     ++clicks;
+                                 }
+                         });
+        m_poll.start(5);
+    }
+    int clicks = 0;
+
+private:
+    QTimer m_poll;
+};
+
+TEST(QVXToolsJobTest, CancelStopsAWorkerJobAndAChildProgram)
+{
+    QVXEnsureApplication();
+    CancelWhenShown cancel;
+    std::string error;
+    EXPECT_FALSE(QVXRunToolsJob(
+        nullptr, "Working",
+        [](QVXJobControl& control, std::string& problem)
+        {
+            while (!control.cancelled.load())
+                std::this_thread::yield();
+            problem = "Cancelled.";
+            return false;
+        },
+        error));
+    EXPECT_EQ(error, "Cancelled.");
+    EXPECT_GE(cancel.clicks, 1);
+
+    error.clear();
+    EXPECT_FALSE(QVXRunToolsProgram(nullptr, "Working", {"sleep", "600"}, error));
+    EXPECT_EQ(error, "Cancelled.");
+}
+} // namespace
+
+namespace
+{
+TEST(CProgressDlgTest, ThePercentFollowsTheStepsUpToAWholeHundred)
+{
+    QVXEnsureApplication();
+    CYesNoAllDlg question(
+        "The visit of Ada Okafor on 08/04/2024  09:30:00 already exists. Do you want to replace it?");
+    question.show();
+    QVXSaveScreen(question, "stravotools-replace-question");
+
+    CProgressDlg progress(nullptr, "Exporting Patients...");
+    progress.SetRange(0, 3);
+    progress.SetStep(1);
+    progress.SetStatusText("Exporting Ada Okafor 08/04/2024  09:30");
+    progress.StepIt();
+    EXPECT_EQ(progress.PercentLabel()->text(), "33%");
+    QVXSaveScreen(progress, "stravotools-progress");
+    progress.StepIt();
+    progress.StepIt();
+    EXPECT_EQ(progress.PercentLabel()->text(), "100%");
+}
+} // namespace

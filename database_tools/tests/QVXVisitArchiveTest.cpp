@@ -1,0 +1,326 @@
+#include "QVXVisitArchive.h"
+
+#include "QVXToolsTestFixture.h"
+#include "QVXToolsTestVisits.h"
+
+#include "QVXAsciiCase.h"
+#include "QVXDbStatement.h"
+#include "QVXTestDatabasePool.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Every row of a table that belongs to the owner, without its own key and
+// its owner's, as comparable texts.
+std::vector<std::map<std::string, std::string>> OwnedRows(QVXDbConnection& database, const std::string& table,
+                                                          const std::string& ownerColumn, int64_t owner,
+                                                          const std::vector<std::string>& ignored)
+{
+    std::vector<std::map<std::string, std::string>> rows;
+    QVXDbStatement statement(database,
+                             "SELECT * FROM " + table + " WHERE " + ownerColumn + " = ? ORDER BY 1");
+    statement.Bind(1, QVXDbValue::Int64(owner));
+    while (statement.Step() == QVXDbStepResult::Row)
+    {
+        std::map<std::string, std::string> row;
+        for (int index = 0; index < statement.GetFieldCount(); ++index)
+        {
+            std::string name = QVXAsciiLower(statement.GetFieldName(index));
+            bool skip = false;
+            for (const std::string& column : ignored)
+                skip = skip || name == QVXAsciiLower(column);
+            if (skip)
+                continue;
+            const QVXDbValue* value = statement.GetValue(name);
+            std::string text = std::to_string(static_cast<int>(value->GetKind())) + ":";
+            switch (value->GetKind())
+            {
+            case QVXDbValue::Kind::Integer:
+                text += std::to_string(value->GetInteger());
+                break;
+            case QVXDbValue::Kind::Double:
+            {
+                uint64_t bits = 0;
+                const double number = value->GetDouble();
+                std::memcpy(&bits, &number, sizeof bits);
+                text += std::to_string(bits);
+                break;
+            }
+            case QVXDbValue::Kind::Text:
+                text += value->GetText();
+                break;
+            case QVXDbValue::Kind::Blob:
+                text += std::string(value->GetBlob().begin(), value->GetBlob().end());
+                break;
+            case QVXDbValue::Kind::DateTime:
+                text += QVXDbValue::DateTimeText(value->GetDateTime());
+                break;
+            default:
+                break;
+            }
+            row[name] = text;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+class QVXVisitArchiveTest : public QVXToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        QVXToolsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        OpenPatientDatabase();
+    }
+
+    void TearDown() override
+    {
+        if (m_target)
+            m_target->Close();
+        QVXToolsTest::TearDown();
+    }
+
+    QVXDbConnection& Source() { return *m_dataStore.GetPatientDatabase(); }
+
+    // A second, empty patient database of the backend.
+    QVXDbConnection& Target()
+    {
+        if (m_target)
+            return *m_target;
+        std::string problem;
+        QVXDbConnectionSettings settings;
+        if (Backend() == QVXDbBackend::SQLite)
+        {
+            EXPECT_TRUE(QVXCopyTestDatabaseFile(QVXTestDatabaseKind::Patient, m_targetFolder.Path(), "Target",
+                                                problem))
+                << problem;
+            settings.folder = m_targetFolder.Path();
+            settings.databaseName = "Target";
+            settings.createIfMissing = false;
+        }
+        else
+        {
+            const std::string name = SharedPrefix() + "target";
+            EXPECT_TRUE(QVXCreateTestDatabase(QVXTestDatabaseKind::Patient, name, problem)) << problem;
+            m_createdDatabases.push_back(name);
+            settings = SharedDatabase("target");
+        }
+        m_target = std::make_unique<QVXDbConnection>();
+        EXPECT_TRUE(m_target->Open(settings)) << m_target->GetLastError();
+        return *m_target;
+    }
+
+    // A visit with a log entry, two FVC efforts with every variable and
+    // trace, and a gas-exchange test with two windows.
+    int32_t MakeRichVisit(QVXPatient& patient)
+    {
+        QVXVisit visit;
+        visit.SetPatient(&patient);
+        visit.SetVisitDateTime(QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+        visit.SetComments("good effort");
+        visit.GetFVCEfforts().Append(MakeTestEffort(QVXPFEffort::KindPredicted, 0));
+        visit.GetFVCEfforts().Append(MakeTestEffort(QVXPFEffort::KindMeasured, 1));
+        visit.GetFVCEfforts().SetModified(true);
+        EXPECT_EQ(m_dataStore.Store(&visit), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+        const int32_t id = visit.GetKey().GetLongKey();
+        int64_t test = 0;
+        EXPECT_TRUE(
+            Source().ExecuteInsert("INSERT INTO GXTest (PatVisitID, GXTestExProtocolName) VALUES (?, ?)",
+                                   {QVXDbValue::Int32(id), QVXDbValue::Text("Ramp 20")}, "GXTestID", test));
+        for (int window = 0; window < 2; ++window)
+            EXPECT_TRUE(
+                Source().Execute("INSERT INTO GXWindow (GXTestID) VALUES (?)", {QVXDbValue::Int64(test)}))
+                << Source().GetLastError();
+        EXPECT_TRUE(
+            Source().Execute("INSERT INTO VisitLogEntry (PatVisitID, VisitLogEntryText) VALUES (?, ?)",
+                             {QVXDbValue::Int32(id), QVXDbValue::Text("a note")}));
+        return id;
+    }
+
+    int64_t Count(QVXDbConnection& database, const std::string& table)
+    {
+        QVXDbStatement statement(database, "SELECT COUNT(*) AS n FROM " + table);
+        return statement.Step() == QVXDbStepResult::Row ? statement.GetInt64("n") : -1;
+    }
+
+    int64_t OnlyVisitID(QVXDbConnection& database)
+    {
+        QVXDbStatement statement(database, "SELECT PatVisitID FROM PatVisit");
+        return statement.Step() == QVXDbStepResult::Row ? statement.GetInt64("PatVisitID") : -1;
+    }
+
+    QVXVisitArchive ExportedRichVisit()
+    {
+        QVXPatient patient = StorePatient("E-1", "Okafor");
+        const int32_t visit = MakeRichVisit(patient);
+        QVXVisitArchive archive;
+        std::string error;
+        EXPECT_TRUE(QVXExportVisit(Source(), patient.GetKey().GetKey(), visit, archive, error)) << error;
+        return archive;
+    }
+
+    QVXTestFolder m_targetFolder;
+    std::unique_ptr<QVXDbConnection> m_target;
+};
+
+TEST_P(QVXVisitArchiveTest, AVisitComesBackInAnEmptyDatabaseWithEveryValueAndTrace)
+{
+    QVXPatient patient = StorePatient("E-1", "Okafor");
+    const int32_t visit = MakeRichVisit(patient);
+    QVXVisitArchive exported;
+    std::string error;
+    ASSERT_TRUE(QVXExportVisit(Source(), patient.GetKey().GetKey(), visit, exported, error)) << error;
+    EXPECT_EQ(exported.patientIDNum, "E-1");
+    EXPECT_EQ(exported.lastName, "Okafor");
+
+    // Through the file's bytes, as another site would read it.
+    QVXVisitArchive read;
+    ASSERT_TRUE(QVXVisitArchive::Decode(exported.Encode(), read, error)) << error;
+    int32_t imported = 0;
+    ASSERT_TRUE(QVXImportVisit(Target(), read, false, error, &imported)) << error;
+
+    const std::vector<std::string> keys = {"PatVisitID", "GXTestID"};
+    for (const char* table : {"VisitLogEntry", "FVLData", "GXTest", "GXPredicted"})
+    {
+        SCOPED_TRACE(table);
+        std::vector<std::string> ignored = keys;
+        ignored.push_back(std::string(table) == "FVLData" ? "FVLDataID" : std::string(table) + "ID");
+        EXPECT_EQ(OwnedRows(Target(), table, "PatVisitID", imported, ignored),
+                  OwnedRows(Source(), table, "PatVisitID", visit, ignored));
+    }
+    EXPECT_EQ(OwnedRows(Target(), "PatVisit", "PatVisitID", imported, {"PatVisitID"}),
+              OwnedRows(Source(), "PatVisit", "PatVisitID", visit, {"PatVisitID"}));
+    EXPECT_EQ(Count(Target(), "FVLData"), 2);
+    EXPECT_EQ(Count(Target(), "Patient"), 1);
+    // The windows belong to the new test.
+    QVXDbStatement windows(Target(),
+                           "SELECT COUNT(*) AS n FROM GXWindow w JOIN GXTest t ON t.GXTestID = w.GXTestID "
+                           "WHERE t.PatVisitID = ?");
+    windows.Bind(1, QVXDbValue::Int32(imported));
+    ASSERT_EQ(windows.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(windows.GetInt64("n"), 2);
+}
+
+TEST_P(QVXVisitArchiveTest, AFailingRowLeavesTheDatabaseWithoutAnyPartOfTheVisit)
+{
+    QVXVisitArchive archive = ExportedRichVisit();
+    // The last table of the visit cannot be stored in the target.
+    for (QVXArchiveTable& table : archive.tables)
+        if (table.name == "GXWindow")
+            table.columns.back() = "NoSuchColumn";
+    std::string error;
+    EXPECT_FALSE(QVXImportVisit(Target(), archive, false, error));
+    EXPECT_NE(error.find("NoSuchColumn"), std::string::npos) << error;
+    for (const char* table : {"Patient", "PatVisit", "FVLData", "GXTest", "VisitLogEntry"})
+        EXPECT_EQ(Count(Target(), table), 0) << table;
+}
+
+TEST_P(QVXVisitArchiveTest, ReplacingAStoredVisitKeepsOneVisitAndItsPatient)
+{
+    const QVXVisitArchive archive = ExportedRichVisit();
+    std::string error;
+    ASSERT_TRUE(QVXImportVisit(Target(), archive, false, error)) << error;
+    const int64_t first = OnlyVisitID(Target());
+    ASSERT_TRUE(QVXImportVisit(Target(), archive, true, error)) << error;
+    EXPECT_EQ(Count(Target(), "PatVisit"), 1);
+    EXPECT_NE(OnlyVisitID(Target()), first);
+    EXPECT_EQ(Count(Target(), "Patient"), 1);
+    EXPECT_EQ(Count(Target(), "FVLData"), 2);
+}
+
+TEST_P(QVXVisitArchiveTest, AVisitOfAnotherPatientWithTheSameNumberJoinsThatPatient)
+{
+    const QVXVisitArchive archive = ExportedRichVisit();
+    ASSERT_TRUE(Target().Execute(
+        "INSERT INTO Patient (PatientGUID, PatientIDNum) VALUES (?, ?)",
+        {QVXDbValue::Text("{00000000-0000-4000-8000-000000000001}"), QVXDbValue::Text("E-1")}));
+    std::string error;
+    ASSERT_TRUE(QVXImportVisit(Target(), archive, false, error)) << error;
+    EXPECT_EQ(Count(Target(), "Patient"), 1);
+    QVXDbStatement owner(Target(), "SELECT PatientGUID FROM PatVisit");
+    ASSERT_EQ(owner.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(owner.GetText("PatientGUID"), "{00000000-0000-4000-8000-000000000001}");
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXVisitArchiveTest);
+
+// The reader is strict about outside bytes: each damage is refused with a
+// clear message and nothing of the file is kept.
+TEST(QVXVisitArchiveCodecTest, DamagedFilesAreRefused)
+{
+    QVXVisitArchive archive;
+    archive.patientIDNum = "E-1";
+    archive.lastName = "Okafor";
+    archive.visitDateTime = TIMESTAMP_STRUCT{2024, 4, 8, 9, 30, 0, 0};
+    archive.tables.push_back({"Patient", {"PatientGUID"}, {{QVXDbValue::Text("{A}")}}});
+    archive.tables.push_back(
+        {"PatVisit", {"PatVisitID", "Comments"}, {{QVXDbValue::Int32(7), QVXDbValue::Null()}}});
+    const std::string good = archive.Encode();
+
+    auto withChecksum = [](std::string bytes)
+    {
+        const uint32_t crc = QVXCrc32(bytes.data() + 20, bytes.size() - 24);
+        for (int index = 0; index < 4; ++index)
+            bytes[bytes.size() - 4 + static_cast<size_t>(index)] =
+                static_cast<char>((crc >> (8 * index)) & 0xFF);
+        return bytes;
+    };
+    // A table count far beyond the file, with a checksum that matches.
+    std::string forgedCount = good;
+    const size_t tableCount = 20 + (4 + 3) + (4 + 6) + (4 + 0) + (4 + 19);
+    forgedCount[tableCount + 3] = 0x7F;
+    forgedCount = withChecksum(forgedCount);
+
+    std::string otherVersion = good;
+    otherVersion[8] = 2;
+    std::string flipped = good;
+    flipped[30] ^= 0x01;
+    std::string unknownTable = good;
+    unknownTable.replace(unknownTable.find("PatVisit"), 8, "Employee");
+    unknownTable = withChecksum(unknownTable);
+
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"empty", "", "not a visit file"},
+        {"other magic", "XXXXXXXX" + good.substr(8), "not a visit file"},
+        {"other version", otherVersion, "format version 2"},
+        {"cut short", good.substr(0, good.size() - 9), "cut short"},
+        {"bytes after the end", good + "x", "bytes after its end"},
+        {"a flipped bit", flipped, "checksum"},
+        {"a forged count", forgedCount, "too many tables"},
+        {"an unknown table", unknownTable, "Unknown table"},
+    };
+    for (const auto& damage : cases)
+    {
+        SCOPED_TRACE(damage.name);
+        QVXVisitArchive read;
+        read.lastName = "left over";
+        std::string error;
+        EXPECT_FALSE(QVXVisitArchive::Decode(damage.bytes, read, error));
+        EXPECT_NE(error.find(damage.message), std::string::npos) << error;
+        EXPECT_TRUE(read.tables.empty());
+        EXPECT_EQ(read.lastName, "");
+    }
+
+    QVXVisitArchive read;
+    std::string error;
+    ASSERT_TRUE(QVXVisitArchive::Decode(good, read, error)) << error;
+    EXPECT_EQ(read.visitDateTime.hour, 9);
+    ASSERT_EQ(read.tables.size(), 2u);
+    EXPECT_TRUE(read.tables[1].rows[0][1].IsNull());
+    EXPECT_EQ(read.tables[1].rows[0][0].GetInteger(), 7);
+}
+} // namespace

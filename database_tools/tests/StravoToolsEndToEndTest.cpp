@@ -1,0 +1,249 @@
+// The tools driven as a user drives them, with clicks and keys, on both
+// backends.
+#include "CBackupDBDlg.h"
+#include "CDeletePatientsDlg.h"
+#include "CExportPatientsDlg.h"
+#include "CImportPatientsDlg.h"
+#include "CRestoreDBDlg.h"
+#include "CStravoToolsDlg.h"
+
+#include "QVXToolsTestFixture.h"
+#include "QVXToolsTestVisits.h"
+
+#include "QVXPatientVisitCollection.h"
+#include "QVXTestDatabasePool.h"
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTest>
+
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class StravoToolsEndToEndTest : public QVXToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        QVXToolsTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_main = std::make_unique<CStravoToolsDlg>(*m_app);
+        m_main->OnInitDialog();
+        m_main->show();
+    }
+
+    void TearDown() override
+    {
+        m_main.reset();
+        QVXToolsTest::TearDown();
+    }
+
+    // The visits the workstation's data store lists, as "last name id".
+    std::vector<std::string> ListedVisits()
+    {
+        QVXDataStore store;
+        EXPECT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS) << store.GetLastError();
+        QVXPatientVisitCollection visits;
+        store.Load(&visits);
+        std::vector<std::string> listed;
+        for (int index = 0; index < visits.GetCount(); ++index)
+            listed.push_back(visits.GetItemAs(index)->GetPatientLastName() + " " +
+                             visits.GetItemAs(index)->GetPatientIDNum());
+        return listed;
+    }
+
+    // On its round button: a click beyond its caption misses it.
+    static void ClickRadio(QRadioButton* button)
+    {
+        QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
+        EXPECT_TRUE(button->isChecked());
+    }
+
+    static void ClickRow(QTableWidget& grid, int row)
+    {
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                          grid.visualItemRect(grid.item(row, 0)).center());
+    }
+
+    std::vector<std::string> FilesIn(const std::string& folder, const std::string& extension)
+    {
+        std::vector<std::string> names;
+        if (DIR* directory = ::opendir(folder.c_str()))
+        {
+            while (const dirent* entry = ::readdir(directory))
+            {
+                const std::string name = entry->d_name;
+                if (name.size() > extension.size() &&
+                    name.substr(name.size() - extension.size()) == extension)
+                    names.push_back(name);
+            }
+            ::closedir(directory);
+        }
+        return names;
+    }
+
+    std::string ScreenName(const std::string& name) const
+    {
+        return name + (Backend() == QVXDbBackend::SQLite ? "" : "-postgresql");
+    }
+
+    // Points the data store at a new, empty patient database.
+    void UseFreshDatabase()
+    {
+        if (Backend() == QVXDbBackend::SQLite)
+        {
+            PutSetting(commonKey, "strLocalServerPath", QVXSettingsValue::String(m_freshHome.Path()));
+            return;
+        }
+        CreateSharedDatabase("fresh_dbase");
+        CreateSharedDatabase("fresh_audit");
+        PutSetting(dataStoreKey, "strSharedDatabasePrefix",
+                   QVXSettingsValue::String(SharedPrefix() + "fresh_"));
+    }
+
+    std::unique_ptr<CStravoToolsDlg> m_main;
+    QVXTestFolder m_freshHome;
+};
+
+TEST_P(StravoToolsEndToEndTest, ABackupBringsADeletedPatientBack)
+{
+    QVXPatient patient = StorePatient("E2E-1", "Okafor");
+    StoreVisit(patient, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    QVXSaveScreen(*m_main, ScreenName("stravotools-main"));
+
+    OnNextModal<CBackupDBDlg>(
+        [this](CBackupDBDlg& backup)
+        {
+            ClickRadio(backup.KindButton(CBackupDBDlg::NewBackup));
+            QVXSaveScreen(backup, ScreenName("stravotools-backup"));
+            QTest::mouseClick(backup.BackupButton(), Qt::LeftButton);
+            EXPECT_EQ(backup.Backups()->count(), 1);
+            backup.accept();
+        });
+    QTest::mouseClick(m_main->Button(CStravoToolsDlg::IDC_BACKUP_DB), Qt::LeftButton);
+    ASSERT_EQ(FilesIn(m_backups.Path(), ".bak").size(), 1u);
+    ASSERT_EQ(m_messages.BoxTexts().size(), 1u);
+    EXPECT_EQ(m_messages.BoxTexts()[0].rfind(
+                  "Database successfully backed up to " + m_backups.Path() + "Backup_", 0),
+              0u)
+        << m_messages.BoxTexts()[0];
+
+    // Escape in the main dialog opens the delete dialog.
+    OnNextModal<CDeletePatientsDlg>(
+        [this](CDeletePatientsDlg& list)
+        {
+            ASSERT_EQ(list.Grid()->rowCount(), 1);
+            EXPECT_FALSE(list.ActionButton()->isEnabled());
+            ClickRow(*list.Grid(), 0);
+            EXPECT_TRUE(list.ActionButton()->isEnabled());
+            QVXSaveScreen(list, ScreenName("stravotools-delete"));
+            m_messages.AnswerNext(QVX_IDYES);
+            QTest::mouseClick(list.ActionButton(), Qt::LeftButton);
+            EXPECT_EQ(list.Grid()->rowCount(), 0);
+            list.accept();
+        });
+    QTest::keyClick(m_main.get(), Qt::Key_Escape);
+    EXPECT_TRUE(m_main->isVisible());
+    EXPECT_EQ(ListedVisits(), std::vector<std::string>());
+
+    OnNextModal<CRestoreDBDlg>(
+        [this](CRestoreDBDlg& restore)
+        {
+            ClickRadio(restore.MethodButton(CRestoreDBDlg::ExistingBackup));
+            EXPECT_EQ(restore.Backups()->count(), 1);
+            QVXSaveScreen(restore, ScreenName("stravotools-restore"));
+            QTest::mouseClick(restore.ControlAs<QPushButton>(CRestoreDBDlg::IDC_RESTORE), Qt::LeftButton);
+            restore.accept();
+        });
+    QTest::mouseClick(m_main->Button(CStravoToolsDlg::IDC_RESTORE_DB), Qt::LeftButton);
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Database has been restored.");
+    EXPECT_EQ(ListedVisits(), std::vector<std::string>{"Okafor E2E-1"});
+}
+
+TEST_P(StravoToolsEndToEndTest, AnExportedVisitOpensInAnotherDatabaseWithItsEfforts)
+{
+    QVXPatient patient = StorePatient("E2E-2", "Mensah");
+    QVXVisit visit;
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        visit.SetPatient(&patient);
+        visit.SetVisitDateTime(QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+        visit.GetFVCEfforts().Append(MakeTestEffort(QVXPFEffort::KindPredicted, 0));
+        visit.GetFVCEfforts().Append(MakeTestEffort(QVXPFEffort::KindMeasured, 1));
+        visit.GetFVCEfforts().Append(MakeTestEffort(QVXPFEffort::KindMeasured, 2));
+        visit.GetFVCEfforts().SetModified(true);
+        ASSERT_EQ(store.Store(&visit), DS_STORE_SUCCESS) << store.GetLastError();
+        ASSERT_EQ(store.LoadFullVisit(&visit, 1, 0), DS_LOAD_SUCCESS);
+    }
+
+    OnNextModal<CExportPatientsDlg>(
+        [this](CExportPatientsDlg& exporter)
+        {
+            EXPECT_TRUE(exporter.TargetButton(CExportPatientsDlg::currentVersionTarget)->isChecked());
+            ClickRow(*exporter.Grid(), 0);
+            QVXSaveScreen(exporter, ScreenName("stravotools-export"));
+            QTest::mouseClick(exporter.ActionButton(), Qt::LeftButton);
+            EXPECT_EQ(exporter.CellText(CExportPatientsDlg::ColumnStatus, 1), "<Exported>");
+            exporter.accept();
+        });
+    QTest::mouseClick(m_main->Button(CStravoToolsDlg::IDC_EXPORT_PATIENTS), Qt::LeftButton);
+    EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>());
+    ASSERT_EQ(FilesIn(m_exports.Path(), ".cow").size(), 1u);
+
+    UseFreshDatabase();
+    EXPECT_EQ(ListedVisits(), std::vector<std::string>());
+    OnNextModal<CImportPatientsDlg>(
+        [this](CImportPatientsDlg& importer)
+        {
+            ASSERT_EQ(importer.Grid()->rowCount(), 1);
+            EXPECT_EQ(importer.CellText(CImportPatientsDlg::ColumnLastName, 1), "Mensah");
+            EXPECT_EQ(importer.CellText(CImportPatientsDlg::ColumnStatus, 1), "");
+            ClickRow(*importer.Grid(), 0);
+            QVXSaveScreen(importer, ScreenName("stravotools-import"));
+            QTest::mouseClick(importer.ActionButton(), Qt::LeftButton);
+            EXPECT_EQ(importer.CellText(CImportPatientsDlg::ColumnStatus, 1), "<Imported>");
+            importer.accept();
+        });
+    QTest::mouseClick(m_main->Button(CStravoToolsDlg::IDC_IMPORT_PATIENTS), Qt::LeftButton);
+    EXPECT_EQ(m_messages.BoxTexts().back(),
+              "The import is complete.\n\nVisits handled: 1\nFailed: 0\nNot processed: 0");
+
+    // The workstation's data store opens the visit with every effort.
+    QVXDataStore store;
+    ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+    QVXPatientVisitCollection visits;
+    store.Load(&visits);
+    ASSERT_EQ(visits.GetCount(), 1);
+    QVXVisit imported;
+    imported.SetKey(visits.GetItemAs(0)->GetPatVisitID());
+    ASSERT_EQ(store.LoadFullVisit(&imported, 1, 0), DS_LOAD_SUCCESS) << store.GetLastError();
+    ASSERT_EQ(imported.GetFVCEfforts().GetCount(), visit.GetFVCEfforts().GetCount());
+    for (int index = 0; index < visit.GetFVCEfforts().GetCount(); ++index)
+    {
+        SCOPED_TRACE(index);
+        QVXFVCEffort& before = *visit.GetFVCEfforts().GetItemAs(index);
+        QVXFVCEffort& after = *imported.GetFVCEfforts().GetItemAs(index);
+        for (const auto& column : FVCEffortTable().columns)
+        {
+            if (column.kind == QVXEffortColumn<QVXFVCEffort>::Kind::Variable)
+            {
+                EXPECT_EQ(after.GetVariable(column.variableId), before.GetVariable(column.variableId))
+                    << column.name;
+            }
+            else if (column.kind == QVXEffortColumn<QVXFVCEffort>::Kind::Trace)
+            {
+                EXPECT_EQ(TraceBytes(column.trace(after)), TraceBytes(column.trace(before))) << column.name;
+            }
+        }
+    }
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(StravoToolsEndToEndTest);
+} // namespace
