@@ -1,5 +1,7 @@
 #include "QVXConnectTestSupport.h"
 
+#include "QVXDbConnection.h"
+#include "QVXRecordset.h"
 #include "QVXTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -150,5 +152,114 @@ TEST_F(CQVXConnectAppTest, LoginCommandsOnTheEmbeddedDatabaseChangeNothingAndSuc
         EXPECT_EQ(QVXRunConnect(line), QVX_CONNECT_SUCCESS) << line;
         EXPECT_FALSE(QVXConnectResultExists(errorValue)) << line;
     }
+}
+
+// Makes an embedded database file <folder>/<name>.db with the statements.
+void MakeDatabase(const std::string& folder, const std::string& name, const std::string& script)
+{
+    QVXDbConnectionSettings settings;
+    settings.folder = folder;
+    settings.databaseName = name;
+    QVXDbConnection database;
+    ASSERT_TRUE(database.Open(settings)) << database.GetLastError();
+    ASSERT_TRUE(database.ExecuteScript(script)) << database.GetLastError();
+}
+
+TEST_F(CQVXConnectAppTest, ReportAndDataSourceVersionsAreReadFromTheirFiles)
+{
+    QVXTestFolder folder;
+    const std::string blanks = folder.File("my reports");
+    ASSERT_EQ(mkdir(blanks.c_str(), 0700), 0);
+    MakeDatabase(blanks, "Report",
+                 "CREATE TABLE Version (VersionID TEXT); INSERT INTO Version VALUES ('7.2')");
+    EXPECT_EQ(QVXRunConnect("REPORTDBVER||" + blanks + "/Report.db"), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("ReportDBVersion").text, "7.2");
+
+    EXPECT_EQ(QVXRunConnect("REPORTDBVER||" + blanks + "/Missing.db"), QVX_CONNECT_FAILED);
+    EXPECT_EQ(QVXConnectResult("ReportDBVersion").text, "");
+    EXPECT_EQ(QVXConnectResult(errorValue).text.rfind("Database error - ", 0), 0u);
+
+    // A version held as text is no number: 0, not -1.
+    MakeDatabase(blanks, "Texts",
+                 "CREATE TABLE Version (VersionID INTEGER); INSERT INTO Version VALUES ('abc')");
+    EXPECT_EQ(QVXRunConnect("DBVER||" + blanks + "/Texts.db||sa||"), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("DBVersion").dword, 0u);
+    MakeDatabase(blanks, "Empty", "CREATE TABLE Version (VersionID INTEGER)");
+    EXPECT_EQ(QVXRunConnect("DBVER||" + blanks + "/Empty.db||sa||"), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("DBVersion").dword, 0xFFFFFFFFu);
+    EXPECT_EQ(QVXRunConnect("DBVER||no such source||sa||"), QVX_CONNECT_FAILED);
+    EXPECT_FALSE(QVXConnectResult(errorValue).text.empty());
+}
+
+TEST_F(CQVXConnectAppTest, ConnectionsAreBuiltFromTheArgumentsAndTheDataStoreSettings)
+{
+    QVXMachineSettings()->SetValue("SoftWare\\Velorant\\DataStore", "strSharedDatabasePrefix",
+                                   QVXSettingsValue::String("site1_"));
+    QVXMachineSettings()->SetValue("SoftWare\\Velorant\\DataStore", "strSharedServerUser",
+                                   QVXSettingsValue::String("cartuser"));
+    QVXScriptedPrompts prompts;
+    std::istringstream input;
+    CQVXConnectApp app(prompts, input);
+
+    QVXConnectTarget login = app.BuildConnectionString("db.example:6543", "qvxaudit", "installer", "pw", 1);
+    ASSERT_TRUE(login.valid) << login.problem;
+    EXPECT_EQ(login.settings.backend, QVXDbBackend::PostgreSQL);
+    EXPECT_EQ(login.settings.host, "db.example");
+    EXPECT_EQ(login.settings.port, 6543);
+    EXPECT_EQ(login.settings.databaseName, "site1_audit");
+    EXPECT_EQ(login.settings.user, "installer");
+    EXPECT_EQ(login.password, "pw");
+
+    // Any AuthMode but 1 is the server's own authentication: the user of the
+    // settings, no password.
+    QVXConnectTarget integrated = app.BuildConnectionString("[::1]", "Trevix", "installer", "pw", 0);
+    EXPECT_EQ(integrated.settings.host, "::1");
+    EXPECT_EQ(integrated.settings.databaseName, "site1_trevix");
+    EXPECT_EQ(integrated.settings.user, "cartuser");
+    EXPECT_EQ(integrated.password, "");
+
+    QVXConnectTarget embedded = app.BuildConnectionString("(LOCAL)", "QVXDBASE", "sa", "", 1);
+    EXPECT_EQ(embedded.settings.backend, QVXDbBackend::SQLite);
+    EXPECT_EQ(embedded.settings.databaseName, "QVXDBase");
+    EXPECT_FALSE(embedded.settings.createIfMissing);
+
+    EXPECT_FALSE(app.BuildConnectionString("host", "../etc/passwd", "sa", "", 1).valid);
+    EXPECT_FALSE(app.BuildConnectionString("host:99999", "QVXDBASE", "sa", "", 1).valid);
+}
+
+TEST_F(CQVXConnectAppTest, FieldAccessReadsNothingFromNullsAndOtherTypes)
+{
+    MakeDatabase(
+        m_settings.Home(), "Fields",
+        "CREATE TABLE Item (ItemID INTEGER PRIMARY KEY, Name TEXT, Count INTEGER, Ratio REAL, Note TEXT);"
+        "INSERT INTO Item VALUES (1, NULL, 42, 1.5, 'text')");
+    QVXDbConnectionSettings settings;
+    settings.folder = m_settings.Home();
+    settings.databaseName = "Fields";
+    QVXDbConnection database;
+    ASSERT_TRUE(database.Open(settings));
+    {
+        QVXRecordset item(database, "Item", "ItemID");
+        ASSERT_TRUE(item.Open("SELECT * FROM Item"));
+        EXPECT_EQ(CQVXConnectApp::GetFieldString(item, "Name"), "");
+        EXPECT_EQ(CQVXConnectApp::GetFieldString(item, "Count"), "42");
+        EXPECT_EQ(CQVXConnectApp::GetFieldInt(item, "Count"), 42);
+        for (const char* column : {"Name", "Ratio", "Note"})
+            EXPECT_EQ(CQVXConnectApp::GetFieldInt(item, column), 0) << column;
+        EXPECT_FALSE(item.Failed());
+        CQVXConnectApp::GetFieldInt(item, "NoSuchColumn");
+        EXPECT_TRUE(item.Failed()) << "a missing column is an error the command sees";
+
+        ASSERT_TRUE(item.Edit());
+        CQVXConnectApp::SetFieldInt(item, "Note", 5);
+        CQVXConnectApp::SetFieldBool(item, "Ratio", true);
+        CQVXConnectApp::SetFieldInt(item, "Count", 7);
+        ASSERT_TRUE(item.Update()) << database.GetLastError();
+    }
+    QVXRecordset check(database);
+    ASSERT_TRUE(check.Open("SELECT * FROM Item"));
+    EXPECT_TRUE(check.IsFieldNull("Note"));
+    EXPECT_TRUE(check.IsFieldNull("Ratio"));
+    EXPECT_EQ(check.GetInt32("Count"), 7);
 }
 } // namespace

@@ -216,9 +216,24 @@ TEST_P(QVXConnectLoginTest, ARefusedLoginAsksThePersonNeverGuesses)
     EXPECT_TRUE(integrated.passwordPrompts.empty());
 }
 
-TEST_P(QVXConnectLoginTest, AMissingOptionalDatabaseIsReportedWithItsLabelAndNoPassword)
+TEST_P(QVXConnectLoginTest, SwitchesChooseTheDatabasesAndAMissingOneIsReportedWithItsLabel)
 {
-    EXPECT_EQ(CreateLogin("QVXADMIN", "QVXAdmin", "Secret9Word", "||FALSE||FALSE||TRUE||FALSE||TRUE||FALSE"),
+    // Only "true" in any case is on; Option2 never reaches the conversion
+    // database, which this server does not have.
+    for (const char* switches :
+         {"||FALSE||FALSE||FALSE||FALSE||1||FALSE", "||FALSE||FALSE||FALSE||FALSE||YES||FALSE",
+          "||FALSE||True||FALSE||FALSE||TRUE||FALSE"})
+        EXPECT_EQ(CreateLogin("QVXADMIN", "QVXAdmin", "Secret9Word", switches), QVX_CONNECT_SUCCESS)
+            << switches;
+    // Option1 without Option2 leaves out the query and HL7 databases.
+    EXPECT_EQ(CreateLogin("QVXAPP", "QVXApp", "App1Pass", "||TRUE||FALSE||TRUE||TRUE||FALSE||TRUE"),
+              QVX_CONNECT_SUCCESS);
+    const std::string tableGrants = "SELECT COUNT(*) FROM pg_class, aclexplode(relacl) AS grant_entry WHERE "
+                                    "grant_entry.grantee=(SELECT oid FROM pg_roles WHERE rolname=?)";
+    EXPECT_FALSE(Ask("query", tableGrants, {Role("QVXApp")}));
+    EXPECT_TRUE(Ask("audit", tableGrants, {Role("QVXApp")}));
+
+    EXPECT_EQ(CreateLogin("QVXADMIN", "QVXAdmin", "Secret9Word", "||FALSE||FALSE||TRUE||FALSE||true||FALSE"),
               QVX_CONNECT_FAILED);
     EXPECT_EQ(QVXConnectResult(errorSQLValue).text.rfind("SQL statement failed(QVXConvert):  connect to ", 0),
               0u)
@@ -234,6 +249,37 @@ TEST_P(QVXConnectLoginTest, AMissingOptionalDatabaseIsReportedWithItsLabelAndNoP
         QVXSettingsValue value = QVXConnectResult(name);
         EXPECT_EQ(value.text.find("Secret9Word"), std::string::npos) << name;
     }
+}
+
+TEST_P(QVXConnectLoginTest, AWrongInstallerPasswordIsReportedBeforeAnyStatement)
+{
+    EXPECT_EQ(QVXRunConnect("QVXADMIN||" + Server() + "||QVXAdmin||-||" + User() + "||-" + allSwitchesOff,
+                            "Adm1nPass\nnot the password\n"),
+              QVX_CONNECT_FAILED);
+    EXPECT_EQ(QVXConnectResult(errorSQLValue).text, "SQL statement failed:  ");
+    EXPECT_FALSE(QVXConnectResult(errorValue).text.empty());
+    EXPECT_FALSE(RoleExists("QVXAdmin"));
+}
+
+TEST_P(QVXConnectLoginTest, StrongConnectionJudgesOnlyAPasswordThatLoggedIn)
+{
+    ASSERT_EQ(CreateLogin("QVXAPP", "QVXApp", "weakpass", allSwitchesOff), QVX_CONNECT_SUCCESS);
+    const std::string line = "STRONGCON||" + Server() + "||QVXDBASE||" + Role("QVXApp") + "||-";
+    EXPECT_EQ(QVXRunConnect(line, "Wrong1Password\n"), QVX_CONNECT_FAILED);
+    EXPECT_FALSE(QVXConnectResultExists("STRONGPWD"));
+    EXPECT_EQ(QVXRunConnect(line, "weakpass\n"), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("STRONGPWD").text, "FALSE");
+}
+
+TEST_P(QVXConnectLoginTest, ServerMemoryFollowsTheMachinesMemory)
+{
+    QVXScriptedPrompts prompts;
+    EXPECT_EQ(QVXRunConnect("CACHESIZE||" + Server() + "||||1", prompts, "", 200000000), QVX_CONNECT_SUCCESS);
+    EXPECT_TRUE(Ask(
+        "dbase", "SELECT COUNT(*) FROM pg_file_settings WHERE name='shared_buffers' AND setting='64MB'", {}));
+    QVXDbConnection server;
+    ASSERT_TRUE(server.Open(QVXPostgreSQLTestServerSettings()));
+    EXPECT_TRUE(server.ExecuteScript("ALTER SYSTEM RESET shared_buffers"));
 }
 
 TEST_P(QVXConnectLoginTest, AnExistingSuperuserIsNeverChanged)
@@ -277,9 +323,11 @@ TEST_P(QVXConnectLoginTest, TheSiblingDatabaseLoginsComeAndGo)
     EXPECT_EQ(CreateLogin("QVXTXADMIN", "QVXTXAdmin", "Tx1Admin"), QVX_CONNECT_SUCCESS);
     EXPECT_EQ(CreateLogin("QVXTXAPP", "QVXTXApp", "Tx1App"), QVX_CONNECT_SUCCESS);
     EXPECT_EQ(CreateLogin("QVXTXREPORT", "QVXTXReport", "Tx1Report"), QVX_CONNECT_SUCCESS);
+    // Granted to the login itself, not only through PUBLIC.
     EXPECT_TRUE(Ask("trevix",
-                    "SELECT CASE WHEN has_database_privilege(?, current_database(), 'CONNECT') THEN 1 "
-                    "ELSE 0 END",
+                    "SELECT COUNT(*) FROM pg_database, aclexplode(datacl) AS grant_entry WHERE "
+                    "datname=current_database() AND grant_entry.grantee=(SELECT oid FROM pg_roles "
+                    "WHERE rolname=?)",
                     {Role("QVXTXApp")}));
     for (int run = 0; run < 2; ++run)
         EXPECT_EQ(QVXRunConnect("DROPTXUSERS||" + Server() + "||" + User() + "||"), QVX_CONNECT_SUCCESS)
