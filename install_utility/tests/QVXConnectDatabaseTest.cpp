@@ -2,6 +2,7 @@
 #include "QVXConnectTestSupport.h"
 
 #include "QVXDbStatement.h"
+#include "QVXEquationEvaluator.h"
 #include "QVXTestDataStore.h"
 
 #include <gtest/gtest.h>
@@ -102,8 +103,9 @@ TEST_P(QVXConnectDatabaseTest, VersionsConnectionTestsAndFreeStatements)
               QVX_CONNECT_FAILED);
     EXPECT_FALSE(QVXConnectResult(errorValue).text.empty());
 
-    // A statement that returns rows succeeds unread; one that fails reports
-    // the server's message.
+    // An empty statement only connects; a statement that returns rows
+    // succeeds unread; one that fails reports the server's message.
+    EXPECT_EQ(QVXRunConnect("SQL||" + Server() + "||QVXDBASE||||" + User() + "||||1"), QVX_CONNECT_SUCCESS);
     EXPECT_EQ(QVXRunConnect("SQL||" + Server() + "||QVXDBASE||SELECT * FROM Version||" + User() + "||||1"),
               QVX_CONNECT_SUCCESS);
     EXPECT_FALSE(QVXConnectResultExists(errorValue));
@@ -211,6 +213,20 @@ TEST_P(QVXConnectDatabaseTest, ANewSiteNameTakesOverThePlaceholderSiteOrMakesANe
     EXPECT_EQ(Text("SELECT SiteGUID FROM Workstation WHERE WorkstationName='CART-7'"), newKey);
 }
 
+TEST_P(QVXConnectDatabaseTest, ARefusedWorkstationRowLeavesNoNewSiteBehind)
+{
+    AddSite("{P1}", "Velorant");
+    QVXScriptedPrompts prompts;
+    prompts.yesNoAnswers = {false};
+    prompts.siteNames = {"Lakeside"};
+    // A hardware type the workstation row cannot hold.
+    EXPECT_EQ(QVXRunConnect(Line("REGISTER", "||Clinic||300||1"), prompts), QVX_CONNECT_FAILED);
+    EXPECT_FALSE(QVXConnectResult(errorValue).text.empty());
+    EXPECT_EQ(Text("SELECT SiteName FROM Site WHERE SiteGUID='{P1}'"), "Velorant");
+    EXPECT_EQ(Text("SELECT SiteCity FROM Site WHERE SiteGUID='{P1}'"), "Springfield");
+    EXPECT_EQ(Count("SELECT COUNT(*) FROM Workstation"), 0);
+}
+
 TEST_P(QVXConnectDatabaseTest, ScriptsAreFoundByNameWithoutRegardToCaseAndHeartRateIsSwitchedOn)
 {
     for (int type : {0, 1, 2, 3, 4, 5})
@@ -291,15 +307,90 @@ TEST_P(QVXConnectDatabaseTest, WassermanBecomesTheSeniorChoiceOfVariablesFiveAnd
     EXPECT_EQ(Text("SELECT MaleSeniorGUID FROM GXPredSelectedAuthors WHERE GXVariableID=7"), "{A}");
 }
 
-TEST_P(QVXConnectDatabaseTest, WangEquationsChangeNothingWithoutTheAuthorOrWithoutEveryCoefficient)
+TEST_P(QVXConnectDatabaseTest, WangEquationsRewriteOnlyTheAuthorsFourVariables)
 {
-    EXPECT_EQ(QVXRunConnect(Line("WANG1993")), QVX_CONNECT_SUCCESS);
-    Exec("INSERT INTO PredAuthor (PredAuthorGUID, PredAuthorName) VALUES ('{WG}', 'Wang 1993')");
-    Exec("INSERT INTO PredVariable (PredAuthorGUID, ParamsDefID, PredVariableType, CaucasianMalePediatric) "
-         "VALUES ('{WG}', 2, 0, 'old')");
-    EXPECT_EQ(QVXRunConnect(Line("WANG1993")), QVX_CONNECT_FAILED);
-    EXPECT_NE(QVXConnectResult(errorValue).text.find("Wang 1993"), std::string::npos);
-    EXPECT_EQ(Text("SELECT CaucasianMalePediatric FROM PredVariable"), "old");
+    EXPECT_EQ(QVXRunConnect(Line("WANG1993")), QVX_CONNECT_SUCCESS) << "no such author: nothing to do";
+    Exec("INSERT INTO PredAuthor (PredAuthorGUID, PredAuthorName) VALUES ('{WG}', 'Wang 1993'), ('{KN}', "
+         "'Knudson')");
+    struct Row
+    {
+        const char* author;
+        int paramsDefId;
+        int type;
+        bool rewritten;
+    };
+    const Row rows[] = {{"{WG}", 2, 0, true},  {"{WG}", 4, 0, true},  {"{WG}", 9, 0, true},
+                        {"{WG}", 24, 0, true}, {"{WG}", 2, 1, false}, {"{WG}", 3, 0, false},
+                        {"{KN}", 2, 0, false}};
+    for (const Row& row : rows)
+        Exec("INSERT INTO PredVariable (PredAuthorGUID, ParamsDefID, PredVariableType, "
+             "CaucasianMalePediatric, "
+             "BlackFemaleAdolescent) VALUES (?, ?, ?, 'old', 'old')",
+             {QVXDbValue::Text(row.author), QVXDbValue::Int32(row.paramsDefId), QVXDbValue::Int32(row.type)});
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(QVXRunConnect(Line("WANG1993")), QVX_CONNECT_SUCCESS) << QVXConnectResult(errorValue).text;
+    for (const Row& row : rows)
+    {
+        std::vector<QVXDbValue> key = {QVXDbValue::Text(row.author), QVXDbValue::Int32(row.paramsDefId),
+                                       QVXDbValue::Int32(row.type)};
+        std::string text = Text("SELECT BlackFemaleAdolescent FROM PredVariable WHERE PredAuthorGUID=? AND "
+                                "ParamsDefID=? AND PredVariableType=?",
+                                key);
+        EXPECT_EQ(text != "old", row.rewritten) << row.author << " " << row.paramsDefId << " " << row.type;
+    }
+    EXPECT_EQ(
+        Text("SELECT CaucasianMalePediatric FROM PredVariable WHERE PredAuthorGUID='{WG}' AND ParamsDefID=2 "
+             "AND PredVariableType=0"),
+        "=IF(Age<6,0,IF(AgeTrunc=6,EXP(-0.024+2.47*LN(HeightMeters)),IF(AgeTrunc=7,EXP(-0.018+2.489*LN("
+        "HeightMeters)),IF(AgeTrunc=8,EXP(0.005+2.443*LN(HeightMeters)),IF(AgeTrunc=9,EXP(0.017+2.426*LN("
+        "HeightMeters)),IF(AgeTrunc=10,EXP(0.030+2.407*LN(HeightMeters)),IF(AgeTrunc=11,EXP(0.009+2.468*LN("
+        "HeightMeters)),IF(AgeTrunc=12,EXP(-0.061+2.649*LN(HeightMeters)),IF(AgeTrunc=13,EXP(-0.175+2.924*LN("
+        "HeightMeters)),IF(Age>13,0,0))))))))))");
+    // FEV1/FVC of black girls, 12 to 18: the percent form, first year
+    // -0.115 and -0.021.
+    EXPECT_EQ(
+        Text("SELECT BlackFemaleAdolescent FROM PredVariable WHERE PredAuthorGUID='{WG}' AND ParamsDefID=9 "
+             "AND PredVariableType=0")
+            .rfind("=IF(Age<12,0,IF(AgeTrunc=12,EXP(-0.115+(-0.021*LN(HeightMeters)))*100,IF(AgeTrunc=13,",
+                   0),
+        0u);
+
+    // The stored texts, evaluated as the predicted-value computation will;
+    // the values worked by hand from the published coefficients.
+    struct Case
+    {
+        int paramsDefId;
+        const char* column;
+        double ageYears;
+        double heightMeters;
+        double expected;
+    };
+    const Case cases[] = {
+        // exp(0.030 + 2.407 ln 1.4)
+        {2, "CaucasianMalePediatric", 10.5, 1.4, 2.3161091182},
+        // exp(0.296 + 2.316 ln 1.8), the last adolescent year
+        {2, "CaucasianMaleAdolescent", 18.2, 1.8, 5.2452028494},
+        // exp(-0.115 - 0.021 ln 1.5) * 100
+        {9, "BlackFemaleAdolescent", 12.3, 1.5, 88.3808589707},
+        // exp(0.247 + 1.668 ln 1.3); younger than the band: 0
+        {24, "CaucasianFemalePediatric", 8.0, 1.3, 1.9830252707},
+        {24, "CaucasianFemalePediatric", 7.9, 1.3, 0.0},
+        {4, "BlackMalePediatric", 14.0, 1.6, 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        std::string text =
+            Text(std::string("SELECT ") + c.column +
+                     " FROM PredVariable WHERE PredAuthorGUID='{WG}' AND PredVariableType=0 AND "
+                     "ParamsDefID=?",
+                 {QVXDbValue::Int32(c.paramsDefId)});
+        QVXEquationResult result = QVXEquationEvaluator::Evaluate(
+            text, {{"AGE", c.ageYears},
+                   {"AGETRUNC", static_cast<double>(static_cast<int>(c.ageYears))},
+                   {"HEIGHTMETERS", c.heightMeters}});
+        ASSERT_TRUE(result.ok) << text << ": " << result.error;
+        EXPECT_NEAR(result.value, c.expected, 1e-6) << c.paramsDefId << " " << c.column;
+    }
 }
 
 TEST_P(QVXConnectDatabaseTest, HardwareAndAuxiliaryRowsAreRewrittenByTheirIds)
