@@ -28,6 +28,17 @@ bool QVXDbConnection::Open(const QVXDbConnectionSettings& settings)
     return m_driver->Open(settings);
 }
 
+bool QVXDbConnection::OpenAsLogin(const QVXDbConnectionSettings& settings, const std::string& password)
+{
+    Close();
+    m_backend = settings.backend;
+    if (settings.backend == QVXDbBackend::PostgreSQL)
+        m_driver = std::make_shared<QVXPostgreSQLDriver>();
+    else
+        m_driver = std::make_shared<QVXSQLiteDriver>();
+    return m_driver->OpenAsLogin(settings, password);
+}
+
 void QVXDbConnection::Close()
 {
     if (m_driver)

@@ -29,6 +29,9 @@ public:
     QVXDbConnection& operator=(const QVXDbConnection&) = delete;
 
     bool Open(const QVXDbConnectionSettings& settings);
+    // Opens with a password the user gave (PostgreSQL; SQLite ignores it).
+    // A refused login leaves GetLastErrorKind() LoginRefused.
+    bool OpenAsLogin(const QVXDbConnectionSettings& settings, const std::string& password);
     // Rolls back what is not committed.
     void Close();
     bool IsOpen() const;

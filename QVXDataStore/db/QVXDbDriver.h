@@ -25,6 +25,14 @@ public:
     QVXDbDriver& operator=(const QVXDbDriver&) = delete;
 
     virtual bool Open(const QVXDbConnectionSettings& settings) = 0;
+    // Opens with a password typed by the user, for programs that set up
+    // logins. The password is used for this open only and kept nowhere. A
+    // backend without logins ignores it.
+    virtual bool OpenAsLogin(const QVXDbConnectionSettings& settings, const std::string& password)
+    {
+        (void)password;
+        return Open(settings);
+    }
     virtual void Close() = 0;
     virtual bool IsOpen() const = 0;
     // Whether the database still answers; a server may have ended the

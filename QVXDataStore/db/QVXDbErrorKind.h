@@ -8,5 +8,8 @@ enum class QVXDbErrorKind
     None,
     // A unique index or primary key already holds the value.
     UniqueViolation,
+    // The server refused the login (SQL state class 28), or it needs a
+    // password and none was given.
+    LoginRefused,
     Other
 };

@@ -4,6 +4,10 @@
 
 #include <libpq-fe.h>
 
+#include <poll.h>
+
+#include <chrono>
+#include <cctype>
 #include <charconv>
 #include <cstring>
 #include <limits>
@@ -36,6 +40,40 @@ std::string TrimmedMessage(const char* message)
 }
 
 void IgnoreNotice(void*, const char*) {}
+
+// SQL state class of a refused login (invalid authorization, wrong password).
+constexpr const char* loginRefusedClass = "28";
+
+// A connection's failure in verbose form carries the server's SQL state
+// after the severity ("FATAL:  28P01: password authentication failed ...").
+// Takes the state out, and gives the message without it and without the
+// detail lines.
+std::string SplitConnectionState(const std::string& message, std::string& state)
+{
+    state.clear();
+    std::string firstLine = message.substr(0, message.find('\n'));
+    for (const char* severity : {"FATAL:  ", "ERROR:  "})
+    {
+        size_t at = firstLine.find(severity);
+        if (at == std::string::npos)
+            continue;
+        size_t code = at + std::strlen(severity);
+        if (code + 6 > firstLine.size() || firstLine[code + 5] != ':')
+            continue;
+        bool isState = true;
+        for (size_t index = code; index < code + 5; ++index)
+            isState = isState && (std::isupper(static_cast<unsigned char>(firstLine[index])) ||
+                                  std::isdigit(static_cast<unsigned char>(firstLine[index])));
+        if (!isState)
+            continue;
+        state = firstLine.substr(code, 5);
+        size_t rest = code + 6;
+        while (rest < firstLine.size() && firstLine[rest] == ' ')
+            ++rest;
+        return firstLine.substr(0, code) + firstLine.substr(rest);
+    }
+    return firstLine;
+}
 
 void AppendBigEndian(std::string& out, uint64_t bits, int bytes)
 {
@@ -315,6 +353,67 @@ bool QVXPostgreSQLDriver::Open(const QVXDbConnectionSettings& settings)
     }
     PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
     // Without the detail lines in the connection's message as well.
+    PQsetErrorVerbosity(connection, PQERRORS_TERSE);
+    m_connection = connection;
+    NextGeneration();
+    return true;
+}
+
+bool QVXPostgreSQLDriver::OpenAsLogin(const QVXDbConnectionSettings& settings, const std::string& password)
+{
+    Close();
+    std::vector<std::pair<std::string, std::string>> parameters = PostgreSQLConnectionParameters(settings);
+    if (!password.empty())
+        parameters.emplace_back("password", password);
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (const auto& [keyword, value] : parameters)
+    {
+        keywords.push_back(keyword.c_str());
+        values.push_back(value.c_str());
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* connection = PQconnectStartParams(keywords.data(), values.data(), 0);
+    if (connection == nullptr)
+    {
+        RecordError("Cannot reach the database server: out of memory.");
+        return false;
+    }
+    // Before the first exchange, so that the server's refusal arrives with
+    // its SQL state.
+    PQsetErrorVerbosity(connection, PQERRORS_VERBOSE);
+    const int timeoutSeconds = settings.connectTimeoutSeconds > 0 ? settings.connectTimeoutSeconds : 10;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(timeoutSeconds);
+    PostgresPollingStatusType polling = PGRES_POLLING_WRITING;
+    while (PQstatus(connection) != CONNECTION_BAD && polling != PGRES_POLLING_OK &&
+           polling != PGRES_POLLING_FAILED)
+    {
+        pollfd wait{};
+        wait.fd = PQsocket(connection);
+        wait.events = polling == PGRES_POLLING_READING ? POLLIN : POLLOUT;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline -
+                                                                          std::chrono::steady_clock::now());
+        if (wait.fd < 0 || left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0)
+        {
+            RecordError("Cannot reach the database server: the connection timed out.");
+            PQfinish(connection);
+            return false;
+        }
+        polling = PQconnectPoll(connection);
+    }
+    if (PQstatus(connection) != CONNECTION_OK)
+    {
+        std::string state;
+        std::string message = SplitConnectionState(TrimmedMessage(PQerrorMessage(connection)), state);
+        const bool refused =
+            state.compare(0, 2, loginRefusedClass) == 0 || PQconnectionNeedsPassword(connection);
+        RecordError("Cannot reach the database server: " + message,
+                    refused ? QVXDbErrorKind::LoginRefused : QVXDbErrorKind::Other);
+        PQfinish(connection);
+        return false;
+    }
+    PQsetNoticeProcessor(connection, IgnoreNotice, nullptr);
     PQsetErrorVerbosity(connection, PQERRORS_TERSE);
     m_connection = connection;
     NextGeneration();

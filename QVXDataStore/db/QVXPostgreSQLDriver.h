@@ -14,6 +14,9 @@ public:
     ~QVXPostgreSQLDriver() override;
 
     bool Open(const QVXDbConnectionSettings& settings) override;
+    // A refused login is recorded as QVXDbErrorKind::LoginRefused, told by
+    // the server's SQL state.
+    bool OpenAsLogin(const QVXDbConnectionSettings& settings, const std::string& password) override;
     void Close() override;
     bool IsOpen() const override { return m_connection != nullptr; }
     bool IsConnected() override;

@@ -1,0 +1,517 @@
+// Logins, database users and report logins. On the shared server a login
+// is a PostgreSQL role and the database roles of the Parts' server become
+// grants; the embedded database has no logins, so there these commands
+// change nothing and say so.
+//
+// Every command can run again: a login that exists is kept (and given the
+// rights again), a grant that exists is granted again, and a login that is
+// gone is not dropped again. Names are quoted and passwords turned into
+// SCRAM verifiers and quoted by libpq; no login made here is a superuser,
+// and no existing superuser is changed.
+#include "CQVXConnectApp.h"
+
+#include "QVXDbStatement.h"
+#include "QVXDbTransaction.h"
+#include "QVXPostgreSQLDriver.h"
+
+#include "QVXFormat.h"
+#include "QVXSettingsHive.h"
+
+#include <libpq-fe.h>
+
+#include <algorithm>
+#include <cctype>
+#include <memory>
+#include <strings.h>
+
+namespace
+{
+const char* const dataStoreKey = "SoftWare\\Velorant\\DataStore";
+const char* const labelLogin = "SQL statement failed:  ";
+// Longest role name the server keeps.
+constexpr size_t maximumRoleNameLength = 63;
+
+enum class Rights
+{
+    Owner,
+    ReadWrite,
+    // Read and write, but nothing on the staff and role tables.
+    ReadWriteWithoutStaff,
+    // Read only, and only the tables of the report allow list.
+    ReportReader
+};
+
+// The tables a report login may read; every other table stays closed to
+// it, also tables added later.
+const char* const reportAllowList[] = {
+    "Calibration", "CalibrationDefaults", "DLCOData", "FVLData", "Hardware", "MVVData",
+    "Site",        "Workstation"};
+const char* const staffTables[] = {"Staff", "Role"};
+
+struct DatabaseGroup
+{
+    const char* database;
+    const char* label;
+};
+
+struct LoginCommand
+{
+    bool adminRights;
+    bool setPasswordOnExisting;
+    Rights rights;
+    // Whether a failure also leaves the failing statement in the result.
+    bool reportsStatement;
+    // Connects as the server's default user with the given password.
+    bool connectsAsDefaultUser;
+};
+
+// The product databases a five-database command reaches.
+std::vector<DatabaseGroup> ProductDatabases(bool option1, bool option2, bool auditDb, bool queryDb,
+                                            bool convertDb, bool hl7Db)
+{
+    std::vector<DatabaseGroup> groups = {{"QVXDBASE", "SQL statement failed(QVXDBase):  "}};
+    const bool queryAndHl7 = !option1 || option2;
+    if (auditDb)
+        groups.push_back({"QVXAudit", "SQL statement failed(QVXAudit):  "});
+    if (queryDb && queryAndHl7)
+        groups.push_back({"QVXQuery", "SQL statement failed(QVXQuery):  "});
+    if (hl7Db && queryAndHl7)
+        groups.push_back({"QVXHL7", "SQL statement failed(QVXHL7):  "});
+    if (convertDb && !option2)
+        groups.push_back({"QVXConvert", "SQL statement failed(QVXConvert):  "});
+    return groups;
+}
+
+bool IsSwitchOn(const std::string& text)
+{
+    return strcasecmp(text.c_str(), "TRUE") == 0;
+}
+
+std::string LowerCase(std::string text)
+{
+    for (char& character : text)
+        character = static_cast<char>(std::tolower(static_cast<unsigned char>(character)));
+    return text;
+}
+
+// Runs the statements of one command on the shared server and keeps what
+// the failure report needs.
+class LoginSession
+{
+public:
+    explicit LoginSession(CQVXConnectApp& app) : m_app(app) {}
+
+    std::string rolePrefix;
+    std::string statementShown;
+    std::string failure;
+
+    PGconn* Handle() const
+    {
+        auto driver = std::dynamic_pointer_cast<QVXPostgreSQLDriver>(m_app.m_pConnection->GetDriver());
+        return driver ? driver->Handle() : nullptr;
+    }
+
+    std::string Identifier(const std::string& name) const
+    {
+        char* escaped = PQescapeIdentifier(Handle(), name.c_str(), name.size());
+        std::string text = escaped != nullptr ? escaped : "";
+        PQfreemem(escaped);
+        return text;
+    }
+
+    std::string Literal(const std::string& text) const
+    {
+        char* escaped = PQescapeLiteral(Handle(), text.c_str(), text.size());
+        std::string literal = escaped != nullptr ? escaped : "";
+        PQfreemem(escaped);
+        return literal;
+    }
+
+    // The password as the server stores it: the clear text never reaches
+    // the server's statement log.
+    bool PasswordVerifier(const std::string& role, const std::string& password, std::string& verifier)
+    {
+        char* encrypted = PQencryptPasswordConn(Handle(), password.c_str(), role.c_str(), "scram-sha-256");
+        if (encrypted == nullptr)
+        {
+            failure = "The password could not be prepared: " + std::string(PQerrorMessage(Handle()));
+            return false;
+        }
+        verifier = encrypted;
+        PQfreemem(encrypted);
+        return true;
+    }
+
+    // shown: the statement as the failure report may show it.
+    bool Run(const std::string& sql, const std::string& shown)
+    {
+        statementShown = shown;
+        if (m_app.m_pConnection->ExecuteScript(sql))
+            return true;
+        failure = m_app.m_pConnection->GetLastError();
+        return false;
+    }
+    bool Run(const std::string& sql) { return Run(sql, sql); }
+
+    // 1 superuser, 0 a plain role, -1 no such role, -2 the question failed.
+    int RoleState(const std::string& role)
+    {
+        QVXDbStatement query(*m_app.m_pConnection, "SELECT rolsuper FROM pg_roles WHERE rolname=?");
+        statementShown = "SELECT rolsuper FROM pg_roles";
+        if (!query.IsPrepared() || !query.BindText(1, role))
+            return Fail();
+        QVXDbStepResult step = query.Step();
+        if (step == QVXDbStepResult::Error)
+            return Fail();
+        if (step == QVXDbStepResult::Done)
+            return -1;
+        return query.GetInt32("rolsuper") != 0 ? 1 : 0;
+    }
+
+    bool PublicTables(std::vector<std::string>& tables)
+    {
+        tables.clear();
+        QVXDbStatement query(*m_app.m_pConnection,
+                             "SELECT tablename FROM pg_tables WHERE schemaname='public'");
+        statementShown = "SELECT tablename FROM pg_tables";
+        if (!query.IsPrepared())
+            return Fail() == 0;
+        QVXDbStepResult step;
+        while ((step = query.Step()) == QVXDbStepResult::Row)
+            tables.push_back(query.GetText("tablename"));
+        if (step == QVXDbStepResult::Error)
+            return Fail() == 0;
+        return true;
+    }
+
+private:
+    int Fail()
+    {
+        failure = m_app.m_pConnection->GetLastError();
+        return -2;
+    }
+
+    CQVXConnectApp& m_app;
+};
+
+bool HasTable(const std::vector<std::string>& tables, const char* table)
+{
+    return std::any_of(tables.begin(), tables.end(),
+                       [&](const std::string& name) { return strcasecmp(name.c_str(), table) == 0; });
+}
+
+std::string RolePrefix()
+{
+    QVXSettingsValue value;
+    if (QVXMachineSettings()->QueryValue(dataStoreKey, "strSharedRolePrefix", value) &&
+        value.type == QVX_REG_SZ)
+        return value.text;
+    return std::string();
+}
+
+bool IsAcceptableRoleName(const std::string& role)
+{
+    return !role.empty() && role.size() <= maximumRoleNameLength &&
+           strncasecmp(role.c_str(), "pg_", 3) != 0 && role.find('\0') == std::string::npos;
+}
+} // namespace
+
+// One login command on the shared server: the login, then each database.
+static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, const std::string& server,
+                            const std::string& login, const std::string& loginPassword,
+                            const std::string& user, const std::string& password,
+                            const std::vector<DatabaseGroup>& databases)
+{
+    LoginSession session(app);
+    const std::string role = RolePrefix() + login;
+    auto fail = [&](const char* label)
+    {
+        app.CloseConnection();
+        app.SetUtilityError(session.failure);
+        if (command.reportsStatement)
+            app.SetUtilityErrorSQL(label, session.statementShown);
+        return false;
+    };
+    if (!IsAcceptableRoleName(role))
+    {
+        session.failure = QVXFormat("\"%s\" cannot be the name of a login.", login.c_str());
+        return fail(labelLogin);
+    }
+    const std::string connectingUser = command.connectsAsDefaultUser ? std::string() : user;
+    if (!app.OpenConnection(app.BuildConnectionString(server, "master", connectingUser, password, 1)))
+    {
+        session.failure = app.m_pConnection->GetLastError();
+        return fail(labelLogin);
+    }
+    const std::string roleName = session.Identifier(role);
+    const std::string roleRights =
+        command.adminRights ? " NOSUPERUSER CREATEDB CREATEROLE" : " NOSUPERUSER NOCREATEDB NOCREATEROLE";
+    int state = session.RoleState(role);
+    if (state == -2)
+        return fail(labelLogin);
+    if (state == 1)
+    {
+        session.failure = QVXFormat("The login '%s' is a superuser; it is left as it is.", role.c_str());
+        session.statementShown.clear();
+        return fail(labelLogin);
+    }
+    std::string passwordClause;
+    std::string passwordShown;
+    if (!loginPassword.empty() && (state == -1 || command.setPasswordOnExisting))
+    {
+        std::string verifier;
+        if (!session.PasswordVerifier(role, loginPassword, verifier))
+            return fail(labelLogin);
+        passwordClause = " PASSWORD " + session.Literal(verifier);
+        passwordShown = " PASSWORD '********'";
+    }
+    const std::string verb = state == -1 ? "CREATE ROLE " : "ALTER ROLE ";
+    if (!session.Run(verb + roleName + " WITH LOGIN" + roleRights + passwordClause,
+                     verb + roleName + " WITH LOGIN" + roleRights + passwordShown))
+        return fail(labelLogin);
+
+    for (const DatabaseGroup& group : databases)
+    {
+        QVXConnectTarget target =
+            app.BuildConnectionString(server, group.database, connectingUser, password, 1);
+        if (!app.OpenConnection(target))
+        {
+            session.failure = app.m_pConnection->GetLastError();
+            session.statementShown = QVXFormat("connect to %s", target.settings.databaseName.c_str());
+            return fail(group.label);
+        }
+        const std::string databaseName = session.Identifier(target.settings.databaseName);
+        std::vector<std::string> tables;
+        if (!session.PublicTables(tables))
+            return fail(group.label);
+        // The grants of one database take effect together: a login never
+        // holds the table grants without the revocations that follow them.
+        QVXDbTransaction transaction(*app.m_pConnection);
+        bool done = true;
+        switch (command.rights)
+        {
+        case Rights::Owner:
+            done = session.Run("GRANT ALL PRIVILEGES ON DATABASE " + databaseName + " TO " + roleName) &&
+                   session.Run("GRANT ALL ON SCHEMA public TO " + roleName) &&
+                   session.Run("GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA public TO " + roleName) &&
+                   session.Run("GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA public TO " + roleName);
+            break;
+        case Rights::ReadWrite:
+        case Rights::ReadWriteWithoutStaff:
+            done =
+                session.Run("GRANT CONNECT ON DATABASE " + databaseName + " TO " + roleName) &&
+                session.Run("GRANT USAGE ON SCHEMA public TO " + roleName) &&
+                session.Run("GRANT SELECT, INSERT, UPDATE, DELETE ON ALL TABLES IN SCHEMA public TO " +
+                            roleName) &&
+                session.Run("GRANT USAGE, SELECT, UPDATE ON ALL SEQUENCES IN SCHEMA public TO " + roleName);
+            if (command.rights == Rights::ReadWriteWithoutStaff && &group == &databases.front())
+            {
+                for (const char* table : staffTables)
+                {
+                    if (done && HasTable(tables, table))
+                        done = session.Run("REVOKE ALL ON TABLE " + session.Identifier(LowerCase(table)) +
+                                           " FROM " + roleName);
+                }
+            }
+            break;
+        case Rights::ReportReader:
+            done = session.Run("REVOKE ALL ON ALL TABLES IN SCHEMA public FROM " + roleName) &&
+                   session.Run("GRANT CONNECT ON DATABASE " + databaseName + " TO " + roleName) &&
+                   session.Run("GRANT USAGE ON SCHEMA public TO " + roleName);
+            for (const char* table : reportAllowList)
+            {
+                if (done && HasTable(tables, table))
+                    done = session.Run("GRANT SELECT ON TABLE " + session.Identifier(LowerCase(table)) +
+                                       " TO " + roleName);
+            }
+            break;
+        }
+        if (!done || !transaction.Commit())
+        {
+            if (session.failure.empty())
+                session.failure = app.m_pConnection->GetLastError();
+            return fail(group.label);
+        }
+    }
+    app.CloseConnection();
+    return true;
+}
+
+// Takes the logins away: their rights and what they own in each database
+// (handed to the connecting user), then the logins themselves.
+static bool RunDropCommand(CQVXConnectApp& app, const std::string& server, const std::string& user,
+                           const std::string& password, const std::vector<const char*>& databases,
+                           const std::vector<const char*>& dbaseOnlyLogins,
+                           const std::vector<const char*>& logins)
+{
+    LoginSession session(app);
+    const std::string prefix = RolePrefix();
+    auto fail = [&]()
+    {
+        app.CloseConnection();
+        app.SetUtilityError(session.failure);
+        app.SetUtilityErrorSQL(labelLogin, session.statementShown);
+        return false;
+    };
+    for (const char* database : databases)
+    {
+        QVXConnectTarget target = app.BuildConnectionString(server, database, user, password, 1);
+        if (!app.OpenConnection(target))
+        {
+            session.failure = app.m_pConnection->GetLastError();
+            session.statementShown = QVXFormat("connect to %s", target.settings.databaseName.c_str());
+            return fail();
+        }
+        std::vector<const char*> here = logins;
+        if (database == databases.front())
+            here.insert(here.begin(), dbaseOnlyLogins.begin(), dbaseOnlyLogins.end());
+        for (const char* login : here)
+        {
+            const std::string role = prefix + login;
+            int state = session.RoleState(role);
+            if (state == -2)
+                return fail();
+            if (state != 0)
+                continue;
+            const std::string roleName = session.Identifier(role);
+            if (!session.Run("REASSIGN OWNED BY " + roleName + " TO CURRENT_USER") ||
+                !session.Run("DROP OWNED BY " + roleName))
+                return fail();
+        }
+    }
+    if (!app.OpenConnection(app.BuildConnectionString(server, "master", user, password, 1)))
+    {
+        session.failure = app.m_pConnection->GetLastError();
+        session.statementShown.clear();
+        return fail();
+    }
+    std::vector<const char*> all = dbaseOnlyLogins;
+    all.insert(all.end(), logins.begin(), logins.end());
+    for (const char* login : all)
+    {
+        const std::string role = prefix + login;
+        int state = session.RoleState(role);
+        if (state == -2)
+            return fail();
+        if (state != 0)
+            continue;
+        if (!session.Run("DROP ROLE " + session.Identifier(role)))
+            return fail();
+    }
+    app.CloseConnection();
+    return true;
+}
+
+namespace
+{
+std::vector<DatabaseGroup> FiveDatabases(const std::vector<std::string>& arguments, size_t firstSwitch)
+{
+    return ProductDatabases(IsSwitchOn(arguments[firstSwitch]), IsSwitchOn(arguments[firstSwitch + 1]),
+                            IsSwitchOn(arguments[firstSwitch + 2]), IsSwitchOn(arguments[firstSwitch + 3]),
+                            IsSwitchOn(arguments[firstSwitch + 4]), IsSwitchOn(arguments[firstSwitch + 5]));
+}
+
+const std::vector<DatabaseGroup> productDatabaseOnly = {{"QVXDBASE", "SQL statement failed(QVXDBase):  "}};
+const std::vector<DatabaseGroup> trevixDatabase = {{"Trevix", "SQL statement failed(Trevix):  "}};
+} // namespace
+
+bool CQVXConnectApp::AddAdminLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    return RunLoginCommand(*this, {true, true, Rights::Owner, true, false}, a[0], a[1], a[2], a[3], a[4],
+                           FiveDatabases(a, 5));
+}
+
+bool CQVXConnectApp::AddAppLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, false}, a[0], a[1], a[2], a[3],
+                           a[4], FiveDatabases(a, 5));
+}
+
+bool CQVXConnectApp::AddUserLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    return RunLoginCommand(*this, {false, false, Rights::ReadWriteWithoutStaff, false, false}, a[0], a[1],
+                           a[2], a[3], a[4], FiveDatabases(a, 5));
+}
+
+bool CQVXConnectApp::AddImageLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, false}, a[0], a[1], a[2], a[3],
+                           a[4], productDatabaseOnly);
+}
+
+bool CQVXConnectApp::AddAppVisionLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, true}, a[0], a[1], a[2],
+                           std::string(), a[3], productDatabaseOnly);
+}
+
+bool CQVXConnectApp::AddTrevixAdminLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    return RunLoginCommand(*this, {true, true, Rights::Owner, true, false}, a[0], a[1], a[2], a[3], a[4],
+                           trevixDatabase);
+}
+
+bool CQVXConnectApp::AddTrevixAppLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, false}, a[0], a[1], a[2], a[3],
+                           a[4], trevixDatabase);
+}
+
+bool CQVXConnectApp::AddTrevixUserLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, false}, a[0], a[1], a[2], a[3],
+                           a[4], trevixDatabase);
+}
+
+bool CQVXConnectApp::AddReportLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("report logins"), true;
+    return RunLoginCommand(*this, {false, false, Rights::ReportReader, false, false}, a[0], a[1], a[2], a[3],
+                           a[4], productDatabaseOnly);
+}
+
+bool CQVXConnectApp::AddTrevixReportLogin(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("report logins"), true;
+    // The sibling database's tables are not ours to sort: its report login
+    // reads only the tables of the same allow list.
+    return RunLoginCommand(*this, {false, false, Rights::ReportReader, false, false}, a[0], a[1], a[2], a[3],
+                           a[4], trevixDatabase);
+}
+
+bool CQVXConnectApp::DropUsers(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    std::vector<const char*> databases;
+    for (const DatabaseGroup& group : FiveDatabases(a, 3))
+        databases.push_back(group.database);
+    return RunDropCommand(*this, a[0], a[1], a[2], databases, {"QVXReport"},
+                          {"QVXUser", "QVXApp", "QVXAdmin"});
+}
+
+bool CQVXConnectApp::DropTrevixUsers(const std::vector<std::string>& a)
+{
+    if (IsEmbedded(a[0]))
+        return SayNotApplicable("logins and users"), true;
+    return RunDropCommand(*this, a[0], a[1], a[2], {"Trevix"}, {},
+                          {"QVXTXReport", "QVXTXUser", "QVXTXApp", "QVXTXAdmin"});
+}

@@ -1,0 +1,265 @@
+#include "QVXConnectTestSupport.h"
+
+#include "QVXDbConnection.h"
+#include "QVXRecordset.h"
+#include "QVXTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace
+{
+const char* const errorValue = "QVXInstallUtility Error";
+
+class CQVXConnectAppTest : public testing::Test
+{
+protected:
+    QVXFreshSettings m_settings;
+};
+
+TEST_F(CQVXConnectAppTest, CommandWordsAreFoundWithoutRegardToCaseAndNeedTheirSeparator)
+{
+    struct Case
+    {
+        const char* line;
+        int status;
+        std::vector<std::string> messages;
+    };
+    const Case cases[] = {
+        {"computername||", QVX_CONNECT_SUCCESS, {}},
+        {"CompuTerName||", QVX_CONNECT_SUCCESS, {}},
+        {"COMPUTERNAME", QVX_CONNECT_BAD_COMMAND_LINE, {":  not found."}},
+        {" COMPUTERNAME||", QVX_CONNECT_BAD_COMMAND_LINE, {" COMPUTERNAME:  not found."}},
+        {"COMPUTERNAMEX||", QVX_CONNECT_BAD_COMMAND_LINE, {"COMPUTERNAMEX:  not found."}},
+        {"", QVX_CONNECT_BAD_COMMAND_LINE, {"No command line.", ":  not found."}},
+    };
+    for (const Case& c : cases)
+    {
+        QVXScriptedPrompts prompts;
+        EXPECT_EQ(QVXRunConnect(c.line, prompts), c.status) << c.line;
+        EXPECT_EQ(prompts.messages, c.messages) << c.line;
+    }
+    EXPECT_EQ(QVXConnectResult("COMPUTERNAME").text, "CART-7");
+}
+
+TEST_F(CQVXConnectAppTest, ANameThatCannotBeReadLeavesTheStoredNameAlone)
+{
+    QVXMachineSettings()->SetValue(CQVXConnectApp::resultKey, "COMPUTERNAME",
+                                   QVXSettingsValue::String("OLD"));
+    QVXScriptedPrompts prompts;
+    std::istringstream input;
+    CQVXConnectApp app(prompts, input);
+    app.computerName = [] { return std::string(); };
+    EXPECT_EQ(app.Run("COMPUTERNAME||"), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("COMPUTERNAME").text, "OLD");
+}
+
+TEST_F(CQVXConnectAppTest, PasswordsComeFromStandardInputOrAPrivateFileNeverFromTheCommandLine)
+{
+    // The whole line is the password, separators included.
+    EXPECT_EQ(QVXRunConnect("STRONGPWD||-", "Ab||cdefg1\n"), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("STRONGPWD").text, "TRUE");
+
+    EXPECT_EQ(QVXRunConnect("STRONGPWD||Abcdefg1"), QVX_CONNECT_BAD_COMMAND_LINE);
+    EXPECT_NE(QVXConnectResult(errorValue).text.find("not taken from the command line"), std::string::npos);
+    EXPECT_EQ(QVXConnectResult("STRONGPWD").text, "TRUE") << "a refused line judges nothing";
+
+    EXPECT_EQ(QVXRunConnect("STRONGPWD||-", ""), QVX_CONNECT_BAD_COMMAND_LINE) << "nothing on standard input";
+
+    QVXTestFolder folder;
+    const std::string file = folder.File("secret");
+    QVXWriteWholeFile(file, "weakpass\nsecond line\n");
+    chmod(file.c_str(), 0644);
+    EXPECT_EQ(QVXRunConnect("STRONGPWD||@" + file), QVX_CONNECT_BAD_COMMAND_LINE) << "others may read it";
+    chmod(file.c_str(), 0600);
+    EXPECT_EQ(QVXRunConnect("STRONGPWD||@" + file), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("STRONGPWD").text, "FALSE");
+}
+
+TEST_F(CQVXConnectAppTest, SuccessClearsTheFailureOfAnEarlierRun)
+{
+    EXPECT_EQ(QVXRunConnect("STRONGPWD||Abcdefg1"), QVX_CONNECT_BAD_COMMAND_LINE);
+    ASSERT_TRUE(QVXConnectResultExists(errorValue));
+    EXPECT_EQ(QVXRunConnect("STRONGPWD||-", "x\n"), QVX_CONNECT_SUCCESS);
+    EXPECT_FALSE(QVXConnectResultExists(errorValue));
+}
+
+TEST_F(CQVXConnectAppTest, PasswordStrengthCountsCapitalsSmallLettersAndDigitsOfAtLeastEightBytes)
+{
+    struct Case
+    {
+        const char* password;
+        bool strong;
+    };
+    const Case cases[] = {
+        {"Abcdefg1", true},
+        {"Abcdefgh", false},
+        {"abcdefg1", false},
+        {"ABCDEFG1", false},
+        {"Abcdef1", false},
+        {"Ab1!!!!!", true},
+        {"\xC3\x89"
+         "bcdefg1",
+         false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CQVXConnectApp::IsStrongPassword(c.password), c.strong) << c.password;
+}
+
+TEST_F(CQVXConnectAppTest, QuotedTextDoublesQuotesAndGivesNullForNothing)
+{
+    EXPECT_EQ(CQVXConnectApp::QuoteSqlText("it's"), "'it''s'");
+    EXPECT_EQ(CQVXConnectApp::QuoteSqlText(""), "NULL");
+}
+
+TEST_F(CQVXConnectAppTest, ServerMemoryLimitFollowsThePhysicalMemoryInMillionsOfBytes)
+{
+    struct Case
+    {
+        uint64_t bytes;
+        int megabytes;
+    };
+    const Case cases[] = {{128000000, 32},  {128999999, 32},      {129000000, 64},      {256999999, 64},
+                          {257000000, 128}, {4294967295ULL, 128}, {64000000000ULL, 128}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CQVXConnectApp::ServerMemoryLimitMegabytes(c.bytes), c.megabytes) << c.bytes;
+}
+
+TEST_F(CQVXConnectAppTest, NewKeysAreDistinctUpperCaseRegistryGuids)
+{
+    std::string first = CQVXConnectApp::NewGuidString();
+    std::string second = CQVXConnectApp::NewGuidString();
+    EXPECT_NE(first, second);
+    for (const std::string& key : {first, second})
+    {
+        ASSERT_EQ(key.size(), 38u);
+        EXPECT_EQ(key.front(), '{');
+        EXPECT_EQ(key.back(), '}');
+        for (char character : key)
+            EXPECT_FALSE(character >= 'a' && character <= 'z') << key;
+    }
+}
+
+TEST_F(CQVXConnectAppTest, LoginCommandsOnTheEmbeddedDatabaseChangeNothingAndSucceed)
+{
+    for (const char* line :
+         {"QVXADMIN||||QVXAdmin||||sa||||TRUE||FALSE||TRUE||TRUE||TRUE||TRUE",
+          "QVXREPORT||(local)||QVXReport||||sa||", "DROPUSERS||||sa||||FALSE||FALSE||TRUE||TRUE||TRUE||TRUE",
+          "DROPTXUSERS||||sa||", "CACHESIZE||||||1"})
+    {
+        EXPECT_EQ(QVXRunConnect(line), QVX_CONNECT_SUCCESS) << line;
+        EXPECT_FALSE(QVXConnectResultExists(errorValue)) << line;
+    }
+}
+
+// Makes an embedded database file <folder>/<name>.db with the statements.
+void MakeDatabase(const std::string& folder, const std::string& name, const std::string& script)
+{
+    QVXDbConnectionSettings settings;
+    settings.folder = folder;
+    settings.databaseName = name;
+    QVXDbConnection database;
+    ASSERT_TRUE(database.Open(settings)) << database.GetLastError();
+    ASSERT_TRUE(database.ExecuteScript(script)) << database.GetLastError();
+}
+
+TEST_F(CQVXConnectAppTest, ReportAndDataSourceVersionsAreReadFromTheirFiles)
+{
+    QVXTestFolder folder;
+    const std::string blanks = folder.File("my reports");
+    ASSERT_EQ(mkdir(blanks.c_str(), 0700), 0);
+    MakeDatabase(blanks, "Report",
+                 "CREATE TABLE Version (VersionID TEXT); INSERT INTO Version VALUES ('7.2')");
+    EXPECT_EQ(QVXRunConnect("REPORTDBVER||" + blanks + "/Report.db"), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("ReportDBVersion").text, "7.2");
+
+    EXPECT_EQ(QVXRunConnect("REPORTDBVER||" + blanks + "/Missing.db"), QVX_CONNECT_FAILED);
+    EXPECT_EQ(QVXConnectResult("ReportDBVersion").text, "");
+    EXPECT_EQ(QVXConnectResult(errorValue).text.rfind("Database error - ", 0), 0u);
+
+    // A version held as text is no number: 0, not -1.
+    MakeDatabase(blanks, "Texts",
+                 "CREATE TABLE Version (VersionID INTEGER); INSERT INTO Version VALUES ('abc')");
+    EXPECT_EQ(QVXRunConnect("DBVER||" + blanks + "/Texts.db||sa||"), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("DBVersion").dword, 0u);
+    MakeDatabase(blanks, "Empty", "CREATE TABLE Version (VersionID INTEGER)");
+    EXPECT_EQ(QVXRunConnect("DBVER||" + blanks + "/Empty.db||sa||"), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXConnectResult("DBVersion").dword, 0xFFFFFFFFu);
+    EXPECT_EQ(QVXRunConnect("DBVER||no such source||sa||"), QVX_CONNECT_FAILED);
+    EXPECT_FALSE(QVXConnectResult(errorValue).text.empty());
+}
+
+TEST_F(CQVXConnectAppTest, ConnectionsAreBuiltFromTheArgumentsAndTheDataStoreSettings)
+{
+    QVXMachineSettings()->SetValue("SoftWare\\Velorant\\DataStore", "strSharedDatabasePrefix",
+                                   QVXSettingsValue::String("site1_"));
+    QVXMachineSettings()->SetValue("SoftWare\\Velorant\\DataStore", "strSharedServerUser",
+                                   QVXSettingsValue::String("cartuser"));
+    QVXScriptedPrompts prompts;
+    std::istringstream input;
+    CQVXConnectApp app(prompts, input);
+
+    QVXConnectTarget login = app.BuildConnectionString("db.example:6543", "qvxaudit", "installer", "pw", 1);
+    ASSERT_TRUE(login.valid) << login.problem;
+    EXPECT_EQ(login.settings.backend, QVXDbBackend::PostgreSQL);
+    EXPECT_EQ(login.settings.host, "db.example");
+    EXPECT_EQ(login.settings.port, 6543);
+    EXPECT_EQ(login.settings.databaseName, "site1_audit");
+    EXPECT_EQ(login.settings.user, "installer");
+    EXPECT_EQ(login.password, "pw");
+
+    // Any AuthMode but 1 is the server's own authentication: the user of the
+    // settings, no password.
+    QVXConnectTarget integrated = app.BuildConnectionString("[::1]", "Trevix", "installer", "pw", 0);
+    EXPECT_EQ(integrated.settings.host, "::1");
+    EXPECT_EQ(integrated.settings.databaseName, "site1_trevix");
+    EXPECT_EQ(integrated.settings.user, "cartuser");
+    EXPECT_EQ(integrated.password, "");
+
+    QVXConnectTarget embedded = app.BuildConnectionString("(LOCAL)", "QVXDBASE", "sa", "", 1);
+    EXPECT_EQ(embedded.settings.backend, QVXDbBackend::SQLite);
+    EXPECT_EQ(embedded.settings.databaseName, "QVXDBase");
+    EXPECT_FALSE(embedded.settings.createIfMissing);
+
+    EXPECT_FALSE(app.BuildConnectionString("host", "../etc/passwd", "sa", "", 1).valid);
+    EXPECT_FALSE(app.BuildConnectionString("host:99999", "QVXDBASE", "sa", "", 1).valid);
+}
+
+TEST_F(CQVXConnectAppTest, FieldAccessReadsNothingFromNullsAndOtherTypes)
+{
+    MakeDatabase(
+        m_settings.Home(), "Fields",
+        "CREATE TABLE Item (ItemID INTEGER PRIMARY KEY, Name TEXT, Count INTEGER, Ratio REAL, Note TEXT);"
+        "INSERT INTO Item VALUES (1, NULL, 42, 1.5, 'text')");
+    QVXDbConnectionSettings settings;
+    settings.folder = m_settings.Home();
+    settings.databaseName = "Fields";
+    QVXDbConnection database;
+    ASSERT_TRUE(database.Open(settings));
+    {
+        QVXRecordset item(database, "Item", "ItemID");
+        ASSERT_TRUE(item.Open("SELECT * FROM Item"));
+        EXPECT_EQ(CQVXConnectApp::GetFieldString(item, "Name"), "");
+        EXPECT_EQ(CQVXConnectApp::GetFieldString(item, "Count"), "42");
+        EXPECT_EQ(CQVXConnectApp::GetFieldInt(item, "Count"), 42);
+        for (const char* column : {"Name", "Ratio", "Note"})
+            EXPECT_EQ(CQVXConnectApp::GetFieldInt(item, column), 0) << column;
+        EXPECT_FALSE(item.Failed());
+        CQVXConnectApp::GetFieldInt(item, "NoSuchColumn");
+        EXPECT_TRUE(item.Failed()) << "a missing column is an error the command sees";
+
+        ASSERT_TRUE(item.Edit());
+        CQVXConnectApp::SetFieldInt(item, "Note", 5);
+        CQVXConnectApp::SetFieldBool(item, "Ratio", true);
+        CQVXConnectApp::SetFieldInt(item, "Count", 7);
+        ASSERT_TRUE(item.Update()) << database.GetLastError();
+    }
+    QVXRecordset check(database);
+    ASSERT_TRUE(check.Open("SELECT * FROM Item"));
+    EXPECT_TRUE(check.IsFieldNull("Note"));
+    EXPECT_TRUE(check.IsFieldNull("Ratio"));
+    EXPECT_EQ(check.GetInt32("Count"), 7);
+}
+} // namespace
