@@ -179,7 +179,13 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
 
                     QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
                     QVXMVVEffortsCollection& efforts = visit.GetMVVEfforts();
-                    ASSERT_EQ(efforts.GetCount(), 3);
+                    // Ticking the stage's best computes the predicted rows,
+                    // which the collection keeps beside the measured ones.
+                    std::vector<int> measured;
+                    for (int index = 0; index < efforts.GetCount(); ++index)
+                        if (QVXPFEffort::IsEvaluatedKind(efforts.GetItem(index)->GetEffortTypeID()))
+                            measured.push_back(index);
+                    ASSERT_EQ(measured.size(), 3u);
                     // 1.8 L at 90 breaths a minute, breathed out warm and
                     // moist: the program's correction for a human subject's
                     // breath adds some percent to the volumes.
@@ -187,7 +193,7 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
                     int best = 0;
                     for (int index = 0; index < 3; ++index)
                     {
-                        const QVXPFEffort* effort = efforts.GetItem(index);
+                        const QVXPFEffort* effort = efforts.GetItem(measured[index]);
                         EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::MVV),
                                     162.0 * (1.0 + BREATH_CORRECTION_ROOM / 2.0),
                                     162.0 * BREATH_CORRECTION_ROOM / 2.0)
@@ -198,27 +204,27 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
                                     1.8 * BREATH_CORRECTION_ROOM / 2.0)
                             << index;
                         if (effort->GetVariable(QVXMVVEffort::MVV) >
-                            efforts.GetItem(best)->GetVariable(QVXMVVEffort::MVV))
+                            efforts.GetItem(measured[best])->GetVariable(QVXMVVEffort::MVV))
                             best = index;
                     }
                     // The best of the stage alone ticked, and the stage's result.
                     for (int index = 0; index < 3; ++index)
                     {
-                        const int row = screen.GetEffortRow(index);
+                        const int row = screen.GetEffortRow(measured[index]);
                         ASSERT_GT(row, 0);
                         EXPECT_EQ(screen.Grid()->GetCellText(1, row), index == best ? "1" : "0") << index;
-                        EXPECT_EQ(efforts.GetItem(index)->IsSelected(0), index == best) << index;
+                        EXPECT_EQ(efforts.GetItem(measured[index])->IsSelected(0), index == best) << index;
                     }
-                    EXPECT_EQ(efforts.GetItem(best)->GetEffortTypeID(), QVXPFEffort::KindPre);
+                    EXPECT_EQ(efforts.GetItem(measured[best])->GetEffortTypeID(), QVXPFEffort::KindPre);
                     char ventilation[16];
                     std::snprintf(ventilation, sizeof ventilation, "%.0f",
-                                  efforts.GetItem(2)->GetVariable(QVXMVVEffort::MVV));
-                    EXPECT_EQ(screen.Grid()->GetCellText(2, screen.GetEffortRow(2)), ventilation);
+                                  efforts.GetItem(measured[2])->GetVariable(QVXMVVEffort::MVV));
+                    EXPECT_EQ(screen.Grid()->GetCellText(2, screen.GetEffortRow(measured[2])), ventilation);
                     // The newest effort is on the graph; the technician adds
                     // the first.
                     EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
-                    EXPECT_GE(efforts.GetItem(2)->GetGraphColorIndex(), 0);
-                    screen.Grid()->ClickCell(2, screen.GetEffortRow(0));
+                    EXPECT_GE(efforts.GetItem(measured[2])->GetGraphColorIndex(), 0);
+                    screen.Grid()->ClickCell(2, screen.GetEffortRow(measured[0]));
                     EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 2);
                     QVXSaveScreen(screen, "StravoMVVBestTicked");
                     gridAfterTest = GridTexts(screen);
