@@ -33,6 +33,9 @@ protected:
                                "-" + std::to_string(++counter);
         m_app = std::make_unique<CStravoApp>(options);
         ASSERT_TRUE(m_app->Startup());
+        // Each test defines the variables it lists; the first start's own
+        // definitions would stand in their place.
+        ASSERT_TRUE(DataStore().GetPatientDatabase()->Execute("DELETE FROM ParamsDef"));
         m_startupBoxes = m_messages.BoxTexts().size();
     }
 
