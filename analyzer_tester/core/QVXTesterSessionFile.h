@@ -1,0 +1,53 @@
+#pragma once
+
+#include "QVXTextTable.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+
+class QVXSessionLineReader;
+
+// The bench tester's session file: one view line (the strip chart's
+// settings, or the grid's marker), then the sample table as a text table.
+// Files of the older single-header form (1.00, 1.01) are converted on
+// reading. A file is outside input: what it holds is read into a table of
+// its own and handed over only when the whole file made sense.
+class QVXTesterSessionFile
+{
+public:
+    static constexpr const char* SpreadMarkerLine = "<KTRTester Spread 1.00>\n";
+    // Longest line accepted; a table row is far shorter.
+    static constexpr size_t MaximumLineLength = 65536;
+
+    // Advances a progress display by one step; may be empty.
+    using Step = std::function<void()>;
+    // Sizes a progress display to a number of steps; may be empty.
+    using Range = std::function<void(int steps)>;
+
+    struct Contents
+    {
+        // 0 chart, 1 breath-by-breath grid.
+        int displayType = 0;
+        // The text after "<KTRTester Graph " when the file had a chart line.
+        bool hasGraphSettings = false;
+        std::string graphSettings;
+        QVXTextTable table;
+    };
+
+    // Writes the view line, the table's header, names, rows and end line.
+    static bool Write(const std::string& path, const std::string& viewLine, const QVXTextTable& table,
+                      std::string& error, const Range& range = {}, const Step& step = {});
+    // Reads a file; shownDisplayType is what the reader starts from. False,
+    // with a text saying why, for a file that cannot be opened or whose
+    // sections are cut short or inconsistent.
+    static bool Read(const std::string& path, int shownDisplayType, Contents& contents, std::string& error,
+                     const Range& range = {}, const Step& step = {});
+    // Turns an older header (the first line's rest after version and type)
+    // into the two section lines of the current form, leaving the file at
+    // its names line.
+    static bool ConvertOldHeader(QVXSessionLineReader& file, double version, int type,
+                                 const std::string& rest, std::deque<std::string>& pending);
+    // The grid marker's text after "Spread ": the characters of its number.
+    static int ParseSpreadHeaderLine(const std::string& text);
+};
