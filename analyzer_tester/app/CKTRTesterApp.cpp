@@ -1,0 +1,123 @@
+#include "CKTRTesterApp.h"
+
+#include "CKTRTesterDlg.h"
+#include "QVXCmdLineInfo.h"
+#include "QVXFormat.h"
+#include "QVXSettingsHive.h"
+#include "QVXSettingsKey.h"
+#include "QVXUIHooks.h"
+#include "QVXVKTRBoss.h"
+
+#include <cstdlib>
+
+namespace
+{
+CKTRTesterApp* g_instance = nullptr;
+constexpr const char* PortsKeyPath = "SoftWare\\Velorant\\Ports";
+} // namespace
+
+CKTRTesterApp* CKTRTesterApp::Instance()
+{
+    return g_instance;
+}
+
+bool CKTRTesterApp::ParseCommandLine(const std::vector<std::string>& arguments, Options& options,
+                                     std::string& error)
+{
+    std::vector<std::string> parameters;
+    for (size_t index = 0; index < arguments.size(); ++index)
+    {
+        const std::string& argument = arguments[index];
+        if (argument == "--simulated-analyzer" || argument == "--simulated-analyzer-type")
+        {
+            if (index + 1 >= arguments.size())
+            {
+                error = argument + " needs a value.";
+                return false;
+            }
+            const std::string& value = arguments[++index];
+            if (argument == "--simulated-analyzer")
+                options.simulatedAnalyzerPath = value;
+            else
+            {
+                char* end = nullptr;
+                const long type = std::strtol(value.c_str(), &end, 10);
+                if (end == value.c_str() || *end != '\0' || type <= 0 || type > 255)
+                {
+                    error = "--simulated-analyzer-type needs a hardware type number.";
+                    return false;
+                }
+                options.simulatedAnalyzerType = int(type);
+            }
+            continue;
+        }
+        parameters.push_back(argument);
+    }
+    QVXCmdLineInfo info;
+    info.Parse(parameters);
+    options.mode = info.mode;
+    return true;
+}
+
+CKTRTesterApp::CKTRTesterApp(Options options) : m_options(std::move(options))
+{
+    g_instance = this;
+}
+
+CKTRTesterApp::~CKTRTesterApp()
+{
+    ExitInstance();
+    if (g_instance == this)
+        g_instance = nullptr;
+}
+
+void CKTRTesterApp::UseSimulatedAnalyzer()
+{
+    if (m_options.simulatedAnalyzerPath.empty())
+        return;
+    const QVXSettingsKey ports = QVXSettingsKey::Create(QVXMachineSettings(), PortsKeyPath);
+    ports.SetValue(QVXFormat("COM%d", SimulatedAnalyzerComPort),
+                   QVXSettingsValue::String(m_options.simulatedAnalyzerPath));
+}
+
+CKTRTesterDlg& CKTRTesterApp::InitInstance()
+{
+    UseSimulatedAnalyzer();
+    m_dialog = std::make_unique<CKTRTesterDlg>(m_options.mode, this);
+    return *m_dialog;
+}
+
+int CKTRTesterApp::ExitInstance()
+{
+    m_dialog.reset();
+    return 0;
+}
+
+bool CKTRTesterApp::ConnectHardware(HARDWARE_TYPE type, HARDWARE_COM_PORT port, QVXVKTRBoss& boss)
+{
+    boss.DeactivateAllChannels();
+    boss.DetachAllDevices();
+    if (type == 0)
+        return false;
+    if (!m_options.simulatedAnalyzerPath.empty())
+        port = HARDWARE_COM_PORT(SimulatedAnalyzerComPort);
+    if (boss.AttachDevice(type, port) < 0)
+    {
+        QVXMessageBox("Tipo Hardware non compatibile!", QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return false;
+    }
+    if (!boss.ConnectDevice(0))
+        return false;
+    HARDWARE_TYPE companion = HARDWARE_TYPE(0);
+    if (type == 32 || type == 49 || type == 65)
+        companion = HARDWARE_TYPE(37);
+    else if (type == 38)
+        companion = HARDWARE_TYPE(29);
+    if (companion != 0)
+    {
+        const int index = boss.AttachDevice(companion, HARDWARE_COM_PORT(0));
+        if (index >= 0 && !boss.ConnectDevice(index))
+            boss.DetachDevice(index);
+    }
+    return true;
+}

@@ -1,0 +1,821 @@
+#include "CKTRTesterDlg.h"
+
+#include "CKTRTesterApp.h"
+#include "KTRTesterCalculations.h"
+#include "QVXEnvironmentPanel.h"
+#include "QVXFormat.h"
+#include "QVXOutputVoltsPanel.h"
+#include "QVXPaths.h"
+#include "QVXStatusWindow.h"
+#include "QVXTesterBridge.h"
+#include "QVXTesterGraph.h"
+#include "QVXTesterPanel.h"
+#include "QVXTesterSessionFile.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <algorithm>
+
+namespace
+{
+// The buttons in their order along the bottom, with their ids and texts.
+struct ButtonSpec
+{
+    int id;
+    const char* text;
+};
+constexpr ButtonSpec ButtonSpecs[7] = {
+    {1044, "Esempio"}, {1026, "Flusso Zero"}, {1045, "Apri\nFile..."}, {1051, "Salva\nFile..."},
+    {1052, "Stampa"},  {1038, "Opzioni ..."}, {1068, "&Esci"},
+};
+enum ButtonIndex
+{
+    SampleButton,
+    ZeroFlowButton,
+    OpenButton,
+    SaveButton,
+    PrintButton,
+    OptionsButton,
+    ExitButton
+};
+constexpr int Margin = 5;
+constexpr int ButtonWidth = 90;
+constexpr int ButtonHeight = 40;
+constexpr int ZeroFlowSwitch = 22;
+constexpr int NoFlowSolenoidsSwitch = 21;
+constexpr int BreathEnded = 3;
+constexpr int BreathInspiring = 2;
+constexpr int SetupHwTab = 3;
+constexpr int SetupSerialNumber = 4;
+constexpr int PdfResolution = 300;
+
+QString ErrorText(const char* prefix, const std::string& reason)
+{
+    return QString::fromUtf8(prefix) + ":\n" + QString::fromStdString(reason);
+}
+} // namespace
+
+CKTRTesterDlg::CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent)
+    : QDialog(parent), m_mode(mode), m_app(app), m_bridge(std::make_unique<QVXTesterBridge>())
+{
+    setObjectName("CKTRTesterDlg");
+    setMinimumSize(600, 425);
+    for (int index = 0; index < 7; ++index)
+    {
+        auto* button = new QPushButton(QString::fromUtf8(ButtonSpecs[index].text), this);
+        button->setObjectName(QString::number(ButtonSpecs[index].id));
+        button->setAutoDefault(false);
+        m_buttons[size_t(index)] = button;
+    }
+    connect(m_buttons[SampleButton], &QPushButton::clicked, this, [this] { OnSample(); });
+    connect(m_buttons[ZeroFlowButton], &QPushButton::clicked, this, [this] { OnZeroFlow(); });
+    connect(m_buttons[OpenButton], &QPushButton::clicked, this, [this] { OnOpen(); });
+    connect(m_buttons[SaveButton], &QPushButton::clicked, this, [this] { OnSave(); });
+    connect(m_buttons[PrintButton], &QPushButton::clicked, this, [this] { OnPrint(); });
+    connect(m_buttons[ExitButton], &QPushButton::clicked, this, [this] { OnExit(); });
+    // Options needs the options dialog, which is not built yet.
+    m_buttons[OptionsButton]->setEnabled(false);
+    m_grid = new QTableWidget(this);
+    m_grid->setObjectName("1049");
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_graph = new QVXTesterGraph(this);
+    m_graph->setObjectName("QVXTesterGraph");
+    connect(m_bridge.get(), &QVXTesterBridge::TesterMessage, this, &CKTRTesterDlg::OnTesterMessage);
+}
+
+CKTRTesterDlg::~CKTRTesterDlg()
+{
+    // The controller's thread posts to the bridge: it ends first.
+    if (m_controller)
+        m_controller->Stop();
+    m_controller.reset();
+    if (m_layoutReady)
+    {
+        m_settings.nDialogLeft = x();
+        m_settings.nDialogTop = y();
+        m_settings.nDialogRight = x() + width() - 1;
+        m_settings.nDialogBottom = y() + height() - 1;
+        if (m_sessionPath.isEmpty())
+            m_graph->StoreSettings();
+        m_settings.Store();
+    }
+}
+
+QPushButton* CKTRTesterDlg::Button(int id) const
+{
+    for (QPushButton* button : m_buttons)
+        if (button->objectName() == QString::number(id))
+            return button;
+    return nullptr;
+}
+
+QVXTesterPanel* CKTRTesterDlg::Panel(int templateId) const
+{
+    for (QVXTesterPanel* panel : m_panels)
+        if (panel != nullptr && panel->TemplateId() == templateId)
+            return panel;
+    return nullptr;
+}
+
+int CKTRTesterDlg::BufferMinutes() const
+{
+    return std::max(1, m_settings.MaxSampleMinutes);
+}
+
+void CKTRTesterDlg::ResetTableCapacity(int minutes)
+{
+    m_table.SetRowCount(minutes * std::min(m_settings.nSampleRate, MaximumSampleRate) * 60);
+}
+
+bool CKTRTesterDlg::OnInitDialog()
+{
+    m_settings.Load(m_mode);
+    int minutes = BufferMinutes();
+    if (m_mode == 1 || m_mode == 2)
+    {
+        // The scripted tests run on their fixtures over USB.
+        m_hardwareType = HARDWARE_TYPE(m_mode == 1 ? 36 : 39);
+        m_displayType = 0;
+        m_settings.HumanFlowCorr = false;
+        m_settings.nSampleRate = m_mode == 1 ? 100 : 200;
+        m_settings.XAxisScaleFactorIdx = QVXTesterGraphState::TimeZoomLevels - 1;
+        if (m_mode == 2)
+        {
+            const KTRTesterRegistry::O2_TEST_SETTINGS& o2 = m_settings.O2TestSettings;
+            minutes = KTRTesterCalculations::OxygenBufferMinutes(o2.SoakSeconds, o2.RespFlushSeconds,
+                                                                 o2.CoolDownSeconds);
+        }
+        else
+        {
+            if (m_boss.GetDevice(0) == nullptr && m_app != nullptr)
+                m_app->ConnectHardware(m_hardwareType, HARDWARE_COM_PORT(0), m_boss);
+            const KTRTesterRegistry::Pelk_SETTINGS& record =
+                m_settings.PelkSettingsFor(m_boss.GetDevSpecInt(0, 2700));
+            minutes = std::max(record.WarmupMinutes, record.TestMinutes);
+        }
+        m_settings.MaxSampleMinutes = std::max(1, minutes);
+    }
+    else
+    {
+        m_hardwareType = HARDWARE_TYPE(m_settings.nHardwareType);
+        m_displayType = m_settings.nDisplayType;
+        if (m_app != nullptr && !m_app->GetOptions().simulatedAnalyzerPath.empty() && m_hardwareType == 0)
+            m_hardwareType = HARDWARE_TYPE(m_app->GetOptions().simulatedAnalyzerType);
+    }
+    if (m_settings.nDialogRight > m_settings.nDialogLeft && m_settings.nDialogBottom > m_settings.nDialogTop)
+        setGeometry(m_settings.nDialogLeft, m_settings.nDialogTop,
+                    std::max(minimumWidth(), m_settings.nDialogRight - m_settings.nDialogLeft + 1),
+                    std::max(minimumHeight(), m_settings.nDialogBottom - m_settings.nDialogTop + 1));
+
+    for (size_t index = 0; index < PanelTemplates.size(); ++index)
+    {
+        const int templateId = PanelTemplates[index];
+        if (templateId == 156)
+            m_panels[index] = m_voltsPanel = new QVXOutputVoltsPanel(this);
+        else if (templateId == 157)
+            m_panels[index] = m_environmentPanel = new QVXEnvironmentPanel(this, &m_settings);
+        else
+            m_panels[index] = new QVXTesterPanel(*QVXTesterPanel::DefinitionOf(templateId), this);
+    }
+    m_graph->Create(&m_settings, minutes, MaximumSampleRate, &m_table);
+    m_spreadView.Attach(&m_table, m_grid);
+    m_table.SetColumnCount(0);
+    ShowDisplayType();
+    SetupColumns();
+    m_layoutReady = true;
+    ResetTableCapacity(minutes);
+    LayoutControls();
+    UpdateButtons();
+    if (m_hardwareType != 0)
+    {
+        SetRecording(true);
+        if (m_mode == 0 || m_mode == 3)
+            StartController();
+    }
+    else
+        SetRecording(false);
+    UpdateTitle();
+    m_testStep = -1;
+    NextTestStep();
+    return true;
+}
+
+void CKTRTesterDlg::ShowDisplayType()
+{
+    m_graph->setVisible(m_displayType == 0);
+    m_grid->setVisible(m_displayType != 0);
+}
+
+bool CKTRTesterDlg::StartController()
+{
+    if (m_hardwareType != 0)
+    {
+        if (m_boss.GetDevice(0) == nullptr && m_app != nullptr)
+            m_app->ConnectHardware(m_hardwareType, HARDWARE_COM_PORT(m_settings.nHardwareComPort), m_boss);
+        if (m_boss.GetDevice(0) == nullptr)
+            return false;
+        m_hardwareType = m_boss.GetDeviceHwType(0);
+        m_hwTab = m_boss.GetDevSpecInt(0, SetupHwTab);
+        m_serialText = m_boss.GetDevSpecString(0, SetupSerialNumber);
+    }
+    if (m_boss.GetDevice(0) == nullptr)
+    {
+        m_hardwareType = HARDWARE_TYPE(0);
+        m_hwTab = 0;
+        m_serialText.clear();
+        SetRecording(false);
+        for (QVXTesterPanel* panel : m_panels)
+            panel->Configure(m_boss, nullptr);
+        return false;
+    }
+    if (!m_controller)
+        m_controller = std::make_unique<QVXKTRTesterTestController>(m_boss, m_bridge.get());
+    const bool extended = m_mode == 3 || m_hardwareType == 46;
+    const int rate = std::min(m_settings.nSampleRate, MaximumSampleRate);
+    int totalSamples = BufferMinutes() * rate * 60;
+    std::vector<IOAction> actions;
+    if (m_mode == 2)
+    {
+        const KTRTesterRegistry::O2_TEST_SETTINGS& o2 = m_settings.O2TestSettings;
+        actions = KTRTesterCalculations::OxygenActions(o2.SoakSeconds, o2.RespFlushSeconds, rate);
+        totalSamples = KTRTesterCalculations::OxygenTotalSamples(o2.SoakSeconds, o2.RespFlushSeconds,
+                                                                 o2.CoolDownSeconds, rate);
+    }
+    else if (m_mode == 0 || m_mode == 3)
+    {
+        static const int switchPanels[] = {137, 139, 141, 138, 142, 143, 144, 140, 166, 161, 164, 167};
+        for (int templateId : switchPanels)
+            Panel(templateId)->Configure(m_boss, extended ? nullptr : m_controller.get());
+        if (extended)
+            Panel(163)->Configure(m_boss, m_controller.get());
+        m_environmentPanel->Configure(m_boss, m_controller.get());
+        m_voltsPanel->ConfigureOutputs(m_boss, m_controller.get(), extended);
+        Panel(158)->Configure(m_boss, m_controller.get());
+    }
+    LayoutControls();
+    const std::vector<IO_SWITCH_ID> watched = {IO_SWITCH_ID(16), IO_SWITCH_ID(11), IO_SWITCH_ID(19),
+                                               IO_SWITCH_ID(27)};
+    UpdateButtons();
+    m_controller->Configure(
+        extended, !m_settings.HumanFlowCorr, m_settings.PneumoType, m_settings.ClearOnZeroFlow, rate,
+        totalSamples, m_settings.ZeroFlowMinutes * rate * 60, m_settings.BreathDetectMode, m_channelList,
+        &m_sharedArray, &m_sharedLock, watched, &m_hardwareDescription, actions);
+    if (!m_controller->Start())
+        return false;
+    m_testStartTime = QDateTime::currentDateTime();
+    if (m_recording)
+        SendCommand(QVXKTRTesterTestController::CommandToggleRecording, 0);
+    return true;
+}
+
+void CKTRTesterDlg::StopController(bool release)
+{
+    if (!m_controller)
+        return;
+    m_controller->Stop();
+    if (!release)
+        return;
+    m_controller.reset();
+    if (m_app != nullptr)
+        m_app->ConnectHardware(HARDWARE_TYPE(0), HARDWARE_COM_PORT(1), m_boss);
+    else
+    {
+        m_boss.DeactivateAllChannels();
+        m_boss.DetachAllDevices();
+    }
+}
+
+void CKTRTesterDlg::SetRecording(bool on)
+{
+    if (on == m_recording)
+        return;
+    m_recording = on;
+    m_graph->SetCursorMode(!on);
+    if (on)
+    {
+        m_table.ClearColumn(-1);
+        m_graph->Clear();
+        m_spreadView.Reset();
+    }
+    UpdateButtons();
+}
+
+void CKTRTesterDlg::SetupColumns()
+{
+    const KTRTesterCalculations::Layout layout =
+        KTRTesterCalculations::SetupColumns(m_mode, m_displayType, m_testStep, m_serialNumbers, m_settings);
+    m_channelList = layout.channels;
+    KTRTesterCalculations::ApplyLayout(layout, m_table);
+    m_graph->Clear();
+    m_spreadView.Reset();
+}
+
+void CKTRTesterDlg::SetSwitch(IO_SWITCH_ID id, bool on)
+{
+    if (m_controller)
+        m_controller->SetSwitch(id, on);
+}
+
+void CKTRTesterDlg::SendCommand(int code, int value)
+{
+    if (m_controller)
+        m_controller->SendCommand(code, value);
+}
+
+void CKTRTesterDlg::NextTestStep()
+{
+    if (m_mode == 0 || m_mode == 3)
+    {
+        m_testStep = 0;
+        return;
+    }
+    ++m_testStep;
+}
+
+void CKTRTesterDlg::UpdateTitle()
+{
+    QString title;
+    if (m_mode == 1)
+        title = "Banco trasduttori a basso flusso";
+    else if (m_mode == 2)
+    {
+        title = "Banco sensori O2";
+        if (!m_serialText.empty())
+            title += " " + QString::fromStdString(m_serialText);
+        static const char* const phases[] = {"", "Soak", "Risposta Misura", "Cool Down"};
+        if (m_testStep >= 1 && m_testStep <= 3)
+            title += QString(" (") + phases[m_testStep] + ")";
+    }
+    else
+    {
+        title = "KTRTester";
+        if (!m_sessionPath.isEmpty())
+            title += " " + m_sessionPath;
+        else
+        {
+            std::string description = "Offline";
+            if (m_hardwareType != 0)
+            {
+                description = GetHwTypeName(m_hardwareType, false);
+                const std::string range = GetSerialNumberRange(m_hardwareType, true);
+                if (m_hwTab > 0)
+                    description += QVXFormat("-%.3d", m_hwTab);
+                else if (!range.empty())
+                    description += "-" + range;
+                if (m_settings.nHardwareComPort != 0)
+                    description += " " + GetComPortName(HARDWARE_COM_PORT(m_settings.nHardwareComPort));
+                if (!m_serialText.empty())
+                    description += " " + m_serialText;
+            }
+            title += QString(" [") + QString::fromStdString(description) + "]";
+            std::string hardware;
+            {
+                std::lock_guard<std::mutex> guard(m_sharedLock);
+                hardware = m_hardwareDescription;
+            }
+            if (m_hardwareType != 0 && !hardware.empty())
+                title += " " + QString::fromStdString(hardware);
+        }
+    }
+    setWindowTitle(title);
+}
+
+void CKTRTesterDlg::UpdateButtons()
+{
+    const bool fileOpen = !m_sessionPath.isEmpty();
+    const bool liveData = !fileOpen && m_hardwareType != 0;
+    QPushButton* sample = m_buttons[SampleButton];
+    if (m_mode == 0 || m_mode == 3)
+    {
+        sample->setText(!m_recording || !liveData ? "Esempio" : "Interrompi");
+        for (int index : {SampleButton, ZeroFlowButton, OpenButton, SaveButton, PrintButton, OptionsButton})
+            m_buttons[size_t(index)]->setVisible(true);
+        sample->setEnabled(liveData);
+        m_buttons[ZeroFlowButton]->setEnabled(liveData && m_boss.HasSwitch(ZeroFlowSwitch));
+    }
+    else
+    {
+        sample->setText(m_recording ? "Interrompi" : "Avvio");
+        sample->setVisible(true);
+        m_buttons[PrintButton]->setVisible(true);
+        m_buttons[ZeroFlowButton]->setVisible(false);
+        m_buttons[OptionsButton]->setVisible(false);
+    }
+    m_buttons[OpenButton]->setText(fileOpen ? "Chiudi\nFile" : "Apri\nFile...");
+    m_buttons[OpenButton]->setEnabled(!m_recording || !liveData);
+    m_buttons[SaveButton]->setEnabled(!fileOpen && !m_recording && m_table.GetColumnLength(0) > 0);
+}
+
+void CKTRTesterDlg::LayoutControls()
+{
+    if (!m_layoutReady)
+        return;
+    const int clientWidth = width();
+    int x = 0, y = 0, rowBottom = 0;
+    for (QVXTesterPanel* panel : m_panels)
+    {
+        if (panel == nullptr || panel->isHidden())
+            continue;
+        if (x > 0 && x + panel->width() > clientWidth)
+        {
+            x = 0;
+            y = rowBottom;
+        }
+        panel->move(x, y);
+        x += panel->width();
+        rowBottom = std::max(rowBottom, y + panel->height());
+    }
+    const int buttonTop = height() - Margin - ButtonHeight;
+    const int spacing = ButtonWidth + std::max(0, (clientWidth - 7 * ButtonWidth - 10) / 6);
+    for (int index = 0; index < 7; ++index)
+        m_buttons[size_t(index)]->setGeometry(Margin + index * spacing, buttonTop, ButtonWidth, ButtonHeight);
+    const QRect middle(Margin, rowBottom + Margin, clientWidth - 2 * Margin,
+                       std::max(10, buttonTop - Margin - rowBottom - Margin));
+    m_graph->setGeometry(middle);
+    m_grid->setGeometry(middle);
+    update();
+}
+
+void CKTRTesterDlg::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    LayoutControls();
+}
+
+void CKTRTesterDlg::ShowStatus(const QString& text, unsigned background)
+{
+    if (!m_statusWindow)
+        m_statusWindow = std::make_unique<QVXStatusWindow>(this);
+    m_statusWindow->SetColors(background, 0x000000);
+    m_statusWindow->SetText(text);
+}
+
+void CKTRTesterDlg::HideStatus()
+{
+    m_statusWindow.reset();
+}
+
+void CKTRTesterDlg::OnSample()
+{
+    if (m_mode == 0 || m_mode == 3)
+    {
+        SetRecording(!m_recording);
+        SendCommand(QVXKTRTesterTestController::CommandToggleRecording, 0);
+    }
+}
+
+void CKTRTesterDlg::OnZeroFlow()
+{
+    SetSwitch(IO_SWITCH_ID(ZeroFlowSwitch), true);
+}
+
+void CKTRTesterDlg::OnOpen(const QString& chosen)
+{
+    if (!m_sessionPath.isEmpty())
+    {
+        if (m_displayType == 0)
+            m_graph->ApplySettings();
+        ResetTableCapacity(BufferMinutes());
+        m_graph->Clear();
+        m_spreadView.Reset();
+        m_displayType = m_settings.nDisplayType;
+        ShowDisplayType();
+        m_sessionPath.clear();
+        SetupColumns();
+    }
+    else
+    {
+        m_graph->StoreSettings();
+        QString path = chosen;
+        if (path.isEmpty())
+        {
+            QFileDialog dialog(this, QString(), QString(), "(*.txt)");
+            dialog.setObjectName("OpenSessionDialog");
+            dialog.setOption(QFileDialog::DontUseNativeDialog);
+            dialog.setFileMode(QFileDialog::ExistingFile);
+            dialog.setDefaultSuffix("txt");
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return;
+            path = dialog.selectedFiles().first();
+        }
+        std::string error;
+        if (ReadSessionFile(path.toStdString(), error))
+        {
+            m_graph->SetCursorMode(true);
+            m_sessionPath = path;
+        }
+        else
+            ShowStatus(ErrorText("Errore di caricamento file", error), Red);
+    }
+    UpdateTitle();
+    UpdateButtons();
+}
+
+void CKTRTesterDlg::OnSave(const QString& chosen)
+{
+    QString path = chosen;
+    if (path.isEmpty())
+    {
+        QFileDialog dialog(this, QString(), QString(), "(*.txt)");
+        dialog.setObjectName("SaveSessionDialog");
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setDefaultSuffix("txt");
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return;
+        path = dialog.selectedFiles().first();
+    }
+    std::string error;
+    if (!WriteSessionFile(path.toStdString(), error))
+        ShowStatus(ErrorText("Errore di salvataggio delle modifiche", error), Red);
+}
+
+bool CKTRTesterDlg::WriteSessionFile(const std::string& path, std::string& error)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const std::string viewLine =
+        m_settings.nDisplayType != 0 ? QVXSpreadView::GetHeaderLine() : m_graph->FormatSettingsLine();
+    const bool written = QVXTesterSessionFile::Write(path, viewLine, m_table, error);
+    QApplication::restoreOverrideCursor();
+    return written;
+}
+
+bool CKTRTesterDlg::ReadSessionFile(const std::string& path, std::string& error)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    QVXTesterSessionFile::Contents contents;
+    const bool read = QVXTesterSessionFile::Read(path, m_displayType, contents, error);
+    QApplication::restoreOverrideCursor();
+    // A file that cannot be read leaves the table and the view as they were.
+    if (!read)
+        return false;
+    m_table = std::move(contents.table);
+    m_displayType = contents.displayType == 0 ? 0 : 1;
+    if (contents.hasGraphSettings)
+        m_graph->ReadSettingsLine(contents.graphSettings);
+    m_graph->Clear();
+    m_spreadView.Reset();
+    ShowDisplayType();
+    if (m_displayType == 0)
+        m_graph->Refresh();
+    else
+        m_spreadView.Refresh();
+    return true;
+}
+
+void CKTRTesterDlg::OnPrint(const QString& chosen)
+{
+    QString path = chosen;
+    if (path.isEmpty())
+    {
+        const QString folder = QString::fromStdString(QVXDataHome()) + "PDF Report";
+        QDir().mkpath(folder);
+        path = folder + "/KTRTester " + QDateTime::currentDateTime().toString("yyyy-MM-dd hh-mm-ss") + ".pdf";
+    }
+    QPdfWriter writer(path);
+    writer.setResolution(PdfResolution);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setPageOrientation(QPageLayout::Landscape);
+    writer.setTitle(windowTitle());
+    QPainter painter(&writer);
+    if (!painter.isActive())
+    {
+        ShowStatus(ErrorText("Stampa", "the file cannot be written: " + path.toStdString()), Red);
+        return;
+    }
+    const QRect page = painter.viewport();
+    QFont font("Times New Roman", 12, QFont::Bold);
+    painter.setFont(font);
+    const int headerHeight = page.height() / 14;
+    painter.drawText(QRect(0, 0, page.width(), headerHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                     windowTitle());
+    const QRectF body(0, headerHeight, page.width(), page.height() - headerHeight);
+    if (m_displayType == 0)
+        m_graph->Print(painter, body);
+    else
+    {
+        painter.setFont(QFont("Courier", 8));
+        const int lineHeight = painter.fontMetrics().height();
+        int y = int(body.top()) + lineHeight;
+        for (int row = -1; row < m_table.GetColumnLength(0) && y < page.height(); ++row, y += lineHeight)
+        {
+            std::string line = m_table.FormatRow(row);
+            if (!line.empty() && line.back() == '\n')
+                line.pop_back();
+            painter.drawText(0, y, QString::fromStdString(line));
+        }
+    }
+    painter.end();
+    m_lastPrint = path;
+}
+
+void CKTRTesterDlg::OnExit()
+{
+    reject();
+}
+
+void CKTRTesterDlg::reject()
+{
+    StopController(true);
+    QDialog::reject();
+}
+
+QVXTesterPanel* CKTRTesterDlg::PanelForOutput(int outputId) const
+{
+    if ((outputId & 0x8000) != 0)
+        return Panel(163);
+    struct Owner
+    {
+        int templateId;
+        std::vector<int> outputs;
+    };
+    static const std::vector<Owner> owners = {
+        {139, {0, 1, 2}},     {138, {3, 4, 18, 19, 23, 25, 26, 29, 30}},
+        {137, {5, 6, 7, 24}}, {141, {8, 9, 10, 16, 37}},
+        {144, {11}},          {142, {12, 13, 14}},
+        {143, {15, 17}},      {140, {20, 21, 38}},
+        {161, {32}},          {164, {34}},
+        {166, {35, 36}},      {167, {39}},
+    };
+    for (const Owner& owner : owners)
+        if (std::find(owner.outputs.begin(), owner.outputs.end(), outputId) != owner.outputs.end())
+            return Panel(owner.templateId);
+    return nullptr;
+}
+
+void CKTRTesterDlg::OnTesterMessage(quint32 message, qintptr wParam, qintptr lParam)
+{
+    auto routeSwitch = [this](int switchId) -> QVXTesterPanel*
+    {
+        switch (switchId)
+        {
+        case 11:
+            return Panel(144);
+        case 16:
+            return Panel(141);
+        case 19:
+            return Panel(138);
+        case 27:
+            return Panel(158);
+        default:
+            return nullptr;
+        }
+    };
+    switch (message)
+    {
+    case KTRTesterMessage::Status:
+        OnStatus(int(wParam), int(lParam));
+        break;
+    case KTRTesterMessage::Data:
+        if (lParam == -1)
+            UpdateTitle();
+        else
+            OnData();
+        break;
+    case KTRTesterMessage::SwitchReady:
+        if (QVXTesterPanel* panel = routeSwitch(int(wParam)))
+            panel->OnSwitchReady(int(wParam), lParam != 0);
+        break;
+    case KTRTesterMessage::SwitchTime:
+        if (QVXTesterPanel* panel = routeSwitch(int(wParam)))
+            panel->OnSwitchRunTime(int(wParam), int(lParam));
+        break;
+    case KTRTesterMessage::DigitalInput:
+        if (QVXTesterPanel* panel = Panel(wParam == 0 ? 137 : 164); panel != nullptr && wParam <= 1)
+            panel->OnDeviceStatus(int(wParam), lParam != 0);
+        break;
+    case KTRTesterMessage::Output:
+        if (QVXTesterPanel* panel = PanelForOutput(int(wParam)))
+            panel->OnOutputChanged(int(wParam), lParam != 0);
+        break;
+    case KTRTesterMessage::Environment:
+        m_environmentPanel->OnEnvironment(int(wParam), double(lParam) * 0.001);
+        break;
+    case KTRTesterMessage::OutputVolts:
+        m_voltsPanel->OnOutputVolts(int(wParam), double(lParam) * 0.001);
+        break;
+    default:
+        break;
+    }
+}
+
+void CKTRTesterDlg::OnData()
+{
+    std::vector<double> values;
+    {
+        std::lock_guard<std::mutex> guard(m_sharedLock);
+        values.swap(m_sharedArray);
+    }
+    const size_t channels = m_channelList.size();
+    if (values.empty() || channels == 0)
+        return;
+    const int firstRow = std::max(m_table.GetColumnLength(0), 0);
+    const size_t samples = values.size() / channels;
+    if (m_displayType == 0)
+    {
+        const int columns = std::min<int>(m_table.GetColumnCount(), int(channels));
+        for (int column = 0; column < columns; ++column)
+        {
+            std::vector<double> cells(samples);
+            for (size_t sample = 0; sample < samples; ++sample)
+                cells[sample] = values[sample * channels + size_t(column)];
+            m_table.SetColumnValues(column, true, cells);
+        }
+        m_graph->AppendRows(firstRow, std::max(m_table.GetColumnLength(0), 0) - firstRow);
+    }
+    else
+    {
+        // A breath ends where the state goes from 2 to 3: that sample is one
+        // grid row, without the state itself.
+        for (size_t sample = 0; sample < samples; ++sample)
+        {
+            const double* cells = &values[sample * channels];
+            const int state = channels > 1 ? int(cells[1]) : 0;
+            if (m_lastBreathState == BreathInspiring && state == BreathEnded)
+            {
+                m_table.SetColumnValues(0, true, {cells[0]});
+                for (size_t channel = 2; channel < channels && int(channel) - 1 < m_table.GetColumnCount();
+                     ++channel)
+                    m_table.SetColumnValues(int(channel) - 1, true, {cells[channel]});
+            }
+            m_lastBreathState = state;
+        }
+        m_spreadView.AddRows(firstRow, std::max(m_table.GetColumnLength(0), 0) - firstRow);
+    }
+    UpdateButtons();
+}
+
+void CKTRTesterDlg::OnStatus(int code, int detail)
+{
+    switch (code)
+    {
+    case QVXKTRTesterTestController::StatusNoConnection:
+    case QVXKTRTesterTestController::StatusNoSamples:
+    {
+        HideStatus();
+        for (QVXTesterPanel* panel : m_panels)
+            panel->Configure(m_boss, nullptr);
+        const std::string names = m_boss.GetDeviceNames(detail);
+        StopController(true);
+        m_hardwareType = HARDWARE_TYPE(0);
+        m_hwTab = 0;
+        m_serialText.clear();
+        const QString text = QString("Errore di comunicazione Hardware.\n") + QString::fromStdString(names);
+        const auto answer =
+            QMessageBox::critical(this, windowTitle(), text, QMessageBox::Retry | QMessageBox::Cancel);
+        if (answer == QMessageBox::Retry)
+        {
+            m_table.ClearColumn(-1);
+            m_graph->Clear();
+            m_spreadView.Reset();
+            m_hardwareType = HARDWARE_TYPE(m_settings.nHardwareType);
+            StartController();
+        }
+        UpdateTitle();
+        UpdateButtons();
+        LayoutControls();
+        break;
+    }
+    case QVXKTRTesterTestController::StatusSampleLimit:
+        if (m_mode == 1 || m_mode == 2)
+            NextTestStep();
+        else
+        {
+            SetRecording(false);
+            ShowStatus("Campionamento bloccato automaticamente quando è fuori tempo limite.", Yellow);
+        }
+        break;
+    case QVXKTRTesterTestController::StatusZeroFlow:
+        if (detail == QVXKTRTesterTestController::ZeroFlowSucceeded)
+        {
+            HideStatus();
+            if (m_mode == 1 && m_testStep == 2)
+                NextTestStep();
+        }
+        else if (detail == QVXKTRTesterTestController::ZeroFlowFailed)
+            ShowStatus("Errore Flusso Zero!", Red);
+        else if (detail == QVXKTRTesterTestController::ZeroFlowStarted)
+        {
+            QString text;
+            if (!m_boss.HasSwitch(NoFlowSolenoidsSwitch))
+                text = "Assicurarsi che non ci sia del flusso.\n";
+            ShowStatus(text + "Azzeramento flussimetro...", Yellow);
+        }
+        else if (detail == QVXKTRTesterTestController::ZeroFlowCleared)
+        {
+            m_table.ClearColumn(-1);
+            m_graph->Clear();
+            m_spreadView.Reset();
+        }
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "KTRTesterRegistry.h"
+#include "QVXKTRTesterTestController.h"
+#include "QVXSpreadView.h"
+#include "QVXTextTable.h"
+#include "QVXVKTRBoss.h"
+
+#include <QDateTime>
+#include <QDialog>
+
+#include <array>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+class CKTRTesterApp;
+class QPushButton;
+class QTableWidget;
+class QVXEnvironmentPanel;
+class QVXOutputVoltsPanel;
+class QVXStatusWindow;
+class QVXTesterBridge;
+class QVXTesterGraph;
+class QVXTesterPanel;
+
+// The bench tester's one window: the hardware panels along the top, the
+// strip chart or the breath-by-breath grid in the middle, and the buttons
+// at the bottom. It starts and stops the acquisition controller, lays the
+// arriving samples into the sample table, and routes the controller's
+// reports to the panels.
+class CKTRTesterDlg : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int PanelCount = 16;
+    static constexpr std::array<int, PanelCount> PanelTemplates = {137, 139, 141, 138, 142, 143, 144, 140,
+                                                                   166, 161, 157, 156, 158, 164, 167, 163};
+    static constexpr int MaximumSampleRate = 400;
+    static constexpr unsigned Yellow = 0x00FFFF;
+    static constexpr unsigned Red = 0x0000FF;
+
+    CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent = nullptr);
+    ~CKTRTesterDlg() override;
+
+    bool OnInitDialog();
+
+    bool StartController();
+    void StopController(bool release);
+    void SetRecording(bool on);
+    void SetupColumns();
+    void UpdateTitle();
+    void UpdateButtons();
+    void LayoutControls();
+    void ShowStatus(const QString& text, unsigned background);
+    void HideStatus();
+    void SetSwitch(IO_SWITCH_ID id, bool on);
+    void SendCommand(int code, int value);
+    void NextTestStep();
+
+    bool WriteSessionFile(const std::string& path, std::string& error);
+    bool ReadSessionFile(const std::string& path, std::string& error);
+
+    // The buttons' actions; Open, Save and Print take the file from a file
+    // dialog, or the path given.
+    void OnSample();
+    void OnZeroFlow();
+    void OnOpen(const QString& path = QString());
+    void OnSave(const QString& path = QString());
+    void OnPrint(const QString& path = QString());
+    void OnExit();
+
+    // What tests and the title read.
+    int Mode() const { return m_mode; }
+    bool IsRecording() const { return m_recording; }
+    int DisplayType() const { return m_displayType; }
+    const QString& SessionPath() const { return m_sessionPath; }
+    QVXTextTable& Table() { return m_table; }
+    QVXTesterGraph& Graph() { return *m_graph; }
+    QTableWidget& Grid() { return *m_grid; }
+    QVXTesterPanel* Panel(int templateId) const;
+    QVXStatusWindow* StatusWindow() const { return m_statusWindow.get(); }
+    KTRTesterRegistry& Settings() { return m_settings; }
+    QVXVKTRBoss& Boss() { return m_boss; }
+    QVXKTRTesterTestController* Controller() const { return m_controller.get(); }
+    QPushButton* Button(int id) const;
+    const std::vector<CHANNEL_ID>& ChannelList() const { return m_channelList; }
+    // The path of the last print.
+    const QString& LastPrint() const { return m_lastPrint; }
+
+    void OnTesterMessage(quint32 message, qintptr wParam, qintptr lParam);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void reject() override;
+
+private:
+    void OnData();
+    void OnStatus(int code, int detail);
+    void ShowDisplayType();
+    QVXTesterPanel* PanelForOutput(int outputId) const;
+    int BufferMinutes() const;
+    void ResetTableCapacity(int minutes);
+
+    int m_mode;
+    CKTRTesterApp* m_app;
+    int m_testStep = -1;
+    bool m_recording = false;
+    bool m_layoutReady = false;
+    HARDWARE_TYPE m_hardwareType = HARDWARE_TYPE(0);
+    int m_hwTab = 0;
+    std::string m_serialText;
+    std::string m_hardwareDescription;
+    QString m_sessionPath;
+    int m_displayType = 0;
+    int m_lastBreathState = 0;
+    QString m_lastPrint;
+
+    std::array<QPushButton*, 7> m_buttons{};
+    QTableWidget* m_grid = nullptr;
+    QVXTesterGraph* m_graph = nullptr;
+    QVXSpreadView m_spreadView;
+    QVXVKTRBoss m_boss;
+    std::unique_ptr<QVXTesterBridge> m_bridge;
+    std::unique_ptr<QVXKTRTesterTestController> m_controller;
+    std::vector<CHANNEL_ID> m_channelList;
+    std::vector<double> m_sharedArray;
+    std::mutex m_sharedLock;
+    KTRTesterRegistry m_settings;
+    std::unique_ptr<QVXStatusWindow> m_statusWindow;
+    std::array<QVXTesterPanel*, PanelCount> m_panels{};
+    QVXOutputVoltsPanel* m_voltsPanel = nullptr;
+    QVXEnvironmentPanel* m_environmentPanel = nullptr;
+    QVXTextTable m_table;
+    std::vector<std::string> m_serialNumbers;
+    QDateTime m_testStartTime;
+};
