@@ -50,8 +50,6 @@ constexpr int ButtonWidth = 90;
 constexpr int ButtonHeight = 40;
 constexpr int ZeroFlowSwitch = 22;
 constexpr int NoFlowSolenoidsSwitch = 21;
-constexpr int BreathEnded = 3;
-constexpr int BreathInspiring = 2;
 constexpr int SetupHwTab = 3;
 constexpr int SetupSerialNumber = 4;
 constexpr int PdfResolution = 300;
@@ -732,21 +730,7 @@ void CKTRTesterDlg::OnData()
     }
     else
     {
-        // A breath ends where the state goes from 2 to 3: that sample is one
-        // grid row, without the state itself.
-        for (size_t sample = 0; sample < samples; ++sample)
-        {
-            const double* cells = &values[sample * channels];
-            const int state = channels > 1 ? int(cells[1]) : 0;
-            if (m_lastBreathState == BreathInspiring && state == BreathEnded)
-            {
-                m_table.SetColumnValues(0, true, {cells[0]});
-                for (size_t channel = 2; channel < channels && int(channel) - 1 < m_table.GetColumnCount();
-                     ++channel)
-                    m_table.SetColumnValues(int(channel) - 1, true, {cells[channel]});
-            }
-            m_lastBreathState = state;
-        }
+        KTRTesterCalculations::AppendBreathRows(values, channels, m_lastBreathState, m_table);
         m_spreadView.AddRows(firstRow, std::max(m_table.GetColumnLength(0), 0) - firstRow);
     }
     UpdateButtons();

@@ -271,6 +271,31 @@ void KTRTesterCalculations::ApplyLayout(const Layout& layout, QVXTextTable& tabl
     table.ClearColumn(-1);
 }
 
+int KTRTesterCalculations::AppendBreathRows(const std::vector<double>& values, size_t channels,
+                                            int& lastState, QVXTextTable& table)
+{
+    constexpr int Inspiring = 2;
+    constexpr int Ended = 3;
+    if (channels < 2)
+        return 0;
+    int added = 0;
+    for (size_t sample = 0; sample + channels <= values.size(); sample += channels)
+    {
+        const double* cells = &values[sample];
+        const int state = int(cells[1]);
+        if (lastState == Inspiring && state == Ended)
+        {
+            table.SetColumnValues(0, true, {cells[0]});
+            for (size_t channel = 2; channel < channels && int(channel) - 1 < table.GetColumnCount();
+                 ++channel)
+                table.SetColumnValues(int(channel) - 1, true, {cells[channel]});
+            ++added;
+        }
+        lastState = state;
+    }
+    return added;
+}
+
 std::string KTRTesterCalculations::FormatOxygenResultLine(const KTRTesterRegistry::O2_TEST_SETTINGS& settings,
                                                           const OxygenResult& result)
 {

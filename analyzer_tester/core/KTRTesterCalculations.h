@@ -56,6 +56,11 @@ public:
     static Layout SetupColumns(int mode, int displayType, int testStep,
                                const std::vector<std::string>& serials, const KTRTesterRegistry& settings);
     static void ApplyLayout(const Layout& layout, QVXTextTable& table);
+    // The breath-by-breath samples (time, breath state, then the grid's
+    // channels): the sample where the state goes from 2 to 3 ends a breath
+    // and becomes one table row, without the state. Answers the rows added.
+    static int AppendBreathRows(const std::vector<double>& values, size_t channels, int& lastState,
+                                QVXTextTable& table);
 
     // Appends one sensor's result line to its results file, with the header
     // first when the file is empty; false when the file cannot be opened.

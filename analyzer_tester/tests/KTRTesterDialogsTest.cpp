@@ -1,0 +1,188 @@
+#include "CKTRTesterApp.h"
+#include "CKTRTesterDlg.h"
+#include "KTRTesterCalculations.h"
+#include "QVXEnvironmentPanel.h"
+#include "QVXOutputVoltsPanel.h"
+#include "QVXSpreadView.h"
+#include "QVXStatusWindow.h"
+#include "QVXStravoScreens.h"
+#include "QVXTesterPanel.h"
+#include "QVXTestFolder.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+#include <gtest/gtest.h>
+
+TEST(KTRTesterDialogsTest, TheLastParameterDecidesTheMode)
+{
+    struct Case
+    {
+        std::vector<std::string> arguments;
+        int mode;
+    };
+    const Case cases[] = {
+        {{"MODE1", "session.txt"}, 0},
+        {{"mode2"}, 2},
+        {{"MODE3"}, 3},
+        {{"MODE7"}, 0},
+        {{"MODE"}, 0},
+        {{"MODE2", "--simulated-analyzer", "/dev/pts/9"}, 2},
+        {{"session.txt", "MODE1"}, 1},
+        {{"MODEx1"}, 0},
+    };
+    for (const Case& test : cases)
+    {
+        CKTRTesterApp::Options options;
+        std::string error;
+        ASSERT_TRUE(CKTRTesterApp::ParseCommandLine(test.arguments, options, error)) << test.arguments[0];
+        EXPECT_EQ(options.mode, test.mode) << test.arguments[0];
+    }
+    CKTRTesterApp::Options options;
+    std::string error;
+    EXPECT_FALSE(CKTRTesterApp::ParseCommandLine({"--simulated-analyzer"}, options, error));
+    EXPECT_EQ(error, "--simulated-analyzer needs a value.");
+    EXPECT_FALSE(CKTRTesterApp::ParseCommandLine({"--simulated-analyzer-type", "x"}, options, error));
+}
+
+TEST(KTRTesterDialogsTest, WithoutHardwareTheTesterStartsOfflineAndRoutesReports)
+{
+    QVXEnsureApplication();
+    CKTRTesterApp app(CKTRTesterApp::Options{});
+    CKTRTesterDlg& dialog = app.InitInstance();
+    dialog.OnInitDialog();
+    EXPECT_EQ(dialog.windowTitle().toStdString(), "KTRTester [Offline]");
+    EXPECT_EQ(dialog.Controller(), nullptr);
+    EXPECT_FALSE(dialog.Button(1044)->isEnabled());
+    EXPECT_EQ(dialog.Button(1044)->text(), "Esempio");
+    EXPECT_FALSE(dialog.Button(1051)->isEnabled());
+    EXPECT_TRUE(dialog.Button(1045)->isEnabled());
+    for (int templateId : CKTRTesterDlg::PanelTemplates)
+        EXPECT_TRUE(dialog.Panel(templateId)->isHidden()) << templateId;
+
+    // Raw outputs go to the solenoid panel; an output nobody owns is ignored.
+    dialog.OnTesterMessage(KTRTesterMessage::Output, 0x8005, 1);
+    EXPECT_TRUE(qobject_cast<QPushButton*>(dialog.Panel(163)->ControlById(1162))->isChecked());
+    dialog.OnTesterMessage(KTRTesterMessage::Output, 31, 1);
+    dialog.OnTesterMessage(KTRTesterMessage::Output, 10, 1);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog.Panel(141)->ControlById(1091))->currentText(), "500 cc");
+    dialog.OnTesterMessage(KTRTesterMessage::Output, 10, 0);
+    EXPECT_EQ(qobject_cast<QComboBox*>(dialog.Panel(141)->ControlById(1091))->currentText(), "50 cc");
+
+    // The sample limit in the general tester stops recording and says so.
+    dialog.OnTesterMessage(KTRTesterMessage::Status, QVXKTRTesterTestController::StatusSampleLimit, 0);
+    EXPECT_FALSE(dialog.IsRecording());
+    ASSERT_NE(dialog.StatusWindow(), nullptr);
+    EXPECT_EQ(dialog.StatusWindow()->Text(),
+              "Campionamento bloccato automaticamente quando è fuori tempo limite.");
+    EXPECT_EQ(dialog.StatusWindow()->Background(), CKTRTesterDlg::Yellow);
+    dialog.OnTesterMessage(KTRTesterMessage::Status, QVXKTRTesterTestController::StatusZeroFlow,
+                           QVXKTRTesterTestController::ZeroFlowFailed);
+    EXPECT_EQ(dialog.StatusWindow()->Text(), "Errore Flusso Zero!");
+    EXPECT_EQ(dialog.StatusWindow()->Background(), CKTRTesterDlg::Red);
+    dialog.OnTesterMessage(KTRTesterMessage::Status, QVXKTRTesterTestController::StatusZeroFlow,
+                           QVXKTRTesterTestController::ZeroFlowSucceeded);
+    EXPECT_EQ(dialog.StatusWindow(), nullptr);
+}
+
+TEST(KTRTesterDialogsTest, PanelTimersAndAbsentHardware)
+{
+    QVXEnsureApplication();
+    EXPECT_EQ(QVXTesterPanel::FormatRunTime(3725, false), "01:02:05");
+    EXPECT_EQ(QVXTesterPanel::FormatRunTime(3725, true), "01:02");
+    QVXVKTRBoss empty;
+    QVXKTRTesterTestController controller(empty, nullptr);
+    QWidget parent;
+    for (const QVXTesterPanel::Definition& definition : QVXTesterPanel::Definitions())
+    {
+        QVXTesterPanel panel(definition, &parent);
+        EXPECT_FALSE(panel.Configure(empty, &controller)) << definition.className;
+        EXPECT_TRUE(panel.isHidden()) << definition.className;
+    }
+    QVXTesterPanel power(*QVXTesterPanel::DefinitionOf(158), &parent);
+    power.OnSwitchRunTime(27, 3725);
+    EXPECT_EQ(qobject_cast<QLabel*>(power.ControlById(1148))->text(), "01:02");
+    power.OnSwitchRunTime(11, 60); // not its switch
+    EXPECT_EQ(qobject_cast<QLabel*>(power.ControlById(1148))->text(), "01:02");
+}
+
+TEST(KTRTesterDialogsTest, OutputVoltsStepAndShowByTheirRange)
+{
+    struct Case
+    {
+        double minimum, maximum;
+        int first, second, decimals;
+    };
+    const Case ranges[] = {{0, 5, 1, 10, 2}, {0, 1000, 100, 1000, 0}, {-100, 0, 10, 100, 1}};
+    for (const Case& range : ranges)
+    {
+        EXPECT_EQ(QVXOutputVoltsPanel::SpinSteps(range.minimum, range.maximum),
+                  std::make_pair(range.first, range.second));
+        EXPECT_EQ(QVXOutputVoltsPanel::DecimalsFor(range.minimum, range.maximum), range.decimals);
+    }
+    EXPECT_DOUBLE_EQ(QVXOutputVoltsPanel::SpunValue(1.23, 10, 0, 5), 1.3);
+    EXPECT_DOUBLE_EQ(QVXOutputVoltsPanel::SpunValue(1.23, 1, 0, 5), 1.24);
+    EXPECT_DOUBLE_EQ(QVXOutputVoltsPanel::SpunValue(4.95, 10, 0, 5), 5.0);
+    EXPECT_DOUBLE_EQ(QVXOutputVoltsPanel::SpunValue(0.02, -10, 0, 5), 0.0);
+}
+
+TEST(KTRTesterDialogsTest, EnvironmentPanelWithoutSettingsShowsCelsiusAndMmHg)
+{
+    QVXEnsureApplication();
+    QWidget parent;
+    QVXEnvironmentPanel panel(&parent, nullptr);
+    EXPECT_EQ(panel.UnitCombo(0)->currentText(), "C");
+    EXPECT_EQ(panel.UnitCombo(1)->currentText(), "mmHg");
+    panel.OnEnvironment(0, 22.345);
+    panel.OnEnvironment(1, 745.4);
+    panel.OnEnvironment(2, 5.5);
+    panel.OnEnvironment(3, 1.0);
+    EXPECT_EQ(panel.ValueEdit(0)->text(), "22.3");
+    EXPECT_EQ(panel.ValueEdit(1)->text(), "745");
+    EXPECT_EQ(panel.ValueEdit(2)->text(), "5.50");
+}
+
+TEST(KTRTesterDialogsTest, GridShowsTimesAndValuesAndRebuildsFromTheTable)
+{
+    EXPECT_EQ(QVXSpreadView::FormatTime(125.9), "02:05");
+    EXPECT_EQ(QVXSpreadView::FormatValue(-12.3456), "-12.35");
+    EXPECT_EQ(QVXSpreadView::FormatValue(999.96), "1000.0");
+    EXPECT_EQ(QVXSpreadView::FormatValue(1000), "1000");
+
+    QVXEnsureApplication();
+    KTRTesterRegistry settings;
+    settings.BxBChanSettings = {68, 12};
+    QVXTextTable table;
+    table.SetRowCount(10);
+    KTRTesterCalculations::ApplyLayout(KTRTesterCalculations::SetupColumns(0, 1, 0, {}, settings), table);
+    // Breath states 1, 2, 3, 3 end one breath; 2, 2 none.
+    int lastState = 0;
+    const std::vector<double> samples = {0.1, 1, 5, 6, 0.2, 2, 5, 6, 0.3, 3, 7, 8,
+                                         0.4, 3, 9, 9, 0.5, 2, 1, 1, 0.6, 2, 1, 1};
+    EXPECT_EQ(KTRTesterCalculations::AppendBreathRows(samples, 4, lastState, table), 1);
+    EXPECT_EQ(table.GetColumnLength(0), 1);
+    EXPECT_DOUBLE_EQ(table.GetColumn(1)->GetValue(0), 7.0);
+    EXPECT_DOUBLE_EQ(table.GetColumn(2)->GetValue(0), 8.0);
+
+    QTableWidget grid;
+    QVXSpreadView view;
+    view.Attach(&table, &grid);
+    EXPECT_EQ(grid.columnCount(), 0);
+    view.Reset();
+    EXPECT_EQ(grid.rowCount(), 0);
+    ASSERT_EQ(grid.columnCount(), 3);
+    EXPECT_EQ(grid.horizontalHeaderItem(1)->text().toStdString(), GetChannelName(CHANNEL_ID(68)));
+    view.Refresh();
+    view.Refresh();
+    ASSERT_EQ(grid.rowCount(), 2); // Refresh appends: a Reset comes first
+    view.Reset();
+    view.Refresh();
+    ASSERT_EQ(grid.rowCount(), 1);
+    EXPECT_EQ(grid.item(0, 0)->text(), "00:00");
+    EXPECT_EQ(grid.item(0, 2)->text(), "8.000");
+    grid.setColumnCount(2); // fewer grid columns: the first value column only
+    view.AddRows(0, 1);
+    EXPECT_EQ(grid.item(1, 1)->text(), "7.000");
+}
