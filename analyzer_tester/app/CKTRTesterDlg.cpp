@@ -9,6 +9,7 @@
 #include "QVXStatusWindow.h"
 #include "QVXTesterBridge.h"
 #include "QVXTesterGraph.h"
+#include "QVXTesterOptionsDlg.h"
 #include "QVXTesterPanel.h"
 #include "QVXTesterSessionFile.h"
 
@@ -78,8 +79,7 @@ CKTRTesterDlg::CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent)
     connect(m_buttons[SaveButton], &QPushButton::clicked, this, [this] { OnSave(); });
     connect(m_buttons[PrintButton], &QPushButton::clicked, this, [this] { OnPrint(); });
     connect(m_buttons[ExitButton], &QPushButton::clicked, this, [this] { OnExit(); });
-    // Options needs the options dialog, which is not built yet.
-    m_buttons[OptionsButton]->setEnabled(false);
+    connect(m_buttons[OptionsButton], &QPushButton::clicked, this, [this] { OnOptions(); });
     m_grid = new QTableWidget(this);
     m_grid->setObjectName("1049");
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -397,6 +397,7 @@ void CKTRTesterDlg::UpdateButtons()
             m_buttons[size_t(index)]->setVisible(true);
         sample->setEnabled(liveData);
         m_buttons[ZeroFlowButton]->setEnabled(liveData && m_boss.HasSwitch(ZeroFlowSwitch));
+        m_buttons[OptionsButton]->setEnabled(!fileOpen);
     }
     else
     {
@@ -472,6 +473,39 @@ void CKTRTesterDlg::OnSample()
 void CKTRTesterDlg::OnZeroFlow()
 {
     SetSwitch(IO_SWITCH_ID(ZeroFlowSwitch), true);
+}
+
+void CKTRTesterDlg::OnOptions()
+{
+    m_graph->StoreSettings();
+    StopController(false);
+    {
+        std::lock_guard<std::mutex> guard(m_sharedLock);
+        m_hardwareDescription.clear();
+    }
+    QVXTesterOptionsDlg options(m_mode, this);
+    options.settings = &m_settings;
+    options.boss = &m_boss;
+    options.connect = [this](KTRTesterRegistry& settings, QVXVKTRBoss& boss)
+    {
+        return m_app != nullptr && m_app->ConnectHardware(HARDWARE_TYPE(settings.nHardwareType),
+                                                          HARDWARE_COM_PORT(settings.nHardwareComPort), boss);
+    };
+    if (options.exec() == QDialog::Accepted)
+    {
+        m_settings.nSampleRate = std::min(m_settings.nSampleRate, MaximumSampleRate);
+        ResetTableCapacity(BufferMinutes());
+        m_graph->ApplySettings();
+        m_displayType = m_settings.nDisplayType;
+        ShowDisplayType();
+    }
+    m_hardwareType = HARDWARE_TYPE(m_settings.nHardwareType);
+    m_graph->Clear();
+    m_spreadView.Reset();
+    SetupColumns();
+    StartController();
+    UpdateTitle();
+    UpdateButtons();
 }
 
 void CKTRTesterDlg::OnOpen(const QString& chosen)

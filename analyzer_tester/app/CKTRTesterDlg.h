@@ -66,6 +66,7 @@ public:
     // dialog, or the path given.
     void OnSample();
     void OnZeroFlow();
+    void OnOptions();
     void OnOpen(const QString& path = QString());
     void OnSave(const QString& path = QString());
     void OnPrint(const QString& path = QString());

@@ -2,6 +2,7 @@
 #include "CKTRTesterDlg.h"
 #include "KTRTesterCalculations.h"
 #include "QVXEnvironmentPanel.h"
+#include "QVXGraphChannelPanel.h"
 #include "QVXOutputVoltsPanel.h"
 #include "QVXSpreadView.h"
 #include "QVXStatusWindow.h"
@@ -185,4 +186,22 @@ TEST(KTRTesterDialogsTest, GridShowsTimesAndValuesAndRebuildsFromTheTable)
     grid.setColumnCount(2); // fewer grid columns: the first value column only
     view.AddRows(0, 1);
     EXPECT_EQ(grid.item(1, 1)->text(), "7.000");
+}
+
+TEST(KTRTesterDialogsTest, ChannelPanelsReadBackFullListsAndDropChannelsNoLongerOffered)
+{
+    QVXEnsureApplication();
+    KTRTesterRegistry settings;
+    settings.InputChanSettings = {{CHAN_O2V, 1, 2}, {CHAN_Flow, 3, 4}};
+    QVXVKTRBoss nothingAttached;
+    QVXGraphChannelPanel panel;
+    panel.Fill(settings, false, false, nothingAttached);
+    EXPECT_EQ(panel.Combo(0)->currentIndex(), -1); // stored, but not offered
+    panel.Combo(2)->setEditText("36");             // typed by number
+    panel.Read(settings);
+    ASSERT_EQ(settings.InputChanSettings.size(), 4u);
+    EXPECT_EQ(settings.InputChanSettings[0], (KTRTesterRegistry::INPUT_CHAN_SETTINGS{0, 1, 2}));
+    EXPECT_EQ(settings.InputChanSettings[2].channel, 36);
+    EXPECT_EQ(settings.InputChanSettings[2].screenColor, KTRTesterRegistry::DefaultPenColor(0, 2));
+    EXPECT_EQ(settings.InputChanSettings[3].printColor, KTRTesterRegistry::DefaultPenColor(0, 3));
 }

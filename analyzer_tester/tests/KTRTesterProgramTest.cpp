@@ -5,7 +5,9 @@
 #include "CKTRTesterDlg.h"
 #include "QVXStatusWindow.h"
 #include "QVXStravoScreens.h"
+#include "QVXGraphChannelPanel.h"
 #include "QVXTesterGraph.h"
+#include "QVXTesterOptionsDlg.h"
 #include "QVXTesterPanel.h"
 
 // The simulator names a parameter as Qt names its signal keyword.
@@ -18,6 +20,8 @@
 #include "QVXVKTR.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QSpinBox>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QPushButton>
@@ -178,6 +182,30 @@ TEST_F(KTRTesterProgramTest, RecordSaveReopenAndPrintASessionOnTheSimulatedAnaly
     QTest::mouseClick(reference, Qt::LeftButton);
     ASSERT_TRUE(WaitFor([&] { return dialog.Boss().GetSwitchState(IOSW_CPXRefGas); }));
     ASSERT_TRUE(WaitFor([&] { return reference->isChecked(); }));
+
+    // Options: a third channel on the left axis. The instrument is attached
+    // anew, so the simulated line is fed again afterwards.
+    StopFeeding();
+    QTimer::singleShot(0,
+                       []
+                       {
+                           auto* options =
+                               qobject_cast<QVXTesterOptionsDlg*>(QApplication::activeModalWidget());
+                           ASSERT_NE(options, nullptr);
+                           QComboBox* slot = options->GraphPanel().Combo(2);
+                           ASSERT_GE(slot->findData(int(CHAN_FlowV)), 0);
+                           slot->setCurrentIndex(slot->findData(int(CHAN_FlowV)));
+                           EXPECT_LE(options->SampleRate().maximum(), 400);
+                           QVXSaveScreen(*options, "ktrtester-options");
+                           QTest::mouseClick(options->findChild<QPushButton*>("1"), Qt::LeftButton);
+                       });
+    Click(dialog, 1038);
+    StartFeeding(dialog.Boss());
+    EXPECT_EQ(dialog.ChannelList(),
+              (std::vector<CHANNEL_ID>{CHANNEL_ID(1), CHAN_O2V, CHAN_CO2V, CHAN_FlowV, CHAN_Flow}));
+    EXPECT_EQ(dialog.Settings().InputChanSettings[2].channel, CHAN_FlowV);
+    ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= 200; }));
+    EXPECT_EQ(dialog.Graph().TraceCount(0), 3);
 
     // Stop: the recording stays in the table and may be saved.
     Click(dialog, 1044);
