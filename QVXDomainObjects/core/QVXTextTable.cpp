@@ -383,23 +383,6 @@ int QVXTextTable::ParseHeader(const std::string& text, int& rows)
     return header.consumed;
 }
 
-int QVXTextTable::ParseHeader(const std::string& text, int& rows, int maximumRows)
-{
-    Header header = ScanHeader(text);
-    header.rows = std::clamp(header.rows, 0, std::max(maximumRows, 0));
-    ApplyHeader(header);
-    rows = header.countsRead ? header.rows : 0;
-    return header.consumed;
-}
-
-bool QVXTextTable::PeekHeaderCounts(const std::string& text, int& rows, int& columns)
-{
-    const Header header = ScanHeader(text);
-    rows = header.countsRead ? header.rows : 0;
-    columns = header.countsRead ? header.columns : 0;
-    return header.countsRead;
-}
-
 bool QVXTextTable::ReadField(std::string& line, std::string& field)
 {
     const size_t start = std::min(line.find_first_not_of(' '), line.size());

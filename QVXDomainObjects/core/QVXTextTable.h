@@ -88,12 +88,6 @@ public:
     // rows 0, when the version is not 1.00). A row count below 0 or above
     // the read limit sets 0.
     int ParseHeader(const std::string& text, int& rows);
-    // The same with the row count limited to maximumRows, so that a reader
-    // that knows how much input is left never sizes the table past it.
-    int ParseHeader(const std::string& text, int& rows, int maximumRows);
-    // The row and column counts a header text announces, without setting
-    // anything; false when the version or the counts do not parse.
-    static bool PeekHeaderCounts(const std::string& text, int& rows, int& columns);
     // The line of names (heading line true: value counts and marks are
     // cleared, each column takes the next field as its name) or a data line
     // (the row mark from the first character, then one value per column).

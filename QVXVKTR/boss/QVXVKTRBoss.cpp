@@ -370,22 +370,6 @@ int QVXVKTRBoss::FindDeviceWithEnvSensor(int kind) const
     return -1;
 }
 
-bool QVXVKTRBoss::HasDigitalInput(int index) const
-{
-    for (const Slot& slot : m_slots)
-        if (slot.device && slot.device->HasDigitalInput(index))
-            return true;
-    return false;
-}
-
-bool QVXVKTRBoss::GetDigitalInput(int index) const
-{
-    for (const Slot& slot : m_slots)
-        if (slot.device && slot.device->HasDigitalInput(index))
-            return slot.device->GetDigitalInput(index);
-    return false;
-}
-
 bool QVXVKTRBoss::UpdateEnvironmentFromDevices()
 {
     double temperature = 0.0, pressure = 0.0, humidity = 0.0;

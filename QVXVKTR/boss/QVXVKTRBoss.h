@@ -89,10 +89,6 @@ public:
     int SetEnvironment(double temperature, double pressure, double humidity);
     int FindDeviceWithEnvSensor(int kind) const;
     bool HasEnvSensor(int kind) const { return FindDeviceWithEnvSensor(kind) >= 0; }
-    // A digital status input (0 the patient-valve pump pressure, 1 the
-    // treadmill belt) of the first device that has it; false without one.
-    bool HasDigitalInput(int index) const;
-    bool GetDigitalInput(int index) const;
     bool UpdateEnvironmentFromDevices();
     int GetMainDeviceSampleRate() const;
     void SetSampleFrequency(int hz);

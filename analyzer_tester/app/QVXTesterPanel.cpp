@@ -221,7 +221,7 @@ bool QVXTesterPanel::Exists(QVXVKTRBoss& boss, const Control& control) const
     switch (control.kind)
     {
     case Control::StatusBox:
-        return boss.HasDigitalInput(control.switchId);
+        return QVXKTRTesterTestController::HasDigitalInput(boss, control.switchId);
     case Control::SlowTimerBox:
     {
         int secondsOn = 0, minimumRuntime = 0;

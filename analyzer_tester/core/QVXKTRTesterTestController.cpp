@@ -138,6 +138,22 @@ bool QVXKTRTesterTestController::GetPendingOutput(int index, double& volts) cons
     return true;
 }
 
+bool QVXKTRTesterTestController::HasDigitalInput(const QVXVKTRBoss& boss, int index)
+{
+    for (int device = 0; device < boss.GetDeviceCount(); ++device)
+        if (boss.GetDevice(device) != nullptr && boss.GetDevice(device)->HasDigitalInput(index))
+            return true;
+    return false;
+}
+
+bool QVXKTRTesterTestController::GetDigitalInput(const QVXVKTRBoss& boss, int index)
+{
+    for (int device = 0; device < boss.GetDeviceCount(); ++device)
+        if (boss.GetDevice(device) != nullptr && boss.GetDevice(device)->HasDigitalInput(index))
+            return boss.GetDevice(device)->GetDigitalInput(index);
+    return false;
+}
+
 bool QVXKTRTesterTestController::OnThreadStart()
 {
     int failedMask = 0;
@@ -320,10 +336,10 @@ void QVXKTRTesterTestController::PublishWatchedSwitches(bool first)
         m_lastReady[index] = ready;
         m_lastSeconds[index] = secondsOn;
     }
-    PostToOwner(KTRTesterMessage::DigitalInput, 0, m_boss.GetDigitalInput(0) ? 1 : 0);
+    PostToOwner(KTRTesterMessage::DigitalInput, 0, GetDigitalInput(m_boss, 0) ? 1 : 0);
     PostToOwner(KTRTesterMessage::Output, PatValvePumpSwitch,
                 m_boss.GetSwitchState(IO_SWITCH_ID(PatValvePumpSwitch)) ? 1 : 0);
-    PostToOwner(KTRTesterMessage::DigitalInput, 1, m_boss.GetDigitalInput(1) ? 1 : 0);
+    PostToOwner(KTRTesterMessage::DigitalInput, 1, GetDigitalInput(m_boss, 1) ? 1 : 0);
 }
 
 void QVXKTRTesterTestController::ApplyOutputRequests()

@@ -62,6 +62,11 @@ public:
     // The pending request of an analog output 0..7; false when none.
     bool GetPendingOutput(int index, double& volts) const;
 
+    // A digital status input (0 the patient-valve pump pressure, 1 the
+    // treadmill belt) of the first attached device that has it.
+    static bool HasDigitalInput(const QVXVKTRBoss& boss, int index);
+    static bool GetDigitalInput(const QVXVKTRBoss& boss, int index);
+
 protected:
     bool OnThreadStart() override;
     void OnSamples(int count) override;

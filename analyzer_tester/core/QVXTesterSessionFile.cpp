@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 
@@ -58,6 +59,40 @@ private:
     std::deque<std::string>& m_pending;
 };
 
+// The row and column counts a table header announces ("1.00 <title>
+// <rows>,<columns>,..."), and where the row count stands in the text.
+struct HeaderCounts
+{
+    bool read = false;
+    long rows = 0;
+    long columns = 0;
+    size_t rowsStart = 0;
+    size_t rowsEnd = 0;
+};
+
+HeaderCounts PeekHeaderCounts(const std::string& text)
+{
+    HeaderCounts counts;
+    double version = 0.0;
+    int versionLength = 0;
+    if (std::sscanf(text.c_str(), "%lf%n", &version, &versionLength) != 1 || version != 1.0)
+        return counts;
+    const size_t titleEnd = text.find(' ', size_t(versionLength) + 1);
+    if (titleEnd == std::string::npos)
+        return counts;
+    counts.rowsStart = titleEnd + 1;
+    const char* start = text.c_str() + counts.rowsStart;
+    char* end = nullptr;
+    counts.rows = std::strtol(start, &end, 10);
+    if (end == start || *end != ',')
+        return counts;
+    counts.rowsEnd = size_t(end - text.c_str());
+    const char* columnsStart = end + 1;
+    counts.columns = std::strtol(columnsStart, &end, 10);
+    counts.read = end != columnsStart;
+    return counts;
+}
+
 // Reads a table section from its header text on. An older file's header is
 // an estimate of its rows, so its table ends where its rows end; a current
 // file's table must hold every row it announces.
@@ -65,21 +100,26 @@ bool ReadTable(SessionLines& lines, const std::string& headerText, bool estimate
                std::string& error, const QVXTesterSessionFile::Range& range,
                const QVXTesterSessionFile::Step& step)
 {
-    int announcedRows = 0;
-    int columns = 0;
-    QVXTextTable::PeekHeaderCounts(headerText, announcedRows, columns);
+    const HeaderCounts counts = PeekHeaderCounts(headerText);
     // Every row line holds at least its mark, a comma per further column and
     // a line end: the table is never sized past what the file can hold.
-    const int64_t possibleRows = lines.Remaining() / (std::max(columns, 1) + 1);
-    const int maximumRows = int(std::min<int64_t>(possibleRows, QVXTextTable::MaximumReadRowCount));
-    if (!estimatedRows && announcedRows > maximumRows)
+    const long columns = std::clamp<long>(counts.columns, 1, QVXTextTable::MaximumColumnCount);
+    const int64_t possibleRows = lines.Remaining() / (columns + 1);
+    const long maximumRows = long(std::min<int64_t>(possibleRows, QVXTextTable::MaximumReadRowCount));
+    std::string header = headerText;
+    if (counts.read && counts.rows > maximumRows)
     {
-        error =
-            QVXFormat("The table announces %d rows, but the file is too short to hold them.", announcedRows);
-        return false;
+        if (!estimatedRows)
+        {
+            error = QVXFormat("The table announces %ld rows, but the file is too short to hold them.",
+                              counts.rows);
+            return false;
+        }
+        header = headerText.substr(0, counts.rowsStart) + std::to_string(maximumRows) +
+                 headerText.substr(counts.rowsEnd);
     }
     int rows = 0;
-    table.ParseHeader(headerText, rows, maximumRows);
+    table.ParseHeader(header, rows);
     std::string line;
     if (!lines.Next(line))
     {
