@@ -144,6 +144,7 @@ protected:
             m_feeder.join();
     }
 
+    QVXFreshSettings m_fresh;
     QVXTestFolder m_folder;
     std::unique_ptr<QVXAnalyzerSimulator> m_simulator;
     std::unique_ptr<CKTRTesterApp> m_app;
