@@ -383,7 +383,10 @@ void QVXGXDlg::RunClock(int seconds)
     if (stageSeconds == m_nStageSecond)
         return;
     m_nStageSecond = stageSeconds;
-    if (m_nPhase == PHASE_EXERCISE && m_nErgoState == ERGO_RUNNING)
+    // The recovery's stage time counts from the next tick: a recovery that
+    // the last exercise stage's end began now keeps its first stage.
+    const int phase = m_nPhase;
+    if (phase == PHASE_EXERCISE && m_nErgoState == ERGO_RUNNING)
     {
         if (!ramp)
         {
@@ -415,7 +418,7 @@ void QVXGXDlg::RunClock(int seconds)
         else if (m_pErgometer != nullptr && !m_bPaused)
             m_pErgometer->RampStep(stageSeconds);
     }
-    if (m_nPhase == PHASE_RECOVERY && stageSeconds >= m_nStageDuration)
+    if (phase == PHASE_RECOVERY && stageSeconds >= m_nStageDuration)
     {
         if (m_nStage == m_nStageCount)
             OnEndTest();

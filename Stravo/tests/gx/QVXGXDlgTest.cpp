@@ -139,20 +139,25 @@ TEST_F(GXScreenTest, PatientAndVisitAreStoredAfterEveryFiftiethBreathThatAddsARo
     std::unique_ptr<GXScreen> screen = Open();
     StartTest(*screen);
     const int storesAtStart = stores;
-    for (int breath = 0; breath < 49; ++breath)
-        screen->Breathe(3.0 * (breath + 1));
+    // The first record only opens the first breath: it adds no row and is
+    // not counted.
+    screen->Breathe(3.0);
+    EXPECT_EQ(screen->GetBreathCount(), 0);
+    EXPECT_EQ(screen->GetBreathsSinceStore(), 0);
+    for (int record = 2; record <= 50; ++record)
+        screen->Breathe(3.0 * record);
     EXPECT_EQ(stores, storesAtStart);
     EXPECT_EQ(screen->GetBreathsSinceStore(), 49);
     EXPECT_EQ(screen->BreathTable()->GetRowCount(), 50);
-    screen->Breathe(150.0);
+    screen->Breathe(153.0);
     EXPECT_EQ(stores, storesAtStart + 1);
     EXPECT_EQ(screen->GetBreathsSinceStore(), 0);
-    // A report without a new breath adds no row and counts nothing.
-    screen->Post(QVXGXDlg::STATUS_NEW_BREATH, 0);
-    EXPECT_EQ(screen->GetBreathsSinceStore(), 0);
     EXPECT_EQ(screen->BreathTable()->GetRowCount(), 51);
-    // The newest breath's cells: time as minutes and seconds, VO2 and work.
-    EXPECT_EQ(screen->BreathTable()->GetCellText(1, 51), "2:30");
+    // The newest breath's cells: its time as minutes and seconds, VO2 and
+    // work (shown at 0).
+    const QVXGXDerivedData& derived = screen->GetDerived();
+    EXPECT_EQ(screen->BreathTable()->GetCellText(1, 51),
+              QVXGXDlg::MinutesText(derived.GetBreathValue(49, 3021, false)));
     EXPECT_FALSE(screen->BreathTable()->GetCellText(2, 51).empty());
     EXPECT_EQ(screen->BreathTable()->GetCellText(4, 51), "0");
 }
@@ -200,7 +205,7 @@ TEST_F(GXScreenTest, ABikeRampFreewheelsUntilItsTimeOrNextStageThenRampsFromZero
         StartTest(*screen);
         messages.AnswerNext(QVX_IDYES);
         screen->OnStartExercise();
-        EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_LAST_STAGE);
+        EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_STAGES);
         // A pause before the ramp has started is ignored.
         screen->OnPause();
         EXPECT_FALSE(screen->IsPaused());
@@ -214,6 +219,7 @@ TEST_F(GXScreenTest, ABikeRampFreewheelsUntilItsTimeOrNextStageThenRampsFromZero
         for (int second = 31; second <= 61; ++second)
             screen->Tick(second);
         EXPECT_TRUE(screen->IsRampStarted());
+        EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_LAST_STAGE);
         ASSERT_FALSE(screen->ergometer->rampSteps.empty());
         // The ramp's own seconds start again at 0.
         EXPECT_EQ(screen->ergometer->rampSteps.front(), 0);

@@ -90,6 +90,7 @@ inline QVXExProtocol StageProtocol(int exerciseStages, int recoveryStages, int s
     QVXExProtocol protocol;
     protocol.SetName(deviceType == 1 ? "Bike stages" : "Treadmill stages");
     protocol.SetDeviceType(deviceType);
+    protocol.SetRamp(false);
     for (int index = 0; index < exerciseStages + recoveryStages; ++index)
     {
         QVXExProtocolStage stage;
@@ -208,6 +209,8 @@ protected:
         QVXEnsureApplication();
         QVXGXDlg::ResetStagePanelCounter();
         settings.Load();
+        settings.GXDlgModes[QVXStravoRegistry::GXModeBike].nBxBColVarID = {3021, 3058, 1060, 1073, -1,
+                                                                           -1,   -1,   -1,   -1,   -1};
         patient.SetBirthday(QVXOleDateTime(1980, 5, 1, 0, 0, 0));
         patient.SetSexListID(1);
         visit.SetPatient(&patient);

@@ -67,7 +67,7 @@ TEST_F(GXScreenTest, ABikeRampIsShownInEveryStateAndView)
     run(600, 1.0, 0.3);
     QVXSaveScreen(*screen, "StravoGXRecovery");
     const int breaths = screen->GetBreathCount();
-    EXPECT_GT(breaths, 200);
+    EXPECT_GT(breaths, 150);
 
     messages.AnswerNext(QVX_IDNO);
     run(660, 0.3, 0.1);

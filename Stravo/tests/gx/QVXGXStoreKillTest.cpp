@@ -60,6 +60,7 @@ TEST_F(GXScreenTest, KillingTheProgramMidTestLosesAtMostTheBreathsSinceTheLastSt
     reopened.SetKey(visitKey);
     ASSERT_EQ(store.LoadFullVisit(&reopened, 1, 0), DS_LOAD_SUCCESS);
     EXPECT_EQ(reopened.GetTestFlag(QVXVisit::BikeTest), 1);
-    // The 50th breath was stored; the 23 after it were lost with the program.
-    EXPECT_EQ(reopened.GetGXTest().GetRawData().GetTracePointCount(), 50);
+    // The 50th breath (the 51st record: the first only opens a breath) was
+    // stored; the 22 after it were lost with the program.
+    EXPECT_EQ(reopened.GetGXTest().GetRawData().GetTracePointCount(), 51);
 }
