@@ -8,6 +8,7 @@
 
 #include "QVXExternalDevice.h"
 #include "QVXExternalDeviceChannel.h"
+#include "QVXVTKGXAutoCalDlg.h"
 
 #include <QLabel>
 
@@ -493,4 +494,57 @@ TEST_F(GXScreenTest, ChangingTheAveragingOnTheGraphCopiesItsPropertiesIntoEveryG
     ASSERT_EQ(layout.Graph1Props.size(), 500u);
     EXPECT_EQ(layout.Graph2Props, layout.Graph1Props);
     EXPECT_EQ(layout.RTGraphProps, layout.Graph1Props);
+}
+
+// Only a calibration accepted within its limits is stored and sent to the
+// hardware; a cancelled one, or one accepted outside its limits, is never
+// stored as good: the screen asks for a calibration again.
+TEST_F(GXScreenTest, OnlyACalibrationAcceptedWithinItsLimitsIsStoredAndApplied)
+{
+    QVXVKTRBoss boss;
+    int applied = 0;
+    context.hardware = &boss;
+    context.applyCalibration = [&] { ++applied; };
+    struct Case
+    {
+        int answer;
+        size_t stored;
+        int state;
+    };
+    const Case cases[] = {
+        {QVXVTKGXAutoCalDlg::RESULT_CANCELLED, 0, QVXGXDlg::STATE_AWAITING_CALIBRATION},
+        {QVXVTKGXAutoCalDlg::RESULT_OK_OUT_OF_LIMITS, 0, QVXGXDlg::STATE_AWAITING_CALIBRATION},
+        {QVXVTKGXAutoCalDlg::RESULT_OK, 1, QVXGXDlg::STATE_READY_BIKE},
+    };
+    for (const Case& entry : cases)
+    {
+        applied = 0;
+        calibration = QVXCalibrationRecord();
+        std::unique_ptr<GXScreen> screen = Open();
+        screen->UseCalibrationController(boss);
+        screen->autoCalAnswer = entry.answer;
+        screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP1, 25);
+        EXPECT_EQ(PromptLine(*screen, 0), "Performing AutoCal");
+        screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+        EXPECT_EQ(screen->GetCalRecords().size(), entry.stored) << entry.answer;
+        EXPECT_EQ(applied, int(entry.stored)) << entry.answer;
+        EXPECT_EQ(calibration.GetO2CO2CalTime().GetStatus() == QVXOleDateTime::Status::Valid,
+                  entry.stored == 1)
+            << entry.answer;
+        EXPECT_EQ(screen->GetScreenState(), entry.state) << entry.answer;
+        EXPECT_FALSE(screen->IsCalibrating());
+    }
+}
+
+TEST_F(GXScreenTest, AFailedCalibrationStepSaysSoAndAwaitsTheCalibrationAgain)
+{
+    QVXVKTRBoss boss;
+    context.hardware = &boss;
+    std::unique_ptr<GXScreen> screen = Open();
+    screen->UseCalibrationController(boss);
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP1, 25);
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP1, 17);
+    EXPECT_EQ(messages.BoxTexts().back(), "Calibration failed!");
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_AWAITING_CALIBRATION);
+    EXPECT_TRUE(screen->GetCalRecords().empty());
 }

@@ -11,6 +11,8 @@
 #include "QVXEffortGrid.h"
 #include "QVXErgometerController.h"
 #include "QVXExProtocol.h"
+#include "QVXGXCalTestController.h"
+#include "QVXVKTRBoss.h"
 #include "QVXExProtocolStage.h"
 #include "QVXGXSourceData.h"
 #include "QVXGXTest.h"
@@ -162,6 +164,13 @@ public:
     {
         m_bridge.PostMessage(QVXTestController::MSG_STATUS, uintptr_t(code), intptr_t(parameter));
         QCoreApplication::sendPostedEvents();
+    }
+
+    // A calibration controller on a hardware manager without devices: its
+    // results are the empty ones, enough for what the screen stores.
+    void UseCalibrationController(QVXVKTRBoss& boss)
+    {
+        m_pCalController = std::make_unique<QVXGXCalTestController>(&boss, &m_bridge);
     }
 
     QVXExProtocol protocol;
