@@ -5,6 +5,7 @@
 #include "QVXDataStore.h"
 #include "QVXDataStoreRegistry.h"
 #include "QVXGXPredDlg.h"
+#include "QVXGXScreens.h"
 #include "QVXPFScreens.h"
 #include "QVXPatient.h"
 #include "QVXPredDlg.h"
@@ -120,6 +121,7 @@ QVXVisitHubContext QVXVisitDlg::ApplicationContext()
 QVXVisitDlg::QVXVisitDlg(QWidget* parent) : QVXVisitDlg(ApplicationContext(), parent)
 {
     QVXInstallPFScreens(*this);
+    QVXInstallGXScreens(*this);
 }
 
 QVXVisitDlg::QVXVisitDlg(const QVXVisitHubContext& context, QWidget* parent)

@@ -1,0 +1,623 @@
+#include "QVXGXDlg.h"
+
+#include "QVXEffortGrid.h"
+#include "QVXGXSettingsPanel.h"
+#include "QVXGXStrings.h"
+#include "QVXStravoRegistry.h"
+
+#include "CQVXExCalc.h"
+#include "QVXAssert.h"
+#include "QVXCalibrationRecord.h"
+#include "QVXClock.h"
+#include "QVXDataStore.h"
+#include "QVXErgometerController.h"
+#include "QVXExCalcSession.h"
+#include "QVXExProtocol.h"
+#include "QVXGXCalTestController.h"
+#include "QVXGXCtrl.h"
+#include "QVXGXScript.h"
+#include "QVXGXScriptsCollection.h"
+#include "QVXGXTest.h"
+#include "QVXPatientFile.h"
+#include "QVXStravoGXTestController.h"
+#include "QVXUIHooks.h"
+#include "QVXVisit.h"
+#include "QVXWaitCursor.h"
+#include "QVXWorkstation.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace
+{
+// The button bar: slots of 25 units side by side below the view area.
+constexpr int BAR_TOP = 165;
+constexpr int BAR_HEIGHT = 25;
+constexpr int BUTTON_WIDTH = 30;
+constexpr int SlotX(int slot)
+{
+    return 2 + 25 * slot;
+}
+
+const QVXControlEntry CONTROLS[] = {
+    {QVXGXDlg::IDC_BACK,
+     QVXControlKind::BackButton,
+     0,
+     "Back",
+     {SlotX(0), BAR_TOP, BUTTON_WIDTH, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_END, QVXControlKind::Button, 0, "End", {SlotX(0), BAR_TOP, BUTTON_WIDTH, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_START, QVXControlKind::Button, 0, "Start", {SlotX(1), BAR_TOP, BUTTON_WIDTH, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_AUTOCAL,
+     QVXControlKind::Button,
+     0,
+     "AutoCal",
+     {SlotX(1), BAR_TOP, BUTTON_WIDTH, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_START_EXERCISE,
+     QVXControlKind::Button,
+     0,
+     "Start\nExercise",
+     {SlotX(1), BAR_TOP, BUTTON_WIDTH, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_START_RECOVERY,
+     QVXControlKind::Button,
+     0,
+     "Start\nRec",
+     {SlotX(1), BAR_TOP, BUTTON_WIDTH, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_NEXT_STAGE,
+     QVXControlKind::Button,
+     0,
+     "Next\nStage",
+     {SlotX(2), BAR_TOP, BUTTON_WIDTH, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_EVENT, QVXControlKind::Button, 0, "Event", {SlotX(3), BAR_TOP, BUTTON_WIDTH, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_PAUSE, QVXControlKind::Button, 0, "Pause", {SlotX(4), BAR_TOP, BUTTON_WIDTH, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_PROMPT, QVXControlKind::RichText, 0, nullptr, {SlotX(5) + 2, BAR_TOP, 72, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_CLOCK, QVXControlKind::RichText, 0, nullptr, {201, BAR_TOP, 40, BAR_HEIGHT}},
+    {QVXGXDlg::IDC_CONFIG_NAME, QVXControlKind::Label, 0, "Config Name", {201, 178, 53, 12}},
+    {QVXGXDlg::IDC_VIEW, QVXControlKind::Button, 0, "View", {243, BAR_TOP, 11, 12}},
+};
+constexpr QRect VIEW_AREA_UNITS(2, 2, 252, 160);
+
+// The layout records of the exercise kinds in the settings store.
+int LayoutIndex(int scriptType)
+{
+    switch (scriptType)
+    {
+    case QVXGXDlg::SCRIPT_BIKE:
+        return QVXStravoRegistry::GXModeBike;
+    case QVXGXDlg::SCRIPT_TREADMILL:
+        return QVXStravoRegistry::GXModeTreadmill;
+    case QVXGXDlg::SCRIPT_OTHER:
+        return QVXStravoRegistry::GXModeNone; // the "other" record
+    default:
+        return -1;
+    }
+}
+
+void Report(const char* format, int value)
+{
+    char message[160];
+    std::snprintf(message, sizeof message, format, value);
+    ReportAssertFailure(0, __FILE__, __LINE__, message);
+}
+} // namespace
+
+QVXGXDlg::QVXGXDlg(const QVXGXScreenContext& context, int mode, QWidget* parent)
+    : QVXTouchPage(parent), m_context(context), m_nMode(mode)
+{
+    m_avgType.SetType(2);
+    connect(
+        &m_bridge, &QVXGXBridge::Status, this, [this](int code, int parameter) { OnStatus(code, parameter); },
+        Qt::QueuedConnection);
+    connect(&m_bridge, &QVXGXBridge::DeviceEvent, this, &QVXGXDlg::OnDeviceEvent, Qt::QueuedConnection);
+}
+
+QVXGXDlg::~QVXGXDlg()
+{
+    // The workers end before what they fill and report to goes.
+    if (m_pGXController != nullptr)
+        m_pGXController->SetErgometer(nullptr);
+    m_pGXController.reset();
+    m_pCalController.reset();
+    m_pErgometer.reset();
+    ReleaseCalcServer();
+}
+
+QVXTestController* QVXGXDlg::GetTestController()
+{
+    if (m_bCalibrating)
+        return m_pCalController.get();
+    return m_pGXController.get();
+}
+
+QPushButton* QVXGXDlg::Button(int id) const
+{
+    return ControlAs<QPushButton>(id);
+}
+
+QTextEdit* QVXGXDlg::Prompt() const
+{
+    return ControlAs<QTextEdit>(IDC_PROMPT);
+}
+
+QTextEdit* QVXGXDlg::Clock() const
+{
+    return ControlAs<QTextEdit>(IDC_CLOCK);
+}
+
+QLabel* QVXGXDlg::ConfigName() const
+{
+    return ControlAs<QLabel>(IDC_CONFIG_NAME);
+}
+
+bool QVXGXDlg::IsCountdownRunning() const
+{
+    return m_readyTimer != nullptr && m_readyTimer->isActive();
+}
+
+int QVXGXDlg::ScriptType() const
+{
+    return m_pGXTest != nullptr ? m_pGXTest->GetScriptType() : SCRIPT_NONE;
+}
+
+bool QVXGXDlg::IsResting() const
+{
+    const int type = ScriptType();
+    return type == SCRIPT_METABOLIC || type == SCRIPT_CANOPY || type == SCRIPT_DIRECT_CONNECT;
+}
+
+void QVXGXDlg::CreateControls()
+{
+    BuildControls(CONTROLS);
+    BackButton()->setText("Back");
+    const std::pair<int, void (QVXGXDlg::*)()> handlers[] = {
+        {IDC_START, &QVXGXDlg::OnStartTest},
+        {IDC_END, &QVXGXDlg::OnEndTest},
+        {IDC_AUTOCAL, &QVXGXDlg::OnAutoCal},
+        {IDC_START_EXERCISE, &QVXGXDlg::OnStartExercise},
+        {IDC_START_RECOVERY, &QVXGXDlg::OnStartRecovery},
+        {IDC_NEXT_STAGE, &QVXGXDlg::OnNextStage},
+        {IDC_PAUSE, &QVXGXDlg::OnPause},
+        {IDC_VIEW, &QVXGXDlg::OnViewButton},
+    };
+    for (const auto& [id, handler] : handlers)
+        connect(Button(id), &QPushButton::clicked, this, handler);
+    Button(IDC_PAUSE)->setCheckable(true);
+
+    const QRect area = Builder().Pixels(VIEW_AREA_UNITS);
+    m_graph = new QVXGXCtrl(this);
+    m_graph->setObjectName("gxGraph");
+    m_graph->setGeometry(area);
+    m_gridBxB = new QVXEffortGrid(this);
+    m_gridBxB->setObjectName("breathTable");
+    m_gridBxB->setGeometry(area);
+    m_gridSummary = new QVXEffortGrid(this);
+    m_gridSummary->setObjectName("summaryTable");
+    m_gridSummary->setGeometry(area);
+    m_panels = new QVXGXSettingsPanel(*this, this);
+    m_panels->setObjectName("settingsPanels");
+    m_panels->setGeometry(area);
+    connect(m_gridBxB, &QVXEffortGrid::ComboChanged, this, &QVXGXDlg::OnBxBCellChanged);
+    connect(m_gridSummary, &QVXEffortGrid::ComboChanged, this, &QVXGXDlg::OnSummaryCellChanged);
+    connect(m_graph, &QVXGXCtrl::AverageChanged, this, &QVXGXDlg::OnAverageChanged);
+    connect(m_graph, &QVXGXCtrl::ATChanged, this, &QVXGXDlg::OnATChanged);
+    connect(m_graph, &QVXGXCtrl::ExclusionChanged, this, &QVXGXDlg::OnExclusionChanged);
+    connect(m_graph, &QVXGXCtrl::ExclusionDeleted, this, &QVXGXDlg::OnExclusionDeleted);
+    connect(m_graph, &QVXGXCtrl::ExclusionAdded, this, &QVXGXDlg::OnExclusionAdded);
+    connect(m_graph, &QVXGXCtrl::ExerciseWindowChanged, this, &QVXGXDlg::OnExerciseWindowChanged);
+
+    QFont bold = ConfigName()->font();
+    bold.setBold(true);
+    ConfigName()->setFont(bold);
+    Clock()->hide();
+    m_readyTimer = new QTimer(this);
+    m_readyTimer->setInterval(1000);
+    connect(m_readyTimer, &QTimer::timeout, this, &QVXGXDlg::OnTimer);
+}
+
+void QVXGXDlg::ChooseScriptForMode()
+{
+    if (!IsTestAllowed() || m_nMode == 0 || m_pGXTest == nullptr)
+        return;
+    std::string name;
+    int type = SCRIPT_NONE;
+    switch (m_nMode)
+    {
+    case 1:
+    case 4:
+        name = "Metabolic";
+        type = SCRIPT_METABOLIC;
+        break;
+    case 2:
+        name = "Canopy/Face Tent";
+        type = SCRIPT_CANOPY;
+        break;
+    case 3:
+        name = "Ventilator-Direct Connect";
+        type = SCRIPT_DIRECT_CONNECT;
+        break;
+    default:
+        Report(QVXGXLoadString(IDS_GX_INVALID_NKT_CONFIG).c_str(), m_nMode);
+        break;
+    }
+    QVXGXScriptsCollection scripts;
+    if (m_pDataStore != nullptr)
+        m_pDataStore->Load(&scripts);
+    const QVXGXScript* chosen = nullptr;
+    for (int index = 0; index < scripts.GetCount() && chosen == nullptr; ++index)
+    {
+        const QVXGXScript* script = scripts.GetItemAs(index);
+        if (script->IsAvailable() && script->GetName() == name)
+            chosen = script;
+    }
+    for (int index = 0; index < scripts.GetCount() && chosen == nullptr; ++index)
+    {
+        const QVXGXScript* script = scripts.GetItemAs(index);
+        if (script->IsAvailable() && script->GetScriptType() == type)
+            chosen = script;
+    }
+    if (chosen == nullptr)
+        return;
+    m_pGXTest->SetScriptType(type);
+    m_pGXTest->SetScriptName(chosen->GetName());
+}
+
+void QVXGXDlg::LoadVariables()
+{
+    m_variables.Clear();
+    m_variables.SetTestType(PF_TEST_TYPE_GX);
+    if (m_pDataStore != nullptr && m_pDataStore->Load(&m_variables, 0) != DS_LOAD_SUCCESS)
+        m_variables.Clear();
+}
+
+void QVXGXDlg::CreateCalcServer()
+{
+    // Created as an object, with the program's own patient file attached:
+    // server, graph and screen work on one file.
+    m_session = std::make_unique<QVXExCalcSession>();
+    m_session->Role.SetRight(QVXRole::ViewPatient, true);
+    m_calc = std::make_shared<CQVXExCalc>(*m_session);
+    if (const QVXStravoRegistry* settings = m_context.settings)
+        m_calc->SetUnits(int16_t(settings->SIUnit), int16_t(settings->HeightUnit),
+                         int16_t(settings->WeightUnit), int16_t(settings->nLimitCalculations),
+                         int16_t(settings->SpeedUnit), int16_t(settings->TemperatureUnit),
+                         int16_t(settings->PressureUnit));
+    if (m_context.patientFile != nullptr && m_calc->AttachExistingPatientFile(m_context.patientFile) == S_OK)
+        m_calcAttached = true;
+    m_registration = QVXGXServerRegistry::Registration(m_calc.get());
+}
+
+void QVXGXDlg::ReleaseCalcServer()
+{
+    if (m_calc == nullptr)
+        return;
+    if (m_graph != nullptr)
+        m_graph->DetachCalcObject();
+    m_registration.Revoke();
+    if (m_calcAttached)
+        m_calc->DetachExistingPatientFile();
+    m_calcAttached = false;
+    m_calc.reset();
+    m_session.reset();
+}
+
+void QVXGXDlg::FillFromDomain()
+{
+    QVXWaitCursor wait;
+    m_pPatient = m_context.patient;
+    m_pGXTest = m_context.visit != nullptr ? &m_context.visit->GetGXTest() : nullptr;
+    m_pDataStore = m_context.dataStore;
+    ChooseScriptForMode();
+    m_panels->Fill();
+    LoadLayoutForScript();
+    SetViewNames();
+    CreateCalcServer();
+    LoadVariables();
+    m_variableCount = m_variables.GetCount();
+    if (m_pDataStore != nullptr && m_context.workstation != nullptr)
+    {
+        const std::tm now = QVXGetWallClock().LocalNow();
+        m_pDataStore->LoadCalRecs(m_context.workstation->GetKey(), QVXOleDateTime(2000, 1, 1, 0, 0, 0),
+                                  QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour,
+                                                 now.tm_min, now.tm_sec),
+                                  m_arrCalRecords);
+    }
+    m_pExclusions = m_pGXTest != nullptr ? &m_pGXTest->GetExclusions() : nullptr;
+    SetupBreathTable();
+    SetupSummaryTable();
+    AttachGraph();
+    ApplyGraphLayout(m_layout.Graph1Props);
+    m_avgType.SetType(m_graph->GetAverageType());
+    m_avgType.SetX(m_graph->GetAverageX());
+    m_avgType.SetY(m_graph->GetAverageY());
+    ReloadDerivedData();
+    // The first view once the screen has opened.
+    QMetaObject::invokeMethod(this, &QVXGXDlg::OnViewButton, Qt::QueuedConnection);
+    const bool stored = m_context.visit != nullptr && m_context.visit->HasExerciseTestFlag();
+    OnStatus(stored ? STATE_ENDED : STATE_AWAITING_CALIBRATION, 0);
+}
+
+void QVXGXDlg::LoadLayoutForScript()
+{
+    QVXStravoRegistry* settings = m_context.settings;
+    const int type = ScriptType();
+    if (type == SCRIPT_NONE)
+    {
+        ReportAssertFailure(0, __FILE__, __LINE__, QVXGXLoadString(IDS_GX_NO_SCRIPT).c_str());
+        return;
+    }
+    int index = LayoutIndex(type);
+    if (index < 0)
+    {
+        Report(QVXGXLoadString(IDS_GX_INVALID_SCRIPT).c_str(), type);
+        index = QVXStravoRegistry::GXModeBike;
+    }
+    if (settings != nullptr)
+        m_layout = settings->GXDlgModes[size_t(index)];
+}
+
+void QVXGXDlg::StoreLayoutForScript()
+{
+    QVXStravoRegistry* settings = m_context.settings;
+    const int type = ScriptType();
+    const int index = LayoutIndex(type);
+    if (index < 0)
+    {
+        Report(QVXGXLoadString(IDS_GX_INVALID_SCRIPT).c_str(), type);
+        return;
+    }
+    if (settings != nullptr)
+        settings->GXDlgModes[size_t(index)] = m_layout;
+}
+
+void QVXGXDlg::SetViewNames()
+{
+    m_strViewNames[0] = QVXGXLoadString(IDS_GX_SETTINGS);
+    const char* kind = "Resting";
+    switch (ScriptType())
+    {
+    case SCRIPT_BIKE:
+        kind = "Bike";
+        break;
+    case SCRIPT_TREADMILL:
+        kind = "Treadmill";
+        break;
+    case SCRIPT_OTHER:
+        kind = "Other";
+        break;
+    default:
+        break;
+    }
+    const std::string prefix = std::string(kind) + " ";
+    const bool resting =
+        !(ScriptType() == SCRIPT_BIKE || ScriptType() == SCRIPT_TREADMILL || ScriptType() == SCRIPT_OTHER);
+    m_strViewNames[1] = prefix + "Graph";
+    m_strViewNames[2] = prefix + (resting ? "Exclusion" : "AT");
+    m_strViewNames[3] = prefix + "Summary";
+    m_strViewNames[4] = prefix + "Time Down";
+}
+
+void QVXGXDlg::AttachGraph()
+{
+    m_graph->SetEnableZoom(false);
+    m_graph->AttachCalcObject(m_calc.get());
+    m_graph->OnVisitChange();
+}
+
+void QVXGXDlg::ApplyGraphLayout(const std::vector<uint8_t>& block)
+{
+    QByteArray image;
+    if (block.size() == size_t(GRAPH_BLOCK_BYTES))
+        image = QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
+    if (image.isEmpty() || !m_graph->ExchangeProperties(image, false))
+        m_graph->ResetState();
+}
+
+std::vector<uint8_t> QVXGXDlg::ReadGraphBlock() const
+{
+    QByteArray image(GRAPH_BLOCK_BYTES, '\0');
+    if (!m_graph->ExchangeProperties(image, true))
+        return {};
+    std::vector<uint8_t> block(size_t(GRAPH_BLOCK_BYTES), 0);
+    std::copy_n(reinterpret_cast<const uint8_t*>(image.constData()),
+                std::min<size_t>(block.size(), size_t(image.size())), block.begin());
+    return block;
+}
+
+void QVXGXDlg::ReloadDerivedData()
+{
+    if (m_pPatient == nullptr || m_context.visit == nullptr || m_pGXTest == nullptr)
+        return;
+    {
+        // The worker appends to the raw data while a test runs.
+        std::unique_lock<std::mutex> lock;
+        if (m_pGXController != nullptr)
+            lock = std::unique_lock<std::mutex>(m_pGXController->SourceDataMutex());
+        m_derived.Initialize(&m_pGXTest->GetRawData(), &m_pGXTest->GetManuallyEnteredData(), m_pPatient,
+                             m_context.visit);
+        m_derived.Compute(m_avgType, true);
+    }
+    m_nBreathCount = m_derived.GetBreathCount();
+    RefillBreathTable();
+    RefreshSummaryTable();
+}
+
+void QVXGXDlg::OnSettingsApplied()
+{
+    m_bLayoutChanged = true;
+    LoadLayoutForScript();
+    SetViewNames();
+    SetupBreathTable();
+    SetupSummaryTable();
+    AttachGraph();
+    ReloadDerivedData();
+}
+
+void QVXGXDlg::OnViewButton()
+{
+    SaveViewLayout();
+    if (m_bLayoutChanged)
+    {
+        LoadLayoutForScript();
+        SetViewNames();
+        m_bLayoutChanged = false;
+    }
+    if (m_bDataChanged)
+    {
+        ReloadDerivedData();
+        m_graph->OnVisitChange();
+        m_bDataChanged = false;
+    }
+    if (m_bRunning)
+        m_nView = VIEW_RUNNING;
+    else if (m_nView == VIEW_RUNNING)
+        m_nView = VIEW_GRAPH;
+    else
+        m_nView = m_nView >= VIEW_AT || m_nView < 0 ? VIEW_SETTINGS : m_nView + 1;
+    LayOutView();
+}
+
+void QVXGXDlg::LayOutView()
+{
+    const QRect area = Builder().Pixels(VIEW_AREA_UNITS);
+    const bool exercise =
+        ScriptType() == SCRIPT_BIKE || ScriptType() == SCRIPT_TREADMILL || ScriptType() == SCRIPT_OTHER;
+    if (m_nView == VIEW_RUNNING)
+    {
+        m_panels->hide();
+        m_gridSummary->hide();
+        const int stripHeight = int(65 * Scale());
+        m_gridBxB->setGeometry(area.left(), area.top(), area.width(), stripHeight);
+        m_gridBxB->show();
+        ApplyGraphLayout(m_layout.RTGraphProps);
+        m_graph->SetMode(7);
+        const int graphTop = area.top() + stripHeight + int(5 * Scale());
+        m_graph->setGeometry(area.left(), graphTop, area.width(), area.bottom() - graphTop);
+        m_graph->show();
+        return;
+    }
+    m_panels->hide();
+    m_graph->hide();
+    m_gridBxB->hide();
+    m_gridSummary->hide();
+    const int nameIndex[] = {0, 1, 4, 3, 2};
+    if (m_nView >= 0 && m_nView <= VIEW_AT)
+        ConfigName()->setText(QString::fromStdString(m_strViewNames[size_t(nameIndex[m_nView])]));
+    QWidget* content = nullptr;
+    switch (m_nView)
+    {
+    case VIEW_SETTINGS:
+        content = m_panels;
+        break;
+    case VIEW_GRAPH:
+        ApplyGraphLayout(m_layout.Graph1Props);
+        m_graph->SetMode(exercise ? 3 : 0);
+        content = m_graph;
+        break;
+    case VIEW_BREATHS:
+        content = m_gridBxB;
+        break;
+    case VIEW_SUMMARY:
+        content = m_gridSummary;
+        break;
+    case VIEW_AT:
+        ApplyGraphLayout(m_layout.Graph2Props);
+        m_graph->SetMode(exercise ? 1 : 4);
+        content = m_graph;
+        break;
+    default:
+        return;
+    }
+    content->setGeometry(area);
+    content->show();
+}
+
+void QVXGXDlg::SaveViewLayout()
+{
+    switch (m_nView)
+    {
+    case VIEW_GRAPH:
+        m_layout.Graph1Props = ReadGraphBlock();
+        break;
+    case VIEW_AT:
+        m_layout.Graph2Props = ReadGraphBlock();
+        break;
+    case VIEW_RUNNING:
+    case VIEW_BREATHS:
+        if (m_nView == VIEW_RUNNING)
+            m_layout.RTGraphProps = ReadGraphBlock();
+        for (int column = 1; column <= QVXGXDlgSettings::BxBColumnCount; ++column)
+        {
+            const int selection = BxBVariableSelection(column);
+            m_layout.nBxBColVarID[size_t(column - 1)] =
+                selection >= 1 ? VariableIdAtSelection(selection) : -1;
+            m_layout.nBxBColWidth[size_t(column - 1)] = int(m_gridBxB->Sheet().GetColWidth(column));
+        }
+        break;
+    case VIEW_SUMMARY:
+        for (int row = 2; row <= QVXGXDlgSettings::SummaryRowCount + 1; ++row)
+        {
+            const int selection = m_gridSummary->GetDropDownSelection(1, row);
+            int entry = 0;
+            if (selection > m_variableCount)
+                entry = m_variableCount - selection;
+            else if (selection >= 1)
+                entry = VariableIdAtSelection(selection);
+            m_layout.nSummaryRowVarID[size_t(row - 2)] = entry;
+        }
+        for (int column = 1; column <= QVXGXDlgSettings::SummaryColumnCount; ++column)
+            m_layout.nSummaryColWidth[size_t(column - 1)] = int(m_gridSummary->Sheet().GetColWidth(column));
+        for (int column = 2; column <= QVXGXDlgSettings::SummaryColumnCount; ++column)
+            m_layout.nSummaryColDataTypeID[size_t(column - 2)] =
+                std::max(0, m_gridSummary->GetDropDownSelection(column, 1));
+        break;
+    default:
+        break;
+    }
+}
+
+void QVXGXDlg::StoreVisitNow()
+{
+    if (!m_context.storePatientAndVisit)
+        return;
+    // The worker appends to the raw data that the store writes.
+    std::unique_lock<std::mutex> lock;
+    if (m_pGXController != nullptr)
+        lock = std::unique_lock<std::mutex>(m_pGXController->SourceDataMutex());
+    m_context.storePatientAndVisit();
+}
+
+void QVXGXDlg::OnBack()
+{
+    if (m_readyTimer->isActive())
+    {
+        m_readyAt.reset();
+        m_readyTimer->stop();
+    }
+    if (m_bRunning)
+        OnEndTest();
+    if (m_pGXController != nullptr)
+        m_pGXController->SetErgometer(nullptr);
+    m_pErgometer.reset();
+    reject();
+}
+
+void QVXGXDlg::done(int result)
+{
+    if (!m_closing)
+    {
+        m_closing = true;
+        if (m_bRunning)
+            OnEndTest();
+        if (m_readyTimer != nullptr)
+            m_readyTimer->stop();
+        if (m_pGXTest != nullptr && m_pGXTest->IsModified())
+            StoreVisitNow();
+        ReleaseCalcServer();
+        SaveViewLayout();
+        StoreLayoutForScript();
+    }
+    QVXTouchPage::done(result);
+}

@@ -1,0 +1,550 @@
+// The exercise test screen without hardware: the controller's reports are
+// posted to the screen's bridge as the worker posts them, the exercise
+// device is a recording one and the patient and visit store is counted.
+#include "QVXGXScreenFixture.h"
+
+#include "QVXGXCtrl.h"
+#include "QVXGXStrings.h"
+
+#include "QVXExternalDevice.h"
+#include "QVXExternalDeviceChannel.h"
+#include "QVXVTKGXAutoCalDlg.h"
+
+#include <QLabel>
+
+using namespace gxtests;
+
+namespace
+{
+bool Shown(GXScreen& screen, int id)
+{
+    QWidget* control = screen.Control(id);
+    return control != nullptr && !control->isHidden();
+}
+
+std::vector<int> ShownBarButtons(GXScreen& screen)
+{
+    std::vector<int> shown;
+    for (int id :
+         {QVXGXDlg::IDC_START, QVXGXDlg::IDC_AUTOCAL, QVXGXDlg::IDC_END, QVXGXDlg::IDC_START_EXERCISE,
+          QVXGXDlg::IDC_START_RECOVERY, QVXGXDlg::IDC_NEXT_STAGE, QVXGXDlg::IDC_EVENT, QVXGXDlg::IDC_BACK})
+        if (Shown(screen, id))
+            shown.push_back(id);
+    return shown;
+}
+} // namespace
+
+TEST_F(GXScreenTest, AVisitWithoutATestAwaitsTheCalibrationAndOneWithAStoredTestOpensForReview)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_AWAITING_CALIBRATION);
+    // No warm-up to wait for: the calibration may start at once.
+    EXPECT_EQ(ShownBarButtons(*screen), (std::vector<int>{QVXGXDlg::IDC_AUTOCAL, QVXGXDlg::IDC_BACK}));
+    EXPECT_EQ(PromptLine(*screen, 0), "Press Calibration Button");
+    EXPECT_FALSE(screen->IsCountdownRunning());
+    EXPECT_EQ(screen->GetView(), QVXGXDlg::VIEW_SETTINGS);
+    EXPECT_EQ(screen->ConfigName()->text().toStdString(), "Settings");
+    EXPECT_EQ(screen->GetViewNames()[1], "Bike Graph");
+    EXPECT_EQ(screen->GetViewNames()[4], "Bike Time Down");
+    screen->OnBack();
+
+    visit.SetTestFlag(QVXVisit::TreadmillTest, 1);
+    screen = Open();
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_ENDED);
+    EXPECT_EQ(ShownBarButtons(*screen), std::vector<int>{QVXGXDlg::IDC_BACK});
+}
+
+TEST_F(GXScreenTest, RestingScriptsReportTheirMissingLayoutAndUseTheBikeRecord)
+{
+    settings.GXDlgModes[QVXStravoRegistry::GXModeBike].nBxBColVarID[0] = 1060;
+    std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_METABOLIC);
+    EXPECT_EQ(screen->GetLayout().nBxBColVarID[0], 1060);
+    EXPECT_EQ(screen->GetViewNames()[2], "Resting Exclusion");
+    const std::vector<std::string> reported = reports.Messages();
+    EXPECT_NE(std::find(reported.begin(), reported.end(), "Invalid GXScript 1"), reported.end());
+}
+
+TEST_F(GXScreenTest, TheViewButtonCyclesTheViewsAndATestEndsOnTheGraph)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    std::vector<int> views{screen->GetView()};
+    for (int press = 0; press < 5; ++press)
+    {
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+        views.push_back(screen->GetView());
+    }
+    EXPECT_EQ(views, (std::vector<int>{0, 1, 2, 3, 4, 0}));
+
+    messages.AnswerNext(QVX_IDNO); // pump stays on
+    StartTest(*screen);
+    EXPECT_EQ(screen->GetView(), QVXGXDlg::VIEW_RUNNING);
+    screen->Button(QVXGXDlg::IDC_END)->click();
+    EXPECT_EQ(screen->GetView(), QVXGXDlg::VIEW_GRAPH);
+    screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    EXPECT_EQ(screen->GetView(), QVXGXDlg::VIEW_BREATHS);
+}
+
+TEST_F(GXScreenTest, ABikeStageProtocolRunsFromRestThroughItsStagesToTheStoredEnd)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    EXPECT_TRUE(screen->IsRunning());
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_REST);
+    EXPECT_EQ(screen->Clock()->toPlainText().toStdString(), "Rest Time");
+    EXPECT_EQ(visit.GetTestFlag(QVXVisit::BikeTest), 1);
+    EXPECT_FALSE(screen->Panels()->isEnabled());
+    // The bike's channels, then heart rate and saturation.
+    const QVXGXSourceData& raw = visit.GetGXTest().GetRawData();
+    EXPECT_EQ(raw.GetChannelIndex(CHAN_Watts), 0);
+    EXPECT_EQ(raw.GetChannelIndex(CHAN_RPM), 1);
+    EXPECT_EQ(raw.GetChannelIndex(CHAN_HR), 2);
+    EXPECT_EQ(raw.GetChannelIndex(CHAN_SPO2Pct), 3);
+
+    screen->Tick(30);
+    EXPECT_EQ(screen->Clock()->toPlainText().toStdString(), "Rest Time\n0:30");
+    EXPECT_EQ(PromptLine(*screen, 0), "Rest");
+    messages.AnswerNext(QVX_IDYES);
+    screen->Button(QVXGXDlg::IDC_START_EXERCISE)->click();
+    ASSERT_NE(screen->ergometer, nullptr);
+    EXPECT_EQ(screen->ergometer->starts, 1);
+    EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_RUNNING);
+    EXPECT_EQ(screen->GetStage(), 1);
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_STAGES);
+    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 30);
+    EXPECT_TRUE(Shown(*screen, QVXGXDlg::IDC_NEXT_STAGE));
+
+    // Each stage's minute runs out on the clock.
+    for (int second = 31; second <= 150; ++second)
+        screen->Tick(second);
+    EXPECT_EQ(screen->GetStage(), 3);
+    EXPECT_EQ(screen->GetPhase(), QVXGXDlg::PHASE_RECOVERY);
+    EXPECT_EQ(visit.GetGXTest().GetStartRecoveryTime(), 150);
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_RECOVERY_STAGES);
+    EXPECT_EQ(screen->ergometer->stages, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(screen->Clock()->toPlainText().toStdString(), "Recovery Time");
+
+    messages.AnswerNext(QVX_IDNO);
+    const int storesBefore = stores;
+    for (int second = 151; second <= 270 && screen->IsRunning(); ++second)
+        screen->Tick(second);
+    EXPECT_FALSE(screen->IsRunning());
+    EXPECT_EQ(screen->GetStage(), 4);
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_ENDED);
+    EXPECT_EQ(stores, storesBefore + 1);
+    EXPECT_EQ(screen->ergometer->stops, 1);
+    EXPECT_TRUE(screen->Panels()->isEnabled());
+}
+
+TEST_F(GXScreenTest, PatientAndVisitAreStoredAfterEveryFiftiethBreathThatAddsARow)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    const int storesAtStart = stores;
+    // The first record only opens the first breath: it adds no row and is
+    // not counted.
+    screen->Breathe(3.0);
+    EXPECT_EQ(screen->GetBreathCount(), 0);
+    EXPECT_EQ(screen->GetBreathsSinceStore(), 0);
+    for (int record = 2; record <= 50; ++record)
+        screen->Breathe(3.0 * record);
+    EXPECT_EQ(stores, storesAtStart);
+    EXPECT_EQ(screen->GetBreathsSinceStore(), 49);
+    EXPECT_EQ(screen->BreathTable()->GetRowCount(), 50);
+    screen->Breathe(153.0);
+    EXPECT_EQ(stores, storesAtStart + 1);
+    EXPECT_EQ(screen->GetBreathsSinceStore(), 0);
+    EXPECT_EQ(screen->BreathTable()->GetRowCount(), 51);
+    // The newest breath's cells: its time as minutes and seconds, VO2 and
+    // work (shown at 0).
+    const QVXGXDerivedData& derived = screen->GetDerived();
+    EXPECT_EQ(screen->BreathTable()->GetCellText(1, 51),
+              QVXGXDlg::MinutesText(derived.GetBreathValue(49, 3021, false)));
+    EXPECT_FALSE(screen->BreathTable()->GetCellText(2, 51).empty());
+    EXPECT_EQ(screen->BreathTable()->GetCellText(4, 51), "0");
+}
+
+TEST_F(GXScreenTest, PausingFreezesTheStageSecondsWhileThePhaseClockRuns)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    screen->Tick(10);
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    screen->Tick(20);
+    screen->OnPause();
+    EXPECT_TRUE(screen->IsPaused());
+    for (int second = 21; second <= 100; ++second)
+        screen->Tick(second);
+    // 80 seconds paused: the first minute-long stage has not run out.
+    EXPECT_EQ(screen->GetStage(), 1);
+    EXPECT_EQ(screen->Clock()->toPlainText().toStdString(), "Exercise Time\n1:30");
+    screen->OnNextStage();
+    EXPECT_EQ(screen->GetStage(), 1);
+    screen->OnPause();
+    EXPECT_EQ(screen->GetPaused(), 80);
+    // The stage's minute ends 80 seconds late.
+    screen->Tick(149);
+    EXPECT_EQ(screen->GetStage(), 1);
+    screen->Tick(150);
+    EXPECT_EQ(screen->GetStage(), 2);
+    // A second pause adds to the first.
+    screen->OnPause();
+    screen->Tick(159);
+    screen->OnPause();
+    EXPECT_EQ(screen->GetPaused(), 89);
+}
+
+TEST_F(GXScreenTest, ABikeRampFreewheelsUntilItsTimeOrNextStageThenRampsFromZero)
+{
+    for (bool nextStage : {false, true})
+    {
+        visit.SetTestFlag(QVXVisit::BikeTest, 0);
+        std::unique_ptr<GXScreen> screen = Open();
+        screen->protocol = BikeRamp();
+        visit.GetGXTest().SetExRampFreewheelTime(60);
+        visit.GetGXTest().SetExRampWatts(25);
+        StartTest(*screen);
+        messages.AnswerNext(QVX_IDYES);
+        screen->OnStartExercise();
+        EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_STAGES);
+        // A pause before the ramp has started is ignored.
+        screen->OnPause();
+        EXPECT_FALSE(screen->IsPaused());
+        for (int second = 1; second <= 30; ++second)
+            screen->Tick(second);
+        EXPECT_FALSE(screen->IsRampStarted()) << nextStage;
+        EXPECT_TRUE(screen->ergometer->rampSteps.empty());
+        EXPECT_EQ(PromptLine(*screen, 0), "Freewheel");
+        if (nextStage)
+            screen->OnNextStage();
+        for (int second = 31; second <= 61; ++second)
+            screen->Tick(second);
+        EXPECT_TRUE(screen->IsRampStarted());
+        EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_LAST_STAGE);
+        ASSERT_FALSE(screen->ergometer->rampSteps.empty());
+        // The ramp's own seconds start again at 0.
+        EXPECT_EQ(screen->ergometer->rampSteps.front(), 0);
+        EXPECT_EQ(screen->GetStageStart(), nextStage ? 31 : 61);
+        EXPECT_EQ(screen->ergometer->ramp, (std::vector<double>{25.0, 0.0, 0.0}));
+        messages.AnswerNext(QVX_IDNO);
+        screen->OnBack();
+    }
+}
+
+TEST_F(GXScreenTest, StartExerciseAnsweredNoMarksTheStartButLeavesTheDeviceIdle)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    screen->Tick(42);
+    messages.AnswerNext(QVX_IDNO);
+    screen->OnStartExercise();
+    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 42);
+    EXPECT_EQ(screen->GetStage(), 0);
+    EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_IDLE);
+    EXPECT_EQ(screen->ergometer->starts, 0);
+}
+
+TEST_F(GXScreenTest, EndingBeforeExerciseClosesBothPhasesAtTheElapsedTimeAndNoRecoveryStagesEndAtStartRec)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    screen->Tick(75);
+    messages.AnswerNext(QVX_IDYES); // pump off
+    screen->Button(QVXGXDlg::IDC_END)->click();
+    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 75);
+    EXPECT_EQ(visit.GetGXTest().GetStartRecoveryTime(), 75);
+    EXPECT_EQ(screen->GetPhase(), QVXGXDlg::PHASE_ENDED);
+
+    visit.SetTestFlag(QVXVisit::BikeTest, 0);
+    screen = Open();
+    screen->protocol = StageProtocol(2, 0, 60);
+    StartTest(*screen);
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    messages.AnswerNext(QVX_IDNO);
+    screen->OnStartRecovery();
+    EXPECT_FALSE(screen->IsRunning());
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_ENDED);
+}
+
+TEST_F(GXScreenTest, RefusingToReplaceAStoredTestChangesNothing)
+{
+    visit.SetTestFlag(QVXVisit::BikeTest, 1);
+    visit.GetGXTest().SetStartExerciseTime(120);
+    std::unique_ptr<GXScreen> screen = Open();
+    const int rows = screen->BreathTable()->GetRowCount();
+    messages.AnswerNext(QVX_IDNO);
+    screen->OnStartTest();
+    EXPECT_FALSE(screen->IsRunning());
+    EXPECT_EQ(screen->BreathTable()->GetRowCount(), rows);
+    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 120);
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_ENDED);
+}
+
+TEST_F(GXScreenTest, AMetabolicTestRunsWithoutDeviceOrStagesOnTotalTime)
+{
+    std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_METABOLIC);
+    screen->OnStatus(QVXGXDlg::STATE_READY_METABOLIC, 0);
+    screen->OnStartTest();
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_METABOLIC);
+    EXPECT_EQ(screen->Clock()->toPlainText().toStdString(), "Total Time");
+    EXPECT_EQ(screen->ergometer, nullptr);
+    EXPECT_EQ(visit.GetTestFlag(QVXVisit::NKTStandardTest), 1);
+    screen->Tick(3);
+    EXPECT_EQ(PromptLine(*screen, 0), "Testing");
+}
+
+TEST_F(GXScreenTest, AnErgometerTestWithoutAProtocolDoesNotStart)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    screen->hasProtocol = false;
+    StartTest(*screen);
+    EXPECT_FALSE(screen->IsRunning());
+    EXPECT_EQ(messages.BoxTexts().back(), "No exercise protocol is selected for this test.");
+}
+
+TEST_F(GXScreenTest, ACommunicationFailureEndsARunningTestButNotACalibration)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    messages.AnswerNext(QVX_IDOK);
+    messages.AnswerNext(QVX_IDNO);
+    screen->Post(QVXGXDlg::STATUS_TIMED_OUT, 1);
+    EXPECT_FALSE(screen->IsRunning());
+    const std::vector<std::string> texts = messages.BoxTexts();
+    EXPECT_NE(std::find_if(texts.begin(), texts.end(),
+                           [](const std::string& text)
+                           { return text.rfind("Communication Error:  Timed Out\n", 0) == 0; }),
+              texts.end());
+    // Zero-flow reports: only a failure speaks.
+    const size_t boxes = messages.BoxTexts().size();
+    screen->Post(QVXGXDlg::STATUS_AUTO_ZERO, 16);
+    screen->Post(QVXGXDlg::STATUS_AUTO_ZERO, 32);
+    EXPECT_EQ(messages.BoxTexts().size(), boxes);
+    screen->Post(QVXGXDlg::STATUS_AUTO_ZERO, 17);
+    EXPECT_EQ(messages.BoxTexts().back(), "Flow offset is out of range.");
+}
+
+// Protocol against device: the device's channel ranges by variable id.
+TEST_F(GXScreenTest, TheProtocolIsCheckedAgainstTheDevicesRanges)
+{
+    std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_TREADMILL);
+    auto device = [](int kind, std::vector<std::tuple<int, double, double>> channels)
+    {
+        QVXExternalDevice made;
+        made.SetName("Device");
+        made.SetType(kind);
+        for (const auto& [id, minimum, maximum] : channels)
+        {
+            QVXExternalDeviceChannel channel;
+            channel.SetParamsDefID(id);
+            channel.SetMin(minimum);
+            channel.SetMax(maximum);
+            made.GetChannels().Append(channel);
+        }
+        return made;
+    };
+    QVXExProtocol treadmill = StageProtocol(2, 0, 60, 0);
+    treadmill.GetStages().GetItemAs(0)->SetSpeed(0.0);
+    treadmill.GetStages().GetItemAs(0)->SetGrade(-5.0);
+    treadmill.GetStages().GetItemAs(1)->SetSpeed(5.0);
+    screen->protocol = treadmill;
+    screen->hasProtocol = true;
+    // The check uses the protocol chosen at Start.
+    StartTest(*screen);
+    messages.AnswerNext(QVX_IDNO);
+    screen->OnEndTest();
+
+    struct Case
+    {
+        const char* name;
+        QVXExternalDevice device;
+        size_t boxes;
+        bool result;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"speed 0 below the minimum is no fault; the grade is",
+                     device(2, {{1072, 1.0, 20.0}, {1070, 0.0, 20.0}}), 1, false});
+    cases.push_back({"without a grade channel every stage's grade is out both ways",
+                     device(2, {{1072, 0.0, 20.0}}), 4, false});
+    cases.push_back({"in range", device(2, {{1072, 0.0, 20.0}, {1070, -10.0, 20.0}}), 0, true});
+    for (Case& entry : cases)
+    {
+        const size_t before = messages.BoxTexts().size();
+        EXPECT_EQ(screen->CheckProtocolAgainstDevice(&entry.device), entry.result) << entry.name;
+        EXPECT_EQ(messages.BoxTexts().size() - before, entry.boxes) << entry.name;
+    }
+    const std::vector<std::string> texts = messages.BoxTexts();
+    // The grade's missing bounds are the largest numbers there are.
+    EXPECT_EQ(
+        texts[texts.size() - 4].rfind("The Treadmill stages protocol goes outside the range of your exercise "
+                                      "device (Device).\nStage 1:  -5.0 % < device min (",
+                                      0),
+        0u)
+        << texts[texts.size() - 4];
+
+    screen->protocol = StageProtocol(1, 0, 60, 1);
+    QVXExternalDevice treadmillDevice = device(2, {{1072, 0.0, 20.0}});
+    const size_t before = messages.BoxTexts().size();
+    EXPECT_FALSE(screen->CheckProtocolAgainstDevice(&treadmillDevice));
+    EXPECT_EQ(messages.BoxTexts().size(), before);
+    const std::vector<std::string> reported = reports.Messages();
+    EXPECT_EQ(reported.back(), "Invalid external device for bike: 2.");
+}
+
+TEST_F(GXScreenTest, DriverNotificationsReachTheDeviceOnlyWhileItRuns)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    RecordingErgometer* device = screen->ergometer;
+    QVXGXBridge::DriverNotify(&screen->Bridge(), QVXGXDlg::DEVICE_VALUE_0, 0, 125);
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(device->measured, (std::vector<std::pair<int, int32_t>>{{0, 125}}));
+    // Errors speak while the device runs; unknown codes are silent.
+    const size_t before = messages.BoxTexts().size();
+    screen->OnDeviceEvent(QVXGXDlg::DEVICE_ERROR_0, 1, 32);
+    screen->OnDeviceEvent(QVXGXDlg::DEVICE_ERROR_0, 1, 64);
+    EXPECT_EQ(messages.BoxTexts().size(), before + 1);
+    EXPECT_EQ(messages.BoxTexts().back(), "Device not responding.");
+    // Stopped: only the value 256 counts.
+    screen->OnDeviceEvent(QVXGXDlg::DEVICE_STOPPED, 0, 255);
+    EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_RUNNING);
+    screen->OnDeviceEvent(QVXGXDlg::DEVICE_STOPPED, 0, 256);
+    EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_IDLE);
+    EXPECT_NE(screen->Ergometer(), nullptr);
+}
+
+TEST_F(GXScreenTest, TheStagePanelTurnsItsSecondLineEveryThirdSecond)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    // Start Exercise wrote the stage time (counter 0); next come the load
+    // and the cadence.
+    EXPECT_EQ(PromptLine(*screen, 0), "Stage 1 of 2");
+    EXPECT_EQ(PromptLine(*screen, 1), "Time: 0:00");
+    screen->UpdateStagePanel(4);
+    EXPECT_EQ(PromptLine(*screen, 1), "Time: 0:00");
+    screen->UpdateStagePanel(6);
+    EXPECT_EQ(PromptLine(*screen, 1), "Watts: 0");
+    screen->UpdateStagePanel(9);
+    EXPECT_EQ(PromptLine(*screen, 1), "RPM: 0");
+}
+
+TEST(GXCellText, BreathAndSummaryCellsShowTheirValues)
+{
+    struct Case
+    {
+        int id;
+        double value;
+        int decimals;
+        std::string breath;
+        std::string summary;
+    };
+    const Case cases[] = {
+        {1073, 0.0, 0, "0", "0"},                                          // work is shown at 0
+        {1070, 0.0, 1, "0.0", ""},                                         // grade: in the breath table only
+        {3058, 0.0, 0, "", ""},                                            // other zeros are blank
+        {3058, 3.4028235e38, 0, "", ""}, {3021, 2.999, 2, "3:00", "3:00"}, // 59.94 s carry into the minutes
+        {3021, 1.5, 2, "1:30", "1:30"},  {3058, 1234.4, 0, "1234", "1234"},
+    };
+    for (const Case& entry : cases)
+    {
+        EXPECT_EQ(QVXGXDlg::BreathCellText(entry.id, entry.value, entry.decimals, entry.value), entry.breath)
+            << entry.id << " " << entry.value;
+        EXPECT_EQ(QVXGXDlg::SummaryCellText(entry.id, entry.value, entry.decimals, false, entry.value),
+                  entry.summary)
+            << entry.id << " " << entry.value;
+    }
+    EXPECT_EQ(QVXGXDlg::SummaryCellText(3021, 2.5, 2, true, 2.5), "");
+    EXPECT_EQ(QVXGXDlg::SummaryCellText(3058, 87.6, 0, true, 87.6), "88");
+}
+
+TEST_F(GXScreenTest, GraphEditsChangeTheExclusionsAndWaitForTheNextViewChange)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    QVXGXTest& test = visit.GetGXTest();
+    screen->OnExclusionAdded(2, 30, 40);
+    EXPECT_EQ(test.GetExclusions(), (std::vector<QVXGXTest::TimeWindow>{{0, 0}, {0, 0}, {30, 40}}));
+    screen->OnExclusionAdded(0, 5, 6);
+    screen->OnExclusionChanged(1, 10, 20);
+    screen->OnExclusionDeleted(3);
+    screen->OnExclusionDeleted(7); // outside: ignored
+    screen->OnExclusionChanged(9, 1, 2);
+    EXPECT_EQ(test.GetExclusions(), (std::vector<QVXGXTest::TimeWindow>{{5, 6}, {10, 20}, {0, 0}}));
+    EXPECT_TRUE(screen->IsDataChanged());
+    screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    EXPECT_FALSE(screen->IsDataChanged());
+    screen->OnExerciseWindowChanged(60, 600);
+    EXPECT_EQ(test.GetStartExerciseTime(), 60);
+    EXPECT_EQ(test.GetStartRecoveryTime(), 600);
+}
+
+TEST_F(GXScreenTest, ChangingTheAveragingOnTheGraphCopiesItsPropertiesIntoEveryGraphView)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    screen->Graph()->SetY1Variable(3068);
+    screen->OnAverageChanged(1, 30, 0);
+    EXPECT_EQ(screen->GetAvgType().GetType(), 1);
+    EXPECT_EQ(screen->GetAvgType().GetX(), 30);
+    const QVXGXDlgSettings& layout = screen->GetLayout();
+    ASSERT_EQ(layout.Graph1Props.size(), 500u);
+    EXPECT_EQ(layout.Graph2Props, layout.Graph1Props);
+    EXPECT_EQ(layout.RTGraphProps, layout.Graph1Props);
+}
+
+// Only a calibration accepted within its limits is stored and sent to the
+// hardware; a cancelled one, or one accepted outside its limits, is never
+// stored as good: the screen asks for a calibration again.
+TEST_F(GXScreenTest, OnlyACalibrationAcceptedWithinItsLimitsIsStoredAndApplied)
+{
+    QVXVKTRBoss boss;
+    int applied = 0;
+    context.hardware = &boss;
+    context.applyCalibration = [&] { ++applied; };
+    struct Case
+    {
+        int answer;
+        size_t stored;
+        int state;
+    };
+    const Case cases[] = {
+        {QVXVTKGXAutoCalDlg::RESULT_CANCELLED, 0, QVXGXDlg::STATE_AWAITING_CALIBRATION},
+        {QVXVTKGXAutoCalDlg::RESULT_OK_OUT_OF_LIMITS, 0, QVXGXDlg::STATE_AWAITING_CALIBRATION},
+        {QVXVTKGXAutoCalDlg::RESULT_OK, 1, QVXGXDlg::STATE_READY_BIKE},
+    };
+    for (const Case& entry : cases)
+    {
+        applied = 0;
+        calibration = QVXCalibrationRecord();
+        std::unique_ptr<GXScreen> screen = Open();
+        screen->UseCalibrationController(boss);
+        screen->autoCalAnswer = entry.answer;
+        screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP1, 25);
+        EXPECT_EQ(PromptLine(*screen, 0), "Performing AutoCal");
+        screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+        EXPECT_EQ(screen->GetCalRecords().size(), entry.stored) << entry.answer;
+        EXPECT_EQ(applied, int(entry.stored)) << entry.answer;
+        EXPECT_EQ(calibration.GetO2CO2CalTime().GetStatus() == QVXOleDateTime::Status::Valid,
+                  entry.stored == 1)
+            << entry.answer;
+        EXPECT_EQ(screen->GetScreenState(), entry.state) << entry.answer;
+        EXPECT_FALSE(screen->IsCalibrating());
+    }
+}
+
+TEST_F(GXScreenTest, AFailedCalibrationStepSaysSoAndAwaitsTheCalibrationAgain)
+{
+    QVXVKTRBoss boss;
+    context.hardware = &boss;
+    std::unique_ptr<GXScreen> screen = Open();
+    screen->UseCalibrationController(boss);
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP1, 25);
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP1, 17);
+    EXPECT_EQ(messages.BoxTexts().back(), "Calibration failed!");
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_AWAITING_CALIBRATION);
+    EXPECT_TRUE(screen->GetCalRecords().empty());
+}
