@@ -6,6 +6,9 @@
 #include "QVXSVCEffort.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
+
+#include <algorithm>
 
 #include <set>
 
@@ -93,6 +96,27 @@ TEST_P(QVXCompleteSpirometryReportTest, ColumnGroupsFollowTheStagesFound)
         headings.insert(0);
         EXPECT_EQ(headings, each.columns) << each.name;
     }
+}
+
+TEST_P(QVXCompleteSpirometryReportTest, ValueHeadingsKeepABlankBetweenThem)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    AddStage(QVXPFEffort::KindChallenge, 10, 0.95, "a");
+    AddStage(QVXPFEffort::KindPost, 11, 1.1, "b");
+    Print();
+    std::vector<std::pair<double, double>> spans;
+    for (const QVXRecordedCommand* text : TextsOnLineOf("Actual"))
+    {
+        const double left = text->position.x();
+        spans.emplace_back(left, left + QFontMetricsF(text->font, &m_device).horizontalAdvance(text->text));
+    }
+    ASSERT_EQ(spans.size(), 9u);
+    std::sort(spans.begin(), spans.end());
+    const QVXRecordedCommand* heading = FindText("%Chng");
+    ASSERT_NE(heading, nullptr);
+    const double blank = QFontMetricsF(heading->font, &m_device).horizontalAdvance(' ');
+    for (size_t index = 1; index < spans.size(); ++index)
+        EXPECT_GE(spans[index].first - spans[index - 1].second, blank) << "heading " << index;
 }
 
 TEST_P(QVXCompleteSpirometryReportTest, RowsNeedAPreOrPostValueAndHeadingsFollowTheTestFlags)
