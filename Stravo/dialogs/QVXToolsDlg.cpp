@@ -1,6 +1,7 @@
 #include "QVXToolsDlg.h"
 
 #include "CStravoApp.h"
+#include "QVXCalDlg.h"
 #include "QVXPredSetupDlg.h"
 #include "QVXSiteDlg.h"
 #include "QVXStravoRegistry.h"
@@ -285,7 +286,8 @@ void QVXToolsDlg::ShowUnavailable(const char* screen)
 
 void QVXToolsDlg::OnCalibration()
 {
-    ShowUnavailable("calibration");
+    QVXCalDlg hub(QVXCalibrationContext::Application(m_app));
+    hub.exec();
 }
 
 void QVXToolsDlg::OnProtocolEditor()

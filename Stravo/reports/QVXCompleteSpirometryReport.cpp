@@ -6,6 +6,8 @@
 #include "QVXPFTestType.h"
 #include "QVXVisit.h"
 
+#include <iterator>
+
 namespace
 {
 const int FIRST_VALUE_COLUMN = 3;
@@ -13,6 +15,9 @@ const int VALUE_COLUMNS = 11;
 const int COLUMNS = 14;
 const int STAGE_FONT = 9;    // bold 90
 const int HEADING_FONT = 25; // bold underlined 90
+// Smaller faces for the headings when the columns are too narrow for it.
+const int NARROW_HEADING_FONTS[] = {24, 16}; // bold underlined 80, underlined 80
+const int VALUE_HEADINGS[] = {IDS_RPT_ACTUAL, IDS_RPT_PRED, IDS_RPT_PCT_PRED, IDS_RPT_PCT_CHANGE};
 const int ROW_FONT = 1;
 const int CENTER = QVXReportPrintContext::FORMAT_CENTER;
 } // namespace
@@ -99,24 +104,45 @@ void QVXCompleteSpirometryReport::PrintStageHeadings()
         PrintColumnText(QString::fromStdString(m_stageNames[2]), m_secondStage ? 12 : 8, STAGE_FONT, CENTER);
 }
 
+int QVXCompleteSpirometryReport::ValueHeadingFont()
+{
+    // Headings centred in neighbouring columns keep at least a blank between
+    // them when none is wider than its column less a blank.
+    const auto fits = [this](int font)
+    {
+        const int room = m_columnWidth - m_context.TextWidth(QStringLiteral(" "), font);
+        for (int id : VALUE_HEADINGS)
+            if (m_context.TextWidth(QString::fromStdString(QVXReportLoadString(id)), font) > room)
+                return false;
+        return true;
+    };
+    if (fits(HEADING_FONT))
+        return HEADING_FONT;
+    for (int font : NARROW_HEADING_FONTS)
+        if (fits(font))
+            return font;
+    return NARROW_HEADING_FONTS[std::size(NARROW_HEADING_FONTS) - 1];
+}
+
 void QVXCompleteSpirometryReport::PrintValueHeadings()
 {
     NewLine();
-    PrintLabelColumn(IDS_RPT_ACTUAL, 3, HEADING_FONT, CENTER);
-    PrintLabelColumn(IDS_RPT_PRED, 4, HEADING_FONT, CENTER);
-    PrintLabelColumn(IDS_RPT_PCT_PRED, 5, HEADING_FONT, CENTER);
+    const int headingFont = ValueHeadingFont();
+    PrintLabelColumn(IDS_RPT_ACTUAL, 3, headingFont, CENTER);
+    PrintLabelColumn(IDS_RPT_PRED, 4, headingFont, CENTER);
+    PrintLabelColumn(IDS_RPT_PCT_PRED, 5, headingFont, CENTER);
     if (m_secondStage)
     {
-        PrintLabelColumn(IDS_RPT_ACTUAL, 7, HEADING_FONT, CENTER);
-        PrintLabelColumn(IDS_RPT_PCT_PRED, 8, HEADING_FONT, CENTER);
-        PrintLabelColumn(IDS_RPT_PCT_CHANGE, 9, HEADING_FONT, CENTER);
+        PrintLabelColumn(IDS_RPT_ACTUAL, 7, headingFont, CENTER);
+        PrintLabelColumn(IDS_RPT_PCT_PRED, 8, headingFont, CENTER);
+        PrintLabelColumn(IDS_RPT_PCT_CHANGE, 9, headingFont, CENTER);
     }
     if (m_thirdStage)
     {
         const int first = m_secondStage ? 11 : 7;
-        PrintLabelColumn(IDS_RPT_ACTUAL, first, HEADING_FONT, CENTER);
-        PrintLabelColumn(IDS_RPT_PCT_PRED, first + 1, HEADING_FONT, CENTER);
-        PrintLabelColumn(IDS_RPT_PCT_CHANGE, first + 2, HEADING_FONT, CENTER);
+        PrintLabelColumn(IDS_RPT_ACTUAL, first, headingFont, CENTER);
+        PrintLabelColumn(IDS_RPT_PCT_PRED, first + 1, headingFont, CENTER);
+        PrintLabelColumn(IDS_RPT_PCT_CHANGE, first + 2, headingFont, CENTER);
     }
 }
 

@@ -18,6 +18,9 @@ public:
     void PrintStageHeadings();
     void PrintValueHeadings();
     void PrintGraphs();
+    // The font of the value headings: the usual one when the columns have
+    // room for it, otherwise a smaller one that leaves a gap between them.
+    int ValueHeadingFont();
     // The column plan of the stages found.
     void FillDataTypes();
 };

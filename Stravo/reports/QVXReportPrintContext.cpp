@@ -7,6 +7,7 @@
 #include "IQVXExCalc.h"
 #include "QVXChartFont.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXHeight.h"
 #include "QVXLocale.h"
 #include "QVXOleDateTime.h"
 #include "QVXPaths.h"
@@ -14,6 +15,7 @@
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXVisit.h"
+#include "QVXWeight.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -118,6 +120,50 @@ QString TwoDecimals(double value)
 {
     RoundToDecimals(value, 2);
     return QString::fromStdString(FormatLocaleDecimal(2, value, false));
+}
+
+const int INCHES_PER_FOOT = 12;
+
+// A height as a clinician writes it in the display unit: whole centimetres
+// or inches, metres to the centimetre, feet with their inches.
+QString HeightText(float centimetres, int unit)
+{
+    if (centimetres <= 0.0f)
+        return QString();
+    if (unit < QVXHeight::Inch || unit > QVXHeight::Centimetre)
+        unit = QVXHeight::Centimetre;
+    QVXHeight height;
+    height.Set(centimetres, QVXHeight::Centimetre);
+    if (unit == QVXHeight::Foot)
+    {
+        height.ConvertTo(QVXHeight::Inch);
+        const long inches = std::lround(height.value);
+        return QString::fromStdString(std::to_string(inches / INCHES_PER_FOOT) + " ft " +
+                                      std::to_string(inches % INCHES_PER_FOOT) + " in");
+    }
+    height.ConvertTo(unit);
+    if (unit == QVXHeight::Metre)
+    {
+        double metres = height.value;
+        RoundToDecimals(metres, 2);
+        return QString::fromStdString(FormatLocaleDecimal(2, metres, false) + " m");
+    }
+    return QString::fromStdString(std::to_string(std::lround(height.value)) +
+                                  (unit == QVXHeight::Inch ? " in" : " cm"));
+}
+
+// A weight in whole units of the display unit, with its symbol.
+QString WeightText(float kilograms, int unit)
+{
+    if (kilograms <= 0.0f)
+        return QString();
+    if (unit < QVXWeight::Ounce || unit > QVXWeight::Gram)
+        unit = QVXWeight::Kilogram;
+    QVXWeight weight;
+    weight.Set(kilograms, QVXWeight::Kilogram);
+    weight.ConvertTo(unit);
+    const char* const symbols[] = {" oz", " lb", " kg", " g"};
+    return QString::fromStdString(std::to_string(std::lround(weight.value)) + symbols[unit - 1]);
 }
 
 QVXVisit* CurrentVisitOf(QVXPatientFile* file)
@@ -439,6 +485,17 @@ QString QVXReportPrintContext::Demographic(QVXPatientFile* file, int id) const
     return QString::fromStdString(GetDemographicText(file, id));
 }
 
+QString QVXReportPrintContext::Measurement(QVXPatientFile* file, int id) const
+{
+    const QVXVisit* visit = CurrentVisitOf(file);
+    // Without a visit the header shows the item's label, as for the others.
+    if (visit == nullptr)
+        return Demographic(file, id);
+    if (id == HEIGHT)
+        return HeightText(visit->GetHeight(), m_settings ? m_settings->HeightUnit : QVXHeight::Centimetre);
+    return WeightText(visit->GetWeight(), m_settings ? m_settings->WeightUnit : QVXWeight::Kilogram);
+}
+
 QString QVXReportPrintContext::FullName(QVXPatientFile* file) const
 {
     if (file == nullptr)
@@ -492,13 +549,13 @@ void QVXReportPrintContext::DrawReportHeader(QVXReportRect* area, QVXPatientFile
     y += step;
     DrawLabelAndValue(IDS_RPT_TECH, visit ? QString::fromStdString(visit->GetVisitAuxData(2)) : QString(),
                       x(0), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_HEIGHT, Demographic(file, HEIGHT), x(5), LABEL_GAP_X, y);
+    DrawLabelAndValue(IDS_RPT_HEIGHT, Measurement(file, HEIGHT), x(5), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_AGE, Demographic(file, AGE), x(8), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_TIME, VisitTime(visit), x(11), LABEL_GAP_X, y);
     y += step;
     DrawLabelAndValue(IDS_RPT_DOCTOR, visit ? QString::fromStdString(visit->GetVisitAuxData(1)) : QString(),
                       x(0), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_WEIGHT, Demographic(file, WEIGHT), x(5), LABEL_GAP_X, y);
+    DrawLabelAndValue(IDS_RPT_WEIGHT, Measurement(file, WEIGHT), x(5), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_GENDER, Demographic(file, GENDER), x(8), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_RACE, Demographic(file, RACE), x(11), LABEL_GAP_X, y);
     y += step;
@@ -536,8 +593,8 @@ void QVXReportPrintContext::DrawNlhepHeader(QVXReportRect* area, QVXPatientFile*
     // Race from column 4: from column 5 the server's longest race text ran
     // into the height.
     DrawLabelAndValue(IDS_RPT_RACE, Demographic(file, RACE), x(4), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_HEIGHT, Demographic(file, HEIGHT), x(8), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_WEIGHT, Demographic(file, WEIGHT), x(11), LABEL_GAP_X, y);
+    DrawLabelAndValue(IDS_RPT_HEIGHT, Measurement(file, HEIGHT), x(8), LABEL_GAP_X, y);
+    DrawLabelAndValue(IDS_RPT_WEIGHT, Measurement(file, WEIGHT), x(11), LABEL_GAP_X, y);
     y += step;
     DrawLabelAndValue(IDS_RPT_TOBACCO_PRODUCT, Demographic(file, TOBACCO_PRODUCT), x(0), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_YEARS_SMOKED, Demographic(file, YEARS_SMOKED), x(5), LABEL_GAP_X, y);
@@ -576,12 +633,12 @@ void QVXReportPrintContext::DrawLogoHeader(QVXReportRect* area, QVXPatientFile* 
     y += step;
     DrawLabelAndValue(IDS_RPT_TECH, visit ? QString::fromStdString(visit->GetVisitAuxData(2)) : QString(),
                       x(2), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_HEIGHT, Demographic(file, HEIGHT), x(7), LABEL_GAP_X, y);
+    DrawLabelAndValue(IDS_RPT_HEIGHT, Measurement(file, HEIGHT), x(7), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_DATE, VisitDate(visit), x(11), LABEL_GAP_X, y);
     y += step;
     DrawLabelAndValue(IDS_RPT_DOCTOR, visit ? QString::fromStdString(visit->GetVisitAuxData(1)) : QString(),
                       x(2), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_WEIGHT, Demographic(file, WEIGHT), x(7), LABEL_GAP_X, y);
+    DrawLabelAndValue(IDS_RPT_WEIGHT, Measurement(file, WEIGHT), x(7), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_ROOM, Demographic(file, ROOM), x(11), LABEL_GAP_X, y);
     y += step;
     DrawLabelAndValue(IDS_RPT_BSA, visit ? TwoDecimals(visit->GetBSA()) : QString(), x(2), LABEL_GAP_X, y);

@@ -128,6 +128,8 @@ private:
     void HorizontalLine(int left, int right, int y);
     QString FullName(QVXPatientFile* file) const;
     QString Demographic(QVXPatientFile* file, int id) const;
+    // The visit's height or weight in the display unit, with the unit.
+    QString Measurement(QVXPatientFile* file, int id) const;
 
     QVXReportsDlg* m_owner = nullptr;
     IQVXExCalc* m_server = nullptr;

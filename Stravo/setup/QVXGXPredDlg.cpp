@@ -10,7 +10,6 @@
 #include "QVXHeight.h"
 #include "QVXPFEffortsCollection.h"
 #include "QVXPatientFile.h"
-#include "QVXPredDlg.h"
 #include "QVXPressure.h"
 #include "QVXResComboBox.h"
 #include "QVXStravoRegistry.h"
@@ -68,16 +67,8 @@ const QVXControlEntry CONTROLS[] = {
 };
 const QRect HEIGHT_MODE_UNITS{72, 15, 30, 10};
 const QRect ARM_SPAN_MODE_UNITS{144, 15, 34, 10};
-const QRect GRID_UNITS{3, 54, 250, 136};
-// The grid keeps these margins (pixels) to the right and bottom edges.
-constexpr int GRID_WIDTH_MARGIN = 20;
-constexpr int GRID_HEIGHT_MARGIN = 175;
 constexpr int COLUMN_COUNT = 5;
-// Room for a cell's own margins beside its text.
-constexpr int CELL_PADDING_PIXELS = 12;
 
-constexpr int MALE = 1;
-constexpr int FEMALE = 2;
 // Variables the exercise formulas take from the visit's spirometry.
 constexpr int FEV1 = 4;
 constexpr int MVV = 48;
@@ -89,54 +80,15 @@ struct ListEntry
     const char* text;
     int code;
 };
-const ListEntry SEXES[] = {{"Male", MALE}, {"Female", FEMALE}};
 const ListEntry RACES[] = {{"Caucasian", 1}, {"Black", 2}, {"Hispanic", 3}, {"Asian", 4}};
-
-constexpr QVXColorRef FAILURE_TEXT = QVXRGB(192, 0, 0);
-
-double LeadingNumber(const QLineEdit* edit)
-{
-    return std::atof(edit->text().toStdString().c_str());
-}
-
-bool KnownWeightUnit(int unit)
-{
-    return unit >= QVXWeight::Ounce && unit <= QVXWeight::Gram;
-}
-
-bool KnownHeightUnit(int unit)
-{
-    return unit >= QVXHeight::Inch && unit <= QVXHeight::Centimetre;
-}
 
 bool KnownPressureUnit(int unit)
 {
     return unit >= QVXPressure::MmHg && unit <= QVXPressure::InH2O;
 }
 
-// The unit classes convert in single precision; digits beyond what a
-// measurement carries are dropped, so 20 cm is 0.2 m exactly.
+// Pressures convert like weights and heights (see ConvertWeight).
 constexpr int CONVERTED_DECIMALS = 6;
-
-double ConvertWeight(double value, int from, int to)
-{
-    if (!KnownWeightUnit(from) || !KnownWeightUnit(to))
-        return value;
-    QVXWeight weight;
-    weight.Set(float(value), from);
-    weight.ConvertTo(to);
-    return RoundedToDecimals(weight.value, CONVERTED_DECIMALS);
-}
-
-double ConvertHeight(double value, int from, int to)
-{
-    if (!KnownHeightUnit(from) || !KnownHeightUnit(to))
-        return value;
-    QVXHeight height;
-    height.Set(float(value), from);
-    height.ConvertTo(to);
-    return RoundedToDecimals(height.value, CONVERTED_DECIMALS);
-}
 
 double ConvertPressure(double value, int from, int to)
 {
@@ -169,10 +121,11 @@ double EffortValue(const QVXPFEffortsCollection& efforts, uint8_t kind, int vari
 }
 } // namespace
 
+using namespace QVXPredUnits;
+
 QVXGXPredDlg::QVXGXPredDlg(QVXDataStore& dataStore, QVXStravoRegistry& settings, QVXPatientFile* patientFile,
                            int quiet, QWidget* parent)
-    : QVXTouchPage(parent), m_dataStore(dataStore), m_settings(settings), m_patientFile(patientFile),
-      m_quiet(quiet)
+    : QVXPredGridPage(dataStore, settings, quiet, parent), m_patientFile(patientFile)
 {
     setWindowTitle("GX Predicteds");
 }
@@ -186,26 +139,6 @@ const char* QVXGXPredDlg::PressureUnitLabel(int unit)
 {
     static const char* const labels[] = {"cmH2O", "kPa", "hPa", "torr", "inHg", "inH2O"};
     return unit >= QVXPressure::CmH2O && unit <= QVXPressure::InH2O ? labels[unit - 1] : "mmHg";
-}
-
-QLineEdit* QVXGXPredDlg::Edit(int id) const
-{
-    return ControlAs<QLineEdit>(id);
-}
-
-QVXResComboBox* QVXGXPredDlg::List(int id) const
-{
-    return ControlAs<QVXResComboBox>(id);
-}
-
-QLabel* QVXGXPredDlg::Label(int id) const
-{
-    return ControlAs<QLabel>(id);
-}
-
-QPushButton* QVXGXPredDlg::Button(int id) const
-{
-    return ControlAs<QPushButton>(id);
 }
 
 QRadioButton* QVXGXPredDlg::Radio(int id) const
@@ -222,14 +155,8 @@ void QVXGXPredDlg::CreateControls()
     m_armSpanMode = new QRadioButton("Arm Span", this);
     m_armSpanMode->setObjectName(QString::number(IDC_ARM_SPAN_MODE));
     m_armSpanMode->setGeometry(Builder().Pixels(ARM_SPAN_MODE_UNITS));
-    m_grid = new QVXVTKSpreadSheet(this);
-    m_grid->setObjectName(QString::number(IDC_GRID));
-    m_grid->setGeometry(Builder().Pixels(GRID_UNITS));
-    m_grid->setWordWrap(true);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rowSizer = new QVXFormulaRowSizer(*m_grid, FormulaColumn);
-    for (const ListEntry& sex : SEXES)
-        List(IDC_SEX)->AddItemAndData(sex.text, sex.code);
+    CreateGrid();
+    AddSexes(IDC_SEX);
     for (const ListEntry& race : RACES)
         List(IDC_RACE)->AddItemAndData(race.text, race.code);
     Edit(IDC_BSA)->setEnabled(false);
@@ -239,6 +166,10 @@ void QVXGXPredDlg::CreateControls()
     connect(Button(IDC_COMPUTE), &QPushButton::clicked, this, &QVXGXPredDlg::OnCompute);
     for (int id : {IDC_HEIGHT, IDC_WEIGHT, IDC_ARM_SPAN})
         connect(Edit(id), &QLineEdit::editingFinished, this, &QVXGXPredDlg::UpdateBMIAndBSA);
+    const int typed[] = {IDC_AGE,           IDC_WEIGHT,        IDC_HEIGHT,
+                         IDC_ARM_SPAN,      IDC_PRESSURE,      IDC_PREDICTED_FEV1,
+                         IDC_MEASURED_FEV1, IDC_PREDICTED_MVV, IDC_MEASURED_MVV};
+    AddTypedFields(typed);
 }
 
 void QVXGXPredDlg::LoadSettings()
@@ -246,9 +177,9 @@ void QVXGXPredDlg::LoadSettings()
     m_weightUnit = m_settings.WeightUnit;
     m_heightUnit = m_settings.HeightUnit;
     m_pressureUnit = m_settings.PressureUnit;
-    Label(IDC_WEIGHT_UNIT)->setText(QVXPredDlg::WeightUnitLabel(m_weightUnit));
-    Label(IDC_HEIGHT_UNIT)->setText(QVXPredDlg::HeightUnitLabel(m_heightUnit));
-    Label(IDC_ARM_SPAN_UNIT)->setText(QVXPredDlg::HeightUnitLabel(m_heightUnit));
+    Label(IDC_WEIGHT_UNIT)->setText(WeightUnitLabel(m_weightUnit));
+    Label(IDC_HEIGHT_UNIT)->setText(HeightUnitLabel(m_heightUnit));
+    Label(IDC_ARM_SPAN_UNIT)->setText(HeightUnitLabel(m_heightUnit));
     Label(IDC_PRESSURE_UNIT)->setText(PressureUnitLabel(m_pressureUnit));
 }
 
@@ -285,13 +216,6 @@ void QVXGXPredDlg::SetupGrid()
     sheet.SetMaxRows(int(rows.size()));
     sheet.SetCol(IdColumn);
     sheet.SetColHidden(true);
-    const char* const headers[] = {"Variable", "Value", "Author", "Formula"};
-    for (int column = NameColumn; column <= FormulaColumn; ++column)
-    {
-        sheet.SetCol(column);
-        sheet.SetRow(0);
-        sheet.SetText(headers[column - 1]);
-    }
     for (size_t index = 0; index < rows.size(); ++index)
     {
         sheet.SetRow(int(index) + 1);
@@ -300,22 +224,11 @@ void QVXGXPredDlg::SetupGrid()
         sheet.SetCol(IdColumn);
         sheet.SetText(QVXFormat("%d", rows[index].id));
     }
-    for (int row = 0; row <= int(rows.size()); ++row)
-        sheet.SetRowHeight(row, RowHeightTwips);
+    const char* const headers[] = {"Variable", "Value", "Author", "Formula"};
     const auto& widths = m_settings.RunGXPredictedsDlg;
     const int columnWidths[] = {widths.nNameColWidth, widths.nValueColWidth, widths.nAuthorColWidth,
                                 widths.nFormulaColWidth};
-    for (int column = NameColumn; column <= FormulaColumn; ++column)
-        sheet.SetColWidth(column, columnWidths[column - 1]);
-    // A stored width never cuts a variable's name.
-    // Cells draw in the grid model's own font.
-    const QFontMetrics metrics(
-        m_grid->model()->data(m_grid->model()->index(0, NameColumn), Qt::FontRole).value<QFont>());
-    int widest = 0;
-    for (const QVXGXPredictedCalculator::VariableRow& row : rows)
-        widest = std::max(widest, metrics.horizontalAdvance(QString::fromUtf8(row.label)));
-    sheet.SetColWidth(NameColumn, std::max(columnWidths[0], (widest + CELL_PADDING_PIXELS) *
-                                                                QVXVTKSpreadModel::TWIPS_PER_PIXEL));
+    LayOutGrid(headers, columnWidths);
     sheet.SetReDraw(true);
 }
 
@@ -338,22 +251,17 @@ void QVXGXPredDlg::LoadPatientData()
     }
 
     const double pressure = ConvertPressure(m_visit->GetBarPress(), QVXPressure::MmHg, m_pressureUnit);
-    const double weight = ConvertWeight(m_visit->GetWeight(), QVXWeight::Kilogram, m_weightUnit);
     const double height = ConvertHeight(m_visit->GetHeight(), QVXHeight::Centimetre, m_heightUnit);
     const double armSpan = ConvertHeight(m_visit->GetArmSpan(), QVXHeight::Centimetre, m_heightUnit);
     const bool armSpanMode = armSpan != 0.0 && height == 0.0;
     (armSpanMode ? m_armSpanMode : m_heightMode)->setChecked(true);
     armSpanMode ? OnArmSpanMode() : OnHeightMode();
 
-    const int weightDecimals = m_settings.nWeightDecimals;
     const int heightDecimals = m_settings.nHeightDecimals;
     m_armSpan = RoundedToDecimals(armSpan, heightDecimals);
     Edit(IDC_AGE)->setText(Text(QVXFormat("%.0f", RoundedToDecimals(m_visit->GetAge(), 0))));
     Edit(IDC_PRESSURE)->setText(Text(QVXFormat("%f", pressure)));
-    Edit(IDC_WEIGHT)
-        ->setText(Text(QVXFormat("%.*f", weightDecimals, RoundedToDecimals(weight, weightDecimals))));
-    Edit(IDC_HEIGHT)
-        ->setText(Text(QVXFormat("%.*f", heightDecimals, RoundedToDecimals(height, heightDecimals))));
+    ShowWeightAndHeight(IDC_WEIGHT, m_visit->GetWeight(), IDC_HEIGHT, m_visit->GetHeight());
     Edit(IDC_ARM_SPAN)->setText(Text(QVXFormat("%.*f", heightDecimals, m_armSpan)));
     Edit(IDC_BSA)->setText(Text(QVXFormat("%0.2f", m_visit->GetBSA())));
     Edit(IDC_BMI)->setText(Text(QVXFormat("%0.2f", m_visit->GetBMI())));
@@ -462,6 +370,7 @@ QVXGXPredictedInputs QVXGXPredDlg::ReadInputs() const
 void QVXGXPredDlg::OnCompute()
 {
     QVXWaitCursor waiting;
+    HideKeyboard();
     UpdateBMIAndBSA();
     // The options are read at each computation, so a change applies at once.
     const auto& settings = m_settings.Predicteds;
@@ -509,12 +418,9 @@ void QVXGXPredDlg::ShowResults()
         // fails only for want of the values it divides by.
         const bool authorEquation = !m_calculator->GetAuthorName(id).empty();
         const std::string& error = authorEquation ? m_calculator->GetError(id) : std::string();
+        ShowValue(int(index) + 1, QVXFormat("%.*f", rows[index].decimals, m_calculator->GetResult(id)),
+                  error);
         sheet.SetRow(int(index) + 1);
-        sheet.SetCol(ValueColumn);
-        // A failed formula shows why beside its 0, in red.
-        sheet.SetText(error.empty() ? QVXFormat("%.*f", rows[index].decimals, m_calculator->GetResult(id))
-                                    : error);
-        sheet.SetForeColor(error.empty() ? 0 : FAILURE_TEXT);
         sheet.SetCol(AuthorColumn);
         sheet.SetText(m_calculator->GetAuthorName(id));
         sheet.SetCol(FormulaColumn);
@@ -532,14 +438,6 @@ void QVXGXPredDlg::StoreResults()
                          m_calculator->GetError(row.id).c_str());
     m_calculator->StoreResults(m_visit->GetGXPredicteds());
     m_visit->SetModified(true);
-}
-
-void QVXGXPredDlg::resizeEvent(QResizeEvent* event)
-{
-    QVXTouchPage::resizeEvent(event);
-    if (!m_initialized || m_grid == nullptr)
-        return;
-    m_grid->resize(event->size().width() - GRID_WIDTH_MARGIN, event->size().height() - GRID_HEIGHT_MARGIN);
 }
 
 void QVXGXPredDlg::StoreColumnWidths()

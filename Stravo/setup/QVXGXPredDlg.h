@@ -2,28 +2,22 @@
 
 #include "QVXGXPredSelectedAuthorsCollection.h"
 #include "QVXGXPredictedCalculator.h"
-#include "QVXTouchPage.h"
+#include "QVXPredGridPage.h"
 
 #include <memory>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QRadioButton;
 class QVXDataStore;
-class QVXFormulaRowSizer;
 class QVXPatientFile;
-class QVXResComboBox;
 class QVXStravoRegistry;
 class QVXVisit;
-class QVXVTKSpreadSheet;
 
 // The 26 exercise predicted values of a visit: six from the equations of
 // the authors chosen per variable, sex and group, twenty from formulas the
 // options build. Quiet with a patient file that has a current visit, the
 // screen computes, writes the values into the visit and closes by itself;
 // otherwise it is a calculator that shows the values and stores nothing.
-class QVXGXPredDlg : public QVXTouchPage
+class QVXGXPredDlg : public QVXPredGridPage
 {
     Q_OBJECT
 
@@ -44,7 +38,6 @@ public:
         IDC_WEIGHT = 1038,
         IDC_HEIGHT = 1039,
         IDC_PRESSURE = 1041,
-        IDC_GRID = 1054,
         IDC_COMPUTE = 1055,
         IDC_BSA = 1313,
         IDC_BMI = 1314,
@@ -58,16 +51,11 @@ public:
         IDC_MEASURED_MVV = 1785,
     };
 
+    // Beyond the shared name, value, author and formula columns.
     enum GridColumn
     {
-        NameColumn = 1,
-        ValueColumn = 2,
-        AuthorColumn = 3,
-        FormulaColumn = 4,
         IdColumn = 5, // hidden: the GX variable id
     };
-
-    static constexpr int RowHeightTwips = 275;
 
     // The Compute command: inputs read afresh, every row evaluated in order
     // and, quiet with a visit, the values stored and the screen closed.
@@ -77,13 +65,7 @@ public:
     // BSA and BMI from the weight and the height (or the arm span).
     void UpdateBMIAndBSA();
 
-    QLineEdit* Edit(int id) const;
-    QVXResComboBox* List(int id) const;
-    QLabel* Label(int id) const;
-    QPushButton* Button(int id) const;
     QRadioButton* Radio(int id) const;
-    QVXVTKSpreadSheet* Grid() const { return m_grid; }
-    QVXFormulaRowSizer* RowSizer() const { return m_rowSizer; }
     const QVXGXPredictedCalculator* Calculator() const { return m_calculator.get(); }
     // Whether the screen still works for a visit (it forgets a patient file
     // without a current visit).
@@ -95,7 +77,6 @@ protected:
     void CreateControls() override;
     void LoadSettings() override;
     void FillFromDomain() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetupGrid();
@@ -106,21 +87,13 @@ private:
     void StoreResults();
     void StoreColumnWidths();
 
-    QVXDataStore& m_dataStore;
-    QVXStravoRegistry& m_settings;
     QVXPatientFile* m_patientFile;
     QVXVisit* m_visit = nullptr;
-    int m_quiet;
     QVXGXPredSelectedAuthorsCollection m_authors;
     std::unique_ptr<QVXGXPredictedCalculator> m_calculator;
-    QVXVTKSpreadSheet* m_grid = nullptr;
-    QVXFormulaRowSizer* m_rowSizer = nullptr;
     QRadioButton* m_heightMode = nullptr;
     QRadioButton* m_armSpanMode = nullptr;
-    int m_weightUnit = 0;
-    int m_heightUnit = 0;
     int m_pressureUnit = 0;
     // The visit's arm span in the display height unit, as shown.
     double m_armSpan = 0.0;
-    bool m_initialized = false;
 };

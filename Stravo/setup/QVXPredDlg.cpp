@@ -53,20 +53,10 @@ const QVXControlEntry CONTROLS[] = {
     {QVXPredDlg::IDC_COMPUTE, QVXControlKind::Button, 0, "Compute Predicteds", {4, 36, 80, 14}},
     {QVXPredDlg::IDC_CLOSE, QVXControlKind::BackButton, 0, "Close", {222, 2, 30, 25}},
 };
-// The grid starts above the band the screen keeps free below it.
-const QRect GRID_UNITS{3, 54, 250, 136};
-// The grid keeps these margins (pixels) to the right and bottom edges.
-constexpr int GRID_WIDTH_MARGIN = 20;
-constexpr int GRID_HEIGHT_MARGIN = 175;
-
 constexpr int COLUMN_COUNT = 6;
-// Room for a cell's own margins beside its text.
-constexpr int CELL_PADDING_PIXELS = 12;
 constexpr int ROWS_PER_VARIABLE = 2;
 constexpr int SD_ROW_DECIMALS = 2;
 
-constexpr int MALE = 1;
-constexpr int FEMALE = 2;
 constexpr int ASIAN = 4;
 constexpr int CAUCASIAN = 1;
 constexpr int UNSPECIFIED_RACE = 5;
@@ -80,12 +70,10 @@ struct ListEntry
     const char* text;
     int code;
 };
-const ListEntry SEXES[] = {{"Male", MALE}, {"Female", FEMALE}};
 const ListEntry RACES[] = {
     {"Caucasian", 1}, {"Black", 2}, {"Hispanic", 3}, {"Asian", ASIAN}, {"Unspecified", UNSPECIFIED_RACE}};
 
 constexpr QVXColorRef WHITE = QVXRGB(255, 255, 255);
-constexpr QVXColorRef FAILURE_TEXT = QVXRGB(192, 0, 0);
 
 // The row label's test name and the tint of a test type's rows.
 const char* TestName(int testType)
@@ -122,55 +110,13 @@ QVXColorRef GetTestColor(int testType)
     }
 }
 
-// Fields and cells are read as far as they start with a number.
-double LeadingNumber(const QLineEdit* edit)
-{
-    return std::atof(edit->text().toStdString().c_str());
-}
-
-// The unit classes convert in single precision; digits beyond what a
-// measurement carries are dropped, so 20 cm is 0.2 m exactly.
-constexpr int CONVERTED_DECIMALS = 6;
-
-double ToKilograms(double value, int unit)
-{
-    QVXWeight weight;
-    weight.Set(float(value), unit);
-    weight.ConvertTo(QVXWeight::Kilogram);
-    return RoundedToDecimals(weight.value, CONVERTED_DECIMALS);
-}
-
-double ToPounds(double value, int unit)
-{
-    QVXWeight weight;
-    weight.Set(float(value), unit);
-    weight.ConvertTo(QVXWeight::Pound);
-    return RoundedToDecimals(weight.value, CONVERTED_DECIMALS);
-}
-
-double HeightIn(double value, int unit, int target)
-{
-    QVXHeight height;
-    height.Set(float(value), unit);
-    height.ConvertTo(target);
-    return RoundedToDecimals(height.value, CONVERTED_DECIMALS);
-}
-
-bool KnownWeightUnit(int unit)
-{
-    return unit >= QVXWeight::Ounce && unit <= QVXWeight::Gram;
-}
-
-bool KnownHeightUnit(int unit)
-{
-    return unit >= QVXHeight::Inch && unit <= QVXHeight::Centimetre;
-}
 } // namespace
+
+using namespace QVXPredUnits;
 
 QVXPredDlg::QVXPredDlg(QVXDataStore& dataStore, QVXStravoRegistry& settings, QVXPatient* patient,
                        QVXVisit* visit, int quiet, QWidget* parent)
-    : QVXTouchPage(parent), m_dataStore(dataStore), m_settings(settings), m_patient(patient), m_visit(visit),
-      m_quiet(quiet)
+    : QVXPredGridPage(dataStore, settings, quiet, parent), m_patient(patient), m_visit(visit)
 {
     setWindowTitle("Predicteds");
 }
@@ -180,55 +126,18 @@ QVXPredDlg::~QVXPredDlg()
     StoreColumnWidths();
 }
 
-const char* QVXPredDlg::WeightUnitLabel(int unit)
-{
-    static const char* const labels[] = {"oz", "lb", "kg", "gm"};
-    return KnownWeightUnit(unit) ? labels[unit - 1] : "??";
-}
-
-const char* QVXPredDlg::HeightUnitLabel(int unit)
-{
-    static const char* const labels[] = {"in", "ft", "m", "cms"};
-    return KnownHeightUnit(unit) ? labels[unit - 1] : "??";
-}
-
-QLineEdit* QVXPredDlg::Edit(int id) const
-{
-    return ControlAs<QLineEdit>(id);
-}
-
-QVXResComboBox* QVXPredDlg::List(int id) const
-{
-    return ControlAs<QVXResComboBox>(id);
-}
-
-QLabel* QVXPredDlg::Label(int id) const
-{
-    return ControlAs<QLabel>(id);
-}
-
-QPushButton* QVXPredDlg::Button(int id) const
-{
-    return ControlAs<QPushButton>(id);
-}
-
 void QVXPredDlg::CreateControls()
 {
     BuildControls(CONTROLS);
-    m_grid = new QVXVTKSpreadSheet(this);
-    m_grid->setObjectName(QString::number(IDC_GRID));
-    m_grid->setGeometry(Builder().Pixels(GRID_UNITS));
-    m_grid->setWordWrap(true);
-    // The screen computes; nothing in its grid is typed.
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_rowSizer = new QVXFormulaRowSizer(*m_grid, FormulaColumn);
+    CreateGrid();
     Edit(IDC_BSA)->setReadOnly(true);
     Edit(IDC_BMI)->setReadOnly(true);
-    for (const ListEntry& sex : SEXES)
-        List(IDC_SEX)->AddItemAndData(sex.text, sex.code);
+    AddSexes(IDC_SEX);
     for (const ListEntry& race : RACES)
         List(IDC_RACE)->AddItemAndData(race.text, race.code);
     connect(Button(IDC_COMPUTE), &QPushButton::clicked, this, &QVXPredDlg::OnCompute);
+    const int typed[] = {IDC_AGE, IDC_WEIGHT, IDC_HEIGHT};
+    AddTypedFields(typed);
 }
 
 void QVXPredDlg::LoadSettings()
@@ -321,29 +230,10 @@ void QVXPredDlg::SetupGrid()
         write(IndexColumn, row + 1, QVXFormat("%d", index), tint);
     }
     const char* const headers[] = {"Variable", "Value", "Author", "Formula", "Race Correction"};
-    for (int column = NameColumn; column <= RaceColumn; ++column)
-    {
-        sheet.SetCol(column);
-        sheet.SetRow(0);
-        sheet.SetText(headers[column - 1]);
-    }
-    for (int row = 0; row <= rows; ++row)
-        sheet.SetRowHeight(row, RowHeightTwips);
     const auto& widths = m_settings.RunPredictedsDlg;
     const int columnWidths[] = {widths.nNameColWidth, widths.nValueColWidth, widths.nAuthorColWidth,
                                 widths.nFormulaColWidth, widths.nRaceCorrectionColWidth};
-    for (int column = NameColumn; column <= RaceColumn; ++column)
-        sheet.SetColWidth(column, columnWidths[column - 1]);
-    // A stored width never cuts a variable's name.
-    // Cells draw in the grid model's own font.
-    const QFontMetrics metrics(
-        m_grid->model()->data(m_grid->model()->index(0, NameColumn), Qt::FontRole).value<QFont>());
-    int widest = 0;
-    for (int row = 1; row <= rows; ++row)
-        if (const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(NameColumn, row))
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cell->text)));
-    sheet.SetColWidth(NameColumn, std::max(columnWidths[0], (widest + CELL_PADDING_PIXELS) *
-                                                                QVXVTKSpreadModel::TWIPS_PER_PIXEL));
+    LayOutGrid(headers, columnWidths);
     sheet.SetReDraw(true);
 }
 
@@ -366,25 +256,7 @@ void QVXPredDlg::LoadPatientData()
         age = days * YEARS_PER_DAY;
     }
 
-    const int weightDecimals = m_settings.nWeightDecimals;
-    const int heightDecimals = m_settings.nHeightDecimals;
-    double weight = m_visit->GetWeight();
-    if (KnownWeightUnit(m_weightUnit))
-    {
-        QVXWeight converted;
-        converted.Set(float(weight), QVXWeight::Kilogram);
-        converted.ConvertTo(m_weightUnit);
-        weight = converted.value;
-    }
-    double height = m_visit->GetHeight();
-    if (KnownHeightUnit(m_heightUnit))
-        height = HeightIn(height, QVXHeight::Centimetre, m_heightUnit);
-    Edit(IDC_WEIGHT)
-        ->setText(QString::fromStdString(
-            QVXFormat("%.*f", weightDecimals, RoundedToDecimals(weight, weightDecimals))));
-    Edit(IDC_HEIGHT)
-        ->setText(QString::fromStdString(
-            QVXFormat("%.*f", heightDecimals, RoundedToDecimals(height, heightDecimals))));
+    ShowWeightAndHeight(IDC_WEIGHT, m_visit->GetWeight(), IDC_HEIGHT, m_visit->GetHeight());
     Edit(IDC_AGE)->setText(QString::fromStdString(QVXFormat("%.0f", RoundedToDecimals(age, 2))));
     Edit(IDC_BSA)->setText(QString::fromStdString(QVXFormat("%.2f", m_visit->GetBSA())));
     Edit(IDC_BMI)->setText(QString::fromStdString(QVXFormat("%.2f", m_visit->GetBMI())));
@@ -404,12 +276,12 @@ void QVXPredDlg::LoadPatientData()
 
 void QVXPredDlg::UpdateBMIAndBSA()
 {
-    const double heightMeters = KnownHeightUnit(m_heightUnit) ? HeightIn(LeadingNumber(Edit(IDC_HEIGHT)),
-                                                                         m_heightUnit, QVXHeight::Metre)
+    const double heightMeters = KnownHeightUnit(m_heightUnit) ? ConvertHeight(LeadingNumber(Edit(IDC_HEIGHT)),
+                                                                              m_heightUnit, QVXHeight::Metre)
                                                               : 0.0;
     double weightKg = LeadingNumber(Edit(IDC_WEIGHT));
-    if (weightKg > 0.0 && KnownWeightUnit(m_weightUnit))
-        weightKg = ToKilograms(weightKg, m_weightUnit);
+    if (weightKg > 0.0)
+        weightKg = ConvertWeight(weightKg, m_weightUnit, QVXWeight::Kilogram);
     m_bmi = QVXBodySize::BMI(heightMeters, weightKg);
     m_bsa = QVXBodySize::DuBoisBSA(heightMeters, weightKg);
     Edit(IDC_BSA)->setText(QString::fromStdString(QVXFormat("%.2f", m_bsa)));
@@ -425,14 +297,14 @@ QVXPFPredictedInputs QVXPredDlg::ReadInputs(int sex) const
     const double height = LeadingNumber(Edit(IDC_HEIGHT));
     if (KnownWeightUnit(m_weightUnit))
     {
-        inputs.weightPounds = ToPounds(weight, m_weightUnit);
-        inputs.weightKg = ToKilograms(weight, m_weightUnit);
+        inputs.weightPounds = ConvertWeight(weight, m_weightUnit, QVXWeight::Pound);
+        inputs.weightKg = ConvertWeight(weight, m_weightUnit, QVXWeight::Kilogram);
     }
     if (KnownHeightUnit(m_heightUnit))
     {
-        inputs.heightInches = HeightIn(height, m_heightUnit, QVXHeight::Inch);
-        inputs.heightCm = HeightIn(height, m_heightUnit, QVXHeight::Centimetre);
-        inputs.heightMeters = HeightIn(height, m_heightUnit, QVXHeight::Metre);
+        inputs.heightInches = ConvertHeight(height, m_heightUnit, QVXHeight::Inch);
+        inputs.heightCm = ConvertHeight(height, m_heightUnit, QVXHeight::Centimetre);
+        inputs.heightMeters = ConvertHeight(height, m_heightUnit, QVXHeight::Metre);
     }
     inputs.bsa = m_bsa;
     inputs.bmi = m_bmi;
@@ -449,6 +321,7 @@ void QVXPredDlg::OnCompute()
     if (!m_calculator)
         return;
     QVXWaitCursor waiting;
+    HideKeyboard();
     UpdateBMIAndBSA();
     int sex = -1;
     if (!List(IDC_SEX)->GetSelItemData(sex))
@@ -487,11 +360,8 @@ void QVXPredDlg::ShowRows()
                                  ? variable->GetDecimals()
                                  : SD_ROW_DECIMALS;
         const int gridRow = int(index) + 1;
+        ShowValue(gridRow, QVXFormat("%.*f", decimals, row.value), row.error);
         sheet.SetRow(gridRow);
-        sheet.SetCol(ValueColumn);
-        // A failed equation shows why beside its 0, in red.
-        sheet.SetText(row.error.empty() ? QVXFormat("%.*f", decimals, row.value) : row.error);
-        sheet.SetForeColor(row.error.empty() ? 0 : FAILURE_TEXT);
         sheet.SetCol(AuthorColumn);
         sheet.SetText(row.author);
         sheet.SetCol(FormulaColumn);
@@ -515,14 +385,6 @@ int QVXPredDlg::FindVariableRow(int variableId) const
             return row;
     }
     return 0;
-}
-
-void QVXPredDlg::resizeEvent(QResizeEvent* event)
-{
-    QVXTouchPage::resizeEvent(event);
-    if (!m_initialized || m_grid == nullptr)
-        return;
-    m_grid->resize(event->size().width() - GRID_WIDTH_MARGIN, event->size().height() - GRID_HEIGHT_MARGIN);
 }
 
 void QVXPredDlg::StoreColumnWidths()

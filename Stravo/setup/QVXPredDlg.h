@@ -3,22 +3,16 @@
 #include "QVXPFPredictedCalculator.h"
 #include "QVXPredSelectedAuthorsCollection.h"
 #include "QVXRaceCorrectionsCollection.h"
-#include "QVXTouchPage.h"
+#include "QVXPredGridPage.h"
 #include "QVXVariablesCollection.h"
 
 #include <memory>
 #include <string>
 
-class QLabel;
-class QLineEdit;
-class QPushButton;
 class QVXDataStore;
-class QVXFormulaRowSizer;
 class QVXPatient;
-class QVXResComboBox;
 class QVXStravoRegistry;
 class QVXVisit;
-class QVXVTKSpreadSheet;
 
 // The pulmonary predicted values of a visit: for every FVC, SVC, MVV and
 // plethysmography variable, the equation of the author chosen for the
@@ -28,7 +22,7 @@ class QVXVTKSpreadSheet;
 // author, equation and race factor. Quiet, the screen computes, writes the
 // values into the visit and closes by itself; otherwise it is a calculator
 // the operator may change the patient's numbers in, and it stores nothing.
-class QVXPredDlg : public QVXTouchPage
+class QVXPredDlg : public QVXPredGridPage
 {
     Q_OBJECT
 
@@ -42,7 +36,6 @@ public:
         IDC_CLOSE = 2,
         IDC_RACE = 1018,
         IDC_AGE = 1053,
-        IDC_GRID = 1054,
         IDC_COMPUTE = 1055,
         IDC_BSA = 1056,
         IDC_BMI = 1057,
@@ -53,42 +46,26 @@ public:
         IDC_HEIGHT_UNIT = 1062,
     };
 
+    // Beyond the shared name, value, author and formula columns.
     enum GridColumn
     {
-        NameColumn = 1,
-        ValueColumn = 2,
-        AuthorColumn = 3,
-        FormulaColumn = 4,
         RaceColumn = 5,
         IndexColumn = 6, // hidden: the variable's index in the collection
     };
-
-    static constexpr int RowHeightTwips = 275;
 
     // The Compute command: inputs from the fields, every row's formula
     // evaluated, the derived values filled in and, when quiet, the values
     // stored into the visit and the screen closed.
     void OnCompute();
 
-    QLineEdit* Edit(int id) const;
-    QVXResComboBox* List(int id) const;
-    QLabel* Label(int id) const;
-    QPushButton* Button(int id) const;
-    QVXVTKSpreadSheet* Grid() const { return m_grid; }
-    QVXFormulaRowSizer* RowSizer() const { return m_rowSizer; }
     const QVXVariablesCollection& Variables() const { return m_variables; }
     // The variable's predicted row; 0 when it has none.
     int FindVariableRow(int variableId) const;
-
-    // Unit labels as the screens show them.
-    static const char* WeightUnitLabel(int unit);
-    static const char* HeightUnitLabel(int unit);
 
 protected:
     void CreateControls() override;
     void LoadSettings() override;
     void FillFromDomain() override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetupGrid();
@@ -98,22 +75,14 @@ private:
     void ShowRows();
     void StoreColumnWidths();
 
-    QVXDataStore& m_dataStore;
-    QVXStravoRegistry& m_settings;
     QVXPatient* m_patient;
     QVXVisit* m_visit;
-    int m_quiet;
     QVXPredSelectedAuthorsCollection m_authors;
     QVXVariablesCollection m_variables;
     QVXRaceCorrectionsCollection m_corrections;
     // Kept for the screen's life: the spline row is read once.
     std::unique_ptr<QVXPFPredictedCalculator> m_calculator;
-    QVXVTKSpreadSheet* m_grid = nullptr;
-    QVXFormulaRowSizer* m_rowSizer = nullptr;
     // As computed at Compute, unrounded.
     double m_bsa = 0.0;
     double m_bmi = 0.0;
-    int m_weightUnit = 0;
-    int m_heightUnit = 0;
-    bool m_initialized = false;
 };

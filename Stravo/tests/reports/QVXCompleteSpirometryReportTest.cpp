@@ -6,6 +6,9 @@
 #include "QVXSVCEffort.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
+
+#include <algorithm>
 
 #include <set>
 
@@ -93,6 +96,40 @@ TEST_P(QVXCompleteSpirometryReportTest, ColumnGroupsFollowTheStagesFound)
         headings.insert(0);
         EXPECT_EQ(headings, each.columns) << each.name;
     }
+}
+
+TEST_P(QVXCompleteSpirometryReportTest, ValueHeadingsKeepABlankBetweenThem)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    AddStage(QVXPFEffort::KindChallenge, 10, 0.95, "a");
+    AddStage(QVXPFEffort::KindPost, 11, 1.1, "b");
+    // On A4 the fourteen columns are at their narrowest.
+    QVXRecordingPaintDevice a4(4961, 7016, 600);
+    auto chooser = OpenChooser();
+    chooser->SetTargetFactory([&a4](bool) { return std::make_unique<RecordingTarget>(a4); });
+    QVXCompleteSpirometryReport report(Sources());
+    report.Print(chooser.get());
+    std::vector<std::pair<double, double>> spans;
+    double headingY = -1;
+    for (const QVXRecordedCommand& text : a4.Texts())
+        if (text.text == "Actual")
+            headingY = text.position.y();
+    for (const QVXRecordedCommand& text : a4.Texts())
+    {
+        if (std::abs(text.position.y() - headingY) >= 2)
+            continue;
+        const double left = text.position.x();
+        spans.emplace_back(left, left + QFontMetricsF(text.font, &a4).horizontalAdvance(text.text));
+    }
+    ASSERT_EQ(spans.size(), 9u);
+    std::sort(spans.begin(), spans.end());
+    QFont headingFont;
+    for (const QVXRecordedCommand& text : a4.Texts())
+        if (text.text == "%Chng")
+            headingFont = text.font;
+    const double blank = QFontMetricsF(headingFont, &a4).horizontalAdvance(' ');
+    for (size_t index = 1; index < spans.size(); ++index)
+        EXPECT_GE(spans[index].first - spans[index - 1].second, blank) << "heading " << index;
 }
 
 TEST_P(QVXCompleteSpirometryReportTest, RowsNeedAPreOrPostValueAndHeadingsFollowTheTestFlags)

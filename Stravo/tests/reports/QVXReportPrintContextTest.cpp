@@ -206,6 +206,46 @@ TEST_P(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
     }
 }
 
+TEST_P(QVXReportHeaderTest, HeightAndWeightPrintInTheDisplayUnitsWithTheirUnit)
+{
+    struct Case
+    {
+        int heightUnit;
+        int weightUnit;
+        const char* height;
+        const char* weight;
+    };
+    const Case cases[] = {
+        {4, 3, "170 cm", "73 kg"},      {1, 2, "67 in", "160 lb"}, {3, 4, "1.70 m", "72600 g"},
+        {2, 1, "5 ft 7 in", "2561 oz"}, {9, 0, "170 cm", "73 kg"},
+    };
+    Visit().SetHeight(170.2f);
+    Visit().SetWeight(72.6f);
+    QVXReportPrintContext& context = Attached();
+    context.SetSettings(&m_registry);
+    for (const Case& each : cases)
+    {
+        m_registry.HeightUnit = each.heightUnit;
+        m_registry.WeightUnit = each.weightUnit;
+        for (auto draw : {&QVXReportPrintContext::DrawReportHeader, &QVXReportPrintContext::DrawLogoHeader,
+                          &QVXReportPrintContext::DrawNlhepHeader})
+        {
+            m_device.Clear();
+            QVXReportRect area{300, 300, 4800, 6000};
+            (context.*draw)(&area, &m_file);
+            EXPECT_NE(FindText(each.height), nullptr) << each.height;
+            EXPECT_NE(FindText(each.weight), nullptr) << each.weight;
+        }
+    }
+    // An unknown measurement stays blank.
+    Visit().SetHeight(0.0f);
+    m_device.Clear();
+    QVXReportRect area{300, 300, 4800, 6000};
+    context.DrawReportHeader(&area, &m_file);
+    for (const QVXRecordedCommand& text : m_device.Texts())
+        EXPECT_FALSE(text.text.endsWith(" cm")) << text.text.toStdString();
+}
+
 TEST_P(QVXReportHeaderTest, NameWithoutLastNameHasNoLeadingComma)
 {
     m_file.GetPatient().SetLastName("");

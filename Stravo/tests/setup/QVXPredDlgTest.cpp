@@ -11,10 +11,14 @@
 #include "QVXPredAuthorsCollection.h"
 #include "QVXRaceCorrectionsCollection.h"
 #include "QVXResComboBox.h"
+#include "QVXVTKKeyboardPnl.h"
 #include "QVXVTKSpreadSheet.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisit.h"
 
+#include <QApplication>
+#include <QFocusEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -437,6 +441,86 @@ TEST_F(QVXPredDlgTest, PressingAFormulaCellShowsTheWholeEquation)
     QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, value);
     EXPECT_EQ(page.RowSizer()->PressedRow(), 0);
     page.reject();
+}
+
+// A reason longer than its cell is read whole on the line under the grid
+// once its row is touched; touching a row without one clears the line.
+TEST_F(QVXPredDlgTest, TouchingAFailedValueShowsItsWholeReason)
+{
+    DefineVariables();
+    ChooseAuthor("Typo", {{FVC, "=0.05*HeightCm*FatFreeMassOfThePatientInKilograms+1", "", "0.5"}});
+    QVXPredDlg page(DataStore(), Settings(), &m_patient, &m_visit, 0);
+    page.OnInitDialog();
+    page.show();
+    QCoreApplication::processEvents();
+    QVXVTKSpreadSheet& grid = *page.Grid();
+    const int row = page.FindVariableRow(FVC);
+    const QString reason = QString::fromStdString(Cell(page, QVXPredDlg::ValueColumn, row));
+    ASSERT_TRUE(reason.contains("FatFreeMassOfThePatientInKilograms", Qt::CaseInsensitive))
+        << reason.toStdString();
+    const QRect cell = grid.visualRect(grid.model()->index(row, QVXPredDlg::ValueColumn));
+    EXPECT_GT(QFontMetrics(grid.font()).horizontalAdvance(reason), cell.width()); // the cell cuts it
+
+    QLabel* line = page.ReasonLine();
+    EXPECT_TRUE(line->text().isEmpty());
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, cell.center());
+    EXPECT_TRUE(line->text().contains(reason)) << line->text().toStdString();
+    EXPECT_TRUE(line->isVisible());
+    const QRect needed =
+        QFontMetrics(line->font())
+            .boundingRect(QRect(0, 0, line->width(), 100000), Qt::TextWordWrap, line->text());
+    EXPECT_LE(needed.height(), line->height());
+    EXPECT_GE(line->geometry().top(), grid.geometry().bottom());
+    QVXSaveScreen(page, "setup-pulmonary-predicteds-reason");
+
+    // The SD row was computed.
+    QTest::mouseClick(grid.viewport(), Qt::LeftButton, {},
+                      grid.visualRect(grid.model()->index(row + 1, QVXPredDlg::ValueColumn)).center());
+    EXPECT_TRUE(line->text().isEmpty());
+    page.reject();
+}
+
+// The fields the operator types into bring up the on-screen keyboard, whose
+// keys type into them; computing gives the grid its room back. Quiet, the
+// fields hold the visit's numbers and take no keys.
+TEST_F(QVXPredDlgTest, TypedFieldsBringUpTheKeyboard)
+{
+    DefineVariables();
+    QVXPredDlg page(DataStore(), Settings(), &m_patient, &m_visit, 0);
+    page.OnInitDialog();
+    page.show();
+    QCoreApplication::processEvents();
+    QVXVTKKeyboardPnl* keyboard = page.Keyboard();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_FALSE(keyboard->isVisible());
+    const int fullHeight = page.Grid()->height();
+
+    QLineEdit* age = page.Edit(QVXPredDlg::IDC_AGE);
+    QTest::mouseClick(age, Qt::LeftButton);
+    age->clear();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(keyboard->isVisible());
+    EXPECT_LT(page.Grid()->geometry().bottom(), keyboard->geometry().top());
+    EXPECT_LT(page.ReasonLine()->geometry().bottom(), keyboard->geometry().top());
+    for (int key : {QVXVTKKeyboardPnl::IDC_VTK_1 + 3, QVXVTKKeyboardPnl::IDC_VTK_1 + 1})
+    {
+        keyboard->PressKey(key);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(age->text(), "42");
+    QVXSaveScreen(page, "setup-pulmonary-predicteds-keyboard");
+
+    page.Button(QVXPredDlg::IDC_COMPUTE)->click();
+    EXPECT_FALSE(keyboard->isVisible());
+    EXPECT_EQ(page.Grid()->height(), fullHeight);
+    page.reject();
+
+    QVXPredDlg quiet(DataStore(), Settings(), &m_patient, &m_visit, 1);
+    quiet.OnInitDialog();
+    quiet.show();
+    QTest::mouseClick(quiet.Edit(QVXPredDlg::IDC_HEIGHT), Qt::LeftButton);
+    EXPECT_FALSE(quiet.Keyboard()->isVisible());
+    quiet.reject();
 }
 
 TEST_F(QVXPredDlgTest, WithoutVariableDefinitionsTheGridIsEmptyAndNothingIsStored)

@@ -1,0 +1,280 @@
+#include "QVXPredGridPage.h"
+
+#include "QVXColorRef.h"
+#include "QVXFormat.h"
+#include "QVXFormulaRowSizer.h"
+#include "QVXGlobalHelpers.h"
+#include "QVXHeight.h"
+#include "QVXResComboBox.h"
+#include "QVXStravoRegistry.h"
+#include "QVXVTKKeyboardPnl.h"
+#include "QVXVTKSpreadSheet.h"
+#include "QVXWeight.h"
+
+#include <QEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+const QRect GRID_UNITS{3, 54, 250, 136};
+// The keyboard over the lower part of the grid while the operator types.
+const QRect KEYBOARD_UNITS{3, 118, 250, 72};
+// The grid keeps these margins (pixels) to the right and bottom edges.
+constexpr int GRID_WIDTH_MARGIN = 20;
+constexpr int GRID_HEIGHT_MARGIN = 175;
+// Between the grid, the reason line and the keyboard.
+constexpr int GAP_PIXELS = 4;
+// A reason of a sentence or two fits without being cut.
+constexpr int REASON_LINES = 2;
+// Room for a cell's own margins beside its text.
+constexpr int CELL_PADDING_PIXELS = 12;
+
+constexpr QVXColorRef FAILURE_TEXT = QVXRGB(192, 0, 0);
+
+struct ListEntry
+{
+    const char* text;
+    int code;
+};
+const ListEntry SEXES[] = {{"Male", 1}, {"Female", 2}};
+
+// The unit classes convert in single precision; digits beyond what a
+// measurement carries are dropped, so 20 cm is 0.2 m exactly.
+constexpr int CONVERTED_DECIMALS = 6;
+} // namespace
+
+namespace QVXPredUnits
+{
+double LeadingNumber(const QLineEdit* edit)
+{
+    return std::atof(edit->text().toStdString().c_str());
+}
+
+bool KnownWeightUnit(int unit)
+{
+    return unit >= QVXWeight::Ounce && unit <= QVXWeight::Gram;
+}
+
+bool KnownHeightUnit(int unit)
+{
+    return unit >= QVXHeight::Inch && unit <= QVXHeight::Centimetre;
+}
+
+double ConvertWeight(double value, int from, int to)
+{
+    if (!KnownWeightUnit(from) || !KnownWeightUnit(to))
+        return value;
+    QVXWeight weight;
+    weight.Set(float(value), from);
+    weight.ConvertTo(to);
+    return RoundedToDecimals(weight.value, CONVERTED_DECIMALS);
+}
+
+double ConvertHeight(double value, int from, int to)
+{
+    if (!KnownHeightUnit(from) || !KnownHeightUnit(to))
+        return value;
+    QVXHeight height;
+    height.Set(float(value), from);
+    height.ConvertTo(to);
+    return RoundedToDecimals(height.value, CONVERTED_DECIMALS);
+}
+} // namespace QVXPredUnits
+
+using namespace QVXPredUnits;
+
+QVXPredGridPage::QVXPredGridPage(QVXDataStore& dataStore, QVXStravoRegistry& settings, int quiet,
+                                 QWidget* parent)
+    : QVXTouchPage(parent), m_dataStore(dataStore), m_settings(settings), m_quiet(quiet)
+{
+}
+
+const char* QVXPredGridPage::WeightUnitLabel(int unit)
+{
+    static const char* const labels[] = {"oz", "lb", "kg", "gm"};
+    return KnownWeightUnit(unit) ? labels[unit - 1] : "??";
+}
+
+const char* QVXPredGridPage::HeightUnitLabel(int unit)
+{
+    static const char* const labels[] = {"in", "ft", "m", "cms"};
+    return KnownHeightUnit(unit) ? labels[unit - 1] : "??";
+}
+
+QLineEdit* QVXPredGridPage::Edit(int id) const
+{
+    return ControlAs<QLineEdit>(id);
+}
+
+QVXResComboBox* QVXPredGridPage::List(int id) const
+{
+    return ControlAs<QVXResComboBox>(id);
+}
+
+QLabel* QVXPredGridPage::Label(int id) const
+{
+    return ControlAs<QLabel>(id);
+}
+
+QPushButton* QVXPredGridPage::Button(int id) const
+{
+    return ControlAs<QPushButton>(id);
+}
+
+void QVXPredGridPage::CreateGrid()
+{
+    m_grid = new QVXVTKSpreadSheet(this);
+    m_grid->setObjectName(QString::number(IDC_GRID));
+    m_grid->setGeometry(Builder().Pixels(GRID_UNITS));
+    m_grid->setWordWrap(true);
+    // The screen computes; nothing in its grid is typed.
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_rowSizer = new QVXFormulaRowSizer(*m_grid, FormulaColumn);
+    connect(m_grid, &QVXVTKSpreadSheet::Click, this,
+            [this](int, int row)
+            {
+                HideKeyboard();
+                ShowReasonOf(row);
+            });
+
+    m_reasonLine = new QLabel(this);
+    m_reasonLine->setWordWrap(true);
+    m_reasonLine->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_reasonLine->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0);"));
+
+    AttachKeyboard(KEYBOARD_UNITS)->hide();
+    PlaceGrid();
+}
+
+void QVXPredGridPage::AddSexes(int listId)
+{
+    for (const ListEntry& sex : SEXES)
+        List(listId)->AddItemAndData(sex.text, sex.code);
+}
+
+void QVXPredGridPage::AddTypedFields(std::span<const int> editIds)
+{
+    for (int id : editIds)
+    {
+        AddKeyboardField(Edit(id), QVXVTKKeyboardPnl::DecimalNumber);
+        Edit(id)->installEventFilter(this);
+    }
+}
+
+bool QVXPredGridPage::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::MouseButtonPress)
+    {
+        auto* edit = qobject_cast<QLineEdit*>(watched);
+        // A field the screen fills by itself takes no keys.
+        if (edit != nullptr && !edit->isReadOnly() && edit->isEnabled() && Keyboard() != nullptr)
+        {
+            m_keyboardShown = true;
+            Keyboard()->show();
+            Keyboard()->raise();
+            RetargetKeyboard(edit);
+            PlaceGrid();
+        }
+    }
+    return QVXTouchPage::eventFilter(watched, event);
+}
+
+void QVXPredGridPage::HideKeyboard()
+{
+    if (!m_keyboardShown || Keyboard() == nullptr)
+        return;
+    m_keyboardShown = false;
+    Keyboard()->hide();
+    PlaceGrid();
+}
+
+void QVXPredGridPage::PlaceGrid()
+{
+    if (m_grid == nullptr)
+        return;
+    const QRect designed = Builder().Pixels(GRID_UNITS);
+    const int width = m_initialized ? this->width() - GRID_WIDTH_MARGIN : designed.width();
+    int bottom = m_initialized ? designed.top() + this->height() - GRID_HEIGHT_MARGIN : designed.bottom();
+    if (m_keyboardShown && Keyboard() != nullptr)
+        bottom = std::min(bottom, Keyboard()->geometry().top() - GAP_PIXELS);
+    const int reasonHeight = REASON_LINES * QFontMetrics(m_reasonLine->font()).lineSpacing();
+    m_reasonLine->setGeometry(designed.left(), bottom - reasonHeight, width, reasonHeight);
+    m_grid->setGeometry(designed.left(), designed.top(), width,
+                        std::max(0, bottom - reasonHeight - GAP_PIXELS - designed.top()));
+}
+
+void QVXPredGridPage::LayOutGrid(std::span<const char* const> headers, std::span<const int> storedWidths)
+{
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    for (size_t index = 0; index < headers.size(); ++index)
+    {
+        sheet.SetCol(NameColumn + int(index));
+        sheet.SetRow(0);
+        sheet.SetText(headers[index]);
+    }
+    const int rows = sheet.GetMaxRows();
+    for (int row = 0; row <= rows; ++row)
+        sheet.SetRowHeight(row, RowHeightTwips);
+    for (size_t index = 0; index < storedWidths.size(); ++index)
+        sheet.SetColWidth(NameColumn + int(index), storedWidths[index]);
+    // A stored width never cuts a variable's name.
+    // Cells draw in the grid model's own font.
+    const QFontMetrics metrics(
+        m_grid->model()->data(m_grid->model()->index(0, NameColumn), Qt::FontRole).value<QFont>());
+    int widest = 0;
+    for (int row = 1; row <= rows; ++row)
+        if (const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(NameColumn, row))
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cell->text)));
+    const int storedName = storedWidths.empty() ? 0 : storedWidths[0];
+    sheet.SetColWidth(NameColumn, std::max(storedName, (widest + CELL_PADDING_PIXELS) *
+                                                           QVXVTKSpreadModel::TWIPS_PER_PIXEL));
+}
+
+void QVXPredGridPage::ShowValue(int row, const std::string& value, const std::string& reason)
+{
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    sheet.SetRow(row);
+    sheet.SetCol(ValueColumn);
+    sheet.SetText(reason.empty() ? value : reason);
+    sheet.SetForeColor(reason.empty() ? 0 : FAILURE_TEXT);
+}
+
+void QVXPredGridPage::ShowReasonOf(int row)
+{
+    const QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    const QVXVTKSpreadModel::Cell* value = row > 0 ? sheet.CellAt(ValueColumn, row) : nullptr;
+    if (value == nullptr || value->foreground != FAILURE_TEXT)
+    {
+        m_reasonLine->clear();
+        return;
+    }
+    const QVXVTKSpreadModel::Cell* name = sheet.CellAt(NameColumn, row);
+    m_reasonLine->setText(
+        QString::fromStdString((name != nullptr ? name->text + ": " : std::string()) + value->text));
+}
+
+void QVXPredGridPage::ShowWeightAndHeight(int weightId, double kilograms, int heightId, double centimetres)
+{
+    const int weightDecimals = m_settings.nWeightDecimals;
+    const int heightDecimals = m_settings.nHeightDecimals;
+    const double weight = ConvertWeight(kilograms, QVXWeight::Kilogram, m_weightUnit);
+    const double height = ConvertHeight(centimetres, QVXHeight::Centimetre, m_heightUnit);
+    Edit(weightId)->setText(
+        QString::fromStdString(QVXFormat("%.*f", weightDecimals, RoundedToDecimals(weight, weightDecimals))));
+    Edit(heightId)->setText(
+        QString::fromStdString(QVXFormat("%.*f", heightDecimals, RoundedToDecimals(height, heightDecimals))));
+}
+
+void QVXPredGridPage::resizeEvent(QResizeEvent* event)
+{
+    QVXTouchPage::resizeEvent(event);
+    if (m_initialized)
+        PlaceGrid();
+}
