@@ -90,6 +90,7 @@ protected:
     void OnSample(const QList<double>& record) override;
     void OnAcquisitionEnded(bool result) override;
     void ShowReviewAxisTitles() override;
+    bool GraphDrawsPredicted() const override { return true; }
 
     // The effort the controller fills; the screen files a copy of it.
     std::unique_ptr<QVXFVCEffort> m_pending;

@@ -240,7 +240,14 @@ protected:
     virtual int ColumnVariableId(int column) const;
     virtual void StoreColumnVariableId(int column, int variableId);
     // A click on an effort's value cell.
-    virtual void OnEffortCellClick(int column, int row) { TogglePlot(column, row); }
+    virtual void OnEffortCellClick(int column, int row)
+    {
+        if (row != PREDICTED_ROW || GraphDrawsPredicted())
+            TogglePlot(column, row);
+    }
+    // The review graph draws a predicted effort (it has no trace of its own
+    // but for the flow-volume graph's points).
+    virtual bool GraphDrawsPredicted() const { return false; }
     // The review graph.
     virtual QWidget* ReviewGraph() const;
     virtual int GraphAddEffort(QVXPFEffort* effort) = 0;

@@ -204,6 +204,9 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
     std::vector<std::vector<std::string>> gridReopened;
     std::vector<std::vector<double>> valuesReopened;
     int plottedReopened = 0;
+    int plottedAfterTick = 0;
+    int plottedAfterPredicted = 0;
+    std::string tickedReopened;
     RunOnReopenedVisit<QVXMVVDlg>("StravoMVVProgramTest", QVXVisitDlg::IDC_MVV,
                                   [&](QVXMVVDlg& screen)
                                   {
@@ -217,9 +220,21 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
                                       screen.Grid()->ClickCell(2, screen.GetEffortRow(first));
                                       plottedReopened = screen.ReviewGraphControl()->CountEfforts();
                                       QVXSaveScreen(screen, "StravoMVVReopenedPlotted");
+                                      // The predicted row has no trace to draw: a click
+                                      // there leaves the graph as it is.
+                                      screen.Grid()->ClickCell(2, 2);
+                                      plottedAfterPredicted = screen.ReviewGraphControl()->CountEfforts();
+                                      // Ticked: it becomes the stage's result and is drawn again.
+                                      screen.Grid()->ClickCell(1, screen.GetEffortRow(first));
+                                      tickedReopened =
+                                          screen.Grid()->GetCellText(1, screen.GetEffortRow(first));
+                                      plottedAfterTick = screen.ReviewGraphControl()->CountEfforts();
                                   });
     ExpectSameValues(valuesReopened, valuesAfterTest);
     EXPECT_EQ(gridReopened, gridAfterTest);
     EXPECT_EQ(plottedReopened, 1);
+    EXPECT_EQ(plottedAfterPredicted, 1);
+    EXPECT_EQ(tickedReopened, "1");
+    EXPECT_EQ(plottedAfterTick, 1);
     EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
 }
