@@ -190,6 +190,9 @@ void QVXFVCDlg::StoreColumnVariableId(int column, int variableId)
 void QVXFVCDlg::ShowReviewAxisTitles()
 {
     m_reviewGraph->SetFlag(QVXFVCCtrl::ShowAxisTitles, true);
+    // The volume-time graph fills its cell; the flow-volume graph keeps
+    // its proportions.
+    m_reviewGraph->SetFlag(QVXFVCCtrl::MaintainVolTimeDataAspectRatio, false);
 }
 
 void QVXFVCDlg::CreateControls()
