@@ -10,6 +10,7 @@
 #include "QVXSVCCtrl.h"
 #include "QVXSVCEffort.h"
 #include "QVXSVCEffortsCollection.h"
+#include "QVXTestController.h"
 #include "QVXVisit.h"
 
 #include <QTextEdit>
@@ -53,6 +54,12 @@ protected:
                              [&](qulonglong count, qlonglong) { pointsStored = count; });
         QMetaObject::Connection done =
             QObject::connect(&screen, &QVXSVCDlg::EffortFinished, &screen, [&] { finished = true; });
+        // The technician starts once the analyzer waits for him.
+        QVXTestController* controller = screen.GetTestController();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            { return controller->GetLastStatusCode() == 0 && controller->GetLastStatusParameter() == 32; }));
         m_wall->Advance(std::chrono::minutes(1));
         screen.StartButton()->click();
         ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
