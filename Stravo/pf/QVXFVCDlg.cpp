@@ -45,9 +45,7 @@ const QVXControlEntry CONTROLS[] = {
 constexpr QRect REVIEW_GRAPH_UNITS(2, 2, 112, 160);
 constexpr QRect GRID_UNITS(118, 2, 136, 160);
 
-constexpr int IDLE_MS = 1000;
 constexpr int MESSAGE_MS = 2000;
-constexpr int GRAPH_PROPERTY_BYTES = 500;
 constexpr double DEFAULT_PREVIOUS_FVC = 3.0;
 constexpr double DEFAULT_PREDICTED_FVC = 3.0;
 constexpr double PEF_TOLERANCE = 1.0;
@@ -63,13 +61,6 @@ constexpr int REVIEW_GRAPH_TYPE_B = 3;
 // The breath counter is one for the whole program.
 std::atomic<int> breathCounter{0};
 std::atomic<bool> peakFlowReport{false};
-
-QVXOleDateTime LocalNow()
-{
-    const std::tm now = QVXGetWallClock().LocalNow();
-    return QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min,
-                          now.tm_sec);
-}
 
 // The effort time as days since 30 December 1899.
 double DateValue(const QVXOleDateTime& time)
@@ -114,17 +105,16 @@ void LargestTwo(const std::vector<double>& values, double& largest, double& next
 }
 } // namespace
 
-QVXFVCDlg::QVXFVCDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlg(context, parent)
-{
-    connect(&m_bridge, &QVXTestBridge::Status, this, &QVXFVCDlg::OnStatus, Qt::QueuedConnection);
-    connect(&m_bridge, &QVXTestBridge::Sample, this, &QVXFVCDlg::OnSample, Qt::QueuedConnection);
-    connect(&m_bridge, &QVXTestBridge::AcquisitionEnded, this, &QVXFVCDlg::OnAcquisitionEnded,
-            Qt::QueuedConnection);
-}
+QVXFVCDlg::QVXFVCDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlg(context, parent) {}
 
 QVXFVCDlg::~QVXFVCDlg()
 {
     // The worker ends before what it fills and reports to goes.
+    m_controller.reset();
+}
+
+void QVXFVCDlg::DeleteController()
+{
     m_controller.reset();
 }
 
@@ -143,16 +133,6 @@ int QVXFVCDlg::GetBreathCounter()
     return breathCounter;
 }
 
-QPushButton* QVXFVCDlg::StartButton() const
-{
-    return ControlAs<QPushButton>(IDC_START);
-}
-
-QPushButton* QVXFVCDlg::ZeroFlowButton() const
-{
-    return ControlAs<QPushButton>(IDC_ZERO_FLOW);
-}
-
 QVXFVCEffortsCollection* QVXFVCDlg::FVCEfforts()
 {
     return m_context.visit != nullptr ? &m_context.visit->GetFVCEfforts() : nullptr;
@@ -163,31 +143,19 @@ QVXPFEffortsCollection* QVXFVCDlg::Efforts()
     return FVCEfforts();
 }
 
-bool QVXFVCDlg::IsSyringe() const
+QVXStravoRegistry::TestDlgSettings* QVXFVCDlg::ScreenSettings() const
 {
-    return m_context.patient != nullptr && m_context.patient->GetSyringeFlag() != 0;
-}
-
-QWidget* QVXFVCDlg::ReviewGraph() const
-{
-    return m_reviewGraph;
+    return m_context.settings != nullptr ? &m_context.settings->FVCDlg : nullptr;
 }
 
 int QVXFVCDlg::GraphAddEffort(QVXPFEffort* effort)
 {
-    auto* fvc = dynamic_cast<QVXFVCEffort*>(effort);
-    return fvc != nullptr ? m_reviewGraph->AddEffort2(fvc) : -2;
+    return AddEffortOf<QVXFVCEffort>(m_reviewGraph, effort);
 }
 
 void QVXFVCDlg::GraphRemoveEffort(int colorIndex)
 {
     m_reviewGraph->RemoveEffort(colorIndex);
-}
-
-void QVXFVCDlg::GraphDraw()
-{
-    m_reviewGraph->Draw();
-    m_reviewGraph->Refresh();
 }
 
 void QVXFVCDlg::GraphClearEfforts()
@@ -219,43 +187,25 @@ void QVXFVCDlg::StoreColumnVariableId(int column, int variableId)
         m_context.settings->FVCDlg.nColVarID[size_t(position)] = variableId;
 }
 
+void QVXFVCDlg::ShowReviewAxisTitles()
+{
+    m_reviewGraph->SetFlag(QVXFVCCtrl::ShowAxisTitles, true);
+    // The volume-time graph fills its cell; the flow-volume graph keeps
+    // its proportions.
+    m_reviewGraph->SetFlag(QVXFVCCtrl::MaintainVolTimeDataAspectRatio, false);
+}
+
 void QVXFVCDlg::CreateControls()
 {
-    BuildControls(CONTROLS);
-    connect(StartButton(), &QPushButton::clicked, this, &QVXFVCDlg::OnStart);
-    connect(ZeroFlowButton(), &QPushButton::clicked, this, &QVXFVCDlg::OnZeroFlow);
-    BackButton()->setText("Back");
-    auto* stages = ControlAs<QVXResComboBox>(IDC_STAGES);
-    SetStageList(stages);
-    connect(stages, &QComboBox::activated, this, [this] { OnStageSelChange(); });
-    SetStatusBox(ControlAs<QTextEdit>(IDC_STATUS));
-    SetCounterBox(ControlAs<QTextEdit>(IDC_COUNTER));
+    m_reviewGraph = new QVXFVCCtrl(this);
+    m_liveGraph = new QVXFVCCtrl(this);
+    BuildTestControls(CONTROLS, m_reviewGraph, REVIEW_GRAPH_UNITS, GRID_UNITS, m_liveGraph);
+    connect(m_reviewGraph, &QVXGraphControl::Click, this, &QVXFVCDlg::OnGraphClick);
     m_messageBox = ControlAs<QTextEdit>(IDC_MESSAGE);
     m_messageBox->hide();
-
-    m_reviewGraph = new QVXFVCCtrl(this);
-    m_reviewGraph->setObjectName("reviewGraph");
-    m_reviewGraph->setGeometry(Builder().Pixels(REVIEW_GRAPH_UNITS));
-    auto* grid = new QVXEffortGrid(this);
-    grid->setObjectName("effortGrid");
-    grid->setGeometry(Builder().Pixels(GRID_UNITS));
-    SetGrid(grid);
-    connect(m_reviewGraph, &QVXGraphControl::Click, this, &QVXFVCDlg::OnGraphClick);
-
-    // Over review graph and grid, shown only while an effort runs.
-    m_liveGraph = new QVXFVCCtrl(this);
-    m_liveGraph->setObjectName("liveGraph");
-    const QRect review = m_reviewGraph->geometry();
-    m_liveGraph->setGeometry(review.left(), review.top(), grid->geometry().right() - review.left() + 1,
-                             review.height());
-    m_liveGraph->hide();
-
     m_messageTimer = new QTimer(this);
     m_messageTimer->setSingleShot(true);
     connect(m_messageTimer, &QTimer::timeout, m_messageBox, &QWidget::hide);
-    m_idleTimer = new QTimer(this);
-    m_idleTimer->setInterval(IDLE_MS);
-    connect(m_idleTimer, &QTimer::timeout, this, &QVXFVCDlg::OnIdleTimer);
 }
 
 void QVXFVCDlg::FillFromDomain()
@@ -301,17 +251,7 @@ void QVXFVCDlg::FillFromDomain()
         CreateController();
     }
 
-    for (auto [graph, stored] : {std::pair{m_reviewGraph, &QVXStravoRegistry::TestDlgSettings::GraphProps},
-                                 std::pair{m_liveGraph, &QVXStravoRegistry::TestDlgSettings::RTGraphProps}})
-    {
-        const std::vector<uint8_t>* bytes =
-            m_context.settings != nullptr ? &(m_context.settings->FVCDlg.*stored) : nullptr;
-        QByteArray image;
-        if (bytes != nullptr && bytes->size() == GRAPH_PROPERTY_BYTES)
-            image = QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
-        if (image.isEmpty() || !graph->ExchangeProperties(image, false))
-            graph->ResetState();
-    }
+    LoadGraphProperties();
     m_liveGraph->SetDrawMode(QVXFVCCtrl::RealTimeDrawMode);
 }
 
@@ -365,14 +305,7 @@ void QVXFVCDlg::OnStart()
         return;
     if (m_running)
     {
-        m_idleTimer->start();
-        m_running = false;
-        m_bridge.SetAnswer(QVXTestInterface::SAMPLE_STOP);
-        ZeroFlowButton()->show();
-        CounterBox()->hide();
-        SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
-        StartButton()->setText("Start");
-        m_liveGraph->hide();
+        ShowIdle();
         return;
     }
     if (!m_controller->ConnectDevice(0))
@@ -391,10 +324,7 @@ void QVXFVCDlg::OnStart()
     m_liveGraph->SetDrawMode(QVXFVCCtrl::RealTimeDrawMode);
     StartButton()->setText("Stop");
     m_running = true;
-    if (m_context.visit != nullptr && m_context.calibration != nullptr)
-        m_context.visit->SetCalibrationDateTime(m_context.calibration->GetCalibrationDateTime());
-    if (m_context.visit != nullptr && m_context.workstation != nullptr)
-        m_context.visit->SetCalibrationWorkstationKey(m_context.workstation->GetKey());
+    TakeCalibration();
     m_pending = std::make_unique<QVXFVCEffort>();
     m_bridge.SetAnswer(QVXTestInterface::SAMPLE_GO_ON);
     m_acquiring = m_controller->StartAcquisition(m_pending.get());
@@ -408,46 +338,14 @@ void QVXFVCDlg::OnAcquisitionEnded(bool)
         m_controller->ConfigureHardware(IsSyringe());
 }
 
-void QVXFVCDlg::OnBack()
-{
-    if (!m_running)
-    {
-        reject();
-        return;
-    }
-    StartButton()->setText("Start");
-    m_running = false;
-    m_bridge.SetAnswer(QVXTestInterface::SAMPLE_STOP);
-}
-
-void QVXFVCDlg::OnZeroFlow()
-{
-    if (m_context.zeroFlow)
-        m_context.zeroFlow(this);
-}
-
 void QVXFVCDlg::OnGraphClick()
 {
     m_reviewGraph->SetGraphType(m_reviewGraph->GetGraphType() == REVIEW_GRAPH_TYPE_B ? REVIEW_GRAPH_TYPE_A
                                                                                      : REVIEW_GRAPH_TYPE_B);
 }
 
-void QVXFVCDlg::OnIdleTimer()
-{
-    if (m_controller == nullptr || m_context.hardware == nullptr || !m_controller->IsFlowZeroDue())
-        return;
-    const QString saved = StatusBox()->toPlainText();
-    StatusBox()->setPlainText(QString::fromStdString(QVXPFLoadString(IDS_PF_ZEROING_FLOW)));
-    StatusBox()->repaint();
-    if (!m_context.hardware->SetSwitch(IOSW_ZeroFlow, true))
-        QVXMessageBox(QVXPFLoadString(IDS_PF_FLOW_OFFSET_OUT_OF_RANGE), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-    StatusBox()->setPlainText(saved);
-}
-
 void QVXFVCDlg::OnSample(const QList<double>& record)
 {
-    if (m_closing)
-        return;
     m_liveGraph->RTAddPoint(m_bridge.LookupPointValue(record, CHAN_Flow),
                             m_bridge.LookupPointValue(record, CHAN_Volume),
                             m_bridge.LookupPointValue(record, CHAN_Time));
@@ -455,8 +353,6 @@ void QVXFVCDlg::OnSample(const QList<double>& record)
 
 void QVXFVCDlg::OnStatus(int code, int parameter)
 {
-    if (m_closing)
-        return;
     switch (code)
     {
     case QVXFVCTestController::STATUS_PHASE:
@@ -506,7 +402,7 @@ void QVXFVCDlg::OnEffortComplete()
     QVXWaitCursor waiting;
     m_pending->Calculate(visit);
     m_pending->ComputeVariables(visit);
-    m_pending->SetEffortTime(LocalNow());
+    m_pending->SetEffortTime(Now());
     if (!visit->AddEffort(*m_pending, *m_context.workstation))
     {
         emit EffortFinished();
@@ -913,30 +809,8 @@ void QVXFVCDlg::OnGridComboChanged(int column, int row)
     QVXTestDlg::OnGridComboChanged(column, row);
 }
 
-void QVXFVCDlg::SaveGraphProperties()
-{
-    if (m_context.settings == nullptr)
-        return;
-    for (auto [graph, stored] : {std::pair{m_reviewGraph, &QVXStravoRegistry::TestDlgSettings::GraphProps},
-                                 std::pair{m_liveGraph, &QVXStravoRegistry::TestDlgSettings::RTGraphProps}})
-    {
-        QByteArray image(GRAPH_PROPERTY_BYTES, '\0');
-        if (!graph->ExchangeProperties(image, true) || image.size() != GRAPH_PROPERTY_BYTES)
-            continue;
-        (m_context.settings->FVCDlg.*stored).assign(image.begin(), image.end());
-    }
-}
-
 void QVXFVCDlg::done(int result)
 {
-    m_closing = true;
-    m_idleTimer->stop();
     m_messageTimer->stop();
-    // The worker ends first: nothing it reports is handled any more.
-    m_controller.reset();
-    QVXFVCEffortsCollection* efforts = FVCEfforts();
-    if (efforts != nullptr && efforts->IsModified() && m_context.storePatientAndVisit)
-        m_context.storePatientAndVisit();
-    SaveGraphProperties();
-    QVXTestDlg::done(result);
+    CloseScreen(result);
 }

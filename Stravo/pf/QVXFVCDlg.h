@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-class QPushButton;
 class QTimer;
 class QVXFVCCtrl;
 class QVXFVCEffort;
@@ -25,19 +24,8 @@ class QVXFVCDlg : public QVXTestDlg
     Q_OBJECT
 
 public:
-    enum ControlId
-    {
-        IDC_BACK = 1161,
-        IDC_START = 1035,
-        IDC_ZERO_FLOW = 1037,
-        IDC_STAGES = 1034,
-        IDC_COUNTER = 1168,
-        IDC_STATUS = 1169,
-        IDC_MESSAGE = 1170,
-        IDC_REVIEW_GRAPH = 1032,
-        IDC_GRID = 1033,
-        IDC_LIVE_GRAPH = 1036,
-    };
+    static constexpr int IDC_ZERO_FLOW = 1037;
+    static constexpr int IDC_MESSAGE = 1170;
     // Variables the screen reads itself.
     static constexpr int VAR_FVC = 2;
     static constexpr int VAR_FEV1 = 4;
@@ -51,11 +39,7 @@ public:
     QVXTestController* GetTestController() override;
 
     void OnStart();
-    void OnBack() override;
-    void OnZeroFlow();
     void OnGraphClick();
-    // The idle timer's work: a flow zeroing when one is due.
-    void OnIdleTimer();
 
     // The grade of a stage from its selected, repeatable efforts; stored
     // in the stage's best-of effort. "" when the stage has none.
@@ -73,12 +57,6 @@ public:
     // home); off unless switched on.
     static void SetPeakFlowReport(bool on);
 
-    bool IsRunning() const { return m_running; }
-    // The controller's worker still runs an acquisition (it winds down
-    // shortly after Stop); a Start meanwhile is ignored.
-    bool IsAcquiring() const { return m_acquiring; }
-    QPushButton* StartButton() const;
-    QPushButton* ZeroFlowButton() const;
     QVXFVCCtrl* ReviewGraphControl() const { return m_reviewGraph; }
     QVXFVCCtrl* LiveGraph() const { return m_liveGraph; }
     QTextEdit* EffortMessageBox() const { return m_messageBox; }
@@ -86,11 +64,6 @@ public:
     int TimeColumn() const { return m_timeColumn; }
     int ATSColumn() const { return m_atsColumn; }
     static int GetBreathCounter();
-
-signals:
-    // An effort was filed and shown (or refused); for whoever waits on the
-    // screen.
-    void EffortFinished();
 
 protected:
     void CreateControls() override;
@@ -103,29 +76,30 @@ protected:
     int EffortIndexColumn() const override { return m_effortIndexColumn; }
     int ColumnVariableId(int column) const override;
     void StoreColumnVariableId(int column, int variableId) override;
-    QWidget* ReviewGraph() const override;
     int GraphAddEffort(QVXPFEffort* effort) override;
     void GraphRemoveEffort(int colorIndex) override;
-    void GraphDraw() override;
     void GraphClearEfforts() override;
     void BeforePlot(int row) override;
     void RefreshEffortCell(int row, int column) override;
     void OnGridButtonClicked(int column, int row, int state) override;
     void OnGridComboChanged(int column, int row) override;
+    QVXStravoRegistry::TestDlgSettings* ScreenSettings() const override;
+    void DeleteController() override;
+    void OnStartClicked() override { OnStart(); }
+    void OnStatus(int code, int parameter) override;
+    void OnSample(const QList<double>& record) override;
+    void OnAcquisitionEnded(bool result) override;
+    void ShowReviewAxisTitles() override;
+    bool GraphDrawsPredicted() const override { return true; }
 
     // The effort the controller fills; the screen files a copy of it.
     std::unique_ptr<QVXFVCEffort> m_pending;
 
 private:
-    void OnStatus(int code, int parameter);
-    void OnSample(const QList<double>& record);
-    void OnAcquisitionEnded(bool result);
     void OnEffortComplete();
     void SetLiveMarks();
     void CreateController();
-    void SaveGraphProperties();
     QVXFVCEffortsCollection* FVCEfforts();
-    bool IsSyringe() const;
 
     std::unique_ptr<QVXFVCTestController> m_controller;
     QVXEffortTypesCollection m_effortTypes;
@@ -134,13 +108,9 @@ private:
     int m_timeColumn = 6;
     int m_atsColumn = 7;
     int m_effortIndexColumn = 8;
-    bool m_running = false;
-    bool m_acquiring = false;
     bool m_repeatabilityEvaluation = false;
-    bool m_closing = false;
     QVXFVCCtrl* m_reviewGraph = nullptr;
     QVXFVCCtrl* m_liveGraph = nullptr;
     QTextEdit* m_messageBox = nullptr;
     QTimer* m_messageTimer = nullptr;
-    QTimer* m_idleTimer = nullptr;
 };

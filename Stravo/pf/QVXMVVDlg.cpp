@@ -38,8 +38,6 @@ const QVXControlEntry CONTROLS[] = {
 constexpr QRect REVIEW_GRAPH_UNITS(2, 2, 165, 160);
 constexpr QRect GRID_UNITS(168, 2, 86, 160);
 
-constexpr int IDLE_MS = 1000;
-constexpr int GRAPH_PROPERTY_BYTES = 500;
 // Searches of the source data: the smallest and the largest value.
 constexpr int FIND_SMALLEST = 2;
 constexpr int FIND_LARGEST = 3;
@@ -47,13 +45,6 @@ constexpr int FIND_LARGEST = 3;
 constexpr int STATUS_TIMED_PART_BEGINS = 13;
 constexpr int STATUS_TIME_OVER = 14;
 constexpr int STATUS_COUNT_DOWN = 15;
-
-QVXOleDateTime LocalNow()
-{
-    const std::tm now = QVXGetWallClock().LocalNow();
-    return QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min,
-                          now.tm_sec);
-}
 
 // The result kind a selected effort takes from its protocol stage; the
 // measured kind where the stage names none. A protocol whose stages count
@@ -75,13 +66,7 @@ uint8_t SelectedKind(int stageIndex)
 }
 } // namespace
 
-QVXMVVDlg::QVXMVVDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlg(context, parent)
-{
-    connect(&m_bridge, &QVXTestBridge::Status, this, &QVXMVVDlg::OnStatus, Qt::QueuedConnection);
-    connect(&m_bridge, &QVXTestBridge::Sample, this, &QVXMVVDlg::OnSample, Qt::QueuedConnection);
-    connect(&m_bridge, &QVXTestBridge::AcquisitionEnded, this, &QVXMVVDlg::OnAcquisitionEnded,
-            Qt::QueuedConnection);
-}
+QVXMVVDlg::QVXMVVDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlg(context, parent) {}
 
 QVXMVVDlg::~QVXMVVDlg()
 {
@@ -89,19 +74,14 @@ QVXMVVDlg::~QVXMVVDlg()
     m_controller.reset();
 }
 
+void QVXMVVDlg::DeleteController()
+{
+    m_controller.reset();
+}
+
 QVXTestController* QVXMVVDlg::GetTestController()
 {
     return m_controller.get();
-}
-
-QPushButton* QVXMVVDlg::StartButton() const
-{
-    return ControlAs<QPushButton>(IDC_START);
-}
-
-QPushButton* QVXMVVDlg::ZeroFlowButton() const
-{
-    return ControlAs<QPushButton>(IDC_ZERO_FLOW);
 }
 
 QVXMVVEffortsCollection* QVXMVVDlg::MVVEfforts()
@@ -114,20 +94,14 @@ QVXPFEffortsCollection* QVXMVVDlg::Efforts()
     return MVVEfforts();
 }
 
-bool QVXMVVDlg::IsSyringe() const
+QVXStravoRegistry::TestDlgSettings* QVXMVVDlg::ScreenSettings() const
 {
-    return m_context.patient != nullptr && m_context.patient->GetSyringeFlag() != 0;
-}
-
-QWidget* QVXMVVDlg::ReviewGraph() const
-{
-    return m_reviewGraph;
+    return m_context.settings != nullptr ? &m_context.settings->MVVDlg : nullptr;
 }
 
 int QVXMVVDlg::GraphAddEffort(QVXPFEffort* effort)
 {
-    auto* mvv = dynamic_cast<QVXMVVEffort*>(effort);
-    return mvv != nullptr ? m_reviewGraph->AddEffort2(mvv) : -2;
+    return AddEffortOf<QVXMVVEffort>(m_reviewGraph, effort);
 }
 
 void QVXMVVDlg::GraphRemoveEffort(int colorIndex)
@@ -135,30 +109,9 @@ void QVXMVVDlg::GraphRemoveEffort(int colorIndex)
     m_reviewGraph->RemoveEffort(colorIndex);
 }
 
-void QVXMVVDlg::GraphDraw()
-{
-    m_reviewGraph->Draw();
-    m_reviewGraph->Refresh();
-}
-
 void QVXMVVDlg::GraphClearEfforts()
 {
     m_reviewGraph->ClearEfforts();
-}
-
-int QVXMVVDlg::ColumnVariableId(int column) const
-{
-    const int position = column - FIRST_VARIABLE_COLUMN;
-    if (position < 0 || column > LAST_VARIABLE_COLUMN || m_context.settings == nullptr)
-        return -1;
-    return m_context.settings->MVVDlg.nColVarID[size_t(position)];
-}
-
-void QVXMVVDlg::StoreColumnVariableId(int column, int variableId)
-{
-    const int position = column - FIRST_VARIABLE_COLUMN;
-    if (m_context.settings != nullptr && position >= 0 && column <= LAST_VARIABLE_COLUMN)
-        m_context.settings->MVVDlg.nColVarID[size_t(position)] = variableId;
 }
 
 std::string QVXMVVDlg::CodeMessage(const std::string& codes)
@@ -179,35 +132,9 @@ std::string QVXMVVDlg::CodeMessage(const std::string& codes)
 
 void QVXMVVDlg::CreateControls()
 {
-    BuildControls(CONTROLS);
-    connect(StartButton(), &QPushButton::clicked, this, &QVXMVVDlg::OnStart);
-    connect(ZeroFlowButton(), &QPushButton::clicked, this, &QVXMVVDlg::OnZeroFlow);
-    BackButton()->setText("Back");
-    auto* stages = ControlAs<QVXResComboBox>(IDC_STAGES);
-    SetStageList(stages);
-    connect(stages, &QComboBox::activated, this, [this] { OnStageSelChange(); });
-    SetStatusBox(ControlAs<QTextEdit>(IDC_STATUS));
-    SetCounterBox(ControlAs<QTextEdit>(IDC_COUNTER));
-
     m_reviewGraph = new QVXMVVCtrl(this);
-    m_reviewGraph->setObjectName("reviewGraph");
-    m_reviewGraph->setGeometry(Builder().Pixels(REVIEW_GRAPH_UNITS));
-    auto* grid = new QVXEffortGrid(this);
-    grid->setObjectName("effortGrid");
-    grid->setGeometry(Builder().Pixels(GRID_UNITS));
-    SetGrid(grid);
-
-    // Over review graph and grid, shown only while an effort runs.
     m_liveGraph = new QVXMVVCtrl(this);
-    m_liveGraph->setObjectName("liveGraph");
-    const QRect review = m_reviewGraph->geometry();
-    m_liveGraph->setGeometry(review.left(), review.top(), grid->geometry().right() - review.left() + 1,
-                             review.height());
-    m_liveGraph->hide();
-
-    m_idleTimer = new QTimer(this);
-    m_idleTimer->setInterval(IDLE_MS);
-    connect(m_idleTimer, &QTimer::timeout, this, &QVXMVVDlg::OnIdleTimer);
+    BuildTestControls(CONTROLS, m_reviewGraph, REVIEW_GRAPH_UNITS, GRID_UNITS, m_liveGraph);
 }
 
 void QVXMVVDlg::FillFromDomain()
@@ -241,17 +168,7 @@ void QVXMVVDlg::FillFromDomain()
         CreateController();
     }
 
-    for (auto [graph, stored] : {std::pair{m_reviewGraph, &QVXStravoRegistry::TestDlgSettings::GraphProps},
-                                 std::pair{m_liveGraph, &QVXStravoRegistry::TestDlgSettings::RTGraphProps}})
-    {
-        const std::vector<uint8_t>* bytes =
-            m_context.settings != nullptr ? &(m_context.settings->MVVDlg.*stored) : nullptr;
-        QByteArray image;
-        if (bytes != nullptr && bytes->size() == GRAPH_PROPERTY_BYTES)
-            image = QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
-        if (image.isEmpty() || !graph->ExchangeProperties(image, false))
-            graph->ResetState();
-    }
+    LoadGraphProperties();
     m_liveGraph->SetDrawMode(QVXMVVCtrl::RealTimeDrawMode);
 }
 
@@ -271,14 +188,7 @@ void QVXMVVDlg::OnStart()
         return;
     if (m_running)
     {
-        m_idleTimer->start();
-        m_running = false;
-        m_bridge.SetAnswer(QVXTestInterface::SAMPLE_STOP);
-        ZeroFlowButton()->show();
-        CounterBox()->hide();
-        SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
-        StartButton()->setText("Start");
-        m_liveGraph->hide();
+        ShowIdle();
         return;
     }
     if (!m_controller->ConnectDevice(0))
@@ -290,10 +200,7 @@ void QVXMVVDlg::OnStart()
     m_running = true;
     ZeroFlowButton()->hide();
     CounterBox()->show();
-    if (m_context.visit != nullptr && m_context.calibration != nullptr)
-        m_context.visit->SetCalibrationDateTime(m_context.calibration->GetCalibrationDateTime());
-    if (m_context.visit != nullptr && m_context.workstation != nullptr)
-        m_context.visit->SetCalibrationWorkstationKey(m_context.workstation->GetKey());
+    TakeCalibration();
     SetStatusTextById(StatusBox(), IDS_PF_COUNTING_DOWN, YELLOW, false);
     StartButton()->setText("Stop");
     m_liveGraph->RTClear();
@@ -309,53 +216,14 @@ void QVXMVVDlg::OnStart()
     m_acquiring = m_controller->StartAcquisition(m_pending.get());
 }
 
-void QVXMVVDlg::OnAcquisitionEnded(bool)
-{
-    m_acquiring = false;
-}
-
-void QVXMVVDlg::OnBack()
-{
-    if (!m_running)
-    {
-        reject();
-        return;
-    }
-    StartButton()->setText("Start");
-    m_running = false;
-    m_bridge.SetAnswer(QVXTestInterface::SAMPLE_STOP);
-}
-
-void QVXMVVDlg::OnZeroFlow()
-{
-    if (m_context.zeroFlow)
-        m_context.zeroFlow(this);
-}
-
-void QVXMVVDlg::OnIdleTimer()
-{
-    if (m_controller == nullptr || m_context.hardware == nullptr || !m_controller->IsFlowZeroDue())
-        return;
-    const QString saved = StatusBox()->toPlainText();
-    StatusBox()->setPlainText(QString::fromStdString(QVXPFLoadString(IDS_PF_ZEROING_FLOW)));
-    StatusBox()->repaint();
-    if (!m_context.hardware->SetSwitch(IOSW_ZeroFlow, true))
-        QVXMessageBox(QVXPFLoadString(IDS_PF_FLOW_OFFSET_OUT_OF_RANGE), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-    StatusBox()->setPlainText(saved);
-}
-
 void QVXMVVDlg::OnSample(const QList<double>& record)
 {
-    if (m_closing)
-        return;
     m_liveGraph->RTAddPoint(m_bridge.LookupPointValue(record, CHAN_Time),
                             m_bridge.LookupPointValue(record, CHAN_Volume));
 }
 
 void QVXMVVDlg::OnStatus(int code, int)
 {
-    if (m_closing)
-        return;
     switch (code)
     {
     case QVXTestController::STATUS_NOT_CONNECTED:
@@ -407,7 +275,7 @@ void QVXMVVDlg::OnEffortComplete()
     QVXWaitCursor waiting;
     m_pending->Calculate(visit);
     m_pending->ComputeVariables(visit);
-    m_pending->SetEffortTime(LocalNow());
+    m_pending->SetEffortTime(Now());
     if (!visit->AddEffort(*m_pending, *m_context.workstation))
     {
         emit EffortFinished();
@@ -516,29 +384,7 @@ void QVXMVVDlg::OnGridButtonClicked(int column, int row, int /*state*/)
                        LAST_VARIABLE_COLUMN);
 }
 
-void QVXMVVDlg::SaveGraphProperties()
-{
-    if (m_context.settings == nullptr)
-        return;
-    for (auto [graph, stored] : {std::pair{m_reviewGraph, &QVXStravoRegistry::TestDlgSettings::GraphProps},
-                                 std::pair{m_liveGraph, &QVXStravoRegistry::TestDlgSettings::RTGraphProps}})
-    {
-        QByteArray image(GRAPH_PROPERTY_BYTES, '\0');
-        if (!graph->ExchangeProperties(image, true) || image.size() != GRAPH_PROPERTY_BYTES)
-            continue;
-        (m_context.settings->MVVDlg.*stored).assign(image.begin(), image.end());
-    }
-}
-
 void QVXMVVDlg::done(int result)
 {
-    m_closing = true;
-    m_idleTimer->stop();
-    // The worker ends first: nothing it reports is handled any more.
-    m_controller.reset();
-    QVXMVVEffortsCollection* efforts = MVVEfforts();
-    if (efforts != nullptr && efforts->IsModified() && m_context.storePatientAndVisit)
-        m_context.storePatientAndVisit();
-    SaveGraphProperties();
-    QVXTestDlg::done(result);
+    CloseScreen(result);
 }

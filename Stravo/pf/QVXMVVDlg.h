@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 
-class QPushButton;
-class QTimer;
 class QVXMVVCtrl;
 class QVXMVVEffort;
 class QVXMVVEffortsCollection;
@@ -23,18 +21,7 @@ class QVXMVVDlg : public QVXTestDlg
     Q_OBJECT
 
 public:
-    enum ControlId
-    {
-        IDC_BACK = 1161,
-        IDC_START = 1035,
-        IDC_ZERO_FLOW = 1037,
-        IDC_STAGES = 1034,
-        IDC_COUNTER = 1168,
-        IDC_STATUS = 1169,
-        IDC_REVIEW_GRAPH = 1032,
-        IDC_GRID = 1033,
-        IDC_LIVE_GRAPH = 1036,
-    };
+    static constexpr int IDC_ZERO_FLOW = 1037;
     // The MVV value that picks a stage's best effort.
     static constexpr int VAR_MVV = 48;
     static constexpr int LAST_VARIABLE_COLUMN = 4;
@@ -50,31 +37,16 @@ public:
     QVXTestController* GetTestController() override;
 
     void OnStart();
-    void OnBack() override;
-    void OnZeroFlow();
-    // The idle timer's work: a flow zeroing when one is due.
-    void OnIdleTimer();
 
     // The status text of an effort's quality codes: last code first, one
     // a line, after a blank.
     static std::string CodeMessage(const std::string& codes);
 
-    bool IsRunning() const { return m_running; }
-    // The controller's worker still runs an acquisition; a Start meanwhile
-    // is ignored.
-    bool IsAcquiring() const { return m_acquiring; }
     // The breathing time handed to the controller for the last effort.
     double GetEffortDuration() const { return m_duration; }
-    QPushButton* StartButton() const;
-    QPushButton* ZeroFlowButton() const;
     QVXMVVCtrl* ReviewGraphControl() const { return m_reviewGraph; }
     QVXMVVCtrl* LiveGraph() const { return m_liveGraph; }
     int LastVariableColumn() const override { return LAST_VARIABLE_COLUMN; }
-
-signals:
-    // An effort was filed and shown (or refused); for whoever waits on the
-    // screen.
-    void EffortFinished();
 
 protected:
     void CreateControls() override;
@@ -85,37 +57,29 @@ protected:
     PF_TEST_TYPE TestType() const override { return PF_TEST_TYPE_MVV; }
     const char* LogName() const override { return "IDS_MVV"; }
     int EffortIndexColumn() const override { return EFFORT_INDEX_COLUMN; }
-    int ColumnVariableId(int column) const override;
-    void StoreColumnVariableId(int column, int variableId) override;
-    QWidget* ReviewGraph() const override;
     int GraphAddEffort(QVXPFEffort* effort) override;
     void GraphRemoveEffort(int colorIndex) override;
-    void GraphDraw() override;
     void GraphClearEfforts() override;
     void OnGridButtonClicked(int column, int row, int state) override;
+    QVXStravoRegistry::TestDlgSettings* ScreenSettings() const override;
+    void DeleteController() override;
+    void OnStartClicked() override { OnStart(); }
+    void OnStatus(int code, int parameter) override;
+    void OnSample(const QList<double>& record) override;
 
     // The effort the controller fills; the screen files a copy of it.
     std::unique_ptr<QVXMVVEffort> m_pending;
 
 private:
-    void OnStatus(int code, int parameter);
-    void OnSample(const QList<double>& record);
-    void OnAcquisitionEnded(bool result);
     void OnEffortComplete();
     void CreateController();
-    void SaveGraphProperties();
     // Plots the effort again so that its curve and row take its new colour.
     void ReplotEffort(int effortIndex);
     QVXMVVEffortsCollection* MVVEfforts();
-    bool IsSyringe() const;
 
     std::unique_ptr<QVXMVVTestController> m_controller;
     int m_countDown = 0;
     double m_duration = 0.0;
-    bool m_running = false;
-    bool m_acquiring = false;
-    bool m_closing = false;
     QVXMVVCtrl* m_reviewGraph = nullptr;
     QVXMVVCtrl* m_liveGraph = nullptr;
-    QTimer* m_idleTimer = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "CStravoApp.h"
 #include "QVXFVCDlg.h"
 #include "QVXMVVDlg.h"
+#include "QVXSVCDlg.h"
 #include "QVXVisitDlg.h"
 
 QVXTestScreenContext QVXPFScreenContext(QVXVisitDlg& hub)
@@ -26,18 +27,22 @@ QVXTestScreenContext QVXPFScreenContext(QVXVisitDlg& hub)
     return context;
 }
 
+namespace
+{
+template <class TestScreen> void InstallScreen(QVXVisitDlg& hub, QVXVisitDlg::Screen button)
+{
+    hub.SetScreen(button,
+                  [](QVXVisitDlg& owner)
+                  {
+                      TestScreen screen(QVXPFScreenContext(owner), &owner);
+                      screen.exec();
+                  });
+}
+} // namespace
+
 void QVXInstallPFScreens(QVXVisitDlg& hub)
 {
-    hub.SetScreen(QVXVisitDlg::FVCScreen,
-                  [](QVXVisitDlg& owner)
-                  {
-                      QVXFVCDlg screen(QVXPFScreenContext(owner), &owner);
-                      screen.exec();
-                  });
-    hub.SetScreen(QVXVisitDlg::MVVScreen,
-                  [](QVXVisitDlg& owner)
-                  {
-                      QVXMVVDlg screen(QVXPFScreenContext(owner), &owner);
-                      screen.exec();
-                  });
+    InstallScreen<QVXFVCDlg>(hub, QVXVisitDlg::FVCScreen);
+    InstallScreen<QVXSVCDlg>(hub, QVXVisitDlg::SVCScreen);
+    InstallScreen<QVXMVVDlg>(hub, QVXVisitDlg::MVVScreen);
 }

@@ -44,6 +44,8 @@ const DefaultText DEFAULT_TEXTS[] = {
     {IDS_PF_MVV_RATIO_LOW, "MVV12/MVV6 Below 0.8"},
     {IDS_PF_MVV_TIME_SHORT, "Maneuver Time Below 6 Seconds"},
     {IDS_PF_FVC_REPORT_FAILED, "The peak-flow report could not be written."},
+    {IDS_PF_TIDAL_BREATHING, "Perform normal tidal breathing...\n"},
+    {IDS_PF_PERFORM_SVC, "Perform an SVC - Inspire and expire fully.\n"},
 };
 } // namespace
 

@@ -39,6 +39,8 @@ enum QVXPFStringId
     IDS_PF_MVV_RATIO_LOW,
     IDS_PF_MVV_TIME_SHORT,
     IDS_PF_FVC_REPORT_FAILED,
+    IDS_PF_TIDAL_BREATHING,
+    IDS_PF_PERFORM_SVC,
 };
 
 std::string QVXPFLoadString(int id);

@@ -92,6 +92,12 @@ constexpr Definition MVV_DEFINITIONS[] = {
     Volume(50, "TVMVV"),
 };
 
+constexpr Definition SVC_DEFINITIONS[] = {
+    Volume(52, "VCSVC"),
+    Volume(53, "ICSVC"),
+    Volume(54, "ERVSVC"),
+};
+
 struct SeededTest
 {
     PF_TEST_TYPE testType;
@@ -102,6 +108,7 @@ struct SeededTest
 const SeededTest SEEDED_TESTS[] = {
     {PF_TEST_TYPE_FVC, "[FVLData]", FVC_DEFINITIONS},
     {PF_TEST_TYPE_MVV, "[MVVData]", MVV_DEFINITIONS},
+    {PF_TEST_TYPE_SVC, "[SVCData]", SVC_DEFINITIONS},
 };
 } // namespace
 

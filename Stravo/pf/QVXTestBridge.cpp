@@ -1,5 +1,7 @@
 #include "QVXTestBridge.h"
 
+#include "QVXTestController.h"
+
 QVXTestBridge::QVXTestBridge(QObject* parent) : QObject(parent) {}
 
 QVXTestBridge::~QVXTestBridge() = default;
@@ -23,6 +25,25 @@ int QVXTestBridge::PumpMessages()
 void QVXTestBridge::OnAcquisitionEnded(bool result)
 {
     emit AcquisitionEnded(result);
+}
+
+void QVXTestBridge::PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    switch (message)
+    {
+    case QVXTestController::MSG_STATUS:
+        emit Status(int(int32_t(wParam)), int(lParam));
+        break;
+    case QVXTestController::MSG_DATA_READY:
+        emit DataReady(qulonglong(wParam), qlonglong(lParam));
+        break;
+    case QVXTestController::MSG_VALUE:
+        emit Value(qulonglong(wParam), qlonglong(lParam));
+        break;
+    default:
+        // Switch and output waits: no screen here shows them.
+        break;
+    }
 }
 
 double QVXTestBridge::LookupPointValue(const QList<double>& record, CHANNEL_ID channel) const

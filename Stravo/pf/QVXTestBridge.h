@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXTestInterface.h"
+#include "QVXTestWindow.h"
 
 #include <QList>
 #include <QObject>
@@ -12,7 +13,11 @@
 // as a queued signal in the order it came, and answers each sample at once
 // with the screen's latest wish (go on, or stop), which the screen sets
 // without waiting. So neither side ever waits on the other.
-class QVXTestBridge : public QObject, public QVXTestInterface
+//
+// A controller with a worker of its own posts to the bridge as to a window:
+// its status messages arrive as the same Status signal, its data-ready
+// messages as DataReady, its live values as Value.
+class QVXTestBridge : public QObject, public QVXTestInterface, public QVXTestWindow
 {
     Q_OBJECT
 
@@ -25,6 +30,7 @@ public:
     int OnSample(const std::vector<double>& record) override;
     int PumpMessages() override;
     void OnAcquisitionEnded(bool result) override;
+    void PostMessage(uint32_t message, uintptr_t wParam, intptr_t lParam) override;
 
     // Screen: what the next sample is answered with. Set back to go on
     // when an acquisition starts.
@@ -39,6 +45,8 @@ signals:
     void Status(int code, int parameter);
     void Sample(const QList<double>& record);
     void AcquisitionEnded(bool result);
+    void DataReady(qulonglong wParam, qlonglong lParam);
+    void Value(qulonglong wParam, qlonglong lParam);
 
 private:
     std::atomic<int> m_answer{SAMPLE_GO_ON};

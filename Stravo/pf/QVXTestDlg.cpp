@@ -5,20 +5,31 @@
 #include "QVXStravoRegistry.h"
 
 #include "QVXAssert.h"
+#include "QVXCalibrationRecord.h"
 #include "QVXClock.h"
 #include "QVXDataStore.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXGeometryManager.h"
+#include "QVXGraphControl.h"
 #include "QVXPFEffort.h"
 #include "QVXPFEffortsCollection.h"
+#include "QVXPatient.h"
 #include "QVXResComboBox.h"
 #include "QVXTestController.h"
 #include "QVXUIHooks.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
+#include "QVXVKTRBoss.h"
 #include "QVXVisitLogEntry.h"
+#include "QVXWorkstation.h"
 
+#include <QFontMetrics>
+#include <QPushButton>
 #include <QTextEdit>
+#include <QTimer>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <strings.h>
@@ -38,13 +49,8 @@ const char* const CHALLENGE_STAGE = "Chlg";
 const char* const STAGE_OPEN = "[-] ";
 const char* const STAGE_FOLDED = "[+] ";
 constexpr size_t STAGE_PREFIX_LENGTH = 4;
-
-QVXOleDateTime LocalNow()
-{
-    const std::tm now = QVXGetWallClock().LocalNow();
-    return QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min,
-                          now.tm_sec);
-}
+// Room for a cell's own margins beside its text.
+constexpr int CELL_PADDING_PIXELS = 12;
 
 bool SameTextIgnoringCase(const std::string& left, const std::string& right)
 {
@@ -55,9 +61,221 @@ bool SameTextIgnoringCase(const std::string& left, const std::string& right)
 QVXTestDlg::QVXTestDlg(const QVXTestScreenContext& context, QWidget* parent)
     : QVXTouchPage(parent), m_context(context)
 {
+    // Reports that arrive while the screen closes are not handled.
+    connect(
+        &m_bridge, &QVXTestBridge::Status, this,
+        [this](int code, int parameter)
+        {
+            if (!m_closing)
+                OnStatus(code, parameter);
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_bridge, &QVXTestBridge::Sample, this,
+        [this](const QList<double>& record)
+        {
+            if (!m_closing)
+                OnSample(record);
+        },
+        Qt::QueuedConnection);
+    connect(
+        &m_bridge, &QVXTestBridge::AcquisitionEnded, this,
+        [this](bool result) { OnAcquisitionEnded(result); }, Qt::QueuedConnection);
 }
 
 QVXTestDlg::~QVXTestDlg() = default;
+
+QVXOleDateTime QVXTestDlg::Now()
+{
+    const std::tm now = QVXGetWallClock().LocalNow();
+    return QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min,
+                          now.tm_sec);
+}
+
+bool QVXTestDlg::IsSyringe() const
+{
+    return m_context.patient != nullptr && m_context.patient->GetSyringeFlag() != 0;
+}
+
+QPushButton* QVXTestDlg::StartButton() const
+{
+    return ControlAs<QPushButton>(IDC_START);
+}
+
+QPushButton* QVXTestDlg::ZeroFlowButton() const
+{
+    return ControlAs<QPushButton>(ZeroFlowId());
+}
+
+void QVXTestDlg::BuildTestControls(std::span<const QVXControlEntry> controls, QVXGraphControl* reviewGraph,
+                                   const QRect& reviewUnits, const QRect& gridUnits,
+                                   QVXGraphControl* liveGraph)
+{
+    BuildControls(controls);
+    connect(StartButton(), &QPushButton::clicked, this, [this] { OnStartClicked(); });
+    connect(ZeroFlowButton(), &QPushButton::clicked, this, &QVXTestDlg::OnZeroFlow);
+    BackButton()->setText("Back");
+    auto* stages = ControlAs<QVXResComboBox>(IDC_STAGES);
+    SetStageList(stages);
+    connect(stages, &QComboBox::activated, this, [this] { OnStageSelChange(); });
+    SetStatusBox(ControlAs<QTextEdit>(IDC_STATUS));
+    SetCounterBox(ControlAs<QTextEdit>(IDC_COUNTER));
+
+    m_reviewGraphControl = reviewGraph;
+    reviewGraph->setObjectName("reviewGraph");
+    reviewGraph->setGeometry(Builder().Pixels(reviewUnits));
+    auto* grid = new QVXEffortGrid(this);
+    grid->setObjectName("effortGrid");
+    grid->setGeometry(Builder().Pixels(gridUnits));
+    SetGrid(grid);
+
+    // Over review graph and grid, shown only while an effort runs.
+    m_liveGraphControl = liveGraph;
+    liveGraph->setObjectName("liveGraph");
+    const QRect review = reviewGraph->geometry();
+    liveGraph->setGeometry(review.left(), review.top(), grid->geometry().right() - review.left() + 1,
+                           review.height());
+    liveGraph->hide();
+
+    m_idleTimer = new QTimer(this);
+    m_idleTimer->setInterval(IDLE_MS);
+    connect(m_idleTimer, &QTimer::timeout, this, &QVXTestDlg::OnIdleTimer);
+}
+
+void QVXTestDlg::LoadGraphProperties()
+{
+    const QVXStravoRegistry::TestDlgSettings* section = ScreenSettings();
+    for (auto [graph, stored] :
+         {std::pair{m_reviewGraphControl, &QVXStravoRegistry::TestDlgSettings::GraphProps},
+          std::pair{m_liveGraphControl, &QVXStravoRegistry::TestDlgSettings::RTGraphProps}})
+    {
+        if (graph == nullptr)
+            continue;
+        const std::vector<uint8_t>* bytes = section != nullptr ? &(section->*stored) : nullptr;
+        QByteArray image;
+        if (bytes != nullptr && bytes->size() == GRAPH_PROPERTY_BYTES)
+            image = QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
+        if (image.isEmpty() || !graph->ExchangeProperties(image, false))
+        {
+            graph->ResetState();
+            if (graph == m_reviewGraphControl)
+                ShowReviewAxisTitles();
+        }
+    }
+}
+
+void QVXTestDlg::ShowReviewAxisTitles()
+{
+    if (m_reviewGraphControl == nullptr)
+        return;
+    m_reviewGraphControl->setProperty("ShowAxisTitles", true);
+    // A volume-time graph fills its cell rather than keeping equal
+    // lengths for a second and a litre.
+    if (m_reviewGraphControl->metaObject()->indexOfProperty("MaintainDataAspectRatio") >= 0)
+        m_reviewGraphControl->setProperty("MaintainDataAspectRatio", false);
+}
+
+void QVXTestDlg::SaveGraphProperties()
+{
+    QVXStravoRegistry::TestDlgSettings* section = ScreenSettings();
+    if (section == nullptr)
+        return;
+    for (auto [graph, stored] :
+         {std::pair{m_reviewGraphControl, &QVXStravoRegistry::TestDlgSettings::GraphProps},
+          std::pair{m_liveGraphControl, &QVXStravoRegistry::TestDlgSettings::RTGraphProps}})
+    {
+        QByteArray image(GRAPH_PROPERTY_BYTES, '\0');
+        if (graph == nullptr || !graph->ExchangeProperties(image, true) ||
+            image.size() != GRAPH_PROPERTY_BYTES)
+            continue;
+        (section->*stored).assign(image.begin(), image.end());
+    }
+}
+
+int QVXTestDlg::ColumnVariableId(int column) const
+{
+    const QVXStravoRegistry::TestDlgSettings* section = ScreenSettings();
+    const int position = column - FIRST_VARIABLE_COLUMN;
+    if (section == nullptr || position < 0 || column > LastVariableColumn() ||
+        size_t(position) >= section->nColVarID.size())
+        return -1;
+    return section->nColVarID[size_t(position)];
+}
+
+void QVXTestDlg::StoreColumnVariableId(int column, int variableId)
+{
+    QVXStravoRegistry::TestDlgSettings* section = ScreenSettings();
+    const int position = column - FIRST_VARIABLE_COLUMN;
+    if (section != nullptr && position >= 0 && column <= LastVariableColumn() &&
+        size_t(position) < section->nColVarID.size())
+        section->nColVarID[size_t(position)] = variableId;
+}
+
+void QVXTestDlg::TakeCalibration()
+{
+    if (m_context.visit != nullptr && m_context.calibration != nullptr)
+        m_context.visit->SetCalibrationDateTime(m_context.calibration->GetCalibrationDateTime());
+    if (m_context.visit != nullptr && m_context.workstation != nullptr)
+        m_context.visit->SetCalibrationWorkstationKey(m_context.workstation->GetKey());
+}
+
+void QVXTestDlg::ShowIdle()
+{
+    m_idleTimer->start();
+    m_running = false;
+    m_bridge.SetAnswer(QVXTestInterface::SAMPLE_STOP);
+    ZeroFlowButton()->show();
+    if (CounterBox() != nullptr)
+        CounterBox()->hide();
+    SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
+    StartButton()->setText("Start");
+    m_liveGraphControl->hide();
+}
+
+void QVXTestDlg::OnBack()
+{
+    if (!m_running)
+    {
+        reject();
+        return;
+    }
+    StartButton()->setText("Start");
+    m_running = false;
+    m_bridge.SetAnswer(QVXTestInterface::SAMPLE_STOP);
+}
+
+void QVXTestDlg::OnZeroFlow()
+{
+    if (m_context.zeroFlow)
+        m_context.zeroFlow(this);
+}
+
+void QVXTestDlg::OnIdleTimer()
+{
+    QVXTestController* controller = GetTestController();
+    if (controller == nullptr || m_context.hardware == nullptr || !controller->IsFlowZeroDue())
+        return;
+    const QString saved = StatusBox()->toPlainText();
+    StatusBox()->setPlainText(QString::fromStdString(QVXPFLoadString(IDS_PF_ZEROING_FLOW)));
+    StatusBox()->repaint();
+    if (!m_context.hardware->SetSwitch(IOSW_ZeroFlow, true))
+        QVXMessageBox(QVXPFLoadString(IDS_PF_FLOW_OFFSET_OUT_OF_RANGE), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    StatusBox()->setPlainText(saved);
+}
+
+void QVXTestDlg::CloseScreen(int result)
+{
+    m_closing = true;
+    if (m_idleTimer != nullptr)
+        m_idleTimer->stop();
+    // The worker ends first: nothing it reports is handled any more.
+    DeleteController();
+    QVXPFEffortsCollection* efforts = Efforts();
+    if (efforts != nullptr && efforts->IsModified() && m_context.storePatientAndVisit)
+        m_context.storePatientAndVisit();
+    SaveGraphProperties();
+    QVXTouchPage::done(result);
+}
 
 int QVXTestDlg::OperatingMode() const
 {
@@ -123,9 +341,28 @@ bool QVXTestDlg::IsControllerReady()
     QVXTestController* controller = GetTestController();
     if (controller == nullptr)
         return false;
-    // A window-mode controller is ready while its thread runs; the screens
-    // here report through the bridge, so theirs is ready when it is idle.
-    return controller->GetThreadState() != QVXTestController::THREAD_RUNNING;
+    // A window-mode controller is ready while its thread runs; one that
+    // acquires for the bridge is ready when its worker is idle.
+    const bool running = controller->GetThreadState() == QVXTestController::THREAD_RUNNING;
+    return controller->GetTestInterface() == nullptr ? running : !running;
+}
+
+void QVXTestDlg::StartController()
+{
+    QVXTestController* controller = GetTestController();
+    if (controller != nullptr && controller->GetTestInterface() == nullptr)
+        controller->StartThread();
+}
+
+bool QVXTestDlg::StopController()
+{
+    QVXTestController* controller = GetTestController();
+    if (controller == nullptr || controller->GetTestInterface() != nullptr)
+        return true;
+    if (controller->StopThread())
+        return true;
+    QVXMessageBox(QVXPFLoadString(IDS_PF_STOP_CONTROLLER_FAILED), QVX_MB_OK, QVX_MB_ICONNONE);
+    return false;
 }
 
 void QVXTestDlg::ScrollGridToEnd(QVXEffortGrid* grid)
@@ -188,7 +425,8 @@ void QVXTestDlg::LayoutGridAndGraph(QVXEffortGrid* grid, QWidget* graph, int fir
         return;
     const int dotsPerInch = logicalDpiX();
     const auto pixels = [dotsPerInch](int twips) { return twips * dotsPerInch / TWIPS_PER_INCH; };
-    int width = 2 + pixels(firstColumnTwips);
+    // The label column may have widened to a stage's name.
+    int width = 2 + pixels(std::max(firstColumnTwips, grid->Sheet().ColumnWidthTwips(LABEL_COLUMN)));
     for (int column = firstColumn; column <= lastColumn; ++column)
     {
         const int columnTwips = grid->Sheet().ColumnWidthTwips(column);
@@ -201,6 +439,56 @@ void QVXTestDlg::LayoutGridAndGraph(QVXEffortGrid* grid, QWidget* graph, int fir
     grid->setGeometry(place.right() + 1 - width, place.top(), width, place.height());
     if (graph != nullptr)
         graph->resize(std::max(0, grid->x() - GRAPH_GAP_PIXELS), graph->height());
+    FitMontageToPane();
+}
+
+QWidget* QVXTestDlg::ReviewGraph() const
+{
+    return m_reviewGraphControl;
+}
+
+void QVXTestDlg::GraphDraw()
+{
+    if (m_reviewGraphControl == nullptr)
+        return;
+    FitMontageToPane();
+    m_reviewGraphControl->Draw();
+    m_reviewGraphControl->Refresh();
+}
+
+void QVXTestDlg::FitMontageToPane()
+{
+    QVXGraphControl* graph = m_reviewGraphControl;
+    QVXPFEffortsCollection* efforts = Efforts();
+    if (graph == nullptr || efforts == nullptr || graph->height() <= 0)
+        return;
+    int plotted = 0;
+    for (int index = 0; index < efforts->GetCount(); ++index)
+        plotted += efforts->GetItem(index)->GetGraphColorIndex() >= 0 ? 1 : 0;
+    // The arrangement of the plotted efforts whose cells come nearest to
+    // squares, and the listed cell proportion nearest to its cells': the
+    // montage fills its pane instead of shrinking to squares in it.
+    const int count = std::max(1, plotted);
+    const double width = graph->width(), height = graph->height();
+    double cellRatio = width / height;
+    for (int columns = count; columns >= 1; --columns)
+    {
+        const int rows = (count + columns - 1) / columns;
+        const double ratio = (width / columns) / (height / rows);
+        if (std::fabs(std::log(ratio)) < std::fabs(std::log(cellRatio)) || columns == count)
+            cellRatio = ratio;
+    }
+    float nearest = QVXGeometryManager::TargetRatio(0);
+    for (int index = 1; index < QVXGeometryManager::TargetRatioCount; ++index)
+    {
+        const float listed = QVXGeometryManager::TargetRatio(index);
+        if (std::fabs(std::log(listed / cellRatio)) < std::fabs(std::log(nearest / cellRatio)))
+            nearest = listed;
+    }
+    for (const char* name : {"TargetAspectRatio", "VolumeTimeTargetAspectRatio",
+                             "FlowVolumeTargetAspectRatio", "PercentTLCTargetAspectRatio"})
+        if (graph->metaObject()->indexOfProperty(name) >= 0 && graph->property(name).toFloat() != nearest)
+            graph->setProperty(name, nearest);
 }
 
 void QVXTestDlg::FillEffortGrid(QVXEffortGrid* grid, int column, int row, QVXPFEffort* effort,
@@ -617,6 +905,24 @@ void QVXTestDlg::InsertStageRow(const std::string& text, int row)
     grid->Sheet().SetTypeHAlign(QVXVTKSpreadModel::HALIGN_LEFT);
     grid->SetCellText(0, row, " ");
     grid->SetCellText(indexColumn, row, "-1");
+    FitLabelColumn(row);
+}
+
+void QVXTestDlg::FitLabelColumn(int row)
+{
+    // A stage's name is never cut: the label column widens to it in the
+    // cell's own font.
+    QVXEffortGrid* grid = m_grid;
+    const QVXVTKSpreadModel::Cell* cell = grid->Sheet().CellAt(LABEL_COLUMN, row);
+    if (cell == nullptr)
+        return;
+    const QFontMetrics metrics(
+        grid->model()->data(grid->model()->index(row, LABEL_COLUMN), Qt::FontRole).value<QFont>());
+    const int neededTwips =
+        (metrics.horizontalAdvance(QString::fromStdString(cell->text)) + CELL_PADDING_PIXELS) *
+        QVXVTKSpreadModel::TWIPS_PER_PIXEL;
+    if (neededTwips > grid->Sheet().ColumnWidthTwips(LABEL_COLUMN))
+        grid->Sheet().SetColWidth(LABEL_COLUMN, neededTwips);
 }
 
 void QVXTestDlg::ResetGridColors(int row, int firstColumn, int lastColumn)
@@ -810,7 +1116,7 @@ void QVXTestDlg::OnStageSelChange()
     ScrollGridToEnd(m_grid);
     QVXVisitLogEntry entry;
     entry.SetType(QVXVisitLogEntry::ProtocolStageStarted);
-    entry.SetTime(LocalNow());
+    entry.SetTime(Now());
     entry.SetText(name);
     QVXVisitLogEntriesCollection& log = m_context.visit->GetVisitLog();
     log.SetCurrentIndex(log.GetCount());

@@ -4,23 +4,31 @@
 #include "QVXTouchPage.h"
 
 #include "QVXColorRef.h"
+#include "QVXOleDateTime.h"
 #include "QVXPFTestType.h"
+#include "QVXStravoRegistry.h"
 #include "QVXVariablesCollection.h"
+
+#include <QList>
+#include <QRect>
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
+class QPushButton;
 class QTextEdit;
+class QTimer;
 class QVXCalibrationRecord;
 class QVXDataStore;
 class QVXEffortGrid;
+class QVXGraphControl;
 class QVXPFEffort;
 class QVXPFEffortsCollection;
 class QVXPatient;
 class QVXResComboBox;
-class QVXStravoRegistry;
 class QVXTestController;
 class QVXVKTRBoss;
 class QVXVisit;
@@ -87,6 +95,21 @@ public:
     static constexpr int FIRST_VARIABLE_COLUMN = 2;
     static constexpr int FIRST_COLUMN_TWIPS = 700;
 
+    // Controls every test screen has.
+    static constexpr int IDC_BACK = 1161;
+    static constexpr int IDC_START = 1035;
+    static constexpr int IDC_STAGES = 1034;
+    static constexpr int IDC_COUNTER = 1168;
+    static constexpr int IDC_STATUS = 1169;
+    static constexpr int IDC_REVIEW_GRAPH = 1032;
+    static constexpr int IDC_GRID = 1033;
+    static constexpr int IDC_LIVE_GRAPH = 1036;
+    // Bytes of a graph's stored properties.
+    static constexpr int GRAPH_PROPERTY_BYTES = 500;
+    static constexpr int IDLE_MS = 1000;
+    // What AddEffort2 answers for an effort without usable data.
+    static constexpr int QVX_ADD_UNUSABLE_DATA = -2;
+
     QVXTestDlg(const QVXTestScreenContext& context, QWidget* parent = nullptr);
     ~QVXTestDlg() override;
 
@@ -101,6 +124,9 @@ public:
     virtual QVXTestController* GetTestController() { return nullptr; }
 
     bool IsControllerReady();
+    // The worker thread of a window-mode controller.
+    void StartController();
+    bool StopController();
     bool IsTestAllowed() const { return m_context.newestVisit; }
     void ScrollGridToEnd(QVXEffortGrid* grid);
     bool FillStageList(QVXResComboBox* list);
@@ -121,6 +147,8 @@ public:
     int GetEffortRow(int effortIndex) const;
     void InsertStageRows();
     void InsertStageRow(const std::string& text, int row);
+    // Widens the label column to the text of the row's label.
+    void FitLabelColumn(int row);
     void TogglePlot(int column, int row);
     virtual void OnGridButtonClicked(int column, int row, int state);
     virtual void OnGridComboChanged(int column, int row);
@@ -141,26 +169,98 @@ public:
     QTextEdit* CounterBox() const { return m_counterBox; }
     QVXTestBridge& Bridge() { return m_bridge; }
     const QVXVariablesCollection& Variables() const { return m_variables; }
+    QPushButton* StartButton() const;
+    QPushButton* ZeroFlowButton() const;
+    // The grid's last column of values.
+    virtual int LastVariableColumn() const = 0;
+
+    // An effort runs (Start shows Stop).
+    bool IsRunning() const { return m_running; }
+    // The controller's worker still runs an acquisition (it winds down
+    // shortly after Stop); a Start meanwhile is ignored.
+    bool IsAcquiring() const { return m_acquiring; }
+
+    void OnZeroFlow();
+    // The idle timer's work: a flow zeroing when one is due.
+    void OnIdleTimer();
+    // Idle: closes the screen. While an effort runs: ends the acquisition
+    // and leaves the screen open.
+    void OnBack() override;
+
+signals:
+    // An effort was filed and shown (or refused); for whoever waits on the
+    // screen.
+    void EffortFinished();
 
 protected:
+    // The controller's reports, in order, while the screen is open.
+    virtual void OnStatus(int /*code*/, int /*parameter*/) {}
+    virtual void OnSample(const QList<double>& /*record*/) {}
+    virtual void OnAcquisitionEnded(bool) { m_acquiring = false; }
+    // The screen's settings section: column variables and graph properties.
+    virtual QVXStravoRegistry::TestDlgSettings* ScreenSettings() const = 0;
+    // The id of the Zero Flow button.
+    virtual int ZeroFlowId() const { return IDC_ZERO_FLOW_BUTTON; }
+    // Ends the controller's worker before the screen goes.
+    virtual void DeleteController() = 0;
+    // The Start button: starts an effort, or stops the one running.
+    virtual void OnStartClicked() = 0;
+
+    // Builds the controls of the table, then the review graph and the grid
+    // at their places and the live graph over both, hidden; wires Start,
+    // Zero Flow, the stage list and the status and counter boxes.
+    void BuildTestControls(std::span<const QVXControlEntry> controls, QVXGraphControl* reviewGraph,
+                           const QRect& reviewUnits, const QRect& gridUnits, QVXGraphControl* liveGraph);
+    // Graph properties from the screen's settings (defaults for a stored
+    // image of another size), and back.
+    void LoadGraphProperties();
+    void SaveGraphProperties();
+    // The review graph's axes carry their names, as on paper.
+    virtual void ShowReviewAxisTitles();
+    // The review graph's cells take the proportions that fill its pane.
+    void FitMontageToPane();
+    // The visit takes the calibration and workstation of the effort.
+    void TakeCalibration();
+    // Back to idle after an effort: Start, Zero Flow, status, live graph.
+    void ShowIdle();
+    // Closing: the worker ends, the visit is stored when its efforts
+    // changed, the graph properties are kept.
+    void CloseScreen(int result);
+    bool IsSyringe() const;
+    static QVXOleDateTime Now();
+
     // What each screen gives the shared grid.
     virtual QVXPFEffortsCollection* Efforts() = 0;
     virtual PF_TEST_TYPE TestType() const = 0;
     // The visit log's name of the test's efforts.
     virtual const char* LogName() const = 0;
-    virtual int LastVariableColumn() const = 0;
     virtual int EffortIndexColumn() const = 0;
     // The settings of the column variables; the defaults when a screen has
     // no settings.
-    virtual int ColumnVariableId(int column) const = 0;
-    virtual void StoreColumnVariableId(int column, int variableId) = 0;
+    virtual int ColumnVariableId(int column) const;
+    virtual void StoreColumnVariableId(int column, int variableId);
     // A click on an effort's value cell.
-    virtual void OnEffortCellClick(int column, int row) { TogglePlot(column, row); }
+    virtual void OnEffortCellClick(int column, int row)
+    {
+        if (row != PREDICTED_ROW || GraphDrawsPredicted())
+            TogglePlot(column, row);
+    }
+    // The review graph draws a predicted effort (it has no trace of its own
+    // but for the flow-volume graph's points).
+    virtual bool GraphDrawsPredicted() const { return false; }
     // The review graph.
-    virtual QWidget* ReviewGraph() const = 0;
+    virtual QWidget* ReviewGraph() const;
     virtual int GraphAddEffort(QVXPFEffort* effort) = 0;
+    // AddEffort2 of a graph that takes efforts of one class; an effort of
+    // another class is refused as unusable.
+    template <class Effort, class Graph> static int AddEffortOf(Graph* graph, QVXPFEffort* effort)
+    {
+        auto* typed = dynamic_cast<Effort*>(effort);
+        return typed != nullptr ? graph->AddEffort2(typed) : QVX_ADD_UNUSABLE_DATA;
+    }
     virtual void GraphRemoveEffort(int colorIndex) = 0;
-    virtual void GraphDraw() = 0;
+    // Draws the review graph with its montage fitted to the pane.
+    virtual void GraphDraw();
     virtual void GraphClearEfforts() = 0;
     // Before an effort is plotted from the grid.
     virtual void BeforePlot(int /*row*/) {}
@@ -187,8 +287,16 @@ protected:
     // Set while the screen itself writes check boxes or new rows.
     bool m_gridWriting = false;
     int m_effortRowCount = 0;
+    bool m_running = false;
+    bool m_acquiring = false;
+    bool m_closing = false;
+    QVXGraphControl* m_reviewGraphControl = nullptr;
+    QVXGraphControl* m_liveGraphControl = nullptr;
+    QTimer* m_idleTimer = nullptr;
 
 private:
+    static constexpr int IDC_ZERO_FLOW_BUTTON = 1037;
+
     QVXEffortGrid* m_grid = nullptr;
     QVXResComboBox* m_stageList = nullptr;
     QTextEdit* m_statusBox = nullptr;

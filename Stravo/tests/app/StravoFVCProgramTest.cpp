@@ -26,41 +26,7 @@
 
 namespace
 {
-// What a grid row shows: its label and its value cells.
-std::vector<std::string> RowTexts(QVXFVCDlg& screen, int row)
-{
-    std::vector<std::string> texts;
-    for (int column = 1; column <= screen.LastVariableColumn(); ++column)
-        texts.push_back(screen.Grid()->GetCellText(column, row));
-    return texts;
-}
-
-// The stage and effort rows (the predicted row is blank either way; a
-// store may give the visit an empty predicted effort).
-std::vector<std::vector<std::string>> GridTexts(QVXFVCDlg& screen)
-{
-    std::vector<std::vector<std::string>> rows;
-    for (int row = 3; row <= screen.Grid()->GetRowCount(); ++row)
-        rows.push_back(RowTexts(screen, row));
-    return rows;
-}
-
-// FVC, FEV1 and PEF of every measured and best-of effort of the visit, in
-// order (a store may add the predicted rows).
-std::vector<std::vector<double>> EffortValues(QVXVisit& visit)
-{
-    std::vector<std::vector<double>> values;
-    QVXFVCEffortsCollection& efforts = visit.GetFVCEfforts();
-    for (int index = 0; index < efforts.GetCount(); ++index)
-    {
-        const QVXPFEffort* effort = efforts.GetItem(index);
-        if (!QVXPFEffort::IsEvaluatedKind(effort->GetEffortTypeID()))
-            continue;
-        values.push_back({effort->GetVariable(QVXFVCDlg::VAR_FVC), effort->GetVariable(QVXFVCDlg::VAR_FEV1),
-                          effort->GetVariable(QVXFVCDlg::VAR_FEFMAX)});
-    }
-    return values;
-}
+const std::vector<int> FVC_VALUES{QVXFVCDlg::VAR_FVC, QVXFVCDlg::VAR_FEV1, QVXFVCDlg::VAR_FEFMAX};
 
 class StravoFVCProgramTest : public StravoSimulatedAnalyzerRun
 {
@@ -99,7 +65,11 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return endOfTest; }));
         if (!blowingPicture.empty())
             QVXSaveScreen(screen, blowingPicture);
+        // Start again stops: the screen is idle at once, the worker winds
+        // down after it.
         screen.StartButton()->click();
+        EXPECT_FALSE(screen.IsRunning());
+        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
         EXPECT_TRUE(WaitFor([&] { return finished && !screen.IsAcquiring(); }));
         QObject::disconnect(seen);
         QObject::disconnect(done);
@@ -114,97 +84,72 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreGradedStoredAndShownAgainW
     ASSERT_NE(app, nullptr);
     StartFeeding(*app);
     std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
-    auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
 
     std::vector<std::vector<std::string>> gridAfterTest;
     std::vector<std::vector<double>> valuesAfterTest;
-    OnNextModal<QVXVisitDlg>(
-        [&](QVXVisitDlg& hub)
+    RunOnNewPatient<QVXFVCDlg>(
+        static_cast<QVXVisitListDlg&>(*mainWindow),
+        {"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, "04/22/1968", "168", "64"},
+        QVXVisitDlg::IDC_FVC,
+        [&](QVXFVCDlg& screen)
         {
-            EnterPatient(*hub.PatientPanel(),
-                         {"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, "04/22/1968", "168", "64"});
-            OnNextModal<QVXFVCDlg>(
-                [&](QVXFVCDlg& screen)
-                {
-                    EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
-                    QVXSaveScreen(screen, "StravoFVCReady");
-                    BlowOneEffort(screen, "StravoFVCBlowing");
-                    BlowOneEffort(screen, "");
-                    BlowOneEffort(screen, "");
-                    QVXSaveScreen(screen, "StravoFVCThreeEfforts");
+            EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+            QVXSaveScreen(screen, "StravoFVCReady");
+            BlowOneEffort(screen, "StravoFVCBlowing");
+            BlowOneEffort(screen, "");
+            BlowOneEffort(screen, "");
+            QVXSaveScreen(screen, "StravoFVCThreeEfforts");
 
-                    QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
-                    QVXFVCEffortsCollection& efforts = visit.GetFVCEfforts();
-                    // Three measured efforts and the stage's best-of after them.
-                    const int bestOfIndex = efforts.GetCount() - 1;
-                    ASSERT_GE(bestOfIndex, 3);
-                    EXPECT_NE(efforts.GetItem(bestOfIndex)->GetEffortArtificial(), 0);
-                    for (int index = bestOfIndex - 3; index < bestOfIndex; ++index)
-                        EXPECT_EQ(efforts.GetItem(index)->GetEffortArtificial(), 0) << index;
-                    // The same blow three times: repeatable, grade A.
-                    EXPECT_EQ(screen.StatusBox()->toPlainText(), "Repeatability Criteria Met.");
-                    const int bestOfRow = screen.GetEffortRow(bestOfIndex);
-                    ASSERT_GT(bestOfRow, 0);
-                    EXPECT_EQ(screen.Grid()->GetCellText(1, bestOfRow), "A");
-                    // Its FEV1 in the first value column, to one decimal.
-                    char fev1[16];
-                    std::snprintf(fev1, sizeof fev1, "%.1f",
-                                  efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FEV1));
-                    EXPECT_EQ(screen.Grid()->GetCellText(2, bestOfRow), fev1);
-                    EXPECT_NEAR(efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FVC), 4.2, 0.3);
+            QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
+            QVXFVCEffortsCollection& efforts = visit.GetFVCEfforts();
+            // Three measured efforts and the stage's best-of after them.
+            const int bestOfIndex = efforts.GetCount() - 1;
+            ASSERT_GE(bestOfIndex, 3);
+            EXPECT_NE(efforts.GetItem(bestOfIndex)->GetEffortArtificial(), 0);
+            for (int index = bestOfIndex - 3; index < bestOfIndex; ++index)
+                EXPECT_EQ(efforts.GetItem(index)->GetEffortArtificial(), 0) << index;
+            // The same blow three times: repeatable, grade A.
+            EXPECT_EQ(screen.StatusBox()->toPlainText(), "Repeatability Criteria Met.");
+            const int bestOfRow = screen.GetEffortRow(bestOfIndex);
+            ASSERT_GT(bestOfRow, 0);
+            EXPECT_EQ(screen.Grid()->GetCellText(1, bestOfRow), "A");
+            // Its FEV1 in the first value column, to one decimal.
+            char fev1[16];
+            std::snprintf(fev1, sizeof fev1, "%.1f",
+                          efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FEV1));
+            EXPECT_EQ(screen.Grid()->GetCellText(2, bestOfRow), fev1);
+            EXPECT_NEAR(efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FVC), 4.2, 0.3);
 
-                    // The technician puts the best-of effort on the graph beside
-                    // the newest one.
-                    const int plottedBefore = screen.ReviewGraphControl()->CountEfforts();
-                    screen.Grid()->ClickCell(2, bestOfRow);
-                    EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), plottedBefore + 1);
-                    EXPECT_GE(efforts.GetItem(bestOfIndex)->GetGraphColorIndex(), 0);
-                    QVXSaveScreen(screen, "StravoFVCGraded");
-                    gridAfterTest = GridTexts(screen);
-                    valuesAfterTest = EffortValues(visit);
-                    screen.OnBack();
-                });
-            hub.Button(QVXVisitDlg::IDC_FVC)->click();
-            hub.OnBack();
+            // The technician puts the best-of effort on the graph beside
+            // the newest one.
+            const int plottedBefore = screen.ReviewGraphControl()->CountEfforts();
+            screen.Grid()->ClickCell(2, bestOfRow);
+            EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), plottedBefore + 1);
+            EXPECT_GE(efforts.GetItem(bestOfIndex)->GetGraphColorIndex(), 0);
+            QVXSaveScreen(screen, "StravoFVCGraded");
+            gridAfterTest = GridTexts(screen);
+            valuesAfterTest = EffortValues(efforts, FVC_VALUES);
         });
-    visitList.NewPatientButton()->click();
     ASSERT_EQ(valuesAfterTest.size(), 4u);
     StopFeeding();
     CloseProgram(app, mainWindow);
 
     // The program started again: the stored visit opened shows the same
     // efforts with the same values.
-    app = StartProgram();
-    ASSERT_NE(app, nullptr);
-    mainWindow = ShowVisitList(*app);
-    auto& reopenedList = static_cast<QVXVisitListDlg&>(*mainWindow);
-    ASSERT_EQ(reopenedList.Grid()->Sheet().GetMaxRows(), 1);
-    const QRect firstRow = reopenedList.Grid()->visualRect(reopenedList.Grid()->model()->index(1, 2));
-    QTest::mouseClick(reopenedList.Grid()->viewport(), Qt::LeftButton, {}, firstRow.center());
     std::vector<std::vector<std::string>> gridReopened;
     std::vector<std::vector<double>> valuesReopened;
-    OnNextModal<QVXVisitDlg>(
-        [&](QVXVisitDlg& hub)
+    RunOnReopenedVisit<QVXFVCDlg>(
+        "StravoFVCProgramTest", QVXVisitDlg::IDC_FVC,
+        [&](QVXFVCDlg& screen)
         {
-            OnNextModal<QVXFVCDlg>(
-                [&](QVXFVCDlg& screen)
-                {
-                    valuesReopened = EffortValues(*CStravoApp::GetApp()->GetCurrentVisit());
-                    gridReopened = GridTexts(screen);
-                    QVXSaveScreen(screen, "StravoFVCReopened");
-                    screen.OnBack();
-                });
-            hub.Button(QVXVisitDlg::IDC_FVC)->click();
-            hub.OnBack();
+            valuesReopened =
+                EffortValues(CStravoApp::GetApp()->GetCurrentVisit()->GetFVCEfforts(), FVC_VALUES);
+            gridReopened = GridTexts(screen);
+            QVXSaveScreen(screen, "StravoFVCReopened");
         });
-    reopenedList.OpenVisitButton()->click();
-    ASSERT_EQ(valuesReopened.size(), valuesAfterTest.size());
-    for (size_t effort = 0; effort < valuesAfterTest.size(); ++effort)
-        for (size_t value = 0; value < valuesAfterTest[effort].size(); ++value)
-            EXPECT_NEAR(valuesReopened[effort][value], valuesAfterTest[effort][value], 1e-6) << effort;
+    ExpectSameValues(valuesReopened, valuesAfterTest);
     EXPECT_EQ(gridReopened, gridAfterTest);
     EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
-    CloseProgram(app, mainWindow);
 }
 
 TEST_F(StravoFVCProgramTest, BackDuringAnEffortEndsTheAcquisitionAndTheScreenStaysOpen)

@@ -31,38 +31,7 @@ namespace
 {
 using Scenario = QVXAnalyzerScenario;
 
-// Label and value cells of the effort rows.
-std::vector<std::vector<std::string>> GridTexts(QVXMVVDlg& screen)
-{
-    std::vector<std::vector<std::string>> rows;
-    for (int row = 3; row <= screen.Grid()->GetRowCount(); ++row)
-    {
-        std::vector<std::string> texts;
-        for (int column = 1; column <= screen.LastVariableColumn(); ++column)
-            texts.push_back(screen.Grid()->GetCellText(column, row));
-        rows.push_back(texts);
-    }
-    return rows;
-}
-
-// MVV, breathing rate and tidal volume of every effort, with its
-// selection and kind.
-std::vector<std::vector<double>> EffortValues(QVXVisit& visit)
-{
-    std::vector<std::vector<double>> values;
-    QVXMVVEffortsCollection& efforts = visit.GetMVVEfforts();
-    for (int index = 0; index < efforts.GetCount(); ++index)
-    {
-        const QVXPFEffort* effort = efforts.GetItem(index);
-        // A store may add the predicted rows.
-        if (!QVXPFEffort::IsEvaluatedKind(effort->GetEffortTypeID()))
-            continue;
-        values.push_back({effort->GetVariable(QVXMVVEffort::MVV), effort->GetVariable(QVXMVVEffort::RRMVV),
-                          effort->GetVariable(QVXMVVEffort::TVMVV), effort->IsSelected(0) ? 1.0 : 0.0,
-                          double(effort->GetEffortTypeID())});
-    }
-    return values;
-}
+const std::vector<int> MVV_VALUES{QVXMVVEffort::MVV, QVXMVVEffort::RRMVV, QVXMVVEffort::TVMVV};
 
 class StravoMVVProgramTest : public StravoSimulatedAnalyzerRun
 {
@@ -144,132 +113,128 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
     ASSERT_NE(app, nullptr);
     StartFeeding(*app);
     std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
-    auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
 
     std::vector<std::vector<std::string>> gridAfterTest;
     std::vector<std::vector<double>> valuesAfterTest;
-    OnNextModal<QVXVisitDlg>(
-        [&](QVXVisitDlg& hub)
+    RunOnNewPatient<QVXMVVDlg>(
+        static_cast<QVXVisitListDlg&>(*mainWindow),
+        {"Okafor", "Ben", "M-4001", QVXVisitInfoAPnl::Male, "02/11/1980", "182", "78"}, QVXVisitDlg::IDC_MVV,
+        [&](QVXMVVDlg& screen)
         {
-            EnterPatient(*hub.PatientPanel(),
-                         {"Okafor", "Ben", "M-4001", QVXVisitInfoAPnl::Male, "02/11/1980", "182", "78"});
-            OnNextModal<QVXMVVDlg>(
-                [&](QVXMVVDlg& screen)
-                {
-                    EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
-                    // The variables of a fresh database head the columns.
-                    EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "MVV");
-                    EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "RRMVV");
-                    EXPECT_EQ(screen.Grid()->GetCellText(4, 1), "TVMVV");
-                    QVXSaveScreen(screen, "StravoMVVReady");
+            EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+            // The variables of a fresh database head the columns.
+            EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "MVV");
+            EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "RRMVV");
+            EXPECT_EQ(screen.Grid()->GetCellText(4, 1), "TVMVV");
+            QVXSaveScreen(screen, "StravoMVVReady");
 
-                    const std::vector<std::string> countDown{"03", "02", "01", "00"};
-                    // The review graph names no time: 12 s.
-                    Manoeuvre first = BreatheOneManoeuvre(screen, "StravoMVV");
-                    EXPECT_EQ(first.countDown, countDown);
-                    EXPECT_EQ(first.duration, 12.0);
-                    // Its time axis at 15 s: a 15-second manoeuvre.
-                    screen.ReviewGraphControl()->SetTimeMax(15);
-                    Manoeuvre second = BreatheOneManoeuvre(screen, "");
-                    EXPECT_EQ(second.countDown, countDown);
-                    EXPECT_EQ(second.duration, 15.0);
-                    screen.ReviewGraphControl()->SetTimeMax(0);
-                    BreatheOneManoeuvre(screen, "");
-                    QVXSaveScreen(screen, "StravoMVVThreeEfforts");
+            const std::vector<std::string> countDown{"03", "02", "01", "00"};
+            // The review graph names no time: 12 s.
+            Manoeuvre first = BreatheOneManoeuvre(screen, "StravoMVV");
+            EXPECT_EQ(first.countDown, countDown);
+            EXPECT_EQ(first.duration, 12.0);
+            // Its time axis at 15 s: a 15-second manoeuvre.
+            screen.ReviewGraphControl()->SetTimeMax(15);
+            Manoeuvre second = BreatheOneManoeuvre(screen, "");
+            EXPECT_EQ(second.countDown, countDown);
+            EXPECT_EQ(second.duration, 15.0);
+            screen.ReviewGraphControl()->SetTimeMax(0);
+            BreatheOneManoeuvre(screen, "");
+            QVXSaveScreen(screen, "StravoMVVThreeEfforts");
 
-                    QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
-                    QVXMVVEffortsCollection& efforts = visit.GetMVVEfforts();
-                    // Ticking the stage's best computes the predicted rows,
-                    // which the collection keeps beside the measured ones.
-                    std::vector<int> measured;
-                    for (int index = 0; index < efforts.GetCount(); ++index)
-                        if (QVXPFEffort::IsEvaluatedKind(efforts.GetItem(index)->GetEffortTypeID()))
-                            measured.push_back(index);
-                    ASSERT_EQ(measured.size(), 3u);
-                    // 1.8 L at 90 breaths a minute, breathed out warm and
-                    // moist: the program's correction for a human subject's
-                    // breath adds some percent to the volumes.
-                    constexpr double BREATH_CORRECTION_ROOM = 0.1;
-                    int best = 0;
-                    for (int index = 0; index < 3; ++index)
-                    {
-                        const QVXPFEffort* effort = efforts.GetItem(measured[index]);
-                        EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::MVV),
-                                    162.0 * (1.0 + BREATH_CORRECTION_ROOM / 2.0),
-                                    162.0 * BREATH_CORRECTION_ROOM / 2.0)
-                            << index;
-                        EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::RRMVV), 90.0, 3.0) << index;
-                        EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::TVMVV),
-                                    1.8 * (1.0 + BREATH_CORRECTION_ROOM / 2.0),
-                                    1.8 * BREATH_CORRECTION_ROOM / 2.0)
-                            << index;
-                        if (effort->GetVariable(QVXMVVEffort::MVV) >
-                            efforts.GetItem(measured[best])->GetVariable(QVXMVVEffort::MVV))
-                            best = index;
-                    }
-                    // The best of the stage alone ticked, and the stage's result.
-                    for (int index = 0; index < 3; ++index)
-                    {
-                        const int row = screen.GetEffortRow(measured[index]);
-                        ASSERT_GT(row, 0);
-                        EXPECT_EQ(screen.Grid()->GetCellText(1, row), index == best ? "1" : "0") << index;
-                        EXPECT_EQ(efforts.GetItem(measured[index])->IsSelected(0), index == best) << index;
-                    }
-                    EXPECT_EQ(efforts.GetItem(measured[best])->GetEffortTypeID(), QVXPFEffort::KindPre);
-                    char ventilation[16];
-                    std::snprintf(ventilation, sizeof ventilation, "%.0f",
-                                  efforts.GetItem(measured[2])->GetVariable(QVXMVVEffort::MVV));
-                    EXPECT_EQ(screen.Grid()->GetCellText(2, screen.GetEffortRow(measured[2])), ventilation);
-                    // The newest effort is on the graph; the technician adds
-                    // the first.
-                    EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
-                    EXPECT_GE(efforts.GetItem(measured[2])->GetGraphColorIndex(), 0);
-                    screen.Grid()->ClickCell(2, screen.GetEffortRow(measured[0]));
-                    EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 2);
-                    QVXSaveScreen(screen, "StravoMVVBestTicked");
-                    gridAfterTest = GridTexts(screen);
-                    valuesAfterTest = EffortValues(visit);
-                    screen.OnBack();
-                });
-            hub.Button(QVXVisitDlg::IDC_MVV)->click();
-            hub.OnBack();
+            QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
+            QVXMVVEffortsCollection& efforts = visit.GetMVVEfforts();
+            // Ticking the stage's best computes the predicted rows,
+            // which the collection keeps beside the measured ones.
+            std::vector<int> measured;
+            for (int index = 0; index < efforts.GetCount(); ++index)
+                if (QVXPFEffort::IsEvaluatedKind(efforts.GetItem(index)->GetEffortTypeID()))
+                    measured.push_back(index);
+            ASSERT_EQ(measured.size(), 3u);
+            // 1.8 L at 90 breaths a minute, breathed out warm and
+            // moist: the program's correction for a human subject's
+            // breath adds some percent to the volumes.
+            constexpr double BREATH_CORRECTION_ROOM = 0.1;
+            int best = 0;
+            for (int index = 0; index < 3; ++index)
+            {
+                const QVXPFEffort* effort = efforts.GetItem(measured[index]);
+                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::MVV),
+                            162.0 * (1.0 + BREATH_CORRECTION_ROOM / 2.0),
+                            162.0 * BREATH_CORRECTION_ROOM / 2.0)
+                    << index;
+                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::RRMVV), 90.0, 3.0) << index;
+                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::TVMVV),
+                            1.8 * (1.0 + BREATH_CORRECTION_ROOM / 2.0), 1.8 * BREATH_CORRECTION_ROOM / 2.0)
+                    << index;
+                if (effort->GetVariable(QVXMVVEffort::MVV) >
+                    efforts.GetItem(measured[best])->GetVariable(QVXMVVEffort::MVV))
+                    best = index;
+            }
+            // The best of the stage alone ticked, and the stage's result.
+            for (int index = 0; index < 3; ++index)
+            {
+                const int row = screen.GetEffortRow(measured[index]);
+                ASSERT_GT(row, 0);
+                EXPECT_EQ(screen.Grid()->GetCellText(1, row), index == best ? "1" : "0") << index;
+                EXPECT_EQ(efforts.GetItem(measured[index])->IsSelected(0), index == best) << index;
+            }
+            EXPECT_EQ(efforts.GetItem(measured[best])->GetEffortTypeID(), QVXPFEffort::KindPre);
+            char ventilation[16];
+            std::snprintf(ventilation, sizeof ventilation, "%.0f",
+                          efforts.GetItem(measured[2])->GetVariable(QVXMVVEffort::MVV));
+            EXPECT_EQ(screen.Grid()->GetCellText(2, screen.GetEffortRow(measured[2])), ventilation);
+            // The newest effort is on the graph; the technician adds
+            // the first.
+            EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
+            EXPECT_GE(efforts.GetItem(measured[2])->GetGraphColorIndex(), 0);
+            screen.Grid()->ClickCell(2, screen.GetEffortRow(measured[0]));
+            EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 2);
+            QVXSaveScreen(screen, "StravoMVVBestTicked");
+            gridAfterTest = GridTexts(screen);
+            valuesAfterTest = EffortValues(efforts, MVV_VALUES);
         });
-    visitList.NewPatientButton()->click();
     ASSERT_EQ(valuesAfterTest.size(), 3u);
     StopFeeding();
     CloseProgram(app, mainWindow);
 
     // The program started again: the stored visit opened shows the same
-    // efforts with the same values and the same choice.
-    app = StartProgram("StravoMVVProgramTest");
-    ASSERT_NE(app, nullptr);
-    mainWindow = ShowVisitList(*app);
-    auto& reopenedList = static_cast<QVXVisitListDlg&>(*mainWindow);
-    ASSERT_EQ(reopenedList.Grid()->Sheet().GetMaxRows(), 1);
-    const QRect firstRow = reopenedList.Grid()->visualRect(reopenedList.Grid()->model()->index(1, 2));
-    QTest::mouseClick(reopenedList.Grid()->viewport(), Qt::LeftButton, {}, firstRow.center());
+    // efforts with the same values and the same choice, and an effort goes
+    // back on the graph as it went before.
     std::vector<std::vector<std::string>> gridReopened;
     std::vector<std::vector<double>> valuesReopened;
-    OnNextModal<QVXVisitDlg>(
-        [&](QVXVisitDlg& hub)
-        {
-            OnNextModal<QVXMVVDlg>(
-                [&](QVXMVVDlg& screen)
-                {
-                    valuesReopened = EffortValues(*CStravoApp::GetApp()->GetCurrentVisit());
-                    gridReopened = GridTexts(screen);
-                    QVXSaveScreen(screen, "StravoMVVReopened");
-                    screen.OnBack();
-                });
-            hub.Button(QVXVisitDlg::IDC_MVV)->click();
-            hub.OnBack();
-        });
-    reopenedList.OpenVisitButton()->click();
-    ASSERT_EQ(valuesReopened.size(), valuesAfterTest.size());
-    for (size_t effort = 0; effort < valuesAfterTest.size(); ++effort)
-        for (size_t value = 0; value < valuesAfterTest[effort].size(); ++value)
-            EXPECT_NEAR(valuesReopened[effort][value], valuesAfterTest[effort][value], 1e-6) << effort;
+    int plottedReopened = 0;
+    int plottedAfterTick = 0;
+    int plottedAfterPredicted = 0;
+    std::string tickedReopened;
+    RunOnReopenedVisit<QVXMVVDlg>("StravoMVVProgramTest", QVXVisitDlg::IDC_MVV,
+                                  [&](QVXMVVDlg& screen)
+                                  {
+                                      QVXMVVEffortsCollection& efforts =
+                                          CStravoApp::GetApp()->GetCurrentVisit()->GetMVVEfforts();
+                                      valuesReopened = EffortValues(efforts, MVV_VALUES);
+                                      gridReopened = GridTexts(screen);
+                                      QVXSaveScreen(screen, "StravoMVVReopened");
+                                      // The technician puts the first effort on the graph.
+                                      const int first = efforts.GetFirstEvaluatedEffortIndex();
+                                      screen.Grid()->ClickCell(2, screen.GetEffortRow(first));
+                                      plottedReopened = screen.ReviewGraphControl()->CountEfforts();
+                                      QVXSaveScreen(screen, "StravoMVVReopenedPlotted");
+                                      // The predicted row has no trace to draw: a click
+                                      // there leaves the graph as it is.
+                                      screen.Grid()->ClickCell(2, 2);
+                                      plottedAfterPredicted = screen.ReviewGraphControl()->CountEfforts();
+                                      // Ticked: it becomes the stage's result and is drawn again.
+                                      screen.Grid()->ClickCell(1, screen.GetEffortRow(first));
+                                      tickedReopened =
+                                          screen.Grid()->GetCellText(1, screen.GetEffortRow(first));
+                                      plottedAfterTick = screen.ReviewGraphControl()->CountEfforts();
+                                  });
+    ExpectSameValues(valuesReopened, valuesAfterTest);
     EXPECT_EQ(gridReopened, gridAfterTest);
+    EXPECT_EQ(plottedReopened, 1);
+    EXPECT_EQ(plottedAfterPredicted, 1);
+    EXPECT_EQ(tickedReopened, "1");
+    EXPECT_EQ(plottedAfterTick, 1);
     EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
-    CloseProgram(app, mainWindow);
 }

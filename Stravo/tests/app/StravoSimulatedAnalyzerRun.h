@@ -6,7 +6,10 @@
 // sampling, the wall clock stands still until the test moves it, and the
 // test drives the modal screens as they open.
 #include "CStravoApp.h"
+#include "QVXEffortGrid.h"
 #include "QVXStravoScreens.h"
+#include "QVXTestDlg.h"
+#include "QVXVisitDlg.h"
 #include "QVXVisitInfoAPnl.h"
 #include "QVXVisitListDlg.h"
 
@@ -19,6 +22,7 @@
 #include "QVXCapturedMessages.h"
 #include "QVXClock.h"
 #include "QVXIOMan.h"
+#include "QVXPFEffortsCollection.h"
 #include "QVXResComboBox.h"
 #include "QVXTestClock.h"
 #include "QVXTestFolder.h"
@@ -27,7 +31,10 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -183,6 +190,106 @@ protected:
                                ASSERT_NE(screen, nullptr);
                                action(*screen);
                            });
+    }
+
+    // A new patient entered on the visit hub, the test screen opened from
+    // the hub's button; the action runs on the screen, which is closed
+    // after it with Back, and so is the hub.
+    template <typename Screen>
+    void RunOnNewPatient(QVXVisitListDlg& visitList, const NewPatient& patient,
+                         QVXVisitDlg::ButtonId hubButton, std::function<void(Screen&)> action)
+    {
+        OnNextModal<QVXVisitDlg>(
+            [patient, hubButton, action](QVXVisitDlg& hub)
+            {
+                EnterPatient(*hub.PatientPanel(), patient);
+                OnNextModal<Screen>(
+                    [action](Screen& screen)
+                    {
+                        action(screen);
+                        screen.OnBack();
+                    });
+                hub.Button(hubButton)->click();
+                hub.OnBack();
+            });
+        visitList.NewPatientButton()->click();
+    }
+
+    // The program started afresh: the one stored visit opened from the
+    // visit list and the test screen from the hub's button; the action runs
+    // on the screen, then the program closes.
+    template <typename Screen>
+    void RunOnReopenedVisit(const std::string& programName, QVXVisitDlg::ButtonId hubButton,
+                            std::function<void(Screen&)> action)
+    {
+        std::unique_ptr<CStravoApp> app = StartProgram(programName);
+        ASSERT_NE(app, nullptr);
+        std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
+        auto& visitList = static_cast<QVXVisitListDlg&>(*mainWindow);
+        ASSERT_EQ(visitList.Grid()->Sheet().GetMaxRows(), 1);
+        const QRect firstRow = visitList.Grid()->visualRect(visitList.Grid()->model()->index(1, 2));
+        QTest::mouseClick(visitList.Grid()->viewport(), Qt::LeftButton, {}, firstRow.center());
+        OnNextModal<QVXVisitDlg>(
+            [hubButton, action](QVXVisitDlg& hub)
+            {
+                OnNextModal<Screen>(
+                    [action](Screen& screen)
+                    {
+                        action(screen);
+                        screen.OnBack();
+                    });
+                hub.Button(hubButton)->click();
+                hub.OnBack();
+            });
+        visitList.OpenVisitButton()->click();
+        CloseProgram(app, mainWindow);
+    }
+
+    // Label and value cells of the rows below the predicted row.
+    static std::vector<std::vector<std::string>> GridTexts(QVXTestDlg& screen)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 3; row <= screen.Grid()->GetRowCount(); ++row)
+        {
+            std::vector<std::string> texts;
+            for (int column = 1; column <= screen.LastVariableColumn(); ++column)
+                texts.push_back(screen.Grid()->GetCellText(column, row));
+            rows.push_back(texts);
+        }
+        return rows;
+    }
+
+    // The variables of every measured and best-of effort, in order, then
+    // its selection and kind (a store may add the predicted rows).
+    static std::vector<std::vector<double>> EffortValues(QVXPFEffortsCollection& efforts,
+                                                         const std::vector<int>& variableIds)
+    {
+        std::vector<std::vector<double>> values;
+        for (int index = 0; index < efforts.GetCount(); ++index)
+        {
+            const QVXPFEffort* effort = efforts.GetItem(index);
+            if (!QVXPFEffort::IsEvaluatedKind(effort->GetEffortTypeID()))
+                continue;
+            std::vector<double> row;
+            for (int id : variableIds)
+                row.push_back(effort->GetVariable(id));
+            row.push_back(effort->IsSelected(0) ? 1.0 : 0.0);
+            row.push_back(double(effort->GetEffortTypeID()));
+            values.push_back(row);
+        }
+        return values;
+    }
+
+    static void ExpectSameValues(const std::vector<std::vector<double>>& reopened,
+                                 const std::vector<std::vector<double>>& stored)
+    {
+        ASSERT_EQ(reopened.size(), stored.size());
+        for (size_t effort = 0; effort < stored.size(); ++effort)
+        {
+            ASSERT_EQ(reopened[effort].size(), stored[effort].size()) << effort;
+            for (size_t value = 0; value < stored[effort].size(); ++value)
+                EXPECT_NEAR(reopened[effort][value], stored[effort][value], 1e-6) << effort << ", " << value;
+        }
     }
 
     // Messages other than the one a simulated analyzer without room sensors

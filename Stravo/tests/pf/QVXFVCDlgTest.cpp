@@ -429,3 +429,15 @@ TEST_F(QVXFVCDlgTest, ASyringeGetsNoPredictedMarksAndArmsTheAnalyzerForANonHuman
         QVXSetSteadyClock(nullptr);
     }
 }
+
+TEST_F(QVXFVCDlgTest, AClickOnTheReviewGraphTogglesItsGraphTypeBetweenThreeAndTwo)
+{
+    auto screen = Open();
+    QVXFVCCtrl* graph = screen->ReviewGraphControl();
+    graph->SetGraphType(2);
+    for (short expected : {3, 2, 3})
+    {
+        emit graph->Click();
+        EXPECT_EQ(graph->GetGraphType(), expected);
+    }
+}

@@ -21,43 +21,14 @@ using namespace pftests;
 
 namespace
 {
-class QVXMVVDlgTest : public testing::Test
+class QVXMVVDlgTest : public ScreenTest<MVVScreen>
 {
 protected:
     void SetUp() override
     {
-        QVXEnsureApplication();
-        settings.General.nOperatingMode = 1;
-        settings.General.nDataDisplayMode = 0; // absolute values
+        ScreenTest::SetUp();
         settings.MVVDlg.nColVarID = {QVXMVVDlg::VAR_MVV, 49, 50, -1, -1};
-        m_wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 3, 12, 9, 10, 0));
-        QVXSetWallClock(m_wall);
     }
-
-    void TearDown() override { QVXSetWallClock(nullptr); }
-
-    std::unique_ptr<MVVScreen> Open(bool newest = true)
-    {
-        QVXTestScreenContext context = ContextFor(visit, settings);
-        context.newestVisit = newest;
-        context.storePatientAndVisit = [this]
-        {
-            ++stores;
-            return true;
-        };
-        auto screen = std::make_unique<MVVScreen>(context);
-        screen->SetAvailableArea(QRect(0, 0, 800, 600));
-        screen->OnInitDialog();
-        screen->show();
-        return screen;
-    }
-
-    QVXFreshSettings fresh;
-    QVXCapturedMessages messages;
-    QVXStravoRegistry settings;
-    std::shared_ptr<QVXTestWallClock> m_wall;
-    PFVisit visit;
-    int stores = 0;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "../../../LumaplotPF/tests/fvc/FVCSyntheticEfforts.h"
 #include "QVXMVVDlg.h"
 #include "QVXPFVariableSeed.h"
+#include "QVXSVCDlg.h"
 #include "QVXStravoRegistry.h"
 
 #include "QVXFVCEffort.h"
@@ -13,11 +14,27 @@
 #include "QVXPFProtocol.h"
 #include "QVXPFProtocolStage.h"
 #include "QVXPatient.h"
+#include "QVXSVCEffortsCollection.h"
+#include "QVXSpiroTestController.h"
 #include "QVXTestController.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
 #include "QVXVisitLogEntry.h"
 #include "QVXWorkstation.h"
+
+#include "QVXCapturedMessages.h"
+#include "QVXClock.h"
+#include "QVXStravoScreens.h"
+#include "QVXTestClock.h"
+#include "QVXTestFolder.h"
+
+#include <gtest/gtest.h>
+
+// The simulator names a parameter as Qt names its signal keyword.
+#pragma push_macro("signals")
+#undef signals
+#include "QVXAnalyzerScenario.h"
+#pragma pop_macro("signals")
 
 #include <QCoreApplication>
 
@@ -215,6 +232,60 @@ protected:
     }
 };
 
+// A slow vital capacity as the controller stores it, 25 points a second:
+// tidal breathing, a full inspiration, a slow full expiration (inspiratory
+// capacity 2.8 L, vital capacity 4.0 L), then the volume held.
+inline QVXSVCSourceData SVCManoeuvre()
+{
+    constexpr double POINT_SECONDS = 0.04;
+    constexpr double HELD_SECONDS = 1.0;
+    const QVXAnalyzerScenario scenario(QVXAnalyzerScenario::Kind::SlowVitalCapacity);
+    QVXSVCSourceData trace;
+    const int points = int(std::lround((QVXAnalyzerScenario::SvcEnd() + HELD_SECONDS) / POINT_SECONDS));
+    for (int point = 1; point <= points; ++point)
+    {
+        const double time = point * POINT_SECONDS;
+        trace.AddTracePoint({scenario.At(time).volumeL, time});
+    }
+    trace.SetDataState(1);
+    return trace;
+}
+
+// The SVC screen with the seeded variables in place of the data store's,
+// on a controller whose worker is never started: the test plays the
+// worker, filling the trace and posting its messages.
+class SVCScreen : public QVXSVCDlg
+{
+public:
+    using QVXSVCDlg::QVXSVCDlg;
+
+    // The controller of a cart, without its hardware.
+    void GiveController()
+    {
+        m_controller = std::make_unique<QVXSpiroTestController>(nullptr, &m_bridge);
+        m_controller->SetTestParameters(m_context.visit, &m_pending, nullptr, true);
+    }
+    // The worker stores the manoeuvre's points and posts as it does.
+    void Fill(const QVXSVCSourceData& trace) { m_pending.GetSVCSourceData() = trace; }
+    void Post(uint32_t message, uintptr_t wParam, intptr_t lParam)
+    {
+        m_bridge.PostMessage(message, wParam, lParam);
+        QCoreApplication::sendPostedEvents();
+    }
+    void Complete(const QVXSVCSourceData& trace)
+    {
+        Fill(trace);
+        Post(QVXTestController::MSG_STATUS, QVXTestController::STATUS_EFFORT_COMPLETE, 0);
+    }
+
+protected:
+    void LoadVariables(PF_TEST_TYPE) override
+    {
+        m_variables = SeededVariables(PF_TEST_TYPE_SVC);
+        m_variableCount = m_variables.GetCount();
+    }
+};
+
 inline QVXTestScreenContext ContextFor(PFVisit& visit, QVXStravoRegistry& settings)
 {
     QVXTestScreenContext context;
@@ -224,4 +295,44 @@ inline QVXTestScreenContext ContextFor(PFVisit& visit, QVXStravoRegistry& settin
     context.workstation = &visit.workstation;
     return context;
 }
+// A screen of the test on the visit above, opened as the visit hub opens
+// it, with absolute values in its grid and the wall clock in the test's
+// hands; the visit hub's stores are counted.
+template <class Screen> class ScreenTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVXEnsureApplication();
+        settings.General.nOperatingMode = 1;
+        settings.General.nDataDisplayMode = 0;
+        m_wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 3, 12, 9, 10, 0));
+        QVXSetWallClock(m_wall);
+    }
+
+    void TearDown() override { QVXSetWallClock(nullptr); }
+
+    std::unique_ptr<Screen> Open(bool newest = true)
+    {
+        QVXTestScreenContext context = ContextFor(visit, settings);
+        context.newestVisit = newest;
+        context.storePatientAndVisit = [this]
+        {
+            ++stores;
+            return true;
+        };
+        auto screen = std::make_unique<Screen>(context);
+        screen->SetAvailableArea(QRect(0, 0, 800, 600));
+        screen->OnInitDialog();
+        screen->show();
+        return screen;
+    }
+
+    QVXFreshSettings fresh;
+    QVXCapturedMessages messages;
+    QVXStravoRegistry settings;
+    std::shared_ptr<QVXTestWallClock> m_wall;
+    PFVisit visit;
+    int stores = 0;
+};
 } // namespace pftests

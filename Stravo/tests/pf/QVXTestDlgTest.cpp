@@ -10,6 +10,7 @@
 #include "QVXTestFolder.h"
 
 #include <QComboBox>
+#include <QFontMetrics>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -138,6 +139,25 @@ TEST_F(QVXTestDlgTest, AGridOfMoreThanTwentyOneRowsMakesRoomForItsScrollBar)
     // It grows to the left; the graph ends 10 pixels before it.
     EXPECT_EQ(grid->geometry().right(), right);
     EXPECT_EQ(screen->ReviewGraphControl()->width(), grid->x() - 10);
+}
+
+TEST_F(QVXTestDlgTest, AStageRowsNameIsNeverCutAndTheGridMakesRoomForIt)
+{
+    PFVisit baseline({{"Baseline", 1}, {"Post", 2}});
+    baseline.File(At(9, 0), 3.0, 3.5);
+    QVXTestScreenContext context = ContextFor(baseline, settings);
+    FVCScreen screen(context);
+    screen.SetAvailableArea(QRect(0, 0, 800, 600));
+    screen.OnInitDialog();
+    screen.show();
+    QVXEffortGrid* grid = screen.Grid();
+    ASSERT_EQ(grid->GetCellText(1, 3), "[-] Baseline");
+    const QFontMetrics metrics(grid->model()->data(grid->model()->index(3, 1), Qt::FontRole).value<QFont>());
+    const int columnPixels = grid->columnWidth(1);
+    EXPECT_GT(columnPixels, metrics.horizontalAdvance("[-] Baseline"));
+    // The grid's width counts the widened column.
+    EXPECT_GE(grid->width(), columnPixels + grid->columnWidth(2));
+    QVXSaveScreen(screen, "QVXTestDlgBaselineStage");
 }
 
 TEST_F(QVXTestDlgTest, AVisitWithoutEffortsShowsTheHeaderRowOnly)

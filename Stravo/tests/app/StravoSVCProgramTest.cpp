@@ -1,0 +1,162 @@
+// An SVC test run as a technician runs it: the workstation program on the
+// simulated analyzer, a new patient and visit, the SVC screen opened from
+// the hub; Start, the patient breathes quietly, then fully in and slowly
+// fully out; Stop, the effort filed, listed and on the graph; then the
+// visit reopened with the same effort.
+#include "StravoSimulatedAnalyzerRun.h"
+
+#include "QVXSVCDlg.h"
+
+#include "QVXSVCCtrl.h"
+#include "QVXSVCEffort.h"
+#include "QVXSVCEffortsCollection.h"
+#include "QVXTestController.h"
+#include "QVXVisit.h"
+
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using Scenario = QVXAnalyzerScenario;
+
+const std::vector<int> SVC_VALUES{QVXSVCEffort::VCSVC, QVXSVCEffort::ICSVC, QVXSVCEffort::ERVSVC};
+
+class StravoSVCProgramTest : public StravoSimulatedAnalyzerRun
+{
+protected:
+    void SetUp() override
+    {
+        // Absolute values in the grid.
+        StartSimulator(Scenario(Scenario::Kind::SlowVitalCapacity),
+                       [](QVXStravoRegistry& settings) { settings.General.nDataDisplayMode = 0; });
+    }
+
+    // One manoeuvre as the technician runs it: Start, the prompts as the
+    // patient breathes, Stop once he has breathed out fully; the pictures
+    // while he breathes.
+    void BreatheOneManoeuvre(QVXSVCDlg& screen)
+    {
+        std::vector<std::string> prompts;
+        bool finished = false;
+        qulonglong pointsStored = 0;
+        QMetaObject::Connection statuses = QObject::connect(
+            &screen.Bridge(), &QVXTestBridge::Status, &screen,
+            [&](int code, int parameter)
+            {
+                if ((code == 12 && parameter == 25) || code == 11)
+                    prompts.push_back(screen.StatusBox()->toPlainText().toStdString());
+            },
+            Qt::QueuedConnection);
+        QMetaObject::Connection points =
+            QObject::connect(&screen.Bridge(), &QVXTestBridge::DataReady, &screen,
+                             [&](qulonglong count, qlonglong) { pointsStored = count; });
+        QMetaObject::Connection done =
+            QObject::connect(&screen, &QVXSVCDlg::EffortFinished, &screen, [&] { finished = true; });
+        // The technician starts once the analyzer waits for him.
+        QVXTestController* controller = screen.GetTestController();
+        ASSERT_NE(controller, nullptr);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            { return controller->GetLastStatusCode() == 0 && controller->GetLastStatusParameter() == 32; }));
+        m_wall->Advance(std::chrono::minutes(1));
+        screen.StartButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
+        EXPECT_EQ(screen.StartButton()->text(), "Stop");
+        // 25 points a second: during the tidal breathing, then a second
+        // after the full expiration.
+        constexpr int POINTS_PER_SECOND = 25;
+        ASSERT_TRUE(WaitFor([&] { return pointsStored >= 6 * POINTS_PER_SECOND; }));
+        QVXSaveScreen(screen, "StravoSVCTidal");
+        ASSERT_TRUE(WaitFor(
+            [&] { return pointsStored >= qulonglong((Scenario::SvcEnd() + 1) * POINTS_PER_SECOND); }));
+        QVXSaveScreen(screen, "StravoSVCExpired");
+        EXPECT_GT(screen.LivePointsDrawn(), 0);
+        screen.StartButton()->click();
+        EXPECT_TRUE(WaitFor([&] { return finished; }));
+        EXPECT_TRUE(WaitFor([&] { return !screen.IsRunning(); }));
+        EXPECT_EQ(prompts, (std::vector<std::string>{"Perform normal tidal breathing...\n",
+                                                     "Perform an SVC - Inspire and expire fully.\n"}));
+        QObject::disconnect(statuses);
+        QObject::disconnect(points);
+        QObject::disconnect(done);
+    }
+};
+} // namespace
+
+TEST_F(StravoSVCProgramTest, AManoeuvreIsFiledPlottedStoredAndShownAgainWhenTheVisitIsReopened)
+{
+    ASSERT_TRUE(m_simulator->IsReady());
+    std::unique_ptr<CStravoApp> app = StartProgram("StravoSVCProgramTest");
+    ASSERT_NE(app, nullptr);
+    StartFeeding(*app);
+    std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
+
+    std::vector<std::vector<std::string>> gridAfterTest;
+    std::vector<std::vector<double>> valuesAfterTest;
+    RunOnNewPatient<QVXSVCDlg>(
+        static_cast<QVXVisitListDlg&>(*mainWindow),
+        {"Lindqvist", "Ana", "F-5001", QVXVisitInfoAPnl::Female, "07/19/1972", "170", "66"},
+        QVXVisitDlg::IDC_SVC,
+        [&](QVXSVCDlg& screen)
+        {
+            EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+            // The variables of a fresh database head the columns.
+            EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "VCSVC");
+            EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "ICSVC");
+            EXPECT_EQ(screen.Grid()->GetCellText(4, 1), "ERVSVC");
+            QVXSaveScreen(screen, "StravoSVCReady");
+            BreatheOneManoeuvre(screen);
+
+            QVXSVCEffortsCollection& efforts = CStravoApp::GetApp()->GetCurrentVisit()->GetSVCEfforts();
+            const int first = efforts.GetFirstEvaluatedEffortIndex();
+            ASSERT_GE(first, 0);
+            const QVXPFEffort* effort = efforts.GetItem(first);
+            EXPECT_EQ(effort->GetEffortArtificial(), 0);
+            // 4.0 L breathed out after 2.8 L breathed in from the end of a
+            // tidal expiration. The simulated analyzer encodes its flows
+            // for the room and gas its settings name, the program reads
+            // them for a human subject in its own room: some percent more,
+            // on the inspired volumes more than on the expired ones.
+            constexpr double ROOM_AND_BODY_SCALING = 0.15;
+            EXPECT_GE(effort->GetVariable(QVXSVCEffort::VCSVC), Scenario::SVC_VITAL_CAPACITY);
+            EXPECT_LE(effort->GetVariable(QVXSVCEffort::VCSVC),
+                      Scenario::SVC_VITAL_CAPACITY * (1.0 + ROOM_AND_BODY_SCALING));
+            EXPECT_GE(effort->GetVariable(QVXSVCEffort::ICSVC), Scenario::SVC_INSPIRATORY_CAPACITY);
+            EXPECT_LE(effort->GetVariable(QVXSVCEffort::ICSVC),
+                      Scenario::SVC_INSPIRATORY_CAPACITY * (1.0 + ROOM_AND_BODY_SCALING));
+            const int row = screen.GetEffortRow(first);
+            ASSERT_GT(row, 0);
+            char capacity[16];
+            std::snprintf(capacity, sizeof capacity, "%.2f", effort->GetVariable(QVXSVCEffort::VCSVC));
+            EXPECT_EQ(screen.Grid()->GetCellText(2, row), capacity);
+            EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
+            EXPECT_FALSE(screen.LiveGraph()->isVisible());
+            QVXSaveScreen(screen, "StravoSVCFiled");
+            gridAfterTest = GridTexts(screen);
+            valuesAfterTest = EffortValues(efforts, SVC_VALUES);
+        });
+    ASSERT_FALSE(valuesAfterTest.empty());
+    StopFeeding();
+    CloseProgram(app, mainWindow);
+
+    std::vector<std::vector<std::string>> gridReopened;
+    std::vector<std::vector<double>> valuesReopened;
+    int plottedReopened = 0;
+    RunOnReopenedVisit<QVXSVCDlg>(
+        "StravoSVCProgramTest", QVXVisitDlg::IDC_SVC,
+        [&](QVXSVCDlg& screen)
+        {
+            QVXSVCEffortsCollection& efforts = CStravoApp::GetApp()->GetCurrentVisit()->GetSVCEfforts();
+            valuesReopened = EffortValues(efforts, SVC_VALUES);
+            gridReopened = GridTexts(screen);
+            screen.Grid()->ClickCell(2, screen.GetEffortRow(efforts.GetFirstEvaluatedEffortIndex()));
+            plottedReopened = screen.ReviewGraphControl()->CountEfforts();
+            QVXSaveScreen(screen, "StravoSVCReopened");
+        });
+    ExpectSameValues(valuesReopened, valuesAfterTest);
+    EXPECT_EQ(gridReopened, gridAfterTest);
+    EXPECT_EQ(plottedReopened, 1);
+    EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+}
