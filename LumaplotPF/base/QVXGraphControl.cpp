@@ -190,6 +190,14 @@ void QVXGraphControl::ReportServerFailure()
                   QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }
 
+void QVXGraphControl::OnVisitChange()
+{
+    if (m_server == nullptr || !LoadVisitData(*m_server))
+        return;
+    Draw();
+    m_dataLoaded = true;
+}
+
 bool QVXGraphControl::InvokeByName(const std::string&)
 {
     return false;
@@ -268,6 +276,8 @@ bool QVXGraphControl::ExchangeProperties(QByteArray& image, bool store)
 
 void QVXGraphControl::SetDrawMode(short drawMode)
 {
+    if (!AcceptsDrawMode(drawMode))
+        return;
     short previous = Model().drawMode;
     Model().drawMode = drawMode;
     OnDrawModeChanged(previous);
