@@ -60,7 +60,9 @@ void QVXDeltaCO2Renderer::ApplyProperties(const QVXRenderTarget&)
                          {QVX_CHART_Data2, QVariant::fromValue(m_co2.CO2TimeData())},
                          {QVX_CHART_Type2, QVXChart::Plot}});
         ApplyVolumeTimeAxes(VOLUME_AXIS_MIN_L, 0.0);
-        chart.SetValues({{QVX_CHART_Y2AxisShow, 1},
+        // The CO2 trace has its own axis on the right, labelled.
+        chart.SetValues({{QVX_CHART_Y2Show, 1},
+                         {QVX_CHART_Y2AxisShow, 1},
                          {QVX_CHART_Y2Min, 0.0},
                          {QVX_CHART_Y2Max, std::max(1.0, CO2AxisMax())},
                          {QVX_CHART_Y2Title, titled ? CO2AxisTitle() : QString()}});
@@ -70,6 +72,7 @@ void QVXDeltaCO2Renderer::ApplyProperties(const QVXRenderTarget&)
     const double CO2Max = m_co2.DataMaximum(*m_co2.CO2VolumeData(), m_co2.CountEfforts(), false);
     chart.SetValues({{QVX_CHART_Data, QVariant::fromValue(m_co2.CO2VolumeData())},
                      {QVX_CHART_Data2, QVariant::fromValue(QVXChartDataPtr())},
+                     {QVX_CHART_Y2Show, 0},
                      {QVX_CHART_Y2AxisShow, 0},
                      {QVX_CHART_Y2Title, QString()},
                      {QVX_CHART_XMin, 0.0},
