@@ -1372,6 +1372,16 @@ void QVXChart::DrawTextAreas(QPainter& painter)
         }
         else if (area.attachMethod == QVXChartTextArea::AttachPlotArea)
             place = m_plotArea.center();
+        else if (area.attachMethod == QVXChartTextArea::AttachLowerLeftCorner)
+        {
+            // Left of the bottom axis's first label and below the left axis's
+            // lowest one, which reach half a label past the frame's corner.
+            QFontMetricsF labels(ScaledFont(m_font));
+            double right =
+                std::max(0.0, m_frame.left() - labels.horizontalAdvance(QStringLiteral("0000")) / 2);
+            double top = std::min(m_chartSize.height(), m_frame.bottom() + labels.height() / 2 + GAP);
+            place = QPointF(right / 2, (top + m_chartSize.height()) / 2);
+        }
 
         if (area.pictureShown)
         {

@@ -125,5 +125,5 @@ enum QVXChartTextProperty : int
     QVX_TEXT_Anchor = 16897,       // where the text lies from its place (QVXChartTextArea::Anchor)
     QVX_TEXT_DataGroup = 17922,    // 1 first data (left Y axis), 2 second data
     QVX_TEXT_Rotation = 20230,     // 1 none, 2 counter-clockwise, 3 clockwise
-    QVX_TEXT_AttachMethod = 21248, // 0 pixels, 1 data values, 2 a data point, 5 the plot area
+    QVX_TEXT_AttachMethod = 21248, // 0 pixels, 1 values, 2 a data point, 5 plot area, 6 lower left corner
 };

@@ -15,6 +15,8 @@ struct QVXChartTextArea
         AttachValues = 1,
         AttachDataPoint = 2,
         AttachPlotArea = 5,
+        // Centred in the lower left corner of the chart, clear of the axes' labels.
+        AttachLowerLeftCorner = 6,
     };
     // Side of the place where the text lies; other codes centre it.
     enum Anchor

@@ -24,8 +24,6 @@ const char* const graphTypeTexts[QVX_GRAPH_TYPE_COUNT] = {
 // Size of a picture of a control that has never been shown.
 constexpr int defaultImageWidth = 640;
 constexpr int defaultImageHeight = 480;
-// Chart pixels from the top left corner to the middle of the real-time picture.
-constexpr double realTimePictureInset = 14.0;
 
 QVXGraphControl::PropertyFrame& InstalledPropertyFrame()
 {
@@ -190,6 +188,14 @@ void QVXGraphControl::ReportServerFailure()
                   QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }
 
+void QVXGraphControl::OnVisitChange()
+{
+    if (m_server == nullptr || !LoadVisitData(*m_server))
+        return;
+    Draw();
+    m_dataLoaded = true;
+}
+
 bool QVXGraphControl::InvokeByName(const std::string&)
 {
     return false;
@@ -268,6 +274,8 @@ bool QVXGraphControl::ExchangeProperties(QByteArray& image, bool store)
 
 void QVXGraphControl::SetDrawMode(short drawMode)
 {
+    if (!AcceptsDrawMode(drawMode))
+        return;
     short previous = Model().drawMode;
     Model().drawMode = drawMode;
     OnDrawModeChanged(previous);
@@ -588,9 +596,9 @@ void QVXGraphControl::ShowRealTimePicture(bool show)
         chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_PictureFile,
                                QVXLumaplotPFApp::Instance().GetRealTimeBitmapFile());
         chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_PictureShown, 1);
-        // Centred a little inside the top left corner, so the whole symbol shows.
-        chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_X, realTimePictureInset);
-        chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_Y, realTimePictureInset);
+        // Where no axis label lies: the live graphs have no header to hold it.
+        chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_AttachMethod,
+                               int(QVXChartTextArea::AttachLowerLeftCorner));
     }
     chart.SetTextAreaValue(m_realTimePictureArea, QVX_TEXT_Shown, show ? 1 : 0);
     m_realTimePictureShown = show;

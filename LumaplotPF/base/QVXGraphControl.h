@@ -95,7 +95,9 @@ public:
     // OnVisitChange (and a control's own names) through the notify list.
     void AttachCalcObject(IQVXExCalc* server);
     void DetachCalcObject();
-    virtual void OnVisitChange() {}
+    // Reads the current visit's data from the attached server
+    // (LoadVisitData), then draws them and counts them as loaded.
+    virtual void OnVisitChange();
     bool GetCalcObjectAttached() const { return m_server != nullptr; }
     // Read-only for hosts: writes are ignored.
     void SetCalcObjectAttached(bool) {}
@@ -212,9 +214,15 @@ protected:
     // Stores the maximum of a live axis (0: automatic). Switched back to
     // automatic in real-time draw mode, the live axis becomes `automaticMax`.
     void SetLiveAxisMax(int16_t& property, int16_t value, double& liveAxisMax, double automaticMax);
+    // Reads what the control shows of the current visit for OnVisitChange;
+    // a failed server call keeps what was read before it. False when the
+    // control takes nothing from the server (then nothing is drawn).
+    virtual bool LoadVisitData(IQVXExCalc&) { return false; }
     // A notify call by name other than DetachCalcObject and OnVisitChange;
     // true when the control handles it.
     virtual bool InvokeByName(const std::string& name);
+    // Whether DrawMode may change to that value now; a refused change leaves everything as it was.
+    virtual bool AcceptsDrawMode(short) const { return true; }
     // After a DrawMode change; the control sets up or leaves its live graph.
     virtual void OnDrawModeChanged(short previousMode);
     // After a property image was loaded or the state reset.

@@ -27,10 +27,11 @@ constexpr int32_t AddColorTaken = -4;
 
 // Puts a copy of the effort with that colour among the held ones in time
 // order and writes the colour into the caller's effort. An effort at a time
-// held already is refused and its colour (when it has one) freed. The
-// colour index, or AddDuplicateTime.
+// held already is refused and its colour (when it has one) freed, unless
+// the graph keeps it taken. The colour index, or AddDuplicateTime.
 template <class Collection, class Effort>
-int32_t InsertByTime(Collection& efforts, Effort& effort, int32_t colorIndex, QVXPalette& palette)
+int32_t InsertByTime(Collection& efforts, Effort& effort, int32_t colorIndex, QVXPalette& palette,
+                     bool releaseRefusedColor = true)
 {
     int insertAt = -1;
     for (int index = 0; index < efforts.GetCount(); ++index)
@@ -38,7 +39,7 @@ int32_t InsertByTime(Collection& efforts, Effort& effort, int32_t colorIndex, QV
         const QVXOleDateTime& heldTime = efforts.GetItemAs(index)->GetEffortTime();
         if (heldTime == effort.GetEffortTime())
         {
-            if (colorIndex >= 0)
+            if (colorIndex >= 0 && releaseRefusedColor)
                 palette.ReleaseColor(colorIndex);
             return AddDuplicateTime;
         }
@@ -185,6 +186,20 @@ inline bool ReadBlobs(IQVXExCalc& server, int32_t testType, int32_t index, std::
         return false;
     for (int blob = 0; blob < 3; ++blob)
         blobs[blob].resize(size_t(std::max(0, sizes[blob])));
+    return true;
+}
+
+// Reads a chosen forced expiration's three traces (inspiratory, expiratory,
+// tidal) from its blobs; false when a server call failed.
+template <class Effort>
+bool LoadFlowVolumeTraces(IQVXExCalc& server, int32_t testType, int32_t index, Effort& effort)
+{
+    std::vector<uint8_t> blobs[3];
+    if (!ReadBlobs(server, testType, index, blobs))
+        return false;
+    LoadTrace(effort.GetFVLInspiratorySourceData(), blobs[0]);
+    LoadTrace(effort.GetFVLExpiratorySourceData(), blobs[1]);
+    LoadTrace(effort.GetFVLTidalSourceData(), blobs[2]);
     return true;
 }
 

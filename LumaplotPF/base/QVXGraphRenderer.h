@@ -2,6 +2,11 @@
 
 #include <QRect>
 #include <QRectF>
+#include <QVariant>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 class QPainter;
 class QVXGraphModel;
@@ -53,7 +58,13 @@ protected:
     virtual void DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target);
     // Shows the data sets of sub-graph i (all of them for a one-graph display).
     virtual void ShowSubgraph(int i) = 0;
+    // Colour of sub-graph i's title: by default that of data style i.
+    virtual uint32_t SubgraphTitleColor(int i) const;
     virtual float TargetAspectRatio() const { return 1.0f; }
+    // One empty cell with the given axis ends, titled in black without a
+    // sub-title; the sub-graph count stays 0.
+    void DrawEmptyChart(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target,
+                        const std::vector<std::pair<int, QVariant>>& axes);
     // Sizes the chart for a montage cell; by default the geometry manager's
     // graph window of the cell's proportions.
     virtual void SizeChartToCell(const QRect& cell);

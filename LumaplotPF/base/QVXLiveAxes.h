@@ -44,6 +44,26 @@ struct QVXLiveAxes
         volumeOffsetML = int32_t(volumeAxisMax * VolumeOffsetShare * 1000.0);
     }
 
+    // Grows the automatic volume axis in whole litres until the volume fits;
+    // true when it grew.
+    bool GrowVolumeAxis(double volume)
+    {
+        if (volume <= volumeAxisMax)
+            return false;
+        while (volumeAxisMax < volume)
+            volumeAxisMax += VolumeStepL;
+        return true;
+    }
+    // The whole litres that lift a volume at or below 0 above it; the axis
+    // and the offset grow by them.
+    double LiftAboveZero(double volume)
+    {
+        double lift = std::floor(-volume) + 1.0;
+        volumeAxisMax += lift;
+        volumeOffsetML += int32_t(lift * ShiftML);
+        return lift;
+    }
+
     // Volume added to every live volume (L): the start volume when one is
     // set, else the offset of the automatic axis, else 60 % of the fixed one.
     double VolumeOffset(int32_t startVolumeML, int16_t volumeMax) const

@@ -9,6 +9,11 @@ QVXMontageRenderer::QVXMontageRenderer(QVXGraphModel& model) : m_model(model) {}
 
 void QVXMontageRenderer::ApplyProperties(const QVXRenderTarget&) {}
 
+uint32_t QVXMontageRenderer::SubgraphTitleColor(int i) const
+{
+    return m_model.palette.GetSetColor(i);
+}
+
 void QVXMontageRenderer::SizeChartToCell(const QRect& cell)
 {
     m_model.geometry.SizeGraphWindow(cell);
@@ -80,7 +85,7 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
     {
         const QRect& cell = cells[i];
         m_model.footer.ShowLine(i);
-        m_model.title.SetColor(m_model.palette.GetSetColor(i));
+        m_model.title.SetColor(SubgraphTitleColor(i));
         m_model.title.Apply(i, target.monochrome);
         ShowSubgraph(i);
         chart.SetValue(QVX_CHART_Repaint, 1);
@@ -96,4 +101,26 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
             chart.SetDataAspect(0.0);
         m_model.subgraphLayouts.push_back(chart.Draw(painter, QRectF(cell)));
     }
+}
+
+void QVXMontageRenderer::DrawEmptyChart(QPainter& painter, const QRectF& bounds,
+                                        const QVXRenderTarget& target,
+                                        const std::vector<std::pair<int, QVariant>>& axes)
+{
+    QVXChart& chart = m_model.chart;
+    chart.SetValue(QVX_CHART_Repaint, 0);
+    for (const auto& [property, value] : axes)
+        chart.SetValue(property, value);
+    m_model.title.SetColor(0);
+    m_model.title.SetShowSubtitle(false);
+    m_model.title.Apply(0, target.monochrome);
+    chart.SetValue(QVX_CHART_Repaint, 1);
+    std::vector<QRect> cells;
+    m_model.geometry.LayoutSubgraphs(&painter, target, 1, bounds.toRect(), TargetAspectRatio(), cells, true);
+    if (cells.empty() || cells[0].isEmpty())
+        return;
+    m_model.subgraphRects = {cells[0]};
+    m_model.geometry.SizeGraphWindow(cells[0]);
+    chart.SetDataAspect(0.0);
+    m_model.subgraphLayouts = {chart.Draw(painter, QRectF(cells[0]))};
 }

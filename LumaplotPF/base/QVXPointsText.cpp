@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-std::string QVXPointsText(const QVXSourceData& trace)
+std::string QVXPointsText(const QVXSourceData& trace, double volumeShift)
 {
     std::vector<CHANNEL_ID> channels;
     trace.GetChannelIDs(channels);
@@ -14,9 +14,10 @@ std::string QVXPointsText(const QVXSourceData& trace)
         text += "\t" + GetChannelName(channel);
     text += "\n";
 
-    // Volumes from the point of the smallest volume (the first one).
-    double volumeReference = 0.0;
-    if (const std::vector<double>* volumes = trace.GetChannelData(CHAN_Volume); volumes && !volumes->empty())
+    // A shift of exactly 0 stands for the smallest volume (the first one).
+    double volumeReference = volumeShift;
+    if (const std::vector<double>* volumes = trace.GetChannelData(CHAN_Volume);
+        volumeShift == 0.0 && volumes && !volumes->empty())
         volumeReference = *std::min_element(volumes->begin(), volumes->end());
     for (int point = 0; point < trace.GetTracePointCount(); ++point)
     {

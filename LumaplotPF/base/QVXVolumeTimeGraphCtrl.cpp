@@ -77,14 +77,10 @@ bool QVXVolumeTimeGraphCtrl::Draw()
     return drawn;
 }
 
-void QVXVolumeTimeGraphCtrl::OnVisitChange()
+bool QVXVolumeTimeGraphCtrl::LoadVisitData(IQVXExCalc& server)
 {
-    IQVXExCalc* server = CalcObject();
-    if (server == nullptr)
-        return;
-    EffortsModel().LoadFromServer(*server);
-    Draw();
-    SetDataLoaded(true);
+    EffortsModel().LoadFromServer(server);
+    return true;
 }
 
 double QVXVolumeTimeGraphCtrl::LiveVolumeOffset() const

@@ -64,7 +64,6 @@ public:
     bool RemoveEffort(int32_t colorIndex) { return EffortsModel().RemoveEffort(colorIndex); }
     int32_t AddEffort(const QVXOleDateTime& time, int16_t testMode, const std::vector<uint8_t>& rawData);
     bool Draw() override;
-    void OnVisitChange() override;
 
     // Volume added to every live volume (L).
     double LiveVolumeOffset() const;
@@ -127,6 +126,7 @@ protected:
     virtual QVXLiveAxes& LiveAxes() = 0;
     const QVXLiveAxes& LiveAxes() const { return const_cast<QVXVolumeTimeGraphCtrl*>(this)->LiveAxes(); }
 
+    bool LoadVisitData(IQVXExCalc& server) override;
     bool SelectContextSubgraph(int subgraph) override;
     QString PointsText(int command) const override;
     // Index of the effort the last right click chose, -1 for none.
@@ -135,4 +135,31 @@ protected:
 private:
     int m_contextIndex = -1;
     uint64_t m_contextGeneration = 0;
+};
+
+// A volume-time graph holding its model and renderer: the look-ups every
+// such graph answers the same way. `Derived::Table()` is its property table.
+template <class Derived, class GraphModel, class GraphRenderer>
+class QVXVolumeTimeGraphOf : public QVXVolumeTimeGraphCtrl
+{
+public:
+    static constexpr short RealTimeDrawMode = QVX_DRAW_REALTIME;
+    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
+
+    QVXGraphModel& Model() override { return m_model; }
+    GraphRenderer& Renderer() override { return m_renderer; }
+    const QVXPropertyTable& PropertyTable() const override { return Derived::Table(); }
+    // Persistent properties (the axes' are the base's).
+    const auto& Properties() const { return m_model.properties; }
+    const auto& LiveState() const { return m_model.live; }
+
+protected:
+    explicit QVXVolumeTimeGraphOf(QWidget* parent) : QVXVolumeTimeGraphCtrl(parent) {}
+
+    QVXEffortsModel& EffortsModel() override { return m_model; }
+    QVXVolumeTimeProperties& Axes() override { return m_model.properties; }
+    QVXLiveAxes& LiveAxes() override { return m_model.live; }
+
+    GraphModel m_model;
+    GraphRenderer m_renderer{m_model};
 };

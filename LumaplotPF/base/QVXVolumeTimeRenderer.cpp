@@ -62,25 +62,3 @@ void QVXVolumeTimeRenderer::ApplyVolumeTimeAxes(double volumeMin, double timeMin
     if (m_model.drawMode == QVX_DRAW_REALTIME)
         m_model.chart.SetDataAspect(0.0);
 }
-
-void QVXVolumeTimeRenderer::DrawEmptyChart(QPainter& painter, const QRectF& bounds,
-                                           const QVXRenderTarget& target,
-                                           const std::vector<std::pair<int, QVariant>>& axes)
-{
-    QVXChart& chart = m_model.chart;
-    chart.SetValue(QVX_CHART_Repaint, 0);
-    for (const auto& [property, value] : axes)
-        chart.SetValue(property, value);
-    m_model.title.SetColor(0);
-    m_model.title.SetShowSubtitle(false);
-    m_model.title.Apply(0, target.monochrome);
-    chart.SetValue(QVX_CHART_Repaint, 1);
-    std::vector<QRect> cells;
-    m_model.geometry.LayoutSubgraphs(&painter, target, 1, bounds.toRect(), TargetAspectRatio(), cells, true);
-    if (cells.empty() || cells[0].isEmpty())
-        return;
-    m_model.subgraphRects = {cells[0]};
-    m_model.geometry.SizeGraphWindow(cells[0]);
-    chart.SetDataAspect(0.0);
-    m_model.subgraphLayouts = {chart.Draw(painter, QRectF(cells[0]))};
-}

@@ -38,10 +38,6 @@ protected:
     // The axes, grids, labels and titles every volume-time graph sets; the
     // time axis crosses at `volumeMin`, or at the top when inverted.
     void ApplyVolumeTimeAxes(double volumeMin, double timeMin);
-    // One empty cell with the given axis ends, titled in black without a
-    // sub-title; the sub-graph count stays 0.
-    void DrawEmptyChart(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target,
-                        const std::vector<std::pair<int, QVariant>>& axes);
 
     float TargetAspectRatio() const override { return m_properties.TargetAspectRatio; }
     bool MaintainDataAspectRatio() const override { return m_properties.MaintainDataAspectRatio; }

@@ -53,21 +53,17 @@ bool QVXFlowCalCtrl::Draw()
     return true;
 }
 
-void QVXFlowCalCtrl::OnVisitChange()
+bool QVXFlowCalCtrl::LoadVisitData(IQVXExCalc& server)
 {
-    IQVXExCalc* server = CalcObject();
-    if (server == nullptr)
-        return;
     QVXVisit* visit = nullptr;
-    if (FAILED(server->LoadVisitCalData()) || FAILED(server->GetCurrentVisit(&visit)) || visit == nullptr)
+    if (FAILED(server.LoadVisitCalData()) || FAILED(server.GetCurrentVisit(&visit)) || visit == nullptr)
         m_model.ClearCalibration();
     else
     {
         const QVXCalibrationRecord& record = visit->GetCalibrationRecord();
         m_model.SetCalibration(record.GetFlowCalSourceData(), record.GetPneumotachCalTime());
     }
-    Draw();
-    SetDataLoaded(true);
+    return true;
 }
 
 short QVXFlowCalCtrl::GetDataMaxTime() const

@@ -52,8 +52,6 @@ public:
 
     // Plots the held calibration; false, and the chart unchanged, without one.
     bool Draw() override;
-    // Loads the current visit's calibration from the attached server and plots it.
-    void OnVisitChange() override;
     // The time axis's data maximum in whole seconds.
     short GetDataMaxTime() const;
 
@@ -84,6 +82,8 @@ public:
     void SetTimeMin(short value) { SetProperty(P().TimeMin, value); }
 
 protected:
+    // The current visit's calibration (none when the server has none).
+    bool LoadVisitData(IQVXExCalc& server) override;
     QList<QVXMenuItem> OwnMenu() const override;
     int DoubleClickSubgraph(const QPoint& point) const override;
 

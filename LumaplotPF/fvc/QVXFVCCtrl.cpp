@@ -312,17 +312,13 @@ int32_t QVXFVCCtrl::AddEffort(const QVXOleDateTime& time, int16_t testMode, bool
                              expiratoryRawData, tidalRawData);
 }
 
-void QVXFVCCtrl::OnVisitChange()
+bool QVXFVCCtrl::LoadVisitData(IQVXExCalc& server)
 {
-    IQVXExCalc* server = CalcObject();
-    if (server == nullptr)
-        return;
     QVXEffortFilters filters = m_model.filters;
-    m_model.LoadFromServer(*server, filters);
+    m_model.LoadFromServer(server, filters);
     // The exercise loops replace the selected pre efforts.
     m_model.filters.AllSelectedPreFilter = filters.AllSelectedPreFilter;
-    Draw();
-    SetDataLoaded(true);
+    return true;
 }
 
 bool QVXFVCCtrl::IsIncentive() const

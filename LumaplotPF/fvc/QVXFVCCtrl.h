@@ -125,8 +125,6 @@ public:
                       double RV, double IC, double FVC, const std::vector<uint8_t>& inspiratoryRawData,
                       const std::vector<uint8_t>& expiratoryRawData,
                       const std::vector<uint8_t>& tidalRawData);
-    // Reloads the efforts from the attached server's current visit.
-    void OnVisitChange() override;
 
     // Real time.
     void RTClear();
@@ -148,6 +146,8 @@ public:
     const QVXFVCLiveState& LiveState() const { return m_model.live; }
 
 protected:
+    // The efforts of the current visit.
+    bool LoadVisitData(IQVXExCalc& server) override;
     bool UsesLivePicture() const override;
     void OnDrawModeChanged(short previousMode) override;
     QList<QVXMenuItem> OwnMenu() const override;

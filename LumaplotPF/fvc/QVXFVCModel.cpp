@@ -181,15 +181,8 @@ bool QVXFVCModel::LoadFromServer(IQVXExCalc& server, QVXEffortFilters& filters)
         [&](int32_t index, QVXFVCEffort& effort)
         {
             bool predicted = effort.GetEffortTypeID() == QVXPFEffort::KindPredicted;
-            if (!predicted)
-            {
-                std::vector<uint8_t> blobs[3];
-                if (!QVXGraphEfforts::ReadBlobs(server, TEST_TYPE_FVC, index, blobs))
-                    return false;
-                QVXGraphEfforts::LoadTrace(effort.GetFVLInspiratorySourceData(), blobs[0]);
-                QVXGraphEfforts::LoadTrace(effort.GetFVLExpiratorySourceData(), blobs[1]);
-                QVXGraphEfforts::LoadTrace(effort.GetFVLTidalSourceData(), blobs[2]);
-            }
+            if (!predicted && !QVXGraphEfforts::LoadFlowVolumeTraces(server, TEST_TYPE_FVC, index, effort))
+                return false;
             auto readVariable = [&](int32_t id)
             {
                 double value = 0.0;

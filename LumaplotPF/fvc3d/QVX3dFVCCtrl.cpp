@@ -63,15 +63,11 @@ bool QVX3dFVCCtrl::Draw()
     return built;
 }
 
-void QVX3dFVCCtrl::OnVisitChange()
+bool QVX3dFVCCtrl::LoadVisitData(IQVXExCalc& server)
 {
-    IQVXExCalc* server = CalcObject();
-    if (server == nullptr)
-        return;
     m_contextEffort = -1;
-    m_model.LoadFromServer(*server);
-    Draw();
-    SetDataLoaded(true);
+    m_model.LoadFromServer(server);
+    return true;
 }
 
 void QVX3dFVCCtrl::SetXRotation(double degrees)

@@ -37,8 +37,6 @@ public:
 
     // Builds the sub-graphs from the held efforts; false without efforts.
     bool Draw() override;
-    // Reloads the filtered FVC efforts from the attached server, then draws.
-    void OnVisitChange() override;
 
     double GetXRotation() const { return m_model.XRotation; }
     void SetXRotation(double degrees);
@@ -57,6 +55,8 @@ public:
     QString PointsText(int command) const override;
 
 protected:
+    // The filtered FVC efforts.
+    bool LoadVisitData(IQVXExCalc& server) override;
     bool SelectContextSubgraph(int subgraph) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;

@@ -74,12 +74,8 @@ bool QVX3dFVCModel::LoadFromServer(IQVXExCalc& server)
         server, TEST_TYPE_FVC, asked,
         [&](int32_t index, QVXFVCEffort& effort)
         {
-            std::vector<uint8_t> blobs[3];
-            if (!QVXGraphEfforts::ReadBlobs(server, TEST_TYPE_FVC, index, blobs))
+            if (!QVXGraphEfforts::LoadFlowVolumeTraces(server, TEST_TYPE_FVC, index, effort))
                 return false;
-            QVXGraphEfforts::LoadTrace(effort.GetFVLInspiratorySourceData(), blobs[0]);
-            QVXGraphEfforts::LoadTrace(effort.GetFVLExpiratorySourceData(), blobs[1]);
-            QVXGraphEfforts::LoadTrace(effort.GetFVLTidalSourceData(), blobs[2]);
             // Efforts beyond eight, without a trace or at a time held already are left out.
             AddEffort(effort);
             return true;

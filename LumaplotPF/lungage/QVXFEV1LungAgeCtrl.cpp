@@ -32,14 +32,10 @@ bool QVXFEV1LungAgeCtrl::Draw()
     return true;
 }
 
-void QVXFEV1LungAgeCtrl::OnVisitChange()
+bool QVXFEV1LungAgeCtrl::LoadVisitData(IQVXExCalc& server)
 {
-    IQVXExCalc* server = CalcObject();
-    if (server == nullptr)
-        return;
-    m_model.LoadFromServer(*server);
-    Draw();
-    SetDataLoaded(true);
+    m_model.LoadFromServer(server);
+    return true;
 }
 
 QList<QVXMenuItem> QVXFEV1LungAgeCtrl::OwnMenu() const

@@ -28,10 +28,10 @@ public:
 
     // Computes the curves and marks from the patient values held; true.
     bool Draw() override;
-    // Reads the patient and his pre FVC effort from the attached server, then draws.
-    void OnVisitChange() override;
 
 protected:
+    // The patient and his pre FVC effort.
+    bool LoadVisitData(IQVXExCalc& server) override;
     QList<QVXMenuItem> OwnMenu() const override;
     int DoubleClickSubgraph(const QPoint& point) const override;
 

@@ -40,7 +40,7 @@ const QVXPropertyTable& QVXMVVCtrl::Table()
     return table;
 }
 
-QVXMVVCtrl::QVXMVVCtrl(QWidget* parent) : QVXVolumeTimeGraphCtrl(parent)
+QVXMVVCtrl::QVXMVVCtrl(QWidget* parent) : QVXVolumeTimeGraphOf(parent)
 {
     InitializeProperties();
 }

@@ -12,29 +12,22 @@
 //
 // The widget adds only mouse handling, the context menu and live mode; all
 // drawing goes through the renderer, which reports and tests call directly.
-class QVXMVVCtrl : public QVXVolumeTimeGraphCtrl
+class QVXMVVCtrl : public QVXVolumeTimeGraphOf<QVXMVVCtrl, QVXMVVModel, QVXMVVRenderer>
 {
     Q_OBJECT
     Q_PROPERTY(bool ShowTotalVolume READ GetShowTotalVolume WRITE SetShowTotalVolume)
     Q_PROPERTY(short TimeMin READ GetTimeMin WRITE SetTimeMin)
 
 public:
-    static constexpr short RealTimeDrawMode = QVX_DRAW_REALTIME;
     static constexpr short GraphTypeMVV = 3;
-    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
 
     explicit QVXMVVCtrl(QWidget* parent = nullptr);
 
-    QVXGraphModel& Model() override { return m_model; }
-    QVXMVVRenderer& Renderer() override { return m_renderer; }
-    const QVXPropertyTable& PropertyTable() const override { return Table(); }
     static const QVXPropertyTable& Table();
     short OwnGraphType() const override { return GraphTypeMVV; }
     QVXMVVModel& MVV() { return m_model; }
     const QVXMVVModel& MVV() const { return m_model; }
 
-    // Persistent properties (the axes' are the base's).
-    const QVXMVVProperties& Properties() const { return m_model.properties; }
     bool GetShowTotalVolume() const { return m_model.properties.ShowTotalVolume; }
     void SetShowTotalVolume(bool value) { SetProperty(m_model.properties.ShowTotalVolume, value); }
     short GetTimeMin() const { return m_model.properties.TimeMin; }
@@ -50,17 +43,8 @@ public:
     void RTAddPoint(double timeSeconds, double volumeLitres);
     void RTSetPrevVolRange(double minimum, double maximum);
 
-    const QVXMVVLiveState& LiveState() const { return m_model.live; }
-
     const QVXMVVEffort* ContextEffortAt(const QPoint& point);
 
 protected:
-    QVXEffortsModel& EffortsModel() override { return m_model; }
-    QVXVolumeTimeProperties& Axes() override { return m_model.properties; }
-    QVXLiveAxes& LiveAxes() override { return m_model.live; }
     void PrepareLiveSets() override;
-
-private:
-    QVXMVVModel m_model;
-    QVXMVVRenderer m_renderer{m_model};
 };

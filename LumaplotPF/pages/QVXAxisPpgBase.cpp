@@ -47,9 +47,11 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
                         {VolumeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
                     });
     std::vector<QVXPageBinding> bindings = {
-        {recurring.timeMaxAsText ? QVXExchange::Text : QVXExchange::SpinValue, "TimeMax", {TimeMaxEdit}},
-        {QVXExchange::SpinValue, "TimeLabelsEvery", {TimeLabelsEdit}},
-        {QVXExchange::Check, "TimeGrid", {TimeGridCheck}},
+        {recurring.timeMaxAsText ? QVXExchange::Text : QVXExchange::SpinValue,
+         recurring.timeMax,
+         {TimeMaxEdit}},
+        {QVXExchange::SpinValue, recurring.timeLabelsEvery, {TimeLabelsEdit}},
+        {QVXExchange::Check, recurring.timeGrid, {TimeGridCheck}},
         {QVXExchange::SpinValue, "VolumeMax", {VolumeMaxEdit}},
         {QVXExchange::SpinValue, "VolumeLabelsEvery", {VolumeLabelsEdit}},
         {QVXExchange::Check, "VolumeGrid", {VolumeGridCheck}},
@@ -70,7 +72,8 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
     }
     if (recurring.expiratoryDown)
     {
-        controls.push_back({ExpiratoryDownCheck, Kind::CheckBox, "Expiratory Down:", {166, 46, 82, 10}});
+        controls.push_back(
+            {ExpiratoryDownCheck, Kind::CheckBox, recurring.volumeInvertedCaption, {166, 46, 82, 10}});
         bindings.push_back({QVXExchange::Check, "VolumeInverted", {ExpiratoryDownCheck}});
     }
     if (recurring.startVolume)

@@ -51,6 +51,11 @@ public:
         bool startVolume = false;
         bool expiratoryDown = false;
         bool flow = false;
+        // The properties the time settings edit, and the volume inversion's caption.
+        const char* timeMax = "TimeMax";
+        const char* timeLabelsEvery = "TimeLabelsEvery";
+        const char* timeGrid = "TimeGrid";
+        const char* volumeInvertedCaption = "Expiratory Down:";
     };
 
     // A radio and the widgets it shows; the other toggled widgets are hidden.

@@ -6,6 +6,11 @@
 #include "QVXFVCPpgEfforts.h"
 #include "QVXFVCPpgGeneral.h"
 #include "QVXFVCPpgMontage.h"
+#include "QVXDLCODxPpgGeneral.h"
+#include "QVXDeltaCO2PpgAxis.h"
+#include "QVXDeltaCO2PpgGeneral.h"
+#include "QVXDLCOPpgAxis.h"
+#include "QVXDLCOPpgGeneral.h"
 #include "QVXFlowCalPpgAxis.h"
 #include "QVXFlowCalPpgGeneral.h"
 #include "QVXGraphControl.h"
@@ -59,6 +64,15 @@ const std::vector<ControlPages>& PageLists()
          "Flow Calibration Graph",
          {"QVXFlowCalPpgGeneral", "QVXFlowCalPpgAxis", "QVXPpgAbout"}},
         {"QVXFEV1LungAgeCtrl", "FEV1 Lung Age Graph", {"QVXPpgAbout"}},
+        {"QVXDLCODxCtrl", "DLCO Dx Graph", {"QVXDLCODxPpgGeneral", "QVXPpgAbout"}},
+        {"QVXDeltaCO2Ctrl",
+         "DeltaCO2 Graph",
+         {"QVXDeltaCO2PpgGeneral", "QVXDeltaCO2PpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXDLCOCtrl",
+         "DLCO Graph",
+         {"QVXDLCOPpgGeneral", "QVXDLCOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
     };
     return lists;
 }
@@ -85,6 +99,11 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXFlowCalPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFlowCalPpgGeneral; }},
         {"QVXFlowCalPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFlowCalPpgAxis; }},
         {"QVX3dFVCPpgRotation", [](IQVXPlotColorSettings&) { return new QVX3dFVCPpgRotation; }},
+        {"QVXDLCOPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDLCOPpgGeneral; }},
+        {"QVXDLCOPpgAxis", [](IQVXPlotColorSettings&) { return new QVXDLCOPpgAxis; }},
+        {"QVXDLCODxPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDLCODxPpgGeneral; }},
+        {"QVXDeltaCO2PpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgGeneral; }},
+        {"QVXDeltaCO2PpgAxis", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgAxis; }},
     };
     return makers;
 }

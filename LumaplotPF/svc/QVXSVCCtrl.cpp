@@ -34,7 +34,7 @@ const QVXPropertyTable& QVXSVCCtrl::Table()
     return table;
 }
 
-QVXSVCCtrl::QVXSVCCtrl(QWidget* parent) : QVXVolumeTimeGraphCtrl(parent)
+QVXSVCCtrl::QVXSVCCtrl(QWidget* parent) : QVXVolumeTimeGraphOf(parent)
 {
     InitializeProperties();
 }
@@ -105,19 +105,13 @@ bool QVXSVCCtrl::RescaleVolume(double volume)
     if (m_model.properties.VolumeMax != 0 || volume == chartData.Hole())
         return false;
     QVXSVCLiveState& live = m_model.live;
-    if (volume > live.volumeAxisMax)
-    {
-        while (live.volumeAxisMax < volume)
-            live.volumeAxisMax += QVXLiveAxes::VolumeStepL;
+    if (live.GrowVolumeAxis(volume))
         return true;
-    }
     if (volume > 0.0 || m_model.properties.StartVolume != 0)
         return false;
     // Lift the trace and the shown live lines by whole litres until the
     // point lies above zero.
-    double lift = std::floor(-volume) + 1.0;
-    live.volumeAxisMax += lift;
-    live.volumeOffsetML += int32_t(lift * 1000.0);
+    double lift = live.LiftAboveZero(volume);
     QVXChartDataPtr data = chartData.Data();
     if (std::vector<double>* ys = data->YData(QVXSVCChartData::TraceSets))
         for (double& y : *ys)

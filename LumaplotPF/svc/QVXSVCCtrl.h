@@ -15,29 +15,22 @@ class QVXSVCSourceData;
 //
 // The widget adds only mouse handling, the context menu and live mode; all
 // drawing goes through the renderer, which reports and tests call directly.
-class QVXSVCCtrl : public QVXVolumeTimeGraphCtrl
+class QVXSVCCtrl : public QVXVolumeTimeGraphOf<QVXSVCCtrl, QVXSVCModel, QVXSVCRenderer>
 {
     Q_OBJECT
     Q_PROPERTY(bool ShowLegend READ GetShowLegend WRITE SetShowLegend)
 
 public:
     static constexpr short SingleEffortDrawMode = QVXSVCRenderer::SingleEffortDrawMode;
-    static constexpr short RealTimeDrawMode = QVX_DRAW_REALTIME;
     static constexpr short GraphTypeSVC = 2;
-    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
 
     explicit QVXSVCCtrl(QWidget* parent = nullptr);
 
-    QVXGraphModel& Model() override { return m_model; }
-    QVXSVCRenderer& Renderer() override { return m_renderer; }
-    const QVXPropertyTable& PropertyTable() const override { return Table(); }
     static const QVXPropertyTable& Table();
     short OwnGraphType() const override { return GraphTypeSVC; }
     QVXSVCModel& SVC() { return m_model; }
     const QVXSVCModel& SVC() const { return m_model; }
 
-    // Persistent properties (the axes' are the base's).
-    const QVXSVCProperties& Properties() const { return m_model.properties; }
     bool GetShowLegend() const { return m_model.properties.ShowLegend; }
     void SetShowLegend(bool value) { SetProperty(m_model.properties.ShowLegend, value); }
 
@@ -57,16 +50,11 @@ public:
     void RTShowInspiratoryFlowLine();
     void RTShowExpiratoryFlowLine();
 
-    const QVXSVCLiveState& LiveState() const { return m_model.live; }
-
     // The effort a right click at the point chooses for "Copy Points"; null
     // outside every sub-graph.
     const QVXSVCEffort* ContextEffortAt(const QPoint& point);
 
 protected:
-    QVXEffortsModel& EffortsModel() override { return m_model; }
-    QVXVolumeTimeProperties& Axes() override { return m_model.properties; }
-    QVXLiveAxes& LiveAxes() override { return m_model.live; }
     void PrepareLiveSets() override;
 
 private:
@@ -74,7 +62,4 @@ private:
     void ShowLiveGuide(int set, double endVolume);
     // Grows the live volume axis for a live volume; true when it changed.
     bool RescaleVolume(double volume);
-
-    QVXSVCModel m_model;
-    QVXSVCRenderer m_renderer{m_model};
 };
