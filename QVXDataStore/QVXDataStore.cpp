@@ -1,4 +1,5 @@
 #include "QVXDataStore.h"
+#include "QVXDescribePatientDatabase.h"
 
 #include "QVXDataStoreReport.h"
 #include "QVXDbConnectionSettings.h"
@@ -74,6 +75,43 @@ void CloseDatabase(std::unique_ptr<QVXDbConnection>& database)
         database->Close();
     database.reset();
 }
+// Where a database of the data store lives under the settings.
+bool DescribeDatabaseOf(const QVXDataStoreRegistry& settings, bool shared,
+                        const QVXDataStoreDatabaseName& name, QVXDbConnectionSettings& database,
+                        std::string& problem)
+{
+    database = QVXDbConnectionSettings();
+    if (!shared)
+    {
+        if (name.kind == QVXDbDatabaseKind::Query)
+        {
+            problem = "The query database exists only on a shared database server.";
+            return false;
+        }
+        database.backend = QVXDbBackend::SQLite;
+        // Settings not loaded yet stand for their default, the data folder.
+        database.folder = settings.strLocalServerPath.empty() ? QVXDataHome() : settings.strLocalServerPath;
+        database.databaseName = name.fileName;
+        database.createIfMissing = true;
+        return true;
+    }
+    database.backend = QVXDbBackend::PostgreSQL;
+    database.host = settings.strSharedServerHost;
+    if (settings.nSharedServerPort < 0 || settings.nSharedServerPort > 65535)
+    {
+        problem = QVXFormat("Invalid shared server port: %d.", settings.nSharedServerPort);
+        return false;
+    }
+    database.port = static_cast<uint16_t>(settings.nSharedServerPort);
+    database.user = settings.strSharedServerUser;
+    database.databaseName = settings.strSharedDatabasePrefix + name.serverSuffix;
+    if (!IsValidDatabaseName(database.databaseName))
+    {
+        problem = QVXFormat("Invalid shared database name \"%s\".", database.databaseName.c_str());
+        return false;
+    }
+    return true;
+}
 } // namespace
 
 QVXDataStore::QVXDataStore() = default;
@@ -102,38 +140,14 @@ void QVXDataStore::ChooseServer(bool shared)
 bool QVXDataStore::DescribeDatabase(bool shared, const QVXDataStoreDatabaseName& name,
                                     QVXDbConnectionSettings& settings, std::string& problem) const
 {
-    settings = QVXDbConnectionSettings();
-    if (!shared)
-    {
-        if (name.kind == QVXDbDatabaseKind::Query)
-        {
-            problem = "The query database exists only on a shared database server.";
-            return false;
-        }
-        settings.backend = QVXDbBackend::SQLite;
-        // Settings not loaded yet stand for their default, the data folder.
-        settings.folder =
-            m_settings.strLocalServerPath.empty() ? QVXDataHome() : m_settings.strLocalServerPath;
-        settings.databaseName = name.fileName;
-        settings.createIfMissing = true;
-        return true;
-    }
-    settings.backend = QVXDbBackend::PostgreSQL;
-    settings.host = m_settings.strSharedServerHost;
-    if (m_settings.nSharedServerPort < 0 || m_settings.nSharedServerPort > 65535)
-    {
-        problem = QVXFormat("Invalid shared server port: %d.", m_settings.nSharedServerPort);
-        return false;
-    }
-    settings.port = static_cast<uint16_t>(m_settings.nSharedServerPort);
-    settings.user = m_settings.strSharedServerUser;
-    settings.databaseName = m_settings.strSharedDatabasePrefix + name.serverSuffix;
-    if (!IsValidDatabaseName(settings.databaseName))
-    {
-        problem = QVXFormat("Invalid shared database name \"%s\".", settings.databaseName.c_str());
-        return false;
-    }
-    return true;
+    return DescribeDatabaseOf(m_settings, shared, name, settings, problem);
+}
+
+bool QVXDescribePatientDatabase(const QVXDataStoreRegistry& settings, QVXDbConnectionSettings& database,
+                                std::string& problem)
+{
+    return DescribeDatabaseOf(settings, settings.bSharedDatabaseValid != 0, patientDatabase, database,
+                              problem);
 }
 
 bool QVXDataStore::Connect(QVXDbConnection& database, bool shared, const QVXDataStoreDatabaseName& name)

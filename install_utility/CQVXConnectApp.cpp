@@ -462,25 +462,32 @@ bool CQVXConnectApp::ConnectWithRetry(const std::string& server, const std::stri
     {
         if (OpenConnection(target))
             return true;
-        // No stored or guessed passwords: only the person at the machine
-        // may give another one.
-        if (m_pConnection->GetLastErrorKind() == QVXDbErrorKind::LoginRefused && authMode == 1)
+        if (!AskAgainAfterRefusal(target, user, authMode))
+            return false;
+    }
+}
+
+bool CQVXConnectApp::AskAgainAfterRefusal(QVXConnectTarget& target, const std::string& user, int authMode)
+{
+    // No stored or guessed passwords: only the person at the machine may
+    // give another one.
+    if (m_pConnection->GetLastErrorKind() == QVXDbErrorKind::LoginRefused && authMode == 1)
+    {
+        std::string typed;
+        if (m_prompts.AskPassword(
+                target.server, QVXFormat("Please enter the password for user \"%s\":", user.c_str()), typed))
         {
-            std::string typed;
-            if (!m_prompts.AskPassword(
-                    server, QVXFormat("Please enter the password for user \"%s\":", user.c_str()), typed))
-            {
-                SetUtilityError("CANCEL");
-                return false;
-            }
             target.password = typed;
-            continue;
+            return true;
         }
-        std::string error = m_pConnection->GetLastError();
         CloseConnection();
-        SetUtilityError(error);
+        SetUtilityError("CANCEL");
         return false;
     }
+    std::string error = m_pConnection->GetLastError();
+    CloseConnection();
+    SetUtilityError(error);
+    return false;
 }
 
 bool CQVXConnectApp::ConnectDataSource(const std::string& dataSource)

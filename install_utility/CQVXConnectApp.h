@@ -22,6 +22,8 @@ enum QVX_CONNECT_EXIT
 };
 
 // One entry of the site list that REGISTER collects.
+struct QVXLoginWord;
+
 struct QVXConnectSite
 {
     std::string siteName;
@@ -162,6 +164,12 @@ private:
     // embedded database.
     void SayNotApplicable(const char* what);
     bool IsEmbedded(const std::string& server) const;
+    // After a failed open or statement: true, with the password typed into
+    // the target, when the server refused the login and the person gave
+    // another; otherwise false, with the failure (or "CANCEL") reported.
+    bool AskAgainAfterRefusal(QVXConnectTarget& target, const std::string& user, int authMode);
+    // One of the login commands, by its row of the login table.
+    bool RunLoginWord(const QVXLoginWord& word, const std::vector<std::string>& arguments);
 
     IQVXConnectPrompts& m_prompts;
     std::istream& m_secretInput;

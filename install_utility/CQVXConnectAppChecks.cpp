@@ -28,23 +28,8 @@ bool CQVXConnectApp::RunSqlStatement(const std::string& server, const std::strin
             CloseConnection();
             return true;
         }
-        if (m_pConnection->GetLastErrorKind() == QVXDbErrorKind::LoginRefused && authMode == 1)
-        {
-            std::string typed;
-            if (!m_prompts.AskPassword(
-                    server, QVXFormat("Please enter the password for user \"%s\":", user.c_str()), typed))
-            {
-                CloseConnection();
-                SetUtilityError("CANCEL");
-                return false;
-            }
-            target.password = typed;
-            continue;
-        }
-        std::string error = m_pConnection->GetLastError();
-        CloseConnection();
-        SetUtilityError(error);
-        return false;
+        if (!AskAgainAfterRefusal(target, user, authMode))
+            return false;
     }
 }
 

@@ -184,6 +184,25 @@ public:
         return true;
     }
 
+    // The public tables on which the role holds the privilege.
+    bool TablesWith(const std::string& role, const char* privilege, std::vector<std::string>& tables)
+    {
+        tables.clear();
+        QVXDbStatement query(*m_app.m_pConnection,
+                             "SELECT c.relname AS tablename FROM pg_class c JOIN pg_namespace n "
+                             "ON n.oid = c.relnamespace WHERE n.nspname = 'public' "
+                             "AND c.relkind IN ('r', 'p') AND has_table_privilege(?, c.oid, ?)");
+        statementShown = "SELECT has_table_privilege";
+        if (!query.IsPrepared() || !query.BindText(1, role) || !query.BindText(2, privilege))
+            return Fail() == 0;
+        QVXDbStepResult step;
+        while ((step = query.Step()) == QVXDbStepResult::Row)
+            tables.push_back(query.GetText("tablename"));
+        if (step == QVXDbStepResult::Error)
+            return Fail() == 0;
+        return true;
+    }
+
 private:
     int Fail()
     {
@@ -209,6 +228,41 @@ std::string RolePrefix()
     return std::string();
 }
 
+// The server grants only what the connecting user may grant and says so in
+// a warning alone: what the login holds afterwards is read back, so that a
+// login without its rights, or a report login reading beyond its allow
+// list, is a failure.
+bool CheckGrantedRights(LoginSession& session, const std::string& role, Rights rights, bool withoutStaff,
+                        const std::vector<std::string>& tables)
+{
+    const bool reader = rights == Rights::ReportReader;
+    std::vector<std::string> held;
+    if (!session.TablesWith(role, reader ? "SELECT" : "INSERT", held))
+        return false;
+    for (const std::string& table : tables)
+    {
+        bool wanted = !reader;
+        for (const char* allowed : reportAllowList)
+            wanted = wanted || strcasecmp(table.c_str(), allowed) == 0;
+        for (const char* staff : staffTables)
+            wanted = wanted && !(withoutStaff && strcasecmp(table.c_str(), staff) == 0);
+        if (wanted != HasTable(held, table.c_str()))
+        {
+            session.failure =
+                wanted
+                    ? QVXFormat("The login '%s' did not get its rights on table %s: the connecting user may "
+                                "not grant them.",
+                                role.c_str(), table.c_str())
+                    : QVXFormat("The login '%s' keeps rights on table %s, which it must not have: the "
+                                "connecting user may not take them away.",
+                                role.c_str(), table.c_str());
+            session.statementShown = "GRANT";
+            return false;
+        }
+    }
+    return true;
+}
+
 bool IsAcceptableRoleName(const std::string& role)
 {
     return !role.empty() && role.size() <= maximumRoleNameLength &&
@@ -232,7 +286,8 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
             app.SetUtilityErrorSQL(label, session.statementShown);
         return false;
     };
-    if (!IsAcceptableRoleName(role))
+    // Without a name of its own the login would be named by the prefix alone.
+    if (login.empty() || !IsAcceptableRoleName(role))
     {
         session.failure = QVXFormat("\"%s\" cannot be the name of a login.", login.c_str());
         return fail(labelLogin);
@@ -244,8 +299,7 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
         return fail(labelLogin);
     }
     const std::string roleName = session.Identifier(role);
-    const std::string roleRights =
-        command.adminRights ? " NOSUPERUSER CREATEDB CREATEROLE" : " NOSUPERUSER NOCREATEDB NOCREATEROLE";
+    std::string roleRights = command.adminRights ? " CREATEDB CREATEROLE" : " NOCREATEDB NOCREATEROLE";
     int state = session.RoleState(role);
     if (state == -2)
         return fail(labelLogin);
@@ -266,6 +320,11 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
         passwordShown = " PASSWORD '********'";
     }
     const std::string verb = state == -1 ? "CREATE ROLE " : "ALTER ROLE ";
+    // An existing login is no superuser (refused above); naming the
+    // attribute again is for superusers only, so a re-run by an
+    // administrator login would fail.
+    if (state == -1)
+        roleRights = " NOSUPERUSER" + roleRights;
     if (!session.Run(verb + roleName + " WITH LOGIN" + roleRights + passwordClause,
                      verb + roleName + " WITH LOGIN" + roleRights + passwordShown))
         return fail(labelLogin);
@@ -291,11 +350,16 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
         switch (command.rights)
         {
         case Rights::Owner:
-            done = session.Run("GRANT ALL PRIVILEGES ON DATABASE " + databaseName + " TO " + roleName) &&
-                   session.Run("GRANT ALL ON SCHEMA public TO " + roleName) &&
-                   session.Run("GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA public TO " + roleName) &&
-                   session.Run("GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA public TO " + roleName);
+        {
+            // As a database's owner, the administrator may hand its rights on
+            // to the logins it makes later (the report logins).
+            const std::string toRole = " TO " + roleName + " WITH GRANT OPTION";
+            done = session.Run("GRANT ALL PRIVILEGES ON DATABASE " + databaseName + toRole) &&
+                   session.Run("GRANT ALL ON SCHEMA public" + toRole) &&
+                   session.Run("GRANT ALL PRIVILEGES ON ALL TABLES IN SCHEMA public" + toRole) &&
+                   session.Run("GRANT ALL PRIVILEGES ON ALL SEQUENCES IN SCHEMA public" + toRole);
             break;
+        }
         case Rights::ReadWrite:
         case Rights::ReadWriteWithoutStaff:
             done =
@@ -332,6 +396,10 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
                 session.failure = app.m_pConnection->GetLastError();
             return fail(group.label);
         }
+        const bool withoutStaff =
+            command.rights == Rights::ReadWriteWithoutStaff && &group == &databases.front();
+        if (!CheckGrantedRights(session, role, command.rights, withoutStaff, tables))
+            return fail(group.label);
     }
     app.CloseConnection();
     return true;
@@ -411,90 +479,118 @@ std::vector<DatabaseGroup> FiveDatabases(const std::vector<std::string>& argumen
                             IsSwitchOn(arguments[firstSwitch + 4]), IsSwitchOn(arguments[firstSwitch + 5]));
 }
 
+enum class LoginDatabases
+{
+    // The product database and the others its switches choose.
+    ChosenBySwitches,
+    ProductOnly,
+    Trevix
+};
+} // namespace
+
+// What tells the login commands apart; their arguments are Server, Login,
+// LoginPassword, User, Password and then the switches, except that a
+// command connecting as the server's default user has no User.
+struct QVXLoginWord
+{
+    LoginCommand command;
+    LoginDatabases databases;
+    // What the embedded database has none of.
+    const char* notApplicable;
+};
+
+namespace
+{
+const char* const loginsAndUsers = "logins and users";
+const char* const reportLogins = "report logins";
+const QVXLoginWord adminLogin = {
+    {true, true, Rights::Owner, true, false}, LoginDatabases::ChosenBySwitches, loginsAndUsers};
+const QVXLoginWord appLogin = {
+    {false, false, Rights::ReadWrite, false, false}, LoginDatabases::ChosenBySwitches, loginsAndUsers};
+const QVXLoginWord userLogin = {{false, false, Rights::ReadWriteWithoutStaff, false, false},
+                                LoginDatabases::ChosenBySwitches,
+                                loginsAndUsers};
+const QVXLoginWord imageLogin = {
+    {false, false, Rights::ReadWrite, false, false}, LoginDatabases::ProductOnly, loginsAndUsers};
+const QVXLoginWord appVisionLogin = {
+    {false, false, Rights::ReadWrite, false, true}, LoginDatabases::ProductOnly, loginsAndUsers};
+const QVXLoginWord trevixAdminLogin = {
+    {true, true, Rights::Owner, true, false}, LoginDatabases::Trevix, loginsAndUsers};
+const QVXLoginWord trevixReadWriteLogin = {
+    {false, false, Rights::ReadWrite, false, false}, LoginDatabases::Trevix, loginsAndUsers};
+// The sibling database's tables are not ours to sort: its report login
+// reads only the tables of the same allow list.
+const QVXLoginWord reportLogin = {
+    {false, false, Rights::ReportReader, false, false}, LoginDatabases::ProductOnly, reportLogins};
+const QVXLoginWord trevixReportLogin = {
+    {false, false, Rights::ReportReader, false, false}, LoginDatabases::Trevix, reportLogins};
+
 const std::vector<DatabaseGroup> productDatabaseOnly = {{"QVXDBASE", "SQL statement failed(QVXDBase):  "}};
 const std::vector<DatabaseGroup> trevixDatabase = {{"Trevix", "SQL statement failed(Trevix):  "}};
 } // namespace
 
-bool CQVXConnectApp::AddAdminLogin(const std::vector<std::string>& a)
+bool CQVXConnectApp::RunLoginWord(const QVXLoginWord& word, const std::vector<std::string>& a)
 {
     if (IsEmbedded(a[0]))
-        return SayNotApplicable("logins and users"), true;
-    return RunLoginCommand(*this, {true, true, Rights::Owner, true, false}, a[0], a[1], a[2], a[3], a[4],
-                           FiveDatabases(a, 5));
+        return SayNotApplicable(word.notApplicable), true;
+    const bool withUser = !word.command.connectsAsDefaultUser;
+    const std::string user = withUser ? a[3] : std::string();
+    const std::string& password = a[withUser ? 4 : 3];
+    const std::vector<DatabaseGroup> databases =
+        word.databases == LoginDatabases::ChosenBySwitches ? FiveDatabases(a, 5)
+        : word.databases == LoginDatabases::ProductOnly    ? productDatabaseOnly
+                                                           : trevixDatabase;
+    return RunLoginCommand(*this, word.command, a[0], a[1], a[2], user, password, databases);
+}
+
+bool CQVXConnectApp::AddAdminLogin(const std::vector<std::string>& a)
+{
+    return RunLoginWord(adminLogin, a);
 }
 
 bool CQVXConnectApp::AddAppLogin(const std::vector<std::string>& a)
 {
-    if (IsEmbedded(a[0]))
-        return SayNotApplicable("logins and users"), true;
-    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, false}, a[0], a[1], a[2], a[3],
-                           a[4], FiveDatabases(a, 5));
+    return RunLoginWord(appLogin, a);
 }
 
 bool CQVXConnectApp::AddUserLogin(const std::vector<std::string>& a)
 {
-    if (IsEmbedded(a[0]))
-        return SayNotApplicable("logins and users"), true;
-    return RunLoginCommand(*this, {false, false, Rights::ReadWriteWithoutStaff, false, false}, a[0], a[1],
-                           a[2], a[3], a[4], FiveDatabases(a, 5));
+    return RunLoginWord(userLogin, a);
 }
 
 bool CQVXConnectApp::AddImageLogin(const std::vector<std::string>& a)
 {
-    if (IsEmbedded(a[0]))
-        return SayNotApplicable("logins and users"), true;
-    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, false}, a[0], a[1], a[2], a[3],
-                           a[4], productDatabaseOnly);
+    return RunLoginWord(imageLogin, a);
 }
 
 bool CQVXConnectApp::AddAppVisionLogin(const std::vector<std::string>& a)
 {
-    if (IsEmbedded(a[0]))
-        return SayNotApplicable("logins and users"), true;
-    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, true}, a[0], a[1], a[2],
-                           std::string(), a[3], productDatabaseOnly);
+    return RunLoginWord(appVisionLogin, a);
 }
 
 bool CQVXConnectApp::AddTrevixAdminLogin(const std::vector<std::string>& a)
 {
-    if (IsEmbedded(a[0]))
-        return SayNotApplicable("logins and users"), true;
-    return RunLoginCommand(*this, {true, true, Rights::Owner, true, false}, a[0], a[1], a[2], a[3], a[4],
-                           trevixDatabase);
+    return RunLoginWord(trevixAdminLogin, a);
 }
 
 bool CQVXConnectApp::AddTrevixAppLogin(const std::vector<std::string>& a)
 {
-    if (IsEmbedded(a[0]))
-        return SayNotApplicable("logins and users"), true;
-    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, false}, a[0], a[1], a[2], a[3],
-                           a[4], trevixDatabase);
+    return RunLoginWord(trevixReadWriteLogin, a);
 }
 
 bool CQVXConnectApp::AddTrevixUserLogin(const std::vector<std::string>& a)
 {
-    if (IsEmbedded(a[0]))
-        return SayNotApplicable("logins and users"), true;
-    return RunLoginCommand(*this, {false, false, Rights::ReadWrite, false, false}, a[0], a[1], a[2], a[3],
-                           a[4], trevixDatabase);
+    return RunLoginWord(trevixReadWriteLogin, a);
 }
 
 bool CQVXConnectApp::AddReportLogin(const std::vector<std::string>& a)
 {
-    if (IsEmbedded(a[0]))
-        return SayNotApplicable("report logins"), true;
-    return RunLoginCommand(*this, {false, false, Rights::ReportReader, false, false}, a[0], a[1], a[2], a[3],
-                           a[4], productDatabaseOnly);
+    return RunLoginWord(reportLogin, a);
 }
 
 bool CQVXConnectApp::AddTrevixReportLogin(const std::vector<std::string>& a)
 {
-    if (IsEmbedded(a[0]))
-        return SayNotApplicable("report logins"), true;
-    // The sibling database's tables are not ours to sort: its report login
-    // reads only the tables of the same allow list.
-    return RunLoginCommand(*this, {false, false, Rights::ReportReader, false, false}, a[0], a[1], a[2], a[3],
-                           a[4], trevixDatabase);
+    return RunLoginWord(trevixReportLogin, a);
 }
 
 bool CQVXConnectApp::DropUsers(const std::vector<std::string>& a)

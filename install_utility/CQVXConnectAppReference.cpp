@@ -436,13 +436,24 @@ bool CQVXConnectApp::SetServerMemory(const std::string& server, const std::strin
         SayNotApplicable("server memory settings");
         return true;
     }
-    int limit = ServerMemoryLimitMegabytes(physicalMemoryBytes());
-    bool succeeded =
-        OpenConnection(BuildConnectionString(server, "master", std::string(), saPassword, authMode)) &&
-        m_pConnection->ExecuteScript(QVXFormat("ALTER SYSTEM SET shared_buffers = '%dMB'", limit));
-    // The Part's command leaves no result value; the exit status tells.
+    const int limit = ServerMemoryLimitMegabytes(physicalMemoryBytes());
+    // The server takes the setting only from a superuser, and only into its
+    // configuration file: an installer must hear both, never a bare success.
+    if (!OpenConnection(BuildConnectionString(server, "master", std::string(), saPassword, authMode)) ||
+        !m_pConnection->ExecuteScript(QVXFormat("ALTER SYSTEM SET shared_buffers = '%dMB'", limit)))
+    {
+        SetUtilityError(QVXFormat("The server's memory (shared_buffers) was not set; this needs a superuser "
+                                  "login. %s",
+                                  m_pConnection->GetLastError().c_str()));
+        CloseConnection();
+        return false;
+    }
     CloseConnection();
-    return succeeded;
+    Prompts().ShowMessage(CommandWord(),
+                          QVXFormat("shared_buffers is set to %dMB in the server's configuration; "
+                                    "it takes effect when the PostgreSQL server is restarted.",
+                                    limit));
+    return true;
 }
 
 bool CQVXConnectApp::AddAuditRecord(const std::string& auditData, int auditType, const std::string& server,

@@ -1,5 +1,8 @@
 #include "QVXSchemaScripts.h"
 
+#include "QVXAsciiCase.h"
+
+#include <map>
 #include <regex>
 
 namespace
@@ -1845,4 +1848,39 @@ CREATE INDEX AuditChangeByAudit ON AuditChange (AuditGUID, AuditChangeIndex);
         break;
     }
     return query;
+}
+
+std::vector<std::string> QVXSchemaDateTimeColumns(QVXDbDatabaseKind kind, const std::string& table)
+{
+    using ColumnsByTable = std::map<std::string, std::vector<std::string>>;
+    auto collect = [](QVXDbDatabaseKind ofKind)
+    {
+        ColumnsByTable columns;
+        const std::regex created(R"(CREATE TABLE (?:IF NOT EXISTS )?(\w+) \(([^;]*)\);)");
+        const std::regex declared(R"(\n    ("?\w+"?) TIMESTAMP)");
+        const std::regex added(R"(ALTER TABLE (\w+) ADD COLUMN (?:IF NOT EXISTS )?("?\w+"?) TIMESTAMP)");
+        const std::sregex_iterator end;
+        for (const QVXSchemaRevision& revision : PostgreSQLSchemaRevisions(ofKind))
+        {
+            const std::string& script = revision.script;
+            for (std::sregex_iterator match(script.begin(), script.end(), created); match != end; ++match)
+            {
+                const std::string body = (*match)[2];
+                std::vector<std::string>& names = columns[QVXAsciiLower((*match)[1].str())];
+                for (std::sregex_iterator column(body.begin(), body.end(), declared); column != end; ++column)
+                    names.push_back((*column)[1]);
+            }
+            for (std::sregex_iterator match(script.begin(), script.end(), added); match != end; ++match)
+                columns[QVXAsciiLower((*match)[1].str())].push_back((*match)[2]);
+        }
+        return columns;
+    };
+    static const ColumnsByTable patient = collect(QVXDbDatabaseKind::Patient);
+    static const ColumnsByTable audit = collect(QVXDbDatabaseKind::Audit);
+    static const ColumnsByTable query = collect(QVXDbDatabaseKind::Query);
+    const ColumnsByTable& columns = kind == QVXDbDatabaseKind::Patient ? patient
+                                    : kind == QVXDbDatabaseKind::Audit ? audit
+                                                                       : query;
+    const auto found = columns.find(QVXAsciiLower(table));
+    return found == columns.end() ? std::vector<std::string>() : found->second;
 }

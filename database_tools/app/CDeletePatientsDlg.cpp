@@ -38,7 +38,7 @@ void CDeletePatientsDlg::CreateControls()
                {IDS_LAST_NAME, true, false},
                {IDS_FIRST_NAME, true, false},
                {IDS_MIDDLE_NAME, true, false},
-               {IDS_VISIT_DATE, true, false},
+               {IDS_VISIT_DATE, true, false, true},
                {"", false, false},
                {"", false, true},
                {"", false, false},
@@ -46,13 +46,7 @@ void CDeletePatientsDlg::CreateControls()
               {{ColumnID, {ColumnID}},
                {ColumnLastName, {ColumnLastName, ColumnFirstName, ColumnSortDate}},
                {ColumnVisitDate, {ColumnSortDate, ColumnLastName, ColumnFirstName}}});
-    AttachDateControls(ControlAs<QLineEdit>(IDC_START_EDIT), ControlAs<QPushButton>(IDC_START),
-                       ControlAs<QLineEdit>(IDC_END_EDIT), ControlAs<QPushButton>(IDC_END));
-    auto* deleteButton = ControlAs<QPushButton>(IDC_DELETE);
-    deleteButton->setDefault(true);
-    SetActionButton(deleteButton);
-    connect(deleteButton, &QPushButton::clicked, this, &CDeletePatientsDlg::OnDelete);
-    connect(ControlAs<QPushButton>(IDC_DONE), &QPushButton::clicked, this, &QDialog::accept);
+    AttachListControls(IDC_DELETE, IDC_DONE, [this]() { OnDelete(); });
 }
 
 void CDeletePatientsDlg::FillFromDomain()
@@ -100,11 +94,7 @@ void CDeletePatientsDlg::OnDelete()
         for (int row = NextSelectedRow(0); row > 0; row = NextSelectedRow(row))
             m_app.GetDataStore().DeletePatientVisit(CellText(ColumnPatientKey, row),
                                                     static_cast<int32_t>(CellNumber(ColumnVisitKey, row)));
-        m_setUp = true;
-        LoadVisitList();
-        FillGrid();
-        SortGrid(m_list.nSortCol);
-        m_setUp = false;
+        ReloadList();
         m_app.CloseDataStore();
         ClearSelection();
     }

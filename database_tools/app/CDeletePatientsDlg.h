@@ -12,10 +12,6 @@ public:
     {
         IDC_DONE = 1,
         IDC_DELETE = 2,
-        IDC_START_EDIT = 1006,
-        IDC_END_EDIT = 1007,
-        IDC_START = 1022,
-        IDC_END = 1023,
     };
     // Columns of the grid.
     enum Column
@@ -35,7 +31,7 @@ public:
     ~CDeletePatientsDlg() override;
 
     void OnDelete();
-    void FillGrid();
+    void FillGrid() override;
 
 protected:
     void CreateControls() override;

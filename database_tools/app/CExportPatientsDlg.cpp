@@ -11,7 +11,6 @@
 #include "QVXUIHooks.h"
 
 #include <QCheckBox>
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -57,7 +56,7 @@ std::string SummaryText(const QVXVisitArchive& archive, const std::string& visit
 } // namespace
 
 CExportPatientsDlg::CExportPatientsDlg(CStravoToolsApp& app, QWidget* parent)
-    : CVisitListDlg(app, app.GetSettings().Export, parent)
+    : CVisitFilesDlg(app, app.GetSettings().Export, app.GetSettings().strExportPath, parent)
 {
     setWindowTitle("Export Patients");
 }
@@ -83,21 +82,10 @@ std::string CExportPatientsDlg::VisitFileStem(const std::string& dtxName)
 void CExportPatientsDlg::CreateControls()
 {
     BuildControls(CONTROLS);
-    BuildGrid({5, 0, 246, 49},
-              {{IDS_PATIENT_ID, true, false},
-               {IDS_LAST_NAME, true, false},
-               {IDS_FIRST_NAME, true, false},
-               {IDS_VISIT_DATE, true, false},
-               {IDS_STATUS, true, false},
-               {"", false, false},
-               {"", false, false},
-               {"", false, true},
-               {"", false, false},
-               {"", false, true}},
-              {{ColumnID, {ColumnID}},
-               {ColumnLastName, {ColumnLastName, ColumnFirstName, ColumnSortDate}},
-               {ColumnVisitDate, {ColumnSortDate, ColumnLastName, ColumnFirstName}},
-               {ColumnStatus, {ColumnStatus, ColumnSortDate, ColumnLastName, ColumnFirstName}}});
+    BuildFileGrid(
+        {5, 0, 246, 49},
+        {{"", false, false}, {"", false, false}, {"", false, true}, {"", false, false}, {"", false, true}},
+        ColumnSortDate);
     for (int target = 0; target < targetCount; ++target)
     {
         m_targets[target] = new QRadioButton(TARGET_BUTTONS[target].caption, this);
@@ -111,16 +99,7 @@ void CExportPatientsDlg::CreateControls()
     m_deleteAfter->setObjectName(QString::number(IDC_DELETE_AFTER));
     m_deleteAfter->setGeometry(Builder().Pixels({21, 154, 223, 15}));
     connect(m_deleteAfter, &QCheckBox::clicked, this, [this](bool on) { SetDeleteAfterExport(on); });
-    AttachDateControls(ControlAs<QLineEdit>(IDC_START_EDIT), ControlAs<QPushButton>(IDC_START),
-                       ControlAs<QLineEdit>(IDC_END_EDIT), ControlAs<QPushButton>(IDC_END));
-    m_folderEdit = ControlAs<QLineEdit>(IDC_FOLDER);
-    m_folderEdit->setReadOnly(true);
-    auto* exportButton = ControlAs<QPushButton>(IDC_EXPORT);
-    exportButton->setDefault(true);
-    SetActionButton(exportButton);
-    connect(exportButton, &QPushButton::clicked, this, &CExportPatientsDlg::OnExport);
-    connect(ControlAs<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this, &CExportPatientsDlg::OnBrowse);
-    connect(ControlAs<QPushButton>(IDC_DONE), &QPushButton::clicked, this, &QDialog::accept);
+    AttachFileControls(IDC_FOLDER, IDC_EXPORT, [this]() { OnExport(); });
 }
 
 void CExportPatientsDlg::FillFromDomain()
@@ -129,8 +108,7 @@ void CExportPatientsDlg::FillFromDomain()
     LoadVisitList();
     FillGrid();
     SortGrid(m_list.nSortCol);
-    m_folder = m_app.GetSettings().strExportPath;
-    m_folderEdit->setText(QString::fromStdString(m_folder));
+    ShowRememberedFolder();
     SetDeleteAfterExport(m_app.GetSettings().bDeletePatient != 0);
     SetTarget(currentVersionTarget);
     UpdateActionButton();
@@ -139,9 +117,8 @@ void CExportPatientsDlg::FillFromDomain()
 
 void CExportPatientsDlg::done(int result)
 {
-    m_app.GetSettings().strExportPath = m_folder;
     m_app.GetSettings().bDeletePatient = m_deleteAfterExport ? 1 : 0;
-    CVisitListDlg::done(result);
+    CVisitFilesDlg::done(result);
 }
 
 void CExportPatientsDlg::SetTarget(int target)
@@ -155,20 +132,6 @@ void CExportPatientsDlg::SetDeleteAfterExport(bool on)
 {
     m_deleteAfterExport = on;
     m_deleteAfter->setChecked(on);
-}
-
-void CExportPatientsDlg::OnBrowse()
-{
-    const QString chosen =
-        QFileDialog::getExistingDirectory(this, IDS_SELECT_FOLDER, QString::fromStdString(m_folder));
-    OnFolderChosen(chosen.toStdString());
-}
-
-void CExportPatientsDlg::OnFolderChosen(const std::string& folder)
-{
-    if (!folder.empty())
-        m_folder = QVXWithTrailingSlash(folder);
-    m_folderEdit->setText(QString::fromStdString(m_folder));
 }
 
 void CExportPatientsDlg::FillGrid()
@@ -240,18 +203,13 @@ void CExportPatientsDlg::OnExport()
         return;
     if (!m_app.OpenDataStore())
         return;
-    {
-        CProgressDlg progress(this, IDS_EXPORTING_PATIENTS);
-        progress.SetRange(0, SelectedRowCount());
-        progress.SetStep(1);
-        for (int row = NextSelectedRow(0); row > 0; row = NextSelectedRow(row))
+    ForEachSelectedRow(
+        IDS_EXPORTING_PATIENTS,
+        [this](int row, CProgressDlg& progress)
         {
             progress.SetStatusText(QString::fromStdString(
                 QVXFormat(IDS_STATUS_FORMAT, IDS_EXPORTING, CellText(ColumnFirstName, row).c_str(),
                           CellText(ColumnLastName, row).c_str(), CellText(ColumnVisitDate, row).c_str())));
-            if (progress.IsCancelled() &&
-                QVXMessageBox(IDS_CONFIRM_CANCEL, QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES)
-                break;
             std::string path;
             std::string error;
             QVXShowWaitCursor(true);
@@ -260,17 +218,10 @@ void CExportPatientsDlg::OnExport()
             if (!exported)
                 QVXMessageBox(error, QVX_MB_OK);
             SetCellText(ColumnStatus, row, exported ? IDS_EXPORTED : IDS_FAILED);
-            progress.StepIt();
-        }
-    }
+            return RowOutcome::Handled;
+        });
     if (m_deleteAfterExport)
-    {
-        m_setUp = true;
-        LoadVisitList();
-        FillGrid();
-        SortGrid(m_list.nSortCol);
-        m_setUp = false;
-    }
+        ReloadList();
     m_app.CloseDataStore();
     ClearSelection();
 }

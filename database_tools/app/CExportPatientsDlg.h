@@ -1,29 +1,22 @@
 #pragma once
 
-#include "CVisitListDlg.h"
+#include "CVisitFilesDlg.h"
 
 class QCheckBox;
-class QLineEdit;
 class QRadioButton;
 
 // Writes the selected visits into files of the export folder: a visit file
 // (".cow", the visit archive) that the import reads, or a summary (".sum")
 // for a hospital information system; optionally deletes each visit after
 // it was written.
-class CExportPatientsDlg : public CVisitListDlg
+class CExportPatientsDlg : public CVisitFilesDlg
 {
     Q_OBJECT
 
 public:
     enum ControlId
     {
-        IDC_DONE = 2,
-        IDC_START_EDIT = 1006,
-        IDC_END_EDIT = 1007,
-        IDC_BROWSE = 1014,
         IDC_FOLDER = 1020,
-        IDC_START = 1022,
-        IDC_END = 1023,
         IDC_EXPORT = 1025,
         IDC_DELETE_AFTER = 1104,
     };
@@ -49,13 +42,11 @@ public:
     ~CExportPatientsDlg() override;
 
     void OnExport();
-    void FillGrid();
+    void FillGrid() override;
     void SetTarget(int target);
     void SetDeleteAfterExport(bool on);
-    void OnFolderChosen(const std::string& folder);
 
     int Target() const { return m_target; }
-    const std::string& Folder() const { return m_folder; }
     QRadioButton* TargetButton(int target) const { return m_targets[target]; }
     QCheckBox* DeleteAfterExport() const { return m_deleteAfter; }
 
@@ -73,12 +64,9 @@ protected:
 
 private:
     bool ExportVisit(int row, std::string& path, std::string& error);
-    void OnBrowse();
 
-    std::string m_folder;
     int m_target = currentVersionTarget;
     bool m_deleteAfterExport = false;
     QRadioButton* m_targets[targetCount] = {};
     QCheckBox* m_deleteAfter = nullptr;
-    QLineEdit* m_folderEdit = nullptr;
 };

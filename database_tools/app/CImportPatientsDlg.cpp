@@ -11,7 +11,6 @@
 #include "QVXFormat.h"
 #include "QVXUIHooks.h"
 
-#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -52,7 +51,7 @@ QVXOleDateTime OleOf(const TIMESTAMP_STRUCT& time)
 } // namespace
 
 CImportPatientsDlg::CImportPatientsDlg(CStravoToolsApp& app, QWidget* parent)
-    : CVisitListDlg(app, app.GetSettings().Import, parent)
+    : CVisitFilesDlg(app, app.GetSettings().Import, app.GetSettings().strImportPath, parent)
 {
     setWindowTitle("Import Patients");
 }
@@ -62,35 +61,14 @@ CImportPatientsDlg::~CImportPatientsDlg() = default;
 void CImportPatientsDlg::CreateControls()
 {
     BuildControls(CONTROLS);
-    BuildGrid({7, 3, 242, 109},
-              {{IDS_PATIENT_ID, true, false},
-               {IDS_LAST_NAME, true, false},
-               {IDS_FIRST_NAME, true, false},
-               {IDS_VISIT_DATE, true, false},
-               {IDS_STATUS, true, false},
-               {"", false, false},
-               {"", false, false}},
-              {{ColumnID, {ColumnID}},
-               {ColumnLastName, {ColumnLastName, ColumnFirstName, ColumnSortDate}},
-               {ColumnVisitDate, {ColumnSortDate, ColumnLastName, ColumnFirstName}},
-               {ColumnStatus, {ColumnStatus, ColumnSortDate, ColumnLastName, ColumnFirstName}}});
-    AttachDateControls(ControlAs<QLineEdit>(IDC_START_EDIT), ControlAs<QPushButton>(IDC_START),
-                       ControlAs<QLineEdit>(IDC_END_EDIT), ControlAs<QPushButton>(IDC_END));
-    m_folderEdit = ControlAs<QLineEdit>(IDC_FOLDER);
-    m_folderEdit->setReadOnly(true);
-    auto* importButton = ControlAs<QPushButton>(IDC_IMPORT);
-    importButton->setDefault(true);
-    SetActionButton(importButton);
-    connect(importButton, &QPushButton::clicked, this, &CImportPatientsDlg::OnImport);
-    connect(ControlAs<QPushButton>(IDC_BROWSE), &QPushButton::clicked, this, &CImportPatientsDlg::OnBrowse);
-    connect(ControlAs<QPushButton>(IDC_DONE), &QPushButton::clicked, this, &QDialog::accept);
+    BuildFileGrid({7, 3, 242, 109}, {{"", false, false}, {"", false, false}}, ColumnSortDate);
+    AttachFileControls(IDC_FOLDER, IDC_IMPORT, [this]() { OnImport(); });
 }
 
 void CImportPatientsDlg::FillFromDomain()
 {
     m_setUp = true;
-    m_folder = m_app.GetSettings().strImportPath;
-    m_folderEdit->setText(QString::fromStdString(m_folder));
+    ShowRememberedFolder();
     LoadVisitList();
     FillFileList();
     SortGrid(m_list.nSortCol);
@@ -98,24 +76,8 @@ void CImportPatientsDlg::FillFromDomain()
     m_setUp = false;
 }
 
-void CImportPatientsDlg::done(int result)
+void CImportPatientsDlg::FolderChanged()
 {
-    m_app.GetSettings().strImportPath = m_folder;
-    CVisitListDlg::done(result);
-}
-
-void CImportPatientsDlg::OnBrowse()
-{
-    const QString chosen =
-        QFileDialog::getExistingDirectory(this, IDS_SELECT_FOLDER, QString::fromStdString(m_folder));
-    OnFolderChosen(chosen.toStdString());
-}
-
-void CImportPatientsDlg::OnFolderChosen(const std::string& folder)
-{
-    if (!folder.empty())
-        m_folder = QVXWithTrailingSlash(folder);
-    m_folderEdit->setText(QString::fromStdString(m_folder));
     LoadVisitList();
     FillFileList();
     SortGrid(m_list.nSortCol);
@@ -212,6 +174,55 @@ int CImportPatientsDlg::AskReplace(const QString& message)
     return dialog.exec() == QDialog::Accepted ? dialog.GetAnswer() : -1;
 }
 
+CVisitFilesDlg::RowOutcome CImportPatientsDlg::ImportRow(int row, CProgressDlg& progress, bool& replaceAll,
+                                                         bool& skipAll)
+{
+    const std::string path = QVXWithTrailingSlash(m_folder) + CellText(ColumnFileName, row);
+    QVXVisitArchive archive;
+    std::string error;
+    if (CellText(ColumnFileName, row).empty() || !QVXReadVisitArchive(path, archive, error))
+    {
+        ++m_counts.failed;
+        QVXMessageBox(error.empty() ? std::string(IDS_UNREADABLE_ROW) : error, QVX_MB_OK);
+        SetCellText(ColumnStatus, row, IDS_FAILED);
+        return RowOutcome::Handled;
+    }
+    const QVXOleDateTime visitTime = OleOf(archive.visitDateTime);
+    const std::string dateText = VisitDateText(visitTime, true);
+    progress.SetStatusText(
+        QString::fromStdString(QVXFormat(IDS_STATUS_FORMAT, IDS_IMPORT, archive.firstName.c_str(),
+                                         archive.lastName.c_str(), dateText.c_str())));
+    const bool exists = IsVisitInDatabase(archive.patientIDNum, VisitSortText(visitTime));
+    bool import = replaceAll || !exists;
+    if (!import && !skipAll)
+    {
+        const int answer = AskReplace(QString::fromStdString(QVXFormat(
+            "The visit of %s %s on %s already exists. Do you want to replace it?", archive.firstName.c_str(),
+            archive.lastName.c_str(), VisitDateText(visitTime).c_str())));
+        if (answer < 0)
+            return RowOutcome::StopHere;
+        if (answer == CYesNoAllDlg::YesToAll)
+            replaceAll = true;
+        else if (answer == CYesNoAllDlg::NoToAll)
+            skipAll = true;
+        import = answer == CYesNoAllDlg::Yes || answer == CYesNoAllDlg::YesToAll;
+    }
+    if (!import)
+    {
+        ++m_counts.notProcessed;
+        return RowOutcome::Handled;
+    }
+    QVXDbConnection* database = m_app.GetDataStore().GetPatientDatabase();
+    const bool imported = database != nullptr && QVXImportVisit(*database, archive, exists, error);
+    if (imported)
+        ++m_counts.imported;
+    else
+        ++m_counts.failed;
+    SetCellText(ColumnStatus, row, imported ? IDS_IMPORTED : IDS_FAILED);
+    Grid()->item(row - 1, ColumnStatus - 1)->setToolTip(QString::fromStdString(imported ? "" : error));
+    return RowOutcome::Handled;
+}
+
 void CImportPatientsDlg::OnImport()
 {
     m_counts = Counts();
@@ -224,65 +235,8 @@ void CImportPatientsDlg::OnImport()
         return;
     bool replaceAll = false;
     bool skipAll = false;
-    {
-        CProgressDlg progress(this, IDS_IMPORTING_PATIENTS);
-        progress.SetRange(0, SelectedRowCount());
-        progress.SetStep(1);
-        for (int row = NextSelectedRow(0); row > 0; row = NextSelectedRow(row))
-        {
-            if (progress.IsCancelled() &&
-                QVXMessageBox(IDS_CONFIRM_CANCEL, QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES)
-                break;
-            const std::string path = QVXWithTrailingSlash(m_folder) + CellText(ColumnFileName, row);
-            QVXVisitArchive archive;
-            std::string error;
-            if (CellText(ColumnFileName, row).empty() || !QVXReadVisitArchive(path, archive, error))
-            {
-                ++m_counts.failed;
-                QVXMessageBox(error.empty() ? std::string(IDS_UNREADABLE_ROW) : error, QVX_MB_OK);
-                SetCellText(ColumnStatus, row, IDS_FAILED);
-                progress.StepIt();
-                continue;
-            }
-            const QVXOleDateTime visitTime = OleOf(archive.visitDateTime);
-            const std::string dateText = VisitDateText(visitTime, true);
-            progress.SetStatusText(
-                QString::fromStdString(QVXFormat(IDS_STATUS_FORMAT, IDS_IMPORT, archive.firstName.c_str(),
-                                                 archive.lastName.c_str(), dateText.c_str())));
-            const bool exists = IsVisitInDatabase(archive.patientIDNum, VisitSortText(visitTime));
-            bool import = replaceAll || !exists;
-            if (!import && !skipAll)
-            {
-                const int answer = AskReplace(QString::fromStdString(QVXFormat(
-                    "The visit of %s %s on %s already exists. Do you want to replace it?",
-                    archive.firstName.c_str(), archive.lastName.c_str(), VisitDateText(visitTime).c_str())));
-                if (answer < 0)
-                    break;
-                if (answer == CYesNoAllDlg::YesToAll)
-                    replaceAll = true;
-                else if (answer == CYesNoAllDlg::NoToAll)
-                    skipAll = true;
-                import = answer == CYesNoAllDlg::Yes || answer == CYesNoAllDlg::YesToAll;
-            }
-            if (!import)
-            {
-                ++m_counts.notProcessed;
-                progress.StepIt();
-                continue;
-            }
-            QVXDbConnection* database = m_app.GetDataStore().GetPatientDatabase();
-            const bool imported = database != nullptr && QVXImportVisit(*database, archive, exists, error);
-            if (imported)
-                ++m_counts.imported;
-            else
-                ++m_counts.failed;
-            SetCellText(ColumnStatus, row, imported ? IDS_IMPORTED : IDS_FAILED);
-            Grid()
-                ->item(row - 1, ColumnStatus - 1)
-                ->setToolTip(QString::fromStdString(imported ? "" : error));
-            progress.StepIt();
-        }
-    }
+    ForEachSelectedRow(IDS_IMPORTING_PATIENTS, [&](int row, CProgressDlg& progress)
+                       { return ImportRow(row, progress, replaceAll, skipAll); });
     m_app.CloseDataStore();
     const int handled = m_counts.imported + m_counts.failed + m_counts.notProcessed;
     QVXMessageBox(QVXFormat("The import is complete.\n\nVisits handled: %d\nFailed: %d\nNot processed: %d",

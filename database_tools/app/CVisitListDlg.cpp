@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -22,6 +23,9 @@ namespace
 {
 // The remembered widths are in the grid's old unit, twentieths of a pixel.
 constexpr int widthUnitsPerPixel = 20;
+constexpr int minimumColumnPixels = 20;
+// Room the grid's cells keep beside their text.
+constexpr int cellPaddingPixels = 8;
 constexpr int ascending = 1;
 constexpr int descending = 2;
 
@@ -79,12 +83,19 @@ void CVisitListDlg::BuildGrid(const QRect& units, std::vector<ColumnSpec> column
     for (const ColumnSpec& column : m_columns)
         headers << QString::fromUtf8(column.header);
     m_grid->setHorizontalHeaderLabels(headers);
+    // A date and time as wide as any, with the cell's margins.
+    const int dateTimeWidth =
+        m_grid->fontMetrics().horizontalAdvance(
+            QString::fromStdString(VisitDateText(QVXOleDateTime(2000, 12, 28, 20, 58, 58)))) +
+        2 * m_grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_grid) + cellPaddingPixels;
     for (size_t column = 0; column < m_columns.size(); ++column)
     {
         m_grid->setColumnHidden(static_cast<int>(column), !m_columns[column].visible);
-        if (column < 5)
-            m_grid->setColumnWidth(static_cast<int>(column),
-                                   std::max(20, m_list.nWidths[column] / widthUnitsPerPixel));
+        if (column >= 5)
+            continue;
+        const int narrowest = m_columns[column].dateTime ? dateTimeWidth : minimumColumnPixels;
+        m_grid->setColumnWidth(static_cast<int>(column),
+                               std::max(narrowest, m_list.nWidths[column] / widthUnitsPerPixel));
     }
     m_grid->horizontalHeader()->setSectionsClickable(true);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
@@ -92,15 +103,27 @@ void CVisitListDlg::BuildGrid(const QRect& units, std::vector<ColumnSpec> column
     connect(m_grid, &QTableWidget::itemSelectionChanged, this, [this]() { UpdateActionButton(); });
 }
 
-void CVisitListDlg::AttachDateControls(QLineEdit* startEdit, QPushButton* startButton, QLineEdit* endEdit,
-                                       QPushButton* endButton)
+void CVisitListDlg::AttachListControls(int actionId, int doneId, std::function<void()> action)
 {
-    m_startEdit = startEdit;
-    m_endEdit = endEdit;
+    m_startEdit = ControlAs<QLineEdit>(IDC_START_EDIT);
+    m_endEdit = ControlAs<QLineEdit>(IDC_END_EDIT);
     m_startEdit->setReadOnly(true);
     m_endEdit->setReadOnly(true);
-    connect(startButton, &QPushButton::clicked, this, [this]() { PickDate(true); });
-    connect(endButton, &QPushButton::clicked, this, [this]() { PickDate(false); });
+    connect(ControlAs<QPushButton>(IDC_START), &QPushButton::clicked, this, [this]() { PickDate(true); });
+    connect(ControlAs<QPushButton>(IDC_END), &QPushButton::clicked, this, [this]() { PickDate(false); });
+    m_actionButton = ControlAs<QPushButton>(actionId);
+    m_actionButton->setDefault(true);
+    connect(m_actionButton, &QPushButton::clicked, this, std::move(action));
+    connect(ControlAs<QPushButton>(doneId), &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CVisitListDlg::ReloadList()
+{
+    m_setUp = true;
+    LoadVisitList();
+    FillGrid();
+    SortGrid(m_list.nSortCol);
+    m_setUp = false;
 }
 
 void CVisitListDlg::PickDate(bool start)

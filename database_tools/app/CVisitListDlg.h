@@ -9,6 +9,7 @@
 #include "QVXPatientVisitCollection.h"
 #endif
 
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -28,11 +29,21 @@ class CVisitListDlg : public QVXTouchPage
     Q_OBJECT
 
 public:
+    // The date controls every list has.
+    enum DateControlId
+    {
+        IDC_START_EDIT = 1006,
+        IDC_END_EDIT = 1007,
+        IDC_START = 1022,
+        IDC_END = 1023,
+    };
     struct ColumnSpec
     {
         const char* header;
         bool visible;
         bool wholeNumber;
+        // Never narrower than a whole visit date and time.
+        bool dateTime = false;
     };
 
     // Data rows; 0 when empty.
@@ -75,9 +86,12 @@ protected:
     // columns that sort; the date buttons and edits; the action button.
     void BuildGrid(const QRect& units, std::vector<ColumnSpec> columns,
                    std::map<int, std::vector<int>> sortKeys);
-    void AttachDateControls(QLineEdit* startEdit, QPushButton* startButton, QLineEdit* endEdit,
-                            QPushButton* endButton);
-    void SetActionButton(QPushButton* button) { m_actionButton = button; }
+    // The date edits and buttons, the action button (the default) that runs
+    // the command, and the button that closes the dialog.
+    void AttachListControls(int actionId, int doneId, std::function<void()> action);
+    // The list read again from the data store, sorted as before.
+    void ReloadList();
+    virtual void FillGrid() {}
     void SetRowCount(int rows);
     void LoadVisitList();
     void done(int result) override;

@@ -6,6 +6,7 @@
 #include "QVXToolsJob.h"
 
 #include "QVXDataStoreRegistry.h"
+#include "QVXDescribePatientDatabase.h"
 #include "QVXFormat.h"
 #include "QVXUIHooks.h"
 

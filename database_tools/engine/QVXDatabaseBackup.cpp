@@ -1,11 +1,9 @@
 #include "QVXDatabaseBackup.h"
 
-#include "QVXDataStoreRegistry.h"
 #include "QVXDbConnection.h"
 #include "QVXDbStatement.h"
 
 #include "QVXFormat.h"
-#include "QVXPaths.h"
 
 #include <sqlite3.h>
 
@@ -88,35 +86,6 @@ std::string QuoteConnectionValue(const std::string& value)
     return quoted + "'";
 }
 } // namespace
-
-bool QVXDescribePatientDatabase(const QVXDataStoreRegistry& settings, QVXDbConnectionSettings& database,
-                                std::string& problem)
-{
-    database = QVXDbConnectionSettings();
-    database.databaseName = "QVXDBase";
-    if (settings.bSharedDatabaseValid == 0)
-    {
-        database.backend = QVXDbBackend::SQLite;
-        database.folder = settings.strLocalServerPath.empty() ? QVXDataHome() : settings.strLocalServerPath;
-        return true;
-    }
-    database.backend = QVXDbBackend::PostgreSQL;
-    database.host = settings.strSharedServerHost;
-    if (settings.nSharedServerPort < 0 || settings.nSharedServerPort > 65535)
-    {
-        problem = QVXFormat("Invalid shared server port: %d.", settings.nSharedServerPort);
-        return false;
-    }
-    database.port = static_cast<uint16_t>(settings.nSharedServerPort);
-    database.user = settings.strSharedServerUser;
-    database.databaseName = settings.strSharedDatabasePrefix + "dbase";
-    if (!IsValidDatabaseName(database.databaseName))
-    {
-        problem = QVXFormat("Invalid shared database name \"%s\".", database.databaseName.c_str());
-        return false;
-    }
-    return true;
-}
 
 std::string QVXTimeStampedBackupStem(const std::tm& localTime)
 {

@@ -7,15 +7,7 @@
 #include <string>
 #include <vector>
 
-class QVXDataStoreRegistry;
 class QVXDbConnection;
-
-// Where the patient database of the settings lives, as the data store
-// opens it: the SQLite file in the local folder, or the shared database on
-// the PostgreSQL server. False, with the problem, when the settings name
-// no usable database.
-bool QVXDescribePatientDatabase(const QVXDataStoreRegistry& settings, QVXDbConnectionSettings& database,
-                                std::string& problem);
 
 // How far a long job is, and whether the user asked to stop it; shared
 // between the worker that does the job and the screen that shows it.

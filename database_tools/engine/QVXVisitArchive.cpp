@@ -2,6 +2,7 @@
 
 #include "QVXDbConnection.h"
 #include "QVXDbStatement.h"
+#include "QVXSchemaScripts.h"
 
 #include "QVXAsciiCase.h"
 #include "QVXByteReader.h"
@@ -326,6 +327,31 @@ bool ReadTables(ArchiveReader& reader, QVXVisitArchive& archive)
 
 // --- database side ---
 
+bool IsDateTimeColumn(const std::vector<std::string>& dateTimeColumns, const std::string& column)
+{
+    for (const std::string& name : dateTimeColumns)
+        if (SameName(name, column))
+            return true;
+    return false;
+}
+
+// A date-time travels typed whatever the backend: SQLite hands it out as
+// text, and PostgreSQL takes no text for a timestamp column.
+bool TypeDateTime(QVXDbValue& value, const std::string& table, const std::string& column, std::string& error)
+{
+    if (value.GetKind() != QVXDbValue::Kind::Text)
+        return true;
+    TIMESTAMP_STRUCT time{};
+    if (!QVXDbValue::ParseDateTimeText(value.GetText(), time))
+    {
+        error = QVXFormat("Column %s of %s holds \"%s\", which is not a date and time.", column.c_str(),
+                          table.c_str(), value.GetText().c_str());
+        return false;
+    }
+    value = QVXDbValue::DateTime(time);
+    return true;
+}
+
 // The columns a table has in this database, as the database spells them.
 // Table names come only from the list above.
 bool TableColumns(QVXDbConnection& database, const std::string& table, std::vector<std::string>& columns,
@@ -372,6 +398,8 @@ bool ReadRows(QVXDbConnection& database, const std::string& table, const std::st
         error = database.GetLastError();
         return false;
     }
+    const std::vector<std::string> dateTimeColumns =
+        QVXSchemaDateTimeColumns(QVXDbDatabaseKind::Patient, table);
     QVXDbStepResult step;
     while ((step = statement.Step()) == QVXDbStepResult::Row)
     {
@@ -380,6 +408,9 @@ bool ReadRows(QVXDbConnection& database, const std::string& table, const std::st
         {
             const QVXDbValue* value = statement.GetValue(column);
             values.push_back(value != nullptr ? *value : QVXDbValue::Null());
+            if (IsDateTimeColumn(dateTimeColumns, column) &&
+                !TypeDateTime(values.back(), table, column, error))
+                return false;
         }
         out.rows.push_back(std::move(values));
     }
@@ -409,6 +440,8 @@ bool InsertRow(QVXDbConnection& database, const QVXArchiveTable& table, const st
     std::string names;
     std::string marks;
     std::vector<QVXDbValue> values;
+    const std::vector<std::string> dateTimeColumns =
+        QVXSchemaDateTimeColumns(QVXDbDatabaseKind::Patient, table.name);
     for (size_t index = 0; index < table.columns.size(); ++index)
     {
         const std::string& column = table.columns[index];
@@ -429,6 +462,13 @@ bool InsertRow(QVXDbConnection& database, const QVXArchiveTable& table, const st
         for (const auto& [name, replacement] : replacements)
             if (SameName(name, column))
                 value = replacement;
+        if (IsDateTimeColumn(dateTimeColumns, column))
+        {
+            if (!TypeDateTime(value, table.name, column, error))
+                return false;
+        }
+        else if (value.GetKind() == QVXDbValue::Kind::DateTime)
+            value = QVXDbValue::Text(QVXDbValue::DateTimeText(value.GetDateTime()));
         names += (names.empty() ? "" : ", ") + *target;
         marks += marks.empty() ? "?" : ", ?";
         values.push_back(std::move(value));

@@ -31,6 +31,13 @@ class QVXDbConnection;
 // bytes; a value is a kind byte (0 null, 1 integer, 2 double, 3 text,
 // 4 blob, 5 date-time as text) and its data (integer 8 bytes, double
 // 8 bytes IEEE, text, blob and date-time as texts).
+//
+// The file does not depend on the backend it came from. A date-time is
+// always kind 5 with the text "YYYY-MM-DD HH:MM:SS" (the stored wall-clock
+// time, whole seconds, no zone): the export types the schema's date-time
+// columns whichever backend stores them as text, and the import binds them
+// as date-times, which each backend stores in its own form. The import
+// also takes that text as a text value for a date-time column.
 struct QVXArchiveTable
 {
     std::string name;

@@ -17,7 +17,10 @@
 #include "QVXDbStatement.h"
 #include "QVXTestClock.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QProgressBar>
 #include <QLabel>
 #include <QFile>
 #include <QLineEdit>
@@ -52,6 +55,15 @@ protected:
         EXPECT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
         QVXDbStatement count(*store.GetPatientDatabase(), "SELECT COUNT(*) AS n FROM " + table);
         return count.Step() == QVXDbStepResult::Row ? count.GetInt64("n") : -1;
+    }
+
+    // Every file of the folder, temporaries included, by name.
+    static std::vector<std::string> FileNames(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        for (const QString& name : QDir(QString::fromStdString(folder)).entryList(QDir::Files | QDir::Hidden))
+            names.push_back(name.toStdString());
+        return names;
     }
 
     std::vector<std::string> Column(CVisitListDlg& list, int column)
@@ -325,6 +337,182 @@ TEST_P(CStravoToolsDialogsTest, DeletingAfterExportAsksFirstAndTheSummaryDeletes
     exporter->OnExport();
     EXPECT_EQ(Count("PatVisit"), 0);
     EXPECT_EQ(exporter->RowCount(), 0);
+}
+
+// A cancel the user confirms ends the export between two visits: each file
+// written is whole, a file of an earlier export keeps its bytes, and no
+// temporary is left. A cancel answered No goes on; each row is one step.
+TEST_P(CStravoToolsDialogsTest, ACancelledExportLeavesWholeFilesOnlyAndEachRowIsOneStep)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    for (int day = 8; day <= 10; ++day)
+        StoreVisit(okafor, QVXOleDateTime(2024, 4, day, 9, 30, 0));
+    auto exporter = Open<CExportPatientsDlg>();
+    exporter->SetRowSelected(1, true);
+    exporter->OnExport();
+    const std::vector<std::string> earlier = FileNames(m_exports.Path());
+    ASSERT_EQ(earlier.size(), 1u);
+    const std::string earlierBytes = QVXReadWholeFile(m_exports.File(earlier[0]));
+
+    std::vector<int> steps;
+    exporter->SetStepWatch(
+        [&steps](CProgressDlg& progress)
+        {
+            steps.push_back(progress.Bar()->value());
+            if (steps.size() == 1)
+                progress.CancelButton()->click();
+        });
+    for (int row = 1; row <= 3; ++row)
+        exporter->SetRowSelected(row, true);
+    m_messages.AnswerNext(QVX_IDYES);
+    exporter->OnExport();
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Are you sure you want to cancel?");
+    EXPECT_EQ(steps, std::vector<int>{1});
+    const std::vector<std::string> afterCancel = FileNames(m_exports.Path());
+    ASSERT_EQ(afterCancel.size(), 2u) << "no temporary and no second visit";
+    EXPECT_EQ(QVXReadWholeFile(m_exports.File(earlier[0])), earlierBytes);
+    for (const std::string& name : afterCancel)
+    {
+        QVXVisitArchive archive;
+        std::string error;
+        EXPECT_TRUE(QVXReadVisitArchive(m_exports.File(name), archive, error)) << name << ": " << error;
+    }
+
+    steps.clear();
+    for (int row = 1; row <= 3; ++row)
+        exporter->SetRowSelected(row, true);
+    m_messages.AnswerNext(QVX_IDNO);
+    exporter->SetStepWatch(
+        [&steps](CProgressDlg& progress)
+        {
+            steps.push_back(progress.Bar()->value());
+            if (steps.size() == 1)
+                progress.CancelButton()->click();
+            EXPECT_EQ(progress.Bar()->maximum(), 3);
+            if (steps.size() == 3)
+            {
+                EXPECT_EQ(progress.PercentLabel()->text(), "100%");
+            }
+        });
+    exporter->OnExport();
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(FileNames(m_exports.Path()).size(), 5u);
+}
+
+// "Yes to all" replaces every later stored visit without a question; a file
+// that cannot be read is a failed row; every row handled is one step.
+TEST_P(CStravoToolsDialogsTest, YesToAllReplacesTheFollowingStoredVisitsWithoutAsking)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        for (int day = 8; day <= 10; ++day)
+        {
+            const int32_t visit = StoreVisit(okafor, QVXOleDateTime(2024, 4, day, 9, 30, 0));
+            QVXVisitArchive archive;
+            std::string error;
+            ASSERT_TRUE(
+                QVXExportVisit(*store.GetPatientDatabase(), okafor.GetKey().GetKey(), visit, archive, error))
+                << error;
+            QVXWriteWholeFile(m_exports.File("visit" + std::to_string(day) + ".cow"), archive.Encode());
+        }
+    }
+    QVXWriteWholeFile(m_exports.File("damaged.cow"), "QVXVISIT damaged");
+    auto importer = Open<CImportPatientsDlg>();
+    ASSERT_EQ(importer->RowCount(), 4);
+    int questions = 0;
+    importer->SetReplaceQuestion(
+        [&questions](const QString&)
+        {
+            ++questions;
+            return int(CYesNoAllDlg::YesToAll);
+        });
+    std::vector<int> steps;
+    importer->SetStepWatch([&steps](CProgressDlg& progress) { steps.push_back(progress.Bar()->value()); });
+    for (int row = 1; row <= 4; ++row)
+        importer->SetRowSelected(row, true);
+    importer->OnImport();
+    EXPECT_EQ(questions, 1);
+    EXPECT_EQ(steps, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(importer->LastCounts().imported, 3);
+    EXPECT_EQ(importer->LastCounts().failed, 1);
+    EXPECT_EQ(importer->LastCounts().notProcessed, 0);
+    EXPECT_EQ(Count("PatVisit"), 3) << "replaced, not added";
+}
+
+// No folder chosen yet for the export; an import folder without visit
+// files. Neither writes nor lists anything, and each says what is wrong.
+TEST_P(CStravoToolsDialogsTest, EmptyFoldersWriteAndListNothing)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    m_app->GetSettings().strExportPath = "";
+    auto exporter = Open<CExportPatientsDlg>();
+    exporter->SetRowSelected(1, true);
+    exporter->OnExport();
+    EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>{"Invalid export directory."});
+    EXPECT_EQ(exporter->CellText(CExportPatientsDlg::ColumnStatus, 1), "");
+
+    QVXTestFolder empty;
+    QVXWriteWholeFile(empty.File("notes.txt"), "not a visit");
+    m_app->GetSettings().strImportPath = empty.Path();
+    auto importer = Open<CImportPatientsDlg>();
+    EXPECT_EQ(importer->RowCount(), 0);
+    EXPECT_FALSE(importer->ActionButton()->isEnabled());
+    EXPECT_EQ(m_messages.BoxTexts().size(), 1u);
+}
+
+TEST_P(CStravoToolsDialogsTest, AnEmptyDatabaseListsNothingAndDeletesNothing)
+{
+    auto list = Open<CDeletePatientsDlg>();
+    EXPECT_EQ(list->RowCount(), 0);
+    list->OnGridClick(CDeletePatientsDlg::ColumnLastName, 0);
+    EXPECT_EQ(list->RowCount(), 0);
+    EXPECT_FALSE(list->ActionButton()->isEnabled());
+}
+
+// Each opening starts at the current version; the folder and the deletion
+// choice stay from the last time.
+TEST_P(CStravoToolsDialogsTest, TheExportStartsAtTheCurrentVersionAndKeepsFolderAndDeletion)
+{
+    QVXTestFolder elsewhere;
+    {
+        auto exporter = Open<CExportPatientsDlg>();
+        exporter->SetTarget(CExportPatientsDlg::summaryTarget);
+        exporter->SetDeleteAfterExport(true);
+        exporter->OnFolderChosen(elsewhere.Path());
+        exporter->accept();
+    }
+    auto exporter = Open<CExportPatientsDlg>();
+    EXPECT_EQ(exporter->Target(), CExportPatientsDlg::currentVersionTarget);
+    EXPECT_TRUE(exporter->TargetButton(CExportPatientsDlg::currentVersionTarget)->isChecked());
+    EXPECT_TRUE(exporter->DeleteAfterExport()->isChecked());
+    EXPECT_EQ(exporter->Folder(), QVXWithTrailingSlash(elsewhere.Path()));
+}
+
+// The visit date and time shows whole at the lists' first width.
+TEST_P(CStravoToolsDialogsTest, TheVisitDateColumnFitsItsDateAndTime)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    StoreVisit(okafor, QVXOleDateTime(2024, 12, 28, 20, 58, 58));
+    auto deleter = Open<CDeletePatientsDlg>();
+    auto exporter = Open<CExportPatientsDlg>();
+    const struct
+    {
+        CVisitListDlg& list;
+        int column;
+    } lists[] = {{*deleter, CDeletePatientsDlg::ColumnVisitDate},
+                 {*exporter, CExportPatientsDlg::ColumnVisitDate}};
+    for (const auto& shown : lists)
+    {
+        const QString text = QString::fromStdString(shown.list.CellText(shown.column, 1));
+        ASSERT_FALSE(text.isEmpty());
+        EXPECT_GT(shown.list.Grid()->columnWidth(shown.column - 1),
+                  shown.list.Grid()->fontMetrics().horizontalAdvance(text));
+    }
+    QVXSaveScreen(*deleter, "stravotools-delete-list");
+    QVXSaveScreen(*exporter, "stravotools-export-list");
 }
 
 TEST_P(CStravoToolsDialogsTest, TheMainDialogCompactsAndEscapeOpensTheDeleteDialog)

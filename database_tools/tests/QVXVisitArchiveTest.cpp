@@ -18,14 +18,16 @@ namespace
 {
 // Every row of a table that belongs to the owner, without its own key and
 // its owner's, as comparable texts.
+// A date-time reads the same from either backend.
 std::vector<std::map<std::string, std::string>> OwnedRows(QVXDbConnection& database, const std::string& table,
-                                                          const std::string& ownerColumn, int64_t owner,
+                                                          const std::string& ownerColumn,
+                                                          const QVXDbValue& owner,
                                                           const std::vector<std::string>& ignored)
 {
     std::vector<std::map<std::string, std::string>> rows;
     QVXDbStatement statement(database,
                              "SELECT * FROM " + table + " WHERE " + ownerColumn + " = ? ORDER BY 1");
-    statement.Bind(1, QVXDbValue::Int64(owner));
+    statement.Bind(1, owner);
     while (statement.Step() == QVXDbStepResult::Row)
     {
         std::map<std::string, std::string> row;
@@ -38,7 +40,9 @@ std::vector<std::map<std::string, std::string>> OwnedRows(QVXDbConnection& datab
             if (skip)
                 continue;
             const QVXDbValue* value = statement.GetValue(name);
-            std::string text = std::to_string(static_cast<int>(value->GetKind())) + ":";
+            const QVXDbValue::Kind kind =
+                value->GetKind() == QVXDbValue::Kind::DateTime ? QVXDbValue::Kind::Text : value->GetKind();
+            std::string text = std::to_string(static_cast<int>(kind)) + ":";
             switch (value->GetKind())
             {
             case QVXDbValue::Kind::Integer:
@@ -86,6 +90,8 @@ protected:
     {
         if (m_target)
             m_target->Close();
+        for (auto& database : m_others)
+            database->Close();
         QVXToolsTest::TearDown();
     }
 
@@ -94,29 +100,35 @@ protected:
     // A second, empty patient database of the backend.
     QVXDbConnection& Target()
     {
-        if (m_target)
-            return *m_target;
+        if (!m_target)
+            m_target = EmptyDatabase(Backend(), "target");
+        return *m_target;
+    }
+
+    // An empty patient database of either backend, named for the test.
+    std::unique_ptr<QVXDbConnection> EmptyDatabase(QVXDbBackend backend, const std::string& name)
+    {
         std::string problem;
         QVXDbConnectionSettings settings;
-        if (Backend() == QVXDbBackend::SQLite)
+        if (backend == QVXDbBackend::SQLite)
         {
-            EXPECT_TRUE(QVXCopyTestDatabaseFile(QVXTestDatabaseKind::Patient, m_targetFolder.Path(), "Target",
-                                                problem))
+            EXPECT_TRUE(
+                QVXCopyTestDatabaseFile(QVXTestDatabaseKind::Patient, m_targetFolder.Path(), name, problem))
                 << problem;
             settings.folder = m_targetFolder.Path();
-            settings.databaseName = "Target";
+            settings.databaseName = name;
             settings.createIfMissing = false;
         }
         else
         {
-            const std::string name = SharedPrefix() + "target";
-            EXPECT_TRUE(QVXCreateTestDatabase(QVXTestDatabaseKind::Patient, name, problem)) << problem;
-            m_createdDatabases.push_back(name);
-            settings = SharedDatabase("target");
+            EXPECT_TRUE(QVXCreateTestDatabase(QVXTestDatabaseKind::Patient, SharedPrefix() + name, problem))
+                << problem;
+            m_createdDatabases.push_back(SharedPrefix() + name);
+            settings = SharedDatabase(name);
         }
-        m_target = std::make_unique<QVXDbConnection>();
-        EXPECT_TRUE(m_target->Open(settings)) << m_target->GetLastError();
-        return *m_target;
+        auto database = std::make_unique<QVXDbConnection>();
+        EXPECT_TRUE(database->Open(settings)) << database->GetLastError();
+        return database;
     }
 
     // A visit with a log entry, two FVC efforts with every variable and
@@ -168,8 +180,22 @@ protected:
         return archive;
     }
 
+    // Exports the visit, writes and reads the file's bytes, imports it.
+    int32_t Carry(QVXDbConnection& from, const std::string& patientGUID, int32_t visit, QVXDbConnection& to)
+    {
+        QVXVisitArchive exported;
+        QVXVisitArchive read;
+        std::string error;
+        int32_t imported = 0;
+        EXPECT_TRUE(QVXExportVisit(from, patientGUID, visit, exported, error)) << error;
+        EXPECT_TRUE(QVXVisitArchive::Decode(exported.Encode(), read, error)) << error;
+        EXPECT_TRUE(QVXImportVisit(to, read, false, error, &imported)) << error;
+        return imported;
+    }
+
     QVXTestFolder m_targetFolder;
     std::unique_ptr<QVXDbConnection> m_target;
+    std::vector<std::unique_ptr<QVXDbConnection>> m_others;
 };
 
 TEST_P(QVXVisitArchiveTest, AVisitComesBackInAnEmptyDatabaseWithEveryValueAndTrace)
@@ -194,11 +220,11 @@ TEST_P(QVXVisitArchiveTest, AVisitComesBackInAnEmptyDatabaseWithEveryValueAndTra
         SCOPED_TRACE(table);
         std::vector<std::string> ignored = keys;
         ignored.push_back(std::string(table) == "FVLData" ? "FVLDataID" : std::string(table) + "ID");
-        EXPECT_EQ(OwnedRows(Target(), table, "PatVisitID", imported, ignored),
-                  OwnedRows(Source(), table, "PatVisitID", visit, ignored));
+        EXPECT_EQ(OwnedRows(Target(), table, "PatVisitID", QVXDbValue::Int32(imported), ignored),
+                  OwnedRows(Source(), table, "PatVisitID", QVXDbValue::Int32(visit), ignored));
     }
-    EXPECT_EQ(OwnedRows(Target(), "PatVisit", "PatVisitID", imported, {"PatVisitID"}),
-              OwnedRows(Source(), "PatVisit", "PatVisitID", visit, {"PatVisitID"}));
+    EXPECT_EQ(OwnedRows(Target(), "PatVisit", "PatVisitID", QVXDbValue::Int32(imported), {"PatVisitID"}),
+              OwnedRows(Source(), "PatVisit", "PatVisitID", QVXDbValue::Int32(visit), {"PatVisitID"}));
     EXPECT_EQ(Count(Target(), "FVLData"), 2);
     EXPECT_EQ(Count(Target(), "Patient"), 1);
     // The windows belong to the new test.
@@ -208,6 +234,56 @@ TEST_P(QVXVisitArchiveTest, AVisitComesBackInAnEmptyDatabaseWithEveryValueAndTra
     windows.Bind(1, QVXDbValue::Int32(imported));
     ASSERT_EQ(windows.Step(), QVXDbStepResult::Row);
     EXPECT_EQ(windows.GetInt64("n"), 2);
+}
+
+// PostgreSQL to SQLite and on to a second PostgreSQL database: each hop
+// gives back every row of the visit, dates, effort values and traces
+// included, whichever backend wrote the file.
+TEST_P(QVXVisitArchiveTest, AVisitTravelsBetweenTheBackendsBothWays)
+{
+    if (Backend() != QVXDbBackend::PostgreSQL)
+        GTEST_SKIP() << "Runs on the PostgreSQL server, by way of a SQLite database.";
+    QVXPatient patient = StorePatient("E-1", "Okafor");
+    const int32_t visit = MakeRichVisit(patient);
+    const std::string patientGUID = patient.GetKey().GetKey();
+    m_others.push_back(EmptyDatabase(QVXDbBackend::SQLite, "embedded"));
+    QVXDbConnection& embedded = *m_others.back();
+    m_others.push_back(EmptyDatabase(QVXDbBackend::PostgreSQL, "server"));
+    QVXDbConnection& server = *m_others.back();
+
+    const int32_t onEmbedded = Carry(Source(), patientGUID, visit, embedded);
+    ASSERT_GT(onEmbedded, 0);
+    const int32_t onServer = Carry(embedded, patientGUID, onEmbedded, server);
+    ASSERT_GT(onServer, 0);
+
+    const struct
+    {
+        QVXDbConnection& database;
+        int32_t visit;
+        const char* name;
+    } copies[] = {{embedded, onEmbedded, "SQLite"}, {server, onServer, "PostgreSQL again"}};
+    for (const auto& copy : copies)
+    {
+        SCOPED_TRACE(copy.name);
+        for (const char* table : {"VisitLogEntry", "FVLData", "GXTest", "GXPredicted"})
+        {
+            SCOPED_TRACE(table);
+            const std::vector<std::string> ignored = {"PatVisitID", "GXTestID", std::string(table) + "ID"};
+            EXPECT_EQ(OwnedRows(copy.database, table, "PatVisitID", QVXDbValue::Int32(copy.visit), ignored),
+                      OwnedRows(Source(), table, "PatVisitID", QVXDbValue::Int32(visit), ignored));
+        }
+        EXPECT_EQ(
+            OwnedRows(copy.database, "PatVisit", "PatVisitID", QVXDbValue::Int32(copy.visit), {"PatVisitID"}),
+            OwnedRows(Source(), "PatVisit", "PatVisitID", QVXDbValue::Int32(visit), {"PatVisitID"}));
+        EXPECT_EQ(OwnedRows(copy.database, "Patient", "PatientGUID", QVXDbValue::Text(patientGUID), {}),
+                  OwnedRows(Source(), "Patient", "PatientGUID", QVXDbValue::Text(patientGUID), {}));
+        EXPECT_EQ(Count(copy.database, "FVLData"), 2);
+        // The dates arrived as dates: the server compares them as such.
+        QVXDbStatement dated(copy.database, "SELECT COUNT(*) AS n FROM PatVisit WHERE VisitDateTime = ?");
+        dated.Bind(1, QVXDbValue::DateTime(TIMESTAMP_STRUCT{2024, 4, 8, 9, 30, 0, 0}));
+        ASSERT_EQ(dated.Step(), QVXDbStepResult::Row);
+        EXPECT_EQ(dated.GetInt64("n"), 1);
+    }
 }
 
 TEST_P(QVXVisitArchiveTest, AFailingRowLeavesTheDatabaseWithoutAnyPartOfTheVisit)

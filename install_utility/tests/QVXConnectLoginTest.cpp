@@ -271,15 +271,123 @@ TEST_P(QVXConnectLoginTest, StrongConnectionJudgesOnlyAPasswordThatLoggedIn)
     EXPECT_EQ(QVXConnectResult("STRONGPWD").text, "FALSE");
 }
 
-TEST_P(QVXConnectLoginTest, ServerMemoryFollowsTheMachinesMemory)
+// The setting needs a superuser and takes effect only after a restart: the
+// installer is told both. AuthMode 0 ignores the typed password and uses
+// the server's own authentication.
+TEST_P(QVXConnectLoginTest, ServerMemoryFollowsTheMachinesMemoryAndSaysItWaitsForARestart)
 {
     QVXScriptedPrompts prompts;
-    EXPECT_EQ(QVXRunConnect("CACHESIZE||" + Server() + "||||1", prompts, "", 200000000), QVX_CONNECT_SUCCESS);
+    EXPECT_EQ(QVXRunConnect("CACHESIZE||" + Server() + "||-||0", prompts, "not the password\n", 200000000),
+              QVX_CONNECT_SUCCESS)
+        << QVXConnectResult(errorValue).text;
     EXPECT_TRUE(Ask(
         "dbase", "SELECT COUNT(*) FROM pg_file_settings WHERE name='shared_buffers' AND setting='64MB'", {}));
-    QVXDbConnection server;
-    ASSERT_TRUE(server.Open(QVXPostgreSQLTestServerSettings()));
-    EXPECT_TRUE(server.ExecuteScript("ALTER SYSTEM RESET shared_buffers"));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_NE(prompts.messages[0].find("64MB"), std::string::npos) << prompts.messages[0];
+    EXPECT_NE(prompts.messages[0].find("restarted"), std::string::npos) << prompts.messages[0];
+    {
+        QVXDbConnection server;
+        ASSERT_TRUE(server.Open(QVXPostgreSQLTestServerSettings()));
+        EXPECT_TRUE(server.ExecuteScript("ALTER SYSTEM RESET shared_buffers"));
+    }
+
+    // A login that is no superuser: a failure that says why.
+    ASSERT_EQ(CreateLogin("QVXAPP", "QVXApp", "App1Pass", allSwitchesOff), QVX_CONNECT_SUCCESS);
+    const char* defaultUser = getenv("PGUSER");
+    const std::string savedUser = defaultUser != nullptr ? defaultUser : "";
+    setenv("PGUSER", Role("QVXApp").c_str(), 1);
+    QVXScriptedPrompts plain;
+    const int exitCode = QVXRunConnect("CACHESIZE||" + Server() + "||-||1", plain, "App1Pass\n", 200000000);
+    if (defaultUser != nullptr)
+        setenv("PGUSER", savedUser.c_str(), 1);
+    else
+        unsetenv("PGUSER");
+    EXPECT_EQ(exitCode, QVX_CONNECT_FAILED);
+    EXPECT_NE(QVXConnectResult(errorValue).text.find("needs a superuser"), std::string::npos)
+        << QVXConnectResult(errorValue).text;
+    EXPECT_TRUE(plain.messages.empty());
+    EXPECT_FALSE(Ask("dbase",
+                     "SELECT COUNT(*) FROM pg_file_settings WHERE name='shared_buffers' "
+                     "AND sourcefile LIKE '%auto.conf'",
+                     {}));
+}
+
+// Empty names and passwords, and the connection test's AuthMode read from
+// text that is no number.
+TEST_P(QVXConnectLoginTest, AnEmptyLoginIsRefusedAndAnEmptyPasswordSetsNone)
+{
+    EXPECT_EQ(CreateLogin("QVXAPP", "", "App1Pass", allSwitchesOff), QVX_CONNECT_FAILED);
+    EXPECT_NE(QVXConnectResult(errorValue).text.find("cannot be the name of a login"), std::string::npos)
+        << QVXConnectResult(errorValue).text;
+    EXPECT_FALSE(RoleExists(""));
+
+    ASSERT_EQ(CreateLogin("QVXAPP", "QVXApp", "", allSwitchesOff), QVX_CONNECT_SUCCESS)
+        << QVXConnectResult(errorValue).text;
+    EXPECT_TRUE(Ask("dbase", "SELECT COUNT(*) FROM pg_authid WHERE rolname=? AND rolpassword IS NULL",
+                    {Role("QVXApp")}));
+    EXPECT_TRUE(CanOnTable("QVXApp", "patient", "INSERT"));
+
+    // "abc" is AuthMode 0: the server's own authentication, the typed
+    // password unused and no question asked.
+    QVXScriptedPrompts prompts;
+    EXPECT_EQ(QVXRunConnect("TESTCONNECTION||" + Server() + "||QVXDBASE||nobody||-||abc", prompts,
+                            "not the password\n"),
+              QVX_CONNECT_SUCCESS)
+        << QVXConnectResult(errorValue).text;
+    EXPECT_TRUE(prompts.passwordPrompts.empty());
+}
+
+// The sibling database's report login made by its administrator login, not
+// by the server's superuser: it reads its allow list there and nothing else;
+// a login without the right to grant fails and says so.
+TEST_P(QVXConnectLoginTest, TheSiblingReportLoginCanBeMadeByTheSiblingAdministrator)
+{
+    {
+        QVXDbConnection database;
+        ASSERT_TRUE(database.Open(SharedDatabase("trevix")));
+        ASSERT_TRUE(
+            database.ExecuteScript("CREATE TABLE site (x INTEGER); CREATE TABLE fvldata (x INTEGER); "
+                                   "CREATE TABLE patient (x INTEGER); CREATE TABLE staff (x INTEGER)"));
+    }
+    ASSERT_EQ(CreateLogin("QVXTXADMIN", "QVXTXAdmin", "Tx1Admin"), QVX_CONNECT_SUCCESS)
+        << QVXConnectResult(errorValue).text;
+    // The product database's administrator may make logins, but holds its
+    // rights in the sibling database without the right to hand them on.
+    ASSERT_EQ(CreateLogin("QVXADMIN", "QVXAdmin", "Adm1nPass", allSwitchesOff), QVX_CONNECT_SUCCESS);
+    {
+        QVXDbConnection database;
+        ASSERT_TRUE(database.Open(SharedDatabase("trevix")));
+        ASSERT_TRUE(database.ExecuteScript(
+            "GRANT ALL ON DATABASE " + SharedPrefix() + "trevix TO \"" + Role("QVXAdmin") +
+            "\"; GRANT ALL ON SCHEMA public TO \"" + Role("QVXAdmin") +
+            "\"; GRANT ALL ON ALL TABLES IN SCHEMA public TO \"" + Role("QVXAdmin") + "\""));
+    }
+    auto asLogin = [this](const std::string& login, const std::string& password)
+    {
+        return QVXRunConnect("QVXTXREPORT||" + Server() + "||QVXTXReport||-||" + Role(login) + "||-",
+                             "Tx1Report\n" + password + "\n");
+    };
+    auto can = [this](const char* table)
+    {
+        return Ask("trevix", "SELECT CASE WHEN has_table_privilege(?, ?, 'SELECT') THEN 1 ELSE 0 END",
+                   {Role("QVXTXReport"), table});
+    };
+    EXPECT_EQ(asLogin("QVXAdmin", "Adm1nPass"), QVX_CONNECT_FAILED);
+    EXPECT_NE(QVXConnectResult(errorValue).text.find("may not grant"), std::string::npos)
+        << QVXConnectResult(errorValue).text << " / " << QVXConnectResult(errorSQLValue).text;
+    EXPECT_FALSE(can("site"));
+
+    EXPECT_EQ(asLogin("QVXTXAdmin", "Tx1Admin"), QVX_CONNECT_SUCCESS)
+        << QVXConnectResult(errorValue).text << " / " << QVXConnectResult(errorSQLValue).text;
+    EXPECT_TRUE(can("site"));
+    EXPECT_TRUE(can("fvldata"));
+    EXPECT_FALSE(can("patient"));
+    EXPECT_FALSE(can("staff"));
+    for (int run = 0; run < 2; ++run)
+        EXPECT_EQ(QVXRunConnect("DROPTXUSERS||" + Server() + "||" + User() + "||"), QVX_CONNECT_SUCCESS)
+            << QVXConnectResult(errorSQLValue).text;
+    EXPECT_FALSE(RoleExists("QVXTXReport"));
+    EXPECT_FALSE(RoleExists("QVXTXAdmin"));
 }
 
 TEST_P(QVXConnectLoginTest, AnExistingSuperuserIsNeverChanged)
