@@ -45,7 +45,7 @@ double Mean(const std::vector<Breath>& breaths, double from, double to, double B
 TEST(GXRampTestServerTest, TheRampTestIsPhysiologicalThroughTheCalculationServer)
 {
     GXRampTestServer ramp;
-    IQVXExCalc& server = ramp.Server();
+    IQVXExCalc& server = ramp;
     int32_t slot = -1;
     ASSERT_EQ(server.AddGXCalc(&slot), S_OK);
     ASSERT_EQ(server.InitializeGXCalc(slot), S_OK);

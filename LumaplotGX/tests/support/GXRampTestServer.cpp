@@ -43,13 +43,13 @@ void RecordRampTest(QVXGXSourceData& data)
 }
 } // namespace
 
-GXRampTestServer::GXRampTestServer() : GXTestServer(0)
+GXRampTestServer::GXRampTestServer() : CQVXExCalc(session)
 {
     // The patient and visit of the synthetic tests, in the analyzer's room.
     synthetic::GXVisit made(int(Scenario::RAMP_REST_SECONDS),
                             int(Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS));
-    m_file.GetPatient() = made.patient;
-    m_file.GetPatient().SetIDNumber("RAMP-1");
+    file.GetPatient() = made.patient;
+    file.GetPatient().SetIDNumber("RAMP-1");
     QVXVisit visit = made.visit;
     visit.GetKey().SetKey(101);
     visit.SetBarPress(float(Scenario::RAMP_BAROMETER_MMHG));
@@ -70,193 +70,35 @@ GXRampTestServer::GXRampTestServer() : GXTestServer(0)
     predicted.BikeWatts = 240.0;
     predicted.HR = 180.0;
     predicted.VE_BTPS = 115.0;
-    m_file.GetVisits().Append(visit);
-    m_file.GetVisits().GetItemAs(0)->SetPatient(&m_file.GetPatient());
+    file.GetVisits().Append(visit);
+    file.GetVisits().GetItemAs(0)->SetPatient(&file.GetPatient());
 
-    m_session.Role.SetRight(QVXRole::ViewPatient, true);
-    m_server = QVXCreateExCalc(QVX_EXCALC_PROGID, m_session);
-    m_server->AttachExistingPatientFile(&m_file);
-    m_server->SetCurrentVisit(0, 0);
+    session.Role.SetRight(QVXRole::ViewPatient, true);
+    AttachExistingPatientFile(&file);
+    SetCurrentVisit(0, 0);
 }
 
 GXRampTestServer::~GXRampTestServer()
 {
-    m_server->DetachExistingPatientFile();
+    DetachExistingPatientFile();
 }
 
 QVXGXTest& GXRampTestServer::RampTest()
 {
-    return m_file.GetVisits().GetItemAs(0)->GetGXTest();
+    return file.GetVisits().GetItemAs(0)->GetGXTest();
 }
 
-const QVXExCalcException& GXRampTestServer::GetLastException() const
+HRESULT GXRampTestServer::GetVariableCount(int16_t, int32_t* count)
 {
-    return m_server->GetLastException();
+    *count = int32_t(m_variables.size());
+    return S_OK;
 }
 
-HRESULT GXRampTestServer::HasVisitData(int32_t* b)
+HRESULT GXRampTestServer::GetVariable2(int32_t index, int16_t, std::string* name, int32_t* id,
+                                       double* minimum, double* maximum, double* step, int16_t* decimals,
+                                       int16_t* graphDecimals, std::string* unit, int32_t* testType, int32_t*,
+                                       std::string*, int32_t*, double* autoScaleMinimum)
 {
-    return m_server->HasVisitData(b);
-}
-
-HRESULT GXRampTestServer::GetCurrentVisit(QVXVisit** visit)
-{
-    return m_server->GetCurrentVisit(visit);
-}
-
-HRESULT GXRampTestServer::GetAge(double* value)
-{
-    return m_server->GetAge(value);
-}
-
-HRESULT GXRampTestServer::GetSex(int16_t* value)
-{
-    return m_server->GetSex(value);
-}
-
-HRESULT GXRampTestServer::GetHeight(double* value)
-{
-    return m_server->GetHeight(value);
-}
-
-HRESULT GXRampTestServer::GetWeight(double* value)
-{
-    return m_server->GetWeight(value);
-}
-
-HRESULT GXRampTestServer::AddToNotifyList(std::shared_ptr<IQVXExCalcClient> client)
-{
-    return m_server->AddToNotifyList(std::move(client));
-}
-
-HRESULT GXRampTestServer::RemoveFromNotifyList(const IQVXExCalcClient* client)
-{
-    return m_server->RemoveFromNotifyList(client);
-}
-
-HRESULT GXRampTestServer::AddGXCalc(int32_t* index)
-{
-    return m_server->AddGXCalc(index);
-}
-
-HRESULT GXRampTestServer::RemoveGXCalc(int32_t index)
-{
-    return m_server->RemoveGXCalc(index);
-}
-
-HRESULT GXRampTestServer::InitializeGXCalc(int32_t index)
-{
-    return m_server->InitializeGXCalc(index);
-}
-
-HRESULT GXRampTestServer::ComputeGXCalc(int32_t index, int32_t type, int32_t x, int32_t y,
-                                        int32_t omitExcluded)
-{
-    return m_server->ComputeGXCalc(index, type, x, y, omitExcluded);
-}
-
-HRESULT GXRampTestServer::GetGXBreathCount(int32_t index, int32_t* count)
-{
-    return m_server->GetGXBreathCount(index, count);
-}
-
-HRESULT GXRampTestServer::GetGXWorkStartBreath(int32_t index, int32_t* breath)
-{
-    return m_server->GetGXWorkStartBreath(index, breath);
-}
-
-HRESULT GXRampTestServer::GetGXMaxWorkBreath(int32_t index, int32_t* breath)
-{
-    return m_server->GetGXMaxWorkBreath(index, breath);
-}
-
-HRESULT GXRampTestServer::GetGXMaxVO2Breath(int32_t index, int32_t* breath)
-{
-    return m_server->GetGXMaxVO2Breath(index, breath);
-}
-
-HRESULT GXRampTestServer::GetGXATBreath(int32_t index, int32_t* breath)
-{
-    return m_server->GetGXATBreath(index, breath);
-}
-
-HRESULT GXRampTestServer::GetGXRCBreath(int32_t index, int32_t* breath)
-{
-    return m_server->GetGXRCBreath(index, breath);
-}
-
-HRESULT GXRampTestServer::GetGXRER1Breath(int32_t index, int32_t* breath)
-{
-    return m_server->GetGXRER1Breath(index, breath);
-}
-
-HRESULT GXRampTestServer::GetGXExerciseStartBreath(int32_t index, int32_t* breath)
-{
-    return m_server->GetGXExerciseStartBreath(index, breath);
-}
-
-HRESULT GXRampTestServer::GetGXRecoveryStartBreath(int32_t index, int32_t* breath)
-{
-    return m_server->GetGXRecoveryStartBreath(index, breath);
-}
-
-HRESULT GXRampTestServer::GetGXBreathIndexFromTime(int32_t index, int16_t seconds, int32_t* breath)
-{
-    return m_server->GetGXBreathIndexFromTime(index, seconds, breath);
-}
-
-HRESULT GXRampTestServer::GetGXSummaryData(int32_t index, int32_t variable, int32_t type, int32_t* empty,
-                                           float* value)
-{
-    return m_server->GetGXSummaryData(index, variable, type, empty, value);
-}
-
-HRESULT GXRampTestServer::GetGXBxBData(int32_t index, int32_t variable, int32_t breath, double* value)
-{
-    return m_server->GetGXBxBData(index, variable, breath, value);
-}
-
-HRESULT GXRampTestServer::GetGXPredictedValue(int32_t variable, double* value)
-{
-    return m_server->GetGXPredictedValue(variable, value);
-}
-
-HRESULT GXRampTestServer::GetEventCount(int32_t* count)
-{
-    return m_server->GetEventCount(count);
-}
-
-HRESULT GXRampTestServer::GetEvent(int32_t index, int16_t* seconds, std::string* text)
-{
-    return m_server->GetEvent(index, seconds, text);
-}
-
-HRESULT GXRampTestServer::GetGXDataWindowCount(int32_t* count)
-{
-    return m_server->GetGXDataWindowCount(count);
-}
-
-HRESULT GXRampTestServer::GetGXDataWindow(int16_t index, int32_t* start, int32_t* end)
-{
-    return m_server->GetGXDataWindow(index, start, end);
-}
-
-HRESULT GXRampTestServer::GetGXDataExclusionCount(int32_t* count)
-{
-    return m_server->GetGXDataExclusionCount(count);
-}
-
-HRESULT GXRampTestServer::GetGXDataExclusion(int16_t index, int32_t* start, int32_t* end)
-{
-    return m_server->GetGXDataExclusion(index, start, end);
-}
-
-HRESULT GXRampTestServer::GetGXScriptType(int32_t* type)
-{
-    return m_server->GetGXScriptType(type);
-}
-
-HRESULT GXRampTestServer::GetPFParamByCurrent(int32_t id, int32_t type, double* value, std::string* oxygen)
-{
-    return m_server->GetPFParamByCurrent(id, type, value, oxygen);
+    return GXTestServer::AnswerVariable(m_variables, index, name, id, minimum, maximum, step, decimals,
+                                        graphDecimals, unit, testType, autoScaleMinimum);
 }
