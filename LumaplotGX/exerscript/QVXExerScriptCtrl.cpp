@@ -40,7 +40,7 @@ const QVXPropertyTable& QVXExerScriptCtrl::Table()
     return table;
 }
 
-QVXExerScriptCtrl::QVXExerScriptCtrl(QWidget* parent) : QVXGraphControl(parent), m_renderer(m_model)
+QVXExerScriptCtrl::QVXExerScriptCtrl(QWidget* parent) : QVXGXSlotControl(parent), m_renderer(m_model)
 {
     m_model.sampleMode = false;
     InitializeProperties();
@@ -51,56 +51,19 @@ QVXExerScriptCtrl::~QVXExerScriptCtrl()
     DetachCalcObject();
 }
 
-void QVXExerScriptCtrl::FollowServerLink()
-{
-    if (CalcObject() == nullptr && m_server != nullptr)
-    {
-        m_server = nullptr;
-        m_slot = -1;
-        m_model.attached = false;
-    }
-}
-
-void QVXExerScriptCtrl::AttachCalcObject(IQVXExCalc* server)
-{
-    FollowServerLink();
-    if (server == nullptr || m_server != nullptr)
-        return;
-    m_server = server;
-    m_model.attached = true;
-    int32_t slot = -1;
-    if (SUCCEEDED(server->AddGXCalc(&slot)))
-        m_slot = slot;
-    QVXGraphControl::AttachCalcObject(server);
-    Refresh();
-}
-
-void QVXExerScriptCtrl::DetachCalcObject()
-{
-    FollowServerLink();
-    if (m_server == nullptr)
-        return;
-    if (m_slot >= 0)
-        m_server->RemoveGXCalc(m_slot);
-    QVXGraphControl::DetachCalcObject();
-    m_server = nullptr;
-    m_slot = -1;
-    m_model.attached = false;
-    Refresh();
-}
-
 void QVXExerScriptCtrl::OnVisitChange()
 {
-    FollowServerLink();
-    if (m_server == nullptr)
+    IQVXExCalc* attached = SlotServer();
+    if (attached == nullptr)
         return;
-    IQVXExCalc& server = *m_server;
-    server.InitializeGXCalc(m_slot);
-    server.ComputeGXCalc(m_slot, MiddleFiveOfSeven, 0, 0, omitExcludedData);
+    IQVXExCalc& server = *attached;
+    const int32_t slot = CalcSlot();
+    server.InitializeGXCalc(slot);
+    server.ComputeGXCalc(slot, MiddleFiveOfSeven, 0, 0, omitExcludedData);
     int32_t empty = 1;
     float value = 0.0f;
     double threshold = 0.0;
-    if (SUCCEEDED(server.GetGXSummaryData(m_slot, HeartRateVariable, AtThresholdSummary, &empty, &value)) &&
+    if (SUCCEEDED(server.GetGXSummaryData(slot, HeartRateVariable, AtThresholdSummary, &empty, &value)) &&
         !empty)
         threshold = value;
     std::array<double, 4> limits{};

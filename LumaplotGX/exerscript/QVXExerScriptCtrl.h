@@ -2,12 +2,12 @@
 
 #include "QVXExerScriptModel.h"
 #include "QVXExerScriptRenderer.h"
-#include "QVXGraphControl.h"
+#include "QVXGXSlotControl.h"
 
 // The exercise prescription of the current visit's exercise test as two
 // heart-rate training zones, weight loss and fitness, drawn as coloured bars
 // over the heart-rate axis and reported to the host in beats per minute.
-class QVXExerScriptCtrl : public QVXGraphControl
+class QVXExerScriptCtrl : public QVXGXSlotControl
 {
     Q_OBJECT
     Q_PROPERTY(uint Zone1Color READ GetZone1Color WRITE SetZone1Color)
@@ -29,11 +29,8 @@ public:
     static const QVXPropertyTable& Table();
     QVXExerScriptModel& ExerScript() { return m_model; }
 
-    void AttachCalcObject(IQVXExCalc* server);
-    void DetachCalcObject();
     // Computes and draws the zones of the server's current visit.
     void OnVisitChange() override;
-    int CalcSlot() const { return m_slot; }
 
     uint GetZone1Color() const { return m_model.Zone1Color; }
     void SetZone1Color(uint colour);
@@ -49,12 +46,9 @@ signals:
 
 protected:
     QList<QVXMenuItem> OwnMenu() const override;
+    void SetAttached(bool attached) override { m_model.attached = attached; }
 
 private:
-    void FollowServerLink();
-
     QVXExerScriptModel m_model;
     QVXExerScriptRenderer m_renderer;
-    IQVXExCalc* m_server = nullptr;
-    int32_t m_slot = -1;
 };

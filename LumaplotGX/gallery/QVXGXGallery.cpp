@@ -1,11 +1,11 @@
-// Pictures of the gas-exchange graph from a simulated ramp test on a cycle
-// ergometer (rest 2 min, ramp to 250 W over 10 min, recovery), computed by
-// the gas-exchange calculations and read through the calculation server,
-// with threshold markers, predicted maxima and ranges.
+// Pictures of the gas-exchange graph in each of its modes, from the analyzer
+// simulator's ramp test on a cycle ergometer (rest 3 min, 25 W a minute to
+// 250 W, recovery 4 min) as the exercise acquisition records it, computed by
+// the calculation server, with threshold markers, predicted maxima and ranges.
 
 #include "LumaplotGallery.h"
 
-#include "GXTestServer.h"
+#include "GXRampTestServer.h"
 #include "QVXGXCtrl.h"
 
 #include <QPainter>
@@ -17,7 +17,7 @@ namespace
 struct Picture
 {
     const char* name;
-    std::function<void(QVXGXCtrl&, GXTestServer&)> setUp;
+    std::function<void(QVXGXCtrl&, GXRampTestServer&)> setUp;
 };
 
 constexpr int32_t minutes = 3021;
@@ -77,10 +77,12 @@ void Axis(QVXGXCtrl& c, int axis, int32_t variable, QVXColorRef colour, short de
     }
 }
 
+// Each mode of the control, as the exercise review screen uses it.
 const Picture pictures[] = {
-    {"gx-time-vo2-vco2-hr",
-     [](QVXGXCtrl& c, GXTestServer&)
+    {"gx-mode6-time-vo2-vco2-hr",
+     [](QVXGXCtrl& c, GXRampTestServer&)
      {
+         c.SetMode(6);
          Axis(c, 0, minutes, 0);
          Axis(c, 1, VO2, blue, 1);
          Axis(c, 2, VCO2, red, 1);
@@ -90,28 +92,135 @@ const Picture pictures[] = {
          c.SetY1ShowPredMax(true);
          c.SetY1PredRangeLowerBound(80);
          c.SetY1PredRangeUpperBound(120);
+         c.SetY4ShowPredMax(true);
          Markers(c);
      }},
-    {"gx-vslope",
-     [](QVXGXCtrl& c, GXTestServer&)
+    {"gx-mode1-vslope-at",
+     [](QVXGXCtrl& c, GXRampTestServer&)
      {
+         // Dragging AT on the V-slope of the exercise breaths: the slope-1
+         // line under the breaths from work start to AT; above AT the CO2
+         // output climbs more steeply.
+         c.SetMode(1);
          Axis(c, 0, VO2, 0, 1);
-         c.SetXMaxType(1);
+         c.SetXMinType(1);
+         c.SetXMaxType(2);
          Axis(c, 1, VCO2, red, 1);
          c.SetPointSymbolFrequency(1);
          c.SetConnectPoints(false);
-         c.SetY1CurveFit(1);
+         c.SetY1CurveFit(6);
          c.SetY1CurveFitWindow(3);
-         c.SetY1CurveFitShowStdError(true);
          c.SetMaintainAxisAspectRatio(true);
          c.SetXMarkAT(true);
          c.SetXMarkRC(true);
      }},
+    {"gx-mode2-ve-vco2-rc",
+     [](QVXGXCtrl& c, GXRampTestServer&)
+     {
+         // Dragging RC where VE leaves its line against VCO2.
+         c.SetMode(2);
+         Axis(c, 0, VCO2, 0, 1);
+         c.SetXMaxType(2);
+         Axis(c, 1, VE, blue);
+         c.SetConnectPoints(false);
+         c.SetPointSymbolFrequency(1);
+         c.SetY1CurveFit(1);
+         c.SetY1CurveFitWindow(3);
+         c.SetShowJonesVEPredLine(true);
+         c.SetXMarkAT(true);
+         c.SetXMarkRC(true);
+     }},
+    {"gx-mode3-exercise-window",
+     [](QVXGXCtrl& c, GXRampTestServer&)
+     {
+         // Moving the exercise and recovery starts on the time axis; the
+         // load is 0 W at rest and in recovery, where its line breaks.
+         c.SetMode(3);
+         Axis(c, 0, minutes, 0);
+         Axis(c, 1, VO2ml, blue);
+         Axis(c, 4, work, 0);
+         c.SetConnectPoints(true);
+         c.SetPointSymbolFrequency(0);
+         c.SetXMarkExerciseStart(true);
+         c.SetXMarkRecoveryStart(true);
+         c.SetXMarkMaxVO2(true);
+     }},
+    {"gx-mode4-exclusions",
+     [](QVXGXCtrl& c, GXRampTestServer& server)
+     {
+         server.RampTest().SetExclusions({{240, 270}, {560, 590}});
+         c.SetMode(4);
+         Axis(c, 0, minutes, 0);
+         Axis(c, 1, VE, blue);
+         c.SetConnectPoints(true);
+         c.SetPointSymbolFrequency(0);
+         c.SetOmitExcludedData(false);
+         Markers(c);
+     }},
+    {"gx-mode5-data-windows",
+     [](QVXGXCtrl& c, GXRampTestServer& server)
+     {
+         server.RampTest().SetDataWindows({{90, 150}, {720, 780}});
+         c.SetMode(5);
+         Axis(c, 0, minutes, 0);
+         Axis(c, 1, VO2, blue, 1);
+         Axis(c, 2, RER, purple, 1);
+         c.SetConnectPoints(true);
+         c.SetPointSymbolFrequency(0);
+         Markers(c);
+     }},
+    {"gx-mode7-ventilatory-equivalents",
+     [](QVXGXCtrl& c, GXRampTestServer&)
+     {
+         // VE/VO2 turns up at AT, VE/VCO2 only at RC.
+         c.SetMode(7);
+         Axis(c, 0, minutes, 0);
+         Axis(c, 1, VEVO2, blue);
+         Axis(c, 2, VEVCO2, red);
+         c.SetConnectPoints(true);
+         c.SetPointSymbolFrequency(3);
+         c.SetShowMinVEVO2Line(true);
+         Markers(c);
+     }},
+    {"gx-mode8-rer-lines",
+     [](QVXGXCtrl& c, GXRampTestServer&)
+     {
+         c.SetMode(8);
+         Axis(c, 0, minutes, 0);
+         Axis(c, 1, RER, purple, 1);
+         c.SetY1MinType(1);
+         c.SetY1ManualMin(0.6);
+         c.SetY1MaxType(1);
+         c.SetY1ManualMax(1.5);
+         c.SetConnectPoints(true);
+         c.SetPointSymbolFrequency(0);
+         c.SetShowRERLines(true);
+         c.SetXMarkRER1(true);
+         Markers(c);
+     }},
+    {"gx-mode0-work-vo2-ranges",
+     [](QVXGXCtrl& c, GXRampTestServer&)
+     {
+         c.SetMode(0);
+         Axis(c, 0, work, 0);
+         Axis(c, 1, VO2ml, blue);
+         c.SetConnectPoints(false);
+         c.SetPointSymbolFrequency(1);
+         c.SetY1CurveFit(1);
+         c.SetY1CurveFitWindow(1);
+         c.SetXShowPredMax(true);
+         c.SetXPredRangeLowerBound(80);
+         c.SetXPredRangeUpperBound(100);
+         c.SetY1ShowPredMax(true);
+         c.SetY1PredRangeLowerBound(80);
+         c.SetY1PredRangeUpperBound(100);
+     }},
     {"gx-fit-exponential-ve",
-     [](QVXGXCtrl& c, GXTestServer&)
+     [](QVXGXCtrl& c, GXRampTestServer&)
      {
          // Ventilation climbs ever faster over the ramp: an exponential fit
          // of the exercise breaths, with its standard-error band.
+         c.SetMode(6);
          Axis(c, 0, minutes, 0);
          Axis(c, 1, VE, blue);
          c.SetConnectPoints(false);
@@ -122,86 +231,25 @@ const Picture pictures[] = {
          Markers(c);
      }},
     {"gx-fit-power-and-best",
-     [](QVXGXCtrl& c, GXTestServer&)
+     [](QVXGXCtrl& c, GXRampTestServer&)
      {
          // VE against VCO2 as a power curve (Y1) and the best of the four
-         // regression forms for heart rate against VO2 (Y2).
+         // regression forms for heart rate against it (Y4).
+         c.SetMode(6);
          Axis(c, 0, VCO2, 0, 1);
          Axis(c, 1, VE, blue);
-         Axis(c, 2, heartRate, green);
+         Axis(c, 4, heartRate, green);
          c.SetConnectPoints(false);
          c.SetPointSymbolFrequency(1);
          c.SetY1CurveFit(4);
          c.SetY1CurveFitWindow(1);
-         c.SetY2CurveFit(5);
-         c.SetY2CurveFitWindow(1);
-     }},
-    {"gx-fit-slope-one",
-     [](QVXGXCtrl& c, GXTestServer&)
-     {
-         // The V-slope line of slope 1 under every breath from work start to AT.
-         Axis(c, 0, VO2, 0, 1);
-         c.SetXMaxType(1);
-         Axis(c, 1, VCO2, red, 1);
-         c.SetPointSymbolFrequency(1);
-         c.SetConnectPoints(false);
-         c.SetY1CurveFit(6);
-         c.SetY1CurveFitWindow(3);
-         c.SetMaintainAxisAspectRatio(true);
-         c.SetXMarkAT(true);
-     }},
-    {"gx-ventilatory-equivalents",
-     [](QVXGXCtrl& c, GXTestServer&)
-     {
-         Axis(c, 0, minutes, 0);
-         Axis(c, 1, VEVO2, blue);
-         Axis(c, 2, VEVCO2, red);
-         c.SetConnectPoints(true);
-         c.SetPointSymbolFrequency(3);
-         c.SetShowMinVEVO2Line(true);
-         Markers(c);
-     }},
-    {"gx-rer-lines",
-     [](QVXGXCtrl& c, GXTestServer&)
-     {
-         Axis(c, 0, minutes, 0);
-         Axis(c, 1, RER, purple, 1);
-         c.SetY1MinType(1);
-         c.SetY1ManualMin(0.6);
-         c.SetY1MaxType(1);
-         c.SetY1ManualMax(1.4);
-         c.SetConnectPoints(true);
-         c.SetPointSymbolFrequency(0);
-         c.SetShowRERLines(true);
-         c.SetXMarkRER1(true);
-         Markers(c);
-     }},
-    {"gx-work-vo2-ranges",
-     [](QVXGXCtrl& c, GXTestServer&)
-     {
-         Axis(c, 0, work, 0);
-         Axis(c, 1, VO2ml, blue);
-         c.SetConnectPoints(false);
-         c.SetPointSymbolFrequency(2);
-         c.SetXShowPredMax(true);
-         c.SetXPredRangeLowerBound(80);
-         c.SetXPredRangeUpperBound(100);
-         c.SetY1ShowPredMax(true);
-         c.SetY1PredRangeLowerBound(80);
-         c.SetY1PredRangeUpperBound(100);
-     }},
-    {"gx-ve-vco2-band",
-     [](QVXGXCtrl& c, GXTestServer&)
-     {
-         Axis(c, 0, VCO2, 0, 1);
-         Axis(c, 1, VE, blue);
-         c.SetConnectPoints(false);
-         c.SetPointSymbolFrequency(1);
-         c.SetShowJonesVEPredLine(true);
+         c.SetY4CurveFit(5);
+         c.SetY4CurveFitWindow(1);
      }},
     {"gx-hr-vo2-bars",
-     [](QVXGXCtrl& c, GXTestServer&)
+     [](QVXGXCtrl& c, GXRampTestServer&)
      {
+         c.SetMode(6);
          Axis(c, 0, VO2, 0, 1);
          Axis(c, 1, heartRate, green);
          c.SetConnectPoints(false);
@@ -210,28 +258,11 @@ const Picture pictures[] = {
          c.SetShowJonesHRPredLines(true);
          c.SetY1ShowPredMax(true);
      }},
-    {"gx-edit-exclusions-windows",
-     [](QVXGXCtrl& c, GXTestServer& server)
-     {
-         server.Test().SetExclusions({{200, 260}, {500, 530}});
-         server.Test().SetDataWindows({{60, 110}, {640, 700}});
-         Axis(c, 0, minutes, 0);
-         Axis(c, 1, VE, blue);
-         c.SetConnectPoints(true);
-         c.SetPointSymbolFrequency(0);
-         c.SetOmitExcludedData(false);
-         c.SetMode(4);
-         Markers(c);
-     }},
 };
 
 bool DrawPicture(const Picture& picture, const QString& folder)
 {
-    GXTestServer server(320, 120, 720);
-    server.eventSeconds = {300, 480};
-    // Thresholds as a reviewer would have set them on this test.
-    server.Test().SetATElapsedTime(450);
-    server.Test().SetRCElapsedTime(620);
+    GXRampTestServer server;
     QVXGXCtrl control;
     const QSize size(900, 640);
     control.resize(size);

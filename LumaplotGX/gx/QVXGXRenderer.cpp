@@ -19,6 +19,24 @@ constexpr double chartBottom = -0.0125;
 constexpr double chartTop = 1.05;
 constexpr double screenDotsPerInch = 96.0;
 
+bool TitleShown(const QVXGXText& title)
+{
+    return title.shown && !title.text.isEmpty();
+}
+
+bool StackedTitles(const QVXGXModel& model)
+{
+    return (TitleShown(model.axisTitles[GX_Y1]) && TitleShown(model.axisTitles[GX_Y2])) ||
+           (TitleShown(model.axisTitles[GX_Y3]) && TitleShown(model.axisTitles[GX_Y4]));
+}
+
+// How far the Y titles stay above the plot's top edge, clear of the top
+// tick labels centred on it.
+double TitleClearance(const QFontMetricsF& metrics, double dot)
+{
+    return metrics.height() / 2 + 2 * dot;
+}
+
 bool IsHole(const QPointF& point)
 {
     // Positions far outside the chart (holes, labels moved away) are not drawn.
@@ -123,8 +141,17 @@ QRectF QVXGXRenderer::PlotMargins(const QVXGXModel& model, const QSizeF& size, d
         right += 8 * dot;
     }
     right = std::max(right, width(model.tickLabels[GX_X][10]) / 2);
-    const double top = metrics.height() + 2 * dot;
+    double top = metrics.height() + 2 * dot;
     const double bottom = model.props.FontSize * dot + top + 10 * dot + metrics.height();
+    // Two Y axes at one edge share its place: their titles stand one above
+    // the other, so they never read as one.
+    const double titles = metrics.height() * (StackedTitles(model) ? 2 : 1);
+    // The top tick labels stand centred on the plot's top edge; the titles
+    // keep clear of them, which in a low chart takes more than its border.
+    const double borderShare = (chartTop - 1.0) / (chartTop - chartBottom);
+    top = std::max(titles + 2 * dot,
+                   (titles + TitleClearance(metrics, dot) - borderShare * (size.height() - bottom)) /
+                       (1.0 - borderShare));
     if (model.props.MaintainAxisAspectRatio)
     {
         left = std::max(0.0, left + (model.props.FontSize - 14) * dot);
@@ -241,8 +268,18 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
     const double titleDrop = metrics.height() + 4 * dot;
     xTitle.position.setY(-0.0125 - titleDrop / m_chartRect.height() * (chartTop - chartBottom));
     drawText(xTitle);
+    // The Y titles stand on the chart's top edge, or higher where the top
+    // tick labels reach above it; the outer of two titles at one edge a line
+    // above the inner one.
+    const double titleBottom = std::min(m_chartRect.top(), plotSquare.top() - TitleClearance(metrics, dot));
     for (int axis = GX_Y1; axis <= GX_Y4; ++axis)
-        drawText(m.axisTitles[size_t(axis)]);
+    {
+        QVXGXText title = m.axisTitles[size_t(axis)];
+        const int inner = axis == GX_Y1 ? GX_Y2 : GX_Y3;
+        const bool outer = (axis == GX_Y1 || axis == GX_Y4) && TitleShown(m.axisTitles[size_t(inner)]);
+        title.position.setY(ToPlot(QPointF(0, titleBottom - (outer ? metrics.height() : 0))).y());
+        drawText(title);
+    }
     for (const QVXGXText& label : m.markerLabels)
         drawText(label);
     for (const QVXGXText* label : {&m.labelMVV, &m.labelIC, &m.labelVC})

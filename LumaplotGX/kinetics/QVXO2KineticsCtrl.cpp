@@ -59,7 +59,7 @@ const QVXPropertyTable& QVXO2KineticsCtrl::Table()
     return table;
 }
 
-QVXO2KineticsCtrl::QVXO2KineticsCtrl(QWidget* parent) : QVXGraphControl(parent), m_renderer(m_model)
+QVXO2KineticsCtrl::QVXO2KineticsCtrl(QWidget* parent) : QVXGXSlotControl(parent), m_renderer(m_model)
 {
     m_model.sampleMode = false;
     InitializeProperties();
@@ -70,60 +70,20 @@ QVXO2KineticsCtrl::~QVXO2KineticsCtrl()
     DetachCalcObject();
 }
 
-void QVXO2KineticsCtrl::FollowServerLink()
-{
-    // The server detaches its clients by name through the base: forget the slot too.
-    if (CalcObject() == nullptr && m_server != nullptr)
-    {
-        m_server = nullptr;
-        m_slot = -1;
-        m_model.attached = false;
-    }
-}
-
-void QVXO2KineticsCtrl::AttachCalcObject(IQVXExCalc* server)
-{
-    FollowServerLink();
-    if (server == nullptr || m_server != nullptr)
-        return;
-    m_server = server;
-    m_model.attached = true;
-    int32_t slot = -1;
-    if (SUCCEEDED(server->AddGXCalc(&slot)))
-        m_slot = slot;
-    // The base joins the notify list and loads a current visit.
-    QVXGraphControl::AttachCalcObject(server);
-    Refresh();
-}
-
-void QVXO2KineticsCtrl::DetachCalcObject()
-{
-    FollowServerLink();
-    if (m_server == nullptr)
-        return;
-    if (m_slot >= 0)
-        m_server->RemoveGXCalc(m_slot);
-    QVXGraphControl::DetachCalcObject();
-    m_server = nullptr;
-    m_slot = -1;
-    m_model.attached = false;
-    Refresh();
-}
-
 void QVXO2KineticsCtrl::OnVisitChange()
 {
-    FollowServerLink();
-    if (m_server == nullptr)
+    IQVXExCalc* server = SlotServer();
+    if (server == nullptr)
         return;
-    if (Load())
+    if (Load(*server))
         m_model.Compute();
     SetDataLoaded(m_model.enoughData);
     Refresh();
 }
 
-bool QVXO2KineticsCtrl::Load()
+bool QVXO2KineticsCtrl::Load(IQVXExCalc& server)
 {
-    IQVXExCalc& server = *m_server;
+    const int32_t slot = CalcSlot();
     int32_t scriptType = -1;
     if (FAILED(server.GetGXScriptType(&scriptType)) || !IsExerciseScript(scriptType))
     {
@@ -131,25 +91,25 @@ bool QVXO2KineticsCtrl::Load()
         return false;
     }
     m_model.exerciseTest = true;
-    server.InitializeGXCalc(m_slot);
-    server.ComputeGXCalc(m_slot, m_model.AverageType, m_model.AverageX, m_model.AverageY, omitExcludedData);
+    server.InitializeGXCalc(slot);
+    server.ComputeGXCalc(slot, m_model.AverageType, m_model.AverageX, m_model.AverageY, omitExcludedData);
 
     const bool fromWork = m_model.CalcStartPoint == 1;
     int32_t start = 0;
     int32_t recovery = 0;
     if (fromWork)
-        server.GetGXWorkStartBreath(m_slot, &start);
+        server.GetGXWorkStartBreath(slot, &start);
     else
-        server.GetGXExerciseStartBreath(m_slot, &start);
-    server.GetGXRecoveryStartBreath(m_slot, &recovery);
+        server.GetGXExerciseStartBreath(slot, &start);
+    server.GetGXRecoveryStartBreath(slot, &recovery);
     int32_t count = 0;
-    server.GetGXBreathCount(m_slot, &count);
+    server.GetGXBreathCount(slot, &count);
     std::vector<double> minutes(size_t(std::max(count, 0)));
     std::vector<double> vo2(minutes.size());
     for (int32_t breath = 0; breath < count; ++breath)
     {
-        server.GetGXBxBData(m_slot, TimeMinutesVariable, breath, &minutes[size_t(breath)]);
-        server.GetGXBxBData(m_slot, VO2Variable, breath, &vo2[size_t(breath)]);
+        server.GetGXBxBData(slot, TimeMinutesVariable, breath, &minutes[size_t(breath)]);
+        server.GetGXBxBData(slot, VO2Variable, breath, &vo2[size_t(breath)]);
     }
     if (!m_model.SetBreaths(std::move(minutes), std::move(vo2), start, recovery))
         return false;

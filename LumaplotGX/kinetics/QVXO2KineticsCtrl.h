@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXGraphControl.h"
+#include "QVXGXSlotControl.h"
 #include "QVXO2KineticsModel.h"
 #include "QVXO2KineticsRenderer.h"
 
@@ -9,7 +9,7 @@
 // the start of work or exercise) and C, D (the recovery window), and the
 // kinetics of both phases computed from them. All data come from the
 // attached calculation server, in a calculation slot of the control's own.
-class QVXO2KineticsCtrl : public QVXGraphControl
+class QVXO2KineticsCtrl : public QVXGXSlotControl
 {
     Q_OBJECT
     Q_PROPERTY(short AverageType READ GetAverageType WRITE SetAverageType)
@@ -38,11 +38,8 @@ public:
     QVXO2KineticsModel& Kinetics() { return m_model; }
     QVXO2KineticsRenderer& KineticsRenderer() { return m_renderer; }
 
-    void AttachCalcObject(IQVXExCalc* server);
-    void DetachCalcObject();
     // Loads the visit's exercise test and computes its kinetics.
     void OnVisitChange() override;
-    int CalcSlot() const { return m_slot; }
 
     short GetAverageType() const { return m_model.AverageType; }
     void SetAverageType(short value) { SetReloading(m_model.AverageType, value); }
@@ -77,16 +74,14 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void SetAttached(bool attached) override { m_model.attached = attached; }
 
 private:
     void SetReloading(short& member, short value);
     void SetMarker(int marker, double value);
-    void FollowServerLink();
-    bool Load();
+    bool Load(IQVXExCalc& server);
 
     QVXO2KineticsModel m_model;
     QVXO2KineticsRenderer m_renderer;
-    IQVXExCalc* m_server = nullptr;
-    int32_t m_slot = -1;
     int m_dragged = O2K_MARKER_NONE;
 };

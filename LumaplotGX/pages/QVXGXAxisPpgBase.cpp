@@ -34,6 +34,48 @@ const char* QVXGXAxisPpgBase::Keep(const QByteArray& name)
     return m_keptNames.back().constData();
 }
 
+std::vector<QVXPageControl> QVXGXAxisPpgBase::RangeControls(const AxisIds& ids)
+{
+    using Kind = QVXPageControlKind;
+    return {
+        {0, Kind::GroupBox, "Minimum", {7, 37, 117, 26}},
+        {ids.minTypeList, Kind::DropList, nullptr, {12, 47, 62, 12}},
+        {ids.minEdit, Kind::SpinEdit, nullptr, {78, 47, 42, 12}, ids.minSpin},
+        {0, Kind::GroupBox, "Maximum", {7, 65, 117, 26}},
+        {ids.maxTypeList, Kind::DropList, nullptr, {12, 75, 62, 12}},
+        {ids.maxEdit, Kind::SpinEdit, nullptr, {78, 75, 42, 12}, ids.maxSpin},
+        {0, Kind::Label, "Tick Freq.:", {7, 97, 36, 9}},
+        {ids.tickEdit, Kind::SpinEdit, nullptr, {44, 95, 24, 12}, ids.tickSpin},
+        {0, Kind::Label, "Decimals:", {74, 97, 32, 9}},
+        {ids.decimalsEdit, Kind::SpinEdit, nullptr, {106, 95, 24, 12}, ids.decimalsSpin},
+        {0, Kind::GroupBox, "Predicted Max", {132, 2, 112, 34}},
+        {ids.showPredMax, Kind::CheckBox, "Show", {138, 12, 40, 10}},
+        {0, Kind::Label, "Range:", {138, 24, 24, 9}},
+        {ids.predLowerEdit, Kind::SpinEdit, nullptr, {162, 22, 30, 12}, ids.predLowerSpin},
+        {0, Kind::Label, "to", {195, 24, 9, 9}},
+        {ids.predUpperEdit, Kind::SpinEdit, nullptr, {205, 22, 30, 12}, ids.predUpperSpin},
+        {0, Kind::Label, "%", {237, 24, 6, 9}},
+    };
+}
+
+std::vector<QVXPageBinding> QVXGXAxisPpgBase::AxisBindings(const QByteArray& prefix)
+{
+    auto name = [this, &prefix](const char* property) { return Keep(prefix + property); };
+    return {
+        {QVXExchange::Text, name("Variable"), {m_ids.variableEdit}},
+        {QVXExchange::Text, name("Color"), {m_ids.colorEdit}},
+        {QVXExchange::ComboIndex, MinTypeProperty(), {m_ids.minTypeList}},
+        {QVXExchange::ComboIndex, MaxTypeProperty(), {m_ids.maxTypeList}},
+        {QVXExchange::Text, name("ManualMin"), {m_ids.minEdit}},
+        {QVXExchange::Text, name("ManualMax"), {m_ids.maxEdit}},
+        {QVXExchange::SpinValue, name("TickDensity"), {m_ids.tickEdit}},
+        {QVXExchange::SpinValue, name("Decimals"), {m_ids.decimalsEdit}},
+        {QVXExchange::Check, name("ShowPredMax"), {m_ids.showPredMax}},
+        {QVXExchange::SpinValue, name("PredRangeLowerBound"), {m_ids.predLowerEdit}},
+        {QVXExchange::SpinValue, name("PredRangeUpperBound"), {m_ids.predUpperEdit}},
+    };
+}
+
 std::vector<QVXPageBinding> QVXGXAxisPpgBase::ListBindings() const
 {
     std::vector<QVXPageBinding> bindings;
@@ -44,6 +86,14 @@ std::vector<QVXPageBinding> QVXGXAxisPpgBase::ListBindings() const
 
 void QVXGXAxisPpgBase::SetUpAxis()
 {
+    ControlAs<QSpinBox>(m_ids.tickEdit)->setRange(0, TickDensityMaximum);
+    auto* lower = ControlAs<QSpinBox>(m_ids.predLowerEdit);
+    lower->setRange(PredLowerMinimum, PredLowerMaximum);
+    lower->setSingleStep(PredStep);
+    auto* upper = ControlAs<QSpinBox>(m_ids.predUpperEdit);
+    upper->setRange(PredUpperMinimum, PredUpperMaximum);
+    upper->setSingleStep(PredStep);
+
     auto* variables = ControlAs<QComboBox>(m_ids.variableList);
     connect(variables, &QComboBox::activated, this, [this] { ChangeVariable(); });
 

@@ -47,15 +47,37 @@ public:
         int listEdits[6];
         // The index of "Manual" in the minimum and maximum type lists.
         int manualTypeIndex;
+        int tickEdit;
+        int tickSpin;
+        int decimalsSpin;
+        int predLowerEdit;
+        int predLowerSpin;
+        int predUpperEdit;
+        int predUpperSpin;
     };
 
 protected:
     QVXGXAxisPpgBase(const QString& caption, int helpContext, const AxisIds& ids, QWidget* parent);
 
-    // Connects the widgets of the table; call after Build.
+    static constexpr int TickDensityMaximum = 4;
+    static constexpr int PredLowerMinimum = 50;
+    static constexpr int PredLowerMaximum = 100;
+    static constexpr int PredUpperMinimum = 60;
+    static constexpr int PredUpperMaximum = 150;
+    static constexpr int PredStep = 5;
+
+    // The rows both pages lay out alike, below the variable and colour:
+    // the manual minimum and maximum, tick frequency, decimals and the
+    // predicted maximum with its range.
+    static std::vector<QVXPageControl> RangeControls(const AxisIds& ids);
+    // Connects the widgets of the table and sets the spins' ranges; call
+    // after Build.
     void SetUpAxis();
     // The bindings of the six lists.
     std::vector<QVXPageBinding> ListBindings() const;
+    // The bindings of what both pages edit, to the axis's properties
+    // (prefix "X" or "Y1" .. "Y4" before "Variable", "Color", ...).
+    std::vector<QVXPageBinding> AxisBindings(const QByteArray& prefix);
     // A property name kept for the life of the page.
     const char* Keep(const QByteArray& name);
 

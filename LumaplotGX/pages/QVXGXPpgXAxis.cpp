@@ -46,35 +46,36 @@ enum : int
 // Modes that plot against time.
 constexpr short TimeModes[] = {3, 4, 5};
 
-constexpr int TickDensityMaximum = 4;
-constexpr int PredLowerMinimum = 50;
-constexpr int PredLowerMaximum = 100;
-constexpr int PredUpperMinimum = 60;
-constexpr int PredUpperMaximum = 150;
-constexpr int PredStep = 5;
+const QVXGXAxisPpgBase::AxisIds Ids = {VariableList,
+                                       VariableEdit,
+                                       ColorWell,
+                                       ColorEdit,
+                                       MinTypeList,
+                                       MaxTypeList,
+                                       MinEdit,
+                                       MinSpin,
+                                       MaxEdit,
+                                       MaxSpin,
+                                       DecimalsEdit,
+                                       ShowPredMax,
+                                       {205, 207, 218, 219, 220, 244},
+                                       0,
+                                       TickEdit,
+                                       TickSpin,
+                                       DecimalsSpin,
+                                       PredLowerEdit,
+                                       PredLowerSpin,
+                                       PredUpperEdit,
+                                       PredUpperSpin};
 
-const QVXPageControl Controls[] = {
+const QVXPageControl VariableControls[] = {
     {0, Kind::Label, "Variable:", {7, 8, 30, 9}},
     {VariableList, Kind::DropList, nullptr, {38, 6, 86, 12}},
     {0, Kind::Label, "Color:", {7, 24, 30, 9}},
     {ColorWell, Kind::ColorWell, nullptr, {38, 22, 24, 12}},
-    {0, Kind::GroupBox, "Minimum", {7, 37, 117, 26}},
-    {MinTypeList, Kind::DropList, nullptr, {12, 47, 62, 12}},
-    {MinEdit, Kind::SpinEdit, nullptr, {78, 47, 42, 12}, MinSpin},
-    {0, Kind::GroupBox, "Maximum", {7, 65, 117, 26}},
-    {MaxTypeList, Kind::DropList, nullptr, {12, 75, 62, 12}},
-    {MaxEdit, Kind::SpinEdit, nullptr, {78, 75, 42, 12}, MaxSpin},
-    {0, Kind::Label, "Tick Freq.:", {7, 97, 36, 9}},
-    {TickEdit, Kind::SpinEdit, nullptr, {44, 95, 24, 12}, TickSpin},
-    {0, Kind::Label, "Decimals:", {74, 97, 32, 9}},
-    {DecimalsEdit, Kind::SpinEdit, nullptr, {106, 95, 24, 12}, DecimalsSpin},
-    {0, Kind::GroupBox, "Predicted Max", {132, 2, 112, 34}},
-    {ShowPredMax, Kind::CheckBox, "Show", {138, 12, 40, 10}},
-    {0, Kind::Label, "Range:", {138, 24, 24, 9}},
-    {PredLowerEdit, Kind::SpinEdit, nullptr, {162, 22, 30, 12}, PredLowerSpin},
-    {0, Kind::Label, "to", {195, 24, 9, 9}},
-    {PredUpperEdit, Kind::SpinEdit, nullptr, {205, 22, 30, 12}, PredUpperSpin},
-    {0, Kind::Label, "%", {237, 24, 6, 9}},
+};
+
+const QVXPageControl MarkControls[] = {
     {0, Kind::GroupBox, "Mark", {132, 38, 112, 68}},
     {MarkExerciseStart, Kind::CheckBox, "Exer. Start", {138, 48, 58, 10}},
     {MarkWorkStart, Kind::CheckBox, "Work Start", {138, 59, 58, 10}},
@@ -96,50 +97,23 @@ const QVXPageControl Controls[] = {
     {ModeEdit, Kind::HiddenEdit, nullptr, {0, 0, 1, 1}},
 };
 
-const QVXGXAxisPpgBase::AxisIds Ids = {VariableList,
-                                       VariableEdit,
-                                       ColorWell,
-                                       ColorEdit,
-                                       MinTypeList,
-                                       MaxTypeList,
-                                       MinEdit,
-                                       MinSpin,
-                                       MaxEdit,
-                                       MaxSpin,
-                                       DecimalsEdit,
-                                       ShowPredMax,
-                                       {205, 207, 218, 219, 220, 244},
-                                       0};
 } // namespace
 
 QVXGXPpgXAxis::QVXGXPpgXAxis(QWidget* parent) : QVXGXAxisPpgBase("X Axis", HelpContext, Ids, parent)
 {
-    Build(Controls);
+    std::vector<QVXPageControl> controls(std::begin(VariableControls), std::end(VariableControls));
+    for (const QVXPageControl& control : RangeControls(Ids))
+        controls.push_back(control);
+    controls.insert(controls.end(), std::begin(MarkControls), std::end(MarkControls));
+    Build(controls);
     auto* minTypes = ControlAs<QComboBox>(MinTypeList);
     minTypes->addItems({"Manual", "Exercise Start", "Recovery Start"});
     auto* maxTypes = ControlAs<QComboBox>(MaxTypeList);
     maxTypes->addItems({"Manual", "Auto", "Recovery Start"});
-    ControlAs<QSpinBox>(TickEdit)->setRange(0, TickDensityMaximum);
-    auto* lower = ControlAs<QSpinBox>(PredLowerEdit);
-    lower->setRange(PredLowerMinimum, PredLowerMaximum);
-    lower->setSingleStep(PredStep);
-    auto* upper = ControlAs<QSpinBox>(PredUpperEdit);
-    upper->setRange(PredUpperMinimum, PredUpperMaximum);
-    upper->setSingleStep(PredStep);
     SetUpAxis();
 
-    std::vector<QVXPageBinding> bindings = {
-        {QVXExchange::Text, "XVariable", {VariableEdit}},
-        {QVXExchange::Text, "XColor", {ColorEdit}},
-        {QVXExchange::ComboIndex, "XMinType", {MinTypeList}},
-        {QVXExchange::ComboIndex, "XMaxType", {MaxTypeList}},
-        {QVXExchange::Text, "XManualMin", {MinEdit}},
-        {QVXExchange::Text, "XManualMax", {MaxEdit}},
-        {QVXExchange::SpinValue, "XTickDensity", {TickEdit}},
-        {QVXExchange::SpinValue, "XDecimals", {DecimalsEdit}},
-        {QVXExchange::Check, "XShowPredMax", {ShowPredMax}},
-        {QVXExchange::SpinValue, "XPredRangeLowerBound", {PredLowerEdit}},
-        {QVXExchange::SpinValue, "XPredRangeUpperBound", {PredUpperEdit}},
+    std::vector<QVXPageBinding> bindings = AxisBindings("X");
+    const std::vector<QVXPageBinding> marks = {
         {QVXExchange::Check, "XMarkExerciseStart", {MarkExerciseStart}},
         {QVXExchange::Check, "XMarkWorkStart", {MarkWorkStart}},
         {QVXExchange::Check, "XMarkRecoveryStart", {MarkRecoveryStart}},
@@ -151,6 +125,7 @@ QVXGXPpgXAxis::QVXGXPpgXAxis(QWidget* parent) : QVXGXAxisPpgBase("X Axis", HelpC
         {QVXExchange::Check, "XMarkRC", {MarkRC}},
         {QVXExchange::Text, "Mode", {ModeEdit}},
     };
+    bindings.insert(bindings.end(), marks.begin(), marks.end());
     for (QVXPageBinding& binding : ListBindings())
         bindings.push_back(std::move(binding));
     Bind(std::move(bindings));

@@ -38,38 +38,15 @@ enum : int
 
 // "Manual" is the second entry of the type lists.
 constexpr int ManualTypeIndex = 1;
-constexpr int TickDensityMaximum = 4;
-constexpr int PredLowerMinimum = 50;
-constexpr int PredLowerMaximum = 100;
-constexpr int PredUpperMinimum = 60;
-constexpr int PredUpperMaximum = 150;
-constexpr int PredStep = 5;
 constexpr int SymbolPictureSize = 11;
 
-const QVXPageControl Controls[] = {
-    {0, Kind::Label, "Variable:", {7, 8, 30, 9}},
-    {VariableList, Kind::DropList, nullptr, {38, 6, 86, 12}},
-    {0, Kind::Label, "Symbol:", {7, 24, 30, 9}},
-    {SymbolList, Kind::DropList, nullptr, {38, 22, 34, 12}},
-    {0, Kind::Label, "Color:", {78, 24, 22, 9}},
-    {ColorWell, Kind::ColorWell, nullptr, {100, 22, 24, 12}},
-    {0, Kind::GroupBox, "Minimum", {7, 37, 117, 26}},
-    {MinTypeList, Kind::DropList, nullptr, {12, 47, 62, 12}},
-    {MinEdit, Kind::SpinEdit, nullptr, {78, 47, 42, 12}, MinSpin},
-    {0, Kind::GroupBox, "Maximum", {7, 65, 117, 26}},
-    {MaxTypeList, Kind::DropList, nullptr, {12, 75, 62, 12}},
-    {MaxEdit, Kind::SpinEdit, nullptr, {78, 75, 42, 12}, MaxSpin},
-    {0, Kind::Label, "Tick Freq.:", {7, 97, 36, 9}},
-    {TickEdit, Kind::SpinEdit, nullptr, {44, 95, 24, 12}, TickSpin},
-    {0, Kind::Label, "Decimals:", {74, 97, 32, 9}},
-    {DecimalsEdit, Kind::SpinEdit, nullptr, {106, 95, 24, 12}, DecimalsSpin},
-    {0, Kind::GroupBox, "Predicted Max", {132, 2, 112, 34}},
-    {ShowPredMax, Kind::CheckBox, "Show", {138, 12, 40, 10}},
-    {0, Kind::Label, "Range:", {138, 24, 24, 9}},
-    {PredLowerEdit, Kind::SpinEdit, nullptr, {162, 22, 30, 12}, PredLowerSpin},
-    {0, Kind::Label, "to", {195, 24, 9, 9}},
-    {PredUpperEdit, Kind::SpinEdit, nullptr, {205, 22, 30, 12}, PredUpperSpin},
-    {0, Kind::Label, "%", {237, 24, 6, 9}},
+const QVXPageControl VariableControls[] = {
+    {0, Kind::Label, "Variable:", {7, 8, 30, 9}}, {VariableList, Kind::DropList, nullptr, {38, 6, 86, 12}},
+    {0, Kind::Label, "Symbol:", {7, 24, 30, 9}},  {SymbolList, Kind::DropList, nullptr, {38, 22, 34, 12}},
+    {0, Kind::Label, "Color:", {78, 24, 22, 9}},  {ColorWell, Kind::ColorWell, nullptr, {100, 22, 24, 12}},
+};
+
+const QVXPageControl HiddenControls[] = {
     {VariableEdit, Kind::HiddenEdit, nullptr, {0, 0, 1, 1}},
     {SymbolEdit, Kind::HiddenEdit, nullptr, {0, 0, 1, 1}},
     {ColorEdit, Kind::HiddenEdit, nullptr, {0, 0, 1, 1}},
@@ -94,7 +71,14 @@ const QVXGXAxisPpgBase::AxisIds Ids = {VariableList,
                                        DecimalsEdit,
                                        ShowPredMax,
                                        {379, 375, 373, 376, 374, 372},
-                                       ManualTypeIndex};
+                                       ManualTypeIndex,
+                                       TickEdit,
+                                       TickSpin,
+                                       DecimalsSpin,
+                                       PredLowerEdit,
+                                       PredLowerSpin,
+                                       PredUpperEdit,
+                                       PredUpperSpin};
 
 const char* const Captions[QVXGXPpgYAxis::AxisCount] = {"Y1 Axis", "Y2 Axis", "Y3 Axis", "Y4 Axis"};
 
@@ -132,18 +116,18 @@ int QVXGXPpgYAxis::AxisOfCaption(const QString& caption)
 QVXGXPpgYAxis::QVXGXPpgYAxis(const QString& caption, QWidget* parent)
     : QVXGXAxisPpgBase(caption, HelpContext, Ids, parent), m_axis(AxisOfCaption(caption))
 {
-    Build(Controls);
+    std::vector<QVXPageControl> controls(std::begin(VariableControls), std::end(VariableControls));
+    for (const QVXPageControl& control : RangeControls(Ids))
+        controls.push_back(control);
+    controls.insert(controls.end(), std::begin(HiddenControls), std::end(HiddenControls));
+    Build(controls);
     for (int list : {MinTypeList, MaxTypeList})
         ControlAs<QComboBox>(list)->addItems({"Auto", "Manual"});
-    ControlAs<QSpinBox>(TickEdit)->setRange(0, TickDensityMaximum);
-    auto* lower = ControlAs<QVXWrappingSpinBox>(PredLowerEdit);
-    lower->setRange(PredLowerMinimum, PredLowerMaximum);
-    lower->setSingleStep(PredStep);
-    lower->SetStepRule([this](int bound, int step) { return StepLowerBound(bound, step); });
-    auto* upper = ControlAs<QVXWrappingSpinBox>(PredUpperEdit);
-    upper->setRange(PredUpperMinimum, PredUpperMaximum);
-    upper->setSingleStep(PredStep);
-    upper->SetStepRule([this](int bound, int step) { return StepUpperBound(bound, step); });
+    // Unlike the X axis's, the two bounds of the predicted range step together.
+    ControlAs<QVXWrappingSpinBox>(PredLowerEdit)
+        ->SetStepRule([this](int bound, int step) { return StepLowerBound(bound, step); });
+    ControlAs<QVXWrappingSpinBox>(PredUpperEdit)
+        ->SetStepRule([this](int bound, int step) { return StepUpperBound(bound, step); });
 
     auto* symbols = ControlAs<QComboBox>(SymbolList);
     symbols->setIconSize(QSize(SymbolPictureSize, SymbolPictureSize));
@@ -159,20 +143,9 @@ QVXGXPpgYAxis::QVXGXPpgYAxis(const QString& caption, QWidget* parent)
     {
         m_minTypeProperty = AxisProperty("MinType");
         m_maxTypeProperty = AxisProperty("MaxType");
-        const std::vector<QVXPageBinding> axisBindings = {
-            {QVXExchange::Text, AxisProperty("Variable"), {VariableEdit}},
-            {QVXExchange::Text, AxisProperty("PointSymbol"), {SymbolEdit}},
-            {QVXExchange::Text, AxisProperty("Color"), {ColorEdit}},
-            {QVXExchange::ComboIndex, m_minTypeProperty, {MinTypeList}},
-            {QVXExchange::ComboIndex, m_maxTypeProperty, {MaxTypeList}},
-            {QVXExchange::Text, AxisProperty("ManualMin"), {MinEdit}},
-            {QVXExchange::Text, AxisProperty("ManualMax"), {MaxEdit}},
-            {QVXExchange::SpinValue, AxisProperty("TickDensity"), {TickEdit}},
-            {QVXExchange::SpinValue, AxisProperty("Decimals"), {DecimalsEdit}},
-            {QVXExchange::Check, AxisProperty("ShowPredMax"), {ShowPredMax}},
-            {QVXExchange::SpinValue, AxisProperty("PredRangeLowerBound"), {PredLowerEdit}},
-            {QVXExchange::SpinValue, AxisProperty("PredRangeUpperBound"), {PredUpperEdit}},
-        };
+        std::vector<QVXPageBinding> axisBindings = AxisBindings(QByteArray("Y") + QByteArray::number(m_axis));
+        axisBindings.insert(axisBindings.begin() + 1,
+                            {QVXExchange::Text, AxisProperty("PointSymbol"), {SymbolEdit}});
         bindings.insert(bindings.begin(), axisBindings.begin(), axisBindings.end());
     }
     Bind(std::move(bindings));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 bool QVXAnalyzerScenario::FromName(const std::string& name, Kind& kind)
@@ -24,6 +25,8 @@ bool QVXAnalyzerScenario::FromName(const std::string& name, Kind& kind)
         kind = Kind::SyringeStroke;
     else if (name == "exercise")
         kind = Kind::Exercise;
+    else if (name == "exercise-ramp")
+        kind = Kind::ExerciseRampTest;
     else
         return false;
     return true;
@@ -88,6 +91,255 @@ QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::ExerciseBreathAt(double
     return breath;
 }
 
+QVXAnalyzerScenario QVXAnalyzerScenario::RampTestWithGasDelay(double gasDelaySeconds)
+{
+    QVXAnalyzerScenario scenario(Kind::ExerciseRampTest);
+    scenario.m_gasDelay = gasDelaySeconds;
+    return scenario;
+}
+
+double QVXAnalyzerScenario::RampTestWatts(double timeSeconds)
+{
+    const double sinceStart = timeSeconds - RAMP_REST_SECONDS;
+    if (sinceStart < 0.0 || sinceStart > RAMP_SECONDS)
+        return 0.0;
+    return RAMP_WATTS_PER_MINUTE * sinceStart / 60.0;
+}
+
+namespace
+{
+using Scenario = QVXAnalyzerScenario;
+
+// VO2 (mL/min) on the ramp, s seconds after it started: the work rate's
+// demand through a first-order lag.
+double RampVO2(double s)
+{
+    const double slope = Scenario::RAMP_VO2_PER_WATT * Scenario::RAMP_WATTS_PER_MINUTE / 60.0;
+    const double tau = Scenario::RAMP_VO2_TIME_CONSTANT;
+    return Scenario::RAMP_REST_VO2 + slope * (s - tau * (1.0 - std::exp(-s / tau)));
+}
+
+double VO2AtShare(double share)
+{
+    return Scenario::RAMP_REST_VO2 + share * (Scenario::RampTestPeakVO2() - Scenario::RAMP_REST_VO2);
+}
+
+// Seconds into the ramp at which VO2 reaches the value.
+double RampSecondsAtVO2(double VO2)
+{
+    double low = 0.0;
+    double high = Scenario::RAMP_SECONDS;
+    for (int step = 0; step < 60; ++step)
+    {
+        const double middle = (low + high) / 2.0;
+        (RampVO2(middle) < VO2 ? low : high) = middle;
+    }
+    return (low + high) / 2.0;
+}
+
+// CO2 output on the way up, by the V-slope: shallower than VO2 below the
+// threshold, steeper above it.
+double RampVCO2(double VO2)
+{
+    const double rest = Scenario::RAMP_REST_RER * Scenario::RAMP_REST_VO2;
+    const double threshold = VO2AtShare(Scenario::RAMP_AT_SHARE);
+    if (VO2 <= threshold)
+        return rest + Scenario::RAMP_SLOPE_BELOW_AT * (VO2 - Scenario::RAMP_REST_VO2);
+    return rest + Scenario::RAMP_SLOPE_BELOW_AT * (threshold - Scenario::RAMP_REST_VO2) +
+           Scenario::RAMP_SLOPE_ABOVE_AT * (VO2 - threshold);
+}
+
+// Ventilatory equivalent for CO2 on the way up.
+double RampVEVCO2(double VO2)
+{
+    const double threshold = VO2AtShare(Scenario::RAMP_AT_SHARE);
+    const double compensation = VO2AtShare(Scenario::RAMP_RC_SHARE);
+    if (VO2 <= threshold)
+        return Scenario::RAMP_REST_VE_VCO2 - (Scenario::RAMP_REST_VE_VCO2 - Scenario::RAMP_NADIR_VE_VCO2) *
+                                                 (VO2 - Scenario::RAMP_REST_VO2) /
+                                                 (threshold - Scenario::RAMP_REST_VO2);
+    if (VO2 <= compensation)
+        return Scenario::RAMP_NADIR_VE_VCO2;
+    return Scenario::RAMP_NADIR_VE_VCO2 + (Scenario::RAMP_PEAK_VE_VCO2 - Scenario::RAMP_NADIR_VE_VCO2) *
+                                              (VO2 - compensation) /
+                                              (Scenario::RampTestPeakVO2() - compensation);
+}
+
+double RestVE()
+{
+    return Scenario::RAMP_REST_VE_VCO2 * Scenario::RAMP_REST_RER * Scenario::RAMP_REST_VO2 / 1000.0;
+}
+
+double PeakVE()
+{
+    return Scenario::RAMP_PEAK_VE_VCO2 * RampVCO2(Scenario::RampTestPeakVO2()) / 1000.0;
+}
+
+// The mixed expired O2 and CO2 fractions (dry) of a ventilation that takes
+// up VO2 and gives off VCO2 from room air, by the inert-gas balance:
+//   VO2 = VE (FIO2 N - FEO2), VCO2 = VE (FECO2 - FICO2 N),
+//   N = (1 - FEO2 - FECO2) / (1 - FIO2 - FICO2).
+void ExpiredFractions(const Scenario::RampTestValues& values, double& O2, double& CO2)
+{
+    const double pressure = Scenario::RAMP_BAROMETER_MMHG;
+    const double dryVE = values.VE * 1000.0 * (pressure - 47.0) / 760.0 * 273.0 / 310.0;
+    const double inspiredO2 = Scenario::ROOM_O2 / 100.0;
+    const double inspiredCO2 = Scenario::ROOM_CO2 / 100.0;
+    const double k = 1.0 / (1.0 - inspiredO2 - inspiredCO2);
+    // a11 O2 + a12 CO2 = b1; a21 O2 + a22 CO2 = b2
+    const double a11 = -(inspiredO2 * k + 1.0);
+    const double a12 = -inspiredO2 * k;
+    const double b1 = values.VO2 / dryVE - inspiredO2 * k;
+    const double a21 = inspiredCO2 * k;
+    const double a22 = 1.0 + inspiredCO2 * k;
+    const double b2 = values.VCO2 / dryVE + inspiredCO2 * k;
+    const double determinant = a11 * a22 - a12 * a21;
+    O2 = (b1 * a22 - a12 * b2) / determinant;
+    CO2 = (a11 * b2 - b1 * a21) / determinant;
+}
+
+// A small fixed pseudo-random sequence in -1..1.
+class Scatter
+{
+public:
+    double Next()
+    {
+        m_state = m_state * 1103515245u + 12345u;
+        return static_cast<double>((m_state >> 8) & 0xFFFF) / 32767.5 - 1.0;
+    }
+
+private:
+    uint32_t m_state = 20261214u;
+};
+} // namespace
+
+double QVXAnalyzerScenario::RampTestPeakVO2()
+{
+    return RampVO2(RAMP_SECONDS);
+}
+
+double QVXAnalyzerScenario::RampTestThresholdSeconds()
+{
+    return RAMP_REST_SECONDS + RampSecondsAtVO2(VO2AtShare(RAMP_AT_SHARE));
+}
+
+double QVXAnalyzerScenario::RampTestCompensationSeconds()
+{
+    return RAMP_REST_SECONDS + RampSecondsAtVO2(VO2AtShare(RAMP_RC_SHARE));
+}
+
+QVXAnalyzerScenario::RampTestValues QVXAnalyzerScenario::RampTestAt(double timeSeconds)
+{
+    RampTestValues values;
+    const double sinceStart = timeSeconds - RAMP_REST_SECONDS;
+    const double peak = RampTestPeakVO2();
+    double VEVCO2 = RAMP_REST_VE_VCO2;
+    if (sinceStart <= 0.0)
+    {
+        values.VO2 = RAMP_REST_VO2;
+        values.VCO2 = RAMP_REST_RER * RAMP_REST_VO2;
+    }
+    else if (sinceStart <= RAMP_SECONDS)
+    {
+        values.VO2 = RampVO2(sinceStart);
+        values.VCO2 = RampVCO2(values.VO2);
+        VEVCO2 = RampVEVCO2(values.VO2);
+    }
+    else
+    {
+        const double recovered = sinceStart - RAMP_SECONDS;
+        const double restCO2 = RAMP_REST_RER * RAMP_REST_VO2;
+        values.VO2 =
+            RAMP_REST_VO2 + (peak - RAMP_REST_VO2) * std::exp(-recovered / RAMP_RECOVERY_TIME_CONSTANT);
+        values.VCO2 =
+            restCO2 + (RampVCO2(peak) - restCO2) * std::exp(-recovered / RAMP_RECOVERY_CO2_TIME_CONSTANT);
+        VEVCO2 =
+            RAMP_PEAK_VE_VCO2 + (RAMP_REST_VE_VCO2 - RAMP_PEAK_VE_VCO2) * (1.0 - std::exp(-recovered / 90.0));
+    }
+    values.VE = VEVCO2 * values.VCO2 / 1000.0;
+    const double effort = std::clamp((values.VE - RestVE()) / (PeakVE() - RestVE()), 0.0, 1.0);
+    values.rate = RAMP_REST_RATE + (RAMP_PEAK_RATE - RAMP_REST_RATE) * effort;
+    const double uptake = std::clamp((values.VO2 - RAMP_REST_VO2) / (peak - RAMP_REST_VO2), 0.0, 1.0);
+    values.heartRate = RAMP_REST_HEART_RATE + (RAMP_PEAK_HEART_RATE - RAMP_REST_HEART_RATE) * uptake;
+    return values;
+}
+
+const std::vector<QVXAnalyzerScenario::ExerciseBreath>& QVXAnalyzerScenario::RampTestBreaths()
+{
+    static const std::vector<ExerciseBreath> breaths = []
+    {
+        std::vector<ExerciseBreath> made;
+        Scatter scatter;
+        const double pressure = RAMP_BAROMETER_MMHG;
+        // Gas at the mouth (34 C, saturated) from BTPS.
+        const double mouthFromBTPS =
+            (273.15 + 34.0) / (273.15 + 37.0) * (pressure - 47.0) / (pressure - 39.9);
+        double start = 0.0;
+        while (start < RampEndSeconds())
+        {
+            const RampTestValues values = RampTestAt(start);
+            ExerciseBreath breath;
+            breath.index = int(made.size());
+            breath.start = start;
+            breath.period = 60.0 / values.rate * (1.0 + 0.05 * scatter.Next());
+            breath.tidalVolume = values.VE / values.rate * mouthFromBTPS * (1.0 + 0.06 * scatter.Next());
+            double O2 = 0.0;
+            double CO2 = 0.0;
+            ExpiredFractions(values, O2, CO2);
+            // The gas scatters a little too, so the exchange ratio and the
+            // ventilatory equivalents scatter as they do breath by breath.
+            O2 += 0.0005 * scatter.Next();
+            CO2 *= 1.0 + 0.02 * scatter.Next();
+            breath.endTidalO2 = 100.0 * O2;
+            breath.endTidalCO2 = 100.0 * CO2;
+            breath.workWatts = RampTestWatts(start);
+            breath.heartRate = std::round(values.heartRate + 2.0 * scatter.Next());
+            made.push_back(breath);
+            start += breath.period;
+        }
+        return made;
+    }();
+    return breaths;
+}
+
+QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::RampTestBreathAt(double timeSeconds)
+{
+    const std::vector<ExerciseBreath>& breaths = RampTestBreaths();
+    const auto after =
+        std::upper_bound(breaths.begin(), breaths.end(), timeSeconds,
+                         [](double time, const ExerciseBreath& breath) { return time < breath.start; });
+    if (after == breaths.begin())
+        return breaths.front();
+    ExerciseBreath breath = *(after - 1);
+    // After the test the patient goes on breathing as in its last breath.
+    if (after == breaths.end() && timeSeconds >= breath.start + breath.period)
+    {
+        const double later = std::floor((timeSeconds - breath.start) / breath.period);
+        breath.index += int(later);
+        breath.start += later * breath.period;
+    }
+    return breath;
+}
+
+QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathAt(double timeSeconds) const
+{
+    return m_kind == Kind::ExerciseRampTest ? RampTestBreathAt(timeSeconds) : ExerciseBreathAt(timeSeconds);
+}
+
+QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathNumber(int index) const
+{
+    if (m_kind != Kind::ExerciseRampTest)
+        return ExerciseBreathNumber(index);
+    const std::vector<ExerciseBreath>& breaths = RampTestBreaths();
+    if (index < int(breaths.size()))
+        return breaths[size_t(std::max(index, 0))];
+    ExerciseBreath breath = breaths.back();
+    const int later = index - breath.index;
+    breath.index = index;
+    breath.start += later * breath.period;
+    return breath;
+}
+
 double QVXAnalyzerScenario::SyringeStrokeEnd() const
 {
     return SyringeStrokeStart() + SYRINGE_VOLUME / std::fabs(m_strokeMeanFlow);
@@ -119,7 +371,7 @@ QVXAnalyzerSignals QVXAnalyzerScenario::ExerciseAt(double t) const
     QVXAnalyzerSignals signals;
     if (t >= 0.0)
     {
-        const ExerciseBreath breath = ExerciseBreathAt(t);
+        const ExerciseBreath breath = BreathAt(t);
         const double flowTime = breath.FlowTime();
         const double s = t - breath.start;
         if (s < flowTime)
@@ -133,7 +385,7 @@ QVXAnalyzerSignals QVXAnalyzerScenario::ExerciseAt(double t) const
     // The gas of the moment the sample line took in; the patient was
     // breathing out end-tidal gas before the start.
     const double taken = t - m_gasDelay;
-    const ExerciseBreath breath = ExerciseBreathAt(std::max(taken, 0.0));
+    const ExerciseBreath breath = BreathAt(std::max(taken, 0.0));
     const double flowTime = breath.FlowTime();
     const double s = std::max(taken, 0.0) - breath.start;
     // The share of end-tidal gas, and the breath whose end-tidal gas it is.
@@ -147,7 +399,7 @@ QVXAnalyzerSignals QVXAnalyzerScenario::ExerciseAt(double t) const
     {
         share =
             (1.0 - std::cos(std::numbers::pi * (s - 2.0 * flowTime - EXERCISE_PAUSE) / EXERCISE_PAUSE)) / 2.0;
-        source = ExerciseBreathNumber(breath.index + 1);
+        source = BreathNumber(breath.index + 1);
     }
     signals.o2Pct = ROOM_O2 + (source.endTidalO2 - ROOM_O2) * share;
     signals.co2Pct = ROOM_CO2 + (source.endTidalCO2 - ROOM_CO2) * share;
@@ -241,6 +493,7 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
         break;
     }
     case Kind::Exercise:
+    case Kind::ExerciseRampTest:
         return ExerciseAt(t);
     }
     if (m_kind != Kind::GasExchangeBreath)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // What the simulated analyzer measures at one moment: the flow through the
 // pneumotach (litres per second, expiration positive) and the gas at the
@@ -30,6 +31,7 @@ public:
         SlowVitalCapacity,  // tidal breaths, a maximal inspiration, a slow full expiration
         SyringeStroke,      // a calibration syringe filled, then emptied through the sensor
         Exercise,           // breath after breath, deeper, faster and richer in CO2 as the load rises
+        ExerciseRampTest,   // a whole cycle ramp test: rest, a ramp to exhaustion, recovery
     };
 
     // One breath of the exercise scenario, from the lowest volume: the
@@ -47,6 +49,10 @@ public:
         double tidalVolume = 0.0;
         double endTidalO2 = 0.0;
         double endTidalCO2 = 0.0;
+        // What the bike and the heart-rate monitor read during the breath
+        // (ramp test only).
+        double workWatts = 0.0;
+        double heartRate = 0.0;
         // How long the patient breathes out (and in).
         double FlowTime() const { return period / 2.0 - EXERCISE_PAUSE; }
     };
@@ -59,9 +65,11 @@ public:
     // The exercise breathing with the gas reaching the analyzer the given
     // time after the flow, as it does through a sample line.
     static QVXAnalyzerScenario ExerciseWithGasDelay(double gasDelaySeconds);
+    // The ramp test with the gas delayed as above.
+    static QVXAnalyzerScenario RampTestWithGasDelay(double gasDelaySeconds);
     // "rest", "tidal", "forced", "gas", "mvv", "mvv-manoeuvre", "svc",
-    // "syringe" (a stroke at SYRINGE_MEAN_FLOW) or "exercise"; false for
-    // another name.
+    // "syringe" (a stroke at SYRINGE_MEAN_FLOW), "exercise" or
+    // "exercise-ramp"; false for another name.
     static bool FromName(const std::string& name, Kind& kind);
 
     Kind GetKind() const { return m_kind; }
@@ -165,8 +173,75 @@ public:
     static ExerciseBreath ExerciseBreathAt(double timeSeconds);
     double GetGasDelay() const { return m_gasDelay; }
 
+    // The ramp test of a fit man of 40 (80 kg) on a cycle ergometer: rest
+    // at 0 W, a ramp of RAMP_WATTS_PER_MINUTE to exhaustion, recovery at
+    // 0 W. Each breath's gas is the mixed expired gas that gives the
+    // breath's O2 uptake, CO2 output and ventilation at the mouth:
+    // - VO2 follows the work rate at RAMP_VO2_PER_WATT (mL/min per W)
+    //   with a first-order lag of RAMP_VO2_TIME_CONSTANT; after the ramp it
+    //   falls back with RAMP_RECOVERY_TIME_CONSTANT;
+    // - VCO2 rises more slowly than VO2 up to the anaerobic threshold (AT,
+    //   at RAMP_AT_SHARE of the rise of VO2) and faster above it, so the
+    //   exchange ratio climbs from RAMP_REST_RER past 1 to RAMP_PEAK_RER;
+    //   in recovery CO2 leaves more slowly than O2 (RER overshoots);
+    // - VE/VCO2 falls from RAMP_REST_VE_VCO2 to RAMP_NADIR_VE_VCO2 at AT,
+    //   stays there (isocapnic buffering) up to the respiratory
+    //   compensation point (RC, at RAMP_RC_SHARE) and rises after it;
+    // - the rate rises with the ventilation from 12 to 42 a minute; the
+    //   heart rate with VO2 from 70 to 178 a minute.
+    // A fixed generator adds the breath-to-breath scatter of real breathing.
+    static constexpr double RAMP_REST_SECONDS = 180.0;
+    static constexpr double RAMP_SECONDS = 600.0;
+    static constexpr double RAMP_RECOVERY_SECONDS = 240.0;
+    static constexpr double RAMP_WATTS_PER_MINUTE = 25.0;
+    static constexpr double RAMP_REST_VO2 = 320.0;
+    static constexpr double RAMP_VO2_PER_WATT = 10.0;
+    static constexpr double RAMP_VO2_TIME_CONSTANT = 40.0;
+    static constexpr double RAMP_RECOVERY_TIME_CONSTANT = 60.0;
+    static constexpr double RAMP_RECOVERY_CO2_TIME_CONSTANT = 80.0;
+    static constexpr double RAMP_REST_RER = 0.82;
+    static constexpr double RAMP_SLOPE_BELOW_AT = 0.95;
+    static constexpr double RAMP_SLOPE_ABOVE_AT = 1.45;
+    static constexpr double RAMP_AT_SHARE = 0.48;
+    static constexpr double RAMP_RC_SHARE = 0.78;
+    static constexpr double RAMP_REST_VE_VCO2 = 36.0;
+    static constexpr double RAMP_NADIR_VE_VCO2 = 27.0;
+    static constexpr double RAMP_PEAK_VE_VCO2 = 33.0;
+    static constexpr double RAMP_REST_HEART_RATE = 70.0;
+    static constexpr double RAMP_PEAK_HEART_RATE = 178.0;
+    static constexpr double RAMP_REST_RATE = 12.0;
+    static constexpr double RAMP_PEAK_RATE = 42.0;
+    // The conditions the gas is worked out for (dry gas at the mouth).
+    static constexpr double RAMP_BAROMETER_MMHG = 745.0;
+    static constexpr double RampEndSeconds()
+    {
+        return RAMP_REST_SECONDS + RAMP_SECONDS + RAMP_RECOVERY_SECONDS;
+    }
+    static double RampTestWatts(double timeSeconds);
+    // The breath's physiology at a moment of the test: VO2 and VCO2 in
+    // mL/min STPD, VE in L/min BTPS.
+    struct RampTestValues
+    {
+        double VO2 = 0.0;
+        double VCO2 = 0.0;
+        double VE = 0.0;
+        double heartRate = 0.0;
+        double rate = 0.0;
+    };
+    static RampTestValues RampTestAt(double timeSeconds);
+    // When the test passes its anaerobic threshold and its respiratory
+    // compensation point, and the peak VO2 at the end of the ramp.
+    static double RampTestThresholdSeconds();
+    static double RampTestCompensationSeconds();
+    static double RampTestPeakVO2();
+    // Every breath of the ramp test; the test goes on resting after them.
+    static const std::vector<ExerciseBreath>& RampTestBreaths();
+    static ExerciseBreath RampTestBreathAt(double timeSeconds);
+
 private:
     QVXAnalyzerSignals ExerciseAt(double timeSeconds) const;
+    ExerciseBreath BreathAt(double timeSeconds) const;
+    ExerciseBreath BreathNumber(int index) const;
 
     Kind m_kind;
     double m_strokeMeanFlow = SYRINGE_MEAN_FLOW;

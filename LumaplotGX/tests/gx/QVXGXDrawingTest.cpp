@@ -5,9 +5,11 @@
 #include "QVXGXDrawingPass.h"
 #include "QVXRecordingPaintDevice.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 namespace
 {
@@ -243,6 +245,26 @@ TEST_F(GXDrawing, SquarePlotWithEqualSideMargins)
     QVXGXCtrl bare;
     const QRectF none = QVXGXRenderer::PlotMargins(bare.GX(), QSizeF(800, 600), 96);
     EXPECT_EQ(none.left(), 0.0);
+
+    // Without Y variables only half the last X label keeps the right side
+    // from the edge, so that label is not cut off.
+    QVXGXCtrl timeOnly;
+    timeOnly.resize(800, 600);
+    timeOnly.SetY1Variable(0);
+    timeOnly.SetY2Variable(0);
+    timeOnly.SetY3Variable(0);
+    timeOnly.SetY4Variable(0);
+    timeOnly.AttachCalcObject(&server);
+    timeOnly.UpdatePlot();
+    const QVXGXModel& gx = timeOnly.GX();
+    const QRectF sides = QVXGXRenderer::PlotMargins(gx, QSizeF(800, 600), 96);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(int(std::lround(gx.props.FontSize * 96 / 72.0)));
+    const QString lastX = gx.tickLabels[GX_X][10].text;
+    ASSERT_FALSE(lastX.isEmpty());
+    EXPECT_EQ(sides.left(), 0.0);
+    EXPECT_DOUBLE_EQ(sides.width(), QFontMetricsF(font).horizontalAdvance(lastX) / 2);
+    timeOnly.DetachCalcObject();
 }
 
 TEST_F(GXDrawing, DrawToDCShowsThePlotAsTheLastPassLeftIt)
@@ -339,3 +361,57 @@ TEST_F(GXDrawing, FixedSlopeFitsRunBelowEveryBreathOfTheirWindow)
     EXPECT_EQ(control->GetY1CurveFitSlope(), 1.0);
 }
 } // namespace
+
+// Two Y axes stand at each edge of the plot: their titles must read as two,
+// and no tick label may run into a title, in a large panel or a small one.
+TEST_F(GXDrawing, TitlesOfAxesSharingAnEdgeStandApartFromEachOtherAndTheLabels)
+{
+    constexpr int32_t heartRate = 3068;
+    constexpr int32_t RER = 1060;
+    control->SetY3Variable(heartRate);
+    control->SetY4Variable(RER);
+    control->SetFontSize(12);
+    for (const QSize& size : {QSize(800, 600), QSize(420, 200)})
+    {
+        SCOPED_TRACE(size.height());
+        control->resize(size);
+        Draw();
+        QVXRecordingPaintDevice device(size.width(), size.height(), 96);
+        {
+            QPainter painter(&device);
+            control->DrawToDC(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        const QVXGXModel& gx = control->GX();
+        std::vector<std::pair<QString, QRectF>> texts;
+        for (const QVXRecordedCommand& text : device.Texts())
+        {
+            const QFontMetricsF metrics(text.font);
+            texts.push_back({text.text, QRectF(text.position.x(), text.position.y() - metrics.ascent(),
+                                               metrics.horizontalAdvance(text.text), metrics.height())});
+        }
+        auto titleRect = [&](int axis)
+        {
+            const auto found = std::find_if(texts.begin(), texts.end(),
+                                            [&](const auto& text)
+                                            { return text.first == gx.axisTitles[size_t(axis)].text; });
+            EXPECT_NE(found, texts.end()) << axis;
+            return found == texts.end() ? QRectF() : found->second;
+        };
+        for (const auto& [outer, inner] : {std::pair{GX_Y1, GX_Y2}, std::pair{GX_Y4, GX_Y3}})
+        {
+            const QRectF outerTitle = titleRect(outer);
+            const QRectF innerTitle = titleRect(inner);
+            // One above the other, the outer axis's on top.
+            EXPECT_LE(outerTitle.bottom(), innerTitle.top() + 0.5) << outer;
+            for (const auto& [text, rect] : texts)
+                for (const QRectF& title : {outerTitle, innerTitle})
+                {
+                    if (rect != title)
+                    {
+                        EXPECT_FALSE(rect.adjusted(0.5, 0.5, -0.5, -0.5).intersects(title))
+                            << text.toStdString() << " runs into a title";
+                    }
+                }
+        }
+    }
+}

@@ -8,7 +8,13 @@ GXTestServer::GXTestServer(int breaths, int restSeconds, int recoverySeconds)
     : m_test(restSeconds, recoverySeconds)
 {
     synthetic::FillRampTest(m_test, breaths);
-    variables = {
+    variables = DefaultVariables();
+    predicted = {{3190, 2.6}, {3058, 2600}, {3068, 180}, {1073, 220}, {3032, 110}};
+}
+
+std::vector<GXTestServer::Variable> GXTestServer::DefaultVariables()
+{
+    return {
         {"Time", 3021, 0, 30, 1, 1, 0, "min", 0},       {"Time", 3022, 0, 1800, 60, 0, 0, "s", 0},
         {"VO2", 3190, 0, 4, 0.5, 2, 1, "L/min", 1.0},   {"VCO2", 3191, 0, 4, 0.5, 2, 1, "L/min", 1.0},
         {"VO2", 3058, 0, 4000, 500, 0, 0, "mL/min", 0}, {"VO2/kg", 3059, 0, 60, 5, 1, 0, "mL/kg/min", 0},
@@ -17,7 +23,6 @@ GXTestServer::GXTestServer(int breaths, int restSeconds, int recoverySeconds)
         {"Work", 1073, 0, 400, 50, 0, 0, "W", 0},       {"VE/VO2", 3061, 0, 60, 5, 1, 0, "", 0},
         {"VE/VCO2", 3062, 0, 60, 5, 1, 0, "", 0},
     };
-    predicted = {{3190, 2.6}, {3058, 2600}, {3068, 180}, {1073, 220}, {3032, 110}};
 }
 
 void GXTestServer::Notify(const std::string& name)
@@ -198,6 +203,15 @@ HRESULT GXTestServer::GetVariable2(int32_t index, int16_t, std::string* name, in
                                    double* maximum, double* step, int16_t* decimals, int16_t* graphDecimals,
                                    std::string* unit, int32_t* testType, int32_t*, std::string*, int32_t*,
                                    double* autoScaleMinimum)
+{
+    return AnswerVariable(variables, index, name, id, minimum, maximum, step, decimals, graphDecimals, unit,
+                          testType, autoScaleMinimum);
+}
+
+HRESULT GXTestServer::AnswerVariable(const std::vector<Variable>& variables, int32_t index, std::string* name,
+                                     int32_t* id, double* minimum, double* maximum, double* step,
+                                     int16_t* decimals, int16_t* graphDecimals, std::string* unit,
+                                     int32_t* testType, double* autoScaleMinimum)
 {
     const Variable* variable = nullptr;
     if (index == -1)

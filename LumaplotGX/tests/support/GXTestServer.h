@@ -33,6 +33,15 @@ public:
     // A ramp test of that many breaths; rest and recovery start in seconds.
     explicit GXTestServer(int breaths = 300, int restSeconds = 120, int recoverySeconds = 600);
 
+    // The variables a graph of these tests plots, and the definition of the
+    // one at the index (-1: the one whose id *id names), as the server's
+    // GetVariable2 answers it.
+    static std::vector<Variable> DefaultVariables();
+    static HRESULT AnswerVariable(const std::vector<Variable>& variables, int32_t index, std::string* name,
+                                  int32_t* id, double* minimum, double* maximum, double* step,
+                                  int16_t* decimals, int16_t* graphDecimals, std::string* unit,
+                                  int32_t* testType, double* autoScaleMinimum);
+
     QVXGXTest& Test() { return m_test.visit.GetGXTest(); }
     QVXVisit& Visit() { return m_test.visit; }
     const QVXGXDerivedData& Derived() const { return m_derived; }

@@ -411,6 +411,46 @@ TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndCarryGasOn
     EXPECT_EQ(kind, Scenario::Kind::Exercise);
 }
 
+// The ramp test plays its breaths like the exercise breathing: the volume
+// follows the flow, the gas is its breath's mixed expired gas while the
+// patient breathes out, and the breaths grow with the load.
+TEST(QVXExerciseAnalyzerSessionTest, TheRampTestBreathesItsBreathsAsTheLoadRises)
+{
+    Scenario::Kind kind{};
+    ASSERT_TRUE(Scenario::FromName("exercise-ramp", kind));
+    ASSERT_EQ(kind, Scenario::Kind::ExerciseRampTest);
+    const Scenario ramp(kind);
+    const double peak = Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS;
+    const double step = 0.0001;
+    double volume = ramp.At(peak - 10.0).volumeL;
+    for (double t = peak - 10.0; t < peak; t += step)
+    {
+        volume += step * (ramp.At(t).flowLps + ramp.At(t + step).flowLps) / 2.0;
+        ASSERT_NEAR(volume, ramp.At(t + step).volumeL, 1e-4) << t;
+    }
+    const Scenario::ExerciseBreath breath = Scenario::RampTestBreathAt(peak - 5.0);
+    const QVXAnalyzerSignals out = ramp.At(breath.start + breath.FlowTime() / 2.0);
+    EXPECT_GT(out.flowLps, 0.0);
+    EXPECT_DOUBLE_EQ(out.o2Pct, breath.endTidalO2);
+    EXPECT_DOUBLE_EQ(out.co2Pct, breath.endTidalCO2);
+    EXPECT_NEAR(breath.workWatts, 250.0, 4.0);
+
+    const Scenario::ExerciseBreath resting = Scenario::RampTestBreathAt(60.0);
+    EXPECT_EQ(resting.workWatts, 0.0);
+    EXPECT_LT(resting.tidalVolume, breath.tidalVolume / 2.0);
+    EXPECT_GT(resting.period, 2.0 * breath.period);
+    EXPECT_LT(resting.heartRate, breath.heartRate - 80.0);
+    // The thresholds fall on the ramp in order; after the test the patient
+    // goes on breathing.
+    EXPECT_GT(Scenario::RampTestThresholdSeconds(), Scenario::RAMP_REST_SECONDS);
+    EXPECT_GT(Scenario::RampTestCompensationSeconds(), Scenario::RampTestThresholdSeconds());
+    EXPECT_LT(Scenario::RampTestCompensationSeconds(), peak);
+    const Scenario::ExerciseBreath later = Scenario::RampTestBreathAt(Scenario::RampEndSeconds() + 600.0);
+    EXPECT_GT(later.index, int(Scenario::RampTestBreaths().size()));
+    EXPECT_LE(later.start, Scenario::RampEndSeconds() + 600.0);
+    EXPECT_GT(later.start + later.period, Scenario::RampEndSeconds() + 600.0);
+}
+
 // Records as the exercise controller writes them for the scenario's breaths
 // (made here from the values on paper): the derived data works out each
 // breath's gas exchange as on paper.
