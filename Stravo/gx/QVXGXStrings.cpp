@@ -1,16 +1,10 @@
 #include "QVXGXStrings.h"
 
-#include "QVXStringTable.h"
+#include "QVXDefaultTexts.h"
 
 namespace
 {
-struct DefaultText
-{
-    int id;
-    const char* text;
-};
-
-const DefaultText DEFAULT_TEXTS[] = {
+const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_GX_SETTINGS, "Settings"},
     {IDS_GX_NO_SCRIPT, "No script has been set."},
     {IDS_GX_INVALID_SCRIPT, "Invalid GXScript %d"},
@@ -84,11 +78,5 @@ const DefaultText DEFAULT_TEXTS[] = {
 
 std::string QVXGXLoadString(int id)
 {
-    std::string text;
-    if (QVXStringTable::Load(id, text))
-        return text;
-    for (const DefaultText& entry : DEFAULT_TEXTS)
-        if (entry.id == id)
-            return entry.text;
-    return std::string();
+    return QVXLoadDefaultText(id, DEFAULT_TEXTS);
 }

@@ -1,16 +1,10 @@
 #include "QVXPFStrings.h"
 
-#include "QVXStringTable.h"
+#include "QVXDefaultTexts.h"
 
 namespace
 {
-struct DefaultText
-{
-    int id;
-    const char* text;
-};
-
-const DefaultText DEFAULT_TEXTS[] = {
+const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_PF_PRESS_STOP, "Press Stop button to STOP test.\n"},
     {IDS_PF_PRESS_START, "Press Start button to START test.\n"},
     {IDS_PF_EARLIER_STAGE, "You cannot return to an earlier stage."},
@@ -51,11 +45,5 @@ const DefaultText DEFAULT_TEXTS[] = {
 
 std::string QVXPFLoadString(int id)
 {
-    std::string text;
-    if (QVXStringTable::Load(id, text))
-        return text;
-    for (const DefaultText& entry : DEFAULT_TEXTS)
-        if (entry.id == id)
-            return entry.text;
-    return std::string();
+    return QVXLoadDefaultText(id, DEFAULT_TEXTS);
 }

@@ -1,16 +1,10 @@
 #include "QVXReportStrings.h"
 
-#include "QVXStringTable.h"
+#include "QVXDefaultTexts.h"
 
 namespace
 {
-struct DefaultText
-{
-    int id;
-    const char* text;
-};
-
-const DefaultText DEFAULT_TEXTS[] = {
+const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_RPT_PAGE, "Page "},
     {IDS_RPT_OF, " of "},
     {IDS_RPT_ACTUAL, "Actual"},
@@ -81,11 +75,5 @@ const DefaultText DEFAULT_TEXTS[] = {
 
 std::string QVXReportLoadString(int id)
 {
-    std::string text;
-    if (QVXStringTable::Load(id, text))
-        return text;
-    for (const DefaultText& entry : DEFAULT_TEXTS)
-        if (entry.id == id)
-            return entry.text;
-    return std::string();
+    return QVXLoadDefaultText(id, DEFAULT_TEXTS);
 }

@@ -1,16 +1,10 @@
 #include "QVXStravoStrings.h"
 
-#include "QVXStringTable.h"
+#include "QVXDefaultTexts.h"
 
 namespace
 {
-struct DefaultText
-{
-    int id;
-    const char* text;
-};
-
-const DefaultText DEFAULT_TEXTS[] = {
+const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_BACK, "Back"},
     {IDS_SITE_EXPLANATION, "The Site Name will appear on the top line of every report.  The Division will "
                            "appear on the second line."},
@@ -181,13 +175,7 @@ template <size_t Count> std::string UnitName(const int (&names)[Count], int firs
 
 std::string QVXStravoLoadString(int id)
 {
-    std::string text;
-    if (QVXStringTable::Load(id, text))
-        return text;
-    for (const DefaultText& entry : DEFAULT_TEXTS)
-        if (entry.id == id)
-            return entry.text;
-    return std::string();
+    return QVXLoadDefaultText(id, DEFAULT_TEXTS);
 }
 
 std::string QVXStravoFormatString(int id, std::initializer_list<std::string> arguments)
