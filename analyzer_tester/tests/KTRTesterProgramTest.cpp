@@ -9,6 +9,7 @@
 #include "QVXTesterGraph.h"
 #include "QVXTesterOptionsDlg.h"
 #include "QVXTesterPanel.h"
+#include "QVXWaitFor.h"
 
 // The simulator names a parameter as Qt names its signal keyword.
 #pragma push_macro("signals")
@@ -44,20 +45,7 @@ constexpr int FramesAhead = 50;
 
 bool WaitFor(const std::function<bool()>& condition)
 {
-    if (condition())
-        return true;
-    QEventLoop loop;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &loop,
-                     [&]
-                     {
-                         if (condition())
-                             loop.quit();
-                     });
-    poll.start(5);
-    QTimer::singleShot(StepLimitMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    return condition();
+    return QVXWaitFor(condition, StepLimitMs);
 }
 
 // Chooses a file in the file dialog that opens next.

@@ -12,6 +12,7 @@
 #include "QVXVisitDlg.h"
 #include "QVXVisitInfoAPnl.h"
 #include "QVXVisitListDlg.h"
+#include "QVXWaitFor.h"
 
 // The simulator names a parameter as Qt names its signal keyword.
 #pragma push_macro("signals")
@@ -164,20 +165,7 @@ protected:
     // the wait; the condition's answer.
     static bool WaitFor(const std::function<bool()>& condition)
     {
-        if (condition())
-            return true;
-        QEventLoop loop;
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop,
-                         [&]
-                         {
-                             if (condition())
-                                 loop.quit();
-                         });
-        poll.start(5);
-        QTimer::singleShot(STEP_LIMIT_MS, &loop, &QEventLoop::quit);
-        loop.exec();
-        return condition();
+        return QVXWaitFor(condition, STEP_LIMIT_MS);
     }
 
     // Runs the action on the modal screen of the type that opens next.
