@@ -33,6 +33,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -200,7 +201,21 @@ TEST_F(KTRTesterProgramTest, RecordSaveReopenAndPrintASessionOnTheSimulatedAnaly
     Click(dialog, 1044);
     EXPECT_FALSE(dialog.IsRecording());
     ASSERT_TRUE(WaitFor([&] { return dialog.Button(1051)->isEnabled(); }));
-    const int rows = dialog.Table().GetColumnLength(0);
+    // Rows already on their way from the acquisition thread still arrive
+    // after the stop: count once the table has not grown for a while.
+    int rows = -1;
+    auto lastChange = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const int now = dialog.Table().GetColumnLength(0);
+            if (now != rows)
+            {
+                rows = now;
+                lastChange = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - lastChange > std::chrono::milliseconds(300);
+        }));
     ASSERT_GT(rows, 0);
     const std::string path = m_folder.File("session.txt");
     ChooseFileInNextDialog(QString::fromStdString(path));
