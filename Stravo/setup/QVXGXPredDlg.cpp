@@ -207,15 +207,9 @@ void QVXGXPredDlg::FillFromDomain()
 
 void QVXGXPredDlg::SetupGrid()
 {
-    QVXVTKSpreadModel& sheet = m_grid->Sheet();
-    sheet.SetReDraw(false);
-    sheet.SetUnitType(QVXVTKSpreadModel::UNIT_TWIPS);
-    sheet.SetDisplayRowHeaders(false);
-    sheet.SetMaxCols(COLUMN_COUNT);
     const auto& rows = QVXGXPredictedCalculator::Rows();
-    sheet.SetMaxRows(int(rows.size()));
-    sheet.SetCol(IdColumn);
-    sheet.SetColHidden(true);
+    BeginGrid(COLUMN_COUNT, int(rows.size()), IdColumn);
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
     for (size_t index = 0; index < rows.size(); ++index)
     {
         sheet.SetRow(int(index) + 1);

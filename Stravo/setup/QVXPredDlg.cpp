@@ -194,15 +194,8 @@ void QVXPredDlg::FillFromDomain()
 
 void QVXPredDlg::SetupGrid()
 {
+    BeginGrid(COLUMN_COUNT, ROWS_PER_VARIABLE * m_variables.GetCount(), IndexColumn);
     QVXVTKSpreadModel& sheet = m_grid->Sheet();
-    sheet.SetReDraw(false);
-    sheet.SetUnitType(QVXVTKSpreadModel::UNIT_TWIPS);
-    sheet.SetDisplayRowHeaders(false);
-    sheet.SetMaxCols(COLUMN_COUNT);
-    const int rows = ROWS_PER_VARIABLE * m_variables.GetCount();
-    sheet.SetMaxRows(rows);
-    sheet.SetCol(IndexColumn);
-    sheet.SetColHidden(true);
     const auto write = [&sheet](int column, int row, const std::string& text, QVXColorRef background)
     {
         sheet.SetCol(column);

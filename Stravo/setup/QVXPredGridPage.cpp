@@ -210,6 +210,18 @@ void QVXPredGridPage::PlaceGrid()
                         std::max(0, bottom - reasonHeight - GAP_PIXELS - designed.top()));
 }
 
+void QVXPredGridPage::BeginGrid(int columnCount, int rowCount, int hiddenColumn)
+{
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    sheet.SetReDraw(false);
+    sheet.SetUnitType(QVXVTKSpreadModel::UNIT_TWIPS);
+    sheet.SetDisplayRowHeaders(false);
+    sheet.SetMaxCols(columnCount);
+    sheet.SetMaxRows(rowCount);
+    sheet.SetCol(hiddenColumn);
+    sheet.SetColHidden(true);
+}
+
 void QVXPredGridPage::LayOutGrid(std::span<const char* const> headers, std::span<const int> storedWidths)
 {
     QVXVTKSpreadModel& sheet = m_grid->Sheet();

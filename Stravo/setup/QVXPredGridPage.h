@@ -58,6 +58,9 @@ protected:
     void AddTypedFields(std::span<const int> editIds);
     // Headers of row 0 from the name column on, the row heights, the stored
     // column widths and a name column never narrower than its longest name.
+    // Starts filling the grid: drawing held, sizes in twips, no row headers,
+    // the given size, the id column hidden. LayOutGrid ends it.
+    void BeginGrid(int columnCount, int rowCount, int hiddenColumn);
     void LayOutGrid(std::span<const char* const> headers, std::span<const int> storedWidths);
     // A row's value, or in red the reason it could not be computed.
     void ShowValue(int row, const std::string& value, const std::string& reason);
