@@ -19,51 +19,6 @@ namespace
 {
 using Row = QVXGXDerivedData::Row;
 
-// The calc number of every column, in column order.
-constexpr std::array<int16_t, QVXGXDerivedData::CALC_COUNT> COLUMN_CALCS = []
-{
-    std::array<int16_t, QVXGXDerivedData::CALC_COUNT> calcs{};
-    int column = 0;
-    auto range = [&](int first, int last)
-    {
-        for (int calc = first; calc <= last; ++calc)
-            calcs[column++] = static_cast<int16_t>(calc);
-    };
-    range(1, 74);
-    range(77, 106);
-    range(112, 132);
-    range(136, 140);
-    for (int calc : {142, 144, 145, 585})
-        calcs[column++] = static_cast<int16_t>(calc);
-    range(150, 153);
-    for (int calc : {157, 158, 165})
-        calcs[column++] = static_cast<int16_t>(calc);
-    range(169, 176);
-    for (int calc : {179, 180})
-        calcs[column++] = static_cast<int16_t>(calc);
-    range(182, 196);
-    for (int calc : {198, 199, 197})
-        calcs[column++] = static_cast<int16_t>(calc);
-    range(200, 222);
-    for (int calc : {514, 516, 517, 518, 523, 524, 525, 526, 528, 529, 530, 532, 539, 550, 554, 556,
-                     557, 558, 559, 565, 566, 567, 568, 569, 581, 582, 583, 584, 586, 540, 223, 224})
-        calcs[column++] = static_cast<int16_t>(calc);
-    return calcs;
-}();
-
-// Column of every calc number, -1 for numbers without one.
-constexpr std::array<int16_t, QVXGXDerivedData::MAX_CALC_NUMBER + 1> CALC_COLUMNS = []
-{
-    std::array<int16_t, QVXGXDerivedData::MAX_CALC_NUMBER + 1> columns{};
-    for (auto& column : columns)
-        column = -1;
-    for (int column = 0; column < QVXGXDerivedData::CALC_COUNT; ++column)
-        columns[COLUMN_CALCS[column]] = static_cast<int16_t>(column);
-    return columns;
-}();
-
-static_assert(COLUMN_CALCS[QVXGXDerivedData::CALC_COUNT - 1] == 224, "the calc table has 224 columns");
-
 constexpr int AVERAGED_ONLY_CALCS[] = {20,  23,  24,  25,  27,  28,  30,  34,  36,  37,  38,  42,
                                        43,  47,  49,  50,  51,  52,  53,  54,  55,  65,  66,  68,
                                        71,  77,  79,  82,  96,  153, 169, 170, 171, 172, 176, 180,
@@ -413,13 +368,6 @@ float QVXGXDerivedData::OverrideCellValue(int row, int calc, int overrideCalc)
     else if (rows[row][column] == EMPTY)
         rows[row][column] = 0.0F;
     return rows[row][column];
-}
-
-int QVXGXDerivedData::CalcToColumn(int calc)
-{
-    if (calc < 0 || calc > MAX_CALC_NUMBER)
-        return -1;
-    return CALC_COLUMNS[static_cast<size_t>(calc)];
 }
 
 int QVXGXDerivedData::VariableToCalc(int variableId)

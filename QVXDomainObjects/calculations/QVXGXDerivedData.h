@@ -110,7 +110,11 @@ public:
     double GetBreathValue(int breath, int variableId, bool keepEmpty) const;
     void SetCellValue(int row, int calc, float value);
     float OverrideCellValue(int row, int calc, int overrideCalc);
-    static int CalcToColumn(int calc);
+    // Read for every cell a formula touches: inline.
+    static int CalcToColumn(int calc)
+    {
+        return calc < 0 || calc > MAX_CALC_NUMBER ? -1 : CALC_COLUMNS[static_cast<size_t>(calc)];
+    }
     static int VariableToCalc(int variableId);
     static bool IsVariable(int variableId);
     static bool IsSummaryType(int summaryType);
@@ -193,6 +197,50 @@ public:
     int GetStoredWorkStartBreath() const { return m_workStartBreath; }
 
 private:
+    // The calc number of every column, in column order.
+    static constexpr std::array<int16_t, CALC_COUNT> COLUMN_CALCS = []
+    {
+        std::array<int16_t, CALC_COUNT> calcs{};
+        int column = 0;
+        auto range = [&](int first, int last)
+        {
+            for (int calc = first; calc <= last; ++calc)
+                calcs[column++] = static_cast<int16_t>(calc);
+        };
+        range(1, 74);
+        range(77, 106);
+        range(112, 132);
+        range(136, 140);
+        for (int calc : {142, 144, 145, 585})
+            calcs[column++] = static_cast<int16_t>(calc);
+        range(150, 153);
+        for (int calc : {157, 158, 165})
+            calcs[column++] = static_cast<int16_t>(calc);
+        range(169, 176);
+        for (int calc : {179, 180})
+            calcs[column++] = static_cast<int16_t>(calc);
+        range(182, 196);
+        for (int calc : {198, 199, 197})
+            calcs[column++] = static_cast<int16_t>(calc);
+        range(200, 222);
+        for (int calc : {514, 516, 517, 518, 523, 524, 525, 526, 528, 529, 530, 532, 539, 550, 554, 556,
+                         557, 558, 559, 565, 566, 567, 568, 569, 581, 582, 583, 584, 586, 540, 223, 224})
+            calcs[column++] = static_cast<int16_t>(calc);
+        return calcs;
+    }();
+
+    // Column of every calc number, -1 for numbers without one.
+    static constexpr std::array<int16_t, MAX_CALC_NUMBER + 1> CALC_COLUMNS = []
+    {
+        std::array<int16_t, MAX_CALC_NUMBER + 1> columns{};
+        for (auto& column : columns)
+            column = -1;
+        for (int column = 0; column < CALC_COUNT; ++column)
+            columns[COLUMN_CALCS[column]] = static_cast<int16_t>(column);
+        return columns;
+    }();
+    static_assert(COLUMN_CALCS[CALC_COUNT - 1] == 224, "the calc table has 224 columns");
+
     // The constants the calcs draw on, named as GetConstantValue names them.
     struct Constants
     {

@@ -499,10 +499,13 @@ void QVXGXDerivedData::AverageNearestSourceRows(int row, const std::vector<int>&
     {
         const Row& source = m_sourceRows[static_cast<size_t>(index)];
         for (int position = 0; position < averagedCount; ++position)
-            sums[position] += source[averaged[position]] / static_cast<double>(take);
+            sums[position] += source[averaged[position]];
     }
+    // One division per column, not per term: a division costs as much as
+    // the rest of the loop.
     for (int position = 0; position < averagedCount; ++position)
-        m_workingRows[row][averaged[position]] = static_cast<float>(sums[position]);
+        m_workingRows[row][averaged[position]] =
+            static_cast<float>(sums[position] / static_cast<double>(take));
 }
 
 void QVXGXDerivedData::AverageTimeWindow40()
