@@ -46,13 +46,6 @@ constexpr int CHANNEL_CALCS[][2] = {
 
 } // namespace
 
-float QVXGXDerivedData::NarrowToCell(double value)
-{
-    if (std::isnan(value))
-        return EMPTY;
-    return static_cast<float>(std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
-}
-
 QVXGXDerivedData::QVXGXDerivedData()
 {
     QVXGXDerivedData::Clear();

@@ -3,8 +3,11 @@
 #include "QVXAvgType.h"
 #include "QVXDomainObject.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -297,7 +300,14 @@ private:
     static Row EmptyRow();
     // A stored value as a cell: held at the largest finite magnitude, never
     // turned into an infinity.
-    static float NarrowToCell(double value);
+    // Every formula's result passes here: inline.
+    static float NarrowToCell(double value)
+    {
+        if (std::isnan(value))
+            return EMPTY;
+        return static_cast<float>(
+            std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+    }
 
     // Building the source rows.
     void BuildSourceRows();
