@@ -24,6 +24,14 @@ namespace
 {
 constexpr int MARGIN = 5;
 constexpr int GRID_GAP = 6;
+// The row of the page arrows and the kind tabs, also while no tab exists.
+constexpr int CONTROL_ROW_HEIGHT = 28;
+// Widths in pixels a view starts with before the stored ones apply: the
+// labels and dates whole, the numbers narrower.
+constexpr int REPORT_LABEL_WIDTH = 300;
+constexpr int REPORT_VALUE_WIDTH = 100;
+constexpr int LOG_DATE_WIDTH = 160;
+constexpr int LOG_VALUE_WIDTH = 80;
 constexpr QVXColorRef BLACK = 0x000000;
 constexpr QVXColorRef WHITE = 0xFFFFFF;
 constexpr QVXColorRef RED = 0x0000FF;
@@ -106,6 +114,8 @@ QVXCalSpreadPnl::QVXCalSpreadPnl(QVXCalLogSettings* settings, QWidget* parent)
     m_grid = new QVXVTKSpreadSheet(this);
     m_grid->setObjectName(QString::number(IDC_GRID));
     m_grid->Sheet().SetDisplayRowHeaders(false);
+    // Both scroll bars as needed: the flow and CO2 tables are wider than the log.
+    m_grid->Sheet().SetScrollBars(1);
     m_tabs->hide();
     connect(m_pageSpin, &QScrollBar::valueChanged, this, &QVXCalSpreadPnl::OnPageSpin);
     connect(m_tabs, &QTabBar::currentChanged, this, &QVXCalSpreadPnl::OnTabChange);
@@ -125,7 +135,7 @@ void QVXCalSpreadPnl::resizeEvent(QResizeEvent* event)
 
 void QVXCalSpreadPnl::LayoutControls()
 {
-    const int tabHeight = m_tabs->sizeHint().height();
+    const int tabHeight = std::max(CONTROL_ROW_HEIGHT, m_tabs->sizeHint().height());
     const int tabTop = height() - MARGIN - tabHeight;
     m_tabs->setGeometry(MARGIN, tabTop, std::max(0, width() - 2 * MARGIN), tabHeight);
     m_pageSpin->setGeometry(MARGIN, tabTop, m_pageSpin->width(), tabHeight);
@@ -315,6 +325,7 @@ void QVXCalSpreadPnl::ShowCalReports(const std::vector<QVXCalibrationRecord>& re
     m_pageSpin->show();
     m_pageLabel->show();
     ShowRecord(0);
+    ApplyColumnWidths({0, REPORT_LABEL_WIDTH, REPORT_VALUE_WIDTH, REPORT_VALUE_WIDTH, REPORT_VALUE_WIDTH});
     if (m_settings != nullptr)
         ApplyColumnWidths(m_settings->CalColWidths);
 }
@@ -561,6 +572,11 @@ void QVXCalSpreadPnl::ShowKind()
     }
     sheet.SetRowHeight(0, headerHeight);
     sheet.SetReDraw(true);
+    std::vector<int> widths(size_t(sheet.GetMaxCols() + 1), LOG_VALUE_WIDTH);
+    widths[0] = 0;
+    if (widths.size() > 1)
+        widths[1] = LOG_DATE_WIDTH;
+    ApplyColumnWidths(widths);
     if (m_settings != nullptr && m_kind >= 0)
         ApplyColumnWidths(m_settings->*KINDS[m_kind].widths);
 }
