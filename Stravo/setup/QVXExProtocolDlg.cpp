@@ -90,7 +90,6 @@ const char* const TEXT_WATTS_INVALID = "Watts is invalid.";
 const char* const TEXT_METS_INVALID = "METs is invalid.";
 const char* const TEXT_SPEED_INVALID = "Speed is invalid.";
 const char* const TEXT_TIME_INVALID = "Time is invalid.";
-const char* const TEXT_CANT_SAVE = "Unable to save protocol!";
 const char* const TEXT_RAMP_DELETES = "Setting an exercise ramp will delete all exercise stages!";
 const char* const TEXT_MAX_STAGES = "The maximum number of protocol stages has been reached.";
 
@@ -950,16 +949,8 @@ void QVXExProtocolDlg::OnBack()
     QVXWaitCursor waiting;
     if (!Validate())
         return;
-    const std::string before = m_dataStore.GetLastError();
-    if (m_dataStore.Store(&m_protocol) != DS_STORE_SUCCESS)
-    {
-        if (m_dataStore.GetLastError() != before && !m_dataStore.GetLastError().empty())
-            QVXReportDataStoreFailure(m_dataStore, TEXT_CANT_SAVE);
-        else
-            QVXMessageBox(TEXT_CANT_SAVE, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-        return;
-    }
-    accept();
+    if (QVXStoreEditedProtocol(m_dataStore, m_protocol))
+        accept();
 }
 
 void QVXExProtocolDlg::done(int result)

@@ -54,7 +54,6 @@ const char* const TEXT_RATE = "RR must be greater than zero.";
 const char* const TEXT_CO2 = "CO2 % must be zero or greater.";
 const char* const TEXT_LABEL_REQUIRED = "A stage label is required.";
 const char* const TEXT_LABEL_TWICE = "Another stage already has this label.";
-const char* const TEXT_CANT_SAVE = "Unable to save protocol!";
 const char* const TEXT_CANT_LOAD_AGENTS = "Unable to load challenge agent list!";
 const char* const TEXT_TOO_MANY = "A protocol can have no more than 10 stages.";
 const char* const TEXT_TOO_FEW = "A protocol must have at least 1 stage.";
@@ -450,16 +449,8 @@ void QVXProtocolDlg::OnBack()
     QVXWaitCursor waiting;
     if (!Validate())
         return;
-    const std::string before = m_dataStore.GetLastError();
-    if (m_dataStore.Store(&m_protocol) != DS_STORE_SUCCESS)
-    {
-        if (m_dataStore.GetLastError() != before && !m_dataStore.GetLastError().empty())
-            QVXReportDataStoreFailure(m_dataStore, TEXT_CANT_SAVE);
-        else
-            QVXMessageBox(TEXT_CANT_SAVE, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-        return;
-    }
-    accept();
+    if (QVXStoreEditedProtocol(m_dataStore, m_protocol))
+        accept();
 }
 
 void QVXProtocolDlg::SaveColumnWidths()

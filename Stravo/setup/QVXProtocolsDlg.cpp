@@ -210,20 +210,26 @@ bool QVXProtocolsDlg::ReloadItem(int index)
     return false;
 }
 
-void QVXProtocolsDlg::OnOpen()
+bool QVXProtocolsDlg::SelectedProtocol(int& index, bool& referenced)
 {
     if (ItemCount() == 0)
     {
         QVXMessageBox(TEXT_NOT_SELECTED, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-        return;
+        return false;
     }
     const int row = SelectedRow();
     // Row 0 is the heading and names no protocol.
     if (row < 1 || row > ItemCount())
-        return;
-    const int index = row - 1;
+        return false;
+    index = row - 1;
+    return AskReferenced(index, referenced);
+}
+
+void QVXProtocolsDlg::OnOpen()
+{
+    int index = -1;
     bool referenced = false;
-    if (!AskReferenced(index, referenced))
+    if (!SelectedProtocol(index, referenced))
         return;
     if (referenced &&
         QVXMessageBox(TEXT_REFERENCED, QVX_MB_OKCANCEL, QVX_MB_ICONEXCLAMATION, QVX_IDOK) != QVX_IDOK)
@@ -262,17 +268,9 @@ void QVXProtocolsDlg::OnCopy()
 
 void QVXProtocolsDlg::OnDelete()
 {
-    if (ItemCount() == 0)
-    {
-        QVXMessageBox(TEXT_NOT_SELECTED, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-        return;
-    }
-    const int row = SelectedRow();
-    if (row < 1 || row > ItemCount())
-        return;
-    const int index = row - 1;
+    int index = -1;
     bool referenced = false;
-    if (!AskReferenced(index, referenced))
+    if (!SelectedProtocol(index, referenced))
         return;
     if (referenced)
     {

@@ -57,6 +57,10 @@ protected:
 private:
     void RunEditorFor(QVXPFProtocol& protocol, bool referenced);
     void RunEditorFor(QVXExProtocol& protocol, bool referenced, bool copy);
+    // The selected protocol's index and whether it is in use; false when
+    // none is selected (said when the list is empty) or the use cannot be
+    // told.
+    bool SelectedProtocol(int& index, bool& referenced);
     // The referenced question; false after reporting when it cannot be told.
     bool AskReferenced(int index, bool& referenced);
     bool ReloadItem(int index);

@@ -498,3 +498,35 @@ TEST_F(QVXProtocolsDlgTest, ANewProtocolMadeInTheListIsChosenOnAVisitsConditions
     EXPECT_EQ(stored.GetProtocol().GetName(), "Mch five step");
     QVXSetLocale(nullptr);
 }
+
+TEST_F(QVXProtocolsDlgTest, NinetyStagesAreTheMostAndGradeArrowsWrapAtFivePercent)
+{
+    QVXExProtocol protocol;
+    protocol.Clear();
+    protocol.SetName("Long walk");
+    protocol.SetRamp(false);
+    for (int index = 0; index < QVXExProtocolDlg::MAX_STAGES; ++index)
+    {
+        QVXExProtocolStage stage;
+        stage.SetStageType(index < 60 ? 1 : 2);
+        stage.SetDuration(60);
+        stage.SetGrade(4.9);
+        protocol.GetStages().Append(stage);
+    }
+    QVXExProtocolDlg editor(protocol, false, false, DataStore(), Settings());
+    editor.OnInitDialog();
+    ASSERT_EQ(editor.Grid()->Sheet().GetMaxRows(), 90);
+    EXPECT_FALSE(editor.Button(QVXExProtocolDlg::IDC_INSERT_STAGE)->isEnabled());
+    QVXExProtocolStage more;
+    more.SetStageType(1);
+    more.SetDuration(60);
+    editor.InsertStageRows(61, 1, more);
+    EXPECT_EQ(ScreenBoxes().back(), "The maximum number of protocol stages has been reached.");
+    EXPECT_EQ(editor.Grid()->Sheet().GetMaxRows(), 90);
+
+    QVXUpDown* grade = editor.Arrows(QVXExProtocolDlg::IDC_GRADE_ARROWS);
+    grade->StepUp();
+    EXPECT_EQ(editor.Edit(QVXExProtocolDlg::IDC_GRADE)->text(), "5.0");
+    grade->StepUp();
+    EXPECT_EQ(editor.Edit(QVXExProtocolDlg::IDC_GRADE)->text(), "0.0");
+}
