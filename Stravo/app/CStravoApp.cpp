@@ -23,6 +23,7 @@
 #include "QVXSitesCollection.h"
 #include "QVXStringTable.h"
 #include "QVXUIHooks.h"
+#include "QVXVKTRDefs.h"
 #include "QVXVKTR.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
@@ -338,24 +339,38 @@ void CStravoApp::AttachExternalDevices()
             m_hardware->DetachDevice(deviceIndex);
         deviceIndex = -1;
     };
+    // A device whose port cannot be opened is said and left out; the
+    // others are attached all the same.
+    auto attach = [this](const char* what, int hardwareType, int port)
+    {
+        const int index = m_hardware->AttachDevice(HARDWARE_TYPE(hardwareType), HARDWARE_COM_PORT(port));
+        const bool opened = index >= 0 && m_hardware->ConnectDevice(index);
+        if (index >= 0)
+            m_hardware->DisconnectDevice(index);
+        if (opened)
+            return index;
+        if (index >= 0)
+            m_hardware->DetachDevice(index);
+        QVXMessageBox(QVXFormat("The %s on %s cannot be opened.", what,
+                                GetComPortName(HARDWARE_COM_PORT(port)).c_str()),
+                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return -1;
+    };
 
     detachOwn(m_bikeDeviceIndex);
     if (general.nBikeID == 56 || general.nBikeID == 70)
-        m_bikeDeviceIndex =
-            m_hardware->AttachDevice(HARDWARE_TYPE(BikeHardwareType), HARDWARE_COM_PORT(general.nBikePort));
+        m_bikeDeviceIndex = attach("bike", BikeHardwareType, general.nBikePort);
 
     detachOwn(m_treadmillDeviceIndex);
     if (general.nTreadmillID >= 14 && general.nTreadmillID <= 16)
-        m_treadmillDeviceIndex = m_hardware->AttachDevice(HARDWARE_TYPE(TreadmillHardwareType),
-                                                          HARDWARE_COM_PORT(general.nTreadmillPort));
+        m_treadmillDeviceIndex = attach("treadmill", TreadmillHardwareType, general.nTreadmillPort);
 
     m_heartRateDeviceIndex = general.nHRMonID == MainInstrumentHeartRate ? 0 : -1;
 
     detachOwn(m_pulseOxDeviceIndex);
     if (general.nPulseOxID == PulseOximeterId)
     {
-        m_pulseOxDeviceIndex = m_hardware->AttachDevice(HARDWARE_TYPE(PulseOximeterHardwareType),
-                                                        HARDWARE_COM_PORT(general.nPulseOxPort));
+        m_pulseOxDeviceIndex = attach("pulse oximeter", PulseOximeterHardwareType, general.nPulseOxPort);
         if (general.nHRMonID == general.nPulseOxID)
             m_heartRateDeviceIndex = m_pulseOxDeviceIndex;
     }

@@ -2,6 +2,8 @@
 
 #include "CStravoApp.h"
 #include "QVXCalDlg.h"
+#include "QVXExternalDevicesDlg.h"
+#include "QVXProtocolsDlg.h"
 #include "QVXPredSetupDlg.h"
 #include "QVXSiteDlg.h"
 #include "QVXStravoRegistry.h"
@@ -278,12 +280,6 @@ void QVXToolsDlg::OnSite()
     site.exec();
 }
 
-void QVXToolsDlg::ShowUnavailable(const char* screen)
-{
-    QVXMessageBox(QVXFormat("The %s screen is not available in this version.", screen), QVX_MB_OK,
-                  QVX_MB_ICONINFORMATION);
-}
-
 void QVXToolsDlg::OnCalibration()
 {
     QVXCalDlg hub(QVXCalibrationContext::Application(m_app));
@@ -292,12 +288,14 @@ void QVXToolsDlg::OnCalibration()
 
 void QVXToolsDlg::OnProtocolEditor()
 {
-    ShowUnavailable("protocol editor");
+    QVXProtocolsDlg protocols(0, m_app.GetDataStore(), m_app.GetSettings());
+    protocols.exec();
 }
 
 void QVXToolsDlg::OnGXProtocol()
 {
-    ShowUnavailable("exercise protocol");
+    QVXProtocolsDlg protocols(1, m_app.GetDataStore(), m_app.GetSettings());
+    protocols.exec();
 }
 
 void QVXToolsDlg::OnSetupPredicteds()
@@ -308,5 +306,7 @@ void QVXToolsDlg::OnSetupPredicteds()
 
 void QVXToolsDlg::OnExternalDevices()
 {
-    ShowUnavailable("external devices");
+    QVXExternalDevicesDlg devices(m_app.GetDataStore(), m_app.GetSettings(),
+                                  [this] { m_app.AttachExternalDevices(); });
+    devices.exec();
 }

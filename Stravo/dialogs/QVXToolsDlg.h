@@ -87,8 +87,6 @@ protected:
 private:
     void StoreChangedSettings();
     void EnableForMode(bool complete, bool protocolEditor);
-    // The set-up screens that this version does not have yet.
-    void ShowUnavailable(const char* screen);
 
     CStravoApp& m_app;
     QVXStravoRegistry& m_settings;

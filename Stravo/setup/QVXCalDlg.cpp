@@ -1,5 +1,6 @@
 #include "QVXCalDlg.h"
 
+#include "QVXCalLogDlg.h"
 #include "QVXStravoRegistry.h"
 
 #include "QVXGlobalHelpers.h"
@@ -48,7 +49,8 @@ void QVXCalDlg::OnFlowCal()
 
 void QVXCalDlg::OnCalLog()
 {
-    QVXMessageBox("The calibration log is not available in this version.", QVX_MB_OK, QVX_MB_ICONINFORMATION);
+    QVXCalLogDlg log(m_context);
+    RunModal(log);
 }
 
 void QVXCalDlg::OnBack()

@@ -1,6 +1,7 @@
 #include "QVXFlowCalDlg.h"
 
 #include "CStravoApp.h"
+#include "QVXCalSpreadPnl.h"
 #include "QVXStravoRegistry.h"
 
 #include "QVXCalibrationDefaultsRecord.h"
@@ -14,7 +15,9 @@
 #include "QVXVKTR.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVKTRDefs.h"
+#include "QVXSite.h"
 #include "QVXVTKSpreadSheet.h"
+#include "QVXWorkstation.h"
 #include "QVXWaitCursor.h"
 
 #include <QLabel>
@@ -44,6 +47,7 @@ const QRect RESULT_GRID_UNITS{94, 40, 124, 44};
 const QRect CHART_UNITS{4, 88, 248, 100};
 
 const char* const TEXT_CANT_SAVE = "Can't save calibration record.";
+const char* const TEXT_NO_PDF_FILE = "The PDF file cannot be written: check the PDF folder setting.";
 const char* const TEXT_TIMED_OUT = "Communication Error:  Timed Out";
 const char* const TEXT_COMMUNICATION = "Communication Error";
 const char* const TEXT_INSP = "Insp";
@@ -120,6 +124,8 @@ QVXCalibrationContext QVXCalibrationContext::Application(CStravoApp& app)
     context.record = &app.GetCalibrationRecord();
     context.defaults = &app.GetCalibrationDefaults();
     context.settings = &app.GetSettings();
+    context.site = &app.GetSite();
+    context.workstation = &app.GetWorkstation();
     context.zeroFlow = [&app](QWidget* parent) { app.ZeroFlow(parent); };
     context.readAmbientConditions = [&app](QWidget* parent)
     {
@@ -642,10 +648,27 @@ void QVXFlowCalDlg::OnZeroFlow()
 
 void QVXFlowCalDlg::OnPrint()
 {
-    // The calibration print-out belongs to the calibration log, which this
-    // version does not have yet.
-    QVXMessageBox("Printing a calibration is not available in this version.", QVX_MB_OK,
-                  QVX_MB_ICONINFORMATION);
+    if (m_context.record == nullptr)
+        return;
+    // The run on screen, when it is not stored yet; else the stored one.
+    QVXCalibrationRecord shown = *m_context.record;
+    if (m_unsaved)
+        FillRecord(shown);
+    if (m_context.settings != nullptr && m_context.settings->General.bPrintToPDF != 0 &&
+        !SetPDFOutputFile(QVXCalSpreadPnl::FormatPrintTime(shown.GetCalibrationDateTime()) + "_FLOWCAL"))
+    {
+        QVXMessageBox(TEXT_NO_PDF_FILE, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return;
+    }
+    QVXCalSpreadPnl panel(m_context.settings ? &m_context.settings->CalLog : nullptr, this);
+    panel.hide();
+    panel.SetTargetFactory(m_printTargetFactory);
+    static const QVXCalibrationDefaultsRecord noDefaults;
+    panel.ShowCalReports({shown}, m_context.defaults ? *m_context.defaults : noDefaults);
+    static const QVXSite noSite;
+    static const QVXWorkstation noWorkstation;
+    m_printedPages = panel.Print(m_context.site ? *m_context.site : noSite,
+                                 m_context.workstation ? *m_context.workstation : noWorkstation);
 }
 
 void QVXFlowCalDlg::OnSyringeVolumeChange(int litres)

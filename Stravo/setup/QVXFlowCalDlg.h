@@ -19,6 +19,9 @@ class QVXCalibrationDefaultsRecord;
 class QVXCalibrationRecord;
 class QVXDataStore;
 class QVXFlowCalCtrl;
+class QVXPrintTarget;
+class QVXSite;
+class QVXWorkstation;
 class QVXStravoRegistry;
 class QVXVKTRBoss;
 class QVXVTKSpreadSheet;
@@ -33,6 +36,10 @@ struct QVXCalibrationContext
     QVXCalibrationRecord* record = nullptr;
     const QVXCalibrationDefaultsRecord* defaults = nullptr;
     QVXStravoRegistry* settings = nullptr;
+    // Named on print-outs; the workstation's analyzer also chooses the
+    // calibrations the log lists.
+    const QVXSite* site = nullptr;
+    const QVXWorkstation* workstation = nullptr;
     std::function<void(QWidget*)> zeroFlow;
     std::function<void(QWidget*)> readAmbientConditions;
 
@@ -116,6 +123,12 @@ public:
     // The controller's points of the stroke under way, under their lock.
     std::mutex& PointsLock() { return m_pointsLock; }
     std::vector<QVXFlowCalTestController::FLOW_CAL_PNT>& Points() { return m_points; }
+    // Where a print-out goes; unset, the toolkit's print class chooses.
+    void SetPrintTargetFactory(std::function<std::unique_ptr<QVXPrintTarget>()> factory)
+    {
+        m_printTargetFactory = std::move(factory);
+    }
+    int PrintedPages() const { return m_printedPages; }
     // The pause between two strokes; tests make it none.
     void SetStrokePause(std::function<void()> pause) { m_strokePause = std::move(pause); }
 
@@ -173,4 +186,6 @@ private:
     std::mutex m_pointsLock;
     std::vector<QVXFlowCalTestController::FLOW_CAL_PNT> m_points;
     std::function<void()> m_strokePause;
+    std::function<std::unique_ptr<QVXPrintTarget>()> m_printTargetFactory;
+    int m_printedPages = 0;
 };

@@ -4,6 +4,7 @@
 #include "QVXVKTRBoss.h"
 #include "QVXVKTRDefs.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <optional>
@@ -16,8 +17,8 @@ class QVXFakeInstrument : public QVXVKTR
 public:
     QVXFakeInstrument(HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) : QVXVKTR(type, port, index) {}
 
-    bool Connect() override { return true; }
-    bool IsConnected() const override { return true; }
+    bool Connect() override { return opens; }
+    bool IsConnected() const override { return opens; }
     bool Disconnect() override { return true; }
     // With a room, the instrument measures it as an analyzer with room
     // sensors does.
@@ -58,6 +59,8 @@ public:
     };
     std::optional<Room> room;
     std::array<bool, 64> switches{};
+    // False: its port cannot be opened.
+    bool opens = true;
 };
 
 // Makes fake instruments and records what was asked for; the main
@@ -73,14 +76,17 @@ struct QVXFakeInstrumentMaker
     int reportedMainType = 0;
     // The room the main instrument measures; none: it has no room sensors.
     std::optional<QVXFakeInstrument::Room> mainInstrumentRoom;
+    // Ports whose instruments cannot be opened.
+    std::shared_ptr<std::vector<int>> deadPorts = std::make_shared<std::vector<int>>();
 
     QVXVKTRMaker Maker() const
     {
         auto log = requests;
         const int mainType = reportedMainType;
         const std::optional<QVXFakeInstrument::Room> room = mainInstrumentRoom;
-        return [log, mainType, room](HARDWARE_TYPE type, HARDWARE_COM_PORT port,
-                                     int index) -> std::unique_ptr<QVXVKTR>
+        auto dead = deadPorts;
+        return [log, mainType, room, dead](HARDWARE_TYPE type, HARDWARE_COM_PORT port,
+                                           int index) -> std::unique_ptr<QVXVKTR>
         {
             log->push_back({int(type), int(port)});
             if (int(type) == 0)
@@ -90,6 +96,7 @@ struct QVXFakeInstrumentMaker
                 reportsOtherType ? HARDWARE_TYPE(mainType) : type, port, index);
             if (index == 0)
                 instrument->room = room;
+            instrument->opens = std::find(dead->begin(), dead->end(), int(port)) == dead->end();
             return instrument;
         };
     }

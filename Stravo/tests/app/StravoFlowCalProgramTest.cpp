@@ -4,16 +4,19 @@
 // stored as a new record and its gains are in force on the flow channel.
 #include "StravoSimulatedAnalyzerRun.h"
 
+#include "QVXCalLogDlg.h"
 #include "QVXFlowCalDlg.h"
 
 #include "QVXCalibrationRecord.h"
 #include "QVXChannel.h"
 #include "QVXDataStore.h"
+#include "QVXGlobalHelpers.h"
 #include "QVXVKTR.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVKTRDefs.h"
 
 #include <QPushButton>
+#include <QTabBar>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +76,31 @@ TEST_F(StravoFlowCalProgramTest, SixSyringeStrokesAreStoredAsANewCalibration)
         ASSERT_NE(flow, nullptr);
         EXPECT_DOUBLE_EQ(flow->GetGain(-1.0), inspiratory);
         EXPECT_DOUBLE_EQ(flow->GetGain(1.0), expiratory);
+    }
+    {
+        // The technician looks the calibration up in the log.
+        QVXCalLogDlg log(QVXCalibrationContext::Application(*app));
+        log.OnInitDialog();
+        log.show();
+        log.Button(QVXCalLogDlg::IDC_CAL_REPORTS)->click();
+        ASSERT_GE(log.Records().size(), 1u);
+        QVXCalSpreadPnl& panel = *log.Panel();
+        EXPECT_TRUE(panel.isVisible());
+        const QVXVTKSpreadModel& sheet = panel.Grid()->Sheet();
+        const QVXCalibrationRecord& newest = app->GetCalibrationRecord();
+        int gainRow = -1;
+        for (int row = 1; row <= sheet.GetMaxRows() && gainRow < 0; ++row)
+            if (sheet.CellAt(1, row)->text == "Gain (L/Sec/V)")
+                gainRow = row;
+        ASSERT_GT(gainRow, 0);
+        EXPECT_EQ(sheet.CellAt(2, gainRow)->text,
+                  " " + FormatLocaleDecimal(2, newest.GetSpiroExpFactor(), false));
+        QVXSaveScreen(log, "setup-calibration-log-simulated");
+        log.Button(QVXCalLogDlg::IDC_DEVICE_LOG)->click();
+        EXPECT_GE(panel.GetKindRecordCount(), 1);
+        panel.KindTabs()->setCurrentIndex(1);
+        EXPECT_EQ(panel.GetKind(), QVXCalSpreadPnl::KindFlow);
+        QVXSaveScreen(log, "setup-calibration-log-device-log-simulated");
     }
     StopFeeding();
     app->ExitInstance();

@@ -1,0 +1,149 @@
+#include "QVXExternalDevicesDlg.h"
+
+#include "QVXPredSetupFixture.h"
+#include "QVXUpDown.h"
+
+#include "QVXDbValue.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int BIKE_MODEL = 56;
+constexpr int OXIMETER_MODEL = 8;
+constexpr int OTHER_OXIMETER_MODEL = 12;
+constexpr int BIKE_HARDWARE_TYPE = 47;
+constexpr int OXIMETER_HARDWARE_TYPE = 25;
+
+class QVXExternalDevicesDlgTest : public QVXPredSetupFixture
+{
+protected:
+    void SetUp() override
+    {
+        QVXPredSetupFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        struct Model
+        {
+            int id;
+            const char* name;
+            int type;
+            int baud;
+        };
+        const Model models[] = {
+            {BIKE_MODEL, "Ergoline", 1, 9600},
+            {15, "Trackmaster", 2, 4800},
+            {9, "Chest strap", 3, 0},
+            {OXIMETER_MODEL, "Nonin", 5, 9600},
+            {OTHER_OXIMETER_MODEL, "Masimo", 5, 9600},
+            {30, "Unwired bike", 1, 0},
+        };
+        for (const Model& model : models)
+            ASSERT_TRUE(DataStore().GetPatientDatabase()->Execute(
+                "INSERT INTO ExternalDevice (ExternalDeviceID, ExternalDeviceName, ExternalDeviceType, "
+                "ExternalDeviceBaudRate) VALUES (?, ?, ?, ?)",
+                {QVXDbValue::Int32(model.id), QVXDbValue::Text(model.name), QVXDbValue::Int32(model.type),
+                 QVXDbValue::Int32(model.baud)}));
+    }
+
+    std::unique_ptr<QVXExternalDevicesDlg> Open()
+    {
+        auto page = std::make_unique<QVXExternalDevicesDlg>(DataStore(), Settings(),
+                                                            [this]
+                                                            {
+                                                                ++m_attaches;
+                                                                m_app->AttachExternalDevices();
+                                                            });
+        page->OnInitDialog();
+        return page;
+    }
+
+    std::vector<std::string> Items(QComboBox* combo) const
+    {
+        std::vector<std::string> items;
+        for (int index = 0; index < combo->count(); ++index)
+            items.push_back(combo->itemText(index).toStdString());
+        return items;
+    }
+
+    int m_attaches = 0;
+};
+} // namespace
+
+TEST_F(QVXExternalDevicesDlgTest, TheOximeterThatGivesHeartRateBecomesTheSourceAndLeavesAgain)
+{
+    Settings().General.nHRMonID = 0;
+    auto page = Open();
+    using Dlg = QVXExternalDevicesDlg;
+    EXPECT_EQ(Items(page->Combo(Dlg::IDC_BIKE)), (std::vector<std::string>{"<None>", "Ergoline"}));
+    EXPECT_EQ(Items(page->Combo(Dlg::IDC_HEART_RATE)), (std::vector<std::string>{"<None>", "Chest strap"}));
+    EXPECT_EQ(page->PortEdit(Dlg::IDC_BIKE_PORT)->text(), "3");
+
+    page->Choose(Dlg::IDC_PULSE_OX, OXIMETER_MODEL);
+    EXPECT_EQ(page->SelectedId(Dlg::IDC_HEART_RATE), OXIMETER_MODEL);
+    EXPECT_EQ(page->Combo(Dlg::IDC_HEART_RATE)->currentText(), "Nonin");
+    QVXSaveScreen(*page, "setup-external-devices");
+    page->Choose(Dlg::IDC_PULSE_OX, OTHER_OXIMETER_MODEL);
+    EXPECT_EQ(page->SelectedId(Dlg::IDC_HEART_RATE), 0);
+    EXPECT_EQ(page->Combo(Dlg::IDC_HEART_RATE)->findData(OXIMETER_MODEL), -1);
+}
+
+TEST_F(QVXExternalDevicesDlgTest, PortsInConflictAreRefusedEvenForADeviceNotChosen)
+{
+    using Dlg = QVXExternalDevicesDlg;
+    auto page = Open();
+    page->Choose(Dlg::IDC_BIKE, BIKE_MODEL);
+    page->PortEdit(Dlg::IDC_PULSE_OX_PORT)->setText("3");
+    page->OnBack();
+    EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{"Communications port conflict!"});
+    EXPECT_EQ(m_attaches, 0);
+    EXPECT_EQ(Settings().General.nBikeID, 0);
+    // Ports beyond the range are taken at its end.
+    page->PortEdit(Dlg::IDC_PULSE_OX_PORT)->setText("999");
+    page->OnBack();
+    EXPECT_EQ(Settings().General.nPulseOxPort, 256);
+    EXPECT_EQ(page->PortEdit(Dlg::IDC_PULSE_OX_PORT)->text(), "256");
+}
+
+TEST_F(QVXExternalDevicesDlgTest, ClosingWithoutAChangeWritesAndAttachesNothing)
+{
+    auto page = Open();
+    const size_t requests = m_instruments.requests->size();
+    page->OnBack();
+    EXPECT_EQ(m_attaches, 0);
+    EXPECT_EQ(m_instruments.requests->size(), requests);
+}
+
+TEST_F(QVXExternalDevicesDlgTest, AChangeAttachesTheDevicesAtOnceAndOneThatCannotOpenIsSaid)
+{
+    using Dlg = QVXExternalDevicesDlg;
+    m_instruments.deadPorts->push_back(5);
+    Settings().General.nHRMonID = 0;
+    auto page = Open();
+    page->Choose(Dlg::IDC_BIKE, BIKE_MODEL);
+    page->Choose(Dlg::IDC_PULSE_OX, OXIMETER_MODEL);
+    page->Arrows(Dlg::IDC_BIKE_PORT_ARROWS)->StepUp();
+    EXPECT_EQ(page->PortEdit(Dlg::IDC_BIKE_PORT)->text(), "4");
+    page->PortEdit(Dlg::IDC_TREADMILL_PORT)->setText("6");
+    page->OnBack();
+    EXPECT_EQ(m_attaches, 1);
+    EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{"The pulse oximeter on COM5 cannot be opened."});
+    // The bike runs on its new port; the oximeter is left out.
+    ASSERT_GE(m_app->GetBikeDeviceIndex(), 0);
+    EXPECT_EQ(m_app->GetHardware().GetDeviceHwType(m_app->GetBikeDeviceIndex()),
+              HARDWARE_TYPE(BIKE_HARDWARE_TYPE));
+    EXPECT_EQ(m_app->GetPulseOxDeviceIndex(), -1);
+    bool bikeOnPort4 = false, oximeterTried = false;
+    for (const QVXFakeInstrumentMaker::Request& request : *m_instruments.requests)
+    {
+        bikeOnPort4 = bikeOnPort4 || (request.type == BIKE_HARDWARE_TYPE && request.port == 4);
+        oximeterTried = oximeterTried || (request.type == OXIMETER_HARDWARE_TYPE && request.port == 5);
+    }
+    EXPECT_TRUE(bikeOnPort4);
+    EXPECT_TRUE(oximeterTried);
+    EXPECT_EQ(Settings().General.nHRMonID, OXIMETER_MODEL);
+}
