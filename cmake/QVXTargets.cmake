@@ -10,12 +10,42 @@ set(QVX_TEST_COST_StravoTests 50)
 set(QVX_TEST_COST_QVXVKTRTests 40)
 set(QVX_TEST_COST_QVXDomainObjectsTests 30)
 
+# Test sources compile in the groups cmake/QVXTestUnityGroups.txt names
+# (scripts/test-unity-groups chooses and checks them): a group parses and
+# generates the shared standard-library and GoogleTest code once instead of
+# once per file. A source the list does not name compiles alone.
+option(QVX_UNITY_TESTS "Compile the test sources in their checked groups" ON)
+set(QVX_UNITY_GROUPS_FILE "${CMAKE_SOURCE_DIR}/cmake/QVXTestUnityGroups.txt")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${QVX_UNITY_GROUPS_FILE}")
+
+function(qvx_group_test_sources target)
+  if(NOT QVX_UNITY_TESTS OR NOT EXISTS "${QVX_UNITY_GROUPS_FILE}")
+    return()
+  endif()
+  file(STRINGS "${QVX_UNITY_GROUPS_FILE}" lines REGEX "^${target} ")
+  set(grouped FALSE)
+  foreach(line IN LISTS lines)
+    string(REPLACE " " ";" fields "${line}")
+    list(GET fields 1 group)
+    list(GET fields 2 source)
+    if(EXISTS "${CMAKE_SOURCE_DIR}/${source}")
+      set_source_files_properties("${CMAKE_SOURCE_DIR}/${source}" TARGET_DIRECTORY ${target}
+                                  PROPERTIES UNITY_GROUP "${target}_${group}")
+      set(grouped TRUE)
+    endif()
+  endforeach()
+  if(grouped)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+  endif()
+endfunction()
+
 # qvx_add_tests(<target> SOURCES ... LIBS ...)
 # One GoogleTest executable per library, run by ctest with a fresh QVX_HOME.
 function(qvx_add_tests target)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${target} ${ARG_SOURCES})
   target_link_libraries(${target} PRIVATE ${ARG_LIBS} QVXTestSupport GTest::gtest GTest::gmock Threads::Threads)
+  qvx_group_test_sources(${target})
   add_test(NAME ${target} COMMAND ${target} --gtest_color=no)
   set_tests_properties(${target} PROPERTIES TIMEOUT 600)
   if(DEFINED QVX_TEST_COST_${target})
