@@ -5,6 +5,7 @@
 #include "QVXGraphFactory.h"
 #include "QVXPFTestType.h"
 #include "QVXPpgVariables.h"
+#include "QVXServerVariables.h"
 #include "QVXUIHooks.h"
 #include "QVXVisit.h"
 
@@ -169,39 +170,9 @@ QVariant QVXBRPTrendCtrl::GetAllVariablesCollection() const
 
 void QVXBRPTrendCtrl::OnCalcObjectAttached(IQVXExCalc& server)
 {
-    m_model.AllVariables.Clear();
-    int32_t count = 0;
     // A failure is shown; what was read before it is kept.
-    if (FAILED(server.GetVariableCount(AllVariableTypes, &count)))
-    {
+    if (FAILED(QVXReadServerVariables(server, AllVariableTypes, m_model.AllVariables)))
         ShowServerFailure(server);
-        return;
-    }
-    for (int32_t index = 0; index < count; ++index)
-    {
-        std::string name, unit, fixedPredicted;
-        int32_t id = 0, testType = 0, level = 0, ratio = 0;
-        double minimum = 0.0, maximum = 0.0, step = 0.0;
-        int16_t decimals = 0, graphDecimals = 0;
-        if (FAILED(server.GetVariable(index, AllVariableTypes, &name, &id, &minimum, &maximum, &step,
-                                      &decimals, &graphDecimals, &unit, &testType, &level, &fixedPredicted,
-                                      &ratio)))
-        {
-            ShowServerFailure(server);
-            return;
-        }
-        QVXVariable variable;
-        variable.SetUserName(name);
-        variable.SetVariableId(id);
-        variable.SetMinimum(minimum);
-        variable.SetMaximum(maximum);
-        variable.SetStep(step);
-        variable.SetGraphDecimals(uint8_t(graphDecimals));
-        variable.SetUnit(unit);
-        variable.SetTestType(testType);
-        variable.SetPDLevel(level);
-        m_model.AllVariables.Append(variable);
-    }
 }
 
 bool QVXBRPTrendCtrl::LoadVisitData(IQVXExCalc& server)

@@ -4,6 +4,7 @@
 #include "QVXGeometryManager.h"
 #include "QVXGraphFactory.h"
 #include "QVXPpgVariables.h"
+#include "QVXServerVariables.h"
 
 namespace
 {
@@ -150,34 +151,8 @@ void QVXTrendCtrl::SetTargetAspectRatio(float value)
 
 void QVXTrendCtrl::OnCalcObjectAttached(IQVXExCalc& server)
 {
-    m_model.AllVariables.Clear();
-    int32_t count = 0;
-    if (FAILED(server.GetVariableCount(TrendVariableType, &count)))
-        return;
-    for (int32_t index = 0; index < count; ++index)
-    {
-        std::string name, unit, fixedPredicted;
-        int32_t id = 0, testType = 0, level = 0, ratio = 0;
-        double minimum = 0.0, maximum = 0.0, step = 0.0;
-        int16_t decimals = 0, graphDecimals = 0;
-        if (FAILED(server.GetVariable(index, TrendVariableType, &name, &id, &minimum, &maximum, &step,
-                                      &decimals, &graphDecimals, &unit, &testType, &level, &fixedPredicted,
-                                      &ratio)))
-            return;
-        QVXVariable variable;
-        variable.SetUserName(name);
-        variable.SetUnit(unit);
-        variable.SetFixedPred(fixedPredicted);
-        variable.SetPDLevel(level);
-        variable.SetVariableId(id);
-        variable.SetDecimals(uint8_t(decimals));
-        variable.SetGraphDecimals(uint8_t(graphDecimals));
-        variable.SetTestType(testType);
-        variable.SetMinimum(minimum);
-        variable.SetMaximum(maximum);
-        variable.SetStep(step);
-        m_model.AllVariables.Append(variable);
-    }
+    // The trend reports nothing here; a failed call leaves what was read.
+    QVXReadServerVariables(server, TrendVariableType, m_model.AllVariables);
 }
 
 void QVXTrendCtrl::OnPropertiesLoaded()
