@@ -371,6 +371,15 @@ void QVXChart::SetValue(int property, const QVariant& value)
     case QVX_CHART_Y2LabelEnds:
         m_axes[property - QVX_CHART_XLabelEnds].labelEnds = ToInt(value) != 0;
         break;
+    case QVX_CHART_XLabelAngle:
+        m_axes[XAxis].labelAngle = ToInt(value) == 90 ? 90 : 0;
+        break;
+    case QVX_CHART_XPowerOfTenLabels:
+        m_axes[XAxis].powerOfTenLabels = ToInt(value) != 0;
+        break;
+    case QVX_CHART_XLogarithmic:
+        m_axes[XAxis].logarithmic = ToInt(value) != 0;
+        break;
     case QVX_CHART_XMinorTicks:
     case QVX_CHART_YMinorTicks:
         m_axes[property - QVX_CHART_XMinorTicks].minorTicks = ToInt(value) != 0 ? 1 : 0;
@@ -696,6 +705,16 @@ QSizeF QVXChart::SizeFor(const QPainter& painter, const QRectF& target) const
     return QSizeF(std::max(1.0, width), std::max(1.0, height));
 }
 
+double QVXChart::BottomLabelDepth(const QVXChartAxis& axis, const QFontMetricsF& metrics)
+{
+    if (axis.labelAngle != 90)
+        return metrics.height();
+    double longest = 0.0;
+    for (double value : axis.LabelValues())
+        longest = std::max(longest, metrics.horizontalAdvance(axis.LabelText(value)));
+    return longest + GAP / 2;
+}
+
 QFont QVXChart::ScaledFont(const QFont& font) const
 {
     // Point sizes become chart pixels at 96 per inch, whatever the device.
@@ -736,7 +755,7 @@ void QVXChart::Layout(const QSizeF& size)
     double top = GAP + headerLines * header.height() + labels.height() / 2;
     double bottom = GAP + footerLines * footer.height() + GAP;
     if (bottomAxis.shown)
-        bottom += TICK_LENGTH + labels.height();
+        bottom += TICK_LENGTH + BottomLabelDepth(bottomAxis, labels);
     if (!bottomAxis.title.isEmpty())
         bottom += labels.height() + GAP;
     double left = GAP + (leftAxis.shown ? widestLeftLabel + TICK_LENGTH + GAP : 0.0);
@@ -1012,15 +1031,25 @@ void QVXChart::DrawAxes(QPainter& painter)
                     painter.drawLine(QPointF(x, y), QPointF(x, y + TICK_LENGTH));
                     QString text = axis.LabelText(value);
                     double width = metrics.horizontalAdvance(text);
-                    painter.drawText(QPointF(x - width / 2, y + TICK_LENGTH + metrics.ascent()), text);
+                    if (axis.labelAngle != 90)
+                    {
+                        painter.drawText(QPointF(x - width / 2, y + TICK_LENGTH + metrics.ascent()), text);
+                        continue;
+                    }
+                    // Read upwards, ending just under the tick.
+                    painter.save();
+                    painter.translate(x, y + TICK_LENGTH + GAP / 2);
+                    painter.rotate(-90.0);
+                    painter.drawText(QPointF(-width, metrics.ascent() - metrics.height() / 2), text);
+                    painter.restore();
                 }
             }
             if (!axis.title.isEmpty())
             {
                 double width = metrics.horizontalAdvance(axis.title);
                 bool labelsBelowFrame = axis.shown && y >= m_frame.bottom() - 0.5;
-                double below =
-                    m_frame.bottom() + (labelsBelowFrame ? TICK_LENGTH + metrics.height() : 0.0) + GAP;
+                double below = m_frame.bottom() +
+                               (labelsBelowFrame ? TICK_LENGTH + BottomLabelDepth(axis, metrics) : 0.0) + GAP;
                 painter.drawText(QPointF(m_frame.center().x() - width / 2, below + metrics.ascent()),
                                  axis.title);
             }
@@ -1331,7 +1360,7 @@ void QVXChart::DrawFills(QPainter& painter)
 
 void QVXChart::DrawMarkers(QPainter& painter)
 {
-    painter.setPen(QPen(ColourOf(m_foreground), 1, Qt::DashLine));
+    painter.setPen(m_hasMarkerStyle ? PenOf(m_markerStyle) : QPen(ColourOf(m_foreground), 1, Qt::DashLine));
     if (m_xMarkerShown)
     {
         QPointF at = Unmap(1, m_xMarker, m_axes[YAxis].Min());

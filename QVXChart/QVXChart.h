@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+class QFontMetricsF;
 class QPainter;
 
 using QVXChartStyleList = std::vector<QVXChartStyle>;
@@ -145,6 +146,12 @@ public:
     // for 1 L of volume across per 2 L/s of flow up); 0 lets the plot fill
     // its space. Also QVX_CHART_DataAspect.
     void SetDataAspect(double horizontalPerVertical) { m_dataAspect = std::max(0.0, horizontalPerVertical); }
+    // Colour, pattern and width of both marker lines (unset: thin dashes in the foreground colour).
+    void SetMarkerStyle(const QVXChartStyle& style)
+    {
+        m_markerStyle = style;
+        m_hasMarkerStyle = true;
+    }
 
 private:
     struct Group
@@ -183,6 +190,8 @@ private:
     void DrawLegend(QPainter& painter);
     void DrawTitles(QPainter& painter);
     QFont ScaledFont(const QFont& font) const;
+    // Height the labels of a bottom axis take below its ticks.
+    static double BottomLabelDepth(const QVXChartAxis& axis, const QFontMetricsF& metrics);
     const QVXChartAxis& YAxisOf(int group) const { return m_axes[group == 2 ? Y2Axis : YAxis]; }
 
     std::map<int, QVariant> m_values;
@@ -207,6 +216,8 @@ private:
     bool m_yMarkerShown = false;
     double m_xMarker = 0.0;
     double m_yMarker = 0.0;
+    bool m_hasMarkerStyle = false;
+    QVXChartStyle m_markerStyle;
     double m_width = 0.0;
     double m_height = 0.0;
     double m_margins[4] = {-1, -1, -1, -1}; // bottom, left, right, top

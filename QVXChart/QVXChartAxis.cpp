@@ -91,7 +91,10 @@ std::vector<double> QVXChartAxis::LabelValues() const
     }
     if (logarithmic)
     {
-        for (double decade = m_min; decade <= m_max * (1 + 1e-9) && int(values.size()) < MAXIMUM_LABELS;
+        double first = m_min;
+        if (powerOfTenLabels && m_min > 0.0)
+            first = std::pow(10.0, std::ceil(std::log10(m_min) - 1e-9));
+        for (double decade = first; decade <= m_max * (1 + 1e-9) && int(values.size()) < MAXIMUM_LABELS;
              decade *= 10.0)
             values.push_back(decade);
         return values;

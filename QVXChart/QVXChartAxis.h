@@ -64,6 +64,11 @@ public:
     int minorTicks = -1;   // -1 automatic (on a logarithmic axis only), 0 none, 1 shown
     int precision = -1;    // -1 automatic, else at least this many decimals in the labels
     bool labelEnds = true; // label a range end that is off the label step
+    int labelAngle = 0;    // 0 labels read across; 90 they read upwards (dates under a bottom axis)
+    // A logarithmic axis whose minimum is no power of ten (a zero dose placed
+    // at 0.011) labels the powers of ten inside its range instead of the
+    // decades counted from the minimum.
+    bool powerOfTenLabels = false;
 
     // Fixes the shown range from the data range (dataMin > dataMax: no data).
     void ComputeRange(double dataMin, double dataMax);

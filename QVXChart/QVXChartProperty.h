@@ -101,6 +101,9 @@ enum QVXChartProperty : int
     QVX_CHART_XLabelEnds = 30003, // 1 (default) labels a range end off the label step too, 0 not
     QVX_CHART_YLabelEnds = 30004,
     QVX_CHART_Y2LabelEnds = 30005,
+    QVX_CHART_XLabelAngle = 30006, // 90: the X labels read upwards, ending at their tick; 0 (default) across
+    QVX_CHART_XPowerOfTenLabels = 30007, // 1: a logarithmic X axis labels the powers of ten in its range
+    QVX_CHART_XLogarithmic = 30008,      // 1: the X axis is logarithmic
 };
 
 // Properties of a text area.

@@ -153,6 +153,7 @@ void QVXGraphControl::AttachCalcObject(IQVXExCalc* server)
     if (m_server != nullptr)
         DetachCalcObject();
     m_server = server;
+    OnCalcObjectAttached(*server);
     if (!m_notifyClient)
         m_notifyClient = std::make_shared<NotifyClient>(this);
     if (FAILED(m_server->AddToNotifyList(m_notifyClient)))

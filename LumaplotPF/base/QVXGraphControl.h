@@ -218,6 +218,9 @@ protected:
     // a failed server call keeps what was read before it. False when the
     // control takes nothing from the server (then nothing is drawn).
     virtual bool LoadVisitData(IQVXExCalc&) { return false; }
+    // Right after a server is attached, before the notify list and the
+    // visit: a control reads what it needs once (its variable definitions).
+    virtual void OnCalcObjectAttached(IQVXExCalc&) {}
     // A notify call by name other than DetachCalcObject and OnVisitChange;
     // true when the control handles it.
     virtual bool InvokeByName(const std::string& name);

@@ -2,6 +2,9 @@
 
 #include "QVX3dFVCPpgRotation.h"
 #include "QVXAssert.h"
+#include "QVXBRPTrendPpgAxis.h"
+#include "QVXBRPTrendPpgEfforts.h"
+#include "QVXBRPTrendPpgGeneral.h"
 #include "QVXFVCPpgAxis.h"
 #include "QVXFVCPpgEfforts.h"
 #include "QVXFVCPpgGeneral.h"
@@ -28,6 +31,9 @@
 #include "QVXPropertyFrame.h"
 #include "QVXSVCPpgAxis.h"
 #include "QVXSVCPpgGeneral.h"
+#include "QVXTrendPpgAxis.h"
+#include "QVXTrendPpgEfforts.h"
+#include "QVXTrendPpgGeneral.h"
 
 #include <functional>
 #include <map>
@@ -73,6 +79,14 @@ const std::vector<ControlPages>& PageLists()
          "DLCO Graph",
          {"QVXDLCOPpgGeneral", "QVXDLCOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
+        {"QVXTrendCtrl",
+         "Trend Graph",
+         {"QVXTrendPpgGeneral", "QVXTrendPpgAxis", "QVXTrendPpgEfforts", "QVXPpgVariables", "QVXPpgMontage",
+          "QVXPpgColors", "QVXPpgAveraging", "QVXPpgAbout"}},
+        {"QVXBRPTrendCtrl",
+         "BRP Trend Graph",
+         {"QVXBRPTrendPpgGeneral", "QVXBRPTrendPpgAxis", "QVXPpgMontage", "QVXBRPTrendPpgEfforts",
+          "QVXPpgVariables", "QVXPpgColors", "QVXPpgAbout"}},
     };
     return lists;
 }
@@ -104,6 +118,12 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXDLCODxPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDLCODxPpgGeneral; }},
         {"QVXDeltaCO2PpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgGeneral; }},
         {"QVXDeltaCO2PpgAxis", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgAxis; }},
+        {"QVXTrendPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXTrendPpgGeneral; }},
+        {"QVXTrendPpgAxis", [](IQVXPlotColorSettings&) { return new QVXTrendPpgAxis; }},
+        {"QVXTrendPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXTrendPpgEfforts; }},
+        {"QVXBRPTrendPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXBRPTrendPpgGeneral; }},
+        {"QVXBRPTrendPpgAxis", [](IQVXPlotColorSettings&) { return new QVXBRPTrendPpgAxis; }},
+        {"QVXBRPTrendPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXBRPTrendPpgEfforts; }},
     };
     return makers;
 }
