@@ -39,6 +39,7 @@ bool CProvisorApp::ParseCommandLine(const std::vector<std::string>& arguments, O
 CProvisorApp::CProvisorApp(Options options)
     : m_options(std::move(options)), m_boss(std::make_unique<QVXVKTRBoss>())
 {
+    m_steps[QVXProvisorWizard::Environment] = &m_envSetup;
 }
 
 CProvisorApp::~CProvisorApp()

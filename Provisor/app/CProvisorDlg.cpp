@@ -1,9 +1,11 @@
 #include "CProvisorDlg.h"
 
+#include "QVXCalLog.h"
 #include "QVXCalLogDlg.h"
 #include "QVXHwSelectPnl.h"
 #include "QVXProvisorBridge.h"
 #include "QVXProvisorStrings.h"
+#include "QVXProvisorWizard.h"
 
 #include <QGroupBox>
 #include <QGuiApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QVXProvisorRegistry.h"
-#include "QVXProvisorWizard.h"
+#include "QVXWizardView.h"
 
 #include <QDialog>
 #include <QPointer>
@@ -17,13 +17,16 @@ class QTextEdit;
 class QTimer;
 class QVXHwSelectPnl;
 class QVXProvisorBridge;
+class QVXProvisorWizard;
+class QVXSetup;
+class QVXTestWindow;
 class QVXVKTRBoss;
 
 // The production set-up wizard's window: the panel of the current page, the
 // instruction pane below it and the button row. What it does is the
 // wizard's; the window shows it and forwards the operator's clicks and the
 // controllers' messages.
-class CProvisorDlg : public QDialog, public QVXProvisorWizard::View
+class CProvisorDlg : public QDialog, public QVXWizardView
 {
     Q_OBJECT
 public:
@@ -31,9 +34,8 @@ public:
     static constexpr int MIN_HEIGHT = 425;
 
     // The steps are the caller's (none for a step index the program lacks).
-    CProvisorDlg(int mode, QVXVKTRBoss& boss,
-                 const std::array<QVXSetup*, QVXProvisorWizard::STEP_COUNT>& steps, int simulatedComPort = 0,
-                 QWidget* parent = nullptr);
+    CProvisorDlg(int mode, QVXVKTRBoss& boss, const std::array<QVXSetup*, PROVISOR_STEP_COUNT>& steps,
+                 int simulatedComPort = 0, QWidget* parent = nullptr);
     ~CProvisorDlg() override;
 
     void OnInitDialog();
@@ -63,9 +65,11 @@ public:
     void StopCountdownTimer() override;
     void ShowReport(QVXCalLog& log, const std::string& header) override;
 
+    // Exit, the close box and Escape.
+    void reject() override;
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
-    void reject() override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
@@ -74,7 +78,7 @@ private:
 
     int m_mode;
     QVXVKTRBoss& m_boss;
-    std::array<QVXSetup*, QVXProvisorWizard::STEP_COUNT> m_steps;
+    std::array<QVXSetup*, PROVISOR_STEP_COUNT> m_steps;
     int m_simulatedComPort;
     QVXProvisorRegistry m_registry;
     std::unique_ptr<QVXProvisorWizard> m_wizard;

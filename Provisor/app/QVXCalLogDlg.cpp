@@ -1,5 +1,6 @@
 #include "QVXCalLogDlg.h"
 
+#include "QVXCalLog.h"
 #include "QVXCalSpreadPnl.h"
 #include "QVXPaths.h"
 #include "QVXProvisorRegistry.h"
@@ -17,7 +18,8 @@ constexpr int PANEL_GAP = 10;
 } // namespace
 
 QVXCalLogDlg::QVXCalLogDlg(QWidget* parent)
-    : QDialog(parent), m_close(new QPushButton(QString::fromUtf8("关闭"), this)),
+    : QDialog(parent), m_log(std::make_unique<QVXCalLog>()),
+      m_close(new QPushButton(QString::fromUtf8("关闭"), this)),
       m_print(new QPushButton(QString::fromUtf8("打印"), this))
 {
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
@@ -25,6 +27,11 @@ QVXCalLogDlg::QVXCalLogDlg(QWidget* parent)
 }
 
 QVXCalLogDlg::~QVXCalLogDlg() = default;
+
+void QVXCalLogDlg::ClearRows()
+{
+    m_log->ClearRows();
+}
 
 void QVXCalLogDlg::SetRegistry(QVXProvisorRegistry* registry, const std::string& header)
 {
@@ -36,7 +43,7 @@ void QVXCalLogDlg::OnInitDialog()
 {
     if (m_registry != nullptr)
     {
-        m_panel = new QVXCalSpreadPnl(&m_registry->calSpread, m_header, m_log.Rows(), this);
+        m_panel = new QVXCalSpreadPnl(&m_registry->calSpread, m_header, m_log->Rows(), this);
         m_panel->show();
     }
     m_layoutReady = true;

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "QVXCalLog.h"
-
 #include <QDialog>
 
+#include <memory>
 #include <string>
 
 class QPushButton;
+class QVXCalLog;
 class QVXCalSpreadPnl;
 class QVXProvisorRegistry;
 
@@ -23,8 +23,8 @@ public:
     ~QVXCalLogDlg() override;
 
     void SetRegistry(QVXProvisorRegistry* registry, const std::string& header);
-    void ClearRows() { m_log.ClearRows(); }
-    QVXCalLog& Log() { return m_log; }
+    void ClearRows();
+    QVXCalLog& Log() { return *m_log; }
     // Builds the grid from the rows; the window takes its stored place.
     void OnInitDialog();
     // The PDF written, empty when none was.
@@ -44,7 +44,7 @@ private:
 
     QVXProvisorRegistry* m_registry = nullptr;
     std::string m_header;
-    QVXCalLog m_log;
+    std::unique_ptr<QVXCalLog> m_log;
     bool m_layoutReady = false;
     QVXCalSpreadPnl* m_panel = nullptr;
     QPushButton* m_close;

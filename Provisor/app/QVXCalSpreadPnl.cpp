@@ -1,5 +1,6 @@
 #include "QVXCalSpreadPnl.h"
 
+#include "QVXCalLog.h"
 #include "QVXProvisorStrings.h"
 #include "QVXVTKPrint.h"
 #include "QVXVTKSpreadModel.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "QVXCalLog.h"
 #include "QVXProvisorRegistry.h"
 
 #include <QWidget>
@@ -8,6 +7,7 @@
 #include <string>
 #include <vector>
 
+struct LOG_ENTRY;
 class QVXVTKSpreadModel;
 class QVXVTKSpreadSheet;
 

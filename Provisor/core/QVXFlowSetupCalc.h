@@ -104,7 +104,12 @@ public:
     // crossing times 0.
     static STROKE_STATS EvaluateStroke(const std::vector<FLOW_CAL_PNT>& points, int strokeIndex,
                                        double loNoiseThreshold, bool usingMechLung, int sampleRate,
-                                       const StrokeDump& dump = {});
+                                       const StrokeDump& dump);
+    static STROKE_STATS EvaluateStroke(const std::vector<FLOW_CAL_PNT>& points, int strokeIndex,
+                                       double loNoiseThreshold, bool usingMechLung, int sampleRate)
+    {
+        return EvaluateStroke(points, strokeIndex, loNoiseThreshold, usingMechLung, sampleRate, StrokeDump());
+    }
 
     // Low-range alignment from a withdrawal (stroke 0) and an injection
     // (stroke 1) at the first alignment target, averaged over effortCount

@@ -193,6 +193,9 @@ void QVXProvisorTestController::Stroke(int command)
     const bool forward = ExpectsNegativeFlow(command, m_directionFlag);
     const int code = forward ? STATUS_STROKE_WITHDRAWAL : STATUS_STROKE_INJECTION;
     StrokeTracker tracker(forward, record, rate);
+    // Reported once the hardware is idle and the algorithm back, so that the
+    // step's next command finds the unit as it was.
+    int endReport = -1;
     while (WaitForData())
     {
         FLOW_CAL_PNT point;
@@ -216,14 +219,9 @@ void QVXProvisorTestController::Stroke(int command)
             if (IsAnnounced(index, rate))
                 PostDataReady(uintptr_t(index), 0);
         }
-        if (step.startedTooSoon)
+        if (step.startedTooSoon || step.ended)
         {
-            ReportStatus(code, PARAM_STARTED_TOO_SOON);
-            break;
-        }
-        if (step.ended)
-        {
-            ReportStatus(code, PARAM_SUCCEEDED);
+            endReport = step.startedTooSoon ? PARAM_STARTED_TOO_SOON : PARAM_SUCCEEDED;
             break;
         }
         const int next = CheckStop();
@@ -233,4 +231,6 @@ void QVXProvisorTestController::Stroke(int command)
     m_boss->StopSampling();
     m_boss->DeactivateAllChannels();
     m_boss->SetDevSpecInt(0, algorithmId, keptAlgorithm);
+    if (endReport >= 0)
+        ReportStatus(code, endReport);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXSetup.h"
+#include "QVXWizardView.h"
 
 #include <array>
 #include <chrono>
@@ -22,7 +23,7 @@ class QWidget;
 class QVXProvisorWizard
 {
 public:
-    static constexpr int STEP_COUNT = 5;
+    static constexpr int STEP_COUNT = PROVISOR_STEP_COUNT;
     enum StepIndex
     {
         HardwarePage = 0,
@@ -40,24 +41,7 @@ public:
     static constexpr int STATUS_NOT_CONNECTED = 4;
     static constexpr int STATUS_COMMUNICATION_TIMEOUT = 24;
 
-    class View
-    {
-    public:
-        virtual ~View() = default;
-        // The hardware page shows Setup, Report and Exit; a step page shows
-        // Restart, Next and Skip. Back is never shown.
-        virtual void ShowHardwareButtons(bool show) = 0;
-        virtual void ShowStepButtons(bool show) = 0;
-        virtual void EnableButtons(bool restart, bool back, bool next, bool skip) = 0;
-        virtual void SetInstruction(const std::string& text, COLORREF colour) = 0;
-        virtual QWidget* HardwarePanel() = 0;
-        virtual void ShowPanel(QWidget* panel) = 0;
-        virtual void SetCaption(const std::string& caption) = 0;
-        // A one-second tick that calls OnCountdownTick.
-        virtual void StartCountdownTimer() = 0;
-        virtual void StopCountdownTimer() = 0;
-        virtual void ShowReport(QVXCalLog& log, const std::string& header) = 0;
-    };
+    using View = QVXWizardView;
 
     QVXProvisorWizard(int mode, QVXProvisorRegistry& registry, QVXVKTRBoss& boss, QVXTestWindow* window,
                       View& view, const std::array<QVXSetup*, STEP_COUNT>& steps);

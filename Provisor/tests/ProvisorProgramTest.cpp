@@ -173,7 +173,10 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     Feeder feeder(simulator, app.Boss());
 
     dialog.SetupButton()->click();
-    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
+    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment) << messages.BoxTexts().size();
+    for (const std::string& text : messages.BoxTexts())
+        ADD_FAILURE() << text;
+
     EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Environmental Sensors");
     QVXSaveScreen(dialog, "ProvisorEnvironmentEntry");
     dialog.NextButton()->click();

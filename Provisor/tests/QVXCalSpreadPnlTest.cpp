@@ -39,7 +39,7 @@ TEST(QVXCalSpreadPnlTest, RowsFillTheGridWithAnEmptyRowBeforeTheSecondHeader)
     QVXVTKSpreadModel grid;
     QVXCalSpreadPnl::FillGrid(grid, TwoSteps().Rows(), CAL_SPREAD_SETTINGS());
     EXPECT_EQ(grid.GetMaxCols(), 4);
-    EXPECT_EQ(grid.GetMaxRows(), 6);
+    EXPECT_EQ(grid.GetMaxRows(), 7);
     EXPECT_EQ(CellText(grid, 2, 0), "数值");
     EXPECT_EQ(CellText(grid, 1, 2), "Temp Offset (V)");
     EXPECT_EQ(CellText(grid, 2, 2), " 0.020");
@@ -52,7 +52,8 @@ TEST(QVXCalSpreadPnlTest, RowsFillTheGridWithAnEmptyRowBeforeTheSecondHeader)
     grid.SetCol(1);
     grid.SetRow(5);
     EXPECT_EQ(grid.GetCellBorderType(), QVXVTKSpreadModel::BORDER_BOTTOM);
-    EXPECT_EQ(CellText(grid, 3, 6), "");
+    EXPECT_EQ(CellText(grid, 1, 6), "O2");
+    EXPECT_EQ(CellText(grid, 3, 7), "");
 }
 
 TEST(QVXCalSpreadPnlTest, FailedValuesAreMarkedAsTheSettingsSay)

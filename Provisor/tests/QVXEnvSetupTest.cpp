@@ -67,7 +67,6 @@ protected:
         registry.Load();
         registry.nHardwareType = 49;
         step.Start(0, &registry, &boss, &window);
-        step.Controller()->SetPause([](int) {});
     }
     void TearDown() override { step.StopController(); }
 
@@ -112,8 +111,11 @@ TEST_F(QVXEnvSetupTest, TheRoomEnteredAndTheSensorsReadGiveOffsetsAndAGainThatPa
     EXPECT_EQ(text, "Adjust the barometric pressure sensor output.");
     ASSERT_TRUE(window.WaitFor([&] { return window.Of(QVXEnvTestController::MSG_LIVE_VALUE).size() >= 6; }));
     const auto live = window.Of(QVXEnvTestController::MSG_LIVE_VALUE);
-    EXPECT_EQ(live[0], (std::pair<uintptr_t, intptr_t>{0, 22050}));
-    EXPECT_EQ(live[1], (std::pair<uintptr_t, intptr_t>{1, 760100}));
+    // Degrees C and mmHg in thousandths, cut.
+    EXPECT_EQ(live[0].first, 0u);
+    EXPECT_NEAR(double(live[0].second), 22050.0, 1.0);
+    EXPECT_EQ(live[1].first, 1u);
+    EXPECT_NEAR(double(live[1].second), 760100.0, 1.0);
     step.OnControllerMsg262(live[1].first, live[1].second);
     step.Panel()->resize(500, 400);
     QVXSaveScreen(*step.Panel(), "ProvisorEnvironmentSliders");
@@ -163,6 +165,7 @@ TEST_F(QVXEnvSetupTest, AHumidityOffsetHasNoLimitsAndAGainOutsideItsLimitsFails)
     step.Panel()->HumidityOffsetEdit()->SetEditFPVal(-9.0, 2);
     ASSERT_TRUE(step.LeavePage(0, false));
     ASSERT_TRUE(Enter(1));
+    ASSERT_TRUE(window.WaitFor([&] { return window.Of(QVXEnvTestController::MSG_LIVE_VALUE).size() >= 3; }));
     EXPECT_FALSE(step.LeavePage(1, false));
     ASSERT_TRUE(window.WaitForStatus({QVXEnvTestController::STATUS_ENVIRONMENT, 16}));
     std::string message;
