@@ -26,7 +26,8 @@ constexpr int PRINT_MARGIN = 150;
 constexpr int PRINT_FONT_BASE = 16;
 constexpr short PORTRAIT = 1;
 constexpr int HEADING_FONT = 6;
-constexpr int HEADING_ALIGNMENT = 12;
+// Centred on the page's middle, its top at the page's top.
+constexpr int HEADING_ALIGNMENT = QVXPrintCanvas::TA_CENTER + QVXPrintCanvas::TA_TOP;
 constexpr int HEADING_GAP = 10;
 constexpr int RULE_WIDTH = 5;
 constexpr int RULE_GAP = 25;

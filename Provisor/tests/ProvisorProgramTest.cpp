@@ -5,6 +5,8 @@
 #include "QVXCalLogDlg.h"
 #include "QVXCalSpreadPnl.h"
 #include "QVXEnvSetupPnl.h"
+#include "QVXVTKSpreadModel.h"
+#include "QVXVTKSpreadSheet.h"
 
 #include "QVXStravoScreens.h"
 #include "QVXWaitFor.h"
@@ -97,14 +99,13 @@ TEST(ProvisorProgramTest, AUnitWithoutSetupStepsGoesBackToTheHardwarePageAndRepo
     dialog.SetReportHook(
         [&pdf](QVXCalLogDlg& report)
         {
-            QVXSaveScreen(report, "ProvisorReport");
+            EXPECT_EQ(report.Panel()->Grid()->Sheet().GetMaxRows(), 1);
             pdf = report.OnPrint();
             report.CloseButton()->click();
         });
     dialog.ReportButton()->click();
     ASSERT_FALSE(pdf.empty());
     EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf)));
-    KeepReport(pdf, "ProvisorSetupReport.pdf");
 
     dialog.ExitButton()->click();
     EXPECT_TRUE(messages.BoxTexts().empty());
@@ -171,6 +172,21 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     dialog.OnInitDialog();
     dialog.show();
     Feeder feeder(simulator, app.Boss());
+
+    // The report of what the unit holds: the simulator's environmental
+    // set-up, whose humidity gain lies below the limits.
+    std::string pdf;
+    dialog.SetReportHook(
+        [&pdf](QVXCalLogDlg& report)
+        {
+            report.resize(525, 479);
+            QVXSaveScreen(report, "ProvisorReport");
+            pdf = report.OnPrint();
+            report.CloseButton()->click();
+        });
+    dialog.ReportButton()->click();
+    ASSERT_FALSE(pdf.empty());
+    KeepReport(pdf, "ProvisorSetupReport.pdf");
 
     dialog.SetupButton()->click();
     ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment) << messages.BoxTexts().size();
