@@ -21,6 +21,8 @@ constexpr QVXColorRef WHITE = 0xFFFFFF;
 constexpr QVXColorRef BLACK = 0x000000;
 constexpr QVXColorRef RED = 0x0000FF;
 constexpr int GRID_MARGIN = 5;
+// The labels ("Humidity Offset (V)", a step's title and date) fit whole.
+constexpr int LABEL_COLUMN_PIXELS = 190;
 // Print job: 1/600 inch margins, portrait.
 constexpr int PRINT_MARGIN = 150;
 constexpr int PRINT_FONT_BASE = 16;
@@ -67,6 +69,7 @@ void QVXCalSpreadPnl::FillGrid(QVXVTKSpreadModel& grid, const std::vector<LOG_EN
     grid.SetMaxRows(1);
     grid.SetMaxCols(COLUMN_COUNT);
     grid.SetRowHeight(0, grid.GetRowHeight(1));
+    grid.SetColWidth(1, LABEL_COLUMN_PIXELS);
     SetCell(grid, 1, 0, " ");
     SetCell(grid, 2, 0, ProvisorString(TEXT_VALUE));
     SetCell(grid, 3, 0, ProvisorString(TEXT_MIN));
