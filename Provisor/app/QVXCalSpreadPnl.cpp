@@ -149,6 +149,19 @@ int QVXCalSpreadPnl::Print(const std::string& pdfPath)
     print.DrawHorzLine(page.left(), page.right(), page.top(), BLACK, print.AdjustForPrintQuality(RULE_WIDTH));
     page.setTop(page.top() + print.AdjustForPrintQuality(RULE_GAP));
     QVXVTKSpreadModel& grid = m_grid->Sheet();
+    // Paper shows no cell backgrounds: a failed value written white on its
+    // red cell prints red (with the out-of-range mark) instead.
+    std::vector<int> whiteOnRed;
+    for (int row = 1; row <= grid.GetMaxRows(); ++row)
+    {
+        grid.SetCol(2);
+        grid.SetRow(row);
+        if (grid.GetBackColor() == RED && grid.GetForeColor() == WHITE)
+        {
+            whiteOnRed.push_back(row);
+            grid.SetForeColor(RED);
+        }
+    }
     int pages = 1;
     int firstRow = 1;
     for (;;)
@@ -167,6 +180,12 @@ int QVXCalSpreadPnl::Print(const std::string& pdfPath)
         ++pages;
     }
     print.Cleanup();
+    for (int row : whiteOnRed)
+    {
+        grid.SetCol(2);
+        grid.SetRow(row);
+        grid.SetForeColor(WHITE);
+    }
     return pages;
 }
 
