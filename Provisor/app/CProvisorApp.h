@@ -1,0 +1,49 @@
+#pragma once
+
+#include "QVXEnvSetup.h"
+#include "QVXProvisorWizard.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CProvisorDlg;
+class QVXVKTRBoss;
+
+// The production set-up program: its hardware manager, its steps and the
+// wizard window. A simulated analyzer (a pseudo-terminal's path) takes the
+// place of the port the operator chooses.
+class CProvisorApp
+{
+public:
+    // The port the simulated analyzer is reached on.
+    static constexpr int SIMULATED_COM_PORT = 9;
+
+    struct Options
+    {
+        int mode = 0;
+        std::string simulatedAnalyzerPath;
+    };
+    // "--simulated-analyzer <path>" and the command line of the wizard.
+    static bool ParseCommandLine(const std::vector<std::string>& arguments, Options& options,
+                                 std::string& error);
+
+    explicit CProvisorApp(Options options);
+    ~CProvisorApp();
+    CProvisorApp(const CProvisorApp&) = delete;
+    CProvisorApp& operator=(const CProvisorApp&) = delete;
+
+    CProvisorDlg& InitInstance();
+    int ExitInstance();
+    QVXVKTRBoss& Boss() { return *m_boss; }
+    QVXEnvSetup& EnvSetup() { return m_envSetup; }
+
+private:
+    Options m_options;
+    std::unique_ptr<QVXVKTRBoss> m_boss;
+    // The steps outlive the window that shows their panels.
+    QVXEnvSetup m_envSetup;
+    std::array<QVXSetup*, QVXProvisorWizard::STEP_COUNT> m_steps{};
+    std::unique_ptr<CProvisorDlg> m_dialog;
+};

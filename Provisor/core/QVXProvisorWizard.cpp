@@ -1,0 +1,502 @@
+#include "QVXProvisorWizard.h"
+
+#include "QVXCalLog.h"
+#include "QVXClock.h"
+#include "QVXFormat.h"
+#include "QVXHwSetupSettings.h"
+#include "QVXProvisorRegistry.h"
+#include "QVXProvisorStrings.h"
+#include "QVXUIHooks.h"
+#include "QVXVKTRBoss.h"
+#include "QVXVKTRDefs.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace
+{
+constexpr int TEXT_HARDWARE_ID = 10000;
+constexpr int TEXT_CAPTION = 10007;
+constexpr int TEXT_HARDWARE_PAGE = 10008;
+constexpr int TEXT_COMMUNICATION_ERROR = 10010;
+constexpr int TEXT_WRITE_ERROR = 10029;
+constexpr int TEXT_SAVE_PASSING = 10039;
+constexpr int TEXT_READING_ENVIRONMENT = 10047;
+constexpr int TEXT_WAITING = 10086;
+constexpr int TEXT_SUCCESSFUL = 10090;
+constexpr int TEXT_CONNECTING = 10091;
+constexpr int TEXT_REQUIRED_DEVICE = 10108;
+constexpr int TEXT_PUMP_OFF = 10116;
+constexpr int SETUP_HW_TAB = 3;
+constexpr int SETUP_HW_SERIAL = 4;
+} // namespace
+
+QVXProvisorWizard::QVXProvisorWizard(int mode, QVXProvisorRegistry& registry, QVXVKTRBoss& boss,
+                                     QVXTestWindow* window, View& view,
+                                     const std::array<QVXSetup*, STEP_COUNT>& steps)
+    : m_mode(mode), m_registry(registry), m_boss(boss), m_window(window), m_view(view), m_steps(steps)
+{
+}
+
+std::vector<int> QVXProvisorWizard::EnabledSteps(int hardwareType)
+{
+    switch (hardwareType)
+    {
+    case 20:
+    case 30:
+        return {Environment, FlowTaquel};
+    case 32:
+    case 65:
+        return {Environment, FlowDirectConnect, GasExchange};
+    case 40:
+    case 41:
+    case 42:
+    case 55:
+        return {FlowTaquel};
+    case 43:
+    case 44:
+    case 45:
+        return {FlowTaquel, FlowDirectConnect};
+    case 49:
+        return {Environment, FlowTaquel, GasExchange};
+    default:
+        return {};
+    }
+}
+
+int QVXProvisorWizard::KeepChosenFamily(int chosenType, int reportedType)
+{
+    if (reportedType >= 40 && reportedType <= 42 && chosenType == 43)
+        return 43;
+    if (reportedType >= 43 && reportedType <= 45 && chosenType == 40)
+        return 40;
+    return reportedType;
+}
+
+int QVXProvisorWizard::KeepOnScreen(int edge, int screenExtent, int iconExtent)
+{
+    return edge >= screenExtent - iconExtent ? screenExtent - iconExtent : edge;
+}
+
+QVXSetup* QVXProvisorWizard::Step(int index) const
+{
+    return index >= 0 && index < STEP_COUNT ? m_steps[size_t(index)] : nullptr;
+}
+
+void QVXProvisorWizard::SetInstruction(int textId, int secondTextId, COLORREF colour)
+{
+    m_view.SetInstruction(QVXSetup::BuildText(textId, secondTextId), colour);
+}
+
+void QVXProvisorWizard::Begin()
+{
+    m_curStep = HardwarePage;
+    EnterStep();
+}
+
+bool QVXProvisorWizard::ConnectHardware()
+{
+    m_boss.DetachAllDevices();
+    const int index = m_boss.AttachDevice(HARDWARE_TYPE(m_registry.nHardwareType),
+                                          HARDWARE_COM_PORT(m_registry.nHardwareComPort));
+    if (index != 0 || !m_boss.ConnectDevice(0))
+    {
+        QVXMessageBox(ProvisorString(TEXT_COMMUNICATION_ERROR) + "\n" + m_boss.GetDeviceNames(1));
+        return false;
+    }
+    m_registry.nHardwareType = int(m_boss.GetDeviceHwType(0));
+    m_boss.ResetAllSwitches();
+    for (int step = Environment; step < STEP_COUNT; ++step)
+        m_stepEnabled[size_t(step)] = false;
+    for (int step : EnabledSteps(m_registry.nHardwareType))
+        m_stepEnabled[size_t(step)] = true;
+    return true;
+}
+
+void QVXProvisorWizard::OnSetup()
+{
+    m_view.ShowHardwareButtons(false);
+    SetInstruction(TEXT_CONNECTING, -1, QVXSetup::INSTRUCTION_YELLOW);
+    const int chosenType = m_registry.nHardwareType;
+    if (!ConnectHardware())
+    {
+        // The operator may choose another platform or leave.
+        m_registry.nHardwareType = chosenType;
+        m_view.ShowHardwareButtons(true);
+        SetInstruction(TEXT_HARDWARE_PAGE, -1, QVXSetup::INSTRUCTION_YELLOW);
+        return;
+    }
+    m_registry.nHardwareType = KeepChosenFamily(chosenType, m_registry.nHardwareType);
+    int secondsOn = 0;
+    int minimumRuntime = 0;
+    if (m_boss.IsSwitchReady(IOSW_MainDevPwr, secondsOn, minimumRuntime))
+        OnNext();
+    else
+        StartCountdown(minimumRuntime - secondsOn);
+}
+
+void QVXProvisorWizard::StartCountdown(int seconds)
+{
+    m_countingDown = true;
+    m_countdownEnd = QVXGetWallClock().Now() + std::chrono::seconds(seconds);
+    OnCountdownTick();
+    if (!m_countingDown)
+        return;
+    m_view.StartCountdownTimer();
+    m_view.EnableButtons(false, true, false, false);
+}
+
+void QVXProvisorWizard::OnCountdownTick()
+{
+    if (!m_countingDown)
+        return;
+    const auto left = m_countdownEnd - QVXGetWallClock().Now();
+    const long long remaining = std::chrono::duration_cast<std::chrono::seconds>(left).count();
+    if (remaining <= 0)
+    {
+        m_view.SetInstruction("", QVXSetup::INSTRUCTION_YELLOW);
+        StopCountdown(false);
+        return;
+    }
+    m_view.SetInstruction(QVXFormat("%s: %.2d:%.2d", ProvisorString(TEXT_WAITING).c_str(),
+                                    int((remaining / 60) % 60), int(remaining % 60)),
+                          QVXSetup::INSTRUCTION_YELLOW);
+}
+
+void QVXProvisorWizard::StopCountdown(bool byBack)
+{
+    if (!m_countingDown)
+        return;
+    m_countingDown = false;
+    m_view.StopCountdownTimer();
+    m_view.SetInstruction("", QVXSetup::INSTRUCTION_YELLOW);
+    if (byBack)
+        m_view.EnableButtons(false, false, true, false);
+    else
+        OnNext();
+}
+
+void QVXProvisorWizard::StopCurrentStep()
+{
+    if (QVXSetup* step = Step(m_curStep))
+        step->StopController();
+}
+
+void QVXProvisorWizard::EnterStep()
+{
+    StopCurrentStep();
+    m_boss.DeactivateAllChannels();
+    for (int slot = m_boss.GetDeviceCount() - 1; slot >= 1; --slot)
+        m_boss.DetachDevice(slot);
+    QVXSetup* step = Step(m_curStep);
+    m_pageCount = 0;
+    if (step != nullptr)
+    {
+        int type = 0;
+        int port = 0;
+        for (int index = 0; step->GetRequiredDevice(index, type, port); ++index)
+        {
+            for (;;)
+            {
+                const int slot = m_boss.AttachDevice(HARDWARE_TYPE(type), HARDWARE_COM_PORT(port));
+                if (slot >= 0 && m_boss.ConnectDevice(slot))
+                    break;
+                if (slot >= 0)
+                    m_boss.DetachDevice(slot);
+                const std::string text =
+                    ProvisorString(TEXT_REQUIRED_DEVICE) + " " + GetHwTypeName(HARDWARE_TYPE(type), false);
+                // OK retries the same device, Cancel goes on without it.
+                if (QVXMessageBox(text, QVX_MB_OKCANCEL, QVX_MB_ICONERROR, QVX_IDCANCEL) != QVX_IDOK)
+                    break;
+            }
+        }
+        m_boss.ResetAllSwitches();
+        step->Start(m_mode, &m_registry, &m_boss, m_window);
+        m_pageCount = step->GetPageCount();
+    }
+    int titleId = -1;
+    if (step != nullptr)
+        titleId = step->GetTitleStringId();
+    else if (m_curStep == HardwarePage)
+    {
+        titleId = TEXT_HARDWARE_ID;
+        m_pageCount = 1;
+    }
+    std::string caption = ProvisorString(TEXT_CAPTION);
+    if (titleId >= 0)
+        caption += " - " + ProvisorString(titleId);
+    m_view.SetCaption(caption);
+    m_curPage = 0;
+    while (m_curPage < m_pageCount && !IsPageUsed(m_curPage))
+        ++m_curPage;
+    ShowPage();
+}
+
+bool QVXProvisorWizard::IsPageUsed(int page) const
+{
+    if (QVXSetup* step = Step(m_curStep))
+        return step->IsPageUsed(page);
+    return page < m_pageCount;
+}
+
+bool QVXProvisorWizard::ShowPage()
+{
+    int flags = 0;
+    QWidget* panel = m_curPanel;
+    if (QVXSetup* step = Step(m_curStep))
+    {
+        std::string text;
+        COLORREF colour = QVXSetup::INSTRUCTION_YELLOW;
+        if (!step->EnterPage(m_curPage, flags, text, colour, panel))
+            return false;
+        if (!text.empty())
+            m_view.SetInstruction(text, colour);
+    }
+    else
+    {
+        if (m_curStep != HardwarePage || m_curPage != 0)
+            return false;
+        m_view.ShowStepButtons(false);
+        m_view.ShowHardwareButtons(true);
+        panel = m_view.HardwarePanel();
+        SetInstruction(TEXT_HARDWARE_PAGE, -1, QVXSetup::INSTRUCTION_YELLOW);
+    }
+    m_view.EnableButtons(!(flags & QVXSetup::DISABLE_RESTART), !(flags & QVXSetup::DISABLE_BACK),
+                         !(flags & QVXSetup::DISABLE_NEXT), !(flags & QVXSetup::DISABLE_SKIP));
+    if (panel != m_curPanel)
+    {
+        m_curPanel = panel;
+        m_view.ShowPanel(panel);
+    }
+    return true;
+}
+
+bool QVXProvisorWizard::LeavePage(bool cancel)
+{
+    if (QVXSetup* step = Step(m_curStep))
+        return step->LeavePage(m_curPage, cancel);
+    if (m_curStep == HardwarePage)
+    {
+        SetInstruction(TEXT_READING_ENVIRONMENT, -1, QVXSetup::INSTRUCTION_YELLOW);
+        m_boss.UpdateEnvironmentFromDevices();
+        m_view.ShowStepButtons(true);
+    }
+    return true;
+}
+
+void QVXProvisorWizard::OnNext()
+{
+    if (!LeavePage(false))
+        return;
+    ++m_curPage;
+    while (m_curPage < m_pageCount && !IsPageUsed(m_curPage))
+        ++m_curPage;
+    if (m_curPage >= m_pageCount || !ShowPage())
+        GoToNextStep(true);
+}
+
+void QVXProvisorWizard::OnBack()
+{
+    StopCountdown(true);
+    if (!LeavePage(true))
+        return;
+    --m_curPage;
+    while (m_curPage >= 0 && !IsPageUsed(m_curPage))
+        --m_curPage;
+    if (m_curPage < 0)
+        GoToPreviousStep();
+    else
+        ShowPage();
+}
+
+void QVXProvisorWizard::OnRestart()
+{
+    if (!LeavePage(true))
+        return;
+    if (m_curPage <= 0)
+    {
+        GoToPreviousStep();
+        return;
+    }
+    m_curPage = 0;
+    EnterStep();
+}
+
+void QVXProvisorWizard::OnSkip()
+{
+    if (LeavePage(true))
+        GoToNextStep(false);
+}
+
+void QVXProvisorWizard::GoToPreviousStep()
+{
+    // From the current index down: the current step is always enabled, so
+    // it is entered again.
+    int index = m_curStep;
+    while (index > 0 && !m_stepEnabled[size_t(index)])
+        --index;
+    m_curStep = index;
+    EnterStep();
+}
+
+bool QVXProvisorWizard::SaveToDevice()
+{
+    QVXShowWaitCursor(true);
+    const bool saved = m_boss.SaveHardwareSetup(0);
+    QVXShowWaitCursor(false);
+    if (!saved)
+        QVXMessageBox(ProvisorString(TEXT_WRITE_ERROR), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    return saved;
+}
+
+void QVXProvisorWizard::GoToNextStep(bool save)
+{
+    StopCurrentStep();
+    QVXSetup* step = Step(m_curStep);
+    if (save && step != nullptr && step->IsComplete() && !step->HasFailed())
+    {
+        step->StoreToDevice();
+        if (SaveToDevice())
+            step->Reset();
+    }
+    int next = m_curStep;
+    do
+    {
+        next = next >= GasExchange ? HardwarePage : next + 1;
+    } while (next != HardwarePage && !m_stepEnabled[size_t(next)]);
+    m_curStep = next;
+    if (m_curStep == GasExchange && m_stepEnabled[GasExchange])
+        m_boss.SetSwitch(IOSW_GXVacuum, true);
+    EnterStep();
+}
+
+void QVXProvisorWizard::OnControllerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
+{
+    QVXSetup* step = Step(m_curStep);
+    switch (message)
+    {
+    case MSG_STATUS:
+        OnDeviceError(int(wParam), int(lParam));
+        return;
+    case MSG_DATA:
+        if (step != nullptr)
+            step->OnControllerMsg256(wParam, lParam);
+        return;
+    case MSG_VALUE:
+        if (step != nullptr)
+            step->OnControllerMsg257(wParam, lParam);
+        return;
+    case MSG_LIVE_VALUE:
+        if (step != nullptr)
+            step->OnControllerMsg262(wParam, lParam);
+        return;
+    default:
+        return;
+    }
+}
+
+void QVXProvisorWizard::OnDeviceError(int code, int data)
+{
+    if (code == STATUS_NOT_CONNECTED || code == STATUS_COMMUNICATION_TIMEOUT)
+    {
+        // OK retries the step, Cancel returns to the hardware page.
+        const QVX_MB_ANSWER answer =
+            QVXMessageBox(ProvisorString(TEXT_COMMUNICATION_ERROR) + "\n" + m_boss.GetDeviceNames(data),
+                          QVX_MB_OKCANCEL, QVX_MB_ICONERROR, QVX_IDOK);
+        if (answer != QVX_IDOK)
+            m_curStep = HardwarePage;
+        EnterStep();
+        return;
+    }
+    QVXSetup* step = Step(m_curStep);
+    if (step == nullptr)
+        return;
+    std::string text;
+    const int action = step->OnDeviceError(code, data, text);
+    if (!text.empty())
+        m_view.SetInstruction(text, QVXSetup::INSTRUCTION_YELLOW);
+    switch (action)
+    {
+    case QVXSetup::ACTION_RESTART:
+        OnRestart();
+        break;
+    case QVXSetup::ACTION_BACK:
+        OnBack();
+        break;
+    case QVXSetup::ACTION_NEXT:
+        OnNext();
+        break;
+    case QVXSetup::ACTION_SKIP:
+        OnSkip();
+        break;
+    case QVXSetup::ACTION_ENTER_AGAIN:
+        ShowPage();
+        break;
+    case QVXSetup::ACTION_ACCEPT_AND_ENTER_AGAIN:
+        if (LeavePage(false))
+            ShowPage();
+        break;
+    case QVXSetup::ACTION_ACCEPT_AND_ENTER_PREVIOUS:
+        if (LeavePage(false))
+        {
+            --m_curPage;
+            ShowPage();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void QVXProvisorWizard::OnReport()
+{
+    if (!ConnectHardware())
+        return;
+    std::string header = GetHwTypeName(m_boss.GetDeviceHwType(0), false);
+    const int hwTab = m_boss.GetDevSpecInt(0, SETUP_HW_TAB);
+    if (hwTab > 0)
+        header += QVXFormat("-%.3d", hwTab);
+    const std::string serial = m_boss.GetDevSpecString(0, SETUP_HW_SERIAL);
+    if (!serial.empty())
+        header += " " + serial;
+    QVXCalLog log;
+    for (int index = 0; index < STEP_COUNT; ++index)
+    {
+        QVXSetup* step = Step(index);
+        if (step == nullptr || !m_stepEnabled[size_t(index)])
+            continue;
+        step->Start(m_mode, &m_registry, &m_boss, m_window);
+        step->ReportResults(log);
+    }
+    m_view.ShowReport(log, header);
+}
+
+void QVXProvisorWizard::OnCancel()
+{
+    StopCurrentStep();
+    std::vector<QVXSetup*> passed;
+    std::string text = ProvisorString(TEXT_SUCCESSFUL) + "\n";
+    for (QVXSetup* step : m_steps)
+    {
+        if (step == nullptr || !step->IsComplete() || step->HasFailed() ||
+            std::find(passed.begin(), passed.end(), step) != passed.end())
+            continue;
+        passed.push_back(step);
+        text += ProvisorString(step->GetTitleStringId()) + "\n";
+    }
+    if (!passed.empty())
+    {
+        text += "\n" + ProvisorString(TEXT_SAVE_PASSING);
+        if (QVXMessageBox(text, QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES)
+        {
+            for (QVXSetup* step : passed)
+                step->StoreToDevice();
+            if (SaveToDevice())
+                for (QVXSetup* step : passed)
+                    step->Reset();
+        }
+    }
+    if (m_boss.GetSwitchState(IOSW_GXVacuum) && QVXMessageBox(ProvisorString(TEXT_PUMP_OFF), QVX_MB_YESNO,
+                                                              QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES)
+        m_boss.SetSwitch(IOSW_GXVacuum, false);
+}

@@ -1,0 +1,338 @@
+#include "QVXProvisorWizard.h"
+
+#include "QVXCalLog.h"
+#include "QVXCapturedMessages.h"
+#include "QVXCmdLineInfo.h"
+#include "QVXProvisorRegistry.h"
+#include "QVXSimIOMan.h"
+#include "QVXTestFolder.h"
+#include "QVXVKTR.h"
+#include "QVXVKTRBoss.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+constexpr int ENV_TITLE = 10001;
+constexpr int FLOW_TITLE = 10002;
+constexpr int GAS_TITLE = 10081;
+
+// The instrument on a simulated manager that can be told to refuse writes
+// of its set-up.
+class SetupIOMan : public QVXSimIOMan
+{
+public:
+    using QVXSimIOMan::QVXSimIOMan;
+    bool WriteHardwareSetup() override
+    {
+        ++writes;
+        return writable;
+    }
+    static inline int writes = 0;
+    static inline bool writable = true;
+};
+
+class TestVKTR : public QVXVKTR
+{
+public:
+    TestVKTR(HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) : QVXVKTR(type, port, index)
+    {
+        CreateIOMan("QVXProvisorTestIOMan");
+    }
+    ~TestVKTR() override { DeleteIOMan(); }
+};
+
+// A step of two pages that passes (or fails) on its second page.
+class FakeStep : public QVXSetup
+{
+public:
+    FakeStep(int titleId, bool passes) : m_titleId(titleId), m_passes(passes) { pageCount = 2; }
+    int GetTitleStringId() const override { return m_titleId; }
+    bool EnterPage(int enteredPage, int& flags, std::string& text, COLORREF& colour, QWidget*& panel) override
+    {
+        QVXSetup::EnterPage(enteredPage, flags, text, colour, panel);
+        if (enteredPage >= pageCount || enteredPage == m_refusedPage)
+            return false;
+        if (enteredPage == 1)
+        {
+            complete = true;
+            failed = !m_passes;
+        }
+        text = "page " + std::to_string(enteredPage);
+        return true;
+    }
+    bool LeavePage(int, bool) override
+    {
+        page = -1;
+        return true;
+    }
+    void StoreToDevice() override { ++stores; }
+    // One page more, which the step refuses to enter.
+    void RefuseThirdPage()
+    {
+        pageCount = 3;
+        m_refusedPage = 2;
+    }
+    int stores = 0;
+
+private:
+    int m_titleId;
+    bool m_passes;
+    int m_refusedPage = -1;
+};
+
+class RecordingView : public QVXProvisorWizard::View
+{
+public:
+    void ShowHardwareButtons(bool show) override { hardwareButtons = show; }
+    void ShowStepButtons(bool show) override { stepButtons = show; }
+    void EnableButtons(bool restart, bool back, bool next, bool skip) override
+    {
+        enabled = {restart, back, next, skip};
+    }
+    void SetInstruction(const std::string& text, COLORREF colour) override
+    {
+        instruction = text;
+        instructionColour = colour;
+    }
+    QWidget* HardwarePanel() override { return nullptr; }
+    void ShowPanel(QWidget*) override {}
+    void SetCaption(const std::string& text) override { caption = text; }
+    void StartCountdownTimer() override { timerRunning = true; }
+    void StopCountdownTimer() override { timerRunning = false; }
+    void ShowReport(QVXCalLog& log, const std::string& text) override
+    {
+        reportRows = log.Rows();
+        reportHeader = text;
+    }
+
+    bool hardwareButtons = false;
+    bool stepButtons = false;
+    std::array<bool, 4> enabled{};
+    std::string instruction;
+    COLORREF instructionColour = 0;
+    std::string caption;
+    bool timerRunning = false;
+    std::vector<LOG_ENTRY> reportRows;
+    std::string reportHeader;
+};
+
+class QVXProvisorWizardTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SetupIOMan::writes = 0;
+        SetupIOMan::writable = true;
+        QVXSimConfig config;
+        config.switchOutputs = {{IOSW_GXVacuum, 0}, {IOSW_ZeroFlow, 1}};
+        m_previousMaker = QVXRegisterIOMan(
+            "QVXProvisorTestIOMan",
+            [config](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
+            { return std::make_unique<SetupIOMan>(deviceIndex, hwType, comPort, setup, config); });
+        boss = std::make_unique<QVXVKTRBoss>(
+            [](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index)
+            { return std::unique_ptr<QVXVKTR>(std::make_unique<TestVKTR>(type, port, index)); });
+        registry.Load();
+        registry.nHardwareComPort = 1;
+    }
+    void TearDown() override
+    {
+        wizard.reset();
+        boss.reset();
+        QVXRegisterIOMan("QVXProvisorTestIOMan", m_previousMaker);
+    }
+
+    QVXProvisorWizard& Wizard(int hardwareType)
+    {
+        registry.nHardwareType = hardwareType;
+        wizard = std::make_unique<QVXProvisorWizard>(
+            0, registry, *boss, nullptr, view,
+            std::array<QVXSetup*, QVXProvisorWizard::STEP_COUNT>{nullptr, &env, &flow, nullptr, &gas});
+        wizard->Begin();
+        return *wizard;
+    }
+
+    QVXFreshSettings fresh;
+    QVXCapturedMessages messages;
+    QVXProvisorRegistry registry;
+    std::unique_ptr<QVXVKTRBoss> boss;
+    RecordingView view;
+    FakeStep env{ENV_TITLE, true};
+    FakeStep flow{FLOW_TITLE, true};
+    FakeStep gas{GAS_TITLE, false};
+    std::unique_ptr<QVXProvisorWizard> wizard;
+
+private:
+    QVXIOManMaker m_previousMaker;
+};
+} // namespace
+
+TEST(QVXProvisorWizardTables, StepsByHardwareType)
+{
+    using W = QVXProvisorWizard;
+    EXPECT_EQ(W::EnabledSteps(20), (std::vector<int>{W::Environment, W::FlowTaquel}));
+    EXPECT_EQ(W::EnabledSteps(65), (std::vector<int>{W::Environment, W::FlowDirectConnect, W::GasExchange}));
+    EXPECT_EQ(W::EnabledSteps(55), (std::vector<int>{W::FlowTaquel}));
+    EXPECT_EQ(W::EnabledSteps(44), (std::vector<int>{W::FlowTaquel, W::FlowDirectConnect}));
+    EXPECT_EQ(W::EnabledSteps(49), (std::vector<int>{W::Environment, W::FlowTaquel, W::GasExchange}));
+    EXPECT_TRUE(W::EnabledSteps(21).empty());
+}
+
+TEST(QVXProvisorWizardTables, TheChosenTypeIsKeptWithinItsFamily)
+{
+    struct Case
+    {
+        int chosen, reported, kept;
+    };
+    const Case cases[] = {{43, 41, 43}, {40, 44, 40}, {42, 41, 41}, {43, 45, 45}, {40, 40, 40}, {49, 32, 32}};
+    for (const Case& test : cases)
+        EXPECT_EQ(QVXProvisorWizard::KeepChosenFamily(test.chosen, test.reported), test.kept)
+            << test.chosen << " " << test.reported;
+}
+
+TEST(QVXProvisorWizardTables, AStoredPlacementPastTheScreenEdgeComesBack)
+{
+    EXPECT_EQ(QVXProvisorWizard::KeepOnScreen(2000, 1920, 32), 1888);
+    EXPECT_EQ(QVXProvisorWizard::KeepOnScreen(1888, 1920, 32), 1888);
+    EXPECT_EQ(QVXProvisorWizard::KeepOnScreen(1887, 1920, 32), 1887);
+}
+
+TEST(QVXProvisorWizardTables, OnlyAModeAsTheLastParameterCounts)
+{
+    struct Case
+    {
+        std::vector<const char*> arguments;
+        int mode;
+    };
+    const Case cases[] = {
+        {{"Provisor", "/MODE1", "/x"}, 0}, {{"Provisor", "/MODE7"}, 0}, {{"Provisor", "/mode1"}, 1},
+        {{"Provisor", "-MODE1"}, 1},       {{"Provisor"}, 0},           {{"Provisor", "/x", "MODE1"}, 1},
+    };
+    for (const Case& test : cases)
+    {
+        QVXCmdLineInfo info;
+        info.ParseCommandLine(int(test.arguments.size()), test.arguments.data());
+        EXPECT_EQ(info.mode, test.mode) << test.arguments.back();
+    }
+}
+
+TEST_F(QVXProvisorWizardTest, ATypeWithoutStepsReturnsStraightToTheHardwarePage)
+{
+    QVXProvisorWizard& wizard = Wizard(21);
+    EXPECT_TRUE(view.hardwareButtons);
+    EXPECT_EQ(view.caption, "QVX Provisor - Hardware ID");
+    wizard.OnSetup();
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::HardwarePage);
+    EXPECT_TRUE(view.hardwareButtons);
+    EXPECT_EQ(view.instruction, "Set the hardware platform and select Setup or Print.");
+    EXPECT_TRUE(messages.BoxTexts().empty());
+}
+
+TEST_F(QVXProvisorWizardTest, SetupGoesToTheFirstStepOfTheTypeWithoutACountdown)
+{
+    QVXProvisorWizard& wizard = Wizard(49);
+    wizard.OnSetup();
+    EXPECT_FALSE(wizard.IsCountingDown());
+    EXPECT_FALSE(view.timerRunning);
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::Environment);
+    EXPECT_EQ(wizard.GetCurrentPage(), 0);
+    EXPECT_EQ(view.caption, "QVX Provisor - Environmental Sensors");
+    EXPECT_EQ(view.instruction, "page 0");
+    EXPECT_TRUE(view.stepButtons);
+    EXPECT_TRUE(wizard.IsStepEnabled(QVXProvisorWizard::GasExchange));
+    EXPECT_FALSE(wizard.IsStepEnabled(QVXProvisorWizard::FlowDirectConnect));
+}
+
+TEST_F(QVXProvisorWizardTest, AStepSavedByNextIsNotAskedAboutAtExitButASkippedOneIs)
+{
+    QVXProvisorWizard& wizard = Wizard(49);
+    wizard.OnSetup();
+    wizard.OnNext(); // page 1: passed
+    wizard.OnNext(); // saved, on to the flow step
+    EXPECT_EQ(env.stores, 1);
+    EXPECT_EQ(SetupIOMan::writes, 1);
+    EXPECT_FALSE(env.IsComplete());
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::FlowTaquel);
+    wizard.OnNext(); // page 1: passed
+    wizard.OnSkip(); // not saved; the gas step next switches the pump on
+    EXPECT_EQ(flow.stores, 0);
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::GasExchange);
+    EXPECT_TRUE(boss->GetSwitchState(IOSW_GXVacuum));
+
+    messages.AnswerNext(QVX_IDYES); // save the passing set-ups
+    messages.AnswerNext(QVX_IDNO);  // leave the pump on
+    wizard.OnCancel();
+    const std::vector<std::string> texts = messages.BoxTexts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0], "The following setups were successful:\nFlow Sensor (Taquel)\n\n"
+                        "Would you like to save passing setups to the device?");
+    EXPECT_EQ(texts[1], "Would you like to turn the pump off?");
+    EXPECT_EQ(flow.stores, 1);
+    EXPECT_EQ(SetupIOMan::writes, 2);
+    EXPECT_FALSE(flow.IsComplete());
+}
+
+TEST_F(QVXProvisorWizardTest, AFailedStepIsNeverSavedAndExitWithoutPassedStepsAsksOnlyAboutThePump)
+{
+    QVXProvisorWizard& wizard = Wizard(49);
+    wizard.OnSetup();
+    wizard.OnSkip();
+    wizard.OnSkip();
+    ASSERT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::GasExchange);
+    wizard.OnNext(); // page 1: failed
+    wizard.OnNext();
+    EXPECT_EQ(gas.stores, 0);
+    EXPECT_EQ(SetupIOMan::writes, 0);
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::HardwarePage);
+    messages.AnswerNext(QVX_IDYES);
+    wizard.OnCancel();
+    EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{"Would you like to turn the pump off?"});
+    EXPECT_FALSE(boss->GetSwitchState(IOSW_GXVacuum));
+}
+
+TEST_F(QVXProvisorWizardTest, ARefusedWriteKeepsTheStepPassedForTheQuestionAtExit)
+{
+    QVXProvisorWizard& wizard = Wizard(49);
+    SetupIOMan::writable = false;
+    wizard.OnSetup();
+    wizard.OnNext();
+    wizard.OnNext();
+    EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{"Error writing setup data to device!"});
+    EXPECT_TRUE(env.IsComplete());
+    messages.AnswerNext(QVX_IDNO);
+    wizard.OnCancel();
+    ASSERT_EQ(messages.BoxTexts().size(), 2u);
+    EXPECT_NE(messages.BoxTexts()[1].find("Environmental Sensors\n"), std::string::npos);
+}
+
+TEST_F(QVXProvisorWizardTest, CommunicationFailuresRetryTheStepOrReturnToTheHardwarePage)
+{
+    QVXProvisorWizard& wizard = Wizard(49);
+    wizard.OnSetup();
+    wizard.OnNext();
+    ASSERT_EQ(wizard.GetCurrentPage(), 1);
+    messages.AnswerNext(QVX_IDOK);
+    wizard.OnControllerMessage(QVXProvisorWizard::MSG_STATUS, 24, 1);
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::Environment);
+    EXPECT_EQ(wizard.GetCurrentPage(), 0);
+    messages.AnswerNext(QVX_IDCANCEL);
+    wizard.OnControllerMessage(QVXProvisorWizard::MSG_STATUS, 4, 1);
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::HardwarePage);
+    ASSERT_EQ(messages.BoxTexts().size(), 2u);
+    EXPECT_EQ(messages.BoxTexts()[0].rfind("硬件通信错误。.\n", 0), 0u);
+}
+
+TEST_F(QVXProvisorWizardTest, AStepThatRefusesAPageIsFinishedThere)
+{
+    env.RefuseThirdPage();
+    QVXProvisorWizard& wizard = Wizard(49);
+    wizard.OnSetup();
+    wizard.OnNext();
+    wizard.OnNext();
+    // Finished as if past its last page: passed, so saved.
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::FlowTaquel);
+    EXPECT_EQ(env.stores, 1);
+}
