@@ -36,6 +36,9 @@ function(qvx_group_test_sources target)
   endforeach()
   if(grouped)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+    # Inside a group each test source is an included file, where GCC warns
+    # about a test deriving from its own file's fixture.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
 endfunction()
 
