@@ -442,7 +442,6 @@ double QVXBRPTrendModel::ComputePD(int slot, double xMax)
     double dose = HoleValue;
     auto x = [&](int j) { return data.GetXElement(set, j); };
     auto y = [&](int j) { return data.GetYElement(set, j); };
-    auto log10Or0 = [](double value, bool asZero) { return asZero ? 0.0 : std::log10(value); };
     for (int j = std::max(0, PreIndex[index]); j < count - 1; ++j)
     {
         if (y(j) == threshold)
@@ -486,18 +485,19 @@ double QVXBRPTrendModel::ComputePD(int slot, double xMax)
             dose = Sensitivity;
             break;
         }
-        // Logarithmic dosage.
-        if (x(j) == MinimumDosage && x(j + 1) == MinimumDosage)
+        // Logarithmic dosage. A zero dose has no logarithm: a crossing next
+        // to it lies below the lowest dose given and has no sensitivity, as
+        // on the CDU axis (taking log 0 as 0 put it above the first dose).
+        if (x(j) == MinimumDosage || x(j + 1) == MinimumDosage)
         {
             Sensitivity = PC = 0.0;
             break;
         }
-        const bool firstAtZero = x(j) == MinimumDosage;
         const double cj = data.GetXElement(CDUSet, j), cn = data.GetXElement(CDUSet, j + 1);
-        const double dosageSlope = rise / (log10Or0(x(j), firstAtZero) - std::log10(x(j + 1)));
-        const double cduSlope = rise / (log10Or0(cj, firstAtZero) - std::log10(cn));
-        PC = std::pow(10.0, log10Or0(x(j), firstAtZero) - above / dosageSlope);
-        Sensitivity = std::pow(10.0, log10Or0(cj, firstAtZero) - above / cduSlope);
+        const double dosageSlope = rise / (std::log10(x(j)) - std::log10(x(j + 1)));
+        const double cduSlope = rise / (std::log10(cj) - std::log10(cn));
+        PC = std::pow(10.0, std::log10(x(j)) - above / dosageSlope);
+        Sensitivity = std::pow(10.0, std::log10(cj) - above / cduSlope);
         dose = PC;
         break;
     }

@@ -392,18 +392,24 @@ TEST_F(BRPHostFed, APointOnTheThresholdIsItsOwnDose)
     EXPECT_EQ(BRP().footer.Line(0), "Sensitivity = 1.50 cdu's, PC = 1.60");
 }
 
+// The fall is past the threshold at the first dose: the provocative dose
+// lies below the lowest dose given and is not made up on either axis.
 TEST_F(BRPHostFed, ACrossingNextToAZeroDoseGivesNoSensitivity)
 {
     Add(0, 2, 0.0, 4.0, 0.0);
-    Add(5, 4, 0.5, 3.0, 0.5);
+    Add(5, 4, 0.0625, 3.0, 0.0625);
     control.Draw();
-    control.SetXAxisType(M::XCDU);
-    BRP().PC = 7.0;
-    BRP().ComputePD(0, 10.0);
-    EXPECT_EQ(BRP().Sensitivity, 0.0);
-    EXPECT_EQ(BRP().PC, 0.0);
-    Paint();
-    EXPECT_EQ(BRP().footer.Line(0), "");
+    for (short x : {short(M::XCDU), short(M::XDosage)})
+    {
+        control.SetXAxisType(x);
+        BRP().PC = 7.0;
+        BRP().ComputePD(0, 10.0);
+        EXPECT_EQ(BRP().Sensitivity, 0.0) << x;
+        EXPECT_EQ(BRP().PC, 0.0) << x;
+        EXPECT_EQ(BRP().chart.GetValue(QVX_CHART_XMarkerShow).toInt(), 0) << x;
+        Paint();
+        EXPECT_EQ(BRP().footer.Line(0), "") << x;
+    }
 }
 
 // The provocative dose by log-linear interpolation between the last dose
