@@ -3,17 +3,109 @@
 #include "QVXSettingsHive.h"
 
 #include <gtest/gtest.h>
+#include <execinfo.h>
+#include <spawn.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <sstream>
+#include <thread>
+
+extern char** environ;
 
 namespace
 {
 std::string scratchRoot;
 std::atomic<int> folderCounter{0};
+
+// The test runner ends a test program after 600 s; a hung one ends a little
+// before, with every thread's stack in its log. QVX_TEST_HANG_SECONDS sets
+// another limit (0: none).
+constexpr int HANG_LIMIT_SECONDS = 570;
+constexpr int BACKTRACE_FRAMES = 64;
+
+// Every thread's stack on standard error, through the debugger when there
+// is one; otherwise the calling thread's own.
+void PrintEveryStack(const char* why)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "\n*** %s: the stack of every thread follows\n", why);
+    std::fflush(stderr);
+    const std::string pid = std::to_string(getpid());
+    const char* arguments[] = {"gdb", "-p",  pid.c_str(),           "-batch", "-nx",
+                               "-q",  "-ex", "thread apply all bt", nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, STDERR_FILENO, STDOUT_FILENO);
+    pid_t debugger = 0;
+    int status = 0;
+    const bool shown =
+        posix_spawnp(&debugger, "gdb", &actions, nullptr, const_cast<char**>(arguments), environ) == 0 &&
+        waitpid(debugger, &status, 0) == debugger && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (shown)
+        return;
+    std::fprintf(stderr, "*** no debugger to attach: this thread's stack only\n");
+    void* frames[BACKTRACE_FRAMES];
+    backtrace_symbols_fd(frames, backtrace(frames, BACKTRACE_FRAMES), STDERR_FILENO);
+}
+
+// A hang shows where it hangs, and so does std::terminate (a joinable
+// thread destroyed, an exception escaping a thread).
+class HangWatchdog
+{
+public:
+    HangWatchdog()
+    {
+        std::set_terminate(
+            []
+            {
+                PrintEveryStack("std::terminate called");
+                std::abort();
+            });
+        int seconds = HANG_LIMIT_SECONDS;
+        if (const char* limit = getenv("QVX_TEST_HANG_SECONDS"))
+            seconds = std::atoi(limit);
+        if (seconds <= 0)
+            return;
+        m_thread = std::thread(
+            [this, seconds]
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                if (m_ended.wait_for(lock, std::chrono::seconds(seconds), [this] { return m_done; }))
+                    return;
+                PrintEveryStack("test program still running after its time limit");
+                std::abort();
+            });
+    }
+    ~HangWatchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+    HangWatchdog(const HangWatchdog&) = delete;
+    HangWatchdog& operator=(const HangWatchdog&) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
 } // namespace
 
 QVXTestFolder::QVXTestFolder()
@@ -69,7 +161,11 @@ int main(int argc, char** argv)
     setenv("LC_ALL", "C", 1);
 
     testing::InitGoogleTest(&argc, argv);
-    int result = RUN_ALL_TESTS();
+    int result = 0;
+    {
+        HangWatchdog watchdog;
+        result = RUN_ALL_TESTS();
+    }
 
     std::error_code ignored;
     std::filesystem::remove_all(scratchRoot, ignored);

@@ -3,6 +3,7 @@
 #include "EnvSettings.h"
 #include "QVXDoubleArray.h"
 #include "QVXFlowCorrSet.h"
+#include "QVXHwSetupSettings.h"
 #include "QVXKTRVKTR.h"
 #include "QVXKTRVKTRTables.h"
 #include "QVXRegistry.h"
@@ -90,20 +91,42 @@ QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::ForConditions(i
     return CalibrationOf(hwType, analyzer.get());
 }
 
-QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::FromSettings(int hwType)
+QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::FromSettings(int hwType, bool humanSubject)
 {
     std::unique_ptr<QVXVKTR> analyzer = MakeAnalyzer(hwType);
     if (analyzer)
     {
         // Read only: the simulator never writes the workstation's settings.
         const QVXSettingsKey key = QVXSettingsKey::Open(QVXMachineSettings(), HardwareManagerKeyPath);
-        EnvSettings room;
         if (key.IsValid())
-        {
-            room.LoadRegistry(key);
             analyzer->LoadRegistry(key);
-        }
-        analyzer->SetEnvironment(room.GetTempDegC(), room.GetBarommHg(), room.GetRHumPct());
+        const QVXAnalyzerSimulator::Room room = SettingsRoom();
+        analyzer->SetEnvironment(room.temperatureCelsius, room.pressureMmHg, room.humidityPercent);
+        QVXHwSetupSettings& setup = analyzer->GetHwSetupSettings();
+        setup.SetBool(HWS_HumanMode, humanSubject);
+        setup.SetBool(HWS_ClosedBoxMode, false);
     }
     return CalibrationOf(hwType, analyzer.get());
+}
+
+QVXAnalyzerSimulator::Room QVXAnalyzerSimCalibration::SettingsRoom()
+{
+    const QVXSettingsKey key = QVXSettingsKey::Open(QVXMachineSettings(), HardwareManagerKeyPath);
+    EnvSettings settings;
+    if (key.IsValid())
+        settings.LoadRegistry(key);
+    QVXAnalyzerSimulator::Room room;
+    room.temperatureCelsius = settings.GetTempDegC();
+    room.pressureMmHg = settings.GetBarommHg();
+    room.humidityPercent = settings.GetRHumPct();
+    return room;
+}
+
+void QVXAnalyzerSimCalibration::ApplySettings(QVXAnalyzerSimulator::Config& config,
+                                              const QVXAnalyzerScenario& scenario)
+{
+    // A person breathes every scenario but the syringe's.
+    const bool person = scenario.GetKind() != QVXAnalyzerScenario::Kind::SyringeStroke;
+    config.room = SettingsRoom();
+    config.flow = FromSettings(config.hwType, person);
 }

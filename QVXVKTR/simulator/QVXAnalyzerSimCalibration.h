@@ -22,7 +22,16 @@ public:
 
     // Under the conditions given.
     static QVXAnalyzerSimulator::FlowCalibration ForConditions(int hwType, const Conditions& conditions);
-    // Under the conditions and the analyzer set-up that a workstation's
-    // hardware manager reads from the machine settings.
-    static QVXAnalyzerSimulator::FlowCalibration FromSettings(int hwType);
+    // In the room and with the analyzer set-up that a workstation's
+    // hardware manager reads from the machine settings, for the subject
+    // breathing into the pneumotach; a test controller arms the analyzer
+    // the same way (human mode for a person, never the closed box).
+    static QVXAnalyzerSimulator::FlowCalibration FromSettings(int hwType, bool humanSubject);
+    // The room of the machine settings: what a workstation reads for an
+    // analyzer without room sensors, and what the sensors of the others
+    // are given to read.
+    static QVXAnalyzerSimulator::Room SettingsRoom();
+    // The room and the flow calibration of the settings for the scenario's
+    // subject.
+    static void ApplySettings(QVXAnalyzerSimulator::Config& config, const QVXAnalyzerScenario& scenario);
 };

@@ -1,8 +1,9 @@
 // The simulated cart: a USB analyzer on a pseudo-terminal. It prints the
-// slave device path; point the analyzer's port setting at that path. Flows
-// are encoded with the calibration the analyzer applies under the settings
-// of this data home ($QVX_HOME), so a workstation reads them back as they
-// are. Analyzers that keep their set-up in their own memory start with a
+// slave device path; point the analyzer's port setting at that path. It
+// stands in the room of the settings of this data home ($QVX_HOME), and its
+// flows are the breath of the scenario's subject (a person, or the
+// calibration syringe), so a workstation that arms the analyzer for that
+// subject reads them back as they are. Analyzers that keep their set-up in their own memory start with a
 // fresh set-up there.
 //
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario
@@ -79,7 +80,8 @@ int main(int argc, char** argv)
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(hwType);
     if (mask >= 0)
         config.nvramMask = uint8_t(mask);
-    config.flow = QVXAnalyzerSimCalibration::FromSettings(hwType);
+    const QVXAnalyzerScenario scenario(kind);
+    QVXAnalyzerSimCalibration::ApplySettings(config, scenario);
     QVXAnalyzerSimulator simulator(config);
     if (!simulator.IsReady())
     {
@@ -90,7 +92,7 @@ int main(int argc, char** argv)
     QVXAnalyzerSimSetupImage::Install(
         simulator,
         QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec));
-    simulator.SetScenario(QVXAnalyzerScenario(kind));
+    simulator.SetScenario(scenario);
     std::printf("%s\n", simulator.GetPortPath().c_str());
     std::fflush(stdout);
     g_running = &simulator;

@@ -366,7 +366,7 @@ TEST(QVXDKTRIOManSessionTest, AFreshSimulatedAnalyzerReadsAPlausibleRoom)
     }
 }
 
-TEST(QVXDKTRIOManSessionTest, TheSimulatorProgramCalibratesFromTheWorkstationsSettings)
+TEST(QVXDKTRIOManSessionTest, TheSimulatorProgramStandsInTheSettingsRoomAndBreathesForItsSubject)
 {
     QVXFreshSettings settings;
     {
@@ -374,17 +374,28 @@ TEST(QVXDKTRIOManSessionTest, TheSimulatorProgramCalibratesFromTheWorkstationsSe
         boss.SetEnvironment(ROOM_TEMPERATURE, ROOM_PRESSURE, ROOM_HUMIDITY);
         ASSERT_TRUE(boss.StoreRegistry());
     }
-    QVXAnalyzerSimCalibration::Conditions room;
-    room.roomTemperature = ROOM_TEMPERATURE;
-    room.roomPressure = ROOM_PRESSURE;
-    room.roomHumidity = ROOM_HUMIDITY;
-    const QVXAnalyzerSimulator::FlowCalibration fromSettings =
-        QVXAnalyzerSimCalibration::FromSettings(HW_TYPE);
-    const QVXAnalyzerSimulator::FlowCalibration expected =
-        QVXAnalyzerSimCalibration::ForConditions(HW_TYPE, room);
-    // The analyzer's flow-shape table, not an empty one.
-    ASSERT_EQ(fromSettings.shapeFactors.size(), QVXSqrtTable::DefaultFactors().size());
-    EXPECT_EQ(fromSettings.shapeFactors, expected.shapeFactors);
-    EXPECT_DOUBLE_EQ(fromSettings.expiratoryCorrection, expected.expiratoryCorrection);
-    EXPECT_DOUBLE_EQ(fromSettings.inspiratoryCorrection, expected.inspiratoryCorrection);
+    const QVXAnalyzerSimulator::Room room = QVXAnalyzerSimCalibration::SettingsRoom();
+    EXPECT_DOUBLE_EQ(room.temperatureCelsius, ROOM_TEMPERATURE);
+    EXPECT_DOUBLE_EQ(room.pressureMmHg, ROOM_PRESSURE);
+    EXPECT_DOUBLE_EQ(room.humidityPercent, ROOM_HUMIDITY);
+    // A person's breath out is warm and moist, a syringe moves room air:
+    // each encoded as the analyzer armed for that subject reads it.
+    for (const bool person : {false, true})
+    {
+        SCOPED_TRACE(person ? "person" : "syringe");
+        QVXAnalyzerSimCalibration::Conditions conditions;
+        conditions.roomTemperature = ROOM_TEMPERATURE;
+        conditions.roomPressure = ROOM_PRESSURE;
+        conditions.roomHumidity = ROOM_HUMIDITY;
+        conditions.humanMode = person;
+        const QVXAnalyzerSimulator::FlowCalibration fromSettings =
+            QVXAnalyzerSimCalibration::FromSettings(HW_TYPE, person);
+        const QVXAnalyzerSimulator::FlowCalibration expected =
+            QVXAnalyzerSimCalibration::ForConditions(HW_TYPE, conditions);
+        // The analyzer's flow-shape table, not an empty one.
+        ASSERT_EQ(fromSettings.shapeFactors.size(), QVXSqrtTable::DefaultFactors().size());
+        EXPECT_EQ(fromSettings.shapeFactors, expected.shapeFactors);
+        EXPECT_DOUBLE_EQ(fromSettings.expiratoryCorrection, expected.expiratoryCorrection);
+        EXPECT_DOUBLE_EQ(fromSettings.inspiratoryCorrection, expected.inspiratoryCorrection);
+    }
 }

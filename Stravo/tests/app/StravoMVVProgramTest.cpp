@@ -23,15 +23,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <utility>
 
 namespace
 {
 using Scenario = QVXAnalyzerScenario;
 
 const std::vector<int> MVV_VALUES{QVXMVVEffort::MVV, QVXMVVEffort::RRMVV, QVXMVVEffort::TVMVV};
+// How far the live trace's end-expiratory level may move over the timed
+// part (18 breaths of 1.8 L).
+constexpr double LEVEL_DRIFT_LITRES = 0.05;
 
 class StravoMVVProgramTest : public StravoSimulatedAnalyzerRun
 {
@@ -43,11 +48,26 @@ protected:
                        [](QVXStravoRegistry& settings) { settings.General.nDataDisplayMode = 0; });
     }
 
+    // The screen sees every second sample of 100 a second.
+    static constexpr int LIVE_SAMPLES_PER_SECOND = 50;
+
     struct Manoeuvre
     {
         std::vector<std::string> countDown;
         double duration = 0.0;
+        // The live trace's volumes over the timed part.
+        std::vector<double> liveVolumes;
     };
+
+    // The end-expiratory level (the trace's top: breathing out makes the
+    // volume rise) over the first and over the last second of the timed
+    // part, each of which holds a whole breath.
+    static std::pair<double, double> EndExpiratoryLevels(const std::vector<double>& volumes)
+    {
+        const auto top = [](auto begin, auto end) { return *std::max_element(begin, end); };
+        return {top(volumes.begin(), volumes.begin() + LIVE_SAMPLES_PER_SECOND),
+                top(volumes.end() - LIVE_SAMPLES_PER_SECOND, volumes.end())};
+    }
 
     // One manoeuvre as the technician runs it: Start, the count-down over
     // the tidal breaths, the deep breathing until the time is over and the
@@ -78,12 +98,13 @@ protected:
             Qt::QueuedConnection);
         QMetaObject::Connection samples = QObject::connect(
             &screen.Bridge(), &QVXTestBridge::Sample, &screen,
-            [&](const QList<double>&)
+            [&](const QList<double>& record)
             {
                 if (!timedPart)
                     return;
-                // Six of the twelve seconds: every second sample of 100 a second.
-                if (++samplesInTimedPart == 300 && !picturePrefix.empty())
+                seen.liveVolumes.push_back(screen.Bridge().LookupPointValue(record, CHAN_Volume));
+                // Six of the twelve seconds.
+                if (++samplesInTimedPart == 6 * LIVE_SAMPLES_PER_SECOND && !picturePrefix.empty())
                     QVXSaveScreen(screen, picturePrefix + "Breathing");
             },
             Qt::QueuedConnection);
@@ -133,6 +154,11 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
             Manoeuvre first = BreatheOneManoeuvre(screen, "StravoMVV");
             EXPECT_EQ(first.countDown, countDown);
             EXPECT_EQ(first.duration, 12.0);
+            // The live trace keeps its level: each breath in takes back what
+            // the breath before put out.
+            ASSERT_GE(first.liveVolumes.size(), size_t(2 * LIVE_SAMPLES_PER_SECOND));
+            const auto [firstLevel, lastLevel] = EndExpiratoryLevels(first.liveVolumes);
+            EXPECT_NEAR(lastLevel, firstLevel, LEVEL_DRIFT_LITRES);
             // Its time axis at 15 s: a 15-second manoeuvre.
             screen.ReviewGraphControl()->SetTimeMax(15);
             Manoeuvre second = BreatheOneManoeuvre(screen, "");
@@ -151,22 +177,15 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
                 if (QVXPFEffort::IsEvaluatedKind(efforts.GetItem(index)->GetEffortTypeID()))
                     measured.push_back(index);
             ASSERT_EQ(measured.size(), 3u);
-            // 1.8 L at 90 breaths a minute, breathed out warm and
-            // moist: the program's correction for a human subject's
-            // breath adds some percent to the volumes.
-            constexpr double BREATH_CORRECTION_ROOM = 0.1;
+            // 1.8 L at 90 breaths a minute, read back as breathed.
+            constexpr double READ_BACK_ERROR = 0.01;
             int best = 0;
             for (int index = 0; index < 3; ++index)
             {
                 const QVXPFEffort* effort = efforts.GetItem(measured[index]);
-                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::MVV),
-                            162.0 * (1.0 + BREATH_CORRECTION_ROOM / 2.0),
-                            162.0 * BREATH_CORRECTION_ROOM / 2.0)
-                    << index;
+                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::MVV), 162.0, 162.0 * READ_BACK_ERROR) << index;
                 EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::RRMVV), 90.0, 3.0) << index;
-                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::TVMVV),
-                            1.8 * (1.0 + BREATH_CORRECTION_ROOM / 2.0), 1.8 * BREATH_CORRECTION_ROOM / 2.0)
-                    << index;
+                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::TVMVV), 1.8, 1.8 * READ_BACK_ERROR) << index;
                 if (effort->GetVariable(QVXMVVEffort::MVV) >
                     efforts.GetItem(measured[best])->GetVariable(QVXMVVEffort::MVV))
                     best = index;

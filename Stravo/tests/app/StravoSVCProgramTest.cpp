@@ -115,17 +115,12 @@ TEST_F(StravoSVCProgramTest, AManoeuvreIsFiledPlottedStoredAndShownAgainWhenTheV
             const QVXPFEffort* effort = efforts.GetItem(first);
             EXPECT_EQ(effort->GetEffortArtificial(), 0);
             // 4.0 L breathed out after 2.8 L breathed in from the end of a
-            // tidal expiration. The simulated analyzer encodes its flows
-            // for the room and gas its settings name, the program reads
-            // them for a human subject in its own room: some percent more,
-            // on the inspired volumes more than on the expired ones.
-            constexpr double ROOM_AND_BODY_SCALING = 0.15;
-            EXPECT_GE(effort->GetVariable(QVXSVCEffort::VCSVC), Scenario::SVC_VITAL_CAPACITY);
-            EXPECT_LE(effort->GetVariable(QVXSVCEffort::VCSVC),
-                      Scenario::SVC_VITAL_CAPACITY * (1.0 + ROOM_AND_BODY_SCALING));
-            EXPECT_GE(effort->GetVariable(QVXSVCEffort::ICSVC), Scenario::SVC_INSPIRATORY_CAPACITY);
-            EXPECT_LE(effort->GetVariable(QVXSVCEffort::ICSVC),
-                      Scenario::SVC_INSPIRATORY_CAPACITY * (1.0 + ROOM_AND_BODY_SCALING));
+            // tidal expiration, read back as breathed.
+            constexpr double READ_BACK_ERROR = 0.01;
+            EXPECT_NEAR(effort->GetVariable(QVXSVCEffort::VCSVC), Scenario::SVC_VITAL_CAPACITY,
+                        Scenario::SVC_VITAL_CAPACITY * READ_BACK_ERROR);
+            EXPECT_NEAR(effort->GetVariable(QVXSVCEffort::ICSVC), Scenario::SVC_INSPIRATORY_CAPACITY,
+                        Scenario::SVC_INSPIRATORY_CAPACITY * READ_BACK_ERROR);
             const int row = screen.GetEffortRow(first);
             ASSERT_GT(row, 0);
             char capacity[16];

@@ -80,7 +80,7 @@ protected:
         m_wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 14, 9, 0, 0));
         QVXSetWallClock(m_wall);
         QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(SIMULATED_TYPE);
-        config.flow = QVXAnalyzerSimCalibration::FromSettings(SIMULATED_TYPE);
+        QVXAnalyzerSimCalibration::ApplySettings(config, scenario);
         m_simulator = std::make_unique<QVXAnalyzerSimulator>(config);
         m_simulator->SetScenario(scenario);
     }
