@@ -1,5 +1,6 @@
 #include "CStravoApp.h"
 
+#include "QVXGXVariableSeed.h"
 #include "QVXPFVariableSeed.h"
 #include "QVXPowerOff.h"
 #include "QVXSingleInstance.h"
@@ -141,6 +142,7 @@ bool CStravoApp::Startup()
     PurgeOldCalibrations();
     // A fresh database lists nothing in the test screens' grids otherwise.
     QVXPFVariableSeed::StoreMissing(m_dataStore);
+    QVXGXVariableSeed::StoreMissing(m_dataStore);
 
     QVXVisitsCollection& visits = m_patientFile.GetVisits();
     visits.Append(QVXVisit());

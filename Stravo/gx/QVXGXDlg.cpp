@@ -412,7 +412,36 @@ void QVXGXDlg::ApplyGraphLayout(const std::vector<uint8_t>& block)
     if (block.size() == size_t(GRAPH_BLOCK_BYTES))
         image = QByteArray(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
     if (image.isEmpty() || !m_graph->ExchangeProperties(image, false))
+    {
         m_graph->ResetState();
+        ApplyDefaultGraphVariables();
+    }
+}
+
+void QVXGXDlg::ApplyDefaultGraphVariables()
+{
+    // A graph never laid out plots what a technician watches over time:
+    // the two uptakes, the heart rate and the exchange ratio, each in a
+    // colour of its own; a variable the site does not define is left out.
+    struct Plot
+    {
+        void (QVXGXCtrl::*setVariable)(int);
+        void (QVXGXCtrl::*setColor)(uint);
+        int variableId;
+        QVXColorRef color;
+    };
+    static constexpr Plot PLOTS[] = {
+        {&QVXGXCtrl::SetY1Variable, &QVXGXCtrl::SetY1Color, 3058, QVXRGB(200, 0, 0)},
+        {&QVXGXCtrl::SetY2Variable, &QVXGXCtrl::SetY2Color, 3057, QVXRGB(0, 0, 200)},
+        {&QVXGXCtrl::SetY3Variable, &QVXGXCtrl::SetY3Color, 3068, QVXRGB(0, 140, 0)},
+        {&QVXGXCtrl::SetY4Variable, &QVXGXCtrl::SetY4Color, 1060, QVXRGB(160, 0, 160)}};
+    for (const Plot& plot : PLOTS)
+    {
+        if (m_variables.FindVariable(plot.variableId) < 0)
+            continue;
+        (m_graph->*plot.setVariable)(plot.variableId);
+        (m_graph->*plot.setColor)(plot.color);
+    }
 }
 
 std::vector<uint8_t> QVXGXDlg::ReadGraphBlock() const

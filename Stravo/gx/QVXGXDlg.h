@@ -235,9 +235,13 @@ public:
     void StoreLayoutForScript();
     void SetViewNames();
     void ApplyGraphLayout(const std::vector<uint8_t>& block);
+    // The Y variables of a graph that has no stored layout.
+    void ApplyDefaultGraphVariables();
     void OnSettingsApplied();
     void SetupBreathTable();
     void SetupSummaryTable();
+    // Widens the summary's columns to show their chosen headings whole.
+    void FitSummaryHeaders();
     void AttachGraph();
     void ReloadDerivedData();
     void RefillBreathTable();

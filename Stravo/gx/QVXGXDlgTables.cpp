@@ -12,6 +12,8 @@
 #include "QVXVariable.h"
 
 #include <QFontMetrics>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <cfloat>
 #include <cmath>
@@ -24,7 +26,9 @@ constexpr QVXColorRef WHITE = QVXRGB(255, 255, 255);
 constexpr QVXColorRef BLACK = 0;
 constexpr QVXColorRef ORANGE = QVXRGB(255, 165, 0);
 constexpr float SUMMARY_POINTS = 12.0F;
-constexpr double EMPTY_VALUE = 3.4028235e38;
+// The derived data's empty value is a float: widened, it is not the
+// decimal literal 3.4028235e38.
+constexpr double EMPTY_VALUE = QVXGXDerivedData::EMPTY;
 constexpr int SUMMARY_ROWS = 41;
 constexpr int SUMMARY_COLUMNS = 8;
 
@@ -62,6 +66,36 @@ bool IsPercentSummaryType(int type)
     return (type >= 10208 && type <= 10215) || type == 10219;
 }
 
+// The width (twips) a drop-down cell needs to show its chosen entry whole:
+// the entry in the list's own font, with the list's frame and arrow.
+int DropDownWidthTwips(const QVXEffortGrid& grid, int column, int row)
+{
+    const QWidget* list = grid.indexWidget(grid.model()->index(row, column));
+    const QWidget& owner = list != nullptr ? *list : static_cast<const QWidget&>(grid);
+    const QFontMetrics metrics(owner.font());
+    const QSize text(metrics.horizontalAdvance(QString::fromStdString(grid.GetCellText(column, row))),
+                     metrics.height());
+    QStyleOptionComboBox option;
+    option.initFrom(&owner);
+    option.editable = false;
+    option.frame = true;
+    const QSize needed = owner.style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, &owner);
+    return needed.width() * QVXVTKSpreadModel::TWIPS_PER_PIXEL;
+}
+
+// Widens the column to the widest chosen entry of its drop-down cells in
+// the rows given; a wider stored width stays.
+void FitDropDownColumn(QVXEffortGrid& grid, int column, int firstRow, int lastRow)
+{
+    int needed = 0;
+    for (int row = firstRow; row <= lastRow; ++row)
+        if (grid.GetCellKind(column, row) == QVXEffortGrid::DropDownCell &&
+            !grid.GetCellText(column, row).empty())
+            needed = std::max(needed, DropDownWidthTwips(grid, column, row));
+    if (needed > grid.Sheet().ColumnWidthTwips(column))
+        grid.Sheet().SetColWidth(column, needed);
+}
+
 void Report(const char* format, int value)
 {
     char message[80];
@@ -88,7 +122,7 @@ std::string QVXGXDlg::BreathCellText(int variableId, double value, int decimals,
 {
     const bool alwaysShown = variableId == VAR_GRADE || variableId == 1071 || variableId == VAR_SPEED ||
                              variableId == VAR_WORK || variableId == VAR_RPM;
-    if ((value == 0.0 || value == EMPTY_VALUE) && !alwaysShown)
+    if ((value == 0.0 || value >= EMPTY_VALUE) && !alwaysShown)
         return std::string();
     if (variableId == VAR_ELAPSED_MINUTES || variableId == VAR_TIME_MINUTES)
         return MinutesText(value);
@@ -99,7 +133,7 @@ std::string QVXGXDlg::SummaryCellText(int variableId, double value, int decimals
                                       double displayValue)
 {
     const bool alwaysShown = variableId == 1071 || variableId == VAR_WORK;
-    if ((value == 0.0 || value == EMPTY_VALUE) && !alwaysShown)
+    if ((value == 0.0 || value >= EMPTY_VALUE) && !alwaysShown)
         return std::string();
     if (variableId == VAR_ELAPSED_MINUTES || variableId == VAR_TIME_MINUTES)
         return percentType ? std::string() : MinutesText(value);
@@ -233,6 +267,14 @@ void QVXGXDlg::SetupSummaryTable()
         if (width > 0)
             grid->Sheet().SetColWidth(column, width);
     }
+    FitSummaryHeaders();
+}
+
+void QVXGXDlg::FitSummaryHeaders()
+{
+    FitDropDownColumn(*m_gridSummary, 1, 2, SUMMARY_ROWS);
+    for (int column = 2; column <= SUMMARY_COLUMNS; ++column)
+        FitDropDownColumn(*m_gridSummary, column, 1, 1);
 }
 
 void QVXGXDlg::RefillBreathTable()
@@ -384,7 +426,7 @@ void QVXGXDlg::FillSummaryCell(int row, int column)
     const int decimals = variable != nullptr ? variable->GetDecimals() : 0;
     const int type = SUMMARY_TYPE_BASE + typeIndex;
     double value = variable != nullptr ? m_derived.GetSummaryValue(id, type) : 0.0;
-    if (value == EMPTY_VALUE)
+    if (value >= EMPTY_VALUE)
         value = 0.0;
     const bool percent = IsPercentSummaryType(type);
     const double display = percent || variable == nullptr ? value : variable->ToDisplayUnits(value);
@@ -424,9 +466,15 @@ void QVXGXDlg::RefreshSummaryTable()
 void QVXGXDlg::OnSummaryCellChanged(int column, int row)
 {
     if (row == 1 && column >= 2 && column <= SUMMARY_COLUMNS)
+    {
+        FitDropDownColumn(*m_gridSummary, column, 1, 1);
         RefreshSummaryColumn(column);
+    }
     else if (column == 1 && row >= 2 && row <= SUMMARY_ROWS)
+    {
+        FitDropDownColumn(*m_gridSummary, 1, row, row);
         RefreshSummaryRow(row);
+    }
 }
 
 void QVXGXDlg::OnAverageChanged(short type, short x, short y)

@@ -11,6 +11,8 @@
 #include "QVXVTKGXAutoCalDlg.h"
 
 #include <QLabel>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 using namespace gxtests;
 
@@ -20,6 +22,29 @@ bool Shown(GXScreen& screen, int id)
 {
     QWidget* control = screen.Control(id);
     return control != nullptr && !control->isHidden();
+}
+
+// The room a drop-down cell's list gives its text at the column's width.
+int TextRoomOfDropDown(QVXEffortGrid& grid, int column, int row)
+{
+    QWidget* list = grid.indexWidget(grid.model()->index(row, column));
+    if (list == nullptr)
+        return 0;
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.rect = QRect(0, 0, grid.columnWidth(column), grid.rowHeight(row));
+    option.frame = true;
+    return list->style()
+        ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+        .width();
+}
+
+int TextWidthInDropDown(QVXEffortGrid& grid, int column, int row)
+{
+    QWidget* list = grid.indexWidget(grid.model()->index(row, column));
+    return list == nullptr ? 1 << 20
+                           : QFontMetrics(list->font())
+                                 .horizontalAdvance(QString::fromStdString(grid.GetCellText(column, row)));
 }
 
 std::vector<int> ShownBarButtons(GXScreen& screen)
@@ -445,11 +470,15 @@ TEST(GXCellText, BreathAndSummaryCellsShowTheirValues)
         std::string summary;
     };
     const Case cases[] = {
-        {1073, 0.0, 0, "0", "0"},                                          // work is shown at 0
-        {1070, 0.0, 1, "0.0", ""},                                         // grade: in the breath table only
-        {3058, 0.0, 0, "", ""},                                            // other zeros are blank
-        {3058, 3.4028235e38, 0, "", ""}, {3021, 2.999, 2, "3:00", "3:00"}, // 59.94 s carry into the minutes
-        {3021, 1.5, 2, "1:30", "1:30"},  {3058, 1234.4, 0, "1234", "1234"},
+        {1073, 0.0, 0, "0", "0"},  // work is shown at 0
+        {1070, 0.0, 1, "0.0", ""}, // grade: in the breath table only
+        {3058, 0.0, 0, "", ""},    // other zeros are blank
+        {3058, 3.4028235e38, 0, "", ""},
+        {3021, 2.999, 2, "3:00", "3:00"},           // 59.94 s carry into the minutes
+        {3021, QVXGXDerivedData::EMPTY, 2, "", ""}, // the derived data's empty value
+        {1060, QVXGXDerivedData::EMPTY, 2, "", ""},
+        {3021, 1.5, 2, "1:30", "1:30"},
+        {3058, 1234.4, 0, "1234", "1234"},
     };
     for (const Case& entry : cases)
     {
@@ -461,6 +490,45 @@ TEST(GXCellText, BreathAndSummaryCellsShowTheirValues)
     }
     EXPECT_EQ(QVXGXDlg::SummaryCellText(3021, 2.5, 2, true, 2.5), "");
     EXPECT_EQ(QVXGXDlg::SummaryCellText(3058, 87.6, 0, true, 87.6), "88");
+}
+
+TEST_F(GXScreenTest, WithoutPredictedValuesThePredictedColumnIsEmptyAndEveryHeadingShowsWhole)
+{
+    QVXGXDlgSettings& layout = settings.GXDlgModes[QVXStravoRegistry::GXModeBike];
+    layout.nSummaryRowVarID.fill(0);
+    const int rows[] = {3021, 3058, 1060, 1073};
+    std::copy(std::begin(rows), std::end(rows), layout.nSummaryRowVarID.begin());
+    // Pred, Rest, V02Max, Work Max, VO2Max/Pred.
+    layout.nSummaryColDataTypeID = {1, 2, 5, 6, 8, 0, 0};
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    for (int record = 1; record <= 30; ++record)
+        screen->Breathe(3.0 * record, record / 30.0);
+    messages.AnswerNext(QVX_IDNO); // pump stays on
+    screen->Button(QVXGXDlg::IDC_END)->click();
+    QVXEffortGrid& summary = *screen->SummaryTable();
+    ASSERT_EQ(summary.GetCellText(1, 2), "Time");
+    ASSERT_EQ(summary.GetCellText(1, 4), "RER");
+    // The visit holds no predicted values: time, VO2 and RER have none and
+    // nor has their share of it; work shows its 0 as every work cell does.
+    EXPECT_EQ(summary.GetCellText(2, 2), "");
+    EXPECT_EQ(summary.GetCellText(2, 3), "");
+    EXPECT_EQ(summary.GetCellText(2, 4), "");
+    EXPECT_EQ(summary.GetCellText(2, 5), "0");
+    EXPECT_EQ(summary.GetCellText(6, 3), "");
+    EXPECT_FALSE(summary.GetCellText(3, 3).empty());
+    EXPECT_FALSE(summary.GetCellText(4, 4).empty());
+
+    // Headings and row names in the lists' own font fit their columns.
+    for (int column = 2; column <= 6; ++column)
+        EXPECT_GE(TextRoomOfDropDown(summary, column, 1), TextWidthInDropDown(summary, column, 1))
+            << summary.GetCellText(column, 1);
+    for (int row = 2; row <= 5; ++row)
+        EXPECT_GE(TextRoomOfDropDown(summary, 1, row), TextWidthInDropDown(summary, 1, row))
+            << summary.GetCellText(1, row);
+    // A heading chosen later widens its column too.
+    summary.ChooseDropDownEntry(7, 1, 9); // WorkMax/Pred
+    EXPECT_GE(TextRoomOfDropDown(summary, 7, 1), TextWidthInDropDown(summary, 7, 1));
 }
 
 TEST_F(GXScreenTest, GraphEditsChangeTheExclusionsAndWaitForTheNextViewChange)
@@ -494,6 +562,29 @@ TEST_F(GXScreenTest, ChangingTheAveragingOnTheGraphCopiesItsPropertiesIntoEveryG
     ASSERT_EQ(layout.Graph1Props.size(), 500u);
     EXPECT_EQ(layout.Graph2Props, layout.Graph1Props);
     EXPECT_EQ(layout.RTGraphProps, layout.Graph1Props);
+}
+
+TEST_F(GXScreenTest, AGraphNeverLaidOutPlotsTheUptakesHeartRateAndExchangeRatioItsSiteDefines)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    // The screen's variables hold VO2 and RER, not VCO2 or the heart rate.
+    QVXGXCtrl& graph = *screen->Graph();
+    EXPECT_EQ(graph.GetXVariable(), 3021);
+    EXPECT_EQ(graph.GetY1Variable(), 3058);
+    EXPECT_EQ(graph.GetY2Variable(), 0);
+    EXPECT_EQ(graph.GetY3Variable(), 0);
+    EXPECT_EQ(graph.GetY4Variable(), 1060);
+    EXPECT_NE(graph.GetY1Color(), graph.GetY4Color());
+
+    // A graph laid out by the technician keeps his choice.
+    graph.SetY1Variable(1073);
+    graph.SetY4Variable(0);
+    screen->OnAverageChanged(1, 30, 0);
+    settings.GXDlgModes[QVXStravoRegistry::GXModeBike] = screen->GetLayout();
+    screen->OnBack();
+    screen = Open();
+    EXPECT_EQ(screen->Graph()->GetY1Variable(), 1073);
+    EXPECT_EQ(screen->Graph()->GetY4Variable(), 0);
 }
 
 // Only a calibration accepted within its limits is stored and sent to the
