@@ -227,7 +227,8 @@ private:
     double m_playbackFactor = 1.0;
     QVXKRPFile* m_file = nullptr;
 
-    int m_dataTimeoutMs = DATA_TIMEOUT_MS;
+    // Read by the worker at each wait; set from any thread.
+    std::atomic<int> m_dataTimeoutMs{DATA_TIMEOUT_MS};
     int m_stopTimeoutMs = STOP_TIMEOUT_MS;
     Pause m_pause;
 };

@@ -308,10 +308,11 @@ void QVXFVCDlg::OnStart()
         ShowIdle();
         return;
     }
-    if (!m_controller->ConnectDevice(0))
-        return;
-    // The last effort is still winding down on the worker.
+    // The last effort is still winding down on the worker, which owns the
+    // analyzer until then: the screen connects only once it is idle.
     if (m_acquiring || !IsControllerReady())
+        return;
+    if (!m_controller->ConnectDevice(0))
         return;
     m_idleTimer->stop();
     SetStatusTextById(StatusBox(), IDS_PF_PRESS_STOP, YELLOW, false);

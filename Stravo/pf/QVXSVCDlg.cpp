@@ -165,8 +165,11 @@ void QVXSVCDlg::SetRunning(bool running)
 void QVXSVCDlg::OnStart()
 {
     // The controller starts a manoeuvre when it waits and ends the one
-    // under way; without its worker there is nothing to tell.
-    if (m_controller != nullptr && IsControllerReady() && m_controller->ConnectDevice(0))
+    // under way; without its worker there is nothing to tell. The worker
+    // owns the analyzer while it runs: the screen never talks to the device
+    // itself (connecting from here would send on the line between the
+    // worker's own commands).
+    if (m_controller != nullptr && IsControllerReady())
         m_controller->PostThreadCommand(QVXSpiroTestController::COMMAND_START, 0);
 }
 

@@ -252,8 +252,9 @@ void QVXTestDlg::OnZeroFlow()
 
 void QVXTestDlg::OnIdleTimer()
 {
+    // An effort still winding down on the worker owns the analyzer.
     QVXTestController* controller = GetTestController();
-    if (controller == nullptr || m_context.hardware == nullptr || !controller->IsFlowZeroDue())
+    if (controller == nullptr || m_context.hardware == nullptr || m_acquiring || !controller->IsFlowZeroDue())
         return;
     const QString saved = StatusBox()->toPlainText();
     StatusBox()->setPlainText(QString::fromStdString(QVXPFLoadString(IDS_PF_ZEROING_FLOW)));

@@ -272,12 +272,13 @@ TEST(QVXSpiroTestControllerZeroing, AZeroingDueWhileWaitingIsReportedAndThePromp
 
 TEST_F(QVXSpiroTestControllerTest, AnAnalyzerThatGoesAwayEndsTheThreadWithACommunicationTimeout)
 {
-    // A short wait keeps the test quick; the rule is the same.
-    controller.SetDataTimeoutMs(300);
     Start(true);
     ASSERT_TRUE(window.WaitForStatus({0, 32}));
     controller.PostThreadCommand(COMMAND_START, 0);
     ASSERT_TRUE(window.WaitForDataReady(50));
+    // A short wait keeps the test quick; the rule is the same. Set once the
+    // data flows, so that a busy machine's stall of the feeder is no timeout.
+    controller.SetDataTimeoutMs(300);
     cart.StopFeeding();
     cart.Simulator().Disappear();
     ASSERT_TRUE(controllertests::WaitingWindow::WaitForThreadEnd(controller));
