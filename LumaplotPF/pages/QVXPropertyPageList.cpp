@@ -28,6 +28,8 @@
 #include "QVXPropertyFrame.h"
 #include "QVXSVCPpgAxis.h"
 #include "QVXSVCPpgGeneral.h"
+#include "QVXStrapPpgAxis.h"
+#include "QVXStrapPpgGeneral.h"
 
 #include <functional>
 #include <map>
@@ -69,6 +71,10 @@ const std::vector<ControlPages>& PageLists()
          "DeltaCO2 Graph",
          {"QVXDeltaCO2PpgGeneral", "QVXDeltaCO2PpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
+        {"QVXStrapCtrl",
+         "Strap Graph",
+         {"QVXStrapPpgGeneral", "QVXStrapPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
         {"QVXDLCOCtrl",
          "DLCO Graph",
          {"QVXDLCOPpgGeneral", "QVXDLCOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
@@ -104,6 +110,8 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXDLCODxPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDLCODxPpgGeneral; }},
         {"QVXDeltaCO2PpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgGeneral; }},
         {"QVXDeltaCO2PpgAxis", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgAxis; }},
+        {"QVXStrapPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXStrapPpgGeneral; }},
+        {"QVXStrapPpgAxis", [](IQVXPlotColorSettings&) { return new QVXStrapPpgAxis; }},
     };
     return makers;
 }
