@@ -34,6 +34,8 @@
 #include "QVXTrendPpgAxis.h"
 #include "QVXTrendPpgEfforts.h"
 #include "QVXTrendPpgGeneral.h"
+#include "QVXStrapPpgAxis.h"
+#include "QVXStrapPpgGeneral.h"
 
 #include <functional>
 #include <map>
@@ -74,6 +76,10 @@ const std::vector<ControlPages>& PageLists()
         {"QVXDeltaCO2Ctrl",
          "DeltaCO2 Graph",
          {"QVXDeltaCO2PpgGeneral", "QVXDeltaCO2PpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXStrapCtrl",
+         "Strap Graph",
+         {"QVXStrapPpgGeneral", "QVXStrapPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
         {"QVXDLCOCtrl",
          "DLCO Graph",
@@ -124,6 +130,8 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXBRPTrendPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXBRPTrendPpgGeneral; }},
         {"QVXBRPTrendPpgAxis", [](IQVXPlotColorSettings&) { return new QVXBRPTrendPpgAxis; }},
         {"QVXBRPTrendPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXBRPTrendPpgEfforts; }},
+        {"QVXStrapPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXStrapPpgGeneral; }},
+        {"QVXStrapPpgAxis", [](IQVXPlotColorSettings&) { return new QVXStrapPpgAxis; }},
     };
     return makers;
 }

@@ -29,6 +29,7 @@ public:
 
     // Takes its own copy: later points of the given trace do not appear.
     void SetSourceData(const QVXStrapSourceData& sourceData) { m_sourceData = sourceData; }
+    QVXStrapSourceData& GetStrapSourceData() { return m_sourceData; }
     const QVXStrapSourceData& GetStrapSourceData() const { return m_sourceData; }
 
 private:

@@ -1,0 +1,6 @@
+#include "QVXStrapPpgGeneral.h"
+
+QVXStrapPpgGeneral::QVXStrapPpgGeneral(QWidget* parent)
+    : QVXVolumeTimePpgGeneral(HelpContextId, {217, "Show Legend", "ShowLegend"}, parent)
+{
+}
