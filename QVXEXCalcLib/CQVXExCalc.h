@@ -264,6 +264,8 @@ public:
                                        int32_t* lSize3) override;
     HRESULT GetFilteredEffortProtocolStageData(int32_t lTestType, int32_t lIndex, double* dCDU,
                                                double* dDosage) override;
+    HRESULT SetFilteredEffortPhaseMarks(int32_t lTestType, int32_t lIndex,
+                                        const std::vector<int16_t>& marks) override;
 
     // Visit lists for reports and review, chosen by typed criteria (no
     // query text), and the staff, sites and review statuses they offer.

@@ -324,3 +324,28 @@ HRESULT CQVXExCalc::GetFilteredEffortProtocolStageData(int32_t lTestType, int32_
     }
     return S_OK;
 }
+
+HRESULT CQVXExCalc::SetFilteredEffortPhaseMarks(int32_t lTestType, int32_t lIndex,
+                                                const std::vector<int16_t>& marks)
+{
+    if (!CheckEditRight())
+        return E_ACCESSDENIED;
+    if (lTestType != PF_TEST_TYPE_DeltaCO2)
+        return E_NOTIMPL;
+    QVXPFEffort* effort = nullptr;
+    if (HRESULT result = FindFilteredEffort(lTestType, lIndex, effort); FAILED(result))
+        return result;
+    auto* deltaCO2 = effort != nullptr ? As<QVXDeltaCO2Effort>(*effort) : nullptr;
+    if (deltaCO2 == nullptr)
+        return ReportError(EXCALC_ERR_INDEX);
+    std::array<int16_t, QVXDeltaCO2SourceData::PHASE_MARK_COUNT> held{};
+    if (marks.size() != held.size())
+        return ReportError(EXCALC_ERR_INDEX);
+    std::copy(marks.begin(), marks.end(), held.begin());
+    if (!deltaCO2->GetSourceData().SetPhaseMarks(held))
+        return ReportError(EXCALC_ERR_INDEX);
+    QVXVisit* visit = CurrentVisit();
+    deltaCO2->Calculate(visit);
+    visit->SetModified(true);
+    return S_OK;
+}

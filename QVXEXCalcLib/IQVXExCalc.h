@@ -267,6 +267,13 @@ public:
                                                int32_t* lSize2, int32_t* lSize3) = 0;
     virtual HRESULT GetFilteredEffortProtocolStageData(int32_t lTestType, int32_t lIndex, double* dCDU,
                                                        double* dDosage) = 0;
+    // Phase marks moved by hand on a filtered delta-CO2 effort (the graph's
+    // phase drag): breath by breath its phase-2, phase-3 and phase-4 index,
+    // 15 in all. The effort is calculated again with them and the visit
+    // marked modified. The index error (1010), nothing changed, for marks out
+    // of order or outside the trace; E_NOTIMPL for a test without such marks.
+    virtual HRESULT SetFilteredEffortPhaseMarks(int32_t lTestType, int32_t lIndex,
+                                                const std::vector<int16_t>& marks) = 0;
 
     // Visit lists for reports and review, chosen by typed criteria (no
     // query text), and the staff, sites and review statuses they offer.

@@ -4,6 +4,7 @@
 #include "QVXGXDataLoader.h"
 #include "QVXGXDrawingPass.h"
 #include "QVXGXServerRegistry.h"
+#include "QVXGraphFactory.h"
 #include "QVXPropertyImage.h"
 #include "QVXVisit.h"
 
@@ -17,6 +18,9 @@
 
 namespace
 {
+QVXGraphControlRegistrar gxRegistrar(QVXGraphControlClassOf<QVXGXCtrl>("QVXGXCtrl", "LumaplotGX",
+                                                                       "LUMAPLOTGX.QVXGXCtrl.1"));
+
 using T = QVXPropertyType;
 
 QVXPropertyInfo& Persist(QVXPropertyTable& table, const char* name, QVXPropertyType type,

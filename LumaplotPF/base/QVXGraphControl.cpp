@@ -383,10 +383,12 @@ QString QVXGraphControl::GraphTypeText(short code)
 
 QList<QVXMenuItem> QVXGraphControl::OwnMenu() const
 {
-    return {{QVX_CMD_PROPERTIES, tr("&Properties ...")},
-            {QVX_CMD_SEPARATOR, QString()},
-            {QVX_CMD_COPY_IMAGE, tr("Copy Image")},
-            {QVX_CMD_COPY_POINTS_FIRST, tr("Copy Points")}};
+    QList<QVXMenuItem> menu = {{QVX_CMD_PROPERTIES, tr("&Properties ...")},
+                               {QVX_CMD_SEPARATOR, QString()},
+                               {QVX_CMD_COPY_IMAGE, tr("Copy Image")}};
+    if (!IsSingleGraph())
+        menu.append(QVXMenuItem{QVX_CMD_COPY_POINTS_FIRST, tr("Copy Points")});
+    return menu;
 }
 
 bool QVXGraphControl::SelectContextSubgraph(int)
@@ -480,7 +482,7 @@ int QVXGraphControl::DoubleClickSubgraph(const QPoint& point) const
 {
     if (GetDrawMode() == QVX_DRAW_REALTIME)
         return -1;
-    return Model().HitSubgraph(point);
+    return IsSingleGraph() ? 0 : Model().HitSubgraph(point);
 }
 
 void QVXGraphControl::contextMenuEvent(QContextMenuEvent* event)

@@ -231,6 +231,9 @@ protected:
     // After a property image was loaded or the state reset.
     virtual void OnPropertiesLoaded() {}
 
+    // A control that shows one graph and no effort to copy: its menu has no
+    // "Copy Points" and every double click names graph 0.
+    virtual bool IsSingleGraph() const { return false; }
     // The control's own context menu (used while graph-type changes are not allowed).
     virtual QList<QVXMenuItem> OwnMenu() const;
     // A command of the control's own menu that the shared ones do not cover;

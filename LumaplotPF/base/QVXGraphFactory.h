@@ -39,3 +39,12 @@ struct QVXGraphControlRegistrar
 {
     explicit QVXGraphControlRegistrar(QVXGraphControlClass controlClass);
 };
+
+// The class of a control that its default constructor makes.
+template <class Control>
+QVXGraphControlClass QVXGraphControlClassOf(const char* className, const char* kindName, const char* progId,
+                                            short graphType = -1)
+{
+    return {QString::fromLatin1(className), QString::fromLatin1(kindName), QString::fromLatin1(progId),
+            graphType, [] { return std::make_unique<Control>(); }};
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "QVXChartLayout.h"
+
 #include <QRect>
 #include <QRectF>
 #include <QVariant>
@@ -68,6 +70,12 @@ protected:
     // Sizes the chart for a montage cell; by default the geometry manager's
     // graph window of the cell's proportions.
     virtual void SizeChartToCell(const QRect& cell);
+    // The first sub-graph alone over the whole bounds (a view of one effort),
+    // with its footer, title and data aspect as a montage cell has them.
+    QVXChartLayout DrawFirstSubgraphAlone(QPainter& painter, const QRectF& bounds,
+                                          const QVXRenderTarget& target);
+    // The data sets of that view; by default those of sub-graph 0.
+    virtual void ShowSingleSubgraph() { ShowSubgraph(0); }
     // Keep equal physical lengths for `DataAspectRatio` units across per unit up.
     virtual bool MaintainDataAspectRatio() const { return false; }
     virtual double DataAspectRatio() const { return 1.0; }

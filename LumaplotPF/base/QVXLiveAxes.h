@@ -11,6 +11,9 @@ struct QVXLiveAxes
 {
     static constexpr double VolumeHeadroomL = 1.6;
     static constexpr double VolumeOffsetShare = 0.6;
+    // The same share in millilitres per litre of axis: 6 * 0.6 * 1000 in
+    // doubles is 3599.99..., which would cut to 3599 mL.
+    static constexpr double VolumeOffsetMLPerL = 600.0;
     static constexpr double TimeStepS = 5.0;
     static constexpr double VolumeStepL = 1.0;
     static constexpr int32_t ShiftML = 1000;
@@ -41,7 +44,7 @@ struct QVXLiveAxes
         }
         volumeAxisMax = std::floor(std::abs(previousL) + VolumeHeadroomL + 0.5);
         savedVolumeAxisMax = volumeAxisMax;
-        volumeOffsetML = int32_t(volumeAxisMax * VolumeOffsetShare * 1000.0);
+        volumeOffsetML = int32_t(std::lround(volumeAxisMax * VolumeOffsetMLPerL));
     }
 
     // Grows the automatic volume axis in whole litres until the volume fits;

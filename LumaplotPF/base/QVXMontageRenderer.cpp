@@ -103,6 +103,23 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
     }
 }
 
+QVXChartLayout QVXMontageRenderer::DrawFirstSubgraphAlone(QPainter& painter, const QRectF& bounds,
+                                                          const QVXRenderTarget& target)
+{
+    m_model.footer.ShowLine(0);
+    m_model.title.SetColor(SubgraphTitleColor(0));
+    m_model.title.Apply(0, target.monochrome);
+    ShowSingleSubgraph();
+    QRect cell = bounds.toRect();
+    m_model.geometry.SizeGraphWindow(cell);
+    if (MaintainDataAspectRatio())
+        m_model.geometry.KeepDataAspectRatio(cell, DataAspectRatio(), true);
+    else
+        m_model.chart.SetDataAspect(0.0);
+    m_model.chart.SetValue(QVX_CHART_Repaint, 1);
+    return m_model.chart.Draw(painter, bounds);
+}
+
 void QVXMontageRenderer::DrawEmptyChart(QPainter& painter, const QRectF& bounds,
                                         const QVXRenderTarget& target,
                                         const std::vector<std::pair<int, QVariant>>& axes)

@@ -2,6 +2,7 @@
 
 #include "QVXEffortGraphModel.h"
 #include "QVXGraphControl.h"
+#include "QVXGraphControlOf.h"
 #include "QVXLiveAxes.h"
 #include "QVXVolumeTimeProperties.h"
 
@@ -137,29 +138,24 @@ private:
     uint64_t m_contextGeneration = 0;
 };
 
-// A volume-time graph holding its model and renderer: the look-ups every
-// such graph answers the same way. `Derived::Table()` is its property table.
+// A volume-time graph holding its model and renderer.
 template <class Derived, class GraphModel, class GraphRenderer>
-class QVXVolumeTimeGraphOf : public QVXVolumeTimeGraphCtrl
+class QVXVolumeTimeGraphOf
+    : public QVXGraphControlOf<Derived, GraphModel, GraphRenderer, QVXVolumeTimeGraphCtrl>
 {
+    using Holder = QVXGraphControlOf<Derived, GraphModel, GraphRenderer, QVXVolumeTimeGraphCtrl>;
+
 public:
     static constexpr short RealTimeDrawMode = QVX_DRAW_REALTIME;
-    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
 
-    QVXGraphModel& Model() override { return m_model; }
-    GraphRenderer& Renderer() override { return m_renderer; }
-    const QVXPropertyTable& PropertyTable() const override { return Derived::Table(); }
     // Persistent properties (the axes' are the base's).
-    const auto& Properties() const { return m_model.properties; }
-    const auto& LiveState() const { return m_model.live; }
+    const auto& Properties() const { return this->m_model.properties; }
+    const auto& LiveState() const { return this->m_model.live; }
 
 protected:
-    explicit QVXVolumeTimeGraphOf(QWidget* parent) : QVXVolumeTimeGraphCtrl(parent) {}
+    explicit QVXVolumeTimeGraphOf(QWidget* parent) : Holder(parent) {}
 
-    QVXEffortsModel& EffortsModel() override { return m_model; }
-    QVXVolumeTimeProperties& Axes() override { return m_model.properties; }
-    QVXLiveAxes& LiveAxes() override { return m_model.live; }
-
-    GraphModel m_model;
-    GraphRenderer m_renderer{m_model};
+    QVXEffortsModel& EffortsModel() override { return this->m_model; }
+    QVXVolumeTimeProperties& Axes() override { return this->m_model.properties; }
+    QVXLiveAxes& LiveAxes() override { return this->m_model.live; }
 };

@@ -18,11 +18,10 @@ constexpr int LIVE_SET = 0;
 constexpr double NO_DISTANCE = 99999.0;
 using M = QVXDeltaCO2Model;
 
-QVXGraphControlRegistrar deltaCO2Registrar({QStringLiteral("QVXDeltaCO2Ctrl"),
-                                            QStringLiteral("LumaplotDeltaCO2"),
-                                            QStringLiteral("LUMAPLOTPF.LumaplotDeltaCO2Ctrl.1"),
-                                            QVXDeltaCO2Ctrl::GraphTypeDeltaCO2,
-                                            [] { return std::make_unique<QVXDeltaCO2Ctrl>(); }});
+QVXGraphControlRegistrar
+    deltaCO2Registrar(QVXGraphControlClassOf<QVXDeltaCO2Ctrl>("QVXDeltaCO2Ctrl", "LumaplotDeltaCO2",
+                                                              "LUMAPLOTPF.LumaplotDeltaCO2Ctrl.1",
+                                                              QVXDeltaCO2Ctrl::GraphTypeDeltaCO2));
 
 const std::vector<double>& Values(const QVXSourceData* source, CHANNEL_ID channel)
 {
@@ -284,15 +283,22 @@ void QVXDeltaCO2Ctrl::mouseReleaseEvent(QMouseEvent* event)
         return;
     QVXGraphControl::mouseReleaseEvent(event);
     double x = 0.0, y = 0.0;
+    bool moved = false;
     if (m_dragPhase >= 0 && ToData(event->position().toPoint(), x, y))
     {
         const int sample = SnapToCurve(x);
         MoveDraggedMarker(sample);
+        int16_t& mark = m_model.phases[size_t(m_dragBreath)][size_t(m_dragPhase)];
+        moved = sample >= 0 && mark != sample;
         if (sample >= 0)
-            m_model.phases[size_t(m_dragBreath)][size_t(m_dragPhase)] = int16_t(sample);
+            mark = int16_t(sample);
     }
     m_dragPhase = -1;
     m_dragBreath = -1;
+    // An effort of the server's is calculated again there with the moved
+    // mark; the graph then shows it as the server now has it.
+    if (moved && CalcObject() != nullptr && IsDataLoaded() && m_model.SendPhasesToServer(*CalcObject()))
+        Draw();
     const auto& p = m_model.phases;
     emit PhasesChanged(p[0][0], p[0][1], p[0][2], p[1][0], p[1][1], p[1][2], p[2][0], p[2][1], p[2][2],
                        p[3][0], p[3][1], p[3][2], p[4][0], p[4][1], p[4][2]);

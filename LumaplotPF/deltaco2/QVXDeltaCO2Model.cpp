@@ -62,15 +62,20 @@ void QVXDeltaCO2Model::HideAll()
             data->SetDisplay(set, QVXChartData::Hidden);
 }
 
-bool QVXDeltaCO2Model::LoadFromServer(IQVXExCalc& server)
+QVXEffortFilters QVXDeltaCO2Model::AskedFilters() const
 {
-    ClearEfforts();
     QVXEffortFilters asked = filters;
     asked.PredFilter = false;
     asked.AllSelectedPreFilter = false;
     asked.AllSelectedPostFilter = false;
+    return asked;
+}
+
+bool QVXDeltaCO2Model::LoadFromServer(IQVXExCalc& server)
+{
+    ClearEfforts();
     return QVXGraphEfforts::ForEachFiltered<QVXDeltaCO2Effort>(
-        server, PF_TEST_TYPE_DeltaCO2, asked,
+        server, PF_TEST_TYPE_DeltaCO2, AskedFilters(),
         [&](int32_t index, QVXDeltaCO2Effort& effort)
         {
             std::vector<uint8_t> blobs[3];
@@ -85,6 +90,31 @@ bool QVXDeltaCO2Model::LoadFromServer(IQVXExCalc& server)
             AddEffort2(&effort);
             return true;
         });
+}
+
+bool QVXDeltaCO2Model::SendPhasesToServer(IQVXExCalc& server)
+{
+    const int slot = std::min<int>(CountEfforts(), MaxEfforts) - 1;
+    if (slot < 0)
+        return false;
+    // The server's index of the effort: the control holds each time once.
+    const QVXOleDateTime time = m_efforts.GetItemAs(slot)->GetEffortTime();
+    int32_t found = -1;
+    if (!QVXGraphEfforts::ForEachFiltered<QVXDeltaCO2Effort>(server, PF_TEST_TYPE_DeltaCO2, AskedFilters(),
+                                                             [&](int32_t index, QVXDeltaCO2Effort& effort)
+                                                             {
+                                                                 if (effort.GetEffortTime() == time)
+                                                                     found = index;
+                                                                 return true;
+                                                             }) ||
+        found < 0)
+        return false;
+    std::vector<int16_t> marks;
+    for (const auto& breath : phases)
+        marks.insert(marks.end(), breath.begin(), breath.end());
+    if (FAILED(server.SetFilteredEffortPhaseMarks(PF_TEST_TYPE_DeltaCO2, found, marks)))
+        return false;
+    return LoadFromServer(server);
 }
 
 std::string QVXDeltaCO2Model::EffortLabel(const QVXDeltaCO2Effort& effort) const

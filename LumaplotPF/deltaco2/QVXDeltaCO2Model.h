@@ -80,6 +80,11 @@ public:
     QVXDeltaCO2Model();
 
     bool LoadFromServer(IQVXExCalc& server) override;
+    // Hands the phases as dragged to the server for the effort of the slot
+    // built last; the server calculates that effort again and the efforts
+    // are read anew (draw them next). False when the server does not hold
+    // the effort, refuses the marks or a call fails.
+    bool SendPhasesToServer(IQVXExCalc& server);
 
     QVXChartDataPtr VolumeData() const { return m_volume; }
     QVXChartDataPtr CO2TimeData() const { return m_CO2Time; }
@@ -115,6 +120,9 @@ protected:
     bool LoadEffort(int i, const QVXDeltaCO2Effort& effort) override;
 
 private:
+    // The filters the graph asks the server for: never the predicted row
+    // or the all-selected groups.
+    QVXEffortFilters AskedFilters() const;
     void SetSlotStyles(int k, uint32_t colour);
 
     QVXChartDataPtr m_volume;

@@ -118,20 +118,9 @@ void QVXDeltaCO2Renderer::DrawLive(QPainter& painter, const QRectF& bounds, cons
     }
     if (m_co2.CountEfforts() == 0)
         return;
-    m_co2.footer.ShowLine(0);
-    m_co2.title.SetColor(m_co2.palette.GetSetColor(0));
-    m_co2.title.Apply(0, target.monochrome);
-    ShowSubgraph(0);
-    QRect cell = bounds.toRect();
-    m_co2.geometry.SizeGraphWindow(cell);
-    if (MaintainDataAspectRatio())
-        m_co2.geometry.KeepDataAspectRatio(cell, 1.0, true);
-    else
-        m_co2.chart.SetDataAspect(0.0);
-    m_co2.chart.SetValue(QVX_CHART_Repaint, 1);
     // The phase drag maps the mouse through this drawing.
-    m_co2.subgraphRects = {cell};
-    m_co2.subgraphLayouts = {m_co2.chart.Draw(painter, bounds)};
+    m_co2.subgraphRects = {bounds.toRect()};
+    m_co2.subgraphLayouts = {DrawFirstSubgraphAlone(painter, bounds, target)};
 }
 
 void QVXDeltaCO2Renderer::DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)

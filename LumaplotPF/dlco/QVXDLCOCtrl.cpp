@@ -18,10 +18,9 @@ constexpr int WINDOW_MARK_SIZE = 11;
 constexpr double NO_TOP = -999999.0;
 constexpr int LIVE_SET = 1;
 
-QVXGraphControlRegistrar dlcoRegistrar({QStringLiteral("QVXDLCOCtrl"), QStringLiteral("LumaplotDLCO"),
-                                        QStringLiteral("LUMAPLOTPF.LumaplotDLCOCtrl.1"),
-                                        QVXDLCOCtrl::GraphTypeDLCO,
-                                        [] { return std::make_unique<QVXDLCOCtrl>(); }});
+QVXGraphControlRegistrar dlcoRegistrar(QVXGraphControlClassOf<QVXDLCOCtrl>("QVXDLCOCtrl", "LumaplotDLCO",
+                                                                           "LUMAPLOTPF.LumaplotDLCOCtrl.1",
+                                                                           QVXDLCOCtrl::GraphTypeDLCO));
 } // namespace
 
 const QVXPropertyTable& QVXDLCOCtrl::Table()
@@ -72,7 +71,7 @@ const QVXPropertyTable& QVXDLCOCtrl::Table()
     return table;
 }
 
-QVXDLCOCtrl::QVXDLCOCtrl(QWidget* parent) : QVXGraphControl(parent)
+QVXDLCOCtrl::QVXDLCOCtrl(QWidget* parent) : QVXGraphControlOf(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     // The graph grows its live axes itself; a point beyond a fixed one is clipped.

@@ -2,7 +2,7 @@
 
 #include "QVXDLCOModel.h"
 #include "QVXDLCORenderer.h"
-#include "QVXGraphControl.h"
+#include "QVXGraphControlOf.h"
 
 #include <cstdint>
 #include <vector>
@@ -17,7 +17,7 @@ class QVXDLCOSVCSourceData;
 //
 // The widget adds only mouse handling, the context menu and live mode; all
 // drawing goes through the renderer, which reports and tests call directly.
-class QVXDLCOCtrl : public QVXGraphControl
+class QVXDLCOCtrl : public QVXGraphControlOf<QVXDLCOCtrl, QVXDLCOModel, QVXDLCORenderer>
 {
     Q_OBJECT
     Q_PROPERTY(short GraphType READ GetGraphType WRITE SetGraphType)
@@ -38,7 +38,6 @@ class QVXDLCOCtrl : public QVXGraphControl
     Q_PROPERTY(short TimeMin READ GetTimeMin WRITE SetTimeMin)
 
 public:
-    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
     static constexpr short GraphTypeDLCO = 4;
     static constexpr short SingleEffortDrawMode = QVXDLCORenderer::SingleEffortDrawMode;
     static constexpr short RealTimeDrawMode = QVX_DRAW_REALTIME;
@@ -50,9 +49,6 @@ public:
     explicit QVXDLCOCtrl(QWidget* parent = nullptr);
     ~QVXDLCOCtrl() override;
 
-    QVXGraphModel& Model() override { return m_model; }
-    QVXDLCORenderer& Renderer() override { return m_renderer; }
-    const QVXPropertyTable& PropertyTable() const override { return Table(); }
     static const QVXPropertyTable& Table();
     short OwnGraphType() const override { return GraphTypeDLCO; }
     QVXDLCOModel& DLCO() { return m_model; }
@@ -145,7 +141,5 @@ private:
     double GetRealTimeBase() const;
     void SetLiveStyles();
 
-    QVXDLCOModel m_model;
-    QVXDLCORenderer m_renderer{m_model};
     int m_contextEffort = -1;
 };

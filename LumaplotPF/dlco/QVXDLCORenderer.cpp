@@ -220,14 +220,7 @@ void QVXDLCORenderer::DrawLive(QPainter& painter, const QRectF& bounds, const QV
     // The single-effort view shows the first volume trace only.
     if (m_dlco.CountEfforts() == 0 || !IsVolumeTime())
         return;
-    m_dlco.footer.ShowLine(0);
-    m_dlco.title.SetColor(SubgraphTitleColor(0));
-    m_dlco.title.Apply(0, target.monochrome);
-    ShowSlot(0);
-    m_dlco.geometry.SizeGraphWindow(bounds.toRect());
-    m_dlco.chart.SetDataAspect(0.0);
-    m_dlco.chart.SetValue(QVX_CHART_Repaint, 1);
-    m_dlco.chart.Draw(painter, bounds);
+    DrawFirstSubgraphAlone(painter, bounds, target);
 }
 
 void QVXDLCORenderer::DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)

@@ -35,6 +35,8 @@ protected:
     int SubgraphCount() const override;
     void DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target) override;
     void ShowSubgraph(int i) override;
+    // The single-effort view shows the first effort's sets even when superimposed.
+    void ShowSingleSubgraph() override { ShowSlot(0); }
     uint32_t SubgraphTitleColor(int i) const override;
     float TargetAspectRatio() const override;
 

@@ -4,10 +4,8 @@
 
 namespace
 {
-QVXGraphControlRegistrar dlcoDxRegistrar({QStringLiteral("QVXDLCODxCtrl"), QStringLiteral("LumaplotDLCODx"),
-                                          QStringLiteral("QVXDLCODx.QVXDLCODxCtrl.1"),
-                                          QVXDLCODxCtrl::GraphTypeDLCODx,
-                                          [] { return std::make_unique<QVXDLCODxCtrl>(); }});
+QVXGraphControlRegistrar dlcoDxRegistrar(QVXGraphControlClassOf<QVXDLCODxCtrl>(
+    "QVXDLCODxCtrl", "LumaplotDLCODx", "QVXDLCODx.QVXDLCODxCtrl.1", QVXDLCODxCtrl::GraphTypeDLCODx));
 } // namespace
 
 const QVXPropertyTable& QVXDLCODxCtrl::Table()
@@ -28,7 +26,7 @@ const QVXPropertyTable& QVXDLCODxCtrl::Table()
     return table;
 }
 
-QVXDLCODxCtrl::QVXDLCODxCtrl(QWidget* parent) : QVXGraphControl(parent)
+QVXDLCODxCtrl::QVXDLCODxCtrl(QWidget* parent) : QVXGraphControlOf(parent)
 {
     InitializeProperties();
 }
@@ -63,14 +61,4 @@ bool QVXDLCODxCtrl::LoadVisitData(IQVXExCalc& server)
 {
     m_model.LoadFromServer(server);
     return true;
-}
-
-QList<QVXMenuItem> QVXDLCODxCtrl::OwnMenu() const
-{
-    return {{QVX_CMD_PROPERTIES, tr("&Properties ...")}, {QVX_CMD_COPY_IMAGE, tr("Copy Image")}};
-}
-
-int QVXDLCODxCtrl::DoubleClickSubgraph(const QPoint&) const
-{
-    return 0;
 }

@@ -2,12 +2,12 @@
 
 #include "QVXDLCODxModel.h"
 #include "QVXDLCODxRenderer.h"
-#include "QVXGraphControl.h"
+#include "QVXGraphControlOf.h"
 
 // The diagnostic plot of a diffusion test: DL against DL/VA with the
 // normal ranges hatched, the pre, challenge and post results and a dot per
 // effort; the footer names, in red, the first value missing or at odds.
-class QVXDLCODxCtrl : public QVXGraphControl
+class QVXDLCODxCtrl : public QVXGraphControlOf<QVXDLCODxCtrl, QVXDLCODxModel, QVXDLCODxRenderer>
 {
     Q_OBJECT
     Q_PROPERTY(bool ShowLegend READ GetShowLegend WRITE SetShowLegend)
@@ -16,15 +16,11 @@ class QVXDLCODxCtrl : public QVXGraphControl
     Q_PROPERTY(bool ShadeLimitRange READ GetShadeLimitRange WRITE SetShadeLimitRange)
 
 public:
-    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
     static constexpr short GraphTypeDLCODx = 7;
 
     explicit QVXDLCODxCtrl(QWidget* parent = nullptr);
     ~QVXDLCODxCtrl() override;
 
-    QVXGraphModel& Model() override { return m_model; }
-    QVXDLCODxRenderer& Renderer() override { return m_renderer; }
-    const QVXPropertyTable& PropertyTable() const override { return Table(); }
     static const QVXPropertyTable& Table();
     short OwnGraphType() const override { return GraphTypeDLCODx; }
     QVXDLCODxModel& DLCODx() { return m_model; }
@@ -49,10 +45,5 @@ public:
 
 protected:
     bool LoadVisitData(IQVXExCalc& server) override;
-    QList<QVXMenuItem> OwnMenu() const override;
-    int DoubleClickSubgraph(const QPoint& point) const override;
-
-private:
-    QVXDLCODxModel m_model;
-    QVXDLCODxRenderer m_renderer{m_model};
+    bool IsSingleGraph() const override { return true; }
 };

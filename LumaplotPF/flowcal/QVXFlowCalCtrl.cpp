@@ -1,7 +1,16 @@
 #include "QVXFlowCalCtrl.h"
 
 #include "IQVXExCalc.h"
+#include "QVXGraphFactory.h"
 #include "QVXVisit.h"
+
+namespace
+{
+// No graph-type code: the flow calibration is never chosen from the graph-type menu.
+QVXGraphControlRegistrar
+    flowCalRegistrar(QVXGraphControlClassOf<QVXFlowCalCtrl>("QVXFlowCalCtrl", "LumaplotFlowCal",
+                                                            "LUMAPLOTPF.LumaplotFlowCalCtrl.1"));
+} // namespace
 
 const QVXPropertyTable& QVXFlowCalCtrl::Table()
 {
@@ -26,7 +35,7 @@ const QVXPropertyTable& QVXFlowCalCtrl::Table()
     return table;
 }
 
-QVXFlowCalCtrl::QVXFlowCalCtrl(QWidget* parent) : QVXGraphControl(parent)
+QVXFlowCalCtrl::QVXFlowCalCtrl(QWidget* parent) : QVXGraphControlOf(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setCursor(Qt::ArrowCursor);
@@ -69,17 +78,4 @@ bool QVXFlowCalCtrl::LoadVisitData(IQVXExCalc& server)
 short QVXFlowCalCtrl::GetDataMaxTime() const
 {
     return static_cast<short>(m_model.DataMax(QVXFlowCalModel::TimeAxis));
-}
-
-QList<QVXMenuItem> QVXFlowCalCtrl::OwnMenu() const
-{
-    // No efforts, so nothing to copy as points.
-    return {{QVX_CMD_PROPERTIES, tr("&Properties ...")},
-            {QVX_CMD_SEPARATOR, QString()},
-            {QVX_CMD_COPY_IMAGE, tr("Copy Image")}};
-}
-
-int QVXFlowCalCtrl::DoubleClickSubgraph(const QPoint&) const
-{
-    return 0;
 }

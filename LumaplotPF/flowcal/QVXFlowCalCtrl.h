@@ -2,7 +2,7 @@
 
 #include "QVXFlowCalModel.h"
 #include "QVXFlowCalRenderer.h"
-#include "QVXGraphControl.h"
+#include "QVXGraphControlOf.h"
 
 class QVXFlowCalSourceData;
 class QVXOleDateTime;
@@ -22,7 +22,7 @@ class QVXOleDateTime;
 //    may change or go afterwards.
 // In the trace a time of exactly -1 s separates strokes (a gap in the
 // line); the source data's calibration value is the syringe volume in mL.
-class QVXFlowCalCtrl : public QVXGraphControl
+class QVXFlowCalCtrl : public QVXGraphControlOf<QVXFlowCalCtrl, QVXFlowCalModel, QVXFlowCalRenderer>
 {
     Q_OBJECT
     Q_PROPERTY(short TimeMax READ GetTimeMax WRITE SetTimeMax)
@@ -35,14 +35,9 @@ class QVXFlowCalCtrl : public QVXGraphControl
     Q_PROPERTY(short TimeMin READ GetTimeMin WRITE SetTimeMin)
 
 public:
-    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
-
     explicit QVXFlowCalCtrl(QWidget* parent = nullptr);
     ~QVXFlowCalCtrl() override;
 
-    QVXGraphModel& Model() override { return m_model; }
-    QVXFlowCalRenderer& Renderer() override { return m_renderer; }
-    const QVXPropertyTable& PropertyTable() const override { return Table(); }
     static const QVXPropertyTable& Table();
     QVXFlowCalModel& FlowCal() { return m_model; }
 
@@ -84,12 +79,8 @@ public:
 protected:
     // The current visit's calibration (none when the server has none).
     bool LoadVisitData(IQVXExCalc& server) override;
-    QList<QVXMenuItem> OwnMenu() const override;
-    int DoubleClickSubgraph(const QPoint& point) const override;
+    bool IsSingleGraph() const override { return true; }
 
 private:
     QVXFlowCalProperties& P() { return m_model.properties; }
-
-    QVXFlowCalModel m_model;
-    QVXFlowCalRenderer m_renderer{m_model};
 };

@@ -3,6 +3,7 @@
 #include "IQVXExCalc.h"
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
+#include "QVXGraphFactory.h"
 #include "QVXPointsText.h"
 
 #include <QPainter>
@@ -18,6 +19,9 @@ constexpr double INCENTIVE_GOAL_SHARE = 1.2;
 constexpr int CAKE_FLICKER_POINTS = 5;
 const QString ROOSTER_SOUND = QStringLiteral("rooster.wav");
 
+QVXGraphControlRegistrar fvcRegistrar(QVXGraphControlClassOf<QVXFVCCtrl>("QVXFVCCtrl", "LumaplotFVC",
+                                                                         "LUMAPLOTPF.QVXFVCCtrl.1",
+                                                                         QVXFVCCtrl::GraphTypeFVC));
 } // namespace
 
 const QVXPropertyTable& QVXFVCCtrl::Table()
@@ -86,7 +90,7 @@ const QVXPropertyTable& QVXFVCCtrl::Table()
     return table;
 }
 
-QVXFVCCtrl::QVXFVCCtrl(QWidget* parent) : QVXGraphControl(parent)
+QVXFVCCtrl::QVXFVCCtrl(QWidget* parent) : QVXGraphControlOf(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     InitializeProperties();

@@ -3,7 +3,7 @@
 #include "QVXFVCModel.h"
 #include "QVXFVCProperties.h"
 #include "QVXFVCRenderer.h"
-#include "QVXGraphControl.h"
+#include "QVXGraphControlOf.h"
 
 #include <QImage>
 
@@ -18,7 +18,7 @@
 //
 // The widget adds only mouse handling, the context menu and live mode; all
 // drawing goes through the renderer, which reports and tests call directly.
-class QVXFVCCtrl : public QVXGraphControl
+class QVXFVCCtrl : public QVXGraphControlOf<QVXFVCCtrl, QVXFVCModel, QVXFVCRenderer>
 {
     Q_OBJECT
     Q_PROPERTY(short TimeMax READ GetTimeMax WRITE SetTimeMax)
@@ -60,21 +60,19 @@ public:
         MaintainVolTimeDataAspectRatio,
         MaintainFlowVolDataAspectRatio,
     };
+    // The control's code in the graph-type menu ("FVC"), whatever graph it shows.
+    static constexpr short GraphTypeFVC = 0;
     // Real-time draw mode.
     static constexpr int16_t RealTimeDrawMode = QVX_DRAW_REALTIME;
     // Copy-points commands of the context menu.
     static constexpr int CopyExpiratoryPoints = 32793;
     static constexpr int CopyInspiratoryPoints = 32796;
-    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
 
     explicit QVXFVCCtrl(QWidget* parent = nullptr);
     ~QVXFVCCtrl() override;
 
-    QVXGraphModel& Model() override { return m_model; }
-    QVXFVCRenderer& Renderer() override { return m_renderer; }
-    const QVXPropertyTable& PropertyTable() const override { return Table(); }
     static const QVXPropertyTable& Table();
-    short OwnGraphType() const override { return m_model.properties.GraphType; }
+    short OwnGraphType() const override { return GraphTypeFVC; }
     QVXFVCModel& FVC() { return m_model; }
 
     // Persistent properties.
@@ -161,8 +159,6 @@ private:
     bool IsIncentive() const;
     void ShiftLiveTrace(bool flowVolume);
 
-    QVXFVCModel m_model;
-    QVXFVCRenderer m_renderer{m_model};
     const QVXFVCEffort* m_contextEffort = nullptr;
     uint64_t m_contextGeneration = 0;
 };

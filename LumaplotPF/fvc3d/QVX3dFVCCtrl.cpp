@@ -3,6 +3,7 @@
 #include "IQVXExCalc.h"
 #include "QVXPointsText.h"
 #include "QVXFVCProperties.h"
+#include "QVXGraphFactory.h"
 
 #include <QMouseEvent>
 
@@ -10,6 +11,10 @@
 
 namespace
 {
+QVXGraphControlRegistrar fvc3dRegistrar(QVXGraphControlClassOf<QVX3dFVCCtrl>("QVX3dFVCCtrl", "Lumaplot3dFVC",
+                                                                             "LUMAPLOTPF.Lumaplot3dFVCCtrl.1",
+                                                                             QVX3dFVCCtrl::GraphTypeCode));
+
 // An angle brought into -180 .. 180 degrees, as the rotation page shows it.
 double Wrapped(double degrees)
 {
@@ -45,7 +50,7 @@ const QVXPropertyTable& QVX3dFVCCtrl::Table()
     return table;
 }
 
-QVX3dFVCCtrl::QVX3dFVCCtrl(QWidget* parent) : QVXGraphControl(parent)
+QVX3dFVCCtrl::QVX3dFVCCtrl(QWidget* parent) : QVXGraphControlOf(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     InitializeProperties();

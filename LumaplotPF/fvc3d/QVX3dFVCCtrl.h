@@ -2,14 +2,14 @@
 
 #include "QVX3dFVCModel.h"
 #include "QVX3dFVCRenderer.h"
-#include "QVXGraphControl.h"
+#include "QVXGraphControlOf.h"
 
 // The visit's forced expirations as three-dimensional curves of time,
 // volume and flow, one turnable box per effort. With RotationEnabled the
 // first effort fills the control and a drag with the left button turns it
 // (across: about the upright axis, up and down: the tilt); the rotation
 // page's sliders set the same angles.
-class QVX3dFVCCtrl : public QVXGraphControl
+class QVX3dFVCCtrl : public QVXGraphControlOf<QVX3dFVCCtrl, QVX3dFVCModel, QVX3dFVCRenderer>
 {
     Q_OBJECT
     Q_PROPERTY(double XRotation READ GetXRotation WRITE SetXRotation)
@@ -19,7 +19,6 @@ class QVX3dFVCCtrl : public QVXGraphControl
     Q_PROPERTY(bool RotationEnabled READ GetRotationEnabled WRITE SetRotationEnabled)
 
 public:
-    static constexpr uint32_t Version = QVXPropertyTable::MakeVersion(1, 16);
     static constexpr short GraphTypeCode = 15;
     static constexpr int CopyPoints = 32793;
     // Degrees turned per pixel dragged.
@@ -28,9 +27,6 @@ public:
     explicit QVX3dFVCCtrl(QWidget* parent = nullptr);
     ~QVX3dFVCCtrl() override;
 
-    QVXGraphModel& Model() override { return m_model; }
-    QVX3dFVCRenderer& Renderer() override { return m_renderer; }
-    const QVXPropertyTable& PropertyTable() const override { return Table(); }
     static const QVXPropertyTable& Table();
     short OwnGraphType() const override { return GraphTypeCode; }
     QVX3dFVCModel& FVC3d() { return m_model; }
@@ -63,8 +59,6 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
-    QVX3dFVCModel m_model;
-    QVX3dFVCRenderer m_renderer{m_model};
     int m_contextEffort = -1;
     bool m_dragging = false;
     QPoint m_dragFrom;

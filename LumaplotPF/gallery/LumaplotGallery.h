@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
 
 // One picture (or a family of them) written into the gallery folder; returns
 // false when a file could not be written.
@@ -34,3 +35,31 @@ class QVXGraphControl;
 // as <outputFolder>/<name>.png and .svg.
 bool LumaplotGallerySaveGraph(QVXGraphControl& control, const QSize& sizeDots, const QString& outputFolder,
                               const QString& name, bool monochrome = false);
+
+// One picture of a control: its file name, size, colour or monochrome, and
+// the settings it is drawn with.
+template <class Control> struct LumaplotGalleryShot
+{
+    const char* name;
+    QSize size;
+    bool monochrome;
+    std::function<void(Control&)> options;
+};
+
+// Draws each shot on a fresh control that `load` fills and saves it as PNG
+// and SVG; false when a file could not be written.
+template <class Control>
+bool LumaplotGallerySaveShots(const QString& outputFolder, const std::function<void(Control&)>& load,
+                              std::initializer_list<LumaplotGalleryShot<Control>> shots)
+{
+    bool written = true;
+    for (const LumaplotGalleryShot<Control>& shot : shots)
+    {
+        Control control;
+        load(control);
+        shot.options(control);
+        written &= LumaplotGallerySaveGraph(control, shot.size, outputFolder, QString::fromLatin1(shot.name),
+                                            shot.monochrome);
+    }
+    return written;
+}

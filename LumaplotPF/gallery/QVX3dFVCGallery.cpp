@@ -26,40 +26,25 @@ void LoadVisit(QVX3dFVCCtrl& control)
     control.Draw();
 }
 
-struct Picture
-{
-    const char* name;
-    QSize size;
-    bool withEfforts;
-    bool monochrome;
-    std::function<void(QVX3dFVCCtrl&)> options;
-};
-
 bool Draw3dFVC(const QString& folder)
 {
-    const Picture pictures[] = {
-        {"fvc3d-montage", QSize(1200, 420), true, false, [](QVX3dFVCCtrl&) {}},
-        {"fvc3d-rotation-enabled", QSize(640, 520), true, false,
-         [](QVX3dFVCCtrl& c) { c.SetRotationEnabled(true); }},
-        {"fvc3d-turned", QSize(640, 520), true, false,
-         [](QVX3dFVCCtrl& c)
-         {
-             c.SetRotationEnabled(true);
-             c.SetXRotation(20);
-             c.SetZRotation(-70);
-         }},
-        {"fvc3d-montage-mono", QSize(1200, 420), true, true, [](QVX3dFVCCtrl&) {}},
-        {"fvc3d-empty", QSize(520, 440), false, false, [](QVX3dFVCCtrl&) {}},
-    };
-    bool written = true;
-    for (const Picture& picture : pictures)
-    {
-        QVX3dFVCCtrl control;
-        if (picture.withEfforts)
-            LoadVisit(control);
-        picture.options(control);
-        written &= LumaplotGallerySaveGraph(control, picture.size, folder, picture.name, picture.monochrome);
-    }
+    bool written = LumaplotGallerySaveShots<QVX3dFVCCtrl>(
+        folder, LoadVisit,
+        {
+            {"fvc3d-montage", QSize(1200, 420), false, [](QVX3dFVCCtrl&) {}},
+            {"fvc3d-rotation-enabled", QSize(640, 520), false,
+             [](QVX3dFVCCtrl& c) { c.SetRotationEnabled(true); }},
+            {"fvc3d-turned", QSize(640, 520), false,
+             [](QVX3dFVCCtrl& c)
+             {
+                 c.SetRotationEnabled(true);
+                 c.SetXRotation(20);
+                 c.SetZRotation(-70);
+             }},
+            {"fvc3d-montage-mono", QSize(1200, 420), true, [](QVX3dFVCCtrl&) {}},
+        });
+    QVX3dFVCCtrl empty;
+    written &= LumaplotGallerySaveGraph(empty, QSize(520, 440), folder, QStringLiteral("fvc3d-empty"));
     return written;
 }
 

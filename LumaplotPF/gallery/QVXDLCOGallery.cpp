@@ -35,41 +35,27 @@ void LoadVisit(QVXDLCOCtrl& control)
     control.Draw();
 }
 
-struct Picture
-{
-    const char* name;
-    QSize size;
-    bool monochrome;
-    std::function<void(QVXDLCOCtrl&)> options;
-};
-
 bool DrawGraphTypes(const QString& folder)
 {
-    const Picture pictures[] = {
-        {"dlco-volume-time-montage", QSize(1200, 450), false, [](QVXDLCOCtrl&) {}},
-        {"dlco-voltage-time-montage", QSize(1200, 450), false, [](QVXDLCOCtrl& c) { c.SetGraphType(1); }},
-        {"dlco-volume-time-superimposed", QSize(800, 500), false,
-         [](QVXDLCOCtrl& c) { c.SetAllSelectedPreFilter(true); }},
-        {"dlco-single-effort", QSize(800, 500), false,
-         [](QVXDLCOCtrl& c)
-         {
-             c.SetShowTitle(true);
-             c.SetTimeVolumeGrid(true);
-             c.SetVolumeGrid(true);
-             c.SetTimeVolumeLabelsEvery(5);
-             c.SetDrawMode(QVXDLCOCtrl::SingleEffortDrawMode);
-         }},
-        {"dlco-voltage-time-monochrome", QSize(1200, 450), true, [](QVXDLCOCtrl& c) { c.SetGraphType(1); }},
-    };
-    bool written = true;
-    for (const Picture& picture : pictures)
-    {
-        QVXDLCOCtrl control;
-        LoadVisit(control);
-        picture.options(control);
-        written &= LumaplotGallerySaveGraph(control, picture.size, folder, QString::fromLatin1(picture.name),
-                                            picture.monochrome);
-    }
+    bool written = LumaplotGallerySaveShots<QVXDLCOCtrl>(
+        folder, LoadVisit,
+        {
+            {"dlco-volume-time-montage", QSize(1200, 450), false, [](QVXDLCOCtrl&) {}},
+            {"dlco-voltage-time-montage", QSize(1200, 450), false, [](QVXDLCOCtrl& c) { c.SetGraphType(1); }},
+            {"dlco-volume-time-superimposed", QSize(800, 500), false,
+             [](QVXDLCOCtrl& c) { c.SetAllSelectedPreFilter(true); }},
+            {"dlco-single-effort", QSize(800, 500), false,
+             [](QVXDLCOCtrl& c)
+             {
+                 c.SetShowTitle(true);
+                 c.SetTimeVolumeGrid(true);
+                 c.SetVolumeGrid(true);
+                 c.SetTimeVolumeLabelsEvery(5);
+                 c.SetDrawMode(QVXDLCOCtrl::SingleEffortDrawMode);
+             }},
+            {"dlco-voltage-time-monochrome", QSize(1200, 450), true,
+             [](QVXDLCOCtrl& c) { c.SetGraphType(1); }},
+        });
     QVXDLCOCtrl empty;
     empty.Draw();
     written &= LumaplotGallerySaveGraph(empty, QSize(500, 400), folder, QStringLiteral("dlco-empty"), false);

@@ -3,7 +3,7 @@
 
 #include "LumaplotGallery.h"
 
-#include "../tests/deltaco2/DeltaCO2SyntheticEfforts.h"
+#include "QVXSyntheticDeltaCO2.h"
 #include "QVXDeltaCO2Ctrl.h"
 
 #include <functional>
@@ -23,36 +23,22 @@ void LoadVisit(QVXDeltaCO2Ctrl& control)
     control.Draw();
 }
 
-struct Picture
-{
-    const char* name;
-    QSize size;
-    std::function<void(QVXDeltaCO2Ctrl&)> options;
-};
-
 bool DrawGraphTypes(const QString& folder)
 {
-    const Picture pictures[] = {
-        {"deltaco2-volume-co2-time", QSize(1100, 450), [](QVXDeltaCO2Ctrl&) {}},
-        {"deltaco2-co2-volume", QSize(1100, 450), [](QVXDeltaCO2Ctrl& c) { c.SetGraphType(1); }},
-        {"deltaco2-single-expirogram", QSize(800, 500),
-         [](QVXDeltaCO2Ctrl& c)
-         {
-             c.SetGraphType(1);
-             c.SetCO2Grid(true);
-             c.SetTotalExhaledVolumeGrid(true);
-             c.SetDrawMode(QVXDeltaCO2Ctrl::SingleEffortDrawMode);
-         }},
-    };
-    bool written = true;
-    for (const Picture& picture : pictures)
-    {
-        QVXDeltaCO2Ctrl control;
-        LoadVisit(control);
-        picture.options(control);
-        written &= LumaplotGallerySaveGraph(control, picture.size, folder, QString::fromLatin1(picture.name));
-    }
-    return written;
+    return LumaplotGallerySaveShots<QVXDeltaCO2Ctrl>(
+        folder, LoadVisit,
+        {
+            {"deltaco2-volume-co2-time", QSize(1100, 450), false, [](QVXDeltaCO2Ctrl&) {}},
+            {"deltaco2-co2-volume", QSize(1100, 450), false, [](QVXDeltaCO2Ctrl& c) { c.SetGraphType(1); }},
+            {"deltaco2-single-expirogram", QSize(800, 500), false,
+             [](QVXDeltaCO2Ctrl& c)
+             {
+                 c.SetGraphType(1);
+                 c.SetCO2Grid(true);
+                 c.SetTotalExhaledVolumeGrid(true);
+                 c.SetDrawMode(QVXDeltaCO2Ctrl::SingleEffortDrawMode);
+             }},
+        });
 }
 
 LumaplotGalleryRegistrar graphTypes(QStringLiteral("deltaco2-graph-types"), &DrawGraphTypes);

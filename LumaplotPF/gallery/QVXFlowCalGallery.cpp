@@ -48,45 +48,33 @@ QVXFlowCalSourceData SyringeStrokes()
     return source;
 }
 
-struct Picture
-{
-    const char* name;
-    bool monochrome;
-    std::function<void(QVXFlowCalCtrl&)> options;
-};
-
 bool DrawFlowCal(const QString& folder)
 {
-    const Picture pictures[] = {
-        {"flowcal-default", false, [](QVXFlowCalCtrl&) {}},
-        {"flowcal-titles-grid", false,
-         [](QVXFlowCalCtrl& c)
-         {
-             c.SetShowTitle(true);
-             c.SetShowAxisTitles(true);
-             c.SetTimeGrid(true);
-             c.SetVolumeGrid(true);
-             c.SetTimeLabelsEvery(2);
-         }},
-        {"flowcal-fixed-axes-mono", true,
-         [](QVXFlowCalCtrl& c)
-         {
-             c.SetShowTitle(true);
-             c.SetShowAxisTitles(true);
-             c.SetTimeMax(20);
-             c.SetVolumeMax(4);
-         }},
-    };
-    bool written = true;
     const QSize size(760, 420);
-    for (const Picture& picture : pictures)
-    {
-        QVXFlowCalCtrl control;
-        control.SetCalibrationData(SyringeStrokes(), QVXOleDateTime(2026, 3, 12, 7, 42, 10));
-        picture.options(control);
-        written &= LumaplotGallerySaveGraph(control, size, folder, picture.name, picture.monochrome);
-    }
-    return written;
+    auto load = [](QVXFlowCalCtrl& control)
+    { control.SetCalibrationData(SyringeStrokes(), QVXOleDateTime(2026, 3, 12, 7, 42, 10)); };
+    return LumaplotGallerySaveShots<QVXFlowCalCtrl>(
+        folder, load,
+        {
+            {"flowcal-default", size, false, [](QVXFlowCalCtrl&) {}},
+            {"flowcal-titles-grid", size, false,
+             [](QVXFlowCalCtrl& c)
+             {
+                 c.SetShowTitle(true);
+                 c.SetShowAxisTitles(true);
+                 c.SetTimeGrid(true);
+                 c.SetVolumeGrid(true);
+                 c.SetTimeLabelsEvery(2);
+             }},
+            {"flowcal-fixed-axes-mono", size, true,
+             [](QVXFlowCalCtrl& c)
+             {
+                 c.SetShowTitle(true);
+                 c.SetShowAxisTitles(true);
+                 c.SetTimeMax(20);
+                 c.SetVolumeMax(4);
+             }},
+        });
 }
 
 LumaplotGalleryRegistrar flowCal("flowcal", &DrawFlowCal);

@@ -32,49 +32,34 @@ void LoadVisit(QVXMVVCtrl& control)
     control.Draw();
 }
 
-struct Picture
-{
-    const char* name;
-    QSize size;
-    bool monochrome;
-    std::function<void(QVXMVVCtrl&)> options;
-};
-
 bool DrawGraphTypes(const QString& folder)
 {
-    const Picture pictures[] = {
-        {"mvv-montage", QSize(1100, 700), false,
-         [](QVXMVVCtrl& c)
-         {
-             c.SetTargetAspectRatio(1.5f);
-             c.SetMaintainDataAspectRatio(false);
-         }},
-        {"mvv-montage-kept-aspect", QSize(1100, 700), false, [](QVXMVVCtrl&) {}},
-        {"mvv-overlay", QSize(900, 560), false,
-         [](QVXMVVCtrl& c)
-         {
-             c.SetAllSelectedPreFilter(true);
-             c.SetMaintainDataAspectRatio(false);
-             c.SetShowTitle(true);
-             c.SetTimeGrid(true);
-             c.SetVolumeGrid(true);
-         }},
-        {"mvv-montage-monochrome", QSize(1100, 700), true,
-         [](QVXMVVCtrl& c)
-         {
-             c.SetTargetAspectRatio(1.5f);
-             c.SetMaintainDataAspectRatio(false);
-         }},
-    };
-    bool written = true;
-    for (const Picture& picture : pictures)
-    {
-        QVXMVVCtrl control;
-        LoadVisit(control);
-        picture.options(control);
-        written &= LumaplotGallerySaveGraph(control, picture.size, folder, QString::fromLatin1(picture.name),
-                                            picture.monochrome);
-    }
+    bool written = LumaplotGallerySaveShots<QVXMVVCtrl>(
+        folder, LoadVisit,
+        {
+            {"mvv-montage", QSize(1100, 700), false,
+             [](QVXMVVCtrl& c)
+             {
+                 c.SetTargetAspectRatio(1.5f);
+                 c.SetMaintainDataAspectRatio(false);
+             }},
+            {"mvv-montage-kept-aspect", QSize(1100, 700), false, [](QVXMVVCtrl&) {}},
+            {"mvv-overlay", QSize(900, 560), false,
+             [](QVXMVVCtrl& c)
+             {
+                 c.SetAllSelectedPreFilter(true);
+                 c.SetMaintainDataAspectRatio(false);
+                 c.SetShowTitle(true);
+                 c.SetTimeGrid(true);
+                 c.SetVolumeGrid(true);
+             }},
+            {"mvv-montage-monochrome", QSize(1100, 700), true,
+             [](QVXMVVCtrl& c)
+             {
+                 c.SetTargetAspectRatio(1.5f);
+                 c.SetMaintainDataAspectRatio(false);
+             }},
+        });
     QVXMVVCtrl sample;
     sample.SetSampleSubgraphCount(4);
     written &= LumaplotGallerySaveGraph(sample, QSize(800, 600), folder, QStringLiteral("mvv-sample"), false);

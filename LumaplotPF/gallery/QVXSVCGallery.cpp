@@ -42,50 +42,35 @@ void LoadVisit(QVXSVCCtrl& control)
     control.Draw();
 }
 
-struct Picture
-{
-    const char* name;
-    QSize size;
-    bool monochrome;
-    std::function<void(QVXSVCCtrl&)> options;
-};
-
 bool DrawGraphTypes(const QString& folder)
 {
-    const Picture pictures[] = {
-        {"svc-montage", QSize(1100, 700), false,
-         [](QVXSVCCtrl& c)
-         {
-             c.SetTargetAspectRatio(1.5f);
-             c.SetMaintainDataAspectRatio(false);
-         }},
-        {"svc-montage-kept-aspect", QSize(1100, 700), false, [](QVXSVCCtrl&) {}},
-        {"svc-single-effort", QSize(800, 500), false,
-         [](QVXSVCCtrl& c)
-         {
-             c.SetShowLegend(true);
-             c.SetShowTitle(true);
-             c.SetTimeGrid(true);
-             c.SetVolumeGrid(true);
-             c.SetMaintainDataAspectRatio(false);
-             c.SetDrawMode(QVXSVCCtrl::SingleEffortDrawMode);
-         }},
-        {"svc-montage-monochrome", QSize(1100, 700), true,
-         [](QVXSVCCtrl& c)
-         {
-             c.SetTargetAspectRatio(1.5f);
-             c.SetMaintainDataAspectRatio(false);
-         }},
-    };
-    bool written = true;
-    for (const Picture& picture : pictures)
-    {
-        QVXSVCCtrl control;
-        LoadVisit(control);
-        picture.options(control);
-        written &= LumaplotGallerySaveGraph(control, picture.size, folder, QString::fromLatin1(picture.name),
-                                            picture.monochrome);
-    }
+    bool written = LumaplotGallerySaveShots<QVXSVCCtrl>(
+        folder, LoadVisit,
+        {
+            {"svc-montage", QSize(1100, 700), false,
+             [](QVXSVCCtrl& c)
+             {
+                 c.SetTargetAspectRatio(1.5f);
+                 c.SetMaintainDataAspectRatio(false);
+             }},
+            {"svc-montage-kept-aspect", QSize(1100, 700), false, [](QVXSVCCtrl&) {}},
+            {"svc-single-effort", QSize(800, 500), false,
+             [](QVXSVCCtrl& c)
+             {
+                 c.SetShowLegend(true);
+                 c.SetShowTitle(true);
+                 c.SetTimeGrid(true);
+                 c.SetVolumeGrid(true);
+                 c.SetMaintainDataAspectRatio(false);
+                 c.SetDrawMode(QVXSVCCtrl::SingleEffortDrawMode);
+             }},
+            {"svc-montage-monochrome", QSize(1100, 700), true,
+             [](QVXSVCCtrl& c)
+             {
+                 c.SetTargetAspectRatio(1.5f);
+                 c.SetMaintainDataAspectRatio(false);
+             }},
+        });
     QVXSVCCtrl empty;
     empty.Draw();
     written &= LumaplotGallerySaveGraph(empty, QSize(500, 400), folder, QStringLiteral("svc-empty"), false);

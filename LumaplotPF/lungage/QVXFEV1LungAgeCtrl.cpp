@@ -1,6 +1,15 @@
 #include "QVXFEV1LungAgeCtrl.h"
 
 #include "IQVXExCalc.h"
+#include "QVXGraphFactory.h"
+
+namespace
+{
+QVXGraphControlRegistrar
+    lungAgeRegistrar(QVXGraphControlClassOf<QVXFEV1LungAgeCtrl>("QVXFEV1LungAgeCtrl", "LumaplotFEV1LungAge",
+                                                                "QVXFEV1LungAge.QVXFEV1LungAgeCtrl.1",
+                                                                QVXFEV1LungAgeCtrl::GraphTypeCode));
+} // namespace
 
 const QVXPropertyTable& QVXFEV1LungAgeCtrl::Table()
 {
@@ -14,7 +23,7 @@ const QVXPropertyTable& QVXFEV1LungAgeCtrl::Table()
     return table;
 }
 
-QVXFEV1LungAgeCtrl::QVXFEV1LungAgeCtrl(QWidget* parent) : QVXGraphControl(parent)
+QVXFEV1LungAgeCtrl::QVXFEV1LungAgeCtrl(QWidget* parent) : QVXGraphControlOf(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     InitializeProperties();
@@ -36,16 +45,4 @@ bool QVXFEV1LungAgeCtrl::LoadVisitData(IQVXExCalc& server)
 {
     m_model.LoadFromServer(server);
     return true;
-}
-
-QList<QVXMenuItem> QVXFEV1LungAgeCtrl::OwnMenu() const
-{
-    return {{QVX_CMD_PROPERTIES, tr("&Properties ...")},
-            {QVX_CMD_SEPARATOR, QString()},
-            {QVX_CMD_COPY_IMAGE, tr("Copy Image")}};
-}
-
-int QVXFEV1LungAgeCtrl::DoubleClickSubgraph(const QPoint&) const
-{
-    return 0;
 }

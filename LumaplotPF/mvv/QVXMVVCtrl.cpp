@@ -10,10 +10,9 @@ namespace
 {
 constexpr uint32_t BLACK = 0x000000;
 
-QVXGraphControlRegistrar mvvRegistrar({QStringLiteral("QVXMVVCtrl"), QStringLiteral("LumaplotMVV"),
-                                       QStringLiteral("LUMAPLOTPF.LumaplotMVVCtrl.1"),
-                                       QVXMVVCtrl::GraphTypeMVV,
-                                       [] { return std::make_unique<QVXMVVCtrl>(); }});
+QVXGraphControlRegistrar mvvRegistrar(QVXGraphControlClassOf<QVXMVVCtrl>("QVXMVVCtrl", "LumaplotMVV",
+                                                                         "LUMAPLOTPF.LumaplotMVVCtrl.1",
+                                                                         QVXMVVCtrl::GraphTypeMVV));
 } // namespace
 
 const QVXPropertyTable& QVXMVVCtrl::Table()

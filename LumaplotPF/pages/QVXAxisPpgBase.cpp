@@ -52,7 +52,11 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
          {TimeMaxEdit}},
         {QVXExchange::SpinValue, recurring.timeLabelsEvery, {TimeLabelsEdit}},
         {QVXExchange::Check, recurring.timeGrid, {TimeGridCheck}},
-        {QVXExchange::SpinValue, "VolumeMax", {VolumeMaxEdit}},
+        {QVXExchange::SpinValue,
+         "VolumeMax",
+         {VolumeMaxEdit},
+         0,
+         recurring.volumeMaxCheck > 0 ? recurring.volumeMaxCheck : -1},
         {QVXExchange::SpinValue, "VolumeLabelsEvery", {VolumeLabelsEdit}},
         {QVXExchange::Check, "VolumeGrid", {VolumeGridCheck}},
     };

@@ -56,6 +56,8 @@ public:
         const char* timeLabelsEvery = "TimeLabelsEvery";
         const char* timeGrid = "TimeGrid";
         const char* volumeInvertedCaption = "Expiratory Down:";
+        // The page's own upper check of the volume maximum; 0: none.
+        int volumeMaxCheck = 0;
     };
 
     // A radio and the widgets it shows; the other toggled widgets are hidden.

@@ -14,7 +14,8 @@ QVXDLCOPpgAxis::QVXDLCOPpgAxis(QWidget* parent)
            .timeMax = "TimeVolumeMax",
            .timeLabelsEvery = "TimeVolumeLabelsEvery",
            .timeGrid = "TimeVolumeGrid",
-           .volumeInvertedCaption = "Inverted:"},
+           .volumeInvertedCaption = "Inverted:",
+           .volumeMaxCheck = 20},
           {
               {TimeVolumeRadio,
                "Time (Volume - Time)",

@@ -2,8 +2,10 @@
 
 #include "QVXAssert.h"
 #include "QVXChartFont.h"
+#include "QVXFormat.h"
 #include "QVXPlotColorPopupWell.h"
 #include "QVXPropertyPageHelp.h"
+#include "QVXUIHooks.h"
 #include "QVXWrappingSpinBox.h"
 
 #include <QButtonGroup>
@@ -227,9 +229,30 @@ void QVXPropertyPage::LoadPage()
     m_modified = false;
 }
 
+bool QVXPropertyPage::PassesPageChecks()
+{
+    for (const QVXPageBinding& binding : m_bindings)
+    {
+        if (binding.checkMax < binding.checkMin || binding.controls.empty())
+            continue;
+        const int value = WidgetValue(binding).toInt();
+        if (value >= binding.checkMin && value <= binding.checkMax)
+            continue;
+        QVXMessageBox(
+            QVXFormat("Please enter an integer between %d and %d.", binding.checkMin, binding.checkMax),
+            QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        if (QWidget* control = Control(binding.controls.front()))
+            control->setFocus();
+        return false;
+    }
+    return true;
+}
+
 bool QVXPropertyPage::ApplyPage()
 {
     BeforeApply();
+    if (!PassesPageChecks())
+        return false;
     bool accepted = true;
     for (std::size_t index = 0; index < m_bindings.size(); ++index)
         accepted = Save(index) && accepted;

@@ -59,6 +59,11 @@ struct QVXPageBinding
     const char* property = nullptr;
     // One control, or for a radio group its radios in value order.
     std::vector<int> controls;
+    // The page's own check of a number before anything is written (the
+    // control's setter applies its own rules after it); none while
+    // checkMax < checkMin.
+    int checkMin = 0;
+    int checkMax = -1;
 };
 
 // A page of the property frame: a table of controls and the properties they
@@ -90,7 +95,9 @@ public:
     void SetTargets(std::vector<IQVXPropertyAccess*> targets);
     // Reads the bound properties and initialises the page.
     void LoadPage();
-    // Writes the bound properties; false when a control refused one.
+    // Writes the bound properties; false when a control refused one. A
+    // number outside the page's own check is named in a message and
+    // nothing is written.
     bool ApplyPage();
 
     bool IsModified() const { return m_modified; }
@@ -135,6 +142,9 @@ protected:
     QVariant ReadProperty(const char* name);
 
 private:
+    // The page's own checks of the numbers it would write; false, after a
+    // message, at the first that fails.
+    bool PassesPageChecks();
     QWidget* MakeControl(const QVXPageControl& entry);
     void Load(const QVXPageBinding& binding);
     QVariant WidgetValue(const QVXPageBinding& binding) const;

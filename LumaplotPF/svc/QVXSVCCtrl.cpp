@@ -11,10 +11,9 @@ namespace
 {
 constexpr uint32_t BLACK = 0x000000;
 
-QVXGraphControlRegistrar svcRegistrar({QStringLiteral("QVXSVCCtrl"), QStringLiteral("LumaplotSVC"),
-                                       QStringLiteral("LUMAPLOTPF.LumaplotSVCCtrl.1"),
-                                       QVXSVCCtrl::GraphTypeSVC,
-                                       [] { return std::make_unique<QVXSVCCtrl>(); }});
+QVXGraphControlRegistrar svcRegistrar(QVXGraphControlClassOf<QVXSVCCtrl>("QVXSVCCtrl", "LumaplotSVC",
+                                                                         "LUMAPLOTPF.LumaplotSVCCtrl.1",
+                                                                         QVXSVCCtrl::GraphTypeSVC));
 } // namespace
 
 const QVXPropertyTable& QVXSVCCtrl::Table()

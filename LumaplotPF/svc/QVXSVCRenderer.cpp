@@ -47,7 +47,7 @@ int QVXSVCRenderer::SubgraphCount() const
     return m_svc.CountEfforts();
 }
 
-void QVXSVCRenderer::ShowEffortSets(int i)
+void QVXSVCRenderer::ShowSubgraph(int i)
 {
     QVXSVCChartData& data = m_svc.ChartData();
     data.HideAll();
@@ -59,35 +59,14 @@ void QVXSVCRenderer::ShowEffortSets(int i)
         data.Show(QVXSVCChartData::BaselineICSets + i);
 }
 
-void QVXSVCRenderer::ShowSubgraph(int i)
-{
-    ShowEffortSets(i);
-}
-
 void QVXSVCRenderer::DrawLive(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
 {
-    if (m_svc.drawMode == QVX_DRAW_REALTIME)
-    {
-        painter.fillRect(bounds, Qt::white);
-        QVXMontageRenderer::DrawLive(painter, bounds, target);
-        return;
-    }
     painter.fillRect(bounds, Qt::white);
+    if (m_svc.drawMode == QVX_DRAW_REALTIME)
+        QVXMontageRenderer::DrawLive(painter, bounds, target);
     // Other draw modes than the single-effort view show nothing of the efforts.
-    if (m_svc.drawMode != SingleEffortDrawMode || m_svc.CountEfforts() == 0)
-        return;
-    m_svc.footer.ShowLine(0);
-    m_svc.title.SetColor(m_svc.palette.GetSetColor(0));
-    m_svc.title.Apply(0, target.monochrome);
-    ShowEffortSets(0);
-    QRect cell = bounds.toRect();
-    m_svc.geometry.SizeGraphWindow(cell);
-    if (m_svc.properties.MaintainDataAspectRatio)
-        m_svc.geometry.KeepDataAspectRatio(cell, 1.0, true);
-    else
-        m_svc.chart.SetDataAspect(0.0);
-    m_svc.chart.SetValue(QVX_CHART_Repaint, 1);
-    m_svc.chart.Draw(painter, bounds);
+    else if (m_svc.drawMode == SingleEffortDrawMode && m_svc.CountEfforts() > 0)
+        DrawFirstSubgraphAlone(painter, bounds, target);
 }
 
 void QVXSVCRenderer::DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)

@@ -34,7 +34,5 @@ protected:
     double DataMaximumVolume() const override;
 
 private:
-    void ShowEffortSets(int i);
-
     QVXSVCModel& m_svc;
 };

@@ -186,6 +186,23 @@ void QVXDeltaCO2SourceData::WriteTestSpecificData(QVXByteWriter& block) const
             block.WriteInt16(mark);
 }
 
+bool QVXDeltaCO2SourceData::SetPhaseMarks(const std::array<int16_t, PHASE_MARK_COUNT>& marks)
+{
+    for (size_t breath = 0; breath < ANALYSED_BREATHS; ++breath)
+    {
+        if (!QVXExpirogramPhases::MarksFitTrace(marks[3 * breath], marks[3 * breath + 1],
+                                                marks[3 * breath + 2], GetTracePointCount()))
+            return false;
+    }
+    for (size_t breath = 0; breath < ANALYSED_BREATHS; ++breath)
+    {
+        m_phase2Starts[breath] = marks[3 * breath];
+        m_phase3Starts[breath] = marks[3 * breath + 1];
+        m_phase3Ends[breath] = marks[3 * breath + 2];
+    }
+    return true;
+}
+
 int16_t QVXDeltaCO2SourceData::GetTestSpecificDataSize() const
 {
     return TEST_SPECIFIC_DATA_SIZE;

@@ -92,6 +92,12 @@ public:
     const std::array<int16_t, ANALYSED_BREATHS>& GetPhase3Starts() const { return m_phase3Starts; }
     const std::array<int16_t, ANALYSED_BREATHS>& GetPhase3Ends() const { return m_phase3Ends; }
     int32_t GetBreathState() const { return m_breathState; }
+    // Marks moved by hand (the graph's phase drag), breath by breath its
+    // phase-2 start, phase-3 start and phase-3 end; the next calculation
+    // keeps them. Refused, nothing changed, unless every breath's marks are
+    // in order and inside the trace.
+    static constexpr int PHASE_MARK_COUNT = 3 * ANALYSED_BREATHS;
+    bool SetPhaseMarks(const std::array<int16_t, PHASE_MARK_COUNT>& marks);
 
 private:
     void DetectBreath(int index, double volume);

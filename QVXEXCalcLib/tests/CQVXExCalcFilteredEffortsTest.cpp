@@ -2,9 +2,12 @@
 
 #include "QVXBloodEffort.h"
 #include "QVXCapturedReports.h"
+#include "QVXDeltaCO2Effort.h"
 #include "QVXFVCEffort.h"
 #include "QVXMVVEffort.h"
+#include "QVXPFTestType.h"
 #include "QVXPlethEffort.h"
+#include "QVXSyntheticDeltaCO2.h"
 
 #include <array>
 
@@ -200,3 +203,54 @@ TEST_F(CQVXExCalcFilteredEffortsTest, EveryMethodNeedsACurrentVisit)
     EXPECT_EQ(LastCode(), EXCALC_ERR_NO_VISIT);
 }
 } // namespace
+
+// The delta-CO2 graph's phase drag: marks moved by hand are taken by the
+// effort, which is calculated again with them.
+TEST_F(CQVXExCalcFilteredEffortsTest, MovedPhaseMarksRecalculateTheEffort)
+{
+    constexpr int32_t deltaCO2 = PF_TEST_TYPE_DeltaCO2;
+    const QVXDeltaCO2Effort run = DeltaCO2Synthetic::MakeEffort(0, 10, 30);
+    QVXVisit& visit = m_testFile.Visit(0);
+    visit.GetDeltaCO2Efforts().Append(run);
+    const QVXDeltaCO2Effort& held = *visit.GetDeltaCO2Efforts().GetItemAs(0);
+    ASSERT_EQ(calc->SetEffortFilter(deltaCO2, 0, 0, 0, 0, 0, 0, 1, 0, 0), S_OK);
+
+    // Breath 1's phase 3 moved from valley + 8 back to valley + 2, into the
+    // dead-space gas: its plateau line now starts at 0 % CO2.
+    const QVXDeltaCO2SourceData& source = run.GetSourceData();
+    const int valley = source.GetValleyIndex(source.GetFirstTidalIndex());
+    std::vector<int16_t> marks;
+    for (int breath = 0; breath < QVXDeltaCO2SourceData::ANALYSED_BREATHS; ++breath)
+        for (const auto* phase :
+             {&source.GetPhase2Starts(), &source.GetPhase3Starts(), &source.GetPhase3Ends()})
+            marks.push_back((*phase)[size_t(breath)]);
+    ASSERT_EQ(marks[1], valley + 8);
+    marks[1] = int16_t(valley + 2);
+    QVXDeltaCO2Effort expected = run;
+    std::array<int16_t, QVXDeltaCO2SourceData::PHASE_MARK_COUNT> expectedMarks{};
+    std::copy(marks.begin(), marks.end(), expectedMarks.begin());
+    ASSERT_TRUE(expected.GetSourceData().SetPhaseMarks(expectedMarks));
+    expected.Calculate(nullptr);
+    ASSERT_NE(expected.GetVariable(QVXDeltaCO2Effort::DPhase3), run.GetVariable(QVXDeltaCO2Effort::DPhase3));
+
+    // Without the right to edit, or for marks out of order, nothing changes.
+    session.Role.SetRight(QVXRole::EditPatient, false);
+    EXPECT_EQ(calc->SetFilteredEffortPhaseMarks(deltaCO2, 0, marks), E_ACCESSDENIED);
+    session.Role.SetRight(QVXRole::EditPatient, true);
+    std::vector<int16_t> crossed = marks;
+    crossed[1] = int16_t(valley + 11);
+    EXPECT_EQ(calc->SetFilteredEffortPhaseMarks(deltaCO2, 0, crossed), DISP_E_EXCEPTION);
+    EXPECT_EQ(LastCode(), EXCALC_ERR_INDEX);
+    EXPECT_EQ(calc->SetFilteredEffortPhaseMarks(deltaCO2, 0, {1, 2, 3}), DISP_E_EXCEPTION);
+    EXPECT_EQ(calc->SetFilteredEffortPhaseMarks(1, 0, marks), E_NOTIMPL);
+    EXPECT_EQ(held.GetSourceData().GetPhase3Starts()[0], valley + 8);
+    EXPECT_EQ(held.GetVariable(QVXDeltaCO2Effort::DPhase3), run.GetVariable(QVXDeltaCO2Effort::DPhase3));
+
+    visit.SetModified(false);
+    ASSERT_EQ(calc->SetFilteredEffortPhaseMarks(deltaCO2, 0, marks), S_OK);
+    EXPECT_TRUE(visit.IsModified());
+    EXPECT_EQ(held.GetSourceData().GetPhase3Starts()[0], valley + 2);
+    for (int32_t variable : {QVXDeltaCO2Effort::DPhase3, QVXDeltaCO2Effort::Vd, QVXDeltaCO2Effort::VdVt,
+                             QVXDeltaCO2Effort::FRC, QVXDeltaCO2Effort::Vt})
+        EXPECT_DOUBLE_EQ(held.GetVariable(variable), expected.GetVariable(variable)) << variable;
+}

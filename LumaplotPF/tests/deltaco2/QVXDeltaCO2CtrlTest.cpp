@@ -1,8 +1,11 @@
 #include "QVXDeltaCO2Ctrl.h"
 
-#include "DeltaCO2SyntheticEfforts.h"
+#include "FilteredEffortsServer.h"
+#include "QVXBlobData.h"
 #include "QVXCapturedReports.h"
-#include "fvc/FVCTestApp.h"
+#include "QVXControlTestFixture.h"
+#include "QVXPFTestType.h"
+#include "QVXSyntheticDeltaCO2.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -13,7 +16,7 @@ namespace
 {
 using M = QVXDeltaCO2Model;
 
-class DeltaCO2Control : public ::testing::Test
+class DeltaCO2Control : public QVXControlTest<QVXDeltaCO2Ctrl>
 {
 protected:
     QVXChartDataPtr Curve() { return control.DeltaCO2().CO2VolumeData(); }
@@ -29,6 +32,10 @@ protected:
         ASSERT_GE(control.AddEffort2(&effort), 0);
         control.SetGraphType(1);
         control.Draw();
+        ShowSingleEffortView();
+    }
+    void ShowSingleEffortView()
+    {
         control.SetDrawMode(QVXDeltaCO2Ctrl::SingleEffortDrawMode);
         control.resize(700, 450);
         control.grab();
@@ -40,8 +47,6 @@ protected:
         return v->GetYElement(0, v->GetLastPoint(0));
     }
 
-    QApplication& application = FVCTestApp();
-    QVXDeltaCO2Ctrl control;
     QVXDeltaCO2Effort effort;
 };
 
@@ -185,6 +190,93 @@ TEST_F(DeltaCO2Control, DraggingAPhaseMarkerMovesItsIndexBetweenItsNeighbours)
     EXPECT_EQ(indexes.at(0).toInt(), valley + 1);
     EXPECT_EQ(indexes.at(2).toInt(), valley + 10);
     EXPECT_EQ(control.DraggedPhase(), -1);
+}
+
+// A server holding one delta-CO2 effort that takes moved phase marks and
+// calculates the effort again, as the calculation server does.
+class RecalculatingServer : public FilteredEffortsServer
+{
+public:
+    explicit RecalculatingServer(const QVXDeltaCO2Effort& effort) : held(effort)
+    {
+        valueVariable = QVXDeltaCO2Effort::DPhase3;
+        Publish();
+    }
+    HRESULT SetFilteredEffortPhaseMarks(int32_t testType, int32_t index,
+                                        const std::vector<int16_t>& marks) override
+    {
+        received = marks;
+        std::array<int16_t, QVXDeltaCO2SourceData::PHASE_MARK_COUNT> taken{};
+        if (testType != PF_TEST_TYPE_DeltaCO2 || index != 0 || marks.size() != taken.size())
+            return DISP_E_EXCEPTION;
+        std::copy(marks.begin(), marks.end(), taken.begin());
+        if (!held.GetSourceData().SetPhaseMarks(taken))
+            return DISP_E_EXCEPTION;
+        held.Calculate(nullptr);
+        Publish();
+        return S_OK;
+    }
+
+    QVXDeltaCO2Effort held;
+    std::vector<int16_t> received;
+
+private:
+    void Publish()
+    {
+        QVXBlobData blob;
+        held.GetSourceData().ToBlob(blob);
+        efforts = {{held.GetEffortTime(),
+                    held.GetEffortTypeID(),
+                    std::vector<uint8_t>(blob.Lock(), blob.Lock() + blob.GetLength()),
+                    {},
+                    held.GetVariable(QVXDeltaCO2Effort::DPhase3)}};
+    }
+};
+
+TEST_F(DeltaCO2Control, ADraggedMarkIsCalculatedAgainByTheServerAndShownAsItHasIt)
+{
+    RecalculatingServer server(DeltaCO2Synthetic::MakeEffort(0, 9, 0));
+    const double slopeBefore = server.held.GetVariable(QVXDeltaCO2Effort::DPhase3);
+    control.SetGraphType(1);
+    control.AttachCalcObject(&server);
+    ASSERT_EQ(control.CountEfforts(), 1);
+    ShowSingleEffortView();
+    const QVXDeltaCO2SourceData& source = server.held.GetSourceData();
+    const int valley = source.GetValleyIndex(source.GetFirstTidalIndex());
+    QSignalSpy phases(&control, &QVXDeltaCO2Ctrl::PhasesChanged);
+
+    // Breath 1's phase-3 marker dragged back into the dead-space gas.
+    QVXChartDataPtr curve = Curve();
+    const double markerY = curve->GetYElement(M::Phase3Sets, 0);
+    QTest::mousePress(&control, Qt::LeftButton, {}, PixelOf(curve->GetXElement(M::Phase3Sets, 0), markerY));
+    ASSERT_EQ(control.DraggedPhase(), int(M::Phase3));
+    QTest::mouseRelease(&control, Qt::LeftButton, {}, PixelOf(curve->GetXElement(0, valley + 2), markerY));
+
+    ASSERT_EQ(server.received.size(), 15u);
+    EXPECT_EQ(server.received[0], valley + 1);
+    EXPECT_EQ(server.received[1], valley + 2);
+    EXPECT_EQ(server.received[2], valley + 10);
+    EXPECT_EQ(source.GetPhase3Starts()[0], valley + 2);
+    // The graph holds the effort as the server calculated it again.
+    const double slopeAfter = server.held.GetVariable(QVXDeltaCO2Effort::DPhase3);
+    EXPECT_NE(slopeAfter, slopeBefore);
+    ASSERT_EQ(control.CountEfforts(), 1);
+    const QVXDeltaCO2Effort& shown = *control.DeltaCO2().Efforts().GetItemAs(0);
+    EXPECT_EQ(shown.GetVariable(QVXDeltaCO2Effort::DPhase3), slopeAfter);
+    EXPECT_EQ(shown.GetSourceData().GetPhase3Starts()[0], valley + 2);
+    EXPECT_EQ(curve->GetXElement(M::Phase3Sets, 0), curve->GetXElement(0, valley + 2));
+    ASSERT_EQ(phases.count(), 1);
+    EXPECT_EQ(phases.at(0).at(1).toInt(), valley + 2);
+
+    // A press and release that moves nothing sends nothing.
+    server.received.clear();
+    const QPoint marker = PixelOf(curve->GetXElement(M::Phase3Sets, 0), curve->GetYElement(M::Phase3Sets, 0));
+    QTest::mousePress(&control, Qt::LeftButton, {}, marker);
+    EXPECT_EQ(control.DraggedPhase(), int(M::Phase3));
+    QTest::mouseRelease(&control, Qt::LeftButton, {}, marker);
+    EXPECT_TRUE(server.received.empty());
+    EXPECT_EQ(phases.count(), 2);
+    control.DetachCalcObject();
 }
 
 TEST_F(DeltaCO2Control, OutsideTheSingleExpirogramTheMouseDragsNothing)

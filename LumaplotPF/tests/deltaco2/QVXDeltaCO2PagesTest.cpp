@@ -1,11 +1,7 @@
-#include "QVXCapturedReports.h"
 #include "QVXDeltaCO2Ctrl.h"
 #include "QVXDeltaCO2PpgAxis.h"
 #include "QVXDeltaCO2PpgGeneral.h"
-#include "QVXGraphControlPropertyAccess.h"
-#include "QVXPropertyFrame.h"
-#include "QVXPropertyPageList.h"
-#include "fvc/FVCTestApp.h"
+#include "pages/QVXControlPagesFixture.h"
 
 #include <QCheckBox>
 #include <QRadioButton>
@@ -16,34 +12,17 @@
 
 namespace
 {
-template <typename Page> std::unique_ptr<Page> Loaded(IQVXPropertyAccess& control)
-{
-    auto page = std::make_unique<Page>();
-    page->SetTargets({&control});
-    page->LoadPage();
-    return page;
-}
-
-class DeltaCO2Pages : public ::testing::Test
-{
-protected:
-    QApplication& application = FVCTestApp();
-    QVXDeltaCO2Ctrl control;
-    QVXGraphControlPropertyAccess access{&control};
-};
+using DeltaCO2Pages = QVXControlPagesTest<QVXDeltaCO2Ctrl>;
 
 TEST_F(DeltaCO2Pages, EveryPageFindsItsProperties)
 {
-    QVXCapturedReports reports;
-    std::unique_ptr<QVXPropertyFrame> frame(QVXPropertyPageList::MakeFrameFor(control, nullptr));
-    EXPECT_EQ(frame->PageCount(), 6);
-    EXPECT_EQ(reports.Messages(), std::vector<std::string>());
+    QVXExpectEveryPageFindsItsProperties(control, 6);
 }
 
 TEST_F(DeltaCO2Pages, TheExpirogramHidesTheAspectCheckAtOnceAndLiveDrawingLocksOptions)
 {
     using General = QVXDeltaCO2PpgGeneral;
-    auto page = Loaded<General>(access);
+    auto page = QVXLoadedPage<General>(access);
     EXPECT_FALSE(page->Control(General::AspectRatioCheck)->isHidden());
     page->ControlAs<QRadioButton>(General::CO2VolumeRadio)->click();
     EXPECT_TRUE(page->Control(General::AspectRatioCheck)->isHidden());
@@ -51,7 +30,7 @@ TEST_F(DeltaCO2Pages, TheExpirogramHidesTheAspectCheckAtOnceAndLiveDrawingLocksO
     EXPECT_EQ(control.GetGraphType(), 1);
 
     control.SetDrawMode(QVXDeltaCO2Ctrl::RealTimeDrawMode);
-    auto live = Loaded<General>(access);
+    auto live = QVXLoadedPage<General>(access);
     for (int id : {General::ShowTitleCheck, General::ShowSubtitleCheck, General::AspectRatioCheck,
                    General::CO2VolumeRadio})
         EXPECT_FALSE(live->Control(id)->isEnabled()) << id;
@@ -62,7 +41,7 @@ TEST_F(DeltaCO2Pages, TheExpirogramHidesTheAspectCheckAtOnceAndLiveDrawingLocksO
 TEST_F(DeltaCO2Pages, TheAxisPageOpensOnTimeAndTheCO2AxisShowsItsGridOnly)
 {
     using Axis = QVXDeltaCO2PpgAxis;
-    auto page = Loaded<Axis>(access);
+    auto page = QVXLoadedPage<Axis>(access);
     EXPECT_TRUE(page->ControlAs<QRadioButton>(Axis::TimeRadio)->isChecked());
     page->ControlAs<QRadioButton>(Axis::CO2Radio)->click();
     EXPECT_FALSE(page->Control(Axis::CO2GridCheck)->isHidden());

@@ -1,12 +1,12 @@
 #include "QVXDLCOCtrl.h"
 
-#include "DLCOServer.h"
+#include "FilteredEffortsServer.h"
 #include "DLCOSyntheticEfforts.h"
 #include "QVXCapturedReports.h"
 #include "QVXGraphEfforts.h"
 #include "QVXPropertyImage.h"
 #include "QVXRecordingPaintDevice.h"
-#include "fvc/FVCTestApp.h"
+#include "QVXControlTestFixture.h"
 
 #include <QAction>
 #include <QMenu>
@@ -29,21 +29,9 @@ void FillTrace(QVXSourceData& trace, const std::vector<double>& volumes)
     trace.SetDataState(QVXSourceData::DATA_STATE_LOADED);
 }
 
-class DLCOControl : public ::testing::Test
+class DLCOControl : public QVXControlTest<QVXDLCOCtrl>
 {
 protected:
-    void Paint(int width = 800, int height = 600)
-    {
-        device = std::make_unique<QVXRecordingPaintDevice>(width, height, 96);
-        QPainter painter(device.get());
-        control.Renderer().Draw(painter, QRectF(0, 0, width, height), QVXRenderTarget{});
-    }
-    int TextCount(const QString& text) const
-    {
-        auto texts = device->Texts();
-        return int(std::count_if(texts.begin(), texts.end(),
-                                 [&](const QVXRecordedCommand& c) { return c.text == text; }));
-    }
     QVXChartDataPtr Volume() { return control.DLCO().ChartData().VolumeData(); }
     QVXChartDataPtr Voltage() { return control.DLCO().ChartData().VoltageData(); }
     std::vector<double> Ys(const QVXChartDataPtr& data, int set)
@@ -61,10 +49,6 @@ protected:
         control.RTClear();
     }
     double LastLiveY() { return Volume()->GetYElement(1, Volume()->GetLastPoint(1)); }
-
-    QApplication& application = FVCTestApp();
-    QVXDLCOCtrl control;
-    std::unique_ptr<QVXRecordingPaintDevice> device;
 };
 
 // --- Efforts ---
@@ -136,7 +120,8 @@ TEST_F(DLCOControl, APushedPreAnalysisEffortShowsItsGasTraceOnly)
 
 TEST_F(DLCOControl, PulledEffortsOfTestModeOneBecomeThePreAnalysisTrace)
 {
-    DLCOServer server;
+    FilteredEffortsServer server;
+    server.valueVariable = QVXDLCOEffort::RefVC;
     for (auto [mode, minute] : {std::pair{1, 0}, std::pair{2, 1}, std::pair{0, 2}})
     {
         QVXDLCOEffort effort = DLCOSynthetic::MakeEffort(uint8_t(mode), 9, minute, 0);

@@ -1,12 +1,9 @@
-#include "QVXCapturedReports.h"
+#include "QVXCapturedMessages.h"
 #include "QVXDLCOCtrl.h"
 #include "QVXDLCOPpgAxis.h"
 #include "QVXDLCOPpgGeneral.h"
-#include "QVXGraphControlPropertyAccess.h"
-#include "QVXPropertyFrame.h"
-#include "QVXPropertyPageList.h"
 #include "QVXWrappingSpinBox.h"
-#include "fvc/FVCTestApp.h"
+#include "pages/QVXControlPagesFixture.h"
 
 #include <QRadioButton>
 
@@ -16,33 +13,16 @@
 
 namespace
 {
-template <typename Page> std::unique_ptr<Page> Loaded(IQVXPropertyAccess& control)
-{
-    auto page = std::make_unique<Page>();
-    page->SetTargets({&control});
-    page->LoadPage();
-    return page;
-}
-
-class DLCOPages : public ::testing::Test
-{
-protected:
-    QApplication& application = FVCTestApp();
-    QVXDLCOCtrl control;
-    QVXGraphControlPropertyAccess access{&control};
-};
+using DLCOPages = QVXControlPagesTest<QVXDLCOCtrl>;
 
 TEST_F(DLCOPages, EveryPageFindsItsProperties)
 {
-    QVXCapturedReports reports;
-    std::unique_ptr<QVXPropertyFrame> frame(QVXPropertyPageList::MakeFrameFor(control, nullptr));
-    EXPECT_EQ(frame->PageCount(), 6);
-    EXPECT_EQ(reports.Messages(), std::vector<std::string>());
+    QVXExpectEveryPageFindsItsProperties(control, 6);
 }
 
 TEST_F(DLCOPages, GeneralChoosesTheGraphTypeAndLocksTitlesWhileDrawingLive)
 {
-    auto page = Loaded<QVXDLCOPpgGeneral>(access);
+    auto page = QVXLoadedPage<QVXDLCOPpgGeneral>(access);
     EXPECT_TRUE(page->Control(QVXDLCOPpgGeneral::ShowTitleCheck)->isEnabled());
     page->ControlAs<QRadioButton>(QVXDLCOPpgGeneral::VoltageTimeRadio)->click();
     page->ApplyPage();
@@ -50,7 +30,7 @@ TEST_F(DLCOPages, GeneralChoosesTheGraphTypeAndLocksTitlesWhileDrawingLive)
 
     control.SetGraphType(0);
     control.SetDrawMode(QVXDLCOCtrl::RealTimeDrawMode);
-    auto live = Loaded<QVXDLCOPpgGeneral>(access);
+    auto live = QVXLoadedPage<QVXDLCOPpgGeneral>(access);
     EXPECT_FALSE(live->Control(QVXDLCOPpgGeneral::ShowTitleCheck)->isEnabled());
     EXPECT_FALSE(live->Control(QVXDLCOPpgGeneral::ShowSubtitleCheck)->isEnabled());
     EXPECT_TRUE(live->Control(QVXDLCOPpgGeneral::ShowAxisTitlesCheck)->isEnabled());
@@ -60,7 +40,7 @@ TEST_F(DLCOPages, GeneralChoosesTheGraphTypeAndLocksTitlesWhileDrawingLive)
 TEST_F(DLCOPages, AxisOpensOnTheVolumeTimeGraphsTimeAxisAndShowsOneAxisAtATime)
 {
     using Axis = QVXDLCOPpgAxis;
-    auto page = Loaded<Axis>(access);
+    auto page = QVXLoadedPage<Axis>(access);
     auto shown = [&](int id) { return !page->Control(id)->isHidden(); };
     EXPECT_TRUE(page->ControlAs<QRadioButton>(Axis::TimeVolumeRadio)->isChecked());
     EXPECT_TRUE(shown(Axis::TimeMaxEdit));
@@ -85,7 +65,35 @@ TEST_F(DLCOPages, AxisOpensOnTheVolumeTimeGraphsTimeAxisAndShowsOneAxisAtATime)
     EXPECT_EQ(control.GetStartVolume(), 9000);
 
     // Opened again, the page shows the volume-time graph's time axis first.
-    auto again = Loaded<Axis>(access);
+    auto again = QVXLoadedPage<Axis>(access);
     EXPECT_TRUE(again->ControlAs<QRadioButton>(Axis::TimeVolumeRadio)->isChecked());
+}
+
+// The page checks the volume maximum for 0..20 before anything is written;
+// the control then keeps only 0..10 (automatic otherwise). The arrows stay
+// within 0..10, so a larger value can only come from elsewhere.
+TEST_F(DLCOPages, TheVolumeMaximumMeetsThePagesCheckBeforeTheControlsRule)
+{
+    using Axis = QVXDLCOPpgAxis;
+    control.SetVolumeMax(5);
+    auto page = QVXLoadedPage<Axis>(access);
+    auto* volumeMax = page->ControlAs<QVXWrappingSpinBox>(Axis::VolumeMaxSpin);
+    ASSERT_NE(volumeMax, nullptr);
+    EXPECT_EQ(volumeMax->maximum(), 10);
+    volumeMax->setRange(0, 30);
+    volumeMax->setValue(21);
+    page->ControlAs<QVXWrappingSpinBox>(Axis::TimeMaxSpin)->setValue(40);
+    {
+        QVXCapturedMessages messages;
+        EXPECT_FALSE(page->ApplyPage());
+        EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{"Please enter an integer between 0 and 20."});
+    }
+    EXPECT_EQ(control.GetVolumeMax(), 5);
+    EXPECT_EQ(control.GetTimeVolumeMax(), 0);
+
+    volumeMax->setValue(15);
+    EXPECT_TRUE(page->ApplyPage());
+    EXPECT_EQ(control.GetVolumeMax(), 0);
+    EXPECT_EQ(control.GetTimeVolumeMax(), 40);
 }
 } // namespace

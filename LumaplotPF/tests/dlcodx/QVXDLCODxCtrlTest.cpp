@@ -2,15 +2,17 @@
 
 #include "QVXCapturedReports.h"
 #include "QVXDLCODxPpgGeneral.h"
+#include "QVXDLCOEffort.h"
 #include "QVXGraphControlPropertyAccess.h"
 #include "QVXPropertyFrame.h"
 #include "QVXPropertyPageList.h"
 #include "QVXRecordingPaintDevice.h"
-#include "dlco/DLCOServer.h"
-#include "fvc/FVCTestApp.h"
+#include "FilteredEffortsServer.h"
+#include "QVXControlTestFixture.h"
 
 #include <QPainter>
 #include <QRadioButton>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -22,16 +24,9 @@ namespace
 {
 using M = QVXDLCODxModel;
 
-class DLCODxControl : public ::testing::Test
+class DLCODxControl : public QVXControlTest<QVXDLCODxCtrl>
 {
 protected:
-    std::unique_ptr<QVXRecordingPaintDevice> Paint()
-    {
-        auto device = std::make_unique<QVXRecordingPaintDevice>(600, 500, 96);
-        QPainter painter(device.get());
-        control.Renderer().Draw(painter, QRectF(0, 0, 600, 500), QVXRenderTarget{});
-        return device;
-    }
     QVXChartDataPtr Percent() { return control.DLCODx().Percent(); }
     // Predicted, lower and upper rows of a typical adult.
     void AddReferences(double lowerDL = 26.4)
@@ -40,9 +35,6 @@ protected:
         control.AddEffort(6, lowerDL, 27.0, 4.0);
         control.AddEffort(7, 39.6, 41.0, 6.0);
     }
-
-    QApplication& application = FVCTestApp();
-    QVXDLCODxCtrl control;
 };
 
 TEST_F(DLCODxControl, TheSamplePlotIsSquareInPercentOfPredicted)
@@ -66,18 +58,12 @@ TEST_F(DLCODxControl, TheSamplePlotIsSquareInPercentOfPredicted)
     EXPECT_NEAR(p->GetXElement(M::DLVAUpperSet, 0), 120.0, 1e-9);
     EXPECT_EQ(control.DLCODx().footer.Line(0), QStringLiteral("Sample Data Only!!"));
 
-    auto device = Paint();
+    Paint(600, 500);
     EXPECT_EQ(control.DLCODx().chart.GetValue(QVX_CHART_XMax).toDouble(),
               p->GetXElement(M::DLPredictedSet, 1));
-    auto texts = device->Texts();
-    auto has = [&](const QString& text)
-    {
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const QVXRecordedCommand& c) { return c.text == text; });
-    };
-    EXPECT_TRUE(has(QStringLiteral("DL (%pred)")));
-    EXPECT_TRUE(has(QStringLiteral("Sample Data Only!!")));
-    EXPECT_TRUE(has(QStringLiteral("Pre")));
+    EXPECT_TRUE(HasText(QStringLiteral("DL (%pred)")));
+    EXPECT_TRUE(HasText(QStringLiteral("Sample Data Only!!")));
+    EXPECT_TRUE(HasText(QStringLiteral("Pre")));
 }
 
 TEST_F(DLCODxControl, TheFooterNamesTheFirstMissingOrInconsistentValue)
@@ -155,7 +141,7 @@ TEST_F(DLCODxControl, RowsAreStoredByTestMode)
     control.SetDLDataSelection(1);
     EXPECT_NEAR(Percent()->GetYElement(M::PostSet, 0), 31.0 / 34.0 * 100.0, 1e-9);
     control.SetPlotAs(1);
-    Paint();
+    Paint(600, 500);
     EXPECT_EQ(control.DLCODx().chart.GetData(1), control.DLCODx().Absolute());
     EXPECT_NEAR(control.DLCODx().Absolute()->GetXElement(M::DLLowerSet, 1), 1.2 * 6.0, 1e-9);
 }
@@ -188,17 +174,41 @@ TEST_F(DLCODxControl, BandsFollowTheLimitsPresent)
 
     // Switched off the bands are not drawn; back on, the last build shows again.
     control.SetShadeLimitRange(false);
-    Paint();
+    Paint(600, 500);
     EXPECT_EQ(control.DLCODx().chart.GetData(2), nullptr);
     control.SetShadeLimitRange(true);
-    Paint();
+    Paint(600, 500);
     EXPECT_EQ(control.DLCODx().chart.GetData(2), bands);
     EXPECT_TRUE(bands->IsShown(0));
 }
 
+TEST_F(DLCODxControl, ADoubleClickAnywhereNamesGraphZeroAndTheMenuCopiesNoPoints)
+{
+    control.resize(500, 400);
+    AddReferences();
+    control.AddEffort(2, 31.0, 31.0, 4.8);
+    control.Draw();
+    control.grab();
+    QSignalSpy clicks(&control, &QVXGraphControl::DblClickGraph);
+    // The plot's middle, a corner outside the axes, the footer line.
+    for (QPointF point : {QPointF(250, 200), QPointF(2, 2), QPointF(250, 396)})
+        QVXDoubleClick(control, point);
+    ASSERT_EQ(clicks.count(), 3);
+    for (const QList<QVariant>& click : clicks)
+        EXPECT_EQ(click.at(0).value<short>(), 0);
+
+    EXPECT_EQ(QVXMenuCommands(control, QPoint(250, 200)),
+              (QList<int>{QVX_CMD_PROPERTIES, QVX_CMD_COPY_IMAGE}));
+    control.SetAllowGraphTypeChanges(true);
+    int checked = -1;
+    QVXMenuCommands(control, QPoint(250, 200), &checked);
+    EXPECT_EQ(checked, QVX_CMD_GRAPH_TYPE_FIRST + QVXDLCODxCtrl::GraphTypeDLCODx);
+}
+
 TEST_F(DLCODxControl, PulledRowsLeaveOutTheIndividualEfforts)
 {
-    DLCOServer server;
+    FilteredEffortsServer server;
+    server.valueVariable = QVXDLCOEffort::RefVC;
     for (int mode : {0, 2, 8, 1, 6, 7})
         server.efforts.push_back({QVXOleDateTime(2026, 3, 12, 9, mode, 0), mode, {}, {}, 0.0});
     control.AttachCalcObject(&server);

@@ -1,6 +1,7 @@
 #include "QVXFlowCalCtrl.h"
 
 #include "fvc/FVCStubExCalc.h"
+#include "QVXControlTestFixture.h"
 #include "fvc/FVCTestApp.h"
 #include "QVXFlowCalSourceData.h"
 #include "QVXGraphControlPropertyAccess.h"
@@ -222,18 +223,11 @@ TEST_F(FlowCalControl, MenuNeverOffersCopyPointsAndDoubleClickReportsTheGraph)
 {
     control.resize(400, 300);
     control.SetCalibrationData(Trace({{0.0, 0.0}, {1.0, 3.0}}), CAL_TIME);
-    std::unique_ptr<QMenu> menu(control.BuildContextMenu(QPoint(200, 150)));
-    QList<int> commands;
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-            commands << action->data().toInt();
-    EXPECT_EQ(commands, (QList<int>{QVX_CMD_PROPERTIES, QVX_CMD_COPY_IMAGE}));
+    EXPECT_EQ(QVXMenuCommands(control, QPoint(200, 150)),
+              (QList<int>{QVX_CMD_PROPERTIES, QVX_CMD_COPY_IMAGE}));
 
     QSignalSpy spy(&control, &QVXGraphControl::DblClickGraph);
-    QPointF point(5, 5);
-    QMouseEvent event(QEvent::MouseButtonDblClick, point, control.mapToGlobal(point), Qt::LeftButton,
-                      Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(&control, &event);
+    QVXDoubleClick(control, QPointF(5, 5));
     ASSERT_EQ(spy.count(), 1);
     EXPECT_EQ(spy.at(0).at(0).value<short>(), 0);
 }

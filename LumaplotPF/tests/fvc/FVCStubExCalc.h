@@ -205,6 +205,10 @@ public:
     {
         return E_NOTIMPL;
     }
+    HRESULT SetFilteredEffortPhaseMarks(int32_t, int32_t, const std::vector<int16_t>&) override
+    {
+        return E_NOTIMPL;
+    }
     HRESULT LoadReportsVisitList(const QVXVisitListFilter&, int32_t*) override { return E_NOTIMPL; }
     HRESULT GetReportsVisitListEntry(int32_t, std::string*, std::string*, std::string*, std::string*,
                                      QVXOleDateTime*, int32_t*) override

@@ -2,6 +2,7 @@
 #include "QVXFEV1LungAgeEquations.h"
 
 #include "fvc/FVCStubExCalc.h"
+#include "QVXControlTestFixture.h"
 #include "fvc/FVCTestApp.h"
 #include "QVXRecordingPaintDevice.h"
 
@@ -316,20 +317,11 @@ TEST_F(LungAge, VisitChangeReadsThePatientAndHisOnePreEffort)
 
 TEST_F(LungAge, MenuOffersPropertiesAndCopyImageOrTheGraphTypes)
 {
-    std::unique_ptr<QMenu> menu(control.BuildContextMenu(QPoint(10, 10)));
-    QList<int> commands;
-    for (QAction* action : menu->actions())
-        if (!action->isSeparator())
-            commands << action->data().toInt();
-    EXPECT_EQ(commands, (QList<int>{QVX_CMD_PROPERTIES, QVX_CMD_COPY_IMAGE}));
+    EXPECT_EQ(QVXMenuCommands(control, QPoint(10, 10)), (QList<int>{QVX_CMD_PROPERTIES, QVX_CMD_COPY_IMAGE}));
 
     control.SetAllowGraphTypeChanges(true);
-    menu.reset(control.BuildContextMenu(QPoint(10, 10)));
-    QAction* checked = nullptr;
-    for (QAction* action : menu->actions())
-        if (action->isChecked())
-            checked = action;
-    ASSERT_NE(checked, nullptr);
-    EXPECT_EQ(checked->data().toInt(), 32788);
+    int checked = -1;
+    QVXMenuCommands(control, QPoint(10, 10), &checked);
+    EXPECT_EQ(checked, 32788);
 }
 } // namespace

@@ -5,8 +5,8 @@
 #include "QVXGraphFactory.h"
 #include "QVXPropertyImage.h"
 #include "QVXRecordingPaintDevice.h"
-#include "fvc/FVCTestApp.h"
-#include "svc/SingleBlobServer.h"
+#include "QVXControlTestFixture.h"
+#include "FilteredEffortsServer.h"
 
 #include <QMenu>
 #include <QPainter>
@@ -19,23 +19,9 @@
 
 namespace
 {
-class MVVControl : public ::testing::Test
+class MVVControl : public QVXControlTest<QVXMVVCtrl>
 {
 protected:
-    void Paint(int width = 800, int height = 600)
-    {
-        device = std::make_unique<QVXRecordingPaintDevice>(width, height, 96);
-        QPainter painter(device.get());
-        control.Renderer().Draw(painter, QRectF(0, 0, width, height), QVXRenderTarget{});
-    }
-
-    int TextCount(const QString& text) const
-    {
-        auto texts = device->Texts();
-        return int(std::count_if(texts.begin(), texts.end(),
-                                 [&](const QVXRecordedCommand& c) { return c.text == text; }));
-    }
-
     double ChartValue(int property) { return control.MVV().chart.GetValue(property).toDouble(); }
     QVXChartDataPtr Volume() { return control.MVV().ChartData().VolumeData(); }
 
@@ -58,10 +44,6 @@ protected:
         EXPECT_EQ(QVXPropertyImage::Save(older, control.Model(), image), QVXPropertyImage::Result::Done);
         return image;
     }
-
-    QApplication& application = FVCTestApp();
-    QVXMVVCtrl control;
-    std::unique_ptr<QVXRecordingPaintDevice> device;
 };
 
 TEST_F(MVVControl, OutOfRangePropertiesTakeTheirDefaults)
@@ -267,11 +249,10 @@ TEST_F(MVVControl, BadTracesGiveAFooterAndNoCrash)
 
 TEST_F(MVVControl, ServerLoadAsksForMVVWithTheAllSelectedFilters)
 {
-    SingleBlobServer server;
+    FilteredEffortsServer server;
     server.testType = PF_TEST_TYPE_MVV;
     QVXMVVEffort effort = MVVSynthetic::MakeEffort(QVXPFEffort::KindPost, 9, 0, 0);
-    server.efforts.push_back(
-        {effort.GetEffortTime(), QVXPFEffort::KindPost, MVVSynthetic::TraceBlob(effort)});
+    server.Add(effort.GetEffortTime(), QVXPFEffort::KindPost, MVVSynthetic::TraceBlob(effort));
     control.SetAllSelectedPostFilter(true);
     control.AttachCalcObject(&server);
     EXPECT_EQ(server.lastFilter, (std::vector<int32_t>{PF_TEST_TYPE_MVV, 0, 0, 0, 0, 0, 0, 0, 0, 1}));

@@ -5,6 +5,7 @@
 #include "QVXFlowCalPpgAxis.h"
 #include "QVXMVVPpgAxis.h"
 #include "QVXPagesTestSupport.h"
+#include "pages/QVXControlPagesFixture.h"
 #include "QVXSVCPpgAxis.h"
 #include "QVXSVCPpgGeneral.h"
 #include "QVXWrappingSpinBox.h"
@@ -64,14 +65,6 @@ QVXFakeProperties FVCGeneralControl(int graphType, short drawMode)
                              {"DrawMode", drawMode}};
 }
 
-template <typename Page> std::unique_ptr<Page> Loaded(IQVXPropertyAccess& control)
-{
-    auto page = std::make_unique<Page>();
-    page->SetTargets({&control});
-    page->LoadPage();
-    return page;
-}
-
 bool Shown(const QVXPropertyPage& page, int id)
 {
     return !page.Control(id)->isHidden();
@@ -81,7 +74,7 @@ bool Shown(const QVXPropertyPage& page, int id)
 TEST_F(SpirometryPagesTest, FVCAxisWithInvertedVolumeHidesIsovolumeAndShowsNone)
 {
     QVXFakeProperties control = FVCAxisControl(2, true);
-    auto page = Loaded<QVXFVCPpgAxis>(control);
+    auto page = QVXLoadedPage<QVXFVCPpgAxis>(control);
     EXPECT_TRUE(page->ControlAs<QRadioButton>(QVXFVCPpgAxis::IsovolumeNoneRadio)->isChecked());
     for (int id : {267, 268, 269, 270})
         EXPECT_FALSE(Shown(*page, id)) << id;
@@ -96,7 +89,7 @@ TEST_F(SpirometryPagesTest, FVCAxisWithInvertedVolumeHidesIsovolumeAndShowsNone)
 TEST_F(SpirometryPagesTest, FVCAxisAlignedToRVHidesTheVolumeMaximumUntilNoneIsChosen)
 {
     QVXFakeProperties control = FVCAxisControl(1, false);
-    auto page = Loaded<QVXFVCPpgAxis>(control);
+    auto page = QVXLoadedPage<QVXFVCPpgAxis>(control);
     EXPECT_TRUE(page->ControlAs<QRadioButton>(QVXFVCPpgAxis::VolumeFlowVolumeRadio)->isChecked());
     for (int id : {Axis::VolumeMaxEdit, Axis::MaximumLabel, Axis::AutoscaleLabel})
         EXPECT_FALSE(Shown(*page, id)) << id;
@@ -135,7 +128,7 @@ TEST_F(SpirometryPagesTest, FVCAxisRadiosShowTheirOwnSettings)
          {Axis::FlowLabelsEdit, Axis::LabelsEveryLabel, Axis::VolumeGridCheck}},
     };
     QVXFakeProperties control = FVCAxisControl(0, false);
-    auto page = Loaded<QVXFVCPpgAxis>(control);
+    auto page = QVXLoadedPage<QVXFVCPpgAxis>(control);
     for (const Case& item : cases)
     {
         page->ControlAs<QRadioButton>(item.radio)->click();
@@ -149,7 +142,7 @@ TEST_F(SpirometryPagesTest, FVCAxisRadiosShowTheirOwnSettings)
 TEST_F(SpirometryPagesTest, FVCAxisIsovolumeRadiosAreLockedWhileDrawing)
 {
     QVXFakeProperties control = FVCAxisControl(0, false, 2);
-    auto page = Loaded<QVXFVCPpgAxis>(control);
+    auto page = QVXLoadedPage<QVXFVCPpgAxis>(control);
     for (int id : {268, 269, 270})
         EXPECT_FALSE(page->Control(id)->isEnabled()) << id;
 }
@@ -159,7 +152,7 @@ TEST_F(SpirometryPagesTest, FVCAxisStartVolumeTravelsInMillilitres)
     QVXFakeProperties control = FVCAxisControl(0, false);
     control.SetProperty("StartVolume", 9000);
     control.writes.clear();
-    auto page = Loaded<QVXFVCPpgAxis>(control);
+    auto page = QVXLoadedPage<QVXFVCPpgAxis>(control);
     auto* startVolume = page->ControlAs<QVXWrappingSpinBox>(Axis::StartVolumeSpin);
     EXPECT_EQ(startVolume->text(), "9.0");
     startVolume->stepBy(1);
@@ -184,7 +177,7 @@ TEST_F(SpirometryPagesTest, FVCGeneralGraphTypeShowsItsOptions)
         {4, "00000000000"}, {7, "11000010111"}, {8, "10000011111"}, {9, "00000000000"},
     };
     QVXFakeProperties control = FVCGeneralControl(0, 0);
-    auto page = Loaded<QVXFVCPpgGeneral>(control);
+    auto page = QVXLoadedPage<QVXFVCPpgGeneral>(control);
     for (const Case& item : cases)
     {
         for (int id : boxes)
@@ -208,7 +201,7 @@ TEST_F(SpirometryPagesTest, FVCGeneralDrawModeChoosesBetweenIncentivesAndReviewG
     for (short drawMode : {short(0), short(2)})
     {
         QVXFakeProperties control = FVCGeneralControl(drawMode == 0 ? 1 : 6, drawMode);
-        auto page = Loaded<QVXFVCPpgGeneral>(control);
+        auto page = QVXLoadedPage<QVXFVCPpgGeneral>(control);
         const bool live = drawMode != 0;
         for (int id : incentives)
             EXPECT_EQ(page->Control(id)->isEnabled(), live) << id << " draw mode " << drawMode;
@@ -228,7 +221,7 @@ TEST_F(SpirometryPagesTest, FVCMontageBindsTheMaxResponseBoxByItsOldSpelling)
         {"PercentTLCTargetAspectRatio", 1.0f}, {"SampleSubgraphCount", short(15)},
         {"ShowBaselineInEverySubgraph", true}, {"ShowMaxResponseInEverySubgraph", false},
         {"ShowPostInEverySubgraph", false},    {"DrawMode", short(0)}};
-    auto page = Loaded<QVXFVCPpgMontage>(control);
+    auto page = QVXLoadedPage<QVXFVCPpgMontage>(control);
     EXPECT_EQ(page->ControlAs<QVXWrappingSpinBox>(231)->text(), "1 : 2");
     EXPECT_EQ(page->ControlAs<QVXWrappingSpinBox>(228)->text(), "2 : 1");
     EXPECT_EQ(page->ControlAs<QVXWrappingSpinBox>(234)->text(), "1 : 1");
@@ -277,7 +270,7 @@ TEST_F(SpirometryPagesTest, MVVTotalVolumeHasNoSettings)
                               {"VolumeGrid", true},
                               {"VolumeInverted", false},
                               {"StartVolume", 1000}};
-    auto page = Loaded<QVXMVVPpgAxis>(control);
+    auto page = QVXLoadedPage<QVXMVVPpgAxis>(control);
     EXPECT_TRUE(Shown(*page, Axis::TimeMaxEdit));
     EXPECT_FALSE(Shown(*page, QVXMVVPpgAxis::NoPropertiesLabel));
     EXPECT_EQ(page->ControlAs<QVXWrappingSpinBox>(Axis::TimeMaxSpin)->value(), 12);
@@ -304,7 +297,7 @@ TEST_F(SpirometryPagesTest, SVCGeneralLocksTitlesWhileDrawingLive)
                                   {"ShowLegend", true},
                                   {"MaintainDataAspectRatio", true},
                                   {"DrawMode", drawMode}};
-        auto page = Loaded<QVXSVCPpgGeneral>(control);
+        auto page = QVXLoadedPage<QVXSVCPpgGeneral>(control);
         for (int id : {290, 291, 217, 218})
             EXPECT_EQ(page->Control(id)->isEnabled(), drawMode == 0) << id;
         EXPECT_TRUE(page->Control(224)->isEnabled());
@@ -315,7 +308,7 @@ TEST_F(SpirometryPagesTest, RotationSlidersTurnTheGraphAtOnceAndClosingStopsIt)
 {
     QVXFakeProperties control{
         {"RotationEnabled", true}, {"XRotation", 30.0}, {"YRotation", -45.0}, {"ZRotation", 0.0}};
-    auto page = Loaded<QVX3dFVCPpgRotation>(control);
+    auto page = QVXLoadedPage<QVX3dFVCPpgRotation>(control);
     auto* x = page->ControlAs<QSlider>(QVX3dFVCPpgRotation::XSlider);
     EXPECT_EQ(x->value(), 42);
     EXPECT_EQ(page->ControlAs<QSlider>(QVX3dFVCPpgRotation::YSlider)->value(), 27);

@@ -4,8 +4,8 @@
 #include "QVXGraphFactory.h"
 #include "QVXRecordingPaintDevice.h"
 #include "SVCSyntheticEfforts.h"
-#include "SingleBlobServer.h"
-#include "fvc/FVCTestApp.h"
+#include "FilteredEffortsServer.h"
+#include "QVXControlTestFixture.h"
 
 #include <QMenu>
 #include <QMouseEvent>
@@ -19,23 +19,9 @@
 
 namespace
 {
-class SVCControl : public ::testing::Test
+class SVCControl : public QVXControlTest<QVXSVCCtrl>
 {
 protected:
-    void Paint(int width = 800, int height = 600)
-    {
-        device = std::make_unique<QVXRecordingPaintDevice>(width, height, 96);
-        QPainter painter(device.get());
-        control.Renderer().Draw(painter, QRectF(0, 0, width, height), QVXRenderTarget{});
-    }
-
-    bool HasText(const QString& text) const
-    {
-        auto texts = device->Texts();
-        return std::any_of(texts.begin(), texts.end(),
-                           [&](const QVXRecordedCommand& c) { return c.text == text; });
-    }
-
     double ChartValue(int property) { return control.SVC().chart.GetValue(property).toDouble(); }
     QVXChartDataPtr Data() { return control.SVC().ChartData().Data(); }
 
@@ -47,10 +33,6 @@ protected:
         control.RTSetPrevSVC(previousSVC);
         control.RTClear();
     }
-
-    QApplication& application = FVCTestApp();
-    QVXSVCCtrl control;
-    std::unique_ptr<QVXRecordingPaintDevice> device;
 };
 
 TEST_F(SVCControl, OutOfRangePropertiesTakeTheirDefaults)
@@ -401,12 +383,12 @@ TEST_F(SVCControl, CopyPointsTakesTheEffortUnderTheClick)
 
 TEST_F(SVCControl, FilterChangeReloadsOnlyOnceAVisitWasLoaded)
 {
-    SingleBlobServer server;
+    FilteredEffortsServer server;
     server.testType = PF_TEST_TYPE_SVC;
     server.hasVisitData = 0;
     QVXSVCEffort effort = SVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
-    server.efforts.push_back({effort.GetEffortTime(), QVXPFEffort::KindPre, SVCSynthetic::TraceBlob(effort)});
-    server.efforts.push_back({QVXOleDateTime(2026, 3, 12, 9, 4, 0), 0, {1, 2, 3}}); // refused, left out
+    server.Add(effort.GetEffortTime(), QVXPFEffort::KindPre, SVCSynthetic::TraceBlob(effort));
+    server.Add(QVXOleDateTime(2026, 3, 12, 9, 4, 0), 0, {1, 2, 3}); // refused, left out
 
     control.AttachCalcObject(&server);
     control.SetModifiedFlag(false);
@@ -430,13 +412,26 @@ TEST_F(SVCControl, FilterChangeReloadsOnlyOnceAVisitWasLoaded)
 
 TEST_F(SVCControl, LiveAxisFitsThePreviousSVCAndTheTraceStartsAtSixtyPerCent)
 {
-    GoLive(3.2);
-    EXPECT_EQ(control.LiveState().volumeAxisMax, 5.0);
-    control.RTAddPoint(0.0, 0.0);
+    // Previous SVC -> whole-litre axis (SVC + 1.6, rounded) -> 60 % of it.
+    const struct
+    {
+        double previousSVC;
+        double axisL;
+        int32_t offsetML;
+    } cases[] = {{3.2, 5.0, 3000}, {4.0, 6.0, 3600}, {5.3, 7.0, 4200}};
     auto data = Data();
-    EXPECT_EQ(data->GetYElement(QVXSVCChartData::TraceSets, 0), 3.0);
-    EXPECT_EQ(ChartValue(QVX_CHART_YMax), 5.0);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.previousSVC);
+        GoLive(c.previousSVC);
+        EXPECT_EQ(control.LiveState().volumeAxisMax, c.axisL);
+        EXPECT_EQ(control.LiveState().volumeOffsetML, c.offsetML);
+        control.RTAddPoint(0.0, 0.0);
+        EXPECT_DOUBLE_EQ(data->GetYElement(QVXSVCChartData::TraceSets, 0), c.offsetML * 0.001);
+        EXPECT_EQ(ChartValue(QVX_CHART_YMax), c.axisL);
+    }
 
+    GoLive(3.2);
     control.SetStartVolume(1500);
     control.RTClear();
     control.RTAddPoint(0.0, 0.0);
@@ -560,6 +555,10 @@ TEST_F(SVCControl, SingleEffortViewDrawsTheFirstEffortAndAdjustsIC)
     control.AdjustIC(2.5);
     EXPECT_EQ(Data()->GetYElement(QVXSVCChartData::EndTidalSets, 1), 2.5);
     // A pre effort puts the baseline at 0.
+    EXPECT_EQ(Data()->GetYElement(QVXSVCChartData::BaselineICSets, 0), 0.0);
+    // In this view a new baseline IC is only stored; its line stays.
+    control.SetBaselineIC(0.8);
+    EXPECT_EQ(control.SVC().baselineIC, 0.8);
     EXPECT_EQ(Data()->GetYElement(QVXSVCChartData::BaselineICSets, 0), 0.0);
     Paint();
     EXPECT_TRUE(Data()->IsShown(QVXSVCChartData::TraceSets));

@@ -1,9 +1,6 @@
-#include "QVXCapturedReports.h"
 #include "QVXMVVCtrl.h"
-#include "QVXPropertyFrame.h"
-#include "QVXPropertyPageList.h"
 #include "QVXSVCCtrl.h"
-#include "fvc/FVCTestApp.h"
+#include "pages/QVXControlPagesFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +13,9 @@ namespace
 TEST(SVCMVVPages, EveryPageFindsItsProperties)
 {
     FVCTestApp();
-    QVXCapturedReports reports;
     QVXSVCCtrl svc;
+    QVXExpectEveryPageFindsItsProperties(svc, 6);
     QVXMVVCtrl mvv;
-    for (QVXGraphControl* control :
-         {static_cast<QVXGraphControl*>(&svc), static_cast<QVXGraphControl*>(&mvv)})
-    {
-        std::unique_ptr<QVXPropertyFrame> frame(QVXPropertyPageList::MakeFrameFor(*control, nullptr));
-        EXPECT_EQ(frame->PageCount(), 6) << control->metaObject()->className();
-    }
-    EXPECT_EQ(reports.Messages(), std::vector<std::string>());
+    QVXExpectEveryPageFindsItsProperties(mvv, 6);
 }
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "QVXBlobData.h"
 #include "QVXCapturedReports.h"
+#include "QVXSyntheticDeltaCO2.h"
 #include "QVXTestVisits.h"
 
 #include <gtest/gtest.h>
@@ -12,62 +13,7 @@
 
 namespace
 {
-constexpr double DT = 0.1;
-constexpr double DV = 0.05;
-
-struct Recorder
-{
-    QVXDeltaCO2SourceData& data;
-    int point = 0;
-    double volume = 0.5;
-
-    void Add(double CO2)
-    {
-        data.AddTracePoint({volume, point * DT, CO2, 0.0});
-        ++point;
-    }
-    // Inspiration: the volume falls by DV per point to the target; no CO2.
-    void Inspire(double target)
-    {
-        while (volume > target + 1e-9)
-        {
-            volume -= DV;
-            Add(0.0);
-        }
-    }
-    // Expiration over the given steps: two points of dead-space gas, then
-    // from the third on the plateau start + 1 %/L x exhaled volume; the top
-    // held for holdPoints more points.
-    void Expire(int steps, double plateauStart, int holdPoints)
-    {
-        double CO2 = 0.0;
-        for (int k = 1; k <= steps; ++k)
-        {
-            volume += DV;
-            CO2 = k < 3 ? 0.0 : plateauStart + 1.0 * DV * (k - 3);
-            Add(CO2);
-        }
-        for (int k = 0; k < holdPoints; ++k)
-            Add(CO2);
-    }
-};
-
-// From the top (0.5 L): five tidal breaths of 0.5 L (1 s out, 0.2 s
-// pause, 1 s in; plateau from 5.0 %), then the sigh: in to -1.0 L and out
-// over 1.5 L (plateau from 1.875 %), then 0.25 L in to confirm its peak.
-void RecordRun(QVXDeltaCO2SourceData& data, int tidalBreaths = 5)
-{
-    Recorder r{data};
-    r.Add(0.0);
-    for (int breath = 0; breath < tidalBreaths; ++breath)
-    {
-        r.Inspire(0.0);
-        r.Expire(10, 5.0, 2);
-    }
-    r.Inspire(-1.0);
-    r.Expire(30, 1.875, 0);
-    r.Inspire(0.25);
-}
+using DeltaCO2Synthetic::RecordRun;
 } // namespace
 
 TEST(QVXDeltaCO2Effort, TheBreathAnalysisOfASyntheticRun)
