@@ -154,7 +154,7 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     QVXCapturedMessages messages;
     ChooseHardwareType(UNIT_TYPE);
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(UNIT_TYPE);
-    config.flow = QVXAnalyzerSimCalibration::FromSettings(UNIT_TYPE);
+    config.flow = QVXAnalyzerSimCalibration::FromSettings(UNIT_TYPE, false);
     config.nvramMask = 0x5A;
     QVXAnalyzerSimulator simulator(config);
     ASSERT_TRUE(simulator.IsReady());

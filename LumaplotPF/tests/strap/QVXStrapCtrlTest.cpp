@@ -6,7 +6,7 @@
 #include "QVXRecordingPaintDevice.h"
 #include "StrapSyntheticEfforts.h"
 #include "fvc/FVCTestApp.h"
-#include "svc/SingleBlobServer.h"
+#include "FilteredEffortsServer.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -403,12 +403,11 @@ TEST_F(StrapControl, WithGraphTypeChangesAllowedARightClickShowsNoMenu)
 
 TEST_F(StrapControl, FilterChangeReloadsOnlyOnceAVisitWasLoaded)
 {
-    SingleBlobServer server;
+    FilteredEffortsServer server;
     server.testType = PF_TEST_TYPE_StrapTGV;
     server.hasVisitData = 0;
     QVXStrapGraphEffort effort = StrapSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
-    server.efforts.push_back(
-        {effort.GetEffortTime(), QVXPFEffort::KindPre, StrapSynthetic::TraceBlob(effort)});
+    server.Add(effort.GetEffortTime(), QVXPFEffort::KindPre, StrapSynthetic::TraceBlob(effort));
 
     control.AttachCalcObject(&server);
     control.SetPreFilter(true);
