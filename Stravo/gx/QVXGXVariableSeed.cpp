@@ -31,8 +31,8 @@ bool QVXGXVariableSeed::StoreMissing(QVXDataStore& dataStore)
 {
     QVXVariablesCollection existing;
     existing.SetTestType(PF_TEST_TYPE_GX);
-    if (dataStore.Load(&existing, 0) != DS_LOAD_SUCCESS)
-        return false;
+    // A database without any of them loads as a failure: the count decides.
+    dataStore.Load(&existing, 0);
     if (existing.GetCount() != 0)
         return true;
     bool stored = true;

@@ -273,11 +273,15 @@ TEST_F(StravoGXProgramTest, TheGasCalibrationRunsOnTheAnalyzerAndAcceptedIsStore
     StopFeeding();
     CloseProgram(app, mainWindow);
     // Known and left for later: the simulated analyzer is neither of the
-    // carts the settings page knows (an assertion report), and its flow
-    // offset reads out of range at the automatic zero.
+    // carts the settings page knows (an assertion report: "Can't find
+    // QVXAssert." without the report program, its question with it), and
+    // its flow offset reads out of range at the automatic zero.
     std::vector<std::string> unexpected = UnexpectedMessages();
-    std::erase_if(
-        unexpected, [](const std::string& text)
-        { return text.rfind("Can't find QVXAssert", 0) == 0 || text == "Flow offset is out of range."; });
+    std::erase_if(unexpected,
+                  [](const std::string& text)
+                  {
+                      return text.rfind("Can't find QVXAssert", 0) == 0 || text == "Do you want to abort?" ||
+                             text == "Flow offset is out of range.";
+                  });
     EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(m_messages.BoxTexts());
 }
