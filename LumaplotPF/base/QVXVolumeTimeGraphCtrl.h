@@ -77,6 +77,11 @@ public:
     // ones, in image order: the axes and the shared display settings.
     template <class Model> static void AddLeadingProperties(QVXPropertyTable& t)
     {
+        AddAxisProperties<Model>(t);
+        AddDisplayProperties<Model>(t);
+    }
+    template <class Model> static void AddAxisProperties(QVXPropertyTable& t)
+    {
         using T = QVXPropertyType;
         using P = QVXVolumeTimeProperties;
         t.AddOwn<Model>("TimeMax", T::Short, &P::TimeMax);
@@ -86,10 +91,14 @@ public:
         t.AddOwn<Model>("VolumeGrid", T::Bool, &P::VolumeGrid);
         t.AddOwn<Model>("VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
         t.AddOwn<Model>("VolumeInverted", T::Bool, &P::VolumeInverted);
+    }
+    template <class Model> static void AddDisplayProperties(QVXPropertyTable& t)
+    {
+        using T = QVXPropertyType;
         t.Add<Model>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
         t.Add<Model>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
         t.Add<Model>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
-        t.AddOwn<Model>("TargetAspectRatio", T::Float, &P::TargetAspectRatio);
+        t.AddOwn<Model>("TargetAspectRatio", T::Float, &QVXVolumeTimeProperties::TargetAspectRatio);
         QVXPropertyInfo& sampleCount = t.Add<Model>(QStringLiteral("SampleSubgraphCount"), T::Short,
                                                     &QVXGraphModel::sampleSubgraphCount, short(1));
         sampleCount.minimum = 1;

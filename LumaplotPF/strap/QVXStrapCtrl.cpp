@@ -27,22 +27,11 @@ const QVXPropertyTable& QVXStrapCtrl::Table()
         using P = QVXStrapProperties;
         using M = QVXStrapModel;
         QVXPropertyTable t(QStringLiteral("Strap"), Version);
-        t.AddOwn<M>("TimeMax", T::Short, &P::TimeMax);
-        t.AddOwn<M>("TimeGrid", T::Bool, &P::TimeGrid);
-        t.AddOwn<M>("TimeLabelsEvery", T::Short, &P::TimeLabelsEvery);
-        t.AddOwn<M>("VolumeMax", T::Short, &P::VolumeMax);
-        t.AddOwn<M>("VolumeGrid", T::Bool, &P::VolumeGrid);
-        t.AddOwn<M>("VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
-        t.AddOwn<M>("VolumeInverted", T::Bool, &P::VolumeInverted);
+        // The pressure axis stands between the volume axis and the shared
+        // display settings in the image.
+        AddAxisProperties<M>(t);
         t.AddOwn<M>("PressureMax", T::Short, &P::PressureMax);
-        t.Add<M>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
-        t.Add<M>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
-        t.Add<M>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
-        t.AddOwn<M>("TargetAspectRatio", T::Float, &P::TargetAspectRatio);
-        QVXPropertyInfo& sampleCount = t.Add<M>(QStringLiteral("SampleSubgraphCount"), T::Short,
-                                                &QVXGraphModel::sampleSubgraphCount, short(1));
-        sampleCount.minimum = 1;
-        sampleCount.maximum = M::MaxEfforts;
+        AddDisplayProperties<M>(t);
         t.AddOwn<M>("ShowLegend", T::Bool, &P::ShowLegend);
         t.AddOwn<M>("ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
         t.AddOwn<M>("MaintainDataAspectRatio", T::Bool, &P::MaintainDataAspectRatio);
