@@ -68,6 +68,10 @@ protected:
     {
         ASSERT_TRUE(cart.IsConnected());
         controller.SetPause([](int) {});
+        // The feeder thread can stall on a busy machine for longer than the
+        // product's 2 s wait for data: no test here is about that wait (the
+        // analyzer-gone test sets its own once data flows).
+        controller.SetDataTimeoutMs(10000);
         visit.SetPatient(&patient);
         cart.Simulator().SetScenario(Scenario(Scenario::Kind::SlowVitalCapacity));
         cart.StartFeeding();
