@@ -488,6 +488,7 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
         if (m_refusingStreamStart)
             return BAD;
         m_streaming = true;
+        ++m_streamStarts;
         m_sequence = 0;
         m_kind = 0;
         m_streamPackets = 0;
