@@ -1432,24 +1432,20 @@ void QVXChart::DrawTextAreas(QPainter& painter)
         double height = metrics.height() * area.lines.size();
         bool turned = area.rotation == 2 || area.rotation == 3;
         QSizeF box = turned ? QSizeF(height, width) : QSizeF(width, height);
-        QPointF topLeft;
-        switch (area.anchor)
-        {
-        case QVXChartTextArea::AnchorEast:
-            topLeft = QPointF(place.x() + area.offset, place.y() - box.height() / 2);
-            break;
-        case QVXChartTextArea::AnchorWest:
-            topLeft = QPointF(place.x() - area.offset - box.width(), place.y() - box.height() / 2);
-            break;
-        case QVXChartTextArea::AnchorNorth:
-            topLeft = QPointF(place.x() - box.width() / 2, place.y() - area.offset - box.height());
-            break;
-        case QVXChartTextArea::AnchorSouth:
-            topLeft = QPointF(place.x() - box.width() / 2, place.y() + area.offset);
-            break;
-        default:
-            topLeft = place - QPointF(box.width() / 2, box.height() / 2);
-        }
+        // East or west, north or south of the place, or both (a corner);
+        // a side not named centres the text on the place.
+        const int anchor = area.anchor == QVXChartTextArea::AnchorCentre ? 0 : area.anchor;
+        double left = place.x() - box.width() / 2;
+        if (anchor & QVXChartTextArea::AnchorEast)
+            left = place.x() + area.offset;
+        else if (anchor & QVXChartTextArea::AnchorWest)
+            left = place.x() - area.offset - box.width();
+        double top = place.y() - box.height() / 2;
+        if (anchor & QVXChartTextArea::AnchorNorth)
+            top = place.y() - area.offset - box.height();
+        else if (anchor & QVXChartTextArea::AnchorSouth)
+            top = place.y() + area.offset;
+        const QPointF topLeft(left, top);
         QRectF frame(topLeft, box);
         if (area.hasBackground)
             painter.fillRect(frame.adjusted(-2, -1, 2, 1), ColourOf(area.background));
