@@ -2,6 +2,7 @@
 
 #include "QVXChartProperty.h"
 #include "QVXPalette.h"
+#include "QVXServerVariables.h"
 
 #include <QVariant>
 
@@ -53,19 +54,7 @@ QVXBRPTrendModel::QVXBRPTrendModel()
 
 int32_t QVXBRPTrendModel::Variable(int slot) const
 {
-    switch (slot)
-    {
-    case 0:
-        return properties.Variable1;
-    case 1:
-        return properties.Variable2;
-    case 2:
-        return properties.Variable3;
-    case 3:
-        return properties.Variable4;
-    default:
-        return 0;
-    }
+    return QVXSlotVariable(properties, slot);
 }
 
 int QVXBRPTrendModel::SelectedVariableCount() const
