@@ -43,7 +43,7 @@ public:
     {
         if (type != M::LungVolumeTestType || index < 0 || index >= int32_t(volumes.size()) ||
             variable < M::RVVariable || variable > M::ICVariable)
-            return E_INVALIDARG;
+            return E_POINTER;
         *value = volumes[size_t(index)][size_t(variable - M::RVVariable)];
         return S_OK;
     }
