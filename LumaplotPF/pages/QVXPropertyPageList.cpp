@@ -36,6 +36,10 @@
 #include "QVXTrendPpgGeneral.h"
 #include "QVXStrapPpgAxis.h"
 #include "QVXStrapPpgGeneral.h"
+#include "QVXSBN2PpgAxis.h"
+#include "QVXSBN2PpgGeneral.h"
+#include "QVXLungVolumesPpgAxis.h"
+#include "QVXLungVolumesPpgGeneral.h"
 
 #include <functional>
 #include <map>
@@ -89,6 +93,13 @@ const std::vector<ControlPages>& PageLists()
          "Trend Graph",
          {"QVXTrendPpgGeneral", "QVXTrendPpgAxis", "QVXTrendPpgEfforts", "QVXPpgVariables", "QVXPpgMontage",
           "QVXPpgColors", "QVXPpgAveraging", "QVXPpgAbout"}},
+        {"QVXSBN2Ctrl",
+         "SBN2 Graph",
+         {"QVXSBN2PpgGeneral", "QVXSBN2PpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXLungVolumesCtrl",
+         "Lung Volumes Graph",
+         {"QVXLungVolumesPpgGeneral", "QVXLungVolumesPpgAxis", "QVXPpgAbout"}},
         {"QVXBRPTrendCtrl",
          "BRP Trend Graph",
          {"QVXBRPTrendPpgGeneral", "QVXBRPTrendPpgAxis", "QVXPpgMontage", "QVXBRPTrendPpgEfforts",
@@ -132,6 +143,10 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXBRPTrendPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXBRPTrendPpgEfforts; }},
         {"QVXStrapPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXStrapPpgGeneral; }},
         {"QVXStrapPpgAxis", [](IQVXPlotColorSettings&) { return new QVXStrapPpgAxis; }},
+        {"QVXSBN2PpgGeneral", [](IQVXPlotColorSettings&) { return new QVXSBN2PpgGeneral; }},
+        {"QVXSBN2PpgAxis", [](IQVXPlotColorSettings&) { return new QVXSBN2PpgAxis; }},
+        {"QVXLungVolumesPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXLungVolumesPpgGeneral; }},
+        {"QVXLungVolumesPpgAxis", [](IQVXPlotColorSettings&) { return new QVXLungVolumesPpgAxis; }},
     };
     return makers;
 }
