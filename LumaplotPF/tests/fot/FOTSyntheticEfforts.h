@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 // Forced-oscillation efforts for tests, the gallery and the benchmarks:
 // the respiratory system as a resistance in series with an inertance and a
