@@ -282,6 +282,9 @@ void QVXChart::SetValue(int property, const QVariant& value)
     case QVX_CHART_YGridSpacing:
         m_axes[YAxis].gridSpacing = std::max(0.0, ToDouble(value));
         break;
+    case QVX_CHART_Y2GridSpacing:
+        m_axes[Y2Axis].gridSpacing = std::max(0.0, ToDouble(value));
+        break;
     case QVX_CHART_XGridShow:
         m_axes[XAxis].gridShown = ToInt(value) != 0;
         break;
@@ -990,6 +993,9 @@ void QVXChart::DrawGrid(QPainter& painter)
     };
     drawGrid(m_axes[m_inverted ? YAxis : XAxis], true);
     drawGrid(m_axes[m_inverted ? XAxis : YAxis], false);
+    // The right axis draws its own grid only when asked for one.
+    if (m_y2Shown && m_axes[Y2Axis].gridSpacing > 0)
+        drawGrid(m_axes[Y2Axis], m_inverted);
 }
 
 void QVXChart::DrawAxes(QPainter& painter)

@@ -5,6 +5,10 @@
 #include "QVXBRPTrendPpgAxis.h"
 #include "QVXBRPTrendPpgEfforts.h"
 #include "QVXBRPTrendPpgGeneral.h"
+#include "QVXFOTImpedancePpgAxis.h"
+#include "QVXFOTImpedancePpgGeneral.h"
+#include "QVXFOTPpgAxis.h"
+#include "QVXFOTPpgGeneral.h"
 #include "QVXFVCPpgAxis.h"
 #include "QVXFVCPpgEfforts.h"
 #include "QVXFVCPpgGeneral.h"
@@ -20,8 +24,12 @@
 #include "QVXGraphControlPropertyAccess.h"
 #include "QVXLumaplotPFApp.h"
 #include "QVXModulePlotColors.h"
+#include "QVXMIPMEPPpgAxis.h"
+#include "QVXMIPMEPPpgGeneral.h"
 #include "QVXMVVPpgAxis.h"
 #include "QVXMVVPpgGeneral.h"
+#include "QVXP100PpgAxis.h"
+#include "QVXP100PpgGeneral.h"
 #include "QVXPpgAbout.h"
 #include "QVXPpgAveraging.h"
 #include "QVXPpgColors.h"
@@ -85,6 +93,22 @@ const std::vector<ControlPages>& PageLists()
          "Strap Graph",
          {"QVXStrapPpgGeneral", "QVXStrapPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
+        {"QVXMIPMEPCtrl",
+         "MIPMEP Graph",
+         {"QVXMIPMEPPpgGeneral", "QVXMIPMEPPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXP100Ctrl",
+         "P100 Graph",
+         {"QVXP100PpgGeneral", "QVXP100PpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXFOTCtrl",
+         "FOT Graph",
+         {"QVXFOTPpgGeneral", "QVXFOTPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXFOTImpedanceCtrl",
+         "FOT Impedance Graph",
+         {"QVXFOTImpedancePpgGeneral", "QVXFOTImpedancePpgAxis", "QVXPpgMontage", "QVXPpgEfforts",
+          "QVXPpgColors", "QVXPpgAbout"}},
         {"QVXDLCOCtrl",
          "DLCO Graph",
          {"QVXDLCOPpgGeneral", "QVXDLCOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
@@ -147,6 +171,14 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXSBN2PpgAxis", [](IQVXPlotColorSettings&) { return new QVXSBN2PpgAxis; }},
         {"QVXLungVolumesPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXLungVolumesPpgGeneral; }},
         {"QVXLungVolumesPpgAxis", [](IQVXPlotColorSettings&) { return new QVXLungVolumesPpgAxis; }},
+        {"QVXMIPMEPPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXMIPMEPPpgGeneral; }},
+        {"QVXMIPMEPPpgAxis", [](IQVXPlotColorSettings&) { return new QVXMIPMEPPpgAxis; }},
+        {"QVXP100PpgGeneral", [](IQVXPlotColorSettings&) { return new QVXP100PpgGeneral; }},
+        {"QVXP100PpgAxis", [](IQVXPlotColorSettings&) { return new QVXP100PpgAxis; }},
+        {"QVXFOTPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFOTPpgGeneral; }},
+        {"QVXFOTPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFOTPpgAxis; }},
+        {"QVXFOTImpedancePpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFOTImpedancePpgGeneral; }},
+        {"QVXFOTImpedancePpgAxis", [](IQVXPlotColorSettings&) { return new QVXFOTImpedancePpgAxis; }},
     };
     return makers;
 }
