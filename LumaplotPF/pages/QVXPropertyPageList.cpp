@@ -36,6 +36,13 @@
 #include "QVXTrendPpgGeneral.h"
 #include "QVXStrapPpgAxis.h"
 #include "QVXStrapPpgGeneral.h"
+#include "QVXPlethPpgAxis.h"
+#include "QVXPlethPpgGeneral.h"
+#include "QVXPlethPpgPlots.h"
+#include "QVXStaticPpgAxis.h"
+#include "QVXStaticPpgGeneral.h"
+#include "QVXDynamicPpgAxis.h"
+#include "QVXDynamicPpgGeneral.h"
 
 #include <functional>
 #include <map>
@@ -80,6 +87,18 @@ const std::vector<ControlPages>& PageLists()
         {"QVXStrapCtrl",
          "Strap Graph",
          {"QVXStrapPpgGeneral", "QVXStrapPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXPlethCtrl",
+         "Pleth Graph",
+         {"QVXPlethPpgGeneral", "QVXPlethPpgAxis", "QVXPlethPpgPlots", "QVXPpgMontage", "QVXPpgEfforts",
+          "QVXPpgColors", "QVXPpgAbout"}},
+        {"QVXStaticCtrl",
+         "Static Graph",
+         {"QVXStaticPpgGeneral", "QVXStaticPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXDynamicCtrl",
+         "Dynamic Graph",
+         {"QVXDynamicPpgGeneral", "QVXDynamicPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
         {"QVXDLCOCtrl",
          "DLCO Graph",
@@ -132,6 +151,13 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXBRPTrendPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXBRPTrendPpgEfforts; }},
         {"QVXStrapPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXStrapPpgGeneral; }},
         {"QVXStrapPpgAxis", [](IQVXPlotColorSettings&) { return new QVXStrapPpgAxis; }},
+        {"QVXPlethPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXPlethPpgGeneral; }},
+        {"QVXPlethPpgAxis", [](IQVXPlotColorSettings&) { return new QVXPlethPpgAxis; }},
+        {"QVXPlethPpgPlots", [](IQVXPlotColorSettings&) { return new QVXPlethPpgPlots; }},
+        {"QVXStaticPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXStaticPpgGeneral; }},
+        {"QVXStaticPpgAxis", [](IQVXPlotColorSettings&) { return new QVXStaticPpgAxis; }},
+        {"QVXDynamicPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDynamicPpgGeneral; }},
+        {"QVXDynamicPpgAxis", [](IQVXPlotColorSettings&) { return new QVXDynamicPpgAxis; }},
     };
     return makers;
 }
