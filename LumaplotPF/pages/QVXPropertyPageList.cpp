@@ -48,6 +48,13 @@
 #include "QVXSBN2PpgGeneral.h"
 #include "QVXLungVolumesPpgAxis.h"
 #include "QVXLungVolumesPpgGeneral.h"
+#include "QVXPlethPpgAxis.h"
+#include "QVXPlethPpgGeneral.h"
+#include "QVXPlethPpgPlots.h"
+#include "QVXStaticPpgAxis.h"
+#include "QVXStaticPpgGeneral.h"
+#include "QVXDynamicPpgAxis.h"
+#include "QVXDynamicPpgGeneral.h"
 
 #include <functional>
 #include <map>
@@ -109,6 +116,18 @@ const std::vector<ControlPages>& PageLists()
          "FOT Impedance Graph",
          {"QVXFOTImpedancePpgGeneral", "QVXFOTImpedancePpgAxis", "QVXPpgMontage", "QVXPpgEfforts",
           "QVXPpgColors", "QVXPpgAbout"}},
+        {"QVXPlethCtrl",
+         "Pleth Graph",
+         {"QVXPlethPpgGeneral", "QVXPlethPpgAxis", "QVXPlethPpgPlots", "QVXPpgMontage", "QVXPpgEfforts",
+          "QVXPpgColors", "QVXPpgAbout"}},
+        {"QVXStaticCtrl",
+         "Static Graph",
+         {"QVXStaticPpgGeneral", "QVXStaticPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXDynamicCtrl",
+         "Dynamic Graph",
+         {"QVXDynamicPpgGeneral", "QVXDynamicPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
         {"QVXDLCOCtrl",
          "DLCO Graph",
          {"QVXDLCOPpgGeneral", "QVXDLCOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
@@ -179,6 +198,13 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXFOTPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFOTPpgAxis; }},
         {"QVXFOTImpedancePpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFOTImpedancePpgGeneral; }},
         {"QVXFOTImpedancePpgAxis", [](IQVXPlotColorSettings&) { return new QVXFOTImpedancePpgAxis; }},
+        {"QVXPlethPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXPlethPpgGeneral; }},
+        {"QVXPlethPpgAxis", [](IQVXPlotColorSettings&) { return new QVXPlethPpgAxis; }},
+        {"QVXPlethPpgPlots", [](IQVXPlotColorSettings&) { return new QVXPlethPpgPlots; }},
+        {"QVXStaticPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXStaticPpgGeneral; }},
+        {"QVXStaticPpgAxis", [](IQVXPlotColorSettings&) { return new QVXStaticPpgAxis; }},
+        {"QVXDynamicPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDynamicPpgGeneral; }},
+        {"QVXDynamicPpgAxis", [](IQVXPlotColorSettings&) { return new QVXDynamicPpgAxis; }},
     };
     return makers;
 }
