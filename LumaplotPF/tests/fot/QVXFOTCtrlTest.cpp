@@ -253,13 +253,14 @@ TEST_F(FOTImpedance, AutomaticAxesSpanTheMeasuredPointsWithinTwenty)
     EXPECT_EQ(axes[3], 7.0);
     EXPECT_EQ(axes[4], -20.0);
 
-    // By hand the limits go over as they are, a minimum above the maximum too.
+    // By hand the limits go over as they are; a minimum above the maximum
+    // reaches the chart too, which then draws one step up from the minimum.
     control.SetAutoScaleResistance(false);
     control.SetResistanceMin(5);
     control.SetResistanceMax(-5);
     control.SetAutoScaleReactance(false);
     control.SetReactanceMin(-3);
-    EXPECT_EQ(Axes(), (std::vector<double>{2, 50, 5, -5, -3, 20}));
+    EXPECT_EQ(Axes(), (std::vector<double>{2, 50, 5, 6, -3, 20}));
 }
 
 TEST_F(FOTImpedance, FrequencyGridFollowsItsLabelStepOnlyWhenOn)

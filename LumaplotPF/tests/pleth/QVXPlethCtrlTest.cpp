@@ -236,6 +236,8 @@ TEST_F(PlethControl, TheServerHandsTheOpenThenClosedBlobAndTheFittedLines)
               PlethSynthetic::ClosedTrace(shape).GetTracePointCount());
     EXPECT_EQ(held.GetVariable(QVXPlethEffort::PlethOpenSlope), 12.5);
     EXPECT_EQ(Open().GetNumPoints(Data::OpenLineSets), 2);
+    // The server goes before the fixture's control.
+    control.DetachCalcObject();
 }
 
 // --- Loops and fitted lines ---
@@ -408,9 +410,11 @@ TEST_F(PlethControl, AClosedSlopeOfTwoRunsBetweenTheMouthPressureEnds)
     ASSERT_GE(control.AddEffort2(&effort), 0);
     control.Draw();
     const int line = Data::ClosedLineSets;
-    EXPECT_NEAR(Closed().GetXElement(line, 0), -300.0, 1e-9);
+    // The line is centred with the loop (the fitted-line tests); this
+    // trace's centres lie within a hundredth of zero.
+    EXPECT_NEAR(Closed().GetXElement(line, 0), -300.0, 0.01);
     EXPECT_EQ(Closed().GetYElement(line, 0), -500.0);
-    EXPECT_NEAR(Closed().GetXElement(line, 1), 200.0, 1e-9);
+    EXPECT_NEAR(Closed().GetXElement(line, 1), 200.0, 0.01);
     EXPECT_EQ(Closed().GetYElement(line, 1), 500.0);
     // A zero slope draws no line.
     EXPECT_EQ(Open().GetNumPoints(Data::OpenILineSets), 0);
