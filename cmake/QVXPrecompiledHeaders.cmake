@@ -18,9 +18,11 @@ set(QVX_PCH_QT_GUI <QColor> <QFont> <QImage> <QPainter> <QPen>)
 set(QVX_PCH_QT_WIDGETS <QApplication> <QDialog> <QLabel> <QPushButton> <QWidget>)
 set(QVX_PCH_QT_TEST <QTest>)
 
-# A target with fewer sources than this gains nothing from a header of its
-# own (the header costs about as much as one source).
-set(QVX_PCH_MIN_SOURCES 4)
+# A target that compiles fewer units than this (a group of sources is one
+# unit) gains nothing from a header of its own: measured here, the header
+# saves a unit about a second of processor time (it spares the parsing but
+# costs the mapping of its 200 MB) and costs 10 to 50 seconds to make.
+set(QVX_PCH_MIN_UNITS 20)
 
 # Every library a target links, directly or through the libraries it links.
 function(qvx_linked_libraries target out)
@@ -55,10 +57,25 @@ function(qvx_precompile_target target)
     return()
   endif()
   get_target_property(existing ${target} PRECOMPILE_HEADERS)
+  if(existing)
+    return()
+  endif()
   get_target_property(sources ${target} SOURCES)
+  get_target_property(folder ${target} SOURCE_DIR)
   list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  list(LENGTH sources source_count)
-  if(existing OR source_count LESS QVX_PCH_MIN_SOURCES)
+  set(units)
+  foreach(source IN LISTS sources)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY "${folder}")
+    get_source_file_property(group "${source}" TARGET_DIRECTORY ${target} UNITY_GROUP)
+    if(group)
+      list(APPEND units "${group}")
+    else()
+      list(APPEND units "${source}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES units)
+  list(LENGTH units unit_count)
+  if(unit_count LESS QVX_PCH_MIN_UNITS)
     return()
   endif()
 
