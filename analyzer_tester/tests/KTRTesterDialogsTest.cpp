@@ -11,6 +11,7 @@
 #include "QVXTestFolder.h"
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
