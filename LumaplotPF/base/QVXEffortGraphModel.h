@@ -20,6 +20,8 @@ class QVXEffortsModel : public QVXGraphModel
 public:
     // Footer of a sub-graph whose effort has no trace to draw.
     static QString NoTraceDataText() { return QStringLiteral("No trace data."); }
+    // Footer of the built-in sample sub-graphs shown until the first Draw.
+    static QString SampleDataText() { return QStringLiteral("Sample Data Only!!"); }
 
     virtual int16_t CountEfforts() const = 0;
     virtual void ClearEfforts() = 0;
@@ -57,7 +59,8 @@ public:
         if (effort == nullptr)
             return QVXGraphEfforts::AddUnusableData;
         bool loaded = Trace::Of(*effort).GetDataState() == QVXSourceData::DATA_STATE_LOADED;
-        int32_t result = QVXGraphEfforts::AddCopy(m_efforts, *effort, m_maxEfforts, loaded, palette);
+        int32_t result =
+            QVXGraphEfforts::AddCopy(m_efforts, *effort, m_maxEfforts, loaded, palette, m_addRules);
         if (result >= 0)
             ++m_generation;
         return result;
@@ -133,6 +136,8 @@ protected:
     virtual bool LoadEffort(int i, const Effort& effort) = 0;
 
     Collection m_efforts;
+    // How added efforts get their colours; a graph sets its own rules.
+    QVXGraphEfforts::AddRules m_addRules;
 
 private:
     int m_maxEfforts;

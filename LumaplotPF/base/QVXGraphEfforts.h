@@ -61,10 +61,20 @@ int32_t InsertByTime(Collection& efforts, Effort& effort, int32_t colorIndex, QV
     return colorIndex;
 }
 
+// How a graph colours the efforts it adds.
+struct AddRules
+{
+    // Every effort without a colour of its own gets a numbered one, whatever its kind.
+    bool numberedColorsOnly = false;
+    // An effort refused for its time gives the colour it was given back.
+    bool releaseRefusedColor = true;
+};
+
 // Adds a copy of the effort in time order and writes the colour index and
 // colour it got into the caller's effort. The colour index, or a result above.
 template <class Collection, class Effort>
-int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool sourceLoaded, QVXPalette& palette)
+int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool sourceLoaded, QVXPalette& palette,
+                const AddRules& rules = AddRules())
 {
     if (efforts.GetCount() >= maxEfforts)
         return AddFull;
@@ -73,14 +83,15 @@ int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool source
     int32_t colorIndex = effort.GetGraphColorIndex();
     if (colorIndex < 0)
     {
-        colorIndex = palette.AllocateColor(short(effort.GetEffortTypeID()));
+        colorIndex =
+            palette.AllocateColor(rules.numberedColorsOnly ? short(0) : short(effort.GetEffortTypeID()));
         if (colorIndex < 0)
             return AddFull;
     }
     else if (!palette.ReserveColor(colorIndex))
         return AddColorTaken;
 
-    return InsertByTime(efforts, effort, colorIndex, palette);
+    return InsertByTime(efforts, effort, colorIndex, palette, rules.releaseRefusedColor);
 }
 
 // Which effort kinds a graph names in its labels besides pre, post and
@@ -133,6 +144,14 @@ template <class Collection> bool RemoveByColor(Collection& efforts, int32_t colo
         return true;
     }
     return false;
+}
+
+// A channel's values; empty when the trace lacks the channel.
+inline const std::vector<double>& ChannelValues(const QVXSourceData& trace, CHANNEL_ID channel)
+{
+    static const std::vector<double> none;
+    const std::vector<double>* values = trace.GetChannelData(channel);
+    return values != nullptr ? *values : none;
 }
 
 // Rebuilds a trace from blob bytes; a refused blob leaves the trace rejected.
