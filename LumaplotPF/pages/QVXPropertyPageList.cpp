@@ -5,6 +5,8 @@
 #include "QVXBRPTrendPpgAxis.h"
 #include "QVXBRPTrendPpgEfforts.h"
 #include "QVXBRPTrendPpgGeneral.h"
+#include "QVXFRCPpgAxis.h"
+#include "QVXFRCPpgGeneral.h"
 #include "QVXFVCPpgAxis.h"
 #include "QVXFVCPpgEfforts.h"
 #include "QVXFVCPpgGeneral.h"
@@ -85,6 +87,10 @@ const std::vector<ControlPages>& PageLists()
          "DLCO Graph",
          {"QVXDLCOPpgGeneral", "QVXDLCOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
+        {"QVXFRCCtrl",
+         "FRC Graph",
+         {"QVXFRCPpgGeneral", "QVXFRCPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
         {"QVXTrendCtrl",
          "Trend Graph",
          {"QVXTrendPpgGeneral", "QVXTrendPpgAxis", "QVXTrendPpgEfforts", "QVXPpgVariables", "QVXPpgMontage",
@@ -124,6 +130,8 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXDLCODxPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDLCODxPpgGeneral; }},
         {"QVXDeltaCO2PpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgGeneral; }},
         {"QVXDeltaCO2PpgAxis", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgAxis; }},
+        {"QVXFRCPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFRCPpgGeneral; }},
+        {"QVXFRCPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFRCPpgAxis; }},
         {"QVXTrendPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXTrendPpgGeneral; }},
         {"QVXTrendPpgAxis", [](IQVXPlotColorSettings&) { return new QVXTrendPpgAxis; }},
         {"QVXTrendPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXTrendPpgEfforts; }},
