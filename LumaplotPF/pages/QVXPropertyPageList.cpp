@@ -24,6 +24,8 @@
 #include "QVXModulePlotColors.h"
 #include "QVXMVVPpgAxis.h"
 #include "QVXMVVPpgGeneral.h"
+#include "QVXNICOPpgAxis.h"
+#include "QVXNICOPpgGeneral.h"
 #include "QVXPpgAbout.h"
 #include "QVXPpgAveraging.h"
 #include "QVXPpgColors.h"
@@ -91,6 +93,10 @@ const std::vector<ControlPages>& PageLists()
          "FRC Graph",
          {"QVXFRCPpgGeneral", "QVXFRCPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
+        {"QVXNICOCtrl",
+         "NICO Graph",
+         {"QVXNICOPpgGeneral", "QVXNICOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
         {"QVXTrendCtrl",
          "Trend Graph",
          {"QVXTrendPpgGeneral", "QVXTrendPpgAxis", "QVXTrendPpgEfforts", "QVXPpgVariables", "QVXPpgMontage",
@@ -132,6 +138,8 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXDeltaCO2PpgAxis", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgAxis; }},
         {"QVXFRCPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFRCPpgGeneral; }},
         {"QVXFRCPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFRCPpgAxis; }},
+        {"QVXNICOPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXNICOPpgGeneral; }},
+        {"QVXNICOPpgAxis", [](IQVXPlotColorSettings&) { return new QVXNICOPpgAxis; }},
         {"QVXTrendPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXTrendPpgGeneral; }},
         {"QVXTrendPpgAxis", [](IQVXPlotColorSettings&) { return new QVXTrendPpgAxis; }},
         {"QVXTrendPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXTrendPpgEfforts; }},
