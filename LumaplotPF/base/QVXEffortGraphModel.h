@@ -59,8 +59,8 @@ public:
         if (effort == nullptr)
             return QVXGraphEfforts::AddUnusableData;
         bool loaded = Trace::Of(*effort).GetDataState() == QVXSourceData::DATA_STATE_LOADED;
-        int32_t result =
-            QVXGraphEfforts::AddCopy(m_efforts, *effort, m_maxEfforts, loaded, palette, m_addRules);
+        int32_t result = QVXGraphEfforts::AddCopy(m_efforts, *effort, m_maxEfforts, loaded, palette,
+                                                  !KeepsRefusedColor(), NumbersEveryColor());
         if (result >= 0)
             ++m_generation;
         return result;
@@ -128,6 +128,11 @@ protected:
             [this](Effort& effort) { AddEffort2(&effort); });
     }
 
+    // Whether an effort refused for its time keeps the colour it took
+    // (until ClearEfforts or the removal of an effort of that colour).
+    virtual bool KeepsRefusedColor() const { return false; }
+    // Whether every effort without a colour takes a numbered one, whatever its kind.
+    virtual bool NumbersEveryColor() const { return false; }
     virtual void HideAllSets() = 0;
     // Before the efforts are loaded into the chart data.
     virtual void BeginBuild() {}
@@ -136,8 +141,6 @@ protected:
     virtual bool LoadEffort(int i, const Effort& effort) = 0;
 
     Collection m_efforts;
-    // How added efforts get their colours; a graph sets its own rules.
-    QVXGraphEfforts::AddRules m_addRules;
 
 private:
     int m_maxEfforts;

@@ -61,20 +61,14 @@ int32_t InsertByTime(Collection& efforts, Effort& effort, int32_t colorIndex, QV
     return colorIndex;
 }
 
-// How a graph colours the efforts it adds.
-struct AddRules
-{
-    // Every effort without a colour of its own gets a numbered one, whatever its kind.
-    bool numberedColorsOnly = false;
-    // An effort refused for its time gives the colour it was given back.
-    bool releaseRefusedColor = true;
-};
-
 // Adds a copy of the effort in time order and writes the colour index and
 // colour it got into the caller's effort. The colour index, or a result above.
+// A graph that keeps the colour of an effort refused for its time says so
+// with `releaseRefusedColor` false; one that numbers every effort's colour,
+// whatever its kind, with `numberedColorsOnly`.
 template <class Collection, class Effort>
 int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool sourceLoaded, QVXPalette& palette,
-                const AddRules& rules = AddRules())
+                bool releaseRefusedColor = true, bool numberedColorsOnly = false)
 {
     if (efforts.GetCount() >= maxEfforts)
         return AddFull;
@@ -83,15 +77,14 @@ int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool source
     int32_t colorIndex = effort.GetGraphColorIndex();
     if (colorIndex < 0)
     {
-        colorIndex =
-            palette.AllocateColor(rules.numberedColorsOnly ? short(0) : short(effort.GetEffortTypeID()));
+        colorIndex = palette.AllocateColor(numberedColorsOnly ? short(0) : short(effort.GetEffortTypeID()));
         if (colorIndex < 0)
             return AddFull;
     }
     else if (!palette.ReserveColor(colorIndex))
         return AddColorTaken;
 
-    return InsertByTime(efforts, effort, colorIndex, palette, rules.releaseRefusedColor);
+    return InsertByTime(efforts, effort, colorIndex, palette, releaseRefusedColor);
 }
 
 // Which effort kinds a graph names in its labels besides pre, post and

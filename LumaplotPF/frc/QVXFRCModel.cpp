@@ -26,8 +26,6 @@ QVXFRCModel::QVXFRCModel()
       m_time(std::make_shared<QVXChartData>(QVXChartData::General, MaxEfforts, TimePoints)),
       m_volume(std::make_shared<QVXChartData>(QVXChartData::General, MaxEfforts, VolumePoints))
 {
-    // A refused effort keeps the colour it was given until it is freed.
-    m_addRules.releaseRefusedColor = false;
     palette.Init(&chart, MaxEfforts, MaxEfforts);
     footer.Init(&chart, MaxEfforts);
     title.Init(&chart, MaxEfforts);

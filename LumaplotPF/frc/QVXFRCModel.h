@@ -65,6 +65,8 @@ public:
     QVXFRCLiveState live;
 
 protected:
+    // A refused effort keeps the colour it was given until it is freed.
+    bool KeepsRefusedColor() const override { return true; }
     void HideAllSets() override { HideAll(); }
     std::string EffortLabel(const QVXFRCEffort& effort) const override;
     bool LoadEffort(int k, const QVXFRCEffort& effort) override;

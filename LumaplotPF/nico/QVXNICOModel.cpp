@@ -28,9 +28,6 @@ QVXNICOModel::QVXNICOModel()
     : QVXEffortGraphModel(MaxEfforts),
       m_data(std::make_shared<QVXChartData>(QVXChartData::General, SetCount, PointCount))
 {
-    // Every manoeuvre gets a numbered colour of its own; a refused one keeps it taken.
-    m_addRules.numberedColorsOnly = true;
-    m_addRules.releaseRefusedColor = false;
     palette.Init(&chart, SetCount, SetCount);
     footer.Init(&chart, MaxEfforts);
     title.Init(&chart, MaxEfforts);

@@ -62,6 +62,9 @@ public:
     QVXNICOLiveState live;
 
 protected:
+    // Every manoeuvre gets a numbered colour of its own; a refused one keeps it taken.
+    bool KeepsRefusedColor() const override { return true; }
+    bool NumbersEveryColor() const override { return true; }
     void HideAllSets() override { HideAll(); }
     std::string EffortLabel(const QVXNICOEffort& effort) const override;
     bool LoadEffort(int k, const QVXNICOEffort& effort) override;

@@ -34,31 +34,42 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
                             AxisRadioGroup});
     }
     // Time, volume and flow settings share their places; the radios show one set.
-    const bool volume = recurring.volume;
-    auto addVolume = [&](const QVXPageControl& control)
-    {
-        if (volume)
-            controls.push_back(control);
-    };
-    controls.push_back({MaximumLabel, Kind::Label, "Maximum:", {110, 12, 40, 9}});
-    controls.push_back({TimeMaxEdit, Kind::SpinEdit, nullptr, {150, 10, 34, 12}, TimeMaxSpin});
-    addVolume({VolumeMaxEdit, Kind::SpinEdit, nullptr, {150, 10, 34, 12}, VolumeMaxSpin});
-    controls.push_back({AutoscaleLabel, Kind::Label, "(0 = autoscale)", {188, 12, 60, 9}});
-    controls.push_back({LabelsEveryLabel, Kind::Label, "Labels\nEvery:", {110, 26, 40, 17}});
-    controls.push_back({TimeLabelsEdit, Kind::SpinEdit, nullptr, {150, 28, 34, 12}, TimeLabelsSpin});
-    addVolume({VolumeLabelsEdit, Kind::SpinEdit, nullptr, {150, 28, 34, 12}, VolumeLabelsSpin});
-    controls.push_back({TimeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}});
-    addVolume({VolumeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}});
-    std::vector<QVXPageBinding> bindings = {
-        {recurring.timeMaxAsText ? QVXExchange::Text : QVXExchange::SpinValue,
-         recurring.timeMax,
-         {TimeMaxEdit},
-         0,
-         recurring.timeMaxCheck > 0 ? recurring.timeMaxCheck : -1},
-        {QVXExchange::SpinValue, recurring.timeLabelsEvery, {TimeLabelsEdit}},
-        {QVXExchange::Check, recurring.timeGrid, {TimeGridCheck}},
-    };
-    if (volume)
+    controls.insert(controls.end(),
+                    {
+                        {MaximumLabel, Kind::Label, "Maximum:", {110, 12, 40, 9}},
+                        {TimeMaxEdit, Kind::SpinEdit, nullptr, {150, 10, 34, 12}, TimeMaxSpin},
+                        {VolumeMaxEdit, Kind::SpinEdit, nullptr, {150, 10, 34, 12}, VolumeMaxSpin},
+                        {AutoscaleLabel, Kind::Label, "(0 = autoscale)", {188, 12, 60, 9}},
+                        {LabelsEveryLabel, Kind::Label, "Labels\nEvery:", {110, 26, 40, 17}},
+                        {TimeLabelsEdit, Kind::SpinEdit, nullptr, {150, 28, 34, 12}, TimeLabelsSpin},
+                        {VolumeLabelsEdit, Kind::SpinEdit, nullptr, {150, 28, 34, 12}, VolumeLabelsSpin},
+                        {TimeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
+                        {VolumeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
+                    });
+    if (!recurring.volume)
+        std::erase_if(controls,
+                      [](const QVXPageControl& control) {
+                          return control.id == VolumeMaxEdit || control.id == VolumeLabelsEdit ||
+                                 control.id == VolumeGridCheck;
+                      });
+    if (recurring.timeMax == nullptr)
+        std::erase_if(controls,
+                      [](const QVXPageControl& control) {
+                          return control.id == TimeMaxEdit || control.id == TimeLabelsEdit ||
+                                 control.id == TimeGridCheck;
+                      });
+    std::vector<QVXPageBinding> bindings;
+    if (recurring.timeMax != nullptr)
+        bindings = {
+            {recurring.timeMaxAsText ? QVXExchange::Text : QVXExchange::SpinValue,
+             recurring.timeMax,
+             {TimeMaxEdit},
+             0,
+             recurring.timeMaxCheck > 0 ? recurring.timeMaxCheck : -1},
+            {QVXExchange::SpinValue, recurring.timeLabelsEvery, {TimeLabelsEdit}},
+            {QVXExchange::Check, recurring.timeGrid, {TimeGridCheck}},
+        };
+    if (recurring.volume)
         bindings.insert(bindings.end(), {
                                             {QVXExchange::SpinValue,
                                              "VolumeMax",
