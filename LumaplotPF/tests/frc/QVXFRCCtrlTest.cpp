@@ -9,6 +9,7 @@
 #include "QVXGraphFactory.h"
 #include "QVXPropertyImage.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -324,6 +325,8 @@ public:
 TEST_F(FRCControl, APullShowsTheMeasuredWashoutsAndTakesThePredictedFRCFromItsRow)
 {
     FRCServer server;
+    // A host detaches before its server goes.
+    const auto detach = qScopeGuard([this] { control.DetachCalcObject(); });
     server.AddWashout(1, 0, 2.9);
     server.AddWashout(2, 1);
     server.AddWashout(0, 2);
@@ -351,6 +354,8 @@ TEST_F(FRCControl, APullShowsTheMeasuredWashoutsAndTakesThePredictedFRCFromItsRo
 TEST_F(FRCControl, AFilterChangePullsAgainOnlyOnceTheVisitIsLoaded)
 {
     FRCServer server;
+    // A host detaches before its server goes.
+    const auto detach = qScopeGuard([this] { control.DetachCalcObject(); });
     server.hasVisitData = 0;
     server.AddWashout(0, 2);
     control.AttachCalcObject(&server);

@@ -7,6 +7,7 @@
 #include "QVXGraphEfforts.h"
 #include "QVXGraphFactory.h"
 
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -348,6 +349,8 @@ TEST_F(NICOControl, ALivePointBeyondTheAutomaticAxisGrowsItByFiveSeconds)
 TEST_F(NICOControl, AFilterChangePullsAgainOnceTheVisitIsLoaded)
 {
     FilteredEffortsServer server;
+    // A host detaches before its server goes.
+    const auto detach = qScopeGuard([this] { control.DetachCalcObject(); });
     server.testType = 19;
     server.valueVariable = M::FeqCO2;
     QVXNICOEffort effort = NICOSynthetic::MakeEffort(9, 0);
