@@ -101,7 +101,9 @@ double QVXNICOModel::AutomaticTimeMax() const
     // Every slot counts, filled since or not.
     const double largest = std::max(QVXLargestChartValue(*m_data, TraceSets, MaxEfforts, true),
                                     QVXLargestChartValue(*m_data, CurveSets, MaxEfforts, true));
-    return std::min(double(QVXNICOProperties::TimeLimit), std::ceil(largest));
+    // A curve's end sums its steps: 30 s may come out a hair above 30.
+    const double whole = std::ceil(largest - 1e-9 * std::max(1.0, largest));
+    return std::min(double(QVXNICOProperties::TimeLimit), whole);
 }
 
 std::string QVXNICOModel::EffortLabel(const QVXNICOEffort& effort) const
