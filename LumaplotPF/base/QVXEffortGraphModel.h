@@ -20,6 +20,8 @@ class QVXEffortsModel : public QVXGraphModel
 public:
     // Footer of a sub-graph whose effort has no trace to draw.
     static QString NoTraceDataText() { return QStringLiteral("No trace data."); }
+    // Footer of the built-in sample sub-graphs shown until the first Draw.
+    static QString SampleDataText() { return QStringLiteral("Sample Data Only!!"); }
 
     virtual int16_t CountEfforts() const = 0;
     virtual void ClearEfforts() = 0;
@@ -57,8 +59,8 @@ public:
         if (effort == nullptr)
             return QVXGraphEfforts::AddUnusableData;
         bool loaded = Trace::Of(*effort).GetDataState() == QVXSourceData::DATA_STATE_LOADED;
-        int32_t result =
-            QVXGraphEfforts::AddCopy(m_efforts, *effort, m_maxEfforts, loaded, palette, !KeepsRefusedColor());
+        int32_t result = QVXGraphEfforts::AddCopy(m_efforts, *effort, m_maxEfforts, loaded, palette,
+                                                  !KeepsRefusedColor(), NumbersEveryColor());
         if (result >= 0)
             ++m_generation;
         return result;
@@ -129,6 +131,8 @@ protected:
     // Whether an effort refused for its time keeps the colour it took
     // (until ClearEfforts or the removal of an effort of that colour).
     virtual bool KeepsRefusedColor() const { return false; }
+    // Whether every effort without a colour takes a numbered one, whatever its kind.
+    virtual bool NumbersEveryColor() const { return false; }
     virtual void HideAllSets() = 0;
     // Before the efforts are loaded into the chart data.
     virtual void BeginBuild() {}

@@ -64,10 +64,11 @@ int32_t InsertByTime(Collection& efforts, Effort& effort, int32_t colorIndex, QV
 // Adds a copy of the effort in time order and writes the colour index and
 // colour it got into the caller's effort. The colour index, or a result above.
 // A graph that keeps the colour of an effort refused for its time says so
-// with `releaseRefusedColor` false.
+// with `releaseRefusedColor` false; one that numbers every effort's colour,
+// whatever its kind, with `numberedColorsOnly`.
 template <class Collection, class Effort>
 int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool sourceLoaded, QVXPalette& palette,
-                bool releaseRefusedColor = true)
+                bool releaseRefusedColor = true, bool numberedColorsOnly = false)
 {
     if (efforts.GetCount() >= maxEfforts)
         return AddFull;
@@ -76,7 +77,7 @@ int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool source
     int32_t colorIndex = effort.GetGraphColorIndex();
     if (colorIndex < 0)
     {
-        colorIndex = palette.AllocateColor(short(effort.GetEffortTypeID()));
+        colorIndex = palette.AllocateColor(numberedColorsOnly ? short(0) : short(effort.GetEffortTypeID()));
         if (colorIndex < 0)
             return AddFull;
     }
@@ -136,6 +137,14 @@ template <class Collection> bool RemoveByColor(Collection& efforts, int32_t colo
         return true;
     }
     return false;
+}
+
+// A channel's values; empty when the trace lacks the channel.
+inline const std::vector<double>& ChannelValues(const QVXSourceData& trace, CHANNEL_ID channel)
+{
+    static const std::vector<double> none;
+    const std::vector<double>* values = trace.GetChannelData(channel);
+    return values != nullptr ? *values : none;
 }
 
 // Rebuilds a trace from blob bytes; a refused blob leaves the trace rejected.

@@ -3,6 +3,7 @@
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
 #include "QVXChartStyle.h"
+#include "QVXCommonProperties.h"
 #include "QVXGraphFactory.h"
 #include "QVXPointsText.h"
 
@@ -43,21 +44,9 @@ const QVXPropertyTable& QVXDLCOCtrl::Table()
         t.AddOwn<M>("VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
         t.AddOwn<M>("VolumeInverted", T::Bool, &P::VolumeInverted);
         t.AddOwn<M>("VoltageGrid", T::Bool, &P::VoltageGrid);
-        t.Add<M>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
-        t.Add<M>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
-        t.Add<M>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
-        t.AddOwn<M>("TargetAspectRatio", T::Float, &P::TargetAspectRatio);
-        QVXPropertyInfo& sampleCount = t.Add<M>(QStringLiteral("SampleSubgraphCount"), T::Short,
-                                                &QVXGraphModel::sampleSubgraphCount, short(1));
-        sampleCount.minimum = 1;
-        sampleCount.maximum = M::MaxEfforts;
+        QVXCommonProperties::AddDisplay<M>(t, &P::TargetAspectRatio);
         t.AddOwn<M>("ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
-        t.AddFilter(QStringLiteral("PreFilter"), &QVXEffortFilters::PreFilter);
-        t.AddFilter(QStringLiteral("ChlgFilter"), &QVXEffortFilters::ChlgFilter);
-        t.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
-        t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
-        t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
-        t.Add<M>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::drawMode, short(0));
+        QVXCommonProperties::AddFiltersAndDrawMode<M>(t);
         const uint32_t v1_16 = QVXPropertyTable::MakeVersion(1, 16);
         t.AddOwn<M>("StartVolume", T::Long, &P::StartVolume).sinceVersion = v1_16;
         t.AddOwn<M>("TimeMin", T::Short, &P::TimeMin).sinceVersion = v1_16;

@@ -46,6 +46,12 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
                         {TimeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
                         {VolumeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
                     });
+    if (!recurring.volume)
+        std::erase_if(controls,
+                      [](const QVXPageControl& control) {
+                          return control.id == VolumeMaxEdit || control.id == VolumeLabelsEdit ||
+                                 control.id == VolumeGridCheck;
+                      });
     if (recurring.timeMax == nullptr)
         std::erase_if(controls,
                       [](const QVXPageControl& control) {
@@ -57,19 +63,22 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
         bindings = {
             {recurring.timeMaxAsText ? QVXExchange::Text : QVXExchange::SpinValue,
              recurring.timeMax,
-             {TimeMaxEdit}},
+             {TimeMaxEdit},
+             0,
+             recurring.timeMaxCheck > 0 ? recurring.timeMaxCheck : -1},
             {QVXExchange::SpinValue, recurring.timeLabelsEvery, {TimeLabelsEdit}},
             {QVXExchange::Check, recurring.timeGrid, {TimeGridCheck}},
         };
-    bindings.insert(bindings.end(), {
-                                        {QVXExchange::SpinValue,
-                                         "VolumeMax",
-                                         {VolumeMaxEdit},
-                                         0,
-                                         recurring.volumeMaxCheck > 0 ? recurring.volumeMaxCheck : -1},
-                                        {QVXExchange::SpinValue, "VolumeLabelsEvery", {VolumeLabelsEdit}},
-                                        {QVXExchange::Check, "VolumeGrid", {VolumeGridCheck}},
-                                    });
+    if (recurring.volume)
+        bindings.insert(bindings.end(), {
+                                            {QVXExchange::SpinValue,
+                                             "VolumeMax",
+                                             {VolumeMaxEdit},
+                                             0,
+                                             recurring.volumeMaxCheck > 0 ? recurring.volumeMaxCheck : -1},
+                                            {QVXExchange::SpinValue, "VolumeLabelsEvery", {VolumeLabelsEdit}},
+                                            {QVXExchange::Check, "VolumeGrid", {VolumeGridCheck}},
+                                        });
     if (recurring.flow)
     {
         controls.insert(controls.end(),

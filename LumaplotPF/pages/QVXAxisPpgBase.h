@@ -60,6 +60,10 @@ public:
         const char* volumeInvertedCaption = "Expiratory Down:";
         // The page's own upper check of the volume maximum; 0: none.
         int volumeMaxCheck = 0;
+        // The same for the time maximum.
+        int timeMaxCheck = 0;
+        // The volume settings; a page of a graph without a volume axis leaves them out.
+        bool volume = true;
     };
 
     // A radio and the widgets it shows; the other toggled widgets are hidden.

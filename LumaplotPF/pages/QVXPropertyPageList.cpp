@@ -5,6 +5,8 @@
 #include "QVXBRPTrendPpgAxis.h"
 #include "QVXBRPTrendPpgEfforts.h"
 #include "QVXBRPTrendPpgGeneral.h"
+#include "QVXFRCPpgAxis.h"
+#include "QVXFRCPpgGeneral.h"
 #include "QVXFOTImpedancePpgAxis.h"
 #include "QVXFOTImpedancePpgGeneral.h"
 #include "QVXFOTPpgAxis.h"
@@ -28,6 +30,8 @@
 #include "QVXMIPMEPPpgGeneral.h"
 #include "QVXMVVPpgAxis.h"
 #include "QVXMVVPpgGeneral.h"
+#include "QVXNICOPpgAxis.h"
+#include "QVXNICOPpgGeneral.h"
 #include "QVXP100PpgAxis.h"
 #include "QVXP100PpgGeneral.h"
 #include "QVXPpgAbout.h"
@@ -132,6 +136,14 @@ const std::vector<ControlPages>& PageLists()
          "DLCO Graph",
          {"QVXDLCOPpgGeneral", "QVXDLCOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
+        {"QVXFRCCtrl",
+         "FRC Graph",
+         {"QVXFRCPpgGeneral", "QVXFRCPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXNICOCtrl",
+         "NICO Graph",
+         {"QVXNICOPpgGeneral", "QVXNICOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
         {"QVXTrendCtrl",
          "Trend Graph",
          {"QVXTrendPpgGeneral", "QVXTrendPpgAxis", "QVXTrendPpgEfforts", "QVXPpgVariables", "QVXPpgMontage",
@@ -178,6 +190,10 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXDLCODxPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDLCODxPpgGeneral; }},
         {"QVXDeltaCO2PpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgGeneral; }},
         {"QVXDeltaCO2PpgAxis", [](IQVXPlotColorSettings&) { return new QVXDeltaCO2PpgAxis; }},
+        {"QVXFRCPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFRCPpgGeneral; }},
+        {"QVXFRCPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFRCPpgAxis; }},
+        {"QVXNICOPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXNICOPpgGeneral; }},
+        {"QVXNICOPpgAxis", [](IQVXPlotColorSettings&) { return new QVXNICOPpgAxis; }},
         {"QVXTrendPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXTrendPpgGeneral; }},
         {"QVXTrendPpgAxis", [](IQVXPlotColorSettings&) { return new QVXTrendPpgAxis; }},
         {"QVXTrendPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXTrendPpgEfforts; }},

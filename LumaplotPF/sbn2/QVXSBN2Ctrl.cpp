@@ -1,6 +1,7 @@
 #include "QVXSBN2Ctrl.h"
 
 #include "QVXChartLiveCanvas.h"
+#include "QVXCommonProperties.h"
 #include "QVXGraphFactory.h"
 #include "QVXPointsText.h"
 
@@ -44,21 +45,9 @@ const QVXPropertyTable& QVXSBN2Ctrl::Table()
         t.AddOwn<M>("VolumeMax", T::Short, &P::VolumeMax);
         t.AddOwn<M>("VolumeGrid", T::Bool, &P::VolumeGrid);
         t.AddOwn<M>("VolumeLabelsEvery", T::Short, &P::VolumeLabelsEvery);
-        t.Add<M>(QStringLiteral("Enabled"), T::Bool, &QVXGraphModel::enabled, true);
-        t.Add<M>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
-        t.Add<M>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
-        t.AddOwn<M>("TargetAspectRatio", T::Float, &P::TargetAspectRatio);
-        QVXPropertyInfo& sampleCount = t.Add<M>(QStringLiteral("SampleSubgraphCount"), T::Short,
-                                                &QVXGraphModel::sampleSubgraphCount, short(1));
-        sampleCount.minimum = 1;
-        sampleCount.maximum = M::MaxEfforts;
+        QVXCommonProperties::AddDisplay<M>(t, &P::TargetAspectRatio);
         t.AddOwn<M>("ShowAxisTitles", T::Bool, &P::ShowAxisTitles);
-        t.AddFilter(QStringLiteral("PreFilter"), &QVXEffortFilters::PreFilter);
-        t.AddFilter(QStringLiteral("ChlgFilter"), &QVXEffortFilters::ChlgFilter);
-        t.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
-        t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
-        t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
-        t.Add<M>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::drawMode, short(0));
+        QVXCommonProperties::AddFiltersAndDrawMode<M>(t);
         t.AddOwn<M>("InvertVolumeData", T::Bool, &P::InvertVolumeData).sinceVersion =
             QVXPropertyTable::MakeVersion(1, 15);
         return t;

@@ -43,6 +43,9 @@ void QVXSBN2Renderer::ApplyProperties(const QVXRenderTarget&)
                             {QVX_CHART_XMax, VolumeAxisMax()},
                             {QVX_CHART_YMin, 0.0},
                             {QVX_CHART_YMax, N2AxisMax()},
+                            // An automatic top is the data's headroom, not a value to read
+                            // off: a "54" beside the "50" only crowds it.
+                            {QVX_CHART_YLabelEnds, p.N2Max != 0 ? 1 : 0},
                             {QVX_CHART_YOrigin, 0.0},
                             {QVX_CHART_XLabelSpacing, double(p.VolumeLabelsEvery)},
                             {QVX_CHART_YLabelSpacing, double(p.N2LabelsEvery)},

@@ -228,6 +228,22 @@ TEST_F(SBN2Control, TheAutomaticAxesFollowTheTracesWithinTheirLimits)
     EXPECT_EQ(control.SBN2().chart.GetValue(QVX_CHART_Data).value<QVXChartDataPtr>(), Inverted());
 }
 
+TEST_F(SBN2Control, AnAutomaticN2AxisLabelsOnlyItsRoundSteps)
+{
+    // 53.2 % gives an axis to 54 %: a "54" beside the "50" would crowd it.
+    QVXSBN2Effort effort = SmallEffort(0, 0, {{0.0, 0.0}, {2.0, 53.2}});
+    control.AddEffort2(&effort);
+    control.Draw();
+    Paint();
+    const QVXChartAxis& N2 = control.SBN2().chart.Axis(QVXChart::YAxis);
+    EXPECT_EQ(N2.LabelValues(), (std::vector<double>{0, 10, 20, 30, 40, 50}));
+
+    // A maximum the user chose is labelled where it is.
+    control.SetN2Max(55);
+    Paint();
+    EXPECT_EQ(N2.LabelValues().back(), 55.0);
+}
+
 TEST_F(SBN2Control, TheSampleAndTheEmptyGraph)
 {
     // The sample: every slot's trace, its markers at 3 and 6 L and the line from 20 to 100 %.
