@@ -15,15 +15,19 @@ QVXAxisTopTitles::QVXAxisTopTitles(QVXChart& chart, const QString& leftText, uin
                                    const QString& rightText, uint32_t rightColour)
     : m_chart(chart)
 {
-    for (auto [area, colour, text] :
-         {std::tuple{&m_leftArea, leftColour, leftText}, std::tuple{&m_rightArea, rightColour, rightText}})
+    // Each title reads inwards from its axis, so the cell's edge never cuts it.
+    for (auto [area, colour, text, anchor] :
+         {std::tuple{&m_leftArea, leftColour, leftText, QVXChartTextArea::AnchorNorthEast},
+          std::tuple{&m_rightArea, rightColour, rightText, QVXChartTextArea::AnchorNorthWest}})
     {
         *area = chart.CreateTextArea();
         chart.SetTextAreaValue(*area, QVX_TEXT_Strings, QStringList{text});
         chart.SetTextAreaValue(*area, QVX_TEXT_Foreground, int(colour));
         chart.SetTextAreaValue(*area, QVX_TEXT_AttachMethod, int(QVXChartTextArea::AttachValues));
         chart.SetTextAreaValue(*area, QVX_TEXT_DataGroup, 1);
-        chart.SetTextAreaValue(*area, QVX_TEXT_Anchor, int(QVXChartTextArea::AnchorNorth));
+        chart.SetTextAreaValue(*area, QVX_TEXT_Anchor, int(anchor));
+        // Without a header above the plot there is no room over the axis.
+        chart.SetTextAreaValue(*area, QVX_TEXT_KeptInside, 1);
         chart.SetTextAreaValue(*area, QVX_TEXT_Offset, AXIS_TITLE_OFFSET);
         chart.SetTextAreaValue(*area, QVX_TEXT_Shown, 0);
     }
@@ -43,4 +47,9 @@ void QVXAxisTopTitles::Show(bool show)
 {
     m_chart.SetTextAreaValue(m_leftArea, QVX_TEXT_Shown, show ? 1 : 0);
     m_chart.SetTextAreaValue(m_rightArea, QVX_TEXT_Shown, show ? 1 : 0);
+}
+
+void QVXAxisTopTitles::SetLeftText(const QString& text)
+{
+    m_chart.SetTextAreaValue(m_leftArea, QVX_TEXT_Strings, QStringList{text});
 }

@@ -20,6 +20,8 @@ public:
     // top being the left axis's value at the top of the plot.
     void Place(double left, double right, double top, const QString& font);
     void Show(bool show);
+    // The left title names another trace (volume or flow on the same axis).
+    void SetLeftText(const QString& text);
 
     int LeftArea() const { return m_leftArea; }
     int RightArea() const { return m_rightArea; }
