@@ -49,7 +49,12 @@ double QVXDynamicRenderer::PressureAxisMax() const
         return p.PressureMax;
     if (m_dynamic.drawMode == QVX_DRAW_REALTIME)
         return m_dynamic.live.pressureAxisMax;
-    return std::min(PRESSURE_LIMIT_CMH2O, DataMax(2, EMPTY_PRESSURE_CMH2O));
+    // Oesophageal pressure is mostly below the atmosphere: the axis runs
+    // symmetric about 0, so the larger excursion of either sign sets it.
+    const int count = m_dynamic.CountEfforts();
+    if (count == 0)
+        return EMPTY_PRESSURE_CMH2O;
+    return std::min(PRESSURE_LIMIT_CMH2O, m_dynamic.ChartData().GetPressureMagnitudeMax(count));
 }
 
 double QVXDynamicRenderer::FlowAxisMax() const
@@ -108,7 +113,8 @@ void QVXDynamicRenderer::ApplyProperties(const QVXRenderTarget&)
     const double bottom = volume ? 0.0 : -top;
     ApplyTimeView(chart, p, titled,
                   {data.Data(volume ? Data::VolumeTime : Data::FlowTime), data.Data(Data::PressureTime),
-                   volume, bottom, top, pressureMax, QVXChartLine::DashDot});
+                   volume, bottom, top, pressureMax, QVXChartLine::DashDot,
+                   model.drawMode == QVX_DRAW_REALTIME});
 }
 
 int QVXDynamicRenderer::SubgraphCount() const

@@ -136,7 +136,8 @@ void QVXStaticRenderer::ApplyProperties(const QVXRenderTarget&)
         const double bottom = volume ? VolumeAxisMin() : -top;
         ApplyTimeView(chart, p, titled,
                       {data.Data(volume ? Data::TimeVolume : Data::TimeFlow), data.Data(Data::TimePressure),
-                       volume, bottom, top, pressureMax, QVXChartLine::Solid});
+                       volume, bottom, top, pressureMax, QVXChartLine::Solid,
+                       model.drawMode == QVX_DRAW_REALTIME});
         chart.SetTextAreaValue(m_pointLabel, QVX_TEXT_Shown, model.drawMode == InWindowDrawMode ? 1 : 0);
         return;
     }
