@@ -290,7 +290,16 @@ TEST_F(FOTImpedance, AxisLabelsThatWouldOverlapAreThinnedEvenly)
 {
     control.Draw();
     Paint(900, 600);
-    const QRectF plot = Model().chart.PlotArea();
+    // The bottom axis's labels share the lowest baseline; the others stand
+    // left or right of the middle.
+    double lowest = 0.0;
+    for (const QVXRecordedCommand& text : device->Texts())
+    {
+        bool number = false;
+        text.text.toDouble(&number);
+        if (number)
+            lowest = std::max(lowest, text.position.y());
+    }
     // Per axis, the labels' values and their extents along the axis.
     std::vector<std::pair<double, std::pair<double, double>>> bottom, left, right;
     for (const QVXRecordedCommand& text : device->Texts())
@@ -302,11 +311,11 @@ TEST_F(FOTImpedance, AxisLabelsThatWouldOverlapAreThinnedEvenly)
         QFontMetricsF metrics(text.font);
         const double across = text.position.x() + metrics.horizontalAdvance(text.text);
         const double up = text.position.y() - metrics.ascent();
-        if (text.position.y() > plot.bottom() + 12.0)
+        if (text.position.y() > lowest - 0.5)
             bottom.push_back({value, {text.position.x(), across}});
-        else if (across < plot.left())
+        else if (across < 450.0)
             left.push_back({value, {up, text.position.y() + metrics.descent()}});
-        else if (text.position.x() > plot.right())
+        else
             right.push_back({value, {up, text.position.y() + metrics.descent()}});
     }
     for (auto* labels : {&bottom, &left, &right})
