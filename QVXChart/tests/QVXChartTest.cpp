@@ -97,7 +97,10 @@ private slots:
         std::vector<double> fifth = every(5.0, 5.0);
         fifth.insert(fifth.begin(), 2.0);
         QTest::newRow("every fifth, the minimum kept") << 2.5 << true << fifth;
-        QTest::newRow("every tenth, the minimum too close") << 6.0 << true << every(10.0, 10.0);
+        std::vector<double> tenth = every(10.0, 10.0);
+        tenth.insert(tenth.begin(), 2.0);
+        QTest::newRow("every tenth, the minimum kept") << 6.0 << true << tenth;
+        QTest::newRow("every tenth, the minimum too close") << 9.0 << true << every(10.0, 10.0);
         QTest::newRow("not asked: all drawn") << 6.0 << false << every(2.0, 1.0);
     }
     void LabelsThatWouldRunTogetherAreThinnedEvenly()
