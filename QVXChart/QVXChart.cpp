@@ -374,6 +374,11 @@ void QVXChart::SetValue(int property, const QVariant& value)
     case QVX_CHART_Y2LabelEnds:
         m_axes[property - QVX_CHART_XLabelEnds].labelEnds = ToInt(value) != 0;
         break;
+    case QVX_CHART_XLabelsApart:
+    case QVX_CHART_YLabelsApart:
+    case QVX_CHART_Y2LabelsApart:
+        m_axes[property - QVX_CHART_XLabelsApart].labelsKeptApart = ToInt(value) != 0;
+        break;
     case QVX_CHART_XLabelAngle:
         m_axes[XAxis].labelAngle = ToInt(value) == 90 ? 90 : 0;
         break;
@@ -612,6 +617,9 @@ bool QVXChart::SetTextAreaValue(int handle, int property, const QVariant& value)
         break;
     case QVX_TEXT_AttachMethod:
         area->attachMethod = ToInt(value);
+        break;
+    case QVX_TEXT_KeptInside:
+        area->keptInside = ToInt(value) != 0;
         break;
     default:
         return false;
@@ -1017,7 +1025,18 @@ void QVXChart::DrawAxes(QPainter& painter)
 
     auto drawAxis = [&](const QVXChartAxis& axis, bool horizontal, double at, bool farSide)
     {
-        std::vector<double> values = axis.LabelValues();
+        // Where a label lies along its axis, with a gap's room on either side.
+        auto extent = [&](double value)
+        {
+            const double fraction = axis.ToFraction(value);
+            const bool across = !horizontal || axis.labelAngle == 90;
+            const double half =
+                (across ? metrics.height() : metrics.horizontalAdvance(axis.LabelText(value))) / 2 + GAP / 2;
+            const double centre = horizontal ? m_plotArea.left() + fraction * m_plotArea.width()
+                                             : m_plotArea.bottom() - fraction * m_plotArea.height();
+            return std::pair{centre - half, centre + half};
+        };
+        std::vector<double> values = axis.LabelValuesApart(extent);
         painter.setPen(QPen(foreground, 1));
         if (horizontal)
         {
@@ -1451,6 +1470,11 @@ void QVXChart::DrawTextAreas(QPainter& painter)
             top = place.y() - area.offset - box.height();
         else if (anchor & QVXChartTextArea::AnchorSouth)
             top = place.y() + area.offset;
+        if (area.keptInside)
+        {
+            left = std::clamp(left, 0.0, std::max(0.0, m_chartSize.width() - box.width()));
+            top = std::clamp(top, 0.0, std::max(0.0, m_chartSize.height() - box.height()));
+        }
         const QPointF topLeft(left, top);
         QRectF frame(topLeft, box);
         if (area.hasBackground)

@@ -129,6 +129,57 @@ std::vector<double> QVXChartAxis::LabelValues() const
     return values;
 }
 
+std::vector<double> QVXChartAxis::LabelValuesApart(const LabelExtent& extent) const
+{
+    std::vector<double> values = LabelValues();
+    if (!labelsKeptApart || values.size() < 2)
+        return values;
+    auto clear = [&](double one, double other)
+    {
+        auto [oneFrom, oneTo] = extent(one);
+        auto [otherFrom, otherTo] = extent(other);
+        return std::max(std::min(oneFrom, oneTo), std::min(otherFrom, otherTo)) >=
+               std::min(std::max(oneFrom, oneTo), std::max(otherFrom, otherTo));
+    };
+    auto allClear = [&](const std::vector<double>& kept)
+    {
+        for (size_t i = 1; i < kept.size(); ++i)
+            if (!clear(kept[i - 1], kept[i]))
+                return false;
+        return true;
+    };
+    if (allClear(values))
+        return values;
+    if (logarithmic || annotationMethod != Values || !(m_step > 0.0))
+    {
+        // No regular step to thin by: each label that has room after the last one kept.
+        std::vector<double> kept{values.front()};
+        for (size_t i = 1; i < values.size(); ++i)
+            if (clear(kept.back(), values[i]))
+                kept.push_back(values[i]);
+        return kept;
+    }
+    // Every 2nd, 5th, 10th, 20th ... label of the step.
+    for (double decade = 1.0; decade <= double(values.size()); decade *= 10.0)
+        for (double every : {2.0, 5.0, 10.0})
+        {
+            const double step = m_step * decade * every;
+            std::vector<double> kept;
+            for (double value : values)
+                if (std::fabs(value / step - std::round(value / step)) < 1e-6)
+                    kept.push_back(value);
+            if (kept.empty())
+                continue;
+            if (kept.front() != values.front() && clear(values.front(), kept.front()))
+                kept.insert(kept.begin(), values.front());
+            if (kept.back() != values.back() && clear(kept.back(), values.back()))
+                kept.push_back(values.back());
+            if (allClear(kept))
+                return kept;
+        }
+    return {values.front()};
+}
+
 QString QVXChartAxis::LabelText(double value) const
 {
     if (annotationMethod == ValueLabels)

@@ -2,7 +2,9 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // One axis of a chart: its shown range, how that range is found when the
@@ -69,6 +71,11 @@ public:
     // at 0.011) labels the powers of ten inside its range instead of the
     // decades counted from the minimum.
     bool powerOfTenLabels = false;
+    // Labels that would run into each other are thinned evenly instead of
+    // drawn on top of one another: only those at whole multiples of two,
+    // five, ten ... steps stay, and a range end keeps its label when it has
+    // room.
+    bool labelsKeptApart = false;
 
     // Fixes the shown range from the data range (dataMin > dataMax: no data).
     void ComputeRange(double dataMin, double dataMax);
@@ -82,6 +89,11 @@ public:
     // Places and texts of the labels for the current range.
     std::vector<double> LabelValues() const;
     QString LabelText(double value) const;
+    // The label values to draw when the label of a value covers
+    // extent(value) = (from, to) along the axis, in any unit: all of them,
+    // or with labelsKeptApart those that stay clear of each other.
+    using LabelExtent = std::function<std::pair<double, double>(double value)>;
+    std::vector<double> LabelValuesApart(const LabelExtent& extent) const;
     // Places of the minor ticks between (and beyond) the labels, inside the range.
     std::vector<double> MinorTickValues() const;
     bool MinorTicksShown() const { return minorTicks < 0 ? logarithmic : minorTicks != 0; }

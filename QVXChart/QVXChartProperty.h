@@ -105,6 +105,9 @@ enum QVXChartProperty : int
     QVX_CHART_XPowerOfTenLabels = 30007, // 1: a logarithmic X axis labels the powers of ten in its range
     QVX_CHART_XLogarithmic = 30008,      // 1: the X axis is logarithmic
     QVX_CHART_Y2GridSpacing = 30009,     // grid lines at the right Y axis's values; 0 or unset: none
+    QVX_CHART_XLabelsApart = 30010,      // 1: labels that would overlap are thinned evenly
+    QVX_CHART_YLabelsApart = 30011,      // (0 or unset: every label is drawn)
+    QVX_CHART_Y2LabelsApart = 30012,
 };
 
 // Properties of a text area.
@@ -130,4 +133,5 @@ enum QVXChartTextProperty : int
     QVX_TEXT_DataGroup = 17922,    // 1 first data (left Y axis), 2 second data
     QVX_TEXT_Rotation = 20230,     // 1 none, 2 counter-clockwise, 3 clockwise
     QVX_TEXT_AttachMethod = 21248, // 0 pixels, 1 values, 2 a data point, 5 plot area, 6 lower left corner
+    QVX_TEXT_KeptInside = 30101,   // 1: moved inside the chart where it would reach past an edge
 };

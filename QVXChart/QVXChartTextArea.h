@@ -28,6 +28,7 @@ struct QVXChartTextArea
         AnchorWest = 8,
         AnchorNorth = 16,
         AnchorNorthWest = 16 | 8,
+        AnchorNorthEast = 16 | 2,
         AnchorCentre = 32,
     };
 
@@ -50,6 +51,8 @@ struct QVXChartTextArea
     QVXColorRef foreground = 0;
     bool hasFont = false;
     QFont font;
+    // Moved back inside the chart where it would reach past its edges.
+    bool keptInside = false;
     bool pictureShown = false;
     QString pictureFile;
 };

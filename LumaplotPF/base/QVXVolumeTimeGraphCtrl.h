@@ -147,12 +147,12 @@ private:
     uint64_t m_contextGeneration = 0;
 };
 
-// A volume-time graph holding its model and renderer.
-template <class Derived, class GraphModel, class GraphRenderer>
-class QVXVolumeTimeGraphOf
-    : public QVXGraphControlOf<Derived, GraphModel, GraphRenderer, QVXVolumeTimeGraphCtrl>
+// A volume-time graph holding its model and renderer; Base may be a
+// volume-time graph class that a family of graphs shares.
+template <class Derived, class GraphModel, class GraphRenderer, class Base = QVXVolumeTimeGraphCtrl>
+class QVXVolumeTimeGraphOf : public QVXGraphControlOf<Derived, GraphModel, GraphRenderer, Base>
 {
-    using Holder = QVXGraphControlOf<Derived, GraphModel, GraphRenderer, QVXVolumeTimeGraphCtrl>;
+    using Holder = QVXGraphControlOf<Derived, GraphModel, GraphRenderer, Base>;
 
 public:
     static constexpr short RealTimeDrawMode = QVX_DRAW_REALTIME;

@@ -78,3 +78,21 @@ double QVXDynamicChartData::GetDataMax(int quantity, int count) const
     }
     return std::ceil(largest);
 }
+
+double QVXDynamicChartData::GetPressureMagnitudeMax(int count) const
+{
+    const double hole = Hole();
+    const QVXChartData& data = *Data(PressureTime);
+    double largest = 0.0;
+    for (int set = 0; set < std::min(count, int(EffortSlots)); ++set)
+    {
+        const std::vector<double>* values = data.YData(set);
+        if (values == nullptr)
+            continue;
+        const int last = std::min(data.GetLastPoint(set), int(values->size()) - 1);
+        for (int point = 0; point <= last; ++point)
+            if ((*values)[size_t(point)] != hole)
+                largest = std::max(largest, std::fabs((*values)[size_t(point)]));
+    }
+    return std::ceil(largest);
+}

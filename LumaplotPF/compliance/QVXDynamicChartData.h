@@ -35,6 +35,8 @@ public:
     // The largest time (0), volume (1), pressure (2) or flow (3) of the
     // first count slots, signed, from 0, rounded up.
     double GetDataMax(int quantity, int count) const;
+    // The largest pressure magnitude of the first count slots, rounded up.
+    double GetPressureMagnitudeMax(int count) const;
 
 private:
     std::array<QVXChartDataPtr, ObjectCount> m_objects;

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "QVXComplianceGraphCtrl.h"
 #include "QVXDynamicModel.h"
 #include "QVXDynamicRenderer.h"
-#include "QVXVolumeTimeGraphCtrl.h"
 
 #include <cstdint>
 
@@ -13,16 +13,9 @@
 //
 // The widget adds only mouse handling, the context menu and live mode; all
 // drawing goes through the renderer, which reports and tests call directly.
-class QVXDynamicCtrl : public QVXVolumeTimeGraphOf<QVXDynamicCtrl, QVXDynamicModel, QVXDynamicRenderer>
+class QVXDynamicCtrl : public QVXComplianceGraphOf<QVXDynamicCtrl, QVXDynamicModel, QVXDynamicRenderer>
 {
     Q_OBJECT
-    Q_PROPERTY(bool PressureGrid READ GetPressureGrid WRITE SetPressureGrid)
-    Q_PROPERTY(bool FlowGrid READ GetFlowGrid WRITE SetFlowGrid)
-    Q_PROPERTY(short PressureLabelsEvery READ GetPressureLabelsEvery WRITE SetPressureLabelsEvery)
-    Q_PROPERTY(short PressureMax READ GetPressureMax WRITE SetPressureMax)
-    Q_PROPERTY(short FlowMax READ GetFlowMax WRITE SetFlowMax)
-    Q_PROPERTY(short FlowLabelsEvery READ GetFlowLabelsEvery WRITE SetFlowLabelsEvery)
-    Q_PROPERTY(short GraphType READ GetGraphType WRITE SetGraphType)
 
 public:
     static constexpr short GraphTypeDynamic = 12;
@@ -40,34 +33,7 @@ public:
     QVXDynamicModel& Dynamic() { return m_model; }
     const QVXDynamicModel& Dynamic() const { return m_model; }
 
-    // Persistent properties (the time and volume axes are the base's).
-    bool GetPressureGrid() const { return P().PressureGrid; }
-    void SetPressureGrid(bool value) { SetProperty(P().PressureGrid, value); }
-    bool GetFlowGrid() const { return P().FlowGrid; }
-    void SetFlowGrid(bool value) { SetProperty(P().FlowGrid, value); }
-    short GetPressureLabelsEvery() const { return P().PressureLabelsEvery; }
-    void SetPressureLabelsEvery(short value)
-    {
-        SetProperty(P().PressureLabelsEvery, QVXComplianceProperties::SanitizePressureLabelsEvery(value));
-    }
-    short GetPressureMax() const { return P().PressureMax; }
-    void SetPressureMax(short value)
-    {
-        SetProperty(P().PressureMax, QVXComplianceProperties::SanitizePressureMax(value));
-    }
-    short GetFlowMax() const { return P().FlowMax; }
-    void SetFlowMax(short value)
-    {
-        SetProperty(P().FlowMax, QVXComplianceProperties::SanitizeFlowMax(value));
-    }
-    short GetFlowLabelsEvery() const { return P().FlowLabelsEvery; }
-    void SetFlowLabelsEvery(short value)
-    {
-        SetProperty(P().FlowLabelsEvery, QVXComplianceProperties::SanitizeFlowLabelsEvery(value));
-    }
-    short GetGraphType() const { return P().GraphType; }
-    // Restyles the chart for the graph type.
-    void SetGraphType(short value);
+    void SetGraphType(short value) override;
 
     // Efforts.
     int32_t AddEffort2(QVXDynamicEffort* effort) { return m_model.AddEffort2(effort); }

@@ -10,9 +10,6 @@ namespace
 {
 using Data = QVXDynamicChartData;
 constexpr uint32_t BLACK = 0x000000;
-constexpr uint32_t BLUE = 0xFF0000;
-constexpr int COUNTER_CLOCKWISE = 2;
-constexpr int CLOCKWISE = 3;
 constexpr double PRESSURE_AXIS_POSITIVE_END = 5.0;
 constexpr double EMPTY_TIME_S = 10.0, EMPTY_VOLUME_L = 6.0, EMPTY_PRESSURE_CMH2O = 25.0, EMPTY_FLOW_LS = 5.0;
 constexpr double PRESSURE_LIMIT_CMH2O = 50.0, FLOW_LIMIT_LS = 20.0;
@@ -25,7 +22,7 @@ enum GraphTypes
 } // namespace
 
 QVXDynamicRenderer::QVXDynamicRenderer(QVXDynamicModel& model)
-    : QVXVolumeTimeRenderer(model, model.properties, model.live), m_dynamic(model)
+    : QVXComplianceRenderer(model, model.properties, model.live), m_dynamic(model)
 {
 }
 
@@ -52,7 +49,12 @@ double QVXDynamicRenderer::PressureAxisMax() const
         return p.PressureMax;
     if (m_dynamic.drawMode == QVX_DRAW_REALTIME)
         return m_dynamic.live.pressureAxisMax;
-    return std::min(PRESSURE_LIMIT_CMH2O, DataMax(2, EMPTY_PRESSURE_CMH2O));
+    // Oesophageal pressure is mostly below the atmosphere: the axis runs
+    // symmetric about 0, so the larger excursion of either sign sets it.
+    const int count = m_dynamic.CountEfforts();
+    if (count == 0)
+        return EMPTY_PRESSURE_CMH2O;
+    return std::min(PRESSURE_LIMIT_CMH2O, m_dynamic.ChartData().GetPressureMagnitudeMax(count));
 }
 
 double QVXDynamicRenderer::FlowAxisMax() const
@@ -77,18 +79,7 @@ void QVXDynamicRenderer::ApplyProperties(const QVXRenderTarget&)
     auto grid = [](bool on, int16_t every) { return on ? double(every) : 0.0; };
     QVXChartStyle reference;
     reference.linePattern = QVXChartLine::DashDot;
-    chart.SetValues({{QVX_CHART_FrameShow, 1},
-                     {QVX_CHART_XAxisShow, 1},
-                     {QVX_CHART_YAxisShow, 1},
-                     {QVX_CHART_Y2Show, 1},
-                     {QVX_CHART_Y2AxisShow, 1},
-                     {QVX_CHART_Type, QVXChart::Plot},
-                     {QVX_CHART_Type2, QVXChart::Plot},
-                     {QVX_CHART_YLabelEnds, 0},
-                     {QVX_CHART_YTitleRotation, COUNTER_CLOCKWISE},
-                     {QVX_CHART_Y2TitleRotation, CLOCKWISE},
-                     {QVX_CHART_XPrecision, 0},
-                     {QVX_CHART_FooterStrings, QStringList()}});
+    ApplySharedSettings(chart);
     if (p.GraphType == LoopView)
     {
         reference.colour = BLACK;
@@ -120,35 +111,10 @@ void QVXDynamicRenderer::ApplyProperties(const QVXRenderTarget&)
     const bool volume = p.GraphType == VolumeView;
     const double top = volume ? volumeMax : FlowAxisMax();
     const double bottom = volume ? 0.0 : -top;
-    const bool inverted = volume && p.VolumeInverted;
-    reference.colour = BLUE;
-    chart.SetMarkerStyle(reference);
-    chart.SetValues(
-        {{QVX_CHART_Data, QVariant::fromValue(data.Data(volume ? Data::VolumeTime : Data::FlowTime))},
-         {QVX_CHART_Data2, QVariant::fromValue(data.Data(Data::PressureTime))},
-         {QVX_CHART_XMin, 0.0},
-         {QVX_CHART_XMax, TimeAxisMax()},
-         {QVX_CHART_XReversed, 0},
-         {QVX_CHART_XOrigin, 0.0},
-         {QVX_CHART_YMin, bottom},
-         {QVX_CHART_YMax, top},
-         {QVX_CHART_YReversed, inverted ? 1 : 0},
-         {QVX_CHART_YOrigin, inverted ? top : bottom},
-         {QVX_CHART_Y2Min, -pressureMax},
-         {QVX_CHART_Y2Max, pressureMax},
-         {QVX_CHART_XLabelSpacing, double(p.TimeLabelsEvery)},
-         {QVX_CHART_YLabelSpacing, double(volume ? p.VolumeLabelsEvery : p.FlowLabelsEvery)},
-         {QVX_CHART_Y2LabelSpacing, double(p.PressureLabelsEvery)},
-         {QVX_CHART_XGridSpacing, grid(p.TimeGrid, p.TimeLabelsEvery)},
-         {QVX_CHART_YGridSpacing,
-          volume ? grid(p.VolumeGrid, p.VolumeLabelsEvery) : grid(p.FlowGrid, p.FlowLabelsEvery)},
-         {QVX_CHART_XTitle, titled ? TimeAxisTitle() : QString()},
-         {QVX_CHART_YTitle, titled ? (volume ? VolumeAxisTitle() : FlowAxisTitle()) : QString()},
-         {QVX_CHART_Y2Title, titled ? PressureAxisTitle() : QString()},
-         // Zero pressure lies halfway up the right axis.
-         {QVX_CHART_YMarker, (top + bottom) / 2.0},
-         {QVX_CHART_YMarkerShow, 1},
-         {QVX_CHART_XMarkerShow, 0}});
+    ApplyTimeView(chart, p, titled,
+                  {data.Data(volume ? Data::VolumeTime : Data::FlowTime), data.Data(Data::PressureTime),
+                   volume, bottom, top, pressureMax, QVXChartLine::DashDot,
+                   model.drawMode == QVX_DRAW_REALTIME});
 }
 
 int QVXDynamicRenderer::SubgraphCount() const

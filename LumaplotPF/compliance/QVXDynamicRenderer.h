@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXVolumeTimeRenderer.h"
+#include "QVXComplianceRenderer.h"
 
 #include <QString>
 
@@ -9,12 +9,9 @@ class QVXDynamicModel;
 // Paints the dynamic compliance graph of a model onto any painter: per
 // effort volume (or flow) and oesophageal pressure against time, or the
 // pressure-volume loop; as a montage or the running test.
-class QVXDynamicRenderer : public QVXVolumeTimeRenderer
+class QVXDynamicRenderer : public QVXComplianceRenderer
 {
 public:
-    static QString PressureAxisTitle() { return QStringLiteral("Pressure (cmH2O)"); }
-    static QString FlowAxisTitle() { return QStringLiteral("Flow (L / Sec)"); }
-
     explicit QVXDynamicRenderer(QVXDynamicModel& model);
 
     double PressureAxisMax() const;

@@ -58,38 +58,9 @@ const QVXPropertyTable& QVXStaticCtrl::Table()
     {
         using T = QVXPropertyType;
         using P = QVXStaticProperties;
-        using V = QVXVolumeTimeProperties;
         using M = QVXStaticModel;
         QVXPropertyTable t(QStringLiteral("Static"), Version);
-        t.AddOwn<M>("PressureMax", T::Short, &P::PressureMax);
-        t.AddOwn<M>("PressureGrid", T::Bool, &P::PressureGrid);
-        t.AddOwn<M>("PressureLabelsEvery", T::Short, &P::PressureLabelsEvery);
-        t.AddOwn<M>("TimeMax", T::Short, &V::TimeMax);
-        t.AddOwn<M>("TimeGrid", T::Bool, &V::TimeGrid);
-        t.AddOwn<M>("TimeLabelsEvery", T::Short, &V::TimeLabelsEvery);
-        t.AddOwn<M>("VolumeMax", T::Short, &V::VolumeMax);
-        t.AddOwn<M>("VolumeGrid", T::Bool, &V::VolumeGrid);
-        t.AddOwn<M>("VolumeLabelsEvery", T::Short, &V::VolumeLabelsEvery);
-        t.AddOwn<M>("FlowMax", T::Short, &P::FlowMax);
-        t.AddOwn<M>("FlowGrid", T::Bool, &P::FlowGrid);
-        t.AddOwn<M>("FlowLabelsEvery", T::Short, &P::FlowLabelsEvery);
-        t.Add<M>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
-        t.Add<M>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::drawMode, short(0));
-        t.AddOwn<M>("GraphType", T::Short, &P::GraphType);
-        t.AddOwn<M>("StartVolume", T::Long, &V::StartVolume);
-        t.AddOwn<M>("TargetAspectRatio", T::Float, &V::TargetAspectRatio);
-        QVXPropertyInfo& sampleCount = t.Add<M>(QStringLiteral("SampleSubgraphCount"), T::Short,
-                                                &QVXGraphModel::sampleSubgraphCount, short(1));
-        sampleCount.minimum = 1;
-        sampleCount.maximum = M::MaxEfforts;
-        t.Add<M>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
-        t.AddOwn<M>("ShowAxisTitles", T::Bool, &V::ShowAxisTitles);
-        t.AddFilter(QStringLiteral("PreFilter"), &QVXEffortFilters::PreFilter);
-        t.AddFilter(QStringLiteral("ChlgFilter"), &QVXEffortFilters::ChlgFilter);
-        t.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
-        t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
-        t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
-        t.AddOwn<M>("VolumeInverted", T::Bool, &V::VolumeInverted);
+        AddComplianceProperties<M>(t);
         t.AddOwn<M>("PercentTLCMax", T::Short, &P::PercentTLCMax);
         t.AddOwn<M>("PercentTLCGrid", T::Bool, &P::PercentTLCGrid);
         t.AddOwn<M>("PercentTLCLabelsEvery", T::Short, &P::PercentTLCLabelsEvery);
@@ -99,7 +70,7 @@ const QVXPropertyTable& QVXStaticCtrl::Table()
     return table;
 }
 
-QVXStaticCtrl::QVXStaticCtrl(QWidget* parent) : QVXVolumeTimeGraphOf(parent)
+QVXStaticCtrl::QVXStaticCtrl(QWidget* parent) : QVXComplianceGraphOf(parent)
 {
     InitializeProperties();
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "QVXComplianceGraphCtrl.h"
 #include "QVXStaticModel.h"
 #include "QVXStaticRenderer.h"
-#include "QVXVolumeTimeGraphCtrl.h"
 
 #include <QPointF>
 
@@ -17,16 +17,9 @@
 //
 // The widget adds only mouse handling, the context menu and live mode; all
 // drawing goes through the renderer, which reports and tests call directly.
-class QVXStaticCtrl : public QVXVolumeTimeGraphOf<QVXStaticCtrl, QVXStaticModel, QVXStaticRenderer>
+class QVXStaticCtrl : public QVXComplianceGraphOf<QVXStaticCtrl, QVXStaticModel, QVXStaticRenderer>
 {
     Q_OBJECT
-    Q_PROPERTY(bool PressureGrid READ GetPressureGrid WRITE SetPressureGrid)
-    Q_PROPERTY(bool FlowGrid READ GetFlowGrid WRITE SetFlowGrid)
-    Q_PROPERTY(short PressureLabelsEvery READ GetPressureLabelsEvery WRITE SetPressureLabelsEvery)
-    Q_PROPERTY(short PressureMax READ GetPressureMax WRITE SetPressureMax)
-    Q_PROPERTY(short FlowMax READ GetFlowMax WRITE SetFlowMax)
-    Q_PROPERTY(short FlowLabelsEvery READ GetFlowLabelsEvery WRITE SetFlowLabelsEvery)
-    Q_PROPERTY(short GraphType READ GetGraphType WRITE SetGraphType)
     Q_PROPERTY(bool PercentTLCGrid READ GetPercentTLCGrid WRITE SetPercentTLCGrid)
     Q_PROPERTY(short PercentTLCMax READ GetPercentTLCMax WRITE SetPercentTLCMax)
     Q_PROPERTY(short PercentTLCLabelsEvery READ GetPercentTLCLabelsEvery WRITE SetPercentTLCLabelsEvery)
@@ -47,34 +40,7 @@ public:
     QVXStaticModel& Static() { return m_model; }
     const QVXStaticModel& Static() const { return m_model; }
 
-    // Persistent properties (the time and volume axes are the base's).
-    bool GetPressureGrid() const { return P().PressureGrid; }
-    void SetPressureGrid(bool value) { SetProperty(P().PressureGrid, value); }
-    bool GetFlowGrid() const { return P().FlowGrid; }
-    void SetFlowGrid(bool value) { SetProperty(P().FlowGrid, value); }
-    short GetPressureLabelsEvery() const { return P().PressureLabelsEvery; }
-    void SetPressureLabelsEvery(short value)
-    {
-        SetProperty(P().PressureLabelsEvery, QVXComplianceProperties::SanitizePressureLabelsEvery(value));
-    }
-    short GetPressureMax() const { return P().PressureMax; }
-    void SetPressureMax(short value)
-    {
-        SetProperty(P().PressureMax, QVXComplianceProperties::SanitizePressureMax(value));
-    }
-    short GetFlowMax() const { return P().FlowMax; }
-    void SetFlowMax(short value)
-    {
-        SetProperty(P().FlowMax, QVXComplianceProperties::SanitizeFlowMax(value));
-    }
-    short GetFlowLabelsEvery() const { return P().FlowLabelsEvery; }
-    void SetFlowLabelsEvery(short value)
-    {
-        SetProperty(P().FlowLabelsEvery, QVXComplianceProperties::SanitizeFlowLabelsEvery(value));
-    }
-    short GetGraphType() const { return P().GraphType; }
-    // Restyles the chart for the graph type.
-    void SetGraphType(short value);
+    void SetGraphType(short value) override;
     bool GetPercentTLCGrid() const { return P().PercentTLCGrid; }
     void SetPercentTLCGrid(bool value) { SetProperty(P().PercentTLCGrid, value); }
     short GetPercentTLCMax() const { return P().PercentTLCMax; }

@@ -11,9 +11,6 @@ namespace
 {
 using Data = QVXStaticChartData;
 constexpr uint32_t BLACK = 0x000000;
-constexpr uint32_t BLUE = 0xFF0000;
-constexpr int COUNTER_CLOCKWISE = 2;
-constexpr int CLOCKWISE = 3;
 // The pressure axis of the pressure graphs ends this far into positive pressure.
 constexpr double PRESSURE_AXIS_POSITIVE_END = 5.0;
 // Where the volume axis of the time graph starts below the lowest IC line.
@@ -25,7 +22,7 @@ constexpr double DEFAULT_PERCENT_TLC = 100.0;
 } // namespace
 
 QVXStaticRenderer::QVXStaticRenderer(QVXStaticModel& model)
-    : QVXVolumeTimeRenderer(model, model.properties, model.live), m_static(model)
+    : QVXComplianceRenderer(model, model.properties, model.live), m_static(model)
 {
     QVXChart& chart = model.chart;
     m_complianceMark = chart.CreateTextArea();
@@ -127,18 +124,7 @@ void QVXStaticRenderer::ApplyProperties(const QVXRenderTarget&)
     const bool titled = p.ShowAxisTitles || model.drawMode == QVX_DRAW_REALTIME;
     const double pressureMax = PressureAxisMax();
     auto grid = [](bool on, int16_t every) { return on ? double(every) : 0.0; };
-    chart.SetValues({{QVX_CHART_FrameShow, 1},
-                     {QVX_CHART_XAxisShow, 1},
-                     {QVX_CHART_YAxisShow, 1},
-                     {QVX_CHART_Y2Show, 1},
-                     {QVX_CHART_Y2AxisShow, 1},
-                     {QVX_CHART_Type, QVXChart::Plot},
-                     {QVX_CHART_Type2, QVXChart::Plot},
-                     {QVX_CHART_YLabelEnds, 0},
-                     {QVX_CHART_YTitleRotation, COUNTER_CLOCKWISE},
-                     {QVX_CHART_Y2TitleRotation, CLOCKWISE},
-                     {QVX_CHART_XPrecision, 0},
-                     {QVX_CHART_FooterStrings, QStringList()}});
+    ApplySharedSettings(chart);
     chart.SetTextAreaValue(m_pointLabel, QVX_TEXT_Shown, 0);
     chart.SetTextAreaValue(m_complianceMark, QVX_TEXT_Shown, 0);
 
@@ -148,37 +134,10 @@ void QVXStaticRenderer::ApplyProperties(const QVXRenderTarget&)
         const bool volume = p.GraphType == QVXStaticProperties::TimePressureVolume;
         const double top = volume ? VolumeAxisMax() : FlowAxisMax();
         const double bottom = volume ? VolumeAxisMin() : -top;
-        const bool inverted = volume && p.VolumeInverted;
-        QVXChartStyle marker;
-        marker.colour = BLUE;
-        marker.linePattern = QVXChartLine::Solid;
-        chart.SetMarkerStyle(marker);
-        chart.SetValues(
-            {{QVX_CHART_Data, QVariant::fromValue(data.Data(volume ? Data::TimeVolume : Data::TimeFlow))},
-             {QVX_CHART_Data2, QVariant::fromValue(data.Data(Data::TimePressure))},
-             {QVX_CHART_XMin, 0.0},
-             {QVX_CHART_XMax, TimeAxisMax()},
-             {QVX_CHART_XOrigin, 0.0},
-             {QVX_CHART_XReversed, 0},
-             {QVX_CHART_YMin, bottom},
-             {QVX_CHART_YMax, top},
-             {QVX_CHART_YReversed, inverted ? 1 : 0},
-             {QVX_CHART_YOrigin, inverted ? top : bottom},
-             {QVX_CHART_Y2Min, -pressureMax},
-             {QVX_CHART_Y2Max, pressureMax},
-             {QVX_CHART_XLabelSpacing, double(p.TimeLabelsEvery)},
-             {QVX_CHART_YLabelSpacing, double(volume ? p.VolumeLabelsEvery : p.FlowLabelsEvery)},
-             {QVX_CHART_Y2LabelSpacing, double(p.PressureLabelsEvery)},
-             {QVX_CHART_XGridSpacing, grid(p.TimeGrid, p.TimeLabelsEvery)},
-             {QVX_CHART_YGridSpacing,
-              volume ? grid(p.VolumeGrid, p.VolumeLabelsEvery) : grid(p.FlowGrid, p.FlowLabelsEvery)},
-             {QVX_CHART_XTitle, titled ? TimeAxisTitle() : QString()},
-             {QVX_CHART_YTitle, titled ? (volume ? VolumeAxisTitle() : FlowAxisTitle()) : QString()},
-             {QVX_CHART_Y2Title, titled ? PressureAxisTitle() : QString()},
-             // Zero pressure lies halfway up the right axis.
-             {QVX_CHART_YMarker, (top + bottom) / 2.0},
-             {QVX_CHART_YMarkerShow, 1},
-             {QVX_CHART_XMarkerShow, 0}});
+        ApplyTimeView(chart, p, titled,
+                      {data.Data(volume ? Data::TimeVolume : Data::TimeFlow), data.Data(Data::TimePressure),
+                       volume, bottom, top, pressureMax, QVXChartLine::Solid,
+                       model.drawMode == QVX_DRAW_REALTIME});
         chart.SetTextAreaValue(m_pointLabel, QVX_TEXT_Shown, model.drawMode == InWindowDrawMode ? 1 : 0);
         return;
     }

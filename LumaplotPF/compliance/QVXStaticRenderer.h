@@ -1,7 +1,7 @@
 #pragma once
 
 #include "QVXChartLayout.h"
-#include "QVXVolumeTimeRenderer.h"
+#include "QVXComplianceRenderer.h"
 
 #include <QString>
 
@@ -13,14 +13,12 @@ class QVXStaticModel;
 // pressure-volume curve (in litres or % of TLC) with the recoil pressures,
 // the FRC level and the compliance level. A montage, the first effort alone
 // (where the user reads and selects points), or the running test.
-class QVXStaticRenderer : public QVXVolumeTimeRenderer
+class QVXStaticRenderer : public QVXComplianceRenderer
 {
 public:
     static constexpr short InWindowDrawMode = 1;
     // Text of the compliance-level mark.
     static QString ComplianceMarkText() { return QStringLiteral("_ _ _ _ _ _ _ _ _ _"); }
-    static QString PressureAxisTitle() { return QStringLiteral("Pressure (cmH2O)"); }
-    static QString FlowAxisTitle() { return QStringLiteral("Flow (L / Sec)"); }
 
     explicit QVXStaticRenderer(QVXStaticModel& model);
 

@@ -98,6 +98,10 @@ void QVXFOTImpedanceRenderer::ApplyProperties(const QVXRenderTarget&)
                            {QVX_CHART_YLabelSpacing, double(p.ResistanceLabelsEvery)},
                            {QVX_CHART_Y2LabelSpacing, double(p.ReactanceLabelsEvery)},
                            {QVX_CHART_XAnnotation, 0},
+                           // A step of 1 over 48 Hz or 40 hPa s/l is too fine to label in full.
+                           {QVX_CHART_XLabelsApart, 1},
+                           {QVX_CHART_YLabelsApart, 1},
+                           {QVX_CHART_Y2LabelsApart, 1},
                            {QVX_CHART_XGridSpacing, p.FreqGrid ? double(p.FreqLabelsEvery) : 0.0},
                            {QVX_CHART_YGridSpacing, p.ResistanceGrid ? double(p.ResistanceLabelsEvery) : 0.0},
                            {QVX_CHART_XTitle, titled ? FrequencyAxisTitle() : QString()},

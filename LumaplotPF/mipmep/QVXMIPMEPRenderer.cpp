@@ -7,8 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
-#include <utility>
 
 namespace
 {
@@ -17,8 +15,6 @@ constexpr uint32_t RED = 0x0000FF;
 constexpr uint32_t BLUE = 0xFF0000;
 // The overlay is always drawn into one cell of this ratio.
 constexpr float OVERLAY_RATIO = 1.0f;
-// Pixels between the top of an axis and its coloured title.
-constexpr int AXIS_TITLE_OFFSET = 4;
 constexpr int CLOCKWISE = 3;
 
 QVXChartStyle MarkerStyle(uint32_t colour)
@@ -32,21 +28,9 @@ QVXChartStyle MarkerStyle(uint32_t colour)
 } // namespace
 
 QVXMIPMEPRenderer::QVXMIPMEPRenderer(QVXMIPMEPModel& model)
-    : QVXVolumeTimeRenderer(model, model.properties, model.live), m_mipmep(model)
+    : QVXVolumeTimeRenderer(model, model.properties, model.live), m_mipmep(model),
+      m_axisTitles(model.chart, VolumeAxisTitle(), RED, PressureAxisTitle(), BLUE)
 {
-    QVXChart& chart = model.chart;
-    for (auto [area, colour, text] : {std::tuple{&m_volumeTitleArea, RED, VolumeAxisTitle()},
-                                      std::tuple{&m_pressureTitleArea, BLUE, PressureAxisTitle()}})
-    {
-        *area = chart.CreateTextArea();
-        chart.SetTextAreaValue(*area, QVX_TEXT_Strings, QStringList{text});
-        chart.SetTextAreaValue(*area, QVX_TEXT_Foreground, int(colour));
-        chart.SetTextAreaValue(*area, QVX_TEXT_AttachMethod, int(QVXChartTextArea::AttachValues));
-        chart.SetTextAreaValue(*area, QVX_TEXT_DataGroup, 1);
-        chart.SetTextAreaValue(*area, QVX_TEXT_Anchor, int(QVXChartTextArea::AnchorNorth));
-        chart.SetTextAreaValue(*area, QVX_TEXT_Offset, AXIS_TITLE_OFFSET);
-        chart.SetTextAreaValue(*area, QVX_TEXT_Shown, 0);
-    }
 }
 
 bool QVXMIPMEPRenderer::IsOverlay() const
@@ -99,12 +83,6 @@ double QVXMIPMEPRenderer::PercentTLCAxisMax() const
     return max > 0 ? double(max) : EmptyPercentTLCAxis;
 }
 
-void QVXMIPMEPRenderer::ShowAxisTitleAreas(bool show)
-{
-    m_mipmep.chart.SetTextAreaValue(m_volumeTitleArea, QVX_TEXT_Shown, show ? 1 : 0);
-    m_mipmep.chart.SetTextAreaValue(m_pressureTitleArea, QVX_TEXT_Shown, show ? 1 : 0);
-}
-
 void QVXMIPMEPRenderer::ApplyProperties(const QVXRenderTarget&)
 {
     if (m_mipmep.drawMode == QVX_DRAW_REALTIME && IsOverlay())
@@ -152,13 +130,8 @@ void QVXMIPMEPRenderer::ConfigureTimeGraph()
 
     const double top = p.VolumeInverted ? 0.0 : volumeMax;
     const QString font = live ? QStringLiteral("Arial,8") : QStringLiteral("Arial,12");
-    for (auto [area, x] : {std::pair{m_volumeTitleArea, 0.0}, std::pair{m_pressureTitleArea, timeMax}})
-    {
-        chart.SetTextAreaValue(area, QVX_TEXT_X, x);
-        chart.SetTextAreaValue(area, QVX_TEXT_Y, top);
-        chart.SetTextAreaValue(area, QVX_TEXT_Font, font);
-    }
-    ShowAxisTitleAreas(p.ShowAxisTitles);
+    m_axisTitles.Place(0.0, timeMax, top, font);
+    m_axisTitles.Show(p.ShowAxisTitles);
 }
 
 void QVXMIPMEPRenderer::ConfigureOverlayGraph()
@@ -206,7 +179,7 @@ void QVXMIPMEPRenderer::ConfigureOverlayGraph()
                      {QVX_CHART_FooterStrings, QStringList()}});
     chart.SetMarkerStyle(MarkerStyle(BLACK));
     chart.SetDataAspect(0.0);
-    ShowAxisTitleAreas(false);
+    m_axisTitles.Show(false);
 
     QVXChartData& overlay = *data.Overlay();
     if (p.PercentTLCGrid)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVXAxisTopTitles.h"
 #include "QVXVolumeTimeRenderer.h"
 
 #include <QString>
@@ -30,8 +31,8 @@ public:
     static constexpr double EmptyPressureAxisCmH2O = 250.0;
     static constexpr double EmptyPercentTLCAxis = 100.0;
     // Text areas of the coloured axis titles at the top of the time graph's axes.
-    int VolumeTitleArea() const { return m_volumeTitleArea; }
-    int PressureTitleArea() const { return m_pressureTitleArea; }
+    int VolumeTitleArea() const { return m_axisTitles.LeftArea(); }
+    int PressureTitleArea() const { return m_axisTitles.RightArea(); }
 
 protected:
     void ApplyProperties(const QVXRenderTarget& target) override;
@@ -49,9 +50,7 @@ private:
     bool IsOverlay() const;
     void ConfigureTimeGraph();
     void ConfigureOverlayGraph();
-    void ShowAxisTitleAreas(bool show);
 
     QVXMIPMEPModel& m_mipmep;
-    int m_volumeTitleArea = -1;
-    int m_pressureTitleArea = -1;
+    QVXAxisTopTitles m_axisTitles;
 };

@@ -6,39 +6,29 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
-#include <utility>
 
 namespace
 {
 constexpr uint32_t BLACK = 0x000000;
 constexpr uint32_t RED = 0x0000FF;
 constexpr uint32_t BLUE = 0xFF0000;
-// Pixels between the top of an axis and its coloured title.
-constexpr int AXIS_TITLE_OFFSET = 4;
 constexpr int SLOPE_TEXT_OFFSET = 6;
 constexpr int CLOCKWISE = 3;
 constexpr int COUNTER_CLOCKWISE = 2;
 } // namespace
 
 QVXP100Renderer::QVXP100Renderer(QVXP100Model& model)
-    : QVXVolumeTimeRenderer(model, model.properties, model.live), m_p100(model)
+    : QVXVolumeTimeRenderer(model, model.properties, model.live), m_p100(model),
+      m_axisTitles(model.chart, VolumeAxisTitle(), RED, PressureAxisTitle(), BLUE)
 {
     QVXChart& chart = model.chart;
-    for (auto [area, colour, text] : {std::tuple{&m_volumeTitleArea, RED, VolumeAxisTitle()},
-                                      std::tuple{&m_pressureTitleArea, BLUE, PressureAxisTitle()},
-                                      std::tuple{&m_slopeArea, BLACK, QString()}})
-    {
-        *area = chart.CreateTextArea();
-        chart.SetTextAreaValue(*area, QVX_TEXT_Strings, QStringList{text});
-        chart.SetTextAreaValue(*area, QVX_TEXT_Foreground, int(colour));
-        chart.SetTextAreaValue(*area, QVX_TEXT_AttachMethod, int(QVXChartTextArea::AttachValues));
-        chart.SetTextAreaValue(*area, QVX_TEXT_DataGroup, 1);
-        chart.SetTextAreaValue(*area, QVX_TEXT_Anchor, int(QVXChartTextArea::AnchorNorth));
-        chart.SetTextAreaValue(*area, QVX_TEXT_Offset, AXIS_TITLE_OFFSET);
-        chart.SetTextAreaValue(*area, QVX_TEXT_Shown, 0);
-    }
+    m_slopeArea = chart.CreateTextArea();
+    chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_Foreground, int(BLACK));
+    chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_AttachMethod, int(QVXChartTextArea::AttachValues));
+    chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_DataGroup, 1);
+    chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_Anchor, int(QVXChartTextArea::AnchorNorth));
     chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_Offset, SLOPE_TEXT_OFFSET);
+    chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_Shown, 0);
 }
 
 bool QVXP100Renderer::IsOverlay() const
@@ -108,13 +98,8 @@ void QVXP100Renderer::ConfigureMontage()
 
     const double top = p.VolumeInverted ? 0.0 : volumeMax;
     const QString font = live ? QStringLiteral("Arial,8") : QStringLiteral("Arial,16");
-    for (auto [area, x] : {std::pair{m_volumeTitleArea, 0.0}, std::pair{m_pressureTitleArea, timeMax}})
-    {
-        chart.SetTextAreaValue(area, QVX_TEXT_X, x);
-        chart.SetTextAreaValue(area, QVX_TEXT_Y, top);
-        chart.SetTextAreaValue(area, QVX_TEXT_Font, font);
-        chart.SetTextAreaValue(area, QVX_TEXT_Shown, p.ShowAxisTitles ? 1 : 0);
-    }
+    m_axisTitles.Place(0.0, timeMax, top, font);
+    m_axisTitles.Show(p.ShowAxisTitles);
     chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_Shown, 0);
 }
 
@@ -149,8 +134,7 @@ void QVXP100Renderer::ConfigureOverlay()
                      {QVX_CHART_YTitleRotation, COUNTER_CLOCKWISE},
                      {QVX_CHART_FooterStrings, QStringList()}});
     chart.SetDataAspect(0.0);
-    for (int area : {m_volumeTitleArea, m_pressureTitleArea})
-        chart.SetTextAreaValue(area, QVX_TEXT_Shown, 0);
+    m_axisTitles.Show(false);
     chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_Strings, QStringList{m_p100.SlopeText()});
     chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_X, co2Max / 2.0);
     chart.SetTextAreaValue(m_slopeArea, QVX_TEXT_Y, 0.0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVXAxisTopTitles.h"
 #include "QVXVolumeTimeRenderer.h"
 
 #include <QString>
@@ -44,7 +45,6 @@ private:
     void ConfigureOverlay();
 
     QVXP100Model& m_p100;
-    int m_volumeTitleArea = -1;
-    int m_pressureTitleArea = -1;
+    QVXAxisTopTitles m_axisTitles;
     int m_slopeArea = -1;
 };

@@ -6,7 +6,9 @@
 #include <QPainter>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -74,6 +76,105 @@ private slots:
         QCOMPARE(axis.Max(), 1000.0);
         QCOMPARE(axis.LabelValues(), (std::vector<double>{1.0, 10.0, 100.0, 1000.0}));
         QVERIFY(std::fabs(axis.ToFraction(10.0) - 1.0 / 3.0) < 1e-12);
+    }
+
+    // Labels 1.0 wide along a 2 .. 50 axis labelled every 1: only those
+    // that stay clear of each other are drawn, at a regular wider step.
+    void LabelsThatWouldRunTogetherAreThinnedEvenly_data()
+    {
+        QTest::addColumn<double>("labelWidth");
+        QTest::addColumn<bool>("apart");
+        QTest::addColumn<std::vector<double>>("expected");
+        auto every = [](double first, double step)
+        {
+            std::vector<double> values;
+            for (double value = first; value <= 50.0; value += step)
+                values.push_back(value);
+            return values;
+        };
+        QTest::newRow("room for every label") << 0.9 << true << every(2.0, 1.0);
+        QTest::newRow("every second") << 1.5 << true << every(2.0, 2.0);
+        std::vector<double> fifth = every(5.0, 5.0);
+        fifth.insert(fifth.begin(), 2.0);
+        QTest::newRow("every fifth, the minimum kept") << 2.5 << true << fifth;
+        std::vector<double> tenth = every(10.0, 10.0);
+        tenth.insert(tenth.begin(), 2.0);
+        QTest::newRow("every tenth, the minimum kept") << 6.0 << true << tenth;
+        QTest::newRow("every tenth, the minimum too close") << 9.0 << true << every(10.0, 10.0);
+        QTest::newRow("not asked: all drawn") << 6.0 << false << every(2.0, 1.0);
+    }
+    void LabelsThatWouldRunTogetherAreThinnedEvenly()
+    {
+        QFETCH(double, labelWidth);
+        QFETCH(bool, apart);
+        QFETCH(std::vector<double>, expected);
+        QVXChartAxis axis;
+        axis.minIsManual = axis.maxIsManual = true;
+        axis.manualMin = 2.0;
+        axis.manualMax = 50.0;
+        axis.labelSpacing = 1.0;
+        axis.labelsKeptApart = apart;
+        axis.ComputeRange(0.0, 0.0);
+        const std::vector<double> kept = axis.LabelValuesApart(
+            [&](double value) {
+                return std::pair{value - labelWidth / 2, value + labelWidth / 2};
+            });
+        QCOMPARE(kept, expected);
+    }
+
+    void ThinnedBottomLabelsDoNotOverlapWhenDrawn()
+    {
+        QVXChart chart;
+        chart.SetValues({{QVX_CHART_XMin, 2.0},
+                         {QVX_CHART_XMax, 50.0},
+                         {QVX_CHART_XLabelSpacing, 1.0},
+                         {QVX_CHART_YMin, 0.0},
+                         {QVX_CHART_YMax, 5.0},
+                         {QVX_CHART_YLabelSpacing, 5.0},
+                         {QVX_CHART_XLabelsApart, 1}});
+        QVXRecordingPaintDevice device(400, 300, 96);
+        QPainter painter(&device);
+        chart.Draw(painter, QRectF(0, 0, 400, 300));
+        painter.end();
+        std::vector<QRectF> labels;
+        for (const QVXRecordedCommand& text : device.Texts())
+            if (text.position.y() > chart.PlotArea().bottom())
+            {
+                QFontMetricsF metrics(text.font);
+                labels.emplace_back(text.position, QSizeF(metrics.horizontalAdvance(text.text), 1.0));
+            }
+        QVERIFY(labels.size() >= 5);
+        QVERIFY(labels.size() < 49);
+        std::sort(labels.begin(), labels.end(),
+                  [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
+        for (size_t i = 1; i < labels.size(); ++i)
+            QVERIFY2(labels[i - 1].right() < labels[i].left(), qPrintable(QString::number(i)));
+    }
+
+    void ATextKeptInsideIsMovedBackFromTheChartsEdge()
+    {
+        for (bool inside : {false, true})
+        {
+            QVXChart chart;
+            const int area = chart.CreateTextArea();
+            chart.SetTextAreaValue(area, QVX_TEXT_Strings, QStringList{QStringLiteral("Volume (L)")});
+            chart.SetTextAreaValue(area, QVX_TEXT_X, 390.0);
+            chart.SetTextAreaValue(area, QVX_TEXT_Y, 5.0);
+            chart.SetTextAreaValue(area, QVX_TEXT_Anchor, int(QVXChartTextArea::AnchorNorthEast));
+            chart.SetTextAreaValue(area, QVX_TEXT_KeptInside, inside ? 1 : 0);
+            QVXRecordingPaintDevice device(400, 300, 96);
+            QPainter painter(&device);
+            chart.Draw(painter, QRectF(0, 0, 400, 300));
+            painter.end();
+            for (const QVXRecordedCommand& text : device.Texts())
+                if (text.text == QStringLiteral("Volume (L)"))
+                {
+                    QFontMetricsF metrics(text.font);
+                    const QRectF box(text.position.x(), text.position.y() - metrics.ascent(),
+                                     metrics.horizontalAdvance(text.text), metrics.height());
+                    QCOMPARE(QRectF(-0.5, -0.5, 401, 301).contains(box), inside);
+                }
+        }
     }
 
     void ComputedRangeIsReadBackThroughItsProperty()

@@ -1,9 +1,12 @@
 #include "QVXDynamicCtrl.h"
 
 #include "DynamicSyntheticEfforts.h"
+#include "FilteredEffortsServer.h"
+#include "QVXBlobData.h"
 #include "QVXCapturedReports.h"
 #include "QVXControlTestFixture.h"
 #include "QVXGraphFactory.h"
+#include "QVXPFTestType.h"
 
 #include <gtest/gtest.h>
 
@@ -83,6 +86,41 @@ TEST_F(DynamicControl, EffortsInTimeOrderAndTheirRefusals)
     EXPECT_EQ(control.AddEffort2(&ninth), 3);
 }
 
+// A visit load asks for the dynamic efforts and draws them; a filter
+// change reloads only once a visit was loaded; detached, a visit change
+// does nothing and the efforts stay.
+TEST_F(DynamicControl, TheServerLoadsTheDynamicEffortsAndFiltersReloadOnlyOnceLoaded)
+{
+    FilteredEffortsServer server;
+    server.testType = PF_TEST_TYPE_Dynamic;
+    QVXDynamicEffort effort = DynamicSynthetic::Effort(DynamicSynthetic::Shape(), 9, 0);
+    QVXBlobData blob;
+    effort.GetDynamicSourceData().ToBlob(blob);
+    std::vector<uint8_t> bytes(blob.GetLength());
+    blob.GetData(bytes.data(), uint32_t(bytes.size()));
+    server.Add(effort.GetEffortTime(), QVXPFEffort::KindMeasured, bytes);
+
+    server.hasVisitData = 0;
+    control.AttachCalcObject(&server);
+    control.SetPreFilter(true);
+    EXPECT_TRUE(control.IsModified());
+    EXPECT_EQ(server.filterCalls, 0);
+    server.hasVisitData = 1;
+    control.OnVisitChange();
+    EXPECT_EQ(server.lastFilter.at(0), PF_TEST_TYPE_Dynamic);
+    ASSERT_EQ(control.CountEfforts(), 1);
+    EXPECT_EQ(Object(Data::PressureTime).GetLastPoint(0) + 1,
+              effort.GetDynamicSourceData().GetTracePointCount());
+    const int calls = server.filterCalls;
+    control.SetPostFilter(true);
+    EXPECT_EQ(server.filterCalls, calls + 1);
+
+    control.DetachCalcObject();
+    control.OnVisitChange();
+    EXPECT_EQ(server.filterCalls, calls + 1);
+    EXPECT_EQ(control.CountEfforts(), 1);
+}
+
 TEST_F(DynamicControl, AutomaticAxesFromTheDataOrTheirDefaults)
 {
     EXPECT_FALSE(control.Draw());
@@ -119,6 +157,77 @@ TEST_F(DynamicControl, AutomaticAxesFromTheDataOrTheirDefaults)
     EXPECT_EQ(ChartValue(QVX_CHART_XMin), -20.0);
     EXPECT_EQ(ChartValue(QVX_CHART_XMax), 5.0);
     EXPECT_TRUE(control.Dynamic().chart.Axis(QVXChart::XAxis).reversed);
+}
+
+// Oesophageal pressure stays below the atmosphere in quiet breathing
+// (-5 .. -9 cmH2O here): its axis must still hold the whole trace.
+TEST_F(DynamicControl, ANegativePressureTraceGetsAnAxisThatHoldsIt)
+{
+    QVXDynamicEffort effort = DynamicSynthetic::Effort(DynamicSynthetic::Shape(), 9, 0);
+    control.AddEffort2(&effort);
+    control.Draw();
+    Paint();
+    EXPECT_EQ(ChartValue(QVX_CHART_Y2Min), -9.0);
+    EXPECT_EQ(ChartValue(QVX_CHART_Y2Max), 9.0);
+    control.SetGraphType(QVXDynamicCtrl::PressureVolume);
+    Paint();
+    EXPECT_EQ(ChartValue(QVX_CHART_XMin), -9.0);
+
+    // A positive excursion that is the larger one sets the axis as before.
+    control.ClearEfforts();
+    DynamicSynthetic::Shape positive;
+    positive.endExpiratoryCmH2O = 12.0; // 8 .. 12 cmH2O
+    QVXDynamicEffort above = DynamicSynthetic::Effort(positive, 9, 0);
+    control.AddEffort2(&above);
+    control.SetGraphType(QVXDynamicCtrl::TimePressureVolume);
+    control.Draw();
+    Paint();
+    EXPECT_EQ(ChartValue(QVX_CHART_Y2Max), 12.0);
+}
+
+// The time views name their traces at the tops of the axes in the traces'
+// colours (red volume or flow, blue pressure); the loop view titles its
+// axes instead.
+TEST_F(DynamicControl, TimeViewsNameTheirTracesInTheirColoursAtTheAxisTops)
+{
+    auto drawnIn = [this](const QString& text)
+    {
+        for (const QVXRecordedCommand& command : device->Texts())
+            if (command.text == text)
+                return command.pen;
+        return QColor();
+    };
+    QVXDynamicEffort effort = DynamicSynthetic::Effort(DynamicSynthetic::Shape(), 9, 0);
+    control.AddEffort2(&effort);
+    control.Draw();
+    Paint();
+    EXPECT_EQ(drawnIn("Volume (L)"), QColor(Qt::red));
+    EXPECT_EQ(drawnIn("Pressure (cmH2O)"), QColor(Qt::blue));
+    EXPECT_EQ(control.Dynamic().chart.GetValue(QVX_CHART_YTitle).toString(), QString());
+    QVXChart& chart = control.Dynamic().chart;
+    const QVXDynamicRenderer& renderer = control.Renderer();
+    EXPECT_EQ(chart.TextArea(renderer.LeftTitleArea())->y, ChartValue(QVX_CHART_YMax));
+
+    control.SetVolumeInverted(true);
+    Paint();
+    EXPECT_EQ(chart.TextArea(renderer.LeftTitleArea())->y, 0.0);
+    EXPECT_EQ(chart.TextArea(renderer.PressureTitleArea())->y, 0.0);
+
+    control.SetGraphType(QVXDynamicCtrl::TimePressureFlow);
+    Paint();
+    EXPECT_EQ(drawnIn("Flow (L / Sec)"), QColor(Qt::red));
+    EXPECT_FALSE(HasText("Volume (L)"));
+
+    control.SetGraphType(QVXDynamicCtrl::PressureVolume);
+    Paint();
+    EXPECT_EQ(TextCount("Volume (L)"), 2);
+    EXPECT_EQ(drawnIn("Volume (L)"), QColor(Qt::black));
+
+    control.SetShowAxisTitles(false);
+    control.SetGraphType(QVXDynamicCtrl::TimePressureVolume);
+    Paint();
+    EXPECT_FALSE(HasText("Volume (L)"));
+    EXPECT_FALSE(HasText("Pressure (cmH2O)"));
 }
 
 TEST_F(DynamicControl, TheLiveVolumeAxisAndItsLift)

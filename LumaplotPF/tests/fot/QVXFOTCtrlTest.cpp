@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace
@@ -279,6 +281,62 @@ TEST_F(FOTImpedance, FrequencyGridFollowsItsLabelStepOnlyWhenOn)
     EXPECT_EQ(ChartValue(QVX_CHART_YGridSpacing), 2.0);
     EXPECT_TRUE(HasText("Resistance (hPa s/l) - Solid"));
     EXPECT_TRUE(HasText("Reactance (hPa s/l) - Dashed"));
+}
+
+// Labelled every hertz from 2 to 50 and every hPa s/l from -20 to 20 (no
+// effort), the labels do not fit side by side: fewer are drawn, at a
+// regular step, none on another.
+TEST_F(FOTImpedance, AxisLabelsThatWouldOverlapAreThinnedEvenly)
+{
+    control.Draw();
+    Paint(900, 600);
+    // The bottom axis's labels share the lowest baseline; the others stand
+    // left or right of the middle.
+    double lowest = 0.0;
+    for (const QVXRecordedCommand& text : device->Texts())
+    {
+        bool number = false;
+        text.text.toDouble(&number);
+        if (number)
+            lowest = std::max(lowest, text.position.y());
+    }
+    // Per axis, the labels' values and their extents along the axis.
+    std::vector<std::pair<double, std::pair<double, double>>> bottom, left, right;
+    for (const QVXRecordedCommand& text : device->Texts())
+    {
+        bool number = false;
+        const double value = text.text.toDouble(&number);
+        if (!number)
+            continue;
+        QFontMetricsF metrics(text.font);
+        const double across = text.position.x() + metrics.horizontalAdvance(text.text);
+        const double up = text.position.y() - metrics.ascent();
+        if (text.position.y() > lowest - 0.5)
+            bottom.push_back({value, {text.position.x(), across}});
+        else if (across < 450.0)
+            left.push_back({value, {up, text.position.y() + metrics.descent()}});
+        else
+            right.push_back({value, {up, text.position.y() + metrics.descent()}});
+    }
+    for (auto* labels : {&bottom, &left, &right})
+    {
+        ASSERT_GE(labels->size(), 5u);
+        EXPECT_LT(labels->size(), labels == &bottom ? 49u : 41u);
+        std::sort(labels->begin(), labels->end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (size_t i = 1; i < labels->size(); ++i)
+        {
+            const auto& [lowFrom, lowTo] = (*labels)[i - 1].second;
+            const auto& [highFrom, highTo] = (*labels)[i].second;
+            EXPECT_GE(std::max(std::min(lowFrom, lowTo), std::min(highFrom, highTo)),
+                      std::min(std::max(lowFrom, lowTo), std::max(highFrom, highTo)))
+                << (*labels)[i].first;
+        }
+        // A range end may stand off the wider step; the labels between keep it.
+        const double step = (*labels)[2].first - (*labels)[1].first;
+        for (size_t i = 2; i + 1 < labels->size(); ++i)
+            EXPECT_EQ((*labels)[i].first - (*labels)[i - 1].first, step) << (*labels)[i].first;
+    }
 }
 
 TEST_F(FOTImpedance, NoCellsSoNoCopyPointsAndNoDoubleClick)

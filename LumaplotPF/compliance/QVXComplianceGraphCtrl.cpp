@@ -1,0 +1,3 @@
+#include "QVXComplianceGraphCtrl.h"
+
+QVXComplianceGraphCtrl::QVXComplianceGraphCtrl(QWidget* parent) : QVXVolumeTimeGraphCtrl(parent) {}
