@@ -25,13 +25,8 @@ const QVXControlEntry CONTROLS[] = {
 
 // The controller's statuses and their substates.
 using Controller = QVXStrapTestController;
-constexpr int SUBSTATE_WAITING = QVXTestController::PARAM_BEGINS;
 constexpr int SUBSTATE_BEGINS = QVXTestController::PARAM_BEGINS;
-constexpr int SUBSTATE_UNDER_WAY = QVXTestController::PARAM_UNDER_WAY;
 constexpr int SUBSTATE_PROMPT = QVXTestController::PARAM_PROMPT;
-constexpr int SUBSTATE_TRACE_RESTARTS = 33;
-constexpr int SUBSTATE_SUCCEEDED = QVXTestController::PARAM_SUCCEEDED;
-constexpr int SUBSTATE_FAILED = QVXTestController::PARAM_FAILED;
 
 // The fault codes of a strap raw effort.
 constexpr char FAULT_OPEN_PANTING = '0';
@@ -48,20 +43,6 @@ QVXStrapRawDlg::QVXStrapRawDlg(const QVXTestScreenContext& context, QWidget* par
 QVXStrapRawDlg::~QVXStrapRawDlg()
 {
     DeleteController();
-}
-
-void QVXStrapRawDlg::DeleteController()
-{
-    if (m_controller == nullptr)
-        return;
-    StopController();
-    // Its destructor waits for the worker, which fills the pending efforts.
-    m_controller.reset();
-}
-
-QVXStrapTestController* QVXStrapRawDlg::StrapController() const
-{
-    return m_controller.get();
 }
 
 QVXPFEffortsCollection* QVXStrapRawDlg::Efforts()
@@ -118,22 +99,14 @@ void QVXStrapRawDlg::CreateTestController()
 void QVXStrapRawDlg::SetControllerParameters()
 {
     const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
-    if (m_controller == nullptr || settings == nullptr)
+    if (settings == nullptr)
         return;
-    m_controller->SetTestParameters(m_context.visit, &m_pending, &m_pendingSVC, m_context.calibration, true,
-                                    settings->SwitchInVol, settings->dStrapThreshold,
-                                    settings->OpenShutterBreaths, settings->bAutoCloseShutter != 0);
-}
-
-void QVXStrapRawDlg::OnStart()
-{
-    // The worker owns the analyzer while it runs: the screen only tells it
-    // to go on.
-    if (m_controller == nullptr || !IsControllerReady())
+    auto* controller = dynamic_cast<QVXStrapRawTestController*>(m_controller.get());
+    if (controller == nullptr)
         return;
-    m_effortError = false;
-    RateBox()->show();
-    m_controller->PostThreadCommand(Controller::COMMAND_START, 0);
+    controller->SetTestParameters(m_context.visit, &m_pending, &m_pendingSVC, m_context.calibration, true,
+                                  settings->SwitchInVol, settings->dStrapThreshold,
+                                  settings->OpenShutterBreaths, settings->bAutoCloseShutter != 0);
 }
 
 void QVXStrapRawDlg::OnBack()
@@ -143,63 +116,23 @@ void QVXStrapRawDlg::OnBack()
     reject();
 }
 
-void QVXStrapRawDlg::OnTestStatus(int code, int substate)
+int QVXStrapRawDlg::TidalRateLimit() const
 {
     const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
-    switch (code)
+    return settings != nullptr ? int(settings->nRRThreshold) : m_rateHigh;
+}
+
+bool QVXStrapRawDlg::OnOwnStatus(int code, int substate)
+{
+    const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
+    if (code == Controller::STATUS_TIDAL && substate == SUBSTATE_PROMPT)
     {
-    case Controller::STATUS_WAITING:
-        if (substate == SUBSTATE_WAITING)
-        {
-            SetRunning(false);
-            if (!m_effortError)
-                SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
-        }
-        break;
-    case QVXTestController::STATUS_NOT_CONNECTED:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONNONE);
-        break;
-    case QVXTestController::STATUS_COMMUNICATION_TIMEOUT:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_TIMED_OUT), QVX_MB_OK, QVX_MB_ICONNONE);
-        SetRunning(false);
-        break;
-    case Controller::STATUS_TANK:
-        RateBox()->hide();
-        if (substate == SUBSTATE_UNDER_WAY)
-        {
-            if (!m_effortError)
-                SetStatusTextById(StatusBox(), IDS_PF_PREPARING, YELLOW, false);
-            StartButton()->hide();
-        }
-        else if (substate == SUBSTATE_FAILED)
-        {
-            SetStatusTextById(StatusBox(), IDS_PF_TANK_FAILED, RED, false);
-            StartButton()->hide();
-        }
-        else if (substate == SUBSTATE_SUCCEEDED)
-            StartButton()->show();
-        break;
-    case Controller::STATUS_TIDAL:
-        if (substate == SUBSTATE_UNDER_WAY)
-        {
-            SetRunning(true);
-            SetStatusTextById(StatusBox(), IDS_PF_TIDAL_BREATHING, YELLOW, false);
-            TakeCalibration();
-            ShowLiveGraph();
-            StartButton()->hide();
-            SetRateLimits(0, settings != nullptr ? int(settings->nRRThreshold) : m_rateHigh);
-        }
-        else if (substate == SUBSTATE_PROMPT)
-        {
-            SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_PANT, YELLOW, false);
-            StartButton()->show();
-        }
-        else if (substate == SUBSTATE_TRACE_RESTARTS)
-            RestartLiveTrace();
-        else if (substate == Controller::PARAM_SMALL_STRAP_SWING)
-            SetStatusTextById(StatusBox(), IDS_PF_NO_STRAP_SIGNAL, RED, false);
-        break;
-    case Controller::STATUS_OPEN_SHUTTER:
+        SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_PANT, YELLOW, false);
+        StartButton()->show();
+        return true;
+    }
+    if (code == Controller::STATUS_OPEN_SHUTTER)
+    {
         if (substate == SUBSTATE_BEGINS)
         {
             const int breaths = settings != nullptr ? settings->OpenShutterBreaths : 0;
@@ -213,42 +146,15 @@ void QVXStrapRawDlg::OnTestStatus(int code, int substate)
             SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_CLOSE_SHUTTER, YELLOW, false);
             StartButton()->show();
         }
-        break;
-    case Controller::STATUS_CLOSED_SHUTTER:
-        if (substate == SUBSTATE_BEGINS && settings != nullptr)
-            SetRateLimits(settings->MinFrequencyClosed, settings->MaxFrequencyClosed);
-        else if (substate == SUBSTATE_TRACE_RESTARTS)
-            RestartLiveTrace();
-        break;
-    case QVXTestController::STATUS_FLOW_ZEROING:
-        if (substate == SUBSTATE_BEGINS)
-        {
-            SetStatusTextById(StatusBox(), IDS_PF_ZEROING_FLOW, YELLOW, false);
-            StartButton()->hide();
-        }
-        else if (substate == SUBSTATE_SUCCEEDED)
-        {
-            SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
-            StartButton()->show();
-        }
-        else if (substate == SUBSTATE_FAILED)
-        {
-            QVXMessageBox(QVXPFLoadString(IDS_PF_FLOW_OFFSET_OUT_OF_RANGE), QVX_MB_OK,
-                          QVX_MB_ICONEXCLAMATION);
-            StartButton()->show();
-        }
-        break;
-    case QVXTestController::STATUS_INVALID_EFFORT:
-        LiveGraph()->hide();
-        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, QVX_MB_ICONNONE);
-        emit EffortFinished();
-        break;
-    case QVXTestController::STATUS_EFFORT_COMPLETE:
-        OnEffortComplete();
-        break;
-    default:
-        break;
+        return true;
     }
+    if (code == Controller::STATUS_CLOSED_SHUTTER && substate == SUBSTATE_BEGINS)
+    {
+        if (settings != nullptr)
+            SetRateLimits(settings->MinFrequencyClosed, settings->MaxFrequencyClosed);
+        return true;
+    }
+    return false;
 }
 
 void QVXStrapRawDlg::OnEffortComplete()

@@ -25,11 +25,8 @@ public:
     explicit QVXStrapRawDlg(const QVXTestScreenContext& context, QWidget* parent = nullptr);
     ~QVXStrapRawDlg() override;
 
-    void OnStart();
     // Closes the screen, also while an effort runs (it is not evaluated).
     void OnBack() override;
-    // The controller's status (WM_USER+261).
-    void OnTestStatus(int code, int substate);
     // Newest fault first, ", " between them.
     std::string FormatEffortErrors(const std::string& codes) const override;
 
@@ -42,24 +39,21 @@ protected:
     const char* LogName() const override { return "IDS_STRAP_RAW"; }
     GraphPropertyImages GraphPropertyStore() const override;
     std::array<int, 3>* ColumnSettings() const override;
-    QVXStrapTestController* StrapController() const override;
-    void OnStartClicked() override { OnStart(); }
-    void OnStatus(int code, int parameter) override { OnTestStatus(code, parameter); }
+    bool OnOwnStatus(int code, int substate) override;
+    int TidalRateLimit() const override;
+    void OnEffortComplete() override;
     // A measured effort is calculated again and stored before it is
     // plotted or taken off.
     void OnEffortCellClick(int column, int row) override;
-    void DeleteController() override;
 
     // The efforts the controller fills; read under its lock only.
     QVXStrapRawEffort m_pending;
     QVXSVCEffort m_pendingSVC;
-    std::unique_ptr<QVXStrapRawTestController> m_controller;
     // The panting rate of the last effort, which its fault texts quote.
     double m_pantFrequency = 0.0;
 
 private:
     void CreateTestController();
     void SetControllerParameters();
-    void OnEffortComplete();
     const QVXStravoRegistry::StrapRawDlgSettings* Settings() const;
 };

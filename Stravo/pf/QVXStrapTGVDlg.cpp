@@ -44,9 +44,6 @@ constexpr int SUBSTATE_BEGINS = QVXTestController::PARAM_BEGINS;
 constexpr int SUBSTATE_UNDER_WAY = QVXTestController::PARAM_UNDER_WAY;
 constexpr int SUBSTATE_ENDING = QVXTestController::PARAM_ENDING;
 constexpr int SUBSTATE_PROMPT = QVXTestController::PARAM_PROMPT;
-constexpr int SUBSTATE_TRACE_RESTARTS = 33;
-constexpr int SUBSTATE_SUCCEEDED = QVXTestController::PARAM_SUCCEEDED;
-constexpr int SUBSTATE_FAILED = QVXTestController::PARAM_FAILED;
 
 // The largest strap measure the box shows, and its scale.
 constexpr double SIGNAL_CEILING = 100.0;
@@ -89,20 +86,6 @@ QVXStrapTGVDlg::QVXStrapTGVDlg(const QVXTestScreenContext& context, QWidget* par
 QVXStrapTGVDlg::~QVXStrapTGVDlg()
 {
     DeleteController();
-}
-
-void QVXStrapTGVDlg::DeleteController()
-{
-    if (m_controller == nullptr)
-        return;
-    StopController();
-    // Its destructor waits for the worker, which fills the pending efforts.
-    m_controller.reset();
-}
-
-QVXStrapTestController* QVXStrapTGVDlg::StrapController() const
-{
-    return m_controller.get();
 }
 
 QVXPFEffortsCollection* QVXStrapTGVDlg::Efforts()
@@ -205,31 +188,21 @@ void QVXStrapTGVDlg::CreateTestController()
 void QVXStrapTGVDlg::SetControllerParameters()
 {
     const QVXStravoRegistry::StrapTGVDlgSettings* settings = Settings();
-    if (m_controller == nullptr || settings == nullptr)
+    auto* controller = dynamic_cast<QVXStrapTGVTestController*>(m_controller.get());
+    if (controller == nullptr || settings == nullptr)
         return;
-    m_controller->SetTestParameters(m_context.visit, &m_pending, &m_pendingSVC, m_context.calibration, true,
-                                    settings->SwitchInVol, settings->dPctTidal, settings->dStrapThreshold,
-                                    settings->OpenShutterBreaths, settings->ClosedShutterDuration,
-                                    settings->bAutoCloseShutter != 0);
+    controller->SetTestParameters(m_context.visit, &m_pending, &m_pendingSVC, m_context.calibration, true,
+                                  settings->SwitchInVol, settings->dPctTidal, settings->dStrapThreshold,
+                                  settings->OpenShutterBreaths, settings->ClosedShutterDuration,
+                                  settings->bAutoCloseShutter != 0);
 }
 
 void QVXStrapTGVDlg::ShowBoxes(bool shown)
 {
-    RateBox()->setVisible(shown);
+    QVXStrapTestDlg::ShowBoxes(shown);
     m_signalBox->setVisible(shown);
     for (int id : LAMPS)
         Lamp(id)->setVisible(shown);
-}
-
-void QVXStrapTGVDlg::OnStart()
-{
-    // The worker owns the analyzer while it runs: the screen only tells it
-    // to go on.
-    if (m_controller == nullptr || !IsControllerReady())
-        return;
-    m_effortError = false;
-    ShowBoxes(true);
-    m_controller->PostThreadCommand(Controller::COMMAND_START, 0);
 }
 
 void QVXStrapTGVDlg::OnBack()
@@ -296,104 +269,37 @@ void QVXStrapTGVDlg::OnStatusValue(qulonglong kind, qlonglong value)
     QVXStrapTestDlg::OnStatusValue(kind, value);
 }
 
-void QVXStrapTGVDlg::OnTestStatus(int code, int substate)
+int QVXStrapTGVDlg::TidalRateLimit() const
 {
     const QVXStravoRegistry::StrapTGVDlgSettings* settings = Settings();
-    switch (code)
+    return settings != nullptr ? int(settings->nRRThreshold) : m_rateHigh;
+}
+
+bool QVXStrapTGVDlg::OnOwnStatus(int code, int substate)
+{
+    if (code == Controller::STATUS_TIDAL && substate == SUBSTATE_PROMPT)
     {
-    case Controller::STATUS_WAITING:
-        if (substate == SUBSTATE_BEGINS)
-        {
-            SetRunning(false);
-            if (!m_effortError)
-                SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
-        }
-        break;
-    case QVXTestController::STATUS_NOT_CONNECTED:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONNONE);
-        break;
-    case QVXTestController::STATUS_INVALID_EFFORT:
-        LiveGraph()->hide();
-        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, QVX_MB_ICONNONE);
-        emit EffortFinished();
-        break;
-    case QVXTestController::STATUS_EFFORT_COMPLETE:
-        OnEffortComplete();
-        break;
-    case Controller::STATUS_TIDAL:
-        if (substate == SUBSTATE_PROMPT)
-        {
-            SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_CLOSE_SHUTTER, YELLOW, false);
-            StartButton()->show();
-        }
-        else if (substate == SUBSTATE_UNDER_WAY)
-        {
-            SetRunning(true);
-            SetStatusTextById(StatusBox(), IDS_PF_TIDAL_BREATHING, YELLOW, false);
-            TakeCalibration();
-            ShowLiveGraph();
-            StartButton()->hide();
-            SetRateLimits(0, settings != nullptr ? int(settings->nRRThreshold) : m_rateHigh);
-        }
-        else if (substate == SUBSTATE_ENDING)
-            SetStatusTextById(StatusBox(), IDS_PF_WAIT_END_EXPIRATION, YELLOW, false);
-        else if (substate == SUBSTATE_TRACE_RESTARTS)
-            RestartLiveTrace();
-        else if (substate == Controller::PARAM_SMALL_STRAP_SWING)
-            SetStatusTextById(StatusBox(), IDS_PF_NO_STRAP_SIGNAL, RED, false);
-        break;
-    case QVXTestController::STATUS_COMMUNICATION_TIMEOUT:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_TIMED_OUT), QVX_MB_OK, QVX_MB_ICONNONE);
-        SetRunning(false);
-        break;
-    case Controller::STATUS_CLOSED_SHUTTER:
-        if (substate == SUBSTATE_UNDER_WAY)
-            LiveGraph()->RTMarkCloseShutter();
-        else if (substate == SUBSTATE_BEGINS)
-        {
-            SetStatusTextById(StatusBox(), IDS_PF_INHALE_SLOWLY, YELLOW, false);
-            StartButton()->hide();
-        }
-        else if (substate == SUBSTATE_TRACE_RESTARTS)
-            RestartLiveTrace();
-        break;
-    case QVXTestController::STATUS_FLOW_ZEROING:
-        if (substate == SUBSTATE_SUCCEEDED)
-        {
-            SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
-            StartButton()->show();
-        }
-        else if (substate == SUBSTATE_FAILED)
-        {
-            QVXMessageBox(QVXPFLoadString(IDS_PF_FLOW_OFFSET_OUT_OF_RANGE), QVX_MB_OK,
-                          QVX_MB_ICONEXCLAMATION);
-            StartButton()->show();
-        }
-        else if (substate == SUBSTATE_BEGINS)
-        {
-            SetStatusTextById(StatusBox(), IDS_PF_ZEROING_FLOW, YELLOW, false);
-            StartButton()->hide();
-        }
-        break;
-    case Controller::STATUS_TANK:
-        ShowBoxes(false);
-        if (substate == SUBSTATE_SUCCEEDED)
-            StartButton()->show();
-        else if (substate == SUBSTATE_FAILED)
-        {
-            SetStatusTextById(StatusBox(), IDS_PF_TANK_FAILED, RED, false);
-            StartButton()->hide();
-        }
-        else if (substate == SUBSTATE_UNDER_WAY)
-        {
-            if (!m_effortError)
-                SetStatusTextById(StatusBox(), IDS_PF_PREPARING, YELLOW, false);
-            StartButton()->hide();
-        }
-        break;
-    default:
-        break;
+        SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_CLOSE_SHUTTER, YELLOW, false);
+        StartButton()->show();
+        return true;
     }
+    if (code == Controller::STATUS_TIDAL && substate == SUBSTATE_ENDING)
+    {
+        SetStatusTextById(StatusBox(), IDS_PF_WAIT_END_EXPIRATION, YELLOW, false);
+        return true;
+    }
+    if (code == Controller::STATUS_CLOSED_SHUTTER && substate == SUBSTATE_UNDER_WAY)
+    {
+        LiveGraph()->RTMarkCloseShutter();
+        return true;
+    }
+    if (code == Controller::STATUS_CLOSED_SHUTTER && substate == SUBSTATE_BEGINS)
+    {
+        SetStatusTextById(StatusBox(), IDS_PF_INHALE_SLOWLY, YELLOW, false);
+        StartButton()->hide();
+        return true;
+    }
+    return false;
 }
 
 void QVXStrapTGVDlg::OnEffortComplete()

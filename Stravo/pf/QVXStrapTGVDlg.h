@@ -45,12 +45,9 @@ public:
     explicit QVXStrapTGVDlg(const QVXTestScreenContext& context, QWidget* parent = nullptr);
     ~QVXStrapTGVDlg() override;
 
-    // Starts an effort, or closes the shutter when the controller asks.
-    void OnStart();
     // While an effort runs it is cancelled and the screen stays; idle, the
     // screen closes.
     void OnBack() override;
-    void OnTestStatus(int code, int substate);
     // Newest error first, ", " between them.
     std::string FormatEffortErrors(const std::string& codes) const override;
     // Plots or unplots the effort and opens the strap window on it.
@@ -69,26 +66,23 @@ protected:
     const char* LogName() const override { return "IDS_STRAP_TGV"; }
     GraphPropertyImages GraphPropertyStore() const override;
     std::array<int, 3>* ColumnSettings() const override;
-    QVXStrapTestController* StrapController() const override;
+    bool OnOwnStatus(int code, int substate) override;
+    int TidalRateLimit() const override;
+    void OnEffortComplete() override;
+    void ShowBoxes(bool shown) override;
     std::string ListedName(const std::string& userName) const override;
     void OnStatusValue(qulonglong kind, qlonglong value) override;
-    void OnStartClicked() override { OnStart(); }
-    void OnStatus(int code, int parameter) override { OnTestStatus(code, parameter); }
     // A single click on an effort plots nothing on this screen.
     void OnEffortCellClick(int, int) override {}
-    void DeleteController() override;
     // Runs the strap window dialog on the effort.
     virtual void ShowStrapWindow(QVXStrapTGVEffort& effort);
 
     QVXStrapTGVEffort m_pending;
     QVXSVCEffort m_pendingSVC;
-    std::unique_ptr<QVXStrapTGVTestController> m_controller;
 
 private:
     void CreateTestController();
     void SetControllerParameters();
-    void OnEffortComplete();
-    void ShowBoxes(bool shown);
     void ShowStrapSignal();
     void SetLamp(int id, bool lit);
     const QVXStravoRegistry::StrapTGVDlgSettings* Settings() const;

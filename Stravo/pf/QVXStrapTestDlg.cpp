@@ -12,6 +12,7 @@
 #include "QVXStrapRawEffort.h"
 #include "QVXStrapTGVEffort.h"
 #include "QVXStrapTestController.h"
+#include "QVXUIHooks.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
 #include "QVXWaitCursor.h"
@@ -21,6 +22,12 @@
 
 namespace
 {
+using Controller = QVXStrapTestController;
+constexpr int SUBSTATE_BEGINS = QVXTestController::PARAM_BEGINS;
+constexpr int SUBSTATE_UNDER_WAY = QVXTestController::PARAM_UNDER_WAY;
+constexpr int SUBSTATE_TRACE_RESTARTS = 33;
+constexpr int SUBSTATE_SUCCEEDED = QVXTestController::PARAM_SUCCEEDED;
+constexpr int SUBSTATE_FAILED = QVXTestController::PARAM_FAILED;
 constexpr QRect REVIEW_GRAPH_UNITS(2, 2, 165, 160);
 constexpr QRect GRID_UNITS(168, 2, 86, 160);
 constexpr int RATE_TEXT_POINTS = 25; // 500 twips
@@ -66,8 +73,11 @@ QVXTestController* QVXStrapTestDlg::GetTestController()
 
 void QVXStrapTestDlg::DeleteController()
 {
-    // Each screen ends its own controller; the base only stops the worker.
+    if (m_controller == nullptr)
+        return;
     StopController();
+    // Its destructor waits for the worker, which fills the pending efforts.
+    m_controller.reset();
 }
 
 void QVXStrapTestDlg::done(int result)
@@ -185,6 +195,107 @@ void QVXStrapTestDlg::GraphRemoveEffort(int colorIndex)
 void QVXStrapTestDlg::GraphClearEfforts()
 {
     m_reviewGraph->ClearEfforts();
+}
+
+void QVXStrapTestDlg::ShowBoxes(bool shown)
+{
+    m_rateBox->setVisible(shown);
+}
+
+void QVXStrapTestDlg::OnStart()
+{
+    if (m_controller == nullptr || !IsControllerReady())
+        return;
+    m_effortError = false;
+    ShowBoxes(true);
+    m_controller->PostThreadCommand(Controller::COMMAND_START, 0);
+}
+
+void QVXStrapTestDlg::OnTestStatus(int code, int substate)
+{
+    if (OnOwnStatus(code, substate))
+        return;
+    switch (code)
+    {
+    case Controller::STATUS_WAITING:
+        if (substate == SUBSTATE_BEGINS)
+        {
+            SetRunning(false);
+            if (!m_effortError)
+                SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
+        }
+        break;
+    case QVXTestController::STATUS_NOT_CONNECTED:
+        QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONNONE);
+        break;
+    case QVXTestController::STATUS_COMMUNICATION_TIMEOUT:
+        QVXMessageBox(QVXPFLoadString(IDS_PF_TIMED_OUT), QVX_MB_OK, QVX_MB_ICONNONE);
+        SetRunning(false);
+        break;
+    case QVXTestController::STATUS_INVALID_EFFORT:
+        m_liveGraph->hide();
+        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, QVX_MB_ICONNONE);
+        emit EffortFinished();
+        break;
+    case QVXTestController::STATUS_EFFORT_COMPLETE:
+        OnEffortComplete();
+        break;
+    case Controller::STATUS_TIDAL:
+        if (substate == SUBSTATE_UNDER_WAY)
+        {
+            SetRunning(true);
+            SetStatusTextById(StatusBox(), IDS_PF_TIDAL_BREATHING, YELLOW, false);
+            TakeCalibration();
+            ShowLiveGraph();
+            StartButton()->hide();
+            SetRateLimits(0, TidalRateLimit());
+        }
+        else if (substate == SUBSTATE_TRACE_RESTARTS)
+            RestartLiveTrace();
+        else if (substate == Controller::PARAM_SMALL_STRAP_SWING)
+            SetStatusTextById(StatusBox(), IDS_PF_NO_STRAP_SIGNAL, RED, false);
+        break;
+    case Controller::STATUS_CLOSED_SHUTTER:
+        if (substate == SUBSTATE_TRACE_RESTARTS)
+            RestartLiveTrace();
+        break;
+    case QVXTestController::STATUS_FLOW_ZEROING:
+        if (substate == SUBSTATE_BEGINS)
+        {
+            SetStatusTextById(StatusBox(), IDS_PF_ZEROING_FLOW, YELLOW, false);
+            StartButton()->hide();
+        }
+        else if (substate == SUBSTATE_SUCCEEDED)
+        {
+            SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
+            StartButton()->show();
+        }
+        else if (substate == SUBSTATE_FAILED)
+        {
+            QVXMessageBox(QVXPFLoadString(IDS_PF_FLOW_OFFSET_OUT_OF_RANGE), QVX_MB_OK,
+                          QVX_MB_ICONEXCLAMATION);
+            StartButton()->show();
+        }
+        break;
+    case Controller::STATUS_TANK:
+        ShowBoxes(false);
+        if (substate == SUBSTATE_UNDER_WAY)
+        {
+            if (!m_effortError)
+                SetStatusTextById(StatusBox(), IDS_PF_PREPARING, YELLOW, false);
+            StartButton()->hide();
+        }
+        else if (substate == SUBSTATE_FAILED)
+        {
+            SetStatusTextById(StatusBox(), IDS_PF_TANK_FAILED, RED, false);
+            StartButton()->hide();
+        }
+        else if (substate == SUBSTATE_SUCCEEDED)
+            StartButton()->show();
+        break;
+    default:
+        break;
+    }
 }
 
 void QVXStrapTestDlg::SetRunning(bool running)

@@ -7,6 +7,7 @@
 #include <QList>
 
 #include <array>
+#include <memory>
 #include <span>
 #include <string>
 #include <utility>
@@ -41,6 +42,11 @@ public:
     QVXTestController* GetTestController() override;
     int LastVariableColumn() const override { return LAST_VARIABLE_COLUMN; }
 
+    // Starts an effort, or answers the controller's prompt to go on; only
+    // tells the worker, which owns the analyzer.
+    void OnStart();
+    // The controller's status (WM_USER+261).
+    void OnTestStatus(int code, int substate);
     // The controller's point count: every stored point not drawn yet up to
     // it is drawn. A message with a flag, or beyond the stored points, adds
     // nothing.
@@ -62,7 +68,16 @@ public:
     bool HasEffortError() const { return m_effortError; }
 
 protected:
-    virtual QVXStrapTestController* StrapController() const = 0;
+    QVXStrapTestController* StrapController() const { return m_controller.get(); }
+    // The statuses only one of the tests reports; false for another.
+    virtual bool OnOwnStatus(int code, int substate) = 0;
+    // The high limit of the breathing rate during tidal breathing.
+    virtual int TidalRateLimit() const = 0;
+    virtual void OnEffortComplete() = 0;
+    // The boxes shown while an effort runs (the rate box here).
+    virtual void ShowBoxes(bool shown);
+    void OnStartClicked() override { OnStart(); }
+    void OnStatus(int code, int parameter) override { OnTestStatus(code, parameter); }
     // The screen's settings of its three value columns; null without settings.
     virtual std::array<int, 3>* ColumnSettings() const = 0;
     // How the header lists name a variable.
@@ -83,6 +98,8 @@ protected:
     int GraphAddEffort(QVXPFEffort* effort) override;
     void GraphRemoveEffort(int colorIndex) override;
     void GraphClearEfforts() override;
+    // Each screen calls it from its destructor, while the efforts the
+    // worker fills still exist.
     void DeleteController() override;
     void done(int result) override;
 
@@ -99,6 +116,7 @@ protected:
     // no efforts; else the first prompt. True when efforts are allowed.
     bool ShowStartOrReviewOnly();
 
+    std::unique_ptr<QVXStrapTestController> m_controller;
     bool m_effortError = false;
     int m_rateLow = 0;
     int m_rateHigh = 15;

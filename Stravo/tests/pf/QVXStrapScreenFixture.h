@@ -143,8 +143,9 @@ public:
     // worker.
     void GiveController()
     {
-        this->m_controller = std::make_unique<Controller>(nullptr, &this->m_bridge);
-        Parameters();
+        auto controller = std::make_unique<Controller>(nullptr, &this->m_bridge);
+        Parameters(*controller);
+        this->m_controller = std::move(controller);
     }
     // A worker that runs and takes commands.
     CommandTaker<Controller>& GiveRunningController()
@@ -152,8 +153,8 @@ public:
         auto taker = std::make_unique<CommandTaker<Controller>>(&m_boss, &this->m_bridge);
         CommandTaker<Controller>& running = *taker;
         running.SetPause([](int) {});
+        Parameters(running);
         this->m_controller = std::move(taker);
-        Parameters();
         this->StartController();
         return running;
     }
@@ -187,20 +188,20 @@ protected:
     }
 
 private:
-    void Parameters()
+    void Parameters(Controller& controller)
     {
         const QVXStravoRegistry& settings = *this->m_context.settings;
         if constexpr (std::is_same_v<Controller, QVXStrapRawTestController>)
-            this->m_controller->SetTestParameters(this->m_context.visit, &m_pending, &this->m_pendingSVC,
-                                                  nullptr, true, settings.StrapRawDlg.SwitchInVol,
-                                                  settings.StrapRawDlg.dStrapThreshold,
-                                                  settings.StrapRawDlg.OpenShutterBreaths, false);
+            controller.SetTestParameters(this->m_context.visit, &m_pending, &this->m_pendingSVC, nullptr,
+                                         true, settings.StrapRawDlg.SwitchInVol,
+                                         settings.StrapRawDlg.dStrapThreshold,
+                                         settings.StrapRawDlg.OpenShutterBreaths, false);
         else
-            this->m_controller->SetTestParameters(
-                this->m_context.visit, &m_pending, &this->m_pendingSVC, nullptr, true,
-                settings.StrapTGVDlg.SwitchInVol, settings.StrapTGVDlg.dPctTidal,
-                settings.StrapTGVDlg.dStrapThreshold, settings.StrapTGVDlg.OpenShutterBreaths,
-                settings.StrapTGVDlg.ClosedShutterDuration, false);
+            controller.SetTestParameters(this->m_context.visit, &m_pending, &this->m_pendingSVC, nullptr,
+                                         true, settings.StrapTGVDlg.SwitchInVol,
+                                         settings.StrapTGVDlg.dPctTidal, settings.StrapTGVDlg.dStrapThreshold,
+                                         settings.StrapTGVDlg.OpenShutterBreaths,
+                                         settings.StrapTGVDlg.ClosedShutterDuration, false);
     }
 
     QVXVKTRBoss m_boss;
