@@ -119,7 +119,9 @@ TEST_F(QVXStrapTGVDlgTest, TheStrapSignalBoxShowsTheWeakestStrapAndEachLampItsOw
         QVXColorRef colour;
     };
     const Case cases[] = {
-        {{0.01, 0.0099, 0.5}, {true, false, true}, "10", QVXTestDlg::GREEN},
+        // 9.9 rounds to "10" on the box but is still below 10: red.
+        {{0.01, 0.0099, 0.5}, {true, false, true}, "10", QVXTestDlg::RED},
+        {{0.01, 0.01, 0.5}, {true, true, true}, "10", QVXTestDlg::GREEN},
         {{0.5, 0.02, 3.0}, {true, true, true}, "20", QVXTestDlg::GREEN},
         {{0.5, 0.005, 3.0}, {true, false, true}, "5", QVXTestDlg::RED},
         {{100.0, 250.0, 1000.0}, {true, true, true}, "100000", QVXTestDlg::GREEN},
