@@ -45,15 +45,7 @@ TEST_F(QVXStrapRawDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
     EXPECT_FALSE(screen->StartButton()->isVisible());
     EXPECT_FALSE(screen->RateBox()->isVisible());
 
-    struct Step
-    {
-        int code;
-        int parameter;
-        const char* status;
-        QVXColorRef colour;
-        bool startShown;
-    };
-    const Step steps[] = {
+    const StatusStep steps[] = {
         {97, 25, "Preparing to test.  Please wait ...", QVXTestDlg::YELLOW, false},
         {97, 16, "Preparing to test.  Please wait ...", QVXTestDlg::YELLOW, true},
         {12, 25, "Perform normal tidal breathing...\n", QVXTestDlg::YELLOW, false},
@@ -66,24 +58,20 @@ TEST_F(QVXStrapRawDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
         {96, 16, "Press Start button to START test.\n", QVXTestDlg::YELLOW, true},
         {97, 17, "Failed to pressurize tank!", QVXTestDlg::RED, false},
     };
-    for (const Step& step : steps)
-    {
-        SCOPED_TRACE(testing::Message() << step.code << "/" << step.parameter);
-        screen->Status(step.code, step.parameter);
-        EXPECT_EQ(screen->StatusText(), step.status);
-        EXPECT_EQ(screen->StatusColour(), step.colour);
-        EXPECT_EQ(screen->StartButton()->isVisible(), step.startShown);
-        if (step.code == 12 && step.parameter == 25)
-        {
-            EXPECT_TRUE(screen->IsRunning());
-            EXPECT_TRUE(screen->LiveGraph()->isVisible());
-            EXPECT_EQ(screen->RateLimits(), std::make_pair(0, 15));
-        }
-        if (step.code == 31 && step.parameter == 32)
-        {
-            EXPECT_EQ(screen->RateLimits(), std::make_pair(60, 120));
-        }
-    }
+    ExpectStatusSteps(*screen, steps,
+                      [&](const StatusStep& step)
+                      {
+                          if (step.code == 12 && step.parameter == 25)
+                          {
+                              EXPECT_TRUE(screen->IsRunning());
+                              EXPECT_TRUE(screen->LiveGraph()->isVisible());
+                              EXPECT_EQ(screen->RateLimits(), std::make_pair(0, 15));
+                          }
+                          if (step.code == 31 && step.parameter == 32)
+                          {
+                              EXPECT_EQ(screen->RateLimits(), std::make_pair(60, 120));
+                          }
+                      });
     EXPECT_FALSE(screen->RateBox()->isVisible());
 
     screen->Status(0, 32);

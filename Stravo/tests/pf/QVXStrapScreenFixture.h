@@ -8,6 +8,9 @@
 #include "QVXStrapRawTestController.h"
 #include "QVXStrapTGVTestController.h"
 #include "QVXVKTRBoss.h"
+#include "QVXVariable.h"
+
+#include <gtest/gtest.h>
 
 #include <QLabel>
 #include <QPushButton>
@@ -18,6 +21,7 @@
 #include <memory>
 #include <mutex>
 #include <numbers>
+#include <span>
 #include <thread>
 #include <type_traits>
 #include <vector>
@@ -225,6 +229,32 @@ protected:
     void ShowStrapWindow(QVXStrapTGVEffort& effort) override { windowsShown.push_back(&effort); }
 };
 
+// One status of the controller and what the screen shows after it.
+struct StatusStep
+{
+    int code;
+    int parameter;
+    const char* status;
+    QVXColorRef colour;
+    bool startShown;
+};
+
+// Posts each status in turn and checks the status box and Start; check
+// runs after each step for what only one screen does.
+template <class Screen, class Check>
+void ExpectStatusSteps(Screen& screen, std::span<const StatusStep> steps, Check check)
+{
+    for (const StatusStep& step : steps)
+    {
+        SCOPED_TRACE(testing::Message() << step.code << "/" << step.parameter);
+        screen.Status(step.code, step.parameter);
+        EXPECT_EQ(screen.StatusText(), step.status);
+        EXPECT_EQ(screen.StatusColour(), step.colour);
+        EXPECT_EQ(screen.StartButton()->isVisible(), step.startShown);
+        check(step);
+    }
+}
+
 // A strap screen's test: the settings' defaults of the strap sections.
 template <class Screen> class StrapScreenTest : public ScreenTest<Screen>
 {
@@ -232,6 +262,8 @@ protected:
     void SetUp() override
     {
         ScreenTest<Screen>::SetUp();
+        // Values show in SI, whatever units a test before this one chose.
+        QVXVariable::SetDisplayUnits(QVXVariable::SI, QVXVariable::KilometresPerHour, QVXVariable::Celsius);
         this->settings.Open();
         this->settings.LoadStrapRawDlgSettings();
         this->settings.LoadStrapTGVDlgSettings();

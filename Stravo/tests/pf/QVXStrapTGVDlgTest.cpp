@@ -62,15 +62,7 @@ TEST_F(QVXStrapTGVDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
     EXPECT_FALSE(screen->SignalBox()->isVisible());
     EXPECT_FALSE(screen->Lamp(QVXStrapTGVDlg::IDC_AB_LAMP)->isVisible());
 
-    struct Step
-    {
-        int code;
-        int parameter;
-        const char* status;
-        QVXColorRef colour;
-        bool startShown;
-    };
-    const Step steps[] = {
+    const StatusStep steps[] = {
         {97, 25, "Preparing to test.  Please wait ...", QVXTestDlg::YELLOW, false},
         {97, 16, "Preparing to test.  Please wait ...", QVXTestDlg::YELLOW, true},
         {96, 32, "Zeroing flowmeter ...", QVXTestDlg::YELLOW, false},
@@ -83,20 +75,16 @@ TEST_F(QVXStrapTGVDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
         {32, 25, "Inhale slowly.", QVXTestDlg::YELLOW, false},
         {97, 17, "Failed to pressurize tank!", QVXTestDlg::RED, false},
     };
-    for (const Step& step : steps)
-    {
-        SCOPED_TRACE(testing::Message() << step.code << "/" << step.parameter);
-        screen->Status(step.code, step.parameter);
-        EXPECT_EQ(screen->StatusText(), step.status);
-        EXPECT_EQ(screen->StatusColour(), step.colour);
-        EXPECT_EQ(screen->StartButton()->isVisible(), step.startShown);
-        if (step.code == 12 && step.parameter == 25)
-        {
-            EXPECT_TRUE(screen->IsRunning());
-            EXPECT_TRUE(screen->LiveGraph()->isVisible());
-            EXPECT_EQ(screen->RateLimits(), std::make_pair(0, 20));
-        }
-    }
+    ExpectStatusSteps(*screen, steps,
+                      [&](const StatusStep& step)
+                      {
+                          if (step.code == 12 && step.parameter == 25)
+                          {
+                              EXPECT_TRUE(screen->IsRunning());
+                              EXPECT_TRUE(screen->LiveGraph()->isVisible());
+                              EXPECT_EQ(screen->RateLimits(), std::make_pair(0, 20));
+                          }
+                      });
     screen->Status(0, 32);
     EXPECT_FALSE(screen->IsRunning());
     screen->Status(8, 0);
