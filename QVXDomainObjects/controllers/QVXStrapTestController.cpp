@@ -74,6 +74,15 @@ QVXStrapSourceData QVXStrapTestController::GetStrapTraceSnapshot() const
     return trace != nullptr ? *trace : QVXStrapSourceData();
 }
 
+void QVXStrapTestController::ReadStrapTrace(
+    const std::function<void(const QVXStrapSourceData&)>& reader) const
+{
+    std::lock_guard<std::mutex> lock(m_traceMutex);
+    const QVXStrapSourceData* trace = GetStrapTrace();
+    if (trace != nullptr)
+        reader(*trace);
+}
+
 QVXSVCSourceData QVXStrapTestController::GetSVCTraceSnapshot() const
 {
     std::lock_guard<std::mutex> lock(m_traceMutex);

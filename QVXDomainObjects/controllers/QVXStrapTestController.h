@@ -6,6 +6,7 @@
 #include "QVXSVCSourceData.h"
 #include "QVXStrapSourceData.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 
@@ -63,6 +64,10 @@ public:
     // Consistent copies of the traces being filled.
     QVXStrapSourceData GetStrapTraceSnapshot() const;
     QVXSVCSourceData GetSVCTraceSnapshot() const;
+    // Runs the reader on the strap trace under the lock the worker appends
+    // under (no copy); not at all before the parameters are set. The reader
+    // must not call back into the controller.
+    void ReadStrapTrace(const std::function<void(const QVXStrapSourceData&)>& reader) const;
 
     bool IsStopped() const { return m_stopped; }
     int GetOpenShutterBreaths() const { return m_openShutterBreaths; }

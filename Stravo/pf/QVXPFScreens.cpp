@@ -4,6 +4,8 @@
 #include "QVXFVCDlg.h"
 #include "QVXMVVDlg.h"
 #include "QVXSVCDlg.h"
+#include "QVXStrapRawDlg.h"
+#include "QVXStrapTGVDlg.h"
 #include "QVXVisitDlg.h"
 
 QVXTestScreenContext QVXPFScreenContext(QVXVisitDlg& hub)
@@ -45,4 +47,6 @@ void QVXInstallPFScreens(QVXVisitDlg& hub)
     InstallScreen<QVXFVCDlg>(hub, QVXVisitDlg::FVCScreen);
     InstallScreen<QVXSVCDlg>(hub, QVXVisitDlg::SVCScreen);
     InstallScreen<QVXMVVDlg>(hub, QVXVisitDlg::MVVScreen);
+    InstallScreen<QVXStrapRawDlg>(hub, QVXVisitDlg::StrapScreen);
+    InstallScreen<QVXStrapTGVDlg>(hub, QVXVisitDlg::StrapTGVScreen);
 }

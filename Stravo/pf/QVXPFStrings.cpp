@@ -40,6 +40,13 @@ const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_PF_FVC_REPORT_FAILED, "The peak-flow report could not be written."},
     {IDS_PF_TIDAL_BREATHING, "Perform normal tidal breathing...\n"},
     {IDS_PF_PERFORM_SVC, "Perform an SVC - Inspire and expire fully.\n"},
+    {IDS_PF_PREPARING, "Preparing to test.  Please wait ..."},
+    {IDS_PF_TANK_FAILED, "Failed to pressurize tank!"},
+    {IDS_PF_WAIT_END_EXPIRATION, "Waiting for end of expiration to close shutter."},
+    {IDS_PF_PRESS_START_CLOSE_SHUTTER, "Press Start button to close the shutter."},
+    {IDS_PF_PRESS_START_PANT, "Press Start button then start panting."},
+    {IDS_PF_INHALE_SLOWLY, "Inhale slowly."},
+    {IDS_PF_NO_STRAP_SIGNAL, "No Strap Signal Detected"},
 };
 } // namespace
 

@@ -98,6 +98,24 @@ constexpr Definition SVC_DEFINITIONS[] = {
     Volume(54, "ERVSVC"),
 };
 
+// The strap airway-resistance and gas-volume results, as their efforts
+// keep them.
+constexpr Definition STRAP_RAW_DEFINITIONS[] = {
+    {46, "Raw", "cmH2O/L/s", 2, false},
+    {47, "Gaw", "L/s/cmH2O", 2, false},
+    {51, "sRaw", "cmH2O*s", 2, false},
+    {88, "sGaw", "1/cmH2O/s", 2, false},
+    {297, "PantFreqRawStrap", "1/min", PER_MINUTE_DECIMALS, false},
+};
+
+constexpr Definition STRAP_TGV_DEFINITIONS[] = {
+    Volume(89, "TGV"),
+    Volume(100, "RV"),
+    Volume(101, "TLC"),
+    Volume(295, "SwitchInError"),
+    {296, "PantFreqTGVStrap", "1/min", PER_MINUTE_DECIMALS, false},
+};
+
 struct SeededTest
 {
     PF_TEST_TYPE testType;
@@ -109,6 +127,8 @@ const SeededTest SEEDED_TESTS[] = {
     {PF_TEST_TYPE_FVC, "[FVLData]", FVC_DEFINITIONS},
     {PF_TEST_TYPE_MVV, "[MVVData]", MVV_DEFINITIONS},
     {PF_TEST_TYPE_SVC, "[SVCData]", SVC_DEFINITIONS},
+    {PF_TEST_TYPE_StrapRaw, "[StrapRawData]", STRAP_RAW_DEFINITIONS},
+    {PF_TEST_TYPE_StrapTGV, "[StrapTGVData]", STRAP_TGV_DEFINITIONS},
 };
 } // namespace
 

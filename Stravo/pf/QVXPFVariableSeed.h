@@ -7,7 +7,7 @@
 class QVXDataStore;
 
 // The variable definitions a fresh database starts with for the tests
-// whose screens list values in a grid: the FVC, MVV and SVC results, by the ids
+// whose screens list values in a grid: the FVC, MVV, SVC and strap results, by the ids
 // the efforts keep them under and the names of their result columns.
 class QVXPFVariableSeed
 {

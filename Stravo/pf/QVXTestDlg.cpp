@@ -113,7 +113,9 @@ void QVXTestDlg::BuildTestControls(std::span<const QVXControlEntry> controls, QV
 {
     BuildControls(controls);
     connect(StartButton(), &QPushButton::clicked, this, [this] { OnStartClicked(); });
-    connect(ZeroFlowButton(), &QPushButton::clicked, this, &QVXTestDlg::OnZeroFlow);
+    // The strap screens have no Zero Flow button.
+    if (ZeroFlowButton() != nullptr)
+        connect(ZeroFlowButton(), &QPushButton::clicked, this, &QVXTestDlg::OnZeroFlow);
     BackButton()->setText("Back");
     auto* stages = ControlAs<QVXResComboBox>(IDC_STAGES);
     SetStageList(stages);
@@ -142,16 +144,22 @@ void QVXTestDlg::BuildTestControls(std::span<const QVXControlEntry> controls, QV
     connect(m_idleTimer, &QTimer::timeout, this, &QVXTestDlg::OnIdleTimer);
 }
 
+QVXTestDlg::GraphPropertyImages QVXTestDlg::GraphPropertyStore() const
+{
+    QVXStravoRegistry::TestDlgSettings* section = ScreenSettings();
+    if (section == nullptr)
+        return {};
+    return {&section->GraphProps, &section->RTGraphProps};
+}
+
 void QVXTestDlg::LoadGraphProperties()
 {
-    const QVXStravoRegistry::TestDlgSettings* section = ScreenSettings();
-    for (auto [graph, stored] :
-         {std::pair{m_reviewGraphControl, &QVXStravoRegistry::TestDlgSettings::GraphProps},
-          std::pair{m_liveGraphControl, &QVXStravoRegistry::TestDlgSettings::RTGraphProps}})
+    const GraphPropertyImages store = GraphPropertyStore();
+    for (auto [graph, bytes] :
+         {std::pair{m_reviewGraphControl, store.review}, std::pair{m_liveGraphControl, store.live}})
     {
         if (graph == nullptr)
             continue;
-        const std::vector<uint8_t>* bytes = section != nullptr ? &(section->*stored) : nullptr;
         QByteArray image;
         if (bytes != nullptr && bytes->size() == GRAPH_PROPERTY_BYTES)
             image = QByteArray(reinterpret_cast<const char*>(bytes->data()), qsizetype(bytes->size()));
@@ -177,18 +185,15 @@ void QVXTestDlg::ShowReviewAxisTitles()
 
 void QVXTestDlg::SaveGraphProperties()
 {
-    QVXStravoRegistry::TestDlgSettings* section = ScreenSettings();
-    if (section == nullptr)
-        return;
-    for (auto [graph, stored] :
-         {std::pair{m_reviewGraphControl, &QVXStravoRegistry::TestDlgSettings::GraphProps},
-          std::pair{m_liveGraphControl, &QVXStravoRegistry::TestDlgSettings::RTGraphProps}})
+    const GraphPropertyImages store = GraphPropertyStore();
+    for (auto [graph, bytes] :
+         {std::pair{m_reviewGraphControl, store.review}, std::pair{m_liveGraphControl, store.live}})
     {
         QByteArray image(GRAPH_PROPERTY_BYTES, '\0');
-        if (graph == nullptr || !graph->ExchangeProperties(image, true) ||
+        if (graph == nullptr || bytes == nullptr || !graph->ExchangeProperties(image, true) ||
             image.size() != GRAPH_PROPERTY_BYTES)
             continue;
-        (section->*stored).assign(image.begin(), image.end());
+        bytes->assign(image.begin(), image.end());
     }
 }
 

@@ -199,6 +199,14 @@ protected:
     virtual void OnAcquisitionEnded(bool) { m_acquiring = false; }
     // The screen's settings section: column variables and graph properties.
     virtual QVXStravoRegistry::TestDlgSettings* ScreenSettings() const = 0;
+    // Where the review and live graphs' properties are kept; the screen's
+    // section unless a screen keeps them elsewhere.
+    struct GraphPropertyImages
+    {
+        std::vector<uint8_t>* review = nullptr;
+        std::vector<uint8_t>* live = nullptr;
+    };
+    virtual GraphPropertyImages GraphPropertyStore() const;
     // The id of the Zero Flow button.
     virtual int ZeroFlowId() const { return IDC_ZERO_FLOW_BUTTON; }
     // Ends the controller's worker before the screen goes.

@@ -1,0 +1,219 @@
+#include "QVXStrapRawDlg.h"
+
+#include "QVXPFStrings.h"
+
+#include "QVXFormat.h"
+#include "QVXResComboBox.h"
+#include "QVXStrapCtrl.h"
+#include "QVXStrapRawEffortsCollection.h"
+#include "QVXStrapRawTestController.h"
+#include "QVXUIHooks.h"
+#include "QVXVisit.h"
+
+#include <QPushButton>
+#include <QTextEdit>
+
+namespace
+{
+const QVXControlEntry CONTROLS[] = {
+    {QVXStrapRawDlg::IDC_BACK, QVXControlKind::BackButton, 0, "Back", {2, 165, 30, 25}},
+    {QVXStrapRawDlg::IDC_START, QVXControlKind::Button, 0, "Start", {37, 165, 30, 25}},
+    {QVXStrapRawDlg::IDC_STAGES, QVXControlKind::ComboBox, 0, nullptr, {211, 178, 43, 12}},
+    {QVXStrapRawDlg::IDC_STATUS, QVXControlKind::RichText, 0, nullptr, {108, 164, 146, 11}},
+    {QVXStrapRawDlg::IDC_RATE, QVXControlKind::RichText, 0, nullptr, {135, 176, 29, 15}},
+};
+
+// The controller's statuses and their substates.
+using Controller = QVXStrapTestController;
+constexpr int SUBSTATE_BEGINS = QVXTestController::PARAM_BEGINS;
+constexpr int SUBSTATE_PROMPT = QVXTestController::PARAM_PROMPT;
+
+// The fault codes of a strap raw effort.
+constexpr char FAULT_OPEN_PANTING = '0';
+constexpr char FAULT_CLOSED_PANTING = '1';
+// The panting rate the fault texts quote.
+constexpr int VAR_PANT_FREQUENCY = 297;
+} // namespace
+
+QVXStrapRawDlg::QVXStrapRawDlg(const QVXTestScreenContext& context, QWidget* parent)
+    : QVXStrapTestDlg(context, parent)
+{
+}
+
+QVXStrapRawDlg::~QVXStrapRawDlg()
+{
+    DeleteController();
+}
+
+QVXPFEffortsCollection* QVXStrapRawDlg::Efforts()
+{
+    return m_context.visit != nullptr ? &m_context.visit->GetStrapRawEfforts() : nullptr;
+}
+
+const QVXStravoRegistry::StrapRawDlgSettings* QVXStrapRawDlg::Settings() const
+{
+    return m_context.settings != nullptr ? &m_context.settings->StrapRawDlg : nullptr;
+}
+
+QVXTestDlg::GraphPropertyImages QVXStrapRawDlg::GraphPropertyStore() const
+{
+    if (m_context.settings == nullptr)
+        return {};
+    return {&m_context.settings->StrapRawDlg.GraphProps, &m_context.settings->StrapRawDlg.RTGraphProps};
+}
+
+std::array<int, 3>* QVXStrapRawDlg::ColumnSettings() const
+{
+    return m_context.settings != nullptr ? &m_context.settings->StrapRawDlg.nRawColVarID : nullptr;
+}
+
+void QVXStrapRawDlg::CreateControls()
+{
+    BuildStrapControls(CONTROLS);
+}
+
+void QVXStrapRawDlg::FillFromDomain()
+{
+    LoadVariables(PF_TEST_TYPE_StrapRaw);
+    SetupEffortGrid();
+    FillStageList(StageList());
+    LoadEfforts();
+    LayoutGrid();
+    if (ShowStartOrReviewOnly())
+    {
+        CreateTestController();
+        SetControllerParameters();
+        StartController();
+    }
+    LoadGraphProperties();
+    LiveGraph()->SetDrawMode(QVXStrapCtrl::RealTimeDrawMode);
+}
+
+void QVXStrapRawDlg::CreateTestController()
+{
+    if (m_controller != nullptr || m_context.hardware == nullptr)
+        return;
+    m_controller = std::make_unique<QVXStrapRawTestController>(m_context.hardware, &m_bridge);
+}
+
+void QVXStrapRawDlg::SetControllerParameters()
+{
+    const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
+    if (settings == nullptr)
+        return;
+    auto* controller = dynamic_cast<QVXStrapRawTestController*>(m_controller.get());
+    if (controller == nullptr)
+        return;
+    controller->SetTestParameters(m_context.visit, &m_pending, &m_pendingSVC, m_context.calibration, true,
+                                  settings->SwitchInVol, settings->dStrapThreshold,
+                                  settings->OpenShutterBreaths, settings->bAutoCloseShutter != 0);
+}
+
+void QVXStrapRawDlg::OnBack()
+{
+    // A running effort ends with the worker and is not evaluated.
+    StopController();
+    reject();
+}
+
+int QVXStrapRawDlg::TidalRateLimit() const
+{
+    const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
+    return settings != nullptr ? int(settings->nRRThreshold) : m_rateHigh;
+}
+
+bool QVXStrapRawDlg::OnOwnStatus(int code, int substate)
+{
+    const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
+    if (code == Controller::STATUS_TIDAL && substate == SUBSTATE_PROMPT)
+    {
+        SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_PANT, YELLOW, false);
+        StartButton()->show();
+        return true;
+    }
+    if (code == Controller::STATUS_OPEN_SHUTTER)
+    {
+        if (substate == SUBSTATE_BEGINS)
+        {
+            const int breaths = settings != nullptr ? settings->OpenShutterBreaths : 0;
+            SetStatusText(StatusBox(), QVXFormat("Waiting for %d breaths.", breaths), YELLOW, false);
+            StartButton()->hide();
+            if (settings != nullptr)
+                SetRateLimits(settings->MinFrequencyOpen, settings->MaxFrequencyOpen);
+        }
+        else if (substate == SUBSTATE_PROMPT)
+        {
+            SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_CLOSE_SHUTTER, YELLOW, false);
+            StartButton()->show();
+        }
+        return true;
+    }
+    if (code == Controller::STATUS_CLOSED_SHUTTER && substate == SUBSTATE_BEGINS)
+    {
+        if (settings != nullptr)
+            SetRateLimits(settings->MinFrequencyClosed, settings->MaxFrequencyClosed);
+        return true;
+    }
+    return false;
+}
+
+void QVXStrapRawDlg::OnEffortComplete()
+{
+    if (m_controller == nullptr || m_context.visit == nullptr)
+    {
+        emit EffortFinished();
+        return;
+    }
+    // The trace as the worker finished it, copied under its lock.
+    QVXStrapRawEffort effort;
+    effort.GetStrapSourceData() = m_controller->GetStrapTraceSnapshot();
+    effort.SetEffortTime(Now());
+    effort.Calculate(m_context.visit);
+    effort.ComputeVariables(m_context.visit);
+    m_pantFrequency = effort.GetVariable(VAR_PANT_FREQUENCY);
+    FileEffort(effort, effort.GetErrorCodes());
+}
+
+std::string QVXStrapRawDlg::FormatEffortErrors(const std::string& codes) const
+{
+    const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
+    if (settings == nullptr)
+        return std::string();
+    const double frequency = m_pantFrequency;
+    std::string text;
+    for (const char code : codes)
+    {
+        std::string piece;
+        if (code == FAULT_OPEN_PANTING)
+        {
+            if (frequency < settings->MinFrequencyOpen)
+                piece = QVXFormat("Open Pant Freq < %d (%0.1f)", settings->MinFrequencyOpen, frequency);
+            else if (frequency > settings->MaxFrequencyOpen)
+                piece = QVXFormat("Open Pant Freq > %d (%0.1f)", settings->MaxFrequencyOpen, frequency);
+        }
+        else if (code == FAULT_CLOSED_PANTING)
+        {
+            if (frequency < settings->MinFrequencyClosed)
+                piece = QVXFormat("Closed Pant Freq < %d", settings->MinFrequencyClosed);
+            else if (frequency > settings->MaxFrequencyClosed)
+                piece = QVXFormat("Closed Pant Freq > %d", settings->MaxFrequencyClosed);
+        }
+        else if (code < '2' || code > '4')
+            piece = "?";
+        // The newest fault first.
+        text = text.empty() ? piece : piece + ", " + text;
+    }
+    return text;
+}
+
+void QVXStrapRawDlg::OnEffortCellClick(int column, int row)
+{
+    QVXPFEffort* effort = row >= FIRST_EFFORT_ROW ? RowEffort(row) : nullptr;
+    if (effort == nullptr || effort->GetEffortArtificial() != 0 || effort->GetEffortManual())
+        return;
+    effort->Calculate(m_context.visit);
+    if (m_context.storePatientAndVisit)
+        m_context.storePatientAndVisit();
+    RefreshEffortRow(row);
+    TogglePlot(column, row);
+}

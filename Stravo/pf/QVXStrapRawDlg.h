@@ -1,0 +1,59 @@
+#pragma once
+
+#include "QVXStrapTestDlg.h"
+
+#include "QVXSVCEffort.h"
+#include "QVXStrapRawEffort.h"
+
+#include <memory>
+
+class QVXStrapRawEffortsCollection;
+class QVXStrapRawTestController;
+
+// The strap airway-resistance screen: the patient breathes quietly, pants
+// with the shutter open, then pants against the closed shutter. The
+// controller runs the whole sequence on its worker thread from the moment
+// the screen opens; Start answers each of its prompts. The screen draws
+// volume and mouth pressure live, shows the panting rate against the
+// phase's limits, and files each finished effort unless its calculation
+// found the panting out of range.
+class QVXStrapRawDlg : public QVXStrapTestDlg
+{
+    Q_OBJECT
+
+public:
+    explicit QVXStrapRawDlg(const QVXTestScreenContext& context, QWidget* parent = nullptr);
+    ~QVXStrapRawDlg() override;
+
+    // Closes the screen, also while an effort runs (it is not evaluated).
+    void OnBack() override;
+    // Newest fault first, ", " between them.
+    std::string FormatEffortErrors(const std::string& codes) const override;
+
+protected:
+    void CreateControls() override;
+    void FillFromDomain() override;
+
+    QVXPFEffortsCollection* Efforts() override;
+    PF_TEST_TYPE TestType() const override { return PF_TEST_TYPE_StrapRaw; }
+    const char* LogName() const override { return "IDS_STRAP_RAW"; }
+    GraphPropertyImages GraphPropertyStore() const override;
+    std::array<int, 3>* ColumnSettings() const override;
+    bool OnOwnStatus(int code, int substate) override;
+    int TidalRateLimit() const override;
+    void OnEffortComplete() override;
+    // A measured effort is calculated again and stored before it is
+    // plotted or taken off.
+    void OnEffortCellClick(int column, int row) override;
+
+    // The efforts the controller fills; read under its lock only.
+    QVXStrapRawEffort m_pending;
+    QVXSVCEffort m_pendingSVC;
+    // The panting rate of the last effort, which its fault texts quote.
+    double m_pantFrequency = 0.0;
+
+private:
+    void CreateTestController();
+    void SetControllerParameters();
+    const QVXStravoRegistry::StrapRawDlgSettings* Settings() const;
+};
