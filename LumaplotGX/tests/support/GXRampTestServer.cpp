@@ -19,11 +19,12 @@ const RecordChannel recordChannels[] = {{CHAN_Watts, 1000},     {CHAN_RPM, 1000}
                                         {CHAN_ExpVolume, 1000}, {CHAN_VO2, 1000},     {CHAN_FIO2, 10000},
                                         {CHAN_FETO2, 10000},    {CHAN_VCO2, 1000},    {CHAN_FICO2, 10000},
                                         {CHAN_FETCO2, 10000}};
+} // namespace
 
 // One record per breath, stored when the breath's expiration has ended, as
 // the controller stores it: volumes in mL at the mouth, the O2 and CO2 the
 // breath breathed out, fractions of dry gas.
-void RecordRampTest(QVXGXSourceData& data)
+void GXRampTestServer::RecordRampTest(QVXGXSourceData& data)
 {
     for (const RecordChannel& channel : recordChannels)
         data.AddChannel(channel.id, channel.multiplier, true, QVXSourceData::SAMPLE_WIDTH_32);
@@ -41,7 +42,6 @@ void RecordRampTest(QVXGXSourceData& data)
                             inspiredO2, expiredO2, expiredML * expiredCO2, inspiredCO2, expiredCO2});
     }
 }
-} // namespace
 
 GXRampTestServer::GXRampTestServer() : CQVXExCalc(session)
 {

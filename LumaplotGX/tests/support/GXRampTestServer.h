@@ -28,6 +28,8 @@ public:
     ~GXRampTestServer() override;
 
     QVXGXTest& RampTest();
+    // The ramp test's breath records, as the acquisition records them.
+    static void RecordRampTest(QVXGXSourceData& data);
 
     HRESULT GetVariableCount(int16_t type, int32_t* count) override;
     HRESULT GetVariable2(int32_t index, int16_t type, std::string* name, int32_t* id, double* minimum,
