@@ -20,7 +20,7 @@ build: configure
 # The data-store tests run on SQLite and, inside a throw-away server that
 # scripts/with-postgres starts when PostgreSQL is installed, on PostgreSQL.
 test: build
-	scripts/with-postgres ctest --preset $(PRESET) -j $(JOBS)
+	scripts/with-postgres ctest --preset $(PRESET) -j $(JOBS) || { scripts/test-failures $(BUILD_DIR); exit 1; }
 
 # The suite under AddressSanitizer with UndefinedBehaviorSanitizer, and the
 # threaded suites (hardware, controllers) under ThreadSanitizer, each in a

@@ -282,6 +282,9 @@ void QVXChart::SetValue(int property, const QVariant& value)
     case QVX_CHART_YGridSpacing:
         m_axes[YAxis].gridSpacing = std::max(0.0, ToDouble(value));
         break;
+    case QVX_CHART_Y2GridSpacing:
+        m_axes[Y2Axis].gridSpacing = std::max(0.0, ToDouble(value));
+        break;
     case QVX_CHART_XGridShow:
         m_axes[XAxis].gridShown = ToInt(value) != 0;
         break;
@@ -990,6 +993,9 @@ void QVXChart::DrawGrid(QPainter& painter)
     };
     drawGrid(m_axes[m_inverted ? YAxis : XAxis], true);
     drawGrid(m_axes[m_inverted ? XAxis : YAxis], false);
+    // The right axis draws its own grid only when asked for one.
+    if (m_y2Shown && m_axes[Y2Axis].gridSpacing > 0)
+        drawGrid(m_axes[Y2Axis], m_inverted);
 }
 
 void QVXChart::DrawAxes(QPainter& painter)
@@ -1432,24 +1438,20 @@ void QVXChart::DrawTextAreas(QPainter& painter)
         double height = metrics.height() * area.lines.size();
         bool turned = area.rotation == 2 || area.rotation == 3;
         QSizeF box = turned ? QSizeF(height, width) : QSizeF(width, height);
-        QPointF topLeft;
-        switch (area.anchor)
-        {
-        case QVXChartTextArea::AnchorEast:
-            topLeft = QPointF(place.x() + area.offset, place.y() - box.height() / 2);
-            break;
-        case QVXChartTextArea::AnchorWest:
-            topLeft = QPointF(place.x() - area.offset - box.width(), place.y() - box.height() / 2);
-            break;
-        case QVXChartTextArea::AnchorNorth:
-            topLeft = QPointF(place.x() - box.width() / 2, place.y() - area.offset - box.height());
-            break;
-        case QVXChartTextArea::AnchorSouth:
-            topLeft = QPointF(place.x() - box.width() / 2, place.y() + area.offset);
-            break;
-        default:
-            topLeft = place - QPointF(box.width() / 2, box.height() / 2);
-        }
+        // East or west, north or south of the place, or both (a corner);
+        // a side not named centres the text on the place.
+        const int anchor = area.anchor == QVXChartTextArea::AnchorCentre ? 0 : area.anchor;
+        double left = place.x() - box.width() / 2;
+        if (anchor & QVXChartTextArea::AnchorEast)
+            left = place.x() + area.offset;
+        else if (anchor & QVXChartTextArea::AnchorWest)
+            left = place.x() - area.offset - box.width();
+        double top = place.y() - box.height() / 2;
+        if (anchor & QVXChartTextArea::AnchorNorth)
+            top = place.y() - area.offset - box.height();
+        else if (anchor & QVXChartTextArea::AnchorSouth)
+            top = place.y() + area.offset;
+        const QPointF topLeft(left, top);
         QRectF frame(topLeft, box);
         if (area.hasBackground)
             painter.fillRect(frame.adjusted(-2, -1, 2, 1), ColourOf(area.background));

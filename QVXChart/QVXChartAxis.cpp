@@ -49,7 +49,8 @@ void QVXChartAxis::ComputeRange(double dataMin, double dataMax)
         if (m_max <= m_min)
             m_max = m_min * 10.0;
         m_step = 10.0;
-        m_decimals = std::max(DecimalsForStep(m_min), std::min(precision, MAXIMUM_DECIMALS));
+        // Each decade label takes the decimals it needs itself (0.1, 1, 10).
+        m_decimals = std::clamp(precision, 0, MAXIMUM_DECIMALS);
         return;
     }
 

@@ -20,10 +20,10 @@
 // Labels: every step (or the caller's label spacing) from the first multiple
 // at or above the minimum, with as many decimals as the step needs (or the
 // caller's precision, whichever is more); a logarithmic axis labels each
-// decade. A range end that is no multiple of the step is labelled too, so a
-// reader sees where the axis stops; a regular label closer to it than 0.4
-// step gives way. An axis whose end is a margin, not a value of its own,
-// turns that off (labelEnds) and shows round steps only.
+// decade with the decimals that decade needs. A range end that is no
+// multiple of the step is labelled too, so a reader sees where the axis
+// stops; a regular label closer to it than 0.4 step gives way. An axis whose end is a margin, not a value of
+// its own, turns that off (labelEnds) and shows round steps only.
 //
 // Minor ticks: 5 between labels a step of 1 or 5 apart (times a power of
 // ten), 4 for a step of 2; on a logarithmic axis 2..9 times each decade.

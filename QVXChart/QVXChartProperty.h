@@ -104,6 +104,7 @@ enum QVXChartProperty : int
     QVX_CHART_XLabelAngle = 30006, // 90: the X labels read upwards, ending at their tick; 0 (default) across
     QVX_CHART_XPowerOfTenLabels = 30007, // 1: a logarithmic X axis labels the powers of ten in its range
     QVX_CHART_XLogarithmic = 30008,      // 1: the X axis is logarithmic
+    QVX_CHART_Y2GridSpacing = 30009,     // grid lines at the right Y axis's values; 0 or unset: none
 };
 
 // Properties of a text area.

@@ -18,13 +18,16 @@ struct QVXChartTextArea
         // Centred in the lower left corner of the chart, clear of the axes' labels.
         AttachLowerLeftCorner = 6,
     };
-    // Side of the place where the text lies; other codes centre it.
+    // Side of the place where the text lies, or a corner (a vertical and a
+    // horizontal side together); other codes centre it.
     enum Anchor
     {
         AnchorEast = 2,
         AnchorSouth = 4,
+        AnchorSouthWest = 4 | 8,
         AnchorWest = 8,
         AnchorNorth = 16,
+        AnchorNorthWest = 16 | 8,
         AnchorCentre = 32,
     };
 

@@ -16,6 +16,8 @@ const int HEADER_COLUMN_TWIPS = 1800;
 const int NUMBER_COLUMN_TWIPS = 1000;
 const int ROW_TWIPS = 300;
 const int HEIGHT_EXTRA = 4;
+// Room beside a row heading's text in its cell.
+const int HEADING_PADDING = 12;
 } // namespace
 
 QVXVTKCalResultsPnl::QVXVTKCalResultsPnl(QWidget* parent) : QWidget(parent) {}
@@ -104,11 +106,18 @@ void QVXVTKCalResultsPnl::SetSpreadVal(int row, int column, double value, int de
 void QVXVTKCalResultsPnl::SetRowHdr(int row, const std::string& text)
 {
     SetSpreadStr(row, 0, text);
+    if (m_grid == nullptr)
+        return;
+    // The grid's fonts are wider than the ones its widths were made for:
+    // a heading widens its column, and the panel, rather than being cut.
+    const int before = m_grid->Sheet().ColumnWidthTwips(0) / QVXVTKSpreadModel::TWIPS_PER_PIXEL;
+    const int after = m_grid->FitColumnToText(0, HEADING_PADDING);
+    resize(width() + after - before, height());
 }
 
 void QVXVTKCalResultsPnl::SetRowHdr(int row, int stringId)
 {
-    SetSpreadStr(row, 0, QVXVTKLoadString(stringId));
+    SetRowHdr(row, QVXVTKLoadString(stringId));
 }
 
 bool QVXVTKCalResultsPnl::SetRowVals(int row, double value, int decimals, double low, double high)

@@ -1,6 +1,8 @@
 #include "QVXVTKGXAutoCalDlg.h"
 
+#include "QVXVTKCalResultsPnl.h"
 #include "QVXVTKGXCalResultsPnl.h"
+#include "QVXVTKGasCalResultsPnl.h"
 #include "QVXVTKPrint.h"
 #include "QVXVTKSpreadSheet.h"
 #include "QVXVTKStrings.h"
@@ -34,6 +36,11 @@ const int SHRINK_SLACK = 15;
 const int BUTTON_WIDTH = 112;
 const int BUTTON_HEIGHT = 26;
 const int INPUT_COLUMN_TWIPS = 1200;
+// Room beside a row heading's text, between the two gases' panels, and the
+// least height of a gas's graph with its axes.
+const int HEADING_PADDING = 12;
+const int PANEL_GAP = 4;
+const int LEAST_GRAPH_HEIGHT = 150;
 
 QDateTime ToQDateTime(const QVXOleDateTime& time)
 {
@@ -253,6 +260,7 @@ void QVXVTKGXAutoCalDlg::OnInitDialog()
             sheet.SetTypeHAlign(QVXVTKSpreadModel::HALIGN_RIGHT);
         }
     }
+    m_inputGrid->FitColumnToText(0, HEADING_PADDING);
     m_inputGrid->setVisible(m_hasInputs);
     if (m_hasInputs)
         m_inputGrid->resize(width(), m_inputGrid->ContentSize().height());
@@ -285,6 +293,7 @@ void QVXVTKGXAutoCalDlg::OnInitDialog()
         m_resultsPanel->ShowPanel(panel, setup.showPanel);
     }
     m_resultsPanel->show();
+    GrowToContent();
     if (m_failed)
         QVXMessageBox(QVXVTKLoadString(IDS_VTK_CAL_FAILED) + "\n" +
                       QVXVTKLoadString(IDS_VTK_CHANGE_SAMPLE_LINE));
@@ -302,6 +311,38 @@ void QVXVTKGXAutoCalDlg::resizeEvent(QResizeEvent* event)
     QDialog::resizeEvent(event);
     if (!m_resizing)
         SizeControls(false);
+}
+
+void QVXVTKGXAutoCalDlg::GrowToContent()
+{
+    // The template's sizes were made for narrower fonts than the screen's:
+    // the dialog grows until the grids show whole and each gas's graph has
+    // room for its axes.
+    SizeControls(false);
+    int shownPanels = 0;
+    int widestGrid = 0;
+    int missingHeight = 0;
+    for (int panel = 0; panel <= 1; ++panel)
+    {
+        QVXVTKGasCalResultsPnl* gas = m_resultsPanel->GasPanel(panel);
+        if (gas == nullptr || gas->Results() == nullptr || !m_panels[size_t(panel)].showPanel)
+            continue;
+        gas->LayOut();
+        ++shownPanels;
+        widestGrid = std::max(widestGrid, gas->Results()->Grid()->ContentSize().width() + 2);
+        if (m_panels[size_t(panel)].showGraph)
+            missingHeight = std::max(
+                missingHeight, LEAST_GRAPH_HEIGHT - (gas->height() - gas->Results()->geometry().bottom()));
+    }
+    int wantedWidth = std::max(width(), shownPanels * widestGrid + (shownPanels - 1) * PANEL_GAP);
+    if (m_hasInputs)
+        wantedWidth = std::max(wantedWidth, m_inputGrid->ContentSize().width());
+    const int wantedHeight = height() + std::max(0, missingHeight);
+    if (wantedWidth == width() && wantedHeight == height())
+        return;
+    m_resizing = true;
+    resize(wantedWidth, wantedHeight);
+    m_resizing = false;
 }
 
 void QVXVTKGXAutoCalDlg::SizeControls(bool shrinkToContent)
@@ -325,6 +366,9 @@ void QVXVTKGXAutoCalDlg::SizeControls(bool shrinkToContent)
         resultsTop = gridHeight;
     }
     m_resultsPanel->setGeometry(0, resultsTop, clientWidth, std::max(0, buttonTop - EDGE - resultsTop));
+    // A hidden panel takes its resize event only when shown: its content
+    // height is read below.
+    m_resultsPanel->LayOut();
 
     if (shrinkToContent)
     {

@@ -81,6 +81,7 @@ protected:
     void SetSpreadVal(int row, int column, double value, int decimals);
     void ReadInputVals();
     void SizeControls(bool shrinkToContent);
+    void GrowToContent();
 
 private:
     struct InputValue

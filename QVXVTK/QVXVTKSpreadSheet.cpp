@@ -1,8 +1,11 @@
 #include "QVXVTKSpreadSheet.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace
 {
@@ -91,4 +94,27 @@ QSize QVXVTKSpreadSheet::ContentSize() const
         if (!isRowHidden(row))
             height += rowHeight(row);
     return QSize(width, height);
+}
+
+int QVXVTKSpreadSheet::FitColumnToText(int column, int padding)
+{
+    int widest = m_model.ColumnWidthTwips(column) / QVXVTKSpreadModel::TWIPS_PER_PIXEL;
+    const int current = widest;
+    for (int row = 0; row <= m_model.GetMaxRows(); ++row)
+    {
+        const QModelIndex cell = m_model.index(row, column);
+        const QString text = m_model.data(cell, Qt::DisplayRole).toString();
+        if (text.isEmpty())
+            continue;
+        const QFont font = m_model.data(cell, Qt::FontRole).value<QFont>();
+        widest = std::max(widest, QFontMetrics(font).horizontalAdvance(text) + padding);
+    }
+    if (widest > current)
+    {
+        const int unit = m_model.GetUnitType();
+        m_model.SetUnitType(QVXVTKSpreadModel::UNIT_TWIPS);
+        m_model.SetColWidth(column, widest * QVXVTKSpreadModel::TWIPS_PER_PIXEL);
+        m_model.SetUnitType(unit);
+    }
+    return widest;
 }

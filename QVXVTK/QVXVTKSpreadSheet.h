@@ -20,6 +20,10 @@ public:
 
     // Width and height the whole grid needs, in pixels.
     QSize ContentSize() const;
+    // Widens the column (never narrows it) until every cell's text shows
+    // whole in the cell's own font with the padding beside it; the
+    // column's width in pixels afterwards.
+    int FitColumnToText(int column, int padding);
 
 signals:
     // A row of 0 or less is the heading row.

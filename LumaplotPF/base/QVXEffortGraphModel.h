@@ -57,7 +57,8 @@ public:
         if (effort == nullptr)
             return QVXGraphEfforts::AddUnusableData;
         bool loaded = Trace::Of(*effort).GetDataState() == QVXSourceData::DATA_STATE_LOADED;
-        int32_t result = QVXGraphEfforts::AddCopy(m_efforts, *effort, m_maxEfforts, loaded, palette);
+        int32_t result =
+            QVXGraphEfforts::AddCopy(m_efforts, *effort, m_maxEfforts, loaded, palette, !KeepsRefusedColor());
         if (result >= 0)
             ++m_generation;
         return result;
@@ -125,6 +126,9 @@ protected:
             [this](Effort& effort) { AddEffort2(&effort); });
     }
 
+    // Whether an effort refused for its time keeps the colour it took
+    // (until ClearEfforts or the removal of an effort of that colour).
+    virtual bool KeepsRefusedColor() const { return false; }
     virtual void HideAllSets() = 0;
     // Before the efforts are loaded into the chart data.
     virtual void BeginBuild() {}

@@ -63,8 +63,11 @@ int32_t InsertByTime(Collection& efforts, Effort& effort, int32_t colorIndex, QV
 
 // Adds a copy of the effort in time order and writes the colour index and
 // colour it got into the caller's effort. The colour index, or a result above.
+// A graph that keeps the colour of an effort refused for its time says so
+// with `releaseRefusedColor` false.
 template <class Collection, class Effort>
-int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool sourceLoaded, QVXPalette& palette)
+int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool sourceLoaded, QVXPalette& palette,
+                bool releaseRefusedColor = true)
 {
     if (efforts.GetCount() >= maxEfforts)
         return AddFull;
@@ -80,7 +83,7 @@ int32_t AddCopy(Collection& efforts, Effort& effort, int maxEfforts, bool source
     else if (!palette.ReserveColor(colorIndex))
         return AddColorTaken;
 
-    return InsertByTime(efforts, effort, colorIndex, palette);
+    return InsertByTime(efforts, effort, colorIndex, palette, releaseRefusedColor);
 }
 
 // Which effort kinds a graph names in its labels besides pre, post and

@@ -2,6 +2,7 @@
 
 #include "QVXChartProperty.h"
 #include "QVXPalette.h"
+#include "QVXServerVariables.h"
 
 #include <QVariant>
 
@@ -53,19 +54,7 @@ QVXBRPTrendModel::QVXBRPTrendModel()
 
 int32_t QVXBRPTrendModel::Variable(int slot) const
 {
-    switch (slot)
-    {
-    case 0:
-        return properties.Variable1;
-    case 1:
-        return properties.Variable2;
-    case 2:
-        return properties.Variable3;
-    case 3:
-        return properties.Variable4;
-    default:
-        return 0;
-    }
+    return QVXSlotVariable(properties, slot);
 }
 
 int QVXBRPTrendModel::SelectedVariableCount() const
@@ -509,10 +498,11 @@ double QVXBRPTrendModel::ComputePD(int slot, double xMax)
                            QStringList{QString::asprintf("PD(%+2d)", PDLevel[index])});
     chart.SetTextAreaValue(PDLabel, QVX_TEXT_X, xMax);
     chart.SetTextAreaValue(PDLabel, QVX_TEXT_Y, threshold);
-    // A fall is labelled under its line, a rise over it; both end at the axis end.
+    // Inside the plot, ending at the axis end: a fall is labelled over its
+    // line, where the falling curve is not, a rise under it.
     chart.SetTextAreaValue(
         PDLabel, QVX_TEXT_Anchor,
-        int(PDLevel[index] < 1 ? QVXChartTextArea::AnchorSouth : QVXChartTextArea::AnchorNorth));
+        int(PDLevel[index] < 1 ? QVXChartTextArea::AnchorNorthWest : QVXChartTextArea::AnchorSouthWest));
     chart.SetTextAreaValue(PDLabel, QVX_TEXT_Shown, 1);
     return threshold;
 }

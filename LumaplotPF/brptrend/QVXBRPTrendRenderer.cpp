@@ -84,8 +84,8 @@ bool QVXBRPTrendRenderer::DrawInsteadOfMontage(QPainter& painter, const QRectF& 
         {{QVX_CHART_LegendShow, properties.ShowLegend ? 1 : 0},
          {QVX_CHART_XMin, xMin},
          {QVX_CHART_XLogarithmic, logarithmic ? 1 : 0},
-                     {QVX_CHART_XPowerOfTenLabels, 1},
-                     {QVX_CHART_XMax, logarithmic ? std::max(m_xMax, xMin * 10.0) : std::max(m_xMax, 0.0)},
+         {QVX_CHART_XPowerOfTenLabels, 1},
+         {QVX_CHART_XMax, logarithmic ? std::max(m_xMax, xMin * 10.0) : std::max(m_xMax, 0.0)},
          {QVX_CHART_XTitle, xTitle},
          {QVX_CHART_XLabelSpacing, time ? timeSpacing : 0.0},
          {QVX_CHART_YLabelSpacing, percent ? double(properties.YPercentLabelsEvery) : 0.0},
@@ -124,6 +124,8 @@ void QVXBRPTrendRenderer::ShowSubgraph(int subgraph)
         {{QVX_CHART_YMin, yMin},
          {QVX_CHART_YMax, yMax},
          {QVX_CHART_YPrecision, percent ? 0 : decimals},
+         // The top is headroom over the largest point, not a value to read.
+         {QVX_CHART_YLabelEnds, 0},
          {QVX_CHART_MarginTop, -1},
          {QVX_CHART_YTitle, percent ? QStringLiteral("% Baseline") : model.VariableUnits[size_t(subgraph)]}});
     if (properties.ShowStageMarkers)

@@ -46,20 +46,30 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
                         {TimeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
                         {VolumeGridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}},
                     });
-    std::vector<QVXPageBinding> bindings = {
-        {recurring.timeMaxAsText ? QVXExchange::Text : QVXExchange::SpinValue,
-         recurring.timeMax,
-         {TimeMaxEdit}},
-        {QVXExchange::SpinValue, recurring.timeLabelsEvery, {TimeLabelsEdit}},
-        {QVXExchange::Check, recurring.timeGrid, {TimeGridCheck}},
-        {QVXExchange::SpinValue,
-         "VolumeMax",
-         {VolumeMaxEdit},
-         0,
-         recurring.volumeMaxCheck > 0 ? recurring.volumeMaxCheck : -1},
-        {QVXExchange::SpinValue, "VolumeLabelsEvery", {VolumeLabelsEdit}},
-        {QVXExchange::Check, "VolumeGrid", {VolumeGridCheck}},
-    };
+    if (recurring.timeMax == nullptr)
+        std::erase_if(controls,
+                      [](const QVXPageControl& control) {
+                          return control.id == TimeMaxEdit || control.id == TimeLabelsEdit ||
+                                 control.id == TimeGridCheck;
+                      });
+    std::vector<QVXPageBinding> bindings;
+    if (recurring.timeMax != nullptr)
+        bindings = {
+            {recurring.timeMaxAsText ? QVXExchange::Text : QVXExchange::SpinValue,
+             recurring.timeMax,
+             {TimeMaxEdit}},
+            {QVXExchange::SpinValue, recurring.timeLabelsEvery, {TimeLabelsEdit}},
+            {QVXExchange::Check, recurring.timeGrid, {TimeGridCheck}},
+        };
+    bindings.insert(bindings.end(), {
+                                        {QVXExchange::SpinValue,
+                                         "VolumeMax",
+                                         {VolumeMaxEdit},
+                                         0,
+                                         recurring.volumeMaxCheck > 0 ? recurring.volumeMaxCheck : -1},
+                                        {QVXExchange::SpinValue, "VolumeLabelsEvery", {VolumeLabelsEdit}},
+                                        {QVXExchange::Check, "VolumeGrid", {VolumeGridCheck}},
+                                    });
     if (recurring.flow)
     {
         controls.insert(controls.end(),

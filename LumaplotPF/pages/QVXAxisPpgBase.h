@@ -51,7 +51,9 @@ public:
         bool startVolume = false;
         bool expiratoryDown = false;
         bool flow = false;
-        // The properties the time settings edit, and the volume inversion's caption.
+        // The properties the time settings edit (a page without a time axis
+        // gives no timeMax: then it has no time widgets), and the volume
+        // inversion's caption.
         const char* timeMax = "TimeMax";
         const char* timeLabelsEvery = "TimeLabelsEvery";
         const char* timeGrid = "TimeGrid";

@@ -5,6 +5,10 @@
 #include "QVXBRPTrendPpgAxis.h"
 #include "QVXBRPTrendPpgEfforts.h"
 #include "QVXBRPTrendPpgGeneral.h"
+#include "QVXFOTImpedancePpgAxis.h"
+#include "QVXFOTImpedancePpgGeneral.h"
+#include "QVXFOTPpgAxis.h"
+#include "QVXFOTPpgGeneral.h"
 #include "QVXFVCPpgAxis.h"
 #include "QVXFVCPpgEfforts.h"
 #include "QVXFVCPpgGeneral.h"
@@ -20,8 +24,12 @@
 #include "QVXGraphControlPropertyAccess.h"
 #include "QVXLumaplotPFApp.h"
 #include "QVXModulePlotColors.h"
+#include "QVXMIPMEPPpgAxis.h"
+#include "QVXMIPMEPPpgGeneral.h"
 #include "QVXMVVPpgAxis.h"
 #include "QVXMVVPpgGeneral.h"
+#include "QVXP100PpgAxis.h"
+#include "QVXP100PpgGeneral.h"
 #include "QVXPpgAbout.h"
 #include "QVXPpgAveraging.h"
 #include "QVXPpgColors.h"
@@ -36,6 +44,17 @@
 #include "QVXTrendPpgGeneral.h"
 #include "QVXStrapPpgAxis.h"
 #include "QVXStrapPpgGeneral.h"
+#include "QVXSBN2PpgAxis.h"
+#include "QVXSBN2PpgGeneral.h"
+#include "QVXLungVolumesPpgAxis.h"
+#include "QVXLungVolumesPpgGeneral.h"
+#include "QVXPlethPpgAxis.h"
+#include "QVXPlethPpgGeneral.h"
+#include "QVXPlethPpgPlots.h"
+#include "QVXStaticPpgAxis.h"
+#include "QVXStaticPpgGeneral.h"
+#include "QVXDynamicPpgAxis.h"
+#include "QVXDynamicPpgGeneral.h"
 
 #include <functional>
 #include <map>
@@ -81,6 +100,34 @@ const std::vector<ControlPages>& PageLists()
          "Strap Graph",
          {"QVXStrapPpgGeneral", "QVXStrapPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
           "QVXPpgAbout"}},
+        {"QVXMIPMEPCtrl",
+         "MIPMEP Graph",
+         {"QVXMIPMEPPpgGeneral", "QVXMIPMEPPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXP100Ctrl",
+         "P100 Graph",
+         {"QVXP100PpgGeneral", "QVXP100PpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXFOTCtrl",
+         "FOT Graph",
+         {"QVXFOTPpgGeneral", "QVXFOTPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXFOTImpedanceCtrl",
+         "FOT Impedance Graph",
+         {"QVXFOTImpedancePpgGeneral", "QVXFOTImpedancePpgAxis", "QVXPpgMontage", "QVXPpgEfforts",
+          "QVXPpgColors", "QVXPpgAbout"}},
+        {"QVXPlethCtrl",
+         "Pleth Graph",
+         {"QVXPlethPpgGeneral", "QVXPlethPpgAxis", "QVXPlethPpgPlots", "QVXPpgMontage", "QVXPpgEfforts",
+          "QVXPpgColors", "QVXPpgAbout"}},
+        {"QVXStaticCtrl",
+         "Static Graph",
+         {"QVXStaticPpgGeneral", "QVXStaticPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXDynamicCtrl",
+         "Dynamic Graph",
+         {"QVXDynamicPpgGeneral", "QVXDynamicPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
         {"QVXDLCOCtrl",
          "DLCO Graph",
          {"QVXDLCOPpgGeneral", "QVXDLCOPpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
@@ -89,6 +136,13 @@ const std::vector<ControlPages>& PageLists()
          "Trend Graph",
          {"QVXTrendPpgGeneral", "QVXTrendPpgAxis", "QVXTrendPpgEfforts", "QVXPpgVariables", "QVXPpgMontage",
           "QVXPpgColors", "QVXPpgAveraging", "QVXPpgAbout"}},
+        {"QVXSBN2Ctrl",
+         "SBN2 Graph",
+         {"QVXSBN2PpgGeneral", "QVXSBN2PpgAxis", "QVXPpgMontage", "QVXPpgEfforts", "QVXPpgColors",
+          "QVXPpgAbout"}},
+        {"QVXLungVolumesCtrl",
+         "Lung Volumes Graph",
+         {"QVXLungVolumesPpgGeneral", "QVXLungVolumesPpgAxis", "QVXPpgAbout"}},
         {"QVXBRPTrendCtrl",
          "BRP Trend Graph",
          {"QVXBRPTrendPpgGeneral", "QVXBRPTrendPpgAxis", "QVXPpgMontage", "QVXBRPTrendPpgEfforts",
@@ -132,6 +186,25 @@ const std::map<QString, PageMaker>& PageMakers()
         {"QVXBRPTrendPpgEfforts", [](IQVXPlotColorSettings&) { return new QVXBRPTrendPpgEfforts; }},
         {"QVXStrapPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXStrapPpgGeneral; }},
         {"QVXStrapPpgAxis", [](IQVXPlotColorSettings&) { return new QVXStrapPpgAxis; }},
+        {"QVXSBN2PpgGeneral", [](IQVXPlotColorSettings&) { return new QVXSBN2PpgGeneral; }},
+        {"QVXSBN2PpgAxis", [](IQVXPlotColorSettings&) { return new QVXSBN2PpgAxis; }},
+        {"QVXLungVolumesPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXLungVolumesPpgGeneral; }},
+        {"QVXLungVolumesPpgAxis", [](IQVXPlotColorSettings&) { return new QVXLungVolumesPpgAxis; }},
+        {"QVXMIPMEPPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXMIPMEPPpgGeneral; }},
+        {"QVXMIPMEPPpgAxis", [](IQVXPlotColorSettings&) { return new QVXMIPMEPPpgAxis; }},
+        {"QVXP100PpgGeneral", [](IQVXPlotColorSettings&) { return new QVXP100PpgGeneral; }},
+        {"QVXP100PpgAxis", [](IQVXPlotColorSettings&) { return new QVXP100PpgAxis; }},
+        {"QVXFOTPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFOTPpgGeneral; }},
+        {"QVXFOTPpgAxis", [](IQVXPlotColorSettings&) { return new QVXFOTPpgAxis; }},
+        {"QVXFOTImpedancePpgGeneral", [](IQVXPlotColorSettings&) { return new QVXFOTImpedancePpgGeneral; }},
+        {"QVXFOTImpedancePpgAxis", [](IQVXPlotColorSettings&) { return new QVXFOTImpedancePpgAxis; }},
+        {"QVXPlethPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXPlethPpgGeneral; }},
+        {"QVXPlethPpgAxis", [](IQVXPlotColorSettings&) { return new QVXPlethPpgAxis; }},
+        {"QVXPlethPpgPlots", [](IQVXPlotColorSettings&) { return new QVXPlethPpgPlots; }},
+        {"QVXStaticPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXStaticPpgGeneral; }},
+        {"QVXStaticPpgAxis", [](IQVXPlotColorSettings&) { return new QVXStaticPpgAxis; }},
+        {"QVXDynamicPpgGeneral", [](IQVXPlotColorSettings&) { return new QVXDynamicPpgGeneral; }},
+        {"QVXDynamicPpgAxis", [](IQVXPlotColorSettings&) { return new QVXDynamicPpgAxis; }},
     };
     return makers;
 }

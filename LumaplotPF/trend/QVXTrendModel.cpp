@@ -3,6 +3,7 @@
 #include "QVXChartProperty.h"
 #include "QVXDateTime.h"
 #include "QVXPalette.h"
+#include "QVXServerVariables.h"
 
 #include <QVariant>
 
@@ -73,19 +74,7 @@ QVXTrendModel::QVXTrendModel()
 
 int32_t QVXTrendModel::Variable(int slot) const
 {
-    switch (slot)
-    {
-    case 0:
-        return properties.Variable1;
-    case 1:
-        return properties.Variable2;
-    case 2:
-        return properties.Variable3;
-    case 3:
-        return properties.Variable4;
-    default:
-        return 0;
-    }
+    return QVXSlotVariable(properties, slot);
 }
 
 QString QVXTrendModel::KindLabel(int kind)

@@ -107,6 +107,25 @@ private slots:
         QVERIFY(DrawnLines(chart, Qt::red).empty());
     }
 
+    void RightAxisGridOnlyWhenItsSpacingIsSet()
+    {
+        QVXChart chart;
+        chart.SetData(2, MakeLine({0, 10}, {-10, 0}));
+        chart.SetValues({{QVX_CHART_Y2Show, 1}, {QVX_CHART_Y2Min, -10.0}, {QVX_CHART_Y2Max, 0.0}});
+        const QColor grid(0xC0, 0xC0, 0xC0);
+        QVERIFY(DrawnLines(chart, grid).empty());
+        chart.SetValue(QVX_CHART_Y2GridSpacing, 2.0);
+        std::vector<QLineF> lines = DrawnLines(chart, grid);
+        QCOMPARE(int(lines.size()), 6);
+        for (const QLineF& line : lines)
+        {
+            QCOMPARE(line.y1(), line.y2());
+            double x = 0, y = 0;
+            QVERIFY(chart.Map(2, QPointF(chart.PlotArea().center().x(), line.y1()), x, y));
+            QVERIFY(std::fabs(y / 2.0 - std::round(y / 2.0)) < 1e-6);
+        }
+    }
+
     void PixelsMapToDataAndBack()
     {
         QVXChart chart;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 // One body-plethysmography effort: breathing against the closed shutter,
 // panting with it open and a slow vital-capacity manoeuvre, the lines
@@ -113,6 +114,11 @@ public:
     // computes no result, and analyses manually entered efforts too.
     void Calculate(QVXVisit* visit) override;
 
+    // Middle of the box-pressure range of the panting cycles the analysis
+    // reads: the open lines are flow = -(slope * (box - middle) + offset).
+    // 0 when the trace has no such cycle.
+    static double OpenLineMiddle(const QVXPlethOpenSourceData& trace);
+
     // From another effort: both line sets and the three traces.
     void CopyFitsAndSourceData(const QVXPlethEffort& other);
     // The three traces cleared and both line sets 0.0.
@@ -189,6 +195,8 @@ private:
         AnalysisState& operator=(const AnalysisState&) { return *this; }
     };
     struct Loop;
+    // The last cycles of the open-shutter trace, each in time order.
+    static std::vector<Loop> CutLastLoops(const std::vector<double>& flow, const std::vector<double>& box);
 
     bool AnalyseOpenShutter();
     bool AnalyseClosedShutter(bool withOpenShutter);

@@ -185,11 +185,9 @@ void QVXPlethEffort::Calculate(QVXVisit* /*visit*/)
                      : "";
 }
 
-bool QVXPlethEffort::AnalyseOpenShutter()
+std::vector<QVXPlethEffort::Loop> QVXPlethEffort::CutLastLoops(const std::vector<double>& flow,
+                                                               const std::vector<double>& box)
 {
-    const std::vector<double> flow = ChannelValues(m_openSourceData, CHAN_Flow);
-    const std::vector<double> box = ChannelValues(m_openSourceData, CHAN_BoxPr);
-
     // The last cycles, cut from the end backwards; trailing negative flow
     // belongs to no loop.
     std::vector<Loop> loops;
@@ -215,6 +213,33 @@ bool QVXPlethEffort::AnalyseOpenShutter()
         std::reverse(loop.box.begin(), loop.box.end());
         loops.push_back(std::move(loop));
     }
+    return loops;
+}
+
+double QVXPlethEffort::OpenLineMiddle(const QVXPlethOpenSourceData& trace)
+{
+    std::vector<Loop> loops = CutLastLoops(ChannelValues(trace, CHAN_Flow), ChannelValues(trace, CHAN_BoxPr));
+    double boxMaximum = -99999999.0;
+    double boxMinimum = 99999999.0;
+    for (Loop& loop : loops)
+    {
+        if (loop.flow.empty())
+            continue;
+        loop.FindExtremes();
+        if (loop.zeroCrossingIndex <= 1)
+            continue;
+        boxMaximum = std::max(boxMaximum, loop.MaxBox());
+        boxMinimum = std::min(boxMinimum, loop.MinBox());
+    }
+    return Mean(boxMinimum, boxMaximum);
+}
+
+bool QVXPlethEffort::AnalyseOpenShutter()
+{
+    const std::vector<double> flow = ChannelValues(m_openSourceData, CHAN_Flow);
+    const std::vector<double> box = ChannelValues(m_openSourceData, CHAN_BoxPr);
+
+    std::vector<Loop> loops = CutLastLoops(flow, box);
 
     double frequencySum = 0.0;
     double wholeReciprocalSum = 0.0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <mutex>
 #include <numbers>
 
 bool QVXAnalyzerScenario::FromName(const std::string& name, Kind& kind)
@@ -95,6 +97,13 @@ QVXAnalyzerScenario QVXAnalyzerScenario::RampTestWithGasDelay(double gasDelaySec
 {
     QVXAnalyzerScenario scenario(Kind::ExerciseRampTest);
     scenario.m_gasDelay = gasDelaySeconds;
+    return scenario;
+}
+
+QVXAnalyzerScenario QVXAnalyzerScenario::FastRampTest(double speedUp)
+{
+    QVXAnalyzerScenario scenario(Kind::ExerciseRampTest);
+    scenario.m_rampSpeedUp = speedUp > 0.0 ? speedUp : 1.0;
     return scenario;
 }
 
@@ -264,47 +273,59 @@ QVXAnalyzerScenario::RampTestValues QVXAnalyzerScenario::RampTestAt(double timeS
     return values;
 }
 
-const std::vector<QVXAnalyzerScenario::ExerciseBreath>& QVXAnalyzerScenario::RampTestBreaths()
+namespace
 {
-    static const std::vector<ExerciseBreath> breaths = []
+std::vector<QVXAnalyzerScenario::ExerciseBreath> MakeRampTestBreaths(double speedUp)
+{
+    using ExerciseBreath = QVXAnalyzerScenario::ExerciseBreath;
+    using RampTestValues = QVXAnalyzerScenario::RampTestValues;
+    std::vector<ExerciseBreath> made;
+    Scatter scatter;
+    const double pressure = Scenario::RAMP_BAROMETER_MMHG;
+    // Gas at the mouth (34 C, saturated) from BTPS.
+    const double mouthFromBTPS = (273.15 + 34.0) / (273.15 + 37.0) * (pressure - 47.0) / (pressure - 39.9);
+    double start = 0.0;
+    while (start * speedUp < Scenario::RampEndSeconds())
     {
-        std::vector<ExerciseBreath> made;
-        Scatter scatter;
-        const double pressure = RAMP_BAROMETER_MMHG;
-        // Gas at the mouth (34 C, saturated) from BTPS.
-        const double mouthFromBTPS =
-            (273.15 + 34.0) / (273.15 + 37.0) * (pressure - 47.0) / (pressure - 39.9);
-        double start = 0.0;
-        while (start < RampEndSeconds())
-        {
-            const RampTestValues values = RampTestAt(start);
-            ExerciseBreath breath;
-            breath.index = int(made.size());
-            breath.start = start;
-            breath.period = 60.0 / values.rate * (1.0 + 0.05 * scatter.Next());
-            breath.tidalVolume = values.VE / values.rate * mouthFromBTPS * (1.0 + 0.06 * scatter.Next());
-            double O2 = 0.0;
-            double CO2 = 0.0;
-            ExpiredFractions(values, O2, CO2);
-            // The gas scatters a little too, so the exchange ratio and the
-            // ventilatory equivalents scatter as they do breath by breath.
-            O2 += 0.0005 * scatter.Next();
-            CO2 *= 1.0 + 0.02 * scatter.Next();
-            breath.endTidalO2 = 100.0 * O2;
-            breath.endTidalCO2 = 100.0 * CO2;
-            breath.workWatts = RampTestWatts(start);
-            breath.heartRate = std::round(values.heartRate + 2.0 * scatter.Next());
-            made.push_back(breath);
-            start += breath.period;
-        }
-        return made;
-    }();
-    return breaths;
+        const RampTestValues values = Scenario::RampTestAt(start * speedUp);
+        ExerciseBreath breath;
+        breath.index = int(made.size());
+        breath.start = start;
+        breath.period = 60.0 / values.rate * (1.0 + 0.05 * scatter.Next());
+        breath.tidalVolume = values.VE / values.rate * mouthFromBTPS * (1.0 + 0.06 * scatter.Next());
+        double O2 = 0.0;
+        double CO2 = 0.0;
+        ExpiredFractions(values, O2, CO2);
+        // The gas scatters a little too, so the exchange ratio and the
+        // ventilatory equivalents scatter as they do breath by breath.
+        O2 += 0.0005 * scatter.Next();
+        CO2 *= 1.0 + 0.02 * scatter.Next();
+        breath.endTidalO2 = 100.0 * O2;
+        breath.endTidalCO2 = 100.0 * CO2;
+        breath.workWatts = Scenario::RampTestWatts(start * speedUp);
+        breath.heartRate = std::round(values.heartRate + 2.0 * scatter.Next());
+        made.push_back(breath);
+        start += breath.period;
+    }
+    return made;
+}
+} // namespace
+
+const std::vector<QVXAnalyzerScenario::ExerciseBreath>& QVXAnalyzerScenario::RampTestBreaths(double speedUp)
+{
+    // Worked out once per pace; the nodes of a map stay where they are.
+    static std::mutex mutex;
+    static std::map<double, std::vector<ExerciseBreath>> byPace;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto found = byPace.find(speedUp);
+    if (found == byPace.end())
+        found = byPace.emplace(speedUp, MakeRampTestBreaths(speedUp)).first;
+    return found->second;
 }
 
-QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::RampTestBreathAt(double timeSeconds)
+QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::RampTestBreathAt(double timeSeconds, double speedUp)
 {
-    const std::vector<ExerciseBreath>& breaths = RampTestBreaths();
+    const std::vector<ExerciseBreath>& breaths = RampTestBreaths(speedUp);
     const auto after =
         std::upper_bound(breaths.begin(), breaths.end(), timeSeconds,
                          [](double time, const ExerciseBreath& breath) { return time < breath.start; });
@@ -323,14 +344,15 @@ QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::RampTestBreathAt(double
 
 QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathAt(double timeSeconds) const
 {
-    return m_kind == Kind::ExerciseRampTest ? RampTestBreathAt(timeSeconds) : ExerciseBreathAt(timeSeconds);
+    return m_kind == Kind::ExerciseRampTest ? RampTestBreathAt(timeSeconds, m_rampSpeedUp)
+                                            : ExerciseBreathAt(timeSeconds);
 }
 
 QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathNumber(int index) const
 {
     if (m_kind != Kind::ExerciseRampTest)
         return ExerciseBreathNumber(index);
-    const std::vector<ExerciseBreath>& breaths = RampTestBreaths();
+    const std::vector<ExerciseBreath>& breaths = RampTestBreaths(m_rampSpeedUp);
     if (index < int(breaths.size()))
         return breaths[size_t(std::max(index, 0))];
     ExerciseBreath breath = breaths.back();

@@ -67,6 +67,11 @@ public:
     static QVXAnalyzerScenario ExerciseWithGasDelay(double gasDelaySeconds);
     // The ramp test with the gas delayed as above.
     static QVXAnalyzerScenario RampTestWithGasDelay(double gasDelaySeconds);
+    // The ramp test played speedUp times as fast: at time t the patient's
+    // gas exchange is the standard test's at speedUp x t (so the ramp is
+    // speedUp times as steep), while each breath lasts as long as a breath
+    // at that moment of the standard test.
+    static QVXAnalyzerScenario FastRampTest(double speedUp);
     // "rest", "tidal", "forced", "gas", "mvv", "mvv-manoeuvre", "svc",
     // "syringe" (a stroke at SYRINGE_MEAN_FLOW), "exercise" or
     // "exercise-ramp"; false for another name.
@@ -172,6 +177,7 @@ public:
     // The breath under way at the time (breath 0 before the start).
     static ExerciseBreath ExerciseBreathAt(double timeSeconds);
     double GetGasDelay() const { return m_gasDelay; }
+    double GetRampSpeedUp() const { return m_rampSpeedUp; }
 
     // The ramp test of a fit man of 40 (80 kg) on a cycle ergometer: rest
     // at 0 W, a ramp of RAMP_WATTS_PER_MINUTE to exhaustion, recovery at
@@ -234,9 +240,10 @@ public:
     static double RampTestThresholdSeconds();
     static double RampTestCompensationSeconds();
     static double RampTestPeakVO2();
-    // Every breath of the ramp test; the test goes on resting after them.
-    static const std::vector<ExerciseBreath>& RampTestBreaths();
-    static ExerciseBreath RampTestBreathAt(double timeSeconds);
+    // Every breath of the ramp test (played speedUp times as fast); the
+    // test goes on resting after them.
+    static const std::vector<ExerciseBreath>& RampTestBreaths(double speedUp = 1.0);
+    static ExerciseBreath RampTestBreathAt(double timeSeconds, double speedUp = 1.0);
 
 private:
     QVXAnalyzerSignals ExerciseAt(double timeSeconds) const;
@@ -246,4 +253,5 @@ private:
     Kind m_kind;
     double m_strokeMeanFlow = SYRINGE_MEAN_FLOW;
     double m_gasDelay = 0.0;
+    double m_rampSpeedUp = 1.0;
 };

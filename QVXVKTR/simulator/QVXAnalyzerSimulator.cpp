@@ -323,21 +323,23 @@ void QVXAnalyzerSimulator::RunPaced()
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     int sent = 0;
-    bool wasStreaming = false;
+    // The stream paced, by its start count: a stop and a start between two
+    // looks must not pay out the old stream's time at once.
+    int pacedStream = -1;
     while (!m_stopping)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
         std::lock_guard<std::mutex> lock(m_mutex);
         if (!m_streaming)
         {
-            wasStreaming = false;
+            pacedStream = -1;
             continue;
         }
-        if (!wasStreaming)
+        if (pacedStream != m_streamStarts)
         {
             start = Clock::now();
             sent = 0;
-            wasStreaming = true;
+            pacedStream = m_streamStarts;
         }
         const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const int due = int(elapsedMs / m_config.inputPeriodMs) - sent;
@@ -488,6 +490,7 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
         if (m_refusingStreamStart)
             return BAD;
         m_streaming = true;
+        ++m_streamStarts;
         m_sequence = 0;
         m_kind = 0;
         m_streamPackets = 0;

@@ -155,6 +155,9 @@ public:
     void Disappear() { m_pty.Disappear(); }
 
     bool IsStreaming() const { return m_streaming; }
+    // Counts the stream starts, so a feeder can tell a new stream from the
+    // one whose unread packets the manager threw away.
+    int GetStreamStarts() const { return m_streamStarts; }
     // While refusing, a stream start is answered "BAD" and nothing streams.
     void SetRefusingStreamStart(bool refusing) { m_refusingStreamStart = refusing; }
     int GetPacketsSent() const { return m_packetsSent; }
@@ -200,6 +203,7 @@ private:
     std::array<int, 32> m_outputCounts{};
     std::map<int, std::vector<uint8_t>> m_memory;
     std::atomic<bool> m_streaming{false};
+    std::atomic<int> m_streamStarts{0};
     std::atomic<bool> m_refusingStreamStart{false};
     std::atomic<bool> m_stopping{false};
     int m_sequence = 0;

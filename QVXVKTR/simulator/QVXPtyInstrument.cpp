@@ -28,6 +28,11 @@ QVXPtyInstrument::QVXPtyInstrument()
         ::close(slave);
         return;
     }
+    // Writes never block: a line nobody reads fills up, and then the
+    // instrument's bytes are lost as on a serial line (see Send).
+    const int flags = ::fcntl(master, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(master, F_SETFL, flags | O_NONBLOCK);
     m_master = master;
     m_slaveKeeper = slave;
     m_slavePath = name;
@@ -55,14 +60,32 @@ void QVXPtyInstrument::SetResponder(Responder responder)
 
 void QVXPtyInstrument::Send(const std::vector<uint8_t>& bytes)
 {
+    // A sender often holds its instrument's lock: blocking on a full line
+    // would keep the commands that stop the stream from being served.
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point giveUp = Clock::now() + std::chrono::milliseconds(m_fullLineWaitMs.load());
     size_t sent = 0;
     while (m_master >= 0 && sent < bytes.size())
     {
         const ssize_t written = ::write(m_master, bytes.data() + sent, bytes.size() - sent);
-        if (written <= 0 && errno != EINTR)
-            return;
         if (written > 0)
+        {
             sent += static_cast<size_t>(written);
+            continue;
+        }
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
+            return;
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - Clock::now()).count();
+        pollfd writable{m_master, POLLOUT, 0};
+        if (left <= 0 || ::poll(&writable, 1, int(left)) == 0)
+        {
+            // Nobody reads the line: the rest is lost, as a real line overruns.
+            m_droppedBytes += bytes.size() - sent;
+            return;
+        }
     }
 }
 

@@ -31,7 +31,11 @@ public:
     const std::string& GetPortPath() const { return m_slavePath; }
 
     void SetResponder(Responder responder);
+    // Waits for room on a full line at most the full-line wait (1 s unless
+    // set), then drops what is left and counts it.
     void Send(const std::vector<uint8_t>& bytes);
+    void SetFullLineWaitMs(int milliseconds) { m_fullLineWaitMs = milliseconds; }
+    size_t GetDroppedBytes() const { return m_droppedBytes; }
     void Send(const std::string& text) { Send(std::vector<uint8_t>(text.begin(), text.end())); }
     // Waits (at most the limit, real time) until count bytes have arrived;
     // answers everything received so far.
@@ -56,4 +60,6 @@ private:
     std::vector<uint8_t> m_received;
     Responder m_responder;
     std::atomic<bool> m_stopping{false};
+    std::atomic<int> m_fullLineWaitMs{1000};
+    std::atomic<size_t> m_droppedBytes{0};
 };

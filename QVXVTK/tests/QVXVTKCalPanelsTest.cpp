@@ -11,6 +11,7 @@
 #include "QVXQtTestRegistry.h"
 #include "QVXRecordingPaintDevice.h"
 
+#include <QFontMetrics>
 #include <QTest>
 
 #include <cfloat>
@@ -210,6 +211,49 @@ private slots:
         dialog.InputGrid()->Sheet().SetText("9");
         dialog.reject();
         QCOMPARE(dialog.GetInputVal(1, 1), 3.5);
+    }
+
+    // The screen's fonts are wider than the template's: every heading still
+    // shows whole, both gases' grids show every column, and each graph has
+    // room for its axes.
+    void EveryHeadingShowsWholeAndEachGraphHasRoom()
+    {
+        QVXVTKGXAutoCalDlg dialog;
+        dialog.SetupInputSpread(2, 2);
+        dialog.SetInputRowHdr(1, "Reference Gas");
+        dialog.SetInputRowHdr(2, "Calibration Gas");
+        const char* labels[] = {
+            "Gain",     "Offset (V)", "Phase Delay (sec)", "Delay Change (sec)", "Resp time 2-90% (sec)",
+            "Cal Count"};
+        for (int gas = 0; gas < 2; ++gas)
+        {
+            dialog.SetupPanel(gas, "SN 1", 6, true, true);
+            for (int row = 1; row <= 6; ++row)
+                dialog.SetSpreadRow(gas, row, labels[row - 1], 2, 1.0, 0.0, 2.0);
+            dialog.SetupGraph(gas, 21.0, 12.0, 4.0, {0.1, 0.5, 1.0}, {20.0, 16.0, 13.0}, {21.0, 16.0, 12.0},
+                              0, 3, 0.5);
+        }
+        dialog.OnInitDialog();
+        // Laid out as it opens.
+        dialog.show();
+        QCoreApplication::processEvents();
+        auto fits = [](QVXVTKSpreadSheet* grid, int row, const char* text)
+        {
+            QVXVTKSpreadModel& sheet = grid->Sheet();
+            const QFont font = sheet.data(sheet.index(row, 0), Qt::FontRole).value<QFont>();
+            return grid->columnWidth(0) > QFontMetrics(font).horizontalAdvance(QString::fromUtf8(text));
+        };
+        QVERIFY(fits(dialog.InputGrid(), 2, "Calibration Gas"));
+        for (int gas = 0; gas < 2; ++gas)
+        {
+            const QVXVTKGasCalResultsPnl* panel = dialog.ResultsPanel()->GasPanel(gas);
+            QVXVTKSpreadSheet* grid = panel->Results()->Grid();
+            for (int row = 1; row <= 6; ++row)
+                QVERIFY2(fits(grid, row, labels[row - 1]), labels[row - 1]);
+            QVERIFY(panel->Results()->width() >= grid->ContentSize().width());
+            QVERIFY(panel->height() - panel->Results()->geometry().bottom() >= 150);
+        }
+        dialog.OnOK();
     }
 
     void ResultRowsInsertOrExtend()

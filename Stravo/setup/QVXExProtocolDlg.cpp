@@ -10,6 +10,7 @@
 #include "QVXFormat.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXUIHooks.h"
+#include "QVXVTKKeyboardPnl.h"
 #include "QVXVTKSpreadSheet.h"
 
 #include <QCheckBox>
@@ -65,6 +66,8 @@ const ArrowsPlace ARROWS[] = {
 };
 const QRect ACTIVE_UNITS{132, 4, 50, 12};
 const QRect GRID_UNITS{4, 118, 248, 70};
+// Over the lower part of the grid while the operator types.
+const QRect KEYBOARD_UNITS{3, 132, 250, 58};
 
 struct DeviceChoice
 {
@@ -195,6 +198,16 @@ void QVXExProtocolDlg::CreateControls()
     m_grid = new QVXVTKSpreadSheet(this);
     m_grid->setObjectName(QString::number(IDC_GRID));
     m_grid->setGeometry(Builder().Pixels(GRID_UNITS));
+
+    AttachKeyboard(KEYBOARD_UNITS);
+    AddKeyboardField(m_device, QVXVTKKeyboardPnl::ListSelection);
+    AddKeyboardField(m_name, QVXVTKKeyboardPnl::Text);
+    AddKeyboardField(Edit(IDC_TIME), QVXVTKKeyboardPnl::WholeNumber);
+    AddKeyboardField(Edit(IDC_GRADE), QVXVTKKeyboardPnl::DecimalNumber);
+    AddKeyboardField(Edit(IDC_RAMP_3), QVXVTKKeyboardPnl::WholeNumber);
+    for (int id : {IDC_RAMP_1, IDC_RAMP_2, IDC_VALUE})
+        AddKeyboardField(Edit(id), QVXVTKKeyboardPnl::WholeNumber);
+    ShowKeyboardOnDemand(m_grid);
 
     connect(m_device, &QComboBox::currentIndexChanged, this, [this] { OnDeviceChanged(); });
     connect(Button(IDC_INSERT_STAGE), &QPushButton::clicked, this, &QVXExProtocolDlg::OnInsertStage);
@@ -395,6 +408,9 @@ void QVXExProtocolDlg::ConfigureForDevice()
 {
     const bool bike = m_deviceType == BIKE;
     const int speedArrowsMax = int(std::lround(m_speed.ToDisplayUnits(STORED_MAX_SPEED) * 10.0));
+    // Watts are whole; speeds and the treadmill's ramp values have decimals.
+    for (int id : {IDC_RAMP_1, IDC_RAMP_2, IDC_VALUE})
+        AddKeyboardField(Edit(id), bike ? QVXVTKKeyboardPnl::WholeNumber : QVXVTKKeyboardPnl::DecimalNumber);
     if (!m_referenced)
         Arrows(IDC_EXERCISE_ARROWS)->setEnabled(!m_ramp);
     for (int id : {IDC_GRADE, IDC_GRADE_ARROWS, IDC_GRADE_CAPTION})

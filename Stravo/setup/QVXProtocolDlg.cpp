@@ -7,6 +7,7 @@
 #include "QVXDataStore.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXUIHooks.h"
+#include "QVXVTKKeyboardPnl.h"
 #include "QVXVTKSpreadSheet.h"
 
 #include <QCheckBox>
@@ -40,6 +41,8 @@ const QVXControlEntry CONTROLS[] = {
 };
 const QRect ACTIVE_UNITS{136, 4, 50, 12};
 const QRect GRID_UNITS{4, 90, 248, 98};
+// Over the lower part of the grid while the operator types.
+const QRect KEYBOARD_UNITS{3, 118, 250, 72};
 
 constexpr QVXColorRef OPENED_ROW_COLOUR = 0xC0C0C0;
 // Agent types: no dose, a drug, breathing rate, CO2 %.
@@ -127,6 +130,15 @@ void QVXProtocolDlg::CreateControls()
     connect(m_grid, &QVXVTKSpreadSheet::Click, this, &QVXProtocolDlg::SelectStage);
     connect(Button(IDC_INSERT_STAGE), &QPushButton::clicked, this, &QVXProtocolDlg::OnInsertStage);
     connect(Button(IDC_DELETE_STAGE), &QPushButton::clicked, this, &QVXProtocolDlg::OnDeleteStage);
+
+    AttachKeyboard(KEYBOARD_UNITS);
+    AddKeyboardField(m_name, QVXVTKKeyboardPnl::Text);
+    AddKeyboardField(m_agent, QVXVTKKeyboardPnl::ListSelection);
+    AddKeyboardField(Edit(IDC_LABEL), QVXVTKKeyboardPnl::Text);
+    AddKeyboardField(Edit(IDC_DOSE), QVXVTKKeyboardPnl::DecimalNumber);
+    AddKeyboardField(Edit(IDC_BREATHS), QVXVTKKeyboardPnl::WholeNumber);
+    AddKeyboardField(Edit(IDC_COMMENT), QVXVTKKeyboardPnl::Text);
+    ShowKeyboardOnDemand(m_grid);
 }
 
 void QVXProtocolDlg::FillFromDomain()

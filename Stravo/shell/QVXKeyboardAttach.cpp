@@ -2,8 +2,11 @@
 
 #include "QVXVTKKeyboardPnl.h"
 
+#include <QAbstractScrollArea>
 #include <QEvent>
 #include <QWidget>
+
+#include <algorithm>
 
 QVXKeyboardAttach::QVXKeyboardAttach(QObject* parent) : QObject(parent) {}
 
@@ -16,8 +19,46 @@ void QVXKeyboardAttach::AddField(QWidget* field, int inputType)
 {
     if (field == nullptr)
         return;
+    for (Field& known : m_fields)
+        if (known.widget == field)
+        {
+            known.inputType = inputType;
+            if (m_keyboard != nullptr && field->hasFocus())
+                m_keyboard->SetInputFocus(field, inputType);
+            return;
+        }
     m_fields.push_back({field, inputType});
     field->installEventFilter(this);
+}
+
+void QVXKeyboardAttach::ShowOnDemand(QWidget* below)
+{
+    m_below = below;
+    if (below != nullptr)
+        below->installEventFilter(this);
+    // A grid takes its presses in its viewport.
+    if (auto* scrolled = qobject_cast<QAbstractScrollArea*>(below))
+        scrolled->viewport()->installEventFilter(this);
+    if (m_keyboard != nullptr)
+        m_keyboard->hide();
+}
+
+void QVXKeyboardAttach::ShowKeyboard(bool shown)
+{
+    if (m_keyboard == nullptr || !m_keyboard->isHidden() == shown)
+        return;
+    if (shown && m_below != nullptr)
+    {
+        m_belowWhole = m_below->geometry();
+        QRect cut = m_belowWhole;
+        cut.setBottom(std::min(cut.bottom(), m_keyboard->geometry().top() - 1));
+        m_below->setGeometry(cut);
+    }
+    else if (m_below != nullptr && m_belowWhole.isValid())
+        m_below->setGeometry(m_belowWhole);
+    m_keyboard->setVisible(shown);
+    if (shown)
+        m_keyboard->raise();
 }
 
 void QVXKeyboardAttach::AddPage(QWidget* page)
@@ -85,6 +126,16 @@ bool QVXKeyboardAttach::eventFilter(QObject* watched, QEvent* event)
     if (widget == nullptr || m_keyboard == nullptr)
         return QObject::eventFilter(watched, event);
     const Field* field = FindField(widget);
+    if (m_below != nullptr && event->type() == QEvent::MouseButtonPress)
+    {
+        if (widget == m_below || widget->parentWidget() == m_below)
+            ShowKeyboard(false);
+        else if (field != nullptr && widget->isEnabled())
+        {
+            ShowKeyboard(true);
+            m_keyboard->SetInputFocus(widget, field->inputType);
+        }
+    }
     switch (event->type())
     {
     case QEvent::FocusIn:

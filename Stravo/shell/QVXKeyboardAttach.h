@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 
 #include <vector>
 
@@ -22,8 +23,13 @@ public:
     void SetKeyboard(QVXVTKKeyboardPnl* keyboard);
     QVXVTKKeyboardPnl* Keyboard() const { return m_keyboard; }
 
-    // A field the keys type into, with its keyboard input type.
+    // A field the keys type into, with its keyboard input type; a field
+    // added again takes the new type.
     void AddField(QWidget* field, int inputType);
+    // The keyboard waits hidden until one of its fields is pressed; while it
+    // shows, `below` (what it covers, such as a grid) ends above it, and a
+    // press on `below` hides it again.
+    void ShowOnDemand(QWidget* below);
     // A page (or dialog) of fields: when it shows, the keys go to its focused
     // field; a page that does not hold the focus gives it to its first field.
     // When it hides, the keys go to the focused field that is still shown.
@@ -45,7 +51,10 @@ private:
     QWidget* FirstFieldOf(const QWidget* page) const;
     void OnPageShown(QWidget* page);
     void OnPageHidden(QWidget* page);
+    void ShowKeyboard(bool shown);
 
     QPointer<QVXVTKKeyboardPnl> m_keyboard;
     std::vector<Field> m_fields;
+    QPointer<QWidget> m_below;
+    QRect m_belowWhole;
 };

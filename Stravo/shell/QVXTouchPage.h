@@ -75,6 +75,9 @@ protected:
     void AddKeyboardField(QWidget* field, int inputType);
     void AddKeyboardPage(QWidget* page) { m_keyboard.AddPage(page); }
     void RetargetKeyboard(QWidget* field) { m_keyboard.Retarget(field); }
+    // The keyboard hidden until a field is pressed, then over the lower part
+    // of `below`, which ends above it until a press on `below` hides it.
+    void ShowKeyboardOnDemand(QWidget* below) { m_keyboard.ShowOnDemand(below); }
 
 private:
     QSize m_designUnits{256, 192};

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -375,6 +376,52 @@ TEST_F(BRPHostFed, ThePercentThresholdAndAVariableThatNeverFalls)
     EXPECT_EQ(BRP().chart.GetValue(QVX_CHART_XMarkerShow).toInt(), 0);
     EXPECT_EQ(BRP().chart.GetValue(QVX_CHART_YMarkerShow).toInt(), 1);
     EXPECT_EQ(BRP().footer.Line(0), "");
+}
+
+TEST_F(BRPHostFed, AxesAreNumberedInRoundValuesOnly)
+{
+    // A fall to 75 % of baseline at 4 mg/mL: the percent axis tops out
+    // above the largest point, the dose axis spans 0.011 .. 10.
+    Add(0, 2, 0.0, 4.0, 0.0);
+    Add(5, 0, 0.5, 4.1, 0.25);
+    Add(10, 4, 4.5, 3.0, 4.0);
+    control.Draw();
+    control.SetXAxisType(M::XDosage);
+    control.SetYAxisType(M::YPercentBaseline);
+    auto device = Paint();
+    std::vector<QString> texts;
+    for (const auto& text : device->Texts())
+        texts.push_back(text.text);
+    for (const char* decade : {"0.1", "1", "10"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), QString(decade)), texts.end()) << decade;
+    // No label carries decimals a round value does not need ("0.100",
+    // "112.839").
+    for (const QString& text : texts)
+    {
+        bool number = false;
+        const double value = text.toDouble(&number);
+        if (number)
+        {
+            EXPECT_TRUE(value < 1.0 ? text.size() <= 4 : !text.contains('.')) << text.toStdString();
+        }
+    }
+    // The PD label lies over its threshold line (a fall), ending where the
+    // line ends, inside the plot.
+    QLineF threshold;
+    for (const QVXRecordedCommand& line : device->OfKind(QVXRecordedCommand::Line))
+        if (line.pen == QColor(255, 0, 0) && line.line.dy() == 0.0 && line.line.length() > threshold.length())
+            threshold = line.line;
+    ASSERT_GT(threshold.length(), 0.0);
+    bool labelled = false;
+    for (const auto& text : device->Texts())
+        if (text.text == "PD(-20)")
+        {
+            labelled = true;
+            EXPECT_LT(text.position.y(), threshold.y1());
+            EXPECT_LT(text.position.x(), std::max(threshold.x1(), threshold.x2()));
+            EXPECT_GT(text.position.x(), std::min(threshold.x1(), threshold.x2()));
+        }
+    EXPECT_TRUE(labelled);
 }
 
 TEST_F(BRPHostFed, APointOnTheThresholdIsItsOwnDose)

@@ -1,5 +1,6 @@
 #include "QVXStravoGXTestController.h"
 
+#include "QVXAnalyzerPacketClock.h"
 #include "QVXAnalyzerScenario.h"
 #include "QVXAvgType.h"
 #include "QVXBWFilter.h"
@@ -451,6 +452,31 @@ TEST(QVXExerciseAnalyzerSessionTest, TheRampTestBreathesItsBreathsAsTheLoadRises
     EXPECT_GT(later.start + later.period, Scenario::RampEndSeconds() + 600.0);
 }
 
+// The ramp test played faster: the patient reaches the same peak in a share
+// of the time, breathing at each moment as fast and as deep as he does at
+// that point of the standard test; the gas he breathes out follows.
+TEST(QVXExerciseAnalyzerSessionTest, AFasterRampTestReachesTheSamePeakInAShareOfTheTime)
+{
+    constexpr double SPEED_UP = 4.0;
+    const Scenario fast = Scenario::FastRampTest(SPEED_UP);
+    const double peak = Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS;
+    const Scenario::ExerciseBreath atPeak = Scenario::RampTestBreathAt(peak / SPEED_UP - 2.0, SPEED_UP);
+    const Scenario::ExerciseBreath standard = Scenario::RampTestBreathAt(peak - 8.0);
+    EXPECT_NEAR(atPeak.workWatts, 250.0, 10.0);
+    EXPECT_NEAR(atPeak.period, standard.period, 0.15 * standard.period);
+    EXPECT_NEAR(atPeak.tidalVolume, standard.tidalVolume, 0.2 * standard.tidalVolume);
+    const QVXAnalyzerSignals out = fast.At(atPeak.start + atPeak.FlowTime() / 2.0);
+    EXPECT_DOUBLE_EQ(out.o2Pct, atPeak.endTidalO2);
+    EXPECT_EQ(Scenario::RampTestBreathAt(Scenario::RAMP_REST_SECONDS / SPEED_UP - 5.0, SPEED_UP).workWatts,
+              0.0);
+    const Scenario::ExerciseBreath last = Scenario::RampTestBreaths(SPEED_UP).back();
+    EXPECT_LT(last.start, Scenario::RampEndSeconds() / SPEED_UP);
+    EXPECT_GT(last.start + last.period, Scenario::RampEndSeconds() / SPEED_UP);
+    // The standard test is not changed by it.
+    EXPECT_EQ(&Scenario::RampTestBreaths(), &Scenario::RampTestBreaths(1.0));
+    EXPECT_LT(Scenario::RampTestBreaths(SPEED_UP).size(), Scenario::RampTestBreaths().size() / 2);
+}
+
 // Records as the exercise controller writes them for the scenario's breaths
 // (made here from the values on paper): the derived data works out each
 // breath's gas exchange as on paper.
@@ -483,32 +509,6 @@ TEST(QVXExerciseAnalyzerSessionTest, DerivedDataOfTheScenarioBreathsIsTheirGasEx
 
 namespace
 {
-// The steady clock of a run on the cart: the time of the analyzer's newest
-// packet (well after the clock's zero), so the controller's ticks follow
-// the simulated breathing however fast the cart feeds it. A wait lasts as
-// long in real time as it would on this clock.
-class PacketClock : public QVXSteadyClock
-{
-public:
-    explicit PacketClock(const QVXAnalyzerSimulator& simulator) : m_simulator(simulator) {}
-
-    time_point Now() const override
-    {
-        const auto packetTime = std::chrono::duration<double, std::milli>(
-            m_simulator.GetPacketsSent() * m_simulator.GetConfig().inputPeriodMs);
-        return time_point(START + std::chrono::duration_cast<duration>(packetTime));
-    }
-    bool WaitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
-                   time_point deadline, const std::function<bool()>& predicate) override
-    {
-        return condition.wait_for(lock, std::max(deadline - Now(), duration::zero()), predicate);
-    }
-
-private:
-    static constexpr std::chrono::seconds START{1000};
-    const QVXAnalyzerSimulator& m_simulator;
-};
-
 // The bike of the test: the driver-library bike on the simulated driver (no
 // hardware-manager device), its readings handed back as the screen does.
 // A small bike, whose maximum the ramp passes within the run.
@@ -608,7 +608,7 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
 {
     GasExchangeCart cart;
     ASSERT_TRUE(cart.IsConnected());
-    QVXSetSteadyClock(std::make_shared<PacketClock>(cart.Simulator()));
+    QVXSetSteadyClock(std::make_shared<QVXAnalyzerPacketClock>(cart.Simulator()));
     auto wallClock = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 13, 9, 0, 0));
     QVXSetWallClock(wallClock);
     struct RestoreClocks

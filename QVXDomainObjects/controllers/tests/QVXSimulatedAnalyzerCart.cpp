@@ -84,9 +84,18 @@ void QVXSimulatedAnalyzerCart::Feed(int aheadFrames)
     // hold the simulator up before it could take the command to stop.
     QVXIOMan* manager = m_boss->GetDevice(0)->GetIOMan();
     int lastWriteIndex = manager->GetWriteIndex();
+    int lastStreamStarts = m_simulator.GetStreamStarts();
     double framesOwed = 0.0;
     while (m_feeding)
     {
+        // A stop and a start while this thread was not looking: the packets
+        // owed were thrown away with the old stream and never become frames.
+        const int streamStarts = m_simulator.GetStreamStarts();
+        if (streamStarts != lastStreamStarts)
+        {
+            lastStreamStarts = streamStarts;
+            framesOwed = 0.0;
+        }
         const int writeIndex = manager->GetWriteIndex();
         const int published =
             (writeIndex - lastWriteIndex + QVXIOMan::FRAME_RING_SIZE) % QVXIOMan::FRAME_RING_SIZE;

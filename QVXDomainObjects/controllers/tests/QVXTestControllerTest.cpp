@@ -67,6 +67,16 @@ protected:
     }
     QVXSimIOMan& Sim(int index) { return *sims.made.at(index); }
 
+    // The clock outlives the hardware manager: its sampling thread may still
+    // be in a wait cycle on it when the manager is torn down.
+    std::shared_ptr<QVXTestSteadyClock> InstallSteadyClock()
+    {
+        installedClock = std::make_shared<QVXTestSteadyClock>();
+        QVXSetSteadyClock(installedClock);
+        return installedClock;
+    }
+
+    std::shared_ptr<QVXTestSteadyClock> installedClock;
     QVXFreshSettings settings;
     QVXSimIOManScope sims{{SIM_IOMAN}, SwitchesAndOutputs()};
     QVXVKTRBoss boss{MakeTestDevice};
@@ -103,13 +113,6 @@ Commands TakeCommands(BodyController& controller, int steps, QVXKRPFile* file,
     finished.get_future().wait();
     EXPECT_TRUE(controller.StopThread());
     return taken;
-}
-
-std::shared_ptr<QVXTestSteadyClock> InstallSteadyClock()
-{
-    auto clock = std::make_shared<QVXTestSteadyClock>();
-    QVXSetSteadyClock(clock);
-    return clock;
 }
 
 // Moves the test clock on until the call running elsewhere has returned.

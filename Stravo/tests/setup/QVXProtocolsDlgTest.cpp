@@ -14,6 +14,7 @@
 #include "QVXLocale.h"
 #include "QVXPatient.h"
 #include "QVXResComboBox.h"
+#include "QVXVTKKeyboardPnl.h"
 #include "QVXVTKSpreadSheet.h"
 #include "QVXVisit.h"
 
@@ -282,6 +283,35 @@ TEST_F(QVXProtocolsDlgTest, StageRowsFollowTheCountsAndKeepTheirLabels)
     EXPECT_EQ(editor.RecoveryCount(), 1);
     EXPECT_EQ(Cell(editor, 1, 1), "Recovery");
     EXPECT_EQ(editor.Caption(QVXExProtocolDlg::IDC_RAMP_1_CAPTION)->text(), "Freewheel:");
+}
+
+TEST_F(QVXProtocolsDlgTest, TheKeyboardComesUpOverTheGridForAPressedFieldInItsMode)
+{
+    QVXExProtocol protocol = StoreBikeProtocol("Bike 25");
+    QVXExProtocolDlg editor(protocol, false, false, DataStore(), Settings());
+    editor.OnInitDialog();
+    QVXVTKKeyboardPnl* keyboard = editor.Keyboard();
+    ASSERT_NE(keyboard, nullptr);
+    EXPECT_TRUE(keyboard->isHidden());
+    const QRect whole = editor.Grid()->geometry();
+
+    QLineEdit* watts = editor.Edit(QVXExProtocolDlg::IDC_VALUE);
+    QTest::mouseClick(watts, Qt::LeftButton);
+    EXPECT_FALSE(keyboard->isHidden());
+    EXPECT_EQ(keyboard->Target(), watts);
+    EXPECT_FALSE(keyboard->Key(QVXVTKKeyboardPnl::IDC_VTK_PERIOD)->isEnabled()) << "watts are whole";
+    EXPECT_LT(editor.Grid()->geometry().bottom(), keyboard->geometry().top());
+    QVXSaveScreen(editor, "setup-exercise-protocol-keyboard");
+
+    // A treadmill's speed has decimals.
+    editor.DeviceBox()->setCurrentIndex(2);
+    QTest::mouseClick(watts, Qt::LeftButton);
+    EXPECT_TRUE(keyboard->Key(QVXVTKKeyboardPnl::IDC_VTK_PERIOD)->isEnabled());
+
+    // A press on the grid puts the keyboard away and gives the grid back.
+    QTest::mouseClick(editor.Grid()->viewport(), Qt::LeftButton);
+    EXPECT_TRUE(keyboard->isHidden());
+    EXPECT_EQ(editor.Grid()->geometry(), whole);
 }
 
 TEST_F(QVXProtocolsDlgTest, StageTimesReadAndShowAsHoursMinutesAndSeconds)

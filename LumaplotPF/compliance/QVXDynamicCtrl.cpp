@@ -1,0 +1,186 @@
+#include "QVXDynamicCtrl.h"
+
+#include "QVXAssert.h"
+#include "QVXChartLiveCanvas.h"
+#include "QVXGraphFactory.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+using Data = QVXDynamicChartData;
+constexpr uint32_t BLACK = 0x000000;
+constexpr uint32_t RED = 0x0000FF;
+constexpr uint32_t BLUE = 0xFF0000;
+constexpr int LIVE_SLOT = 0;
+constexpr int FIRST_GROUP = 1;
+constexpr int SECOND_GROUP = 2;
+
+QVXGraphControlRegistrar
+    dynamicRegistrar(QVXGraphControlClassOf<QVXDynamicCtrl>("QVXDynamicCtrl", "LumaplotDynamic",
+                                                            "LUMAPLOTPF.LumaplotDynamicCtrl.1",
+                                                            QVXDynamicCtrl::GraphTypeDynamic));
+} // namespace
+
+const QVXPropertyTable& QVXDynamicCtrl::Table()
+{
+    static const QVXPropertyTable table = []
+    {
+        using T = QVXPropertyType;
+        using P = QVXComplianceProperties;
+        using V = QVXVolumeTimeProperties;
+        using M = QVXDynamicModel;
+        QVXPropertyTable t(QStringLiteral("Dynamic"), Version);
+        t.AddOwn<M>("PressureMax", T::Short, &P::PressureMax);
+        t.AddOwn<M>("PressureGrid", T::Bool, &P::PressureGrid);
+        t.AddOwn<M>("PressureLabelsEvery", T::Short, &P::PressureLabelsEvery);
+        t.AddOwn<M>("TimeMax", T::Short, &V::TimeMax);
+        t.AddOwn<M>("TimeGrid", T::Bool, &V::TimeGrid);
+        t.AddOwn<M>("TimeLabelsEvery", T::Short, &V::TimeLabelsEvery);
+        t.AddOwn<M>("VolumeMax", T::Short, &V::VolumeMax);
+        t.AddOwn<M>("VolumeGrid", T::Bool, &V::VolumeGrid);
+        t.AddOwn<M>("VolumeLabelsEvery", T::Short, &V::VolumeLabelsEvery);
+        t.AddOwn<M>("FlowMax", T::Short, &P::FlowMax);
+        t.AddOwn<M>("FlowGrid", T::Bool, &P::FlowGrid);
+        t.AddOwn<M>("FlowLabelsEvery", T::Short, &P::FlowLabelsEvery);
+        t.Add<M>(QStringLiteral("ShowTitle"), T::Bool, &QVXGraphModel::showTitle, false);
+        t.Add<M>(QStringLiteral("DrawMode"), T::Short, &QVXGraphModel::drawMode, short(0));
+        t.AddOwn<M>("GraphType", T::Short, &P::GraphType);
+        t.AddOwn<M>("StartVolume", T::Long, &V::StartVolume);
+        t.AddOwn<M>("TargetAspectRatio", T::Float, &V::TargetAspectRatio);
+        QVXPropertyInfo& sampleCount = t.Add<M>(QStringLiteral("SampleSubgraphCount"), T::Short,
+                                                &QVXGraphModel::sampleSubgraphCount, short(1));
+        sampleCount.minimum = 1;
+        sampleCount.maximum = M::MaxEfforts;
+        t.Add<M>(QStringLiteral("ShowSubtitle"), T::Bool, &QVXGraphModel::showSubtitle, true);
+        t.AddOwn<M>("ShowAxisTitles", T::Bool, &V::ShowAxisTitles);
+        t.AddFilter(QStringLiteral("PreFilter"), &QVXEffortFilters::PreFilter);
+        t.AddFilter(QStringLiteral("ChlgFilter"), &QVXEffortFilters::ChlgFilter);
+        t.AddFilter(QStringLiteral("PostFilter"), &QVXEffortFilters::PostFilter);
+        t.AddFilter(QStringLiteral("StageFilter"), &QVXEffortFilters::StageFilter);
+        t.AddFilter(QStringLiteral("AllSelectedFilter"), &QVXEffortFilters::AllSelectedFilter);
+        t.AddOwn<M>("VolumeInverted", T::Bool, &V::VolumeInverted);
+        return t;
+    }();
+    return table;
+}
+
+QVXDynamicCtrl::QVXDynamicCtrl(QWidget* parent) : QVXVolumeTimeGraphOf(parent)
+{
+    InitializeProperties();
+}
+
+void QVXDynamicCtrl::SetGraphType(short value)
+{
+    P().GraphType = QVXComplianceProperties::InRange(value, 0, PressureVolume, 0);
+    QVXDynamicModel::SetStyles(m_model.palette, P().GraphType);
+    PropertyChanged();
+}
+
+void QVXDynamicCtrl::OnPropertiesLoaded()
+{
+    QVXDynamicModel::SetStyles(m_model.palette, P().GraphType);
+}
+
+void QVXDynamicCtrl::PrepareLiveSets()
+{
+    Data& data = m_model.ChartData();
+    data.HideAll();
+    for (int object = 0; object < Data::ObjectCount; ++object)
+        data.Data(Data::Object(object))->SetDisplay(LIVE_SLOT, QVXChartData::Shown);
+    const int solid = QVXChartLine::Solid;
+    const bool loop = P().GraphType == PressureVolume;
+    m_model.palette.SetDataStyle(LIVE_SLOT, loop ? BLACK : RED, solid, QVXChartPoint::None, solid, BLACK, 7,
+                                 1);
+    m_model.palette.SetData2Style(LIVE_SLOT, BLUE, solid, QVXChartPoint::None, QVXChartLine::Dotted, BLACK, 7,
+                                  1);
+}
+
+void QVXDynamicCtrl::RTClear()
+{
+    m_model.live.Clear(P());
+    Data& data = m_model.ChartData();
+    for (int object = 0; object < Data::ObjectCount; ++object)
+        Data::Empty(*data.Data(Data::Object(object)), LIVE_SLOT);
+    Refresh();
+}
+
+bool QVXDynamicCtrl::RescaleRealTimeVolume(double volume)
+{
+    if (GetDrawMode() != QVX_DRAW_REALTIME)
+    {
+        QVX_REPORT("Invalid draw mode: %d.", int(GetDrawMode()));
+        return false;
+    }
+    Data& data = m_model.ChartData();
+    const double hole = data.Hole();
+    if (P().VolumeMax != 0 || volume == hole)
+        return false;
+    QVXComplianceLiveState& live = m_model.live;
+    if (live.GrowVolumeAxis(volume))
+        return true;
+    if (volume > 0.0 || P().StartVolume != 0)
+        return false;
+    // The volume trace is lifted; the loop keeps its volumes.
+    const double lift = live.LiftAboveZero(volume);
+    if (std::vector<double>* ys = data.Data(Data::VolumeTime)->YData(LIVE_SLOT))
+        for (double& y : *ys)
+            if (y != hole)
+                y += lift;
+    return true;
+}
+
+void QVXDynamicCtrl::DrawNewestPoint(int group, Data::Object object)
+{
+    if (!UsesLivePicture() || m_model.chart.CheckAxisBounds(group, LIVE_SLOT) != 0)
+        return;
+    const int last = m_model.ChartData().Data(object)->GetLastPoint(LIVE_SLOT);
+    LiveCanvas().DrawNewestPoints(group, LIVE_SLOT, std::max(0, last - 1));
+    update();
+}
+
+void QVXDynamicCtrl::RTAddPoint(double dTime, double dVolume, double dPressure, double dFlow)
+{
+    Data& data = m_model.ChartData();
+    QVXComplianceLiveState& live = m_model.live;
+    const double hole = data.Hole();
+    // A sample that is not a number breaks the trace where it falls.
+    const double time = std::isfinite(dTime) ? dTime : hole;
+    const double volume = std::isfinite(dVolume) ? LiveVolumeOffset() + dVolume : hole;
+    const double pressure = std::isfinite(dPressure) ? dPressure : hole;
+    const double flow = std::isfinite(dFlow) ? dFlow : hole;
+    data.Data(Data::VolumeTime)->AppendPoint(LIVE_SLOT, time, volume);
+    data.Data(Data::PressureTime)->AppendPoint(LIVE_SLOT, time, pressure);
+    data.Data(Data::FlowTime)->AppendPoint(LIVE_SLOT, time, flow);
+    data.Data(Data::Loop)->AppendPoint(LIVE_SLOT, pressure, volume);
+
+    bool repainted = false;
+    auto grow = [&](bool grows, double& axisMax, double step)
+    {
+        if (!grows)
+            return;
+        axisMax += step;
+        Refresh();
+        repainted = true;
+    };
+    grow(P().TimeMax == 0 && time != hole && time > live.timeAxisMax, live.timeAxisMax,
+         QVXLiveAxes::TimeStepS);
+    grow(P().PressureMax == 0 && pressure != hole && pressure > live.pressureAxisMax, live.pressureAxisMax,
+         QVXComplianceLiveState::PressureStepCmH2O);
+    grow(P().FlowMax == 0 && flow != hole && std::fabs(flow) > live.flowAxisMax, live.flowAxisMax,
+         QVXComplianceLiveState::FlowStepLS);
+    if (P().GraphType == TimePressureVolume && RescaleRealTimeVolume(volume))
+    {
+        Refresh();
+        return;
+    }
+    if (repainted)
+        return;
+    const Data::Object first = P().GraphType == PressureVolume     ? Data::Loop
+                               : P().GraphType == TimePressureFlow ? Data::FlowTime
+                                                                   : Data::VolumeTime;
+    DrawNewestPoint(FIRST_GROUP, first);
+    if (P().GraphType != PressureVolume)
+        DrawNewestPoint(SECOND_GROUP, Data::PressureTime);
+}
