@@ -24,7 +24,7 @@ const RecordChannel recordChannels[] = {{CHAN_Watts, 1000},     {CHAN_RPM, 1000}
 // One record per breath, stored when the breath's expiration has ended, as
 // the controller stores it: volumes in mL at the mouth, the O2 and CO2 the
 // breath breathed out, fractions of dry gas.
-void GXRampTestServer::RecordRampTest(QVXGXSourceData& data)
+void GXRampTestServer::RecordRampTest(QVXGXSourceData& data, double untilSeconds)
 {
     for (const RecordChannel& channel : recordChannels)
         data.AddChannel(channel.id, channel.multiplier, true, QVXSourceData::SAMPLE_WIDTH_32);
@@ -32,6 +32,8 @@ void GXRampTestServer::RecordRampTest(QVXGXSourceData& data)
     const double inspiredCO2 = Scenario::ROOM_CO2 / 100.0;
     for (const Scenario::ExerciseBreath& breath : Scenario::RampTestBreaths())
     {
+        if (breath.start >= untilSeconds)
+            break;
         const double expiredML = 1000.0 * breath.tidalVolume;
         const double expiredO2 = breath.endTidalO2 / 100.0;
         const double expiredCO2 = breath.endTidalCO2 / 100.0;

@@ -76,8 +76,9 @@ protected:
     }
 
     // A visit of the patient on a day of March 2026 at 9:00 with the tests
-    // named; an exercise or canopy test holds the ramp's breaths, its rest
-    // and its recovery start, body fat 20 % and both blood pressures.
+    // named; an exercise test holds the ramp's breaths with its exercise and
+    // recovery start, a canopy test only the ramp's resting breaths; body fat
+    // 20 % and both blood pressures.
     QVXVisit MakeVisit(int day, int tests, bool trend = true)
     {
         QVXVisit visit;
@@ -103,11 +104,17 @@ protected:
             visit.SetTestFlag(QVXVisit::NKTCanopyTest, (tests & Canopy) != 0 ? 1 : 0);
             QVXGXTest& test = visit.GetGXTest();
             test.SetStartTime(visit.GetVisitDateTime());
-            test.SetStartExerciseTime(int(QVXAnalyzerScenario::RAMP_REST_SECONDS));
-            test.SetStartRecoveryTime(
-                int(QVXAnalyzerScenario::RAMP_REST_SECONDS + QVXAnalyzerScenario::RAMP_SECONDS));
             test.SetScriptType((tests & Treadmill) != 0 ? 4 : (tests & Canopy) != 0 ? 2 : 0);
-            GXRampTestServer::RecordRampTest(test.GetRawData());
+            if ((tests & (Bike | Treadmill)) != 0)
+            {
+                test.SetStartExerciseTime(int(QVXAnalyzerScenario::RAMP_REST_SECONDS));
+                test.SetStartRecoveryTime(
+                    int(QVXAnalyzerScenario::RAMP_REST_SECONDS + QVXAnalyzerScenario::RAMP_SECONDS));
+                GXRampTestServer::RecordRampTest(test.GetRawData());
+            }
+            else
+                // A canopy test measures the patient lying at rest: no exercise, no recovery.
+                GXRampTestServer::RecordRampTest(test.GetRawData(), QVXAnalyzerScenario::RAMP_REST_SECONDS);
         }
         return visit;
     }
