@@ -7,6 +7,7 @@
 #include "QVXStravoRegistry.h"
 
 #include "QVXDataStore.h"
+#include "QVXDateTime.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXPFEffort.h"
 #include "QVXPFProtocol.h"
@@ -63,6 +64,16 @@ bool IsPercentType(PF_DATA_TYPE type)
            type == PF_DATA_TYPE_PostPctChange;
 }
 } // namespace
+
+QString QVXReportVisitDateTime(const QVXVisit& visit)
+{
+    bool valid = false;
+    QVXDateTime when(visit.GetVisitDateTime(), valid);
+    std::string text;
+    if (valid)
+        when.FormatDateTime(text, false);
+    return QString::fromStdString(text);
+}
 
 QVXReportSources QVXReportSources::Application()
 {
@@ -242,6 +253,68 @@ QString QVXPrintedReport::FormatPFValue(const QVXVariable* variable, PF_DATA_TYP
     else
         m_textColour = BLACK;
     return text;
+}
+
+namespace
+{
+// Exercise data types: the empty column, the predicted summary and the
+// percent summaries, which print whole numbers and no times.
+const int GX_EMPTY_COLUMN = 10200;
+const int GX_PREDICTED = 10201;
+const int GX_FIRST_WHOLE = 10208;
+const int GX_LAST_WHOLE = 10215;
+// Time variables, printed as minutes and seconds; and the two variables
+// that print only where times do.
+bool IsTimeVariable(int id)
+{
+    return id == 1197 || id == 3021;
+}
+bool IsTimeOnlyVariable(int id)
+{
+    return id == 1195 || id == 3022;
+}
+// Loads whose 0 is a value, not a blank.
+bool ZeroIsAValue(int id)
+{
+    return id == 1070 || id == 1072 || id == 1073 || id == 1132;
+}
+} // namespace
+
+QString QVXPrintedReport::FormatGXValue(const QVXVariable* variable, int dataType, int breath)
+{
+    if ((dataType == GX_EMPTY_COLUMN && breath == -1) || variable == nullptr)
+        return QString();
+    const bool whole = dataType >= GX_FIRST_WHOLE && dataType <= GX_LAST_WHOLE;
+    const int decimals = whole ? 0 : variable->GetDecimals();
+    const bool formatTimes = !whole && dataType != GX_PREDICTED;
+    const int id = variable->GetVariableId();
+    double value =
+        breath == -1 ? m_derived.GetSummaryValue(id, dataType) : m_derived.GetBreathValue(breath, id, false);
+    if (IsTimeVariable(id))
+    {
+        if (!formatTimes)
+            return QString();
+        m_textColour = BLACK;
+        int minutes = int(value);
+        double seconds = (value - minutes) * 60.0;
+        RoundToDecimals(seconds, 0);
+        if (int(seconds) == 60)
+        {
+            seconds = 0;
+            ++minutes;
+        }
+        return QString::asprintf("%d:%02d", minutes, int(seconds));
+    }
+    value = variable->ToDisplayUnits(value);
+    RoundToDecimals(value, decimals);
+    if (value == 0.0 && !ZeroIsAValue(id))
+        return QStringLiteral(" ");
+    m_textColour = BLACK;
+    if (IsTimeOnlyVariable(id) && !formatTimes)
+        return QString();
+    if (value == 0.0)
+        value = 0.0; // no "-0"
+    return QString::fromStdString(FormatLocaleDecimal(decimals, value, false));
 }
 
 void QVXPrintedReport::PrintSmokingHistory()

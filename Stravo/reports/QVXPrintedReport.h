@@ -2,6 +2,7 @@
 
 #include "QVXReportPrintContext.h"
 
+#include "QVXGXDerivedData.h"
 #include "QVXPFDataType.h"
 #include "QVXVariablesCollection.h"
 
@@ -36,6 +37,10 @@ struct QVXReportSources
     QVXVisit* Visit() const;
 };
 
+// A visit's date and time in the user's locale, as the reports and the
+// Kinora panel name a visit; empty for a visit without a valid time.
+QString QVXReportVisitDateTime(const QVXVisit& visit);
+
 // The base of the reports that lay a visit's results out in a grid of
 // equal columns: it opens the job on the chooser's target, keeps the print
 // position, prints texts into columns, the rows of pulmonary variables,
@@ -69,6 +74,9 @@ public:
     void DetectChallengeStages();
     void PrintPFVariableRows();
     QString FormatPFValue(const QVXVariable* variable, PF_DATA_TYPE type);
+    // One exercise value as printed: breath -1 the summary of the data
+    // type, any other the breath's value; times as minutes and seconds.
+    QString FormatGXValue(const QVXVariable* variable, int dataType, int breath);
     void PrintSmokingHistory();
     void PrintReasonForTest();
     void PrintComments();
@@ -120,6 +128,9 @@ protected:
     int m_valueColumnCount = 0;
     int m_columnCount = 1;
     std::vector<PF_DATA_TYPE> m_pfDataTypes;
+    // The visit's breath-by-breath exercise data; prepared by the reports
+    // that print exercise values.
+    QVXGXDerivedData m_derived;
 
 private:
     int ColumnX(int column) const;

@@ -536,6 +536,8 @@ void QVXReportPrintContext::DrawReportHeader(QVXReportRect* area, QVXPatientFile
     y += 2 * step;
     HorizontalLine(area->left, area->right, y);
 
+    // The header's font is its own: the page goes on in the one it had.
+    const int previousFont = m_selectedFont;
     SelectFont(1);
     step = Step(1);
     const int column = area->Width() / HEADER_GRID_COLUMNS;
@@ -561,6 +563,7 @@ void QVXReportPrintContext::DrawReportHeader(QVXReportRect* area, QVXPatientFile
     y += step;
     area->top = y + int(Scale(HEADER_ROW_GAP));
     HorizontalLine(area->left, area->right, area->top);
+    SelectFont(previousFont);
 }
 
 void QVXReportPrintContext::DrawNlhepHeader(QVXReportRect* area, QVXPatientFile* file)
@@ -577,6 +580,8 @@ void QVXReportPrintContext::DrawNlhepHeader(QVXReportRect* area, QVXPatientFile*
     y += 2 * step;
     HorizontalLine(area->left, area->right, y);
 
+    // The header's font is its own: the page goes on in the one it had.
+    const int previousFont = m_selectedFont;
     SelectFont(1);
     step = Step(1);
     const int column = area->Width() / HEADER_GRID_COLUMNS;
@@ -603,6 +608,7 @@ void QVXReportPrintContext::DrawNlhepHeader(QVXReportRect* area, QVXPatientFile*
     area->top = y + int(Scale(HEADER_ROW_GAP));
     HorizontalLine(area->left, area->right, area->top);
     area->top += int(Scale(NLHEP_HEADER_EXTRA));
+    SelectFont(previousFont);
 }
 
 void QVXReportPrintContext::DrawLogoHeader(QVXReportRect* area, QVXPatientFile* file)
@@ -623,6 +629,8 @@ void QVXReportPrintContext::DrawLogoHeader(QVXReportRect* area, QVXPatientFile* 
     int y = area->top + 2 * step;
     HorizontalLine(text.left, text.right, y);
 
+    // The header's font is its own: the page goes on in the one it had.
+    const int previousFont = m_selectedFont;
     SelectFont(1);
     step = Step(1);
     y += int(Scale(HEADER_ROW_GAP));
@@ -652,4 +660,5 @@ void QVXReportPrintContext::DrawLogoHeader(QVXReportRect* area, QVXPatientFile* 
     y += step;
     HorizontalLine(text.left, text.right, y + int(Scale(HEADER_ROW_GAP)));
     area->top = y + int(Scale(HEADER_ROW_GAP));
+    SelectFont(previousFont);
 }

@@ -2,6 +2,10 @@
 
 #include "QVXCommentsDlg.h"
 #include "QVXCompleteSpirometryReport.h"
+#include "QVXKinoraReportSettingsPnl.h"
+#include "QVXKinoraSummaryReport.h"
+#include "QVXKinoraTrendReport.h"
+#include "QVXGXTimeDownReport.h"
 #include "QVXNLHEPReport.h"
 #include "QVXPrimaryCareInterpretation.h"
 #include "QVXReportStrings.h"
@@ -22,6 +26,7 @@
 #include "QVXSettingsKey.h"
 #include "QVXUIHooks.h"
 #include "QVXVTKPrint.h"
+#include "QVXTrendCtrl.h"
 #include "QVXVisit.h"
 
 #include <QCheckBox>
@@ -60,10 +65,25 @@ const QVXControlEntry CONTROLS[] = {
      nullptr,
      {28, 23, 88, 25}},
     {QVXReportsDlg::IDC_NLHEP, QVXControlKind::Button, IDS_RPT_BUTTON_NLHEP, nullptr, {28, 55, 88, 25}},
+    {QVXReportsDlg::IDC_GAS_EXCHANGE_GROUP,
+     QVXControlKind::GroupBox,
+     IDS_RPT_KINORA,
+     nullptr,
+     {129, 9, 106, 141}},
+    {QVXReportsDlg::IDC_SUMMARY, QVXControlKind::Button, IDS_RPT_BUTTON_SUMMARY, nullptr, {138, 23, 88, 25}},
+    {QVXReportsDlg::IDC_NINE_PANEL, QVXControlKind::Button, IDS_RPT_KINORA, nullptr, {138, 55, 88, 25}},
+    {QVXReportsDlg::IDC_TIME_DOWN,
+     QVXControlKind::Button,
+     IDS_RPT_BUTTON_TIME_DOWN,
+     nullptr,
+     {138, 86, 88, 25}},
+    {QVXReportsDlg::IDC_TREND, QVXControlKind::Button, IDS_RPT_BUTTON_TREND, nullptr, {138, 118, 88, 25}},
     {QVXReportsDlg::IDC_BACK, QVXControlKind::BackButton, IDS_BACK, nullptr, {5, 165, 30, 25}},
     {QVXReportsDlg::IDC_BROWSE, QVXControlKind::Button, IDS_RPT_BUTTON_BROWSE, nullptr, {41, 165, 30, 25}},
     {QVXReportsDlg::IDC_PDF_PATH, QVXControlKind::Label, 0, "", {81, 178, 167, 10}},
 };
+// Over the pulmonary group, a little taller.
+const QRect KINORA_PANEL_UNITS{19, 4, 106, 151};
 const QRect COMMENTS_BOX_UNITS{82, 152, 164, 11};
 const QRect GENERATE_PDF_BOX_UNITS{82, 165, 164, 11};
 
@@ -133,6 +153,8 @@ QVXReportsDlg::QVXReportsDlg(const QVXReportSources& sources, QWidget* parent)
 QVXReportsDlg::~QVXReportsDlg()
 {
     m_spirometryGraph.Detach();
+    if (m_trendGraph != nullptr)
+        m_trendGraph->DetachCalcObject();
     if (m_server && m_serverAttached)
         m_server->DetachExistingPatientFile();
 }
@@ -145,12 +167,36 @@ void QVXReportsDlg::CreateControls()
         {IDC_SPIROMETRY, IDS_RPT_BUTTON_SPIROMETRY},
         {IDC_NLHEP, IDS_RPT_BUTTON_NLHEP},
         {IDC_BROWSE, IDS_RPT_BUTTON_BROWSE},
+        {IDC_SUMMARY, IDS_RPT_BUTTON_SUMMARY},
+        {IDC_NINE_PANEL, IDS_RPT_KINORA},
+        {IDC_TIME_DOWN, IDS_RPT_BUTTON_TIME_DOWN},
+        {IDC_TREND, IDS_RPT_BUTTON_TREND},
     };
     for (const auto& [id, stringId] : captions)
         if (auto* button = ControlAs<QPushButton>(id))
             button->setText(Text(stringId));
     if (auto* group = ControlAs<QGroupBox>(IDC_PULMONARY_GROUP))
         group->setTitle(Text(IDS_RPT_GROUP_PULMONARY));
+    if (auto* group = ControlAs<QGroupBox>(IDC_GAS_EXCHANGE_GROUP))
+        group->setTitle(Text(IDS_RPT_KINORA));
+    // The Kinora panel takes the pulmonary group's place; its Spirometry
+    // button prints the spirometry report.
+    m_kinoraPanel = new QVXKinoraReportSettingsPnl(m_sources, Builder().Scale(), this);
+    m_kinoraPanel->setGeometry(Builder().Pixels(KINORA_PANEL_UNITS));
+    for (int hidden : {IDC_PULMONARY_GROUP, IDC_SPIROMETRY, IDC_NLHEP})
+        if (QWidget* control = Control(hidden))
+            control->hide();
+    connect(m_kinoraPanel, &QVXKinoraReportSettingsPnl::SpirometryRequested, this,
+            &QVXReportsDlg::OnSpirometryReport, Qt::QueuedConnection);
+    connect(ControlAs<QPushButton>(IDC_SUMMARY), &QPushButton::clicked, this,
+            &QVXReportsDlg::OnSummaryReport);
+    connect(ControlAs<QPushButton>(IDC_NINE_PANEL), &QPushButton::clicked, this,
+            &QVXReportsDlg::OnKinoraReport);
+    connect(ControlAs<QPushButton>(IDC_TIME_DOWN), &QPushButton::clicked, this,
+            &QVXReportsDlg::OnTimeDownReport);
+    connect(ControlAs<QPushButton>(IDC_TREND), &QPushButton::clicked, this, &QVXReportsDlg::OnTrendReport);
+    m_trendGraph = new QVXTrendCtrl(this);
+    m_trendGraph->hide();
     m_comments = new QCheckBox(Text(IDS_RPT_BOX_COMMENTS), this);
     m_comments->setGeometry(Builder().Pixels(COMMENTS_BOX_UNITS));
     m_generatePdf = new QCheckBox(Text(IDS_RPT_BOX_GENERATE_PDF), this);
@@ -175,6 +221,7 @@ void QVXReportsDlg::FillFromDomain()
     }
     RefreshInterpretation();
     CreateCalcServer();
+    m_kinoraPanel->OnInitDialog();
 }
 
 void QVXReportsDlg::RefreshInterpretation()
@@ -252,6 +299,7 @@ void QVXReportsDlg::CreateCalcServer()
         m_server->AttachExistingPatientFile(m_sources.patientFile) == S_OK)
         m_serverAttached = true;
     m_spirometryGraph.Attach(m_server.get());
+    m_trendGraph->AttachCalcObject(m_server.get());
 }
 
 bool QVXReportsDlg::IsGeneratePdf() const
@@ -310,7 +358,7 @@ void QVXReportsDlg::AskComments()
         m_commentsRunner(this);
 }
 
-template <typename Report> void QVXReportsDlg::PrintReport(const char* kindWord, bool asksComments)
+void QVXReportsDlg::PrintWith(const char* kindWord, bool asksComments, const std::function<void()>& print)
 {
     if (asksComments)
         AskComments();
@@ -322,8 +370,17 @@ template <typename Report> void QVXReportsDlg::PrintReport(const char* kindWord,
     // the screen it was made from.
     QVXStatusDlg status(isVisible() ? static_cast<QWidget*>(this) : parentWidget());
     status.SetText(QVXReportLoadString(IDS_RPT_PRINTING), QVXStatusDlg::AlignCenter);
-    Report report(m_sources);
-    report.Print(this);
+    print();
+}
+
+template <typename Report> void QVXReportsDlg::PrintReport(const char* kindWord, bool asksComments)
+{
+    PrintWith(kindWord, asksComments,
+              [this]
+              {
+                  Report report(m_sources);
+                  report.Print(this);
+              });
 }
 
 void QVXReportsDlg::OnSpirometryReport()
@@ -334,6 +391,57 @@ void QVXReportsDlg::OnSpirometryReport()
 void QVXReportsDlg::OnNlhepReport()
 {
     PrintReport<QVXNLHEPReport>(KIND_NLHEP, false);
+}
+
+void QVXReportsDlg::PrintKinoraSummary(const char* kindWord, void (QVXKinoraSummaryReport::*print)())
+{
+    PrintWith(kindWord, false,
+              [this, print]
+              {
+                  QVXKinoraSummaryReport report;
+                  report.Setup(this, m_sources, m_kinoraPanel->RestingVisit(), m_kinoraPanel->ExerciseVisit(),
+                               m_kinoraPanel->GetReportOption());
+                  (report.*print)();
+              });
+}
+
+void QVXReportsDlg::OnSummaryReport()
+{
+    PrintKinoraSummary(KIND_KINORA_SUMMARY, &QVXKinoraSummaryReport::PrintSummary);
+}
+
+void QVXReportsDlg::OnKinoraReport()
+{
+    PrintKinoraSummary(KIND_KINORA, &QVXKinoraSummaryReport::PrintPanels);
+}
+
+void QVXReportsDlg::OnTimeDownReport()
+{
+    const QVXVisit* visit = m_sources.Visit();
+    const QVXVisit::TestFlag exerciseTests[] = {QVXVisit::TreadmillTest, QVXVisit::BikeTest,
+                                                QVXVisit::NKTVentTest, QVXVisit::NKTCanopyTest,
+                                                QVXVisit::NKTStandardTest};
+    bool any = false;
+    for (QVXVisit::TestFlag flag : exerciseTests)
+        any = any || (visit != nullptr && visit->GetTestFlag(flag) != 0);
+    if (!any)
+    {
+        QVXMessageBox(QVXReportLoadString(IDS_RPT_NO_GX_DATA), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return;
+    }
+    PrintReport<QVXGXTimeDownReport>(KIND_TIME_DOWN, true);
+}
+
+void QVXReportsDlg::OnTrendReport()
+{
+    PrintWith(KIND_KINORA_TREND, false,
+              [this]
+              {
+                  QVXKinoraTrendReport report;
+                  report.Setup(this, m_sources, m_kinoraPanel->RestingVisit(), m_kinoraPanel->ExerciseVisit(),
+                               m_trendGraph);
+                  report.Print();
+              });
 }
 
 void QVXReportsDlg::OnGeneratePdf()

@@ -14,6 +14,9 @@
 class IQVXExCalc;
 class QCheckBox;
 class QLabel;
+class QVXKinoraReportSettingsPnl;
+class QVXKinoraSummaryReport;
+class QVXTrendCtrl;
 class QPushButton;
 
 // The screen from which the operator prints the reports of the current
@@ -32,7 +35,12 @@ public:
         IDC_NLHEP = 1159,
         IDC_SPIROMETRY = 1160,
         IDC_BACK = 1161,
+        IDC_SUMMARY = 1167,
+        IDC_TIME_DOWN = 1168,
+        IDC_NINE_PANEL = 1169,
+        IDC_GAS_EXCHANGE_GROUP = 1234,
         IDC_PULMONARY_GROUP = 1235,
+        IDC_TREND = 1411,
         IDC_GENERATE_PDF = 1301,
         IDC_BROWSE = 1302,
         IDC_PDF_PATH = 1303,
@@ -42,6 +50,10 @@ public:
     // Kind words of the PDF file names.
     static constexpr const char* KIND_NLHEP = "NLEP";
     static constexpr const char* KIND_SPIROMETRY = "Spirometry";
+    static constexpr const char* KIND_KINORA_SUMMARY = "KinoraSummary";
+    static constexpr const char* KIND_KINORA = "Kinora";
+    static constexpr const char* KIND_KINORA_TREND = "KinoraTrend";
+    static constexpr const char* KIND_TIME_DOWN = "GxTimeDown";
 
     // Where a report goes: a PDF file (the path already preset) or paper.
     using TargetFactory = std::function<std::unique_ptr<QVXPrintTarget>(bool pdf)>;
@@ -63,6 +75,9 @@ public:
     // What the reports use of the chooser.
     IQVXExCalc* CalcServer() const { return m_server.get(); }
     QVXReportGraph& SpirometryGraph() { return m_spirometryGraph; }
+    QVXKinoraReportSettingsPnl* KinoraPanel() const { return m_kinoraPanel; }
+    // The hidden trend graph the trend report draws with.
+    QVXTrendCtrl* TrendGraph() const { return m_trendGraph; }
     bool IsGeneratePdf() const;
     bool IsCommentsTicked() const;
     std::unique_ptr<QVXPrintTarget> OpenReportTarget();
@@ -79,6 +94,10 @@ public:
     // Handlers.
     void OnSpirometryReport();
     void OnNlhepReport();
+    void OnSummaryReport();
+    void OnKinoraReport();
+    void OnTimeDownReport();
+    void OnTrendReport();
     void OnGeneratePdf();
     void OnBrowse();
     void OnComments();
@@ -97,6 +116,10 @@ private:
     void CreateCalcServer();
     void AskComments();
     template <typename Report> void PrintReport(const char* kindWord, bool asksComments);
+    // Asks for comments, prepares the PDF and shows the status box around
+    // one print.
+    void PrintWith(const char* kindWord, bool asksComments, const std::function<void()>& print);
+    void PrintKinoraSummary(const char* kindWord, void (QVXKinoraSummaryReport::*print)());
 
     QVXReportSources m_sources;
     QVXExCalcSession m_session;
@@ -109,6 +132,8 @@ private:
     QCheckBox* m_generatePdf = nullptr;
     QCheckBox* m_comments = nullptr;
     QLabel* m_pdfPath = nullptr;
+    QVXKinoraReportSettingsPnl* m_kinoraPanel = nullptr;
+    QVXTrendCtrl* m_trendGraph = nullptr;
     bool m_serverAttached = false;
 };
 

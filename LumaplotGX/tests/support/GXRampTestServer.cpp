@@ -19,11 +19,12 @@ const RecordChannel recordChannels[] = {{CHAN_Watts, 1000},     {CHAN_RPM, 1000}
                                         {CHAN_ExpVolume, 1000}, {CHAN_VO2, 1000},     {CHAN_FIO2, 10000},
                                         {CHAN_FETO2, 10000},    {CHAN_VCO2, 1000},    {CHAN_FICO2, 10000},
                                         {CHAN_FETCO2, 10000}};
+} // namespace
 
 // One record per breath, stored when the breath's expiration has ended, as
 // the controller stores it: volumes in mL at the mouth, the O2 and CO2 the
 // breath breathed out, fractions of dry gas.
-void RecordRampTest(QVXGXSourceData& data)
+void GXRampTestServer::RecordRampTest(QVXGXSourceData& data, double untilSeconds)
 {
     for (const RecordChannel& channel : recordChannels)
         data.AddChannel(channel.id, channel.multiplier, true, QVXSourceData::SAMPLE_WIDTH_32);
@@ -31,6 +32,8 @@ void RecordRampTest(QVXGXSourceData& data)
     const double inspiredCO2 = Scenario::ROOM_CO2 / 100.0;
     for (const Scenario::ExerciseBreath& breath : Scenario::RampTestBreaths())
     {
+        if (breath.start >= untilSeconds)
+            break;
         const double expiredML = 1000.0 * breath.tidalVolume;
         const double expiredO2 = breath.endTidalO2 / 100.0;
         const double expiredCO2 = breath.endTidalCO2 / 100.0;
@@ -41,7 +44,6 @@ void RecordRampTest(QVXGXSourceData& data)
                             inspiredO2, expiredO2, expiredML * expiredCO2, inspiredCO2, expiredCO2});
     }
 }
-} // namespace
 
 GXRampTestServer::GXRampTestServer() : CQVXExCalc(session)
 {

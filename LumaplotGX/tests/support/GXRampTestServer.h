@@ -5,6 +5,7 @@
 #include "QVXExCalcSession.h"
 #include "QVXPatientFile.h"
 
+#include <limits>
 #include <vector>
 
 // What the server of the ramp test holds: its session and the patient file.
@@ -28,6 +29,10 @@ public:
     ~GXRampTestServer() override;
 
     QVXGXTest& RampTest();
+    // The ramp test's breath records, as the acquisition records them; with
+    // a time, only the breaths that start before it (the rest, for instance).
+    static void RecordRampTest(QVXGXSourceData& data,
+                               double untilSeconds = std::numeric_limits<double>::infinity());
 
     HRESULT GetVariableCount(int16_t type, int32_t* count) override;
     HRESULT GetVariable2(int32_t index, int16_t type, std::string* name, int32_t* id, double* minimum,

@@ -206,6 +206,23 @@ TEST_P(QVXReportHeaderTest, HeadersLeaveTheTopBelowTheirLowerLine)
     }
 }
 
+TEST_P(QVXReportHeaderTest, AHeaderLeavesTheFontAsItFoundIt)
+{
+    // The logo header measures its first step in the font in use: a header
+    // that kept its own font would push the next page's header lower.
+    QVXReportPrintContext& context = Attached();
+    for (auto draw : {&QVXReportPrintContext::DrawReportHeader, &QVXReportPrintContext::DrawLogoHeader,
+                      &QVXReportPrintContext::DrawNlhepHeader})
+    {
+        context.SelectFont(0);
+        QVXReportRect first{300, 300, 4800, 6000};
+        (context.*draw)(&first, &m_file);
+        QVXReportRect second{300, 300, 4800, 6000};
+        (context.*draw)(&second, &m_file);
+        EXPECT_EQ(second.top, first.top);
+    }
+}
+
 TEST_P(QVXReportHeaderTest, HeightAndWeightPrintInTheDisplayUnitsWithTheirUnit)
 {
     struct Case

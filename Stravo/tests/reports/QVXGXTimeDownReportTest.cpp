@@ -1,0 +1,224 @@
+#include "QVXGXTimeDownReport.h"
+
+#include "QVXKinoraReportFixture.h"
+
+#include "QVXGXVariableSeed.h"
+
+#include <QCheckBox>
+
+#include <filesystem>
+#include <sstream>
+
+using namespace reporttests;
+
+namespace
+{
+class QVXGXTimeDownReportTest : public KinoraReportTest
+{
+protected:
+    void SetUp() override
+    {
+        KinoraReportTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(QVXGXVariableSeed::StoreMissing(m_dataStore));
+    }
+
+    QVXGXDlgSettings& BikeLayout() { return m_registry.GXDlgModes[QVXStravoRegistry::GXModeBike]; }
+
+    PagedRecordingTarget* Print(bool commentsTicked = false)
+    {
+        m_chooser = OpenRecordingChooser();
+        m_chooser->CommentsBox()->setChecked(commentsTicked);
+        m_report = std::make_unique<QVXGXTimeDownReport>(Sources());
+        m_report->Print(m_chooser.get());
+        m_target = m_paged;
+        return m_target;
+    }
+
+    std::vector<QVXRecordedCommand> PageTexts(int page) const { return m_target->PageTexts(page); }
+
+    static int Count(const std::vector<QVXRecordedCommand>& texts, const QString& wanted)
+    {
+        int count = 0;
+        for (const QVXRecordedCommand& text : texts)
+            count += text.text == wanted ? 1 : 0;
+        return count;
+    }
+
+    std::unique_ptr<QVXReportsDlg> m_chooser;
+    std::unique_ptr<QVXGXTimeDownReport> m_report;
+    PagedRecordingTarget* m_target = nullptr;
+};
+} // namespace
+
+TEST_P(QVXGXTimeDownReportTest, ColumnsAreTheConfiguredOnesWithAWidth)
+{
+    StoreVisits({MakeVisit(9, Bike)}, 9);
+    Print();
+    EXPECT_EQ(m_report->ColumnVariables(), (std::vector<int>{3021, 3057, 3058, 1060}));
+    EXPECT_EQ(m_report->ColumnCount(), 4);
+    BikeLayout().nBxBColWidth[1] = 0;
+    BikeLayout().nBxBColVarID[5] = 3068;
+    Print();
+    EXPECT_EQ(m_report->ColumnVariables(), (std::vector<int>{3021, 3058, 1060, 3068}));
+    EXPECT_EQ(Count(PageTexts(1), "VCO2"), 0);
+    EXPECT_EQ(Count(PageTexts(1), "HR"), 1);
+    // A treadmill visit takes the treadmill layout.
+    m_registry.GXDlgModes[QVXStravoRegistry::GXModeTreadmill].nBxBColVarID[1] = 3032;
+    StoreVisits({MakeVisit(12, Treadmill)}, 12);
+    Print();
+    EXPECT_EQ(m_report->ColumnVariables(), (std::vector<int>{3021, 3032, 3058, 1060}));
+}
+
+TEST_P(QVXGXTimeDownReportTest, EveryPageRepeatsItsHeadingsAndNamesTheAveraging)
+{
+    m_registry.nKinoraAvg = 30;
+    QVXVisit made = MakeVisit(9, Bike);
+    made.SetPostComm("Stopped for leg fatigue.");
+    StoreVisits({made}, 9);
+    // Breath by breath the ramp needs more than one page.
+    m_registry.nKinoraAvg = 5;
+    PagedRecordingTarget* target = Print(true);
+    ASSERT_NE(target, nullptr);
+    ASSERT_GE(target->pages, 2);
+    EXPECT_EQ(m_report->PagesPrinted(), target->pages);
+    for (int page = 1; page <= target->pages; ++page)
+    {
+        const std::vector<QVXRecordedCommand> texts = PageTexts(page);
+        EXPECT_EQ(Count(texts, "VO2"), 1) << page;
+        EXPECT_EQ(Count(texts, "mL/min"), 2) << page;
+        EXPECT_EQ(Count(texts, "Comments:"), 1) << page;
+        bool caption = false, number = false, total = false;
+        for (const QVXRecordedCommand& text : texts)
+        {
+            caption = caption || text.text.startsWith("Last 5 of 5 Seconds");
+            number = number || text.text.trimmed() == QString("Page  %1").arg(page) ||
+                     text.text.trimmed() == QString("Page %1").arg(page);
+            total = total || (text.text.contains(" of ") && text.text.contains("Page"));
+        }
+        EXPECT_TRUE(caption) << page;
+        EXPECT_TRUE(number) << page;
+        EXPECT_FALSE(total) << page;
+    }
+}
+
+TEST_P(QVXGXTimeDownReportTest, MarkersPrintOnceInTheirOrderAboveTheirBreath)
+{
+    StoreVisits({MakeVisit(9, Bike)}, 9);
+    // AT and RC marked where recovery starts: three markers fall due at once.
+    QVXGXTest& test = VisitOfDay(9)->GetGXTest();
+    test.SetATElapsedTime(test.GetStartRecoveryTime());
+    test.SetRCElapsedTime(test.GetStartRecoveryTime());
+    Print();
+    const auto rows = m_report->MarkerRows();
+    ASSERT_GT(rows[QVXGXTimeDownReport::MARK_START_EXERCISE], 0);
+    ASSERT_GT(rows[QVXGXTimeDownReport::MARK_START_RECOVERY], rows[QVXGXTimeDownReport::MARK_START_EXERCISE]);
+    std::vector<QString> markers;
+    for (const QVXRecordedCommand& text : m_device.Texts())
+        for (const char* marker : {"Start Ex", "Start Rec", "AT", "RC", "VO2 Max"})
+            if (text.text == marker)
+                markers.push_back(text.text);
+    std::vector<QString> expected = {"Start Ex"};
+    // The largest uptake comes before recovery on a ramp.
+    const int maxVO2 = rows[QVXGXTimeDownReport::MARK_MAX_VO2];
+    const int recovery = rows[QVXGXTimeDownReport::MARK_START_RECOVERY];
+    if (maxVO2 > 0 && maxVO2 < rows[QVXGXTimeDownReport::MARK_AT])
+        expected.push_back("VO2 Max");
+    for (const char* marker : {"Start Rec", "AT", "RC"})
+        expected.push_back(marker);
+    if (maxVO2 >= recovery)
+        expected.push_back("VO2 Max");
+    EXPECT_EQ(markers, expected);
+}
+
+TEST_P(QVXGXTimeDownReportTest, MarkersAtBreathZeroOrMissingPrintNothing)
+{
+    StoreVisits({MakeVisit(9, Bike)}, 9);
+    QVXGXTest& test = VisitOfDay(9)->GetGXTest();
+    // No AT, an RC at the first breath, an exercise start only at the end.
+    test.SetATElapsedTime(-1);
+    test.SetRCElapsedTime(0);
+    test.SetStartExerciseTime(100000);
+    Print();
+    for (const char* marker : {"Start Ex", "AT", "RC"})
+        EXPECT_EQ(Count(m_device.Texts(), marker), 0) << marker;
+    EXPECT_EQ(Count(m_device.Texts(), "Start Rec"), 1);
+}
+
+TEST_P(QVXGXTimeDownReportTest, TimeDownPdfPrintsEachBreathAsTheCalculationsHoldIt)
+{
+    m_registry.nKinoraAvg = 15;
+    StoreVisits({MakeVisit(9, Bike)}, 9);
+    const std::string path =
+        PrintPdf([](QVXReportsDlg& chooser) { chooser.OnTimeDownReport(); }, 9, "GxTimeDown", "gx-time-down");
+    ASSERT_TRUE(std::filesystem::exists(path)) << path;
+    const std::string text = PdfText(path);
+    if (text.empty())
+        GTEST_SKIP() << "pdftotext is not installed";
+    QVXVisit* visit = VisitOfDay(9);
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(derived.Initialize(&visit->GetGXTest().GetRawData(),
+                                   &visit->GetGXTest().GetManuallyEnteredData(), &m_file.GetPatient(),
+                                   visit));
+    QVXAvgType averaging;
+    averaging.SetType(4);
+    averaging.SetX(15);
+    averaging.SetY(15);
+    derived.Compute(averaging, true);
+    ASSERT_GT(derived.GetBreathCount(), 20);
+    for (int breath : {5, derived.GetBreathCount() / 2, derived.GetBreathCount() - 2})
+    {
+        const double minutes = derived.GetBreathValue(breath, 3021, false);
+        int whole = int(minutes);
+        int seconds = int(std::lround((minutes - whole) * 60));
+        if (seconds == 60)
+        {
+            seconds = 0;
+            ++whole;
+        }
+        char time[16];
+        std::snprintf(time, sizeof time, "%d:%02d", whole, seconds);
+        std::istringstream lines(text);
+        std::string line, found;
+        while (std::getline(lines, line))
+        {
+            std::istringstream fields(line);
+            std::string first;
+            fields >> first;
+            if (first == time)
+                found = line;
+        }
+        ASSERT_FALSE(found.empty()) << time << "\n" << text;
+        const std::string VO2 = Rounded(derived.GetBreathValue(breath, 3058, false));
+        const std::string VCO2 = Rounded(derived.GetBreathValue(breath, 3057, false));
+        EXPECT_NE(found.find(" " + VCO2 + " "), std::string::npos) << found << " VCO2 " << VCO2;
+        EXPECT_NE(found.find(" " + VO2 + " "), std::string::npos) << found << " VO2 " << VO2;
+        EXPECT_NE(found.find(Fixed(derived.GetBreathValue(breath, 1060, false), 2)), std::string::npos)
+            << found;
+    }
+    EXPECT_NE(text.find("Last 15 of 15 Seconds"), std::string::npos);
+}
+
+TEST_P(QVXGXTimeDownReportTest, WithoutAnExerciseTestNothingPrints)
+{
+    // A canopy test passes the chooser's check, yet is no exercise test.
+    StoreVisits({MakeVisit(4, Canopy)}, 4);
+    PagedRecordingTarget* target = Print();
+    EXPECT_EQ(target, nullptr);
+    // Without any gas exchange the chooser says so first, comments and PDF
+    // ticked or not.
+    StoreVisits({MakeVisit(6, Spirometry)}, 6);
+    QVXTestFolder folder;
+    SetPdfFolder(folder.Path());
+    auto chooser = OpenChooser(false);
+    chooser->GeneratePdfBox()->setChecked(true);
+    chooser->CommentsBox()->setChecked(true);
+    QVXCapturedMessages messages;
+    chooser->OnTimeDownReport();
+    EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{"No gas exchange data found."});
+    EXPECT_EQ(m_commentsShown, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXGXTimeDownReportTest);
