@@ -186,7 +186,17 @@ TEST_F(QVXLodeBikeIOManTest, PollingReadsTheBikeAndSendsAPendingSetPoint)
     bike.Disappear();
     for (int round = 0; round < 100; ++round)
         clock->Advance(std::chrono::milliseconds(50));
-    ioMan.StopSampling();
+    // The polling thread may be inside an unanswered poll, whose time-out
+    // ends only while the clock runs: it runs on for less than the stop's
+    // own wait for the thread.
+    int steps = 0;
+    WhileClockRuns(
+        [&]
+        {
+            ioMan.StopSampling();
+            return true;
+        },
+        50, [&] { return ++steps <= 40; });
     EXPECT_FALSE(ioMan.IsSampling());
     EXPECT_EQ(ioMan.GetNewestVolts(0), 140);
 }
