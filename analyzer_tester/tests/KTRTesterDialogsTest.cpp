@@ -2,8 +2,14 @@
 #include "CKTRTesterDlg.h"
 #include "KTRTesterCalculations.h"
 #include "QVXEnvironmentPanel.h"
+#include "QVXCapturedMessages.h"
+#include "QVXColorRef.h"
 #include "QVXGraphChannelPanel.h"
+#include "QVXLowFlowResultsDlg.h"
 #include "QVXOutputVoltsPanel.h"
+#include "QVXOxygenTestSetupDlg.h"
+#include "QVXProgressWindow.h"
+#include "QVXSerialNumberDlg.h"
 #include "QVXSpreadView.h"
 #include "QVXStatusWindow.h"
 #include "QVXStravoScreens.h"
@@ -15,6 +21,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -205,4 +212,114 @@ TEST(KTRTesterDialogsTest, ChannelPanelsReadBackFullListsAndDropChannelsNoLonger
     EXPECT_EQ(settings.InputChanSettings[2].channel, 36);
     EXPECT_EQ(settings.InputChanSettings[2].screenColor, KTRTesterRegistry::DefaultPenColor(0, 2));
     EXPECT_EQ(settings.InputChanSettings[3].printColor, KTRTesterRegistry::DefaultPenColor(0, 3));
+}
+
+TEST(KTRTesterDialogsTest, ProgressShowsEachPercentOnce)
+{
+    QVXEnsureApplication();
+    QVXProgressWindow progress;
+    progress.Init(0, 200, 2);
+    EXPECT_EQ(progress.PercentText(), "  0%");
+    progress.Step();
+    EXPECT_EQ(progress.PercentText(), "  1%");
+    EXPECT_EQ(progress.BarValue(), 2);
+    for (int step = 1; step < 100; ++step)
+        progress.Step();
+    EXPECT_EQ(progress.PercentText(), "100%");
+    EXPECT_EQ(progress.PercentDraws(), 101);
+
+    // A tenth of a percent per step: the text is drawn only when it changes.
+    progress.Init(0, 1000, 1);
+    const int draws = progress.PercentDraws();
+    for (int step = 0; step < 4; ++step)
+        progress.Step();
+    EXPECT_EQ(progress.PercentText(), "  0%");
+    EXPECT_EQ(progress.PercentDraws(), draws);
+    progress.Step();
+    EXPECT_EQ(progress.PercentText(), "  1%");
+
+    // An empty table is done after its one step.
+    progress.Init(0, 0, 1);
+    progress.Step();
+    EXPECT_EQ(progress.PercentText(), "100%");
+}
+
+TEST(KTRTesterDialogsTest, RepeatedSerialKeepsTheDialogOpenWithTheRowsAboveIt)
+{
+    QVXEnsureApplication();
+    QVXCapturedMessages messages;
+    std::vector<std::string> serials = {"old"};
+    QVXSerialNumberDlg dialog;
+    dialog.serialNumbers = &serials;
+    dialog.show();
+    EXPECT_EQ(dialog.TransducerCombo().count(), 4);
+    EXPECT_EQ(dialog.SerialGrid().item(0, 0)->text(), "old");
+    dialog.SerialGrid().item(0, 0)->setText("A1");
+    dialog.SerialGrid().item(2, 0)->setText(" a1 ");
+    dialog.SerialGrid().item(3, 0)->setText("B2");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+    ASSERT_EQ(messages.BoxTexts(), std::vector<std::string>{QVXSerialNumberDlg::DuplicateText});
+    EXPECT_EQ(messages.Boxes()[0].icon, QVX_MB_ICONERROR);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(serials, (std::vector<std::string>{"A1", "", "", "", "", "", "", ""}));
+
+    dialog.SerialGrid().item(2, 0)->setText("C3");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(serials, (std::vector<std::string>{"A1", "", "C3", "B2", "", "", "", ""}));
+}
+
+TEST(KTRTesterDialogsTest, OxygenSetupShowsTheGasesAndReadsATextAsZero)
+{
+    QVXEnsureApplication();
+    KTRTesterRegistry::O2_TEST_SETTINGS o2;
+    o2.SoakO2Pct = 80.0;
+    o2.RefO2Pct = 21.0;
+    o2.CalO2Pct = 12.345;
+    o2.SerialNumbers = {"S1"};
+    QVXOxygenTestSetupDlg dialog;
+    dialog.settings = &o2;
+    dialog.show();
+    EXPECT_EQ(dialog.GasGrid().item(0, 0)->text(), "80.00");
+    EXPECT_EQ(dialog.GasGrid().item(2, 0)->text(), "12.35");
+    EXPECT_EQ(dialog.GasGrid().verticalHeaderItem(1)->text(), "Ref");
+    EXPECT_EQ(dialog.SerialGrid().item(0, 0)->text(), "S1");
+    dialog.GasGrid().item(0, 0)->setText("lots");
+    dialog.GasGrid().item(1, 0)->setText("20.9");
+    dialog.SerialGrid().item(1, 0)->setText("S2");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+    EXPECT_EQ(o2.SoakO2Pct, 0.0);
+    EXPECT_EQ(o2.RefO2Pct, 20.9);
+    EXPECT_EQ(o2.CalO2Pct, 12.35);
+    EXPECT_EQ(o2.SerialNumbers, (std::vector<std::string>{"S1", "S2", "", "", "", "", "", ""}));
+}
+
+TEST(KTRTesterDialogsTest, ResultsOverTheLimitAreRed)
+{
+    QVXEnsureApplication();
+    KTRTesterRegistry settings;
+    settings.PelkSettingsFor(0).MaxVoltNoise = 0.01;
+    settings.PelkSettingsFor(0).MaxVolDrift = 0.06;
+    QVXLowFlowResultsDlg dialog(&settings, 0, std::tm{});
+    dialog.SetResult(2, "N-1", 0.0123, 0.02);
+    dialog.SetResult(5, "D-1", 0.001, -0.07);
+    dialog.FillGrid();
+    const QColor red = QVXToQColor(0x0000FF), white = QVXToQColor(0xFFFFFF);
+    struct Cell
+    {
+        int row, column;
+        const char* text;
+        QColor background;
+    };
+    const Cell cells[] = {{0, 0, " ", white},     {1, 0, "N-1", red}, {1, 1, "0.012", red},
+                          {1, 2, "0.020", white}, {4, 0, "D-1", red}, {4, 1, "0.001", white},
+                          {4, 2, "-0.070", red}};
+    for (const Cell& cell : cells)
+    {
+        const QTableWidgetItem* item = dialog.Grid().item(cell.row, cell.column);
+        ASSERT_NE(item, nullptr) << cell.row << "," << cell.column;
+        EXPECT_EQ(item->text(), cell.text) << cell.row << "," << cell.column;
+        EXPECT_EQ(item->background().color(), cell.background) << cell.row << "," << cell.column;
+    }
+    QVXSaveScreen(dialog, "ktrtester-lowflow-results-limits");
 }
