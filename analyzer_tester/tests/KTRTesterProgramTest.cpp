@@ -561,3 +561,60 @@ TEST_F(KTRTesterProgramTest, OxygenTestSoaksRespondsAndCoolsDownOnTheSensorFixtu
     StopFeeding();
     Click(dialog, 1068);
 }
+
+TEST_F(KTRTesterProgramTest, RawModeDrivesTheInstrumentsOwnOutputs)
+{
+    CKTRTesterDlg& dialog = StartProgram(3);
+    ASSERT_NE(dialog.Controller(), nullptr);
+    // Only the raw solenoid panel (and the panels without switches) drive
+    // the instrument.
+    QVXTesterPanel* raw = dialog.Panel(163);
+    ASSERT_TRUE(raw->isVisible());
+    for (int templateId : {137, 139, 141, 138, 142, 143, 144, 140, 166, 161, 164, 167})
+        EXPECT_TRUE(dialog.Panel(templateId)->isHidden()) << templateId;
+
+    // The instrument's 22 outputs pass the 500-unit line: the row wraps to
+    // x = 3.
+    const QWidget* first = raw->ControlById(1157);
+    int wrapped = 0;
+    for (int id = 1157; id <= 1188; ++id)
+        if (const QWidget* button = raw->ControlById(id); button != nullptr && button->isVisible())
+            wrapped += button->x() == 3 && button->y() > first->y() ? 1 : 0;
+    EXPECT_EQ(first->pos(), QPoint(3, 15));
+    EXPECT_GE(wrapped, 1);
+    EXPECT_TRUE(raw->ControlById(1180)->isHidden()); // "23": the instrument has 22 outputs
+    QVXSaveScreen(*raw, "ktrtester-panel-163");
+
+    auto* five = qobject_cast<QPushButton*>(raw->ControlById(1162));
+    ASSERT_NE(five, nullptr);
+    QTest::mouseClick(five, Qt::LeftButton);
+    ASSERT_TRUE(WaitFor([&] { return m_simulator->GetSwitchOutput(5); }));
+    ASSERT_TRUE(WaitFor([&] { return five->isChecked(); }));
+
+    // The time zoom stops at its ends.
+    QVXTesterGraph& graph = dialog.Graph();
+    while (graph.TimeZoomOut()->isEnabled())
+        QTest::mouseClick(graph.TimeZoomOut(), Qt::LeftButton);
+    EXPECT_EQ(graph.State().timeZoomLevel, QVXTesterGraphState::TimeZoomLevels - 1);
+    EXPECT_TRUE(graph.TimeZoomIn()->isEnabled());
+    while (graph.TimeZoomIn()->isEnabled())
+        QTest::mouseClick(graph.TimeZoomIn(), Qt::LeftButton);
+    EXPECT_EQ(graph.State().timeZoomLevel, 0);
+    EXPECT_TRUE(graph.TimeZoomOut()->isEnabled());
+
+    // A rate above 400 Hz chosen in the options is kept as 400.
+    StopFeeding();
+    QTimer::singleShot(0,
+                       []
+                       {
+                           auto* options =
+                               qobject_cast<QVXTesterOptionsDlg*>(QApplication::activeModalWidget());
+                           ASSERT_NE(options, nullptr);
+                           options->SampleRate().setMaximum(1000);
+                           options->SampleRate().setValue(500);
+                           QTest::mouseClick(options->findChild<QPushButton*>("1"), Qt::LeftButton);
+                       });
+    Click(dialog, 1038);
+    EXPECT_EQ(dialog.Settings().nSampleRate, 400);
+    Click(dialog, 1068);
+}
