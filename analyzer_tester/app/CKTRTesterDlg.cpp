@@ -12,12 +12,14 @@
 #include "QVXProgressWindow.h"
 #include "QVXSerialNumberDlg.h"
 #include "QVXStatusWindow.h"
+#include "QVXTesterAboutDlg.h"
 #include "QVXTesterBridge.h"
 #include "QVXTesterGraph.h"
 #include "QVXTesterOptionsDlg.h"
 #include "QVXTesterPanel.h"
 #include "QVXTesterSessionFile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -118,6 +120,20 @@ CKTRTesterDlg::CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent)
     m_graph = new QVXTesterGraph(this);
     m_graph->setObjectName("QVXTesterGraph");
     connect(m_bridge.get(), &QVXTesterBridge::TesterMessage, this, &CKTRTesterDlg::OnTesterMessage);
+    // The window's own menu holds the about box.
+    auto* about = new QAction("&Informazioni su KTRTester...", this);
+    about->setObjectName("AboutCommand");
+    connect(about, &QAction::triggered, this, [this] { OnSysCommand(AboutCommand); });
+    addAction(about);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void CKTRTesterDlg::OnSysCommand(int id)
+{
+    if ((id & 0xFFF0) != AboutCommand)
+        return;
+    QVXTesterAboutDlg about(this);
+    about.exec();
 }
 
 CKTRTesterDlg::~CKTRTesterDlg()

@@ -40,6 +40,7 @@ public:
     static constexpr int MaximumSampleRate = 400;
     static constexpr unsigned Yellow = 0x00FFFF;
     static constexpr unsigned Red = 0x0000FF;
+    static constexpr int AboutCommand = 16;
 
     CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent = nullptr);
     ~CKTRTesterDlg() override;
@@ -71,6 +72,9 @@ public:
     void OnSave(const QString& path = QString());
     void OnPrint(const QString& path = QString());
     void OnExit();
+    // A command of the window's menu; any id of the about command's group
+    // opens the about box.
+    void OnSysCommand(int id);
 
     // What tests and the title read.
     int Mode() const { return m_mode; }

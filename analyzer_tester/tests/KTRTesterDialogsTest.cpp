@@ -5,6 +5,7 @@
 #include "QVXCapturedMessages.h"
 #include "QVXColorRef.h"
 #include "QVXGraphChannelPanel.h"
+#include "QVXGraphPropertiesDlg.h"
 #include "QVXLowFlowResultsDlg.h"
 #include "QVXOutputVoltsPanel.h"
 #include "QVXOxygenTestSetupDlg.h"
@@ -12,14 +13,21 @@
 #include "QVXSerialNumberDlg.h"
 #include "QVXSpreadView.h"
 #include "QVXStatusWindow.h"
+#include "QVXTesterAboutDlg.h"
+#include "QVXTesterGraph.h"
+#include "QVXVTKColorButton.h"
 #include "QVXStravoScreens.h"
 #include "QVXTesterPanel.h"
 #include "QVXTestFolder.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTableWidget>
 #include <QTest>
 
@@ -322,4 +330,121 @@ TEST(KTRTesterDialogsTest, ResultsOverTheLimitAreRed)
         EXPECT_EQ(item->background().color(), cell.background) << cell.row << "," << cell.column;
     }
     QVXSaveScreen(dialog, "ktrtester-lowflow-results-limits");
+}
+
+TEST(KTRTesterDialogsTest, TimeAxisCountsInSecondsMinutesOrHours)
+{
+    struct Case
+    {
+        double left, right;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0, 30, {"00", "05", "10", "15", "20", "25", "30"}},
+        {0, 60, {"00:00", "00:10", "00:20", "00:30", "00:40", "00:50", "01:00"}},
+        {121.5, 126, {"02:02", "02:03", "02:04", "02:05", "02:06"}},
+        {0, 3600, {"00:00:00", "00:10:00", "00:20:00", "00:30:00", "00:40:00", "00:50:00", "01:00:00"}},
+        {5, 5, {}},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<std::string> texts;
+        for (const auto& label : QVXTesterGraph::TimeLabels(test.left, test.right))
+            texts.push_back(label.second);
+        EXPECT_EQ(texts, test.texts) << test.left << ".." << test.right;
+    }
+}
+
+TEST(KTRTesterDialogsTest, GraphPropertiesTakeBothColourSetsAndOrderTheLimits)
+{
+    QVXEnsureApplication();
+    CKTRTesterApp app(CKTRTesterApp::Options{});
+    CKTRTesterDlg& dialog = app.InitInstance();
+    dialog.OnInitDialog();
+    QVXTesterGraph& graph = dialog.Graph();
+    const QVXColorRef screenForeground = graph.Color(0);
+    const double y2Maximum = graph.State().axes[1].fullMaximum;
+
+    // Cancel changes nothing.
+    QTimer::singleShot(0,
+                       []
+                       {
+                           auto* properties =
+                               qobject_cast<QVXGraphPropertiesDlg*>(QApplication::activeModalWidget());
+                           ASSERT_NE(properties, nullptr);
+                           properties->Limit(0).setValue(50);
+                           properties->reject();
+                       });
+    graph.ShowProperties();
+    EXPECT_EQ(graph.State().axes[0].fullMaximum, 10.0);
+
+    QTimer::singleShot(0,
+                       []
+                       {
+                           auto* properties =
+                               qobject_cast<QVXGraphPropertiesDlg*>(QApplication::activeModalWidget());
+                           ASSERT_NE(properties, nullptr);
+                           EXPECT_EQ(properties->windowTitle(), "Proprietà del grafico");
+                           EXPECT_EQ(properties->Limit(0).value(), 10);
+                           EXPECT_EQ(properties->Limit(1).value(), -10);
+                           EXPECT_TRUE(properties->ScreenRadio().isChecked());
+                           properties->ColorButton(1120).SetColor(0x123456);
+                           // Switching keeps the screen colours and shows the print set.
+                           properties->PrintRadio().setChecked(true);
+                           EXPECT_EQ(properties->ColorButton(1118).GetColor(), 0x000000u);
+                           properties->ColorButton(1118).SetColor(0x0000FF);
+                           properties->ScreenRadio().setChecked(true);
+                           EXPECT_EQ(properties->ColorButton(1120).GetColor(), 0x123456u);
+                           properties->PrintRadio().setChecked(true);
+                           EXPECT_EQ(properties->ColorButton(1118).GetColor(), 0x0000FFu);
+                           // A maximum below its minimum is swapped.
+                           properties->Limit(0).setValue(5);
+                           properties->Limit(1).setValue(8);
+                           QVXSaveScreen(*properties, "ktrtester-graph-properties");
+                           QTest::mouseClick(properties->findChild<QPushButton*>("1"), Qt::LeftButton);
+                       });
+    QTest::mouseDClick(&graph.ChartView(), Qt::LeftButton);
+    EXPECT_EQ(graph.State().axes[0].fullMinimum, 5.0);
+    EXPECT_EQ(graph.State().axes[0].fullMaximum, 8.0);
+    EXPECT_EQ(graph.State().axes[1].fullMaximum, y2Maximum);
+    EXPECT_EQ(graph.Color(0), screenForeground);
+    EXPECT_EQ(graph.Color(2), 0x0000FFu);
+    graph.StoreSettings();
+    EXPECT_EQ(dialog.Settings().InputChanSettings[0].screenColor, 0x123456u);
+}
+
+TEST(KTRTesterDialogsTest, AboutBoxNamesTheBuildOrAsksWhatItDoesNotKnow)
+{
+    QVXEnsureApplication();
+    QVXTesterAboutDlg::VersionInfo version;
+    version.fileVersion = "1.1";
+    version.companyName = "Velorant";
+    QVXTesterAboutDlg about(nullptr, version);
+    EXPECT_EQ(about.windowTitle(), "Zezar KTRTester");
+    EXPECT_EQ(about.Text(1143), "1.1");
+    EXPECT_EQ(about.Text(1144), "?");
+    EXPECT_EQ(about.Text(1145), "Velorant");
+
+    // Every command of the about group opens it; another does not.
+    CKTRTesterApp app(CKTRTesterApp::Options{});
+    CKTRTesterDlg& dialog = app.InitInstance();
+    dialog.OnInitDialog();
+    int opened = 0;
+    for (int command : {16, 16 | 9, 32})
+    {
+        QTimer::singleShot(
+            0,
+            [&opened]
+            {
+                if (auto* box = qobject_cast<QVXTesterAboutDlg*>(QApplication::activeModalWidget()))
+                {
+                    ++opened;
+                    EXPECT_EQ(box->Text(1143).toStdString(), QVXTesterAboutDlg::BuildVersion().fileVersion);
+                    box->accept();
+                }
+            });
+        dialog.OnSysCommand(command);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(opened, 2);
 }
