@@ -24,7 +24,6 @@
 #undef signals
 #include "QVXAnalyzerSimulator.h"
 #pragma pop_macro("signals")
-#include "QVXDKTRIOMan.h"
 #include "QVXIOMan.h"
 #include "QVXTestFolder.h"
 #include "QVXVKTR.h"
@@ -378,9 +377,7 @@ TEST_F(KTRTesterProgramTest, LowFlowTestRunsFromSerialNumbersToReportsOnTheTrans
     SetInt(record, "TestMinutes", 1);
     SetInt(record, "ZeroFlowMinutes", 1);
     SetText(record, "LogFolder", logFolder);
-    QVXAnalyzerSimulator::Config fixture = QVXAnalyzerSimulator::ForHardwareType(FixtureType);
-    fixture.lowFlowInput = QVXDKTRIOMan::InputIndexFor(FixtureType, CHAN_LoFlowV);
-    UseSimulator(fixture);
+    UseSimulator(QVXAnalyzerSimulator::ForHardwareType(FixtureType));
 
     // Transducers only at positions 2 and 5; the second serial has a
     // character that may not stand in a file name.
@@ -480,7 +477,6 @@ TEST_F(KTRTesterProgramTest, OxygenTestSoaksRespondsAndCoolsDownOnTheSensorFixtu
     SetInt(o2Key, "CoolDownSeconds", 2);
     SetText(o2Key, "LogFolder", logFolder);
     QVXAnalyzerSimulator::Config fixture = QVXAnalyzerSimulator::ForHardwareType(FixtureType);
-    fixture.o2Input = QVXDKTRIOMan::InputIndexFor(FixtureType, CHAN_O2V);
     fixture.gasBox.lagSeconds = 0.3;
     UseSimulator(fixture);
     m_feedPause = std::chrono::microseconds(1000);
