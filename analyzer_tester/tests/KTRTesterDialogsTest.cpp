@@ -448,3 +448,33 @@ TEST(KTRTesterDialogsTest, AboutBoxNamesTheBuildOrAsksWhatItDoesNotKnow)
     }
     EXPECT_EQ(opened, 2);
 }
+
+namespace
+{
+// The placement rule on its own, without an instrument.
+class PlacedPanel : public QVXTesterPanel
+{
+public:
+    using QVXTesterPanel::PlaceControls;
+    using QVXTesterPanel::QVXTesterPanel;
+};
+} // namespace
+
+TEST(KTRTesterDialogsTest, PanelsAreSizedToTheirControlsAndATimerAloneShowsNone)
+{
+    QVXEnsureApplication();
+    QWidget parent;
+    PlacedPanel gc(*QVXTesterPanel::DefinitionOf(141), &parent);
+    QWidget* timer = gc.ControlById(1013);
+    EXPECT_FALSE(gc.PlaceControls({timer}, {false}));
+    EXPECT_TRUE(gc.isHidden());
+    EXPECT_TRUE(timer->isHidden());
+    EXPECT_TRUE(gc.PlaceControls({gc.ControlById(1090), timer}, {true, false}));
+    EXPECT_FALSE(gc.isHidden());
+
+    PlacedPanel pressure(*QVXTesterPanel::DefinitionOf(167), &parent);
+    QWidget* measure = pressure.ControlById(1167);
+    ASSERT_TRUE(pressure.PlaceControls({measure}, {true}));
+    EXPECT_EQ(measure->pos(), QPoint(3, 15));
+    EXPECT_EQ(pressure.size(), QSize(3 + measure->width() + 4, 15 + measure->height() + 4));
+}

@@ -29,6 +29,7 @@
 #include "QVXVKTR.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -219,7 +220,7 @@ protected:
                 {
                     // The transducer fixture zeroes by sampling on its own,
                     // without the manager.
-                    QVXVKTR* device = boss.GetDevice(0);
+                    QVXVKTR* device = m_feedDeviceSampling ? boss.GetDevice(0) : nullptr;
                     const bool sampling = boss.IsSampling() || (device != nullptr && device->IsSampling());
                     if (sampling && m_simulator->IsStreaming() && manager->GetPendingCount() < FramesAhead)
                     {
@@ -246,6 +247,8 @@ protected:
     // A pause after each batch keeps a scripted test's phases long enough
     // to be seen between two looks.
     std::chrono::microseconds m_feedPause{0};
+    // Feeds while the instrument samples by itself too.
+    bool m_feedDeviceSampling = false;
     std::thread m_feeder;
 };
 } // namespace
@@ -378,6 +381,7 @@ TEST_F(KTRTesterProgramTest, LowFlowTestRunsFromSerialNumbersToReportsOnTheTrans
     SetInt(record, "ZeroFlowMinutes", 1);
     SetText(record, "LogFolder", logFolder);
     UseSimulator(QVXAnalyzerSimulator::ForHardwareType(FixtureType));
+    m_feedDeviceSampling = true;
 
     // Transducers only at positions 2 and 5; the second serial has a
     // character that may not stand in a file name.
@@ -399,9 +403,11 @@ TEST_F(KTRTesterProgramTest, LowFlowTestRunsFromSerialNumbersToReportsOnTheTrans
     EXPECT_EQ(dialog.ChannelList(),
               (std::vector<CHANNEL_ID>{CHANNEL_ID(1), CHAN_LoFlow2ZeroV, CHAN_Volume2,
                                        CHANNEL_ID(CHAN_LoFlow2ZeroV + 3), CHANNEL_ID(CHAN_Volume2 + 3)}));
-    // Warm-up: the flows on the left axis, the volumes without pens.
+    // Warm-up: the flows on the left axis, the volumes without pens, and
+    // the right axis's controls hidden.
     EXPECT_EQ(dialog.Graph().TraceCount(0), 2);
     EXPECT_EQ(dialog.Graph().TraceCount(1), 0);
+    EXPECT_TRUE(dialog.Graph().LockBox()->isHidden());
     EXPECT_EQ(dialog.Button(1044)->text(), "Interrompi");
     EXPECT_FALSE(dialog.Button(1038)->isVisible());
     ASSERT_TRUE(WaitFor([&] { return dialog.Boss().GetSwitchState(IOSW_FlowTransPwr); }));
@@ -413,6 +419,7 @@ TEST_F(KTRTesterProgramTest, LowFlowTestRunsFromSerialNumbersToReportsOnTheTrans
     ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 3; })) << dialog.TestStep();
     EXPECT_EQ(dialog.Graph().TraceCount(0), 2);
     EXPECT_EQ(dialog.Graph().TraceCount(1), 2);
+    EXPECT_FALSE(dialog.Graph().LockBox()->isHidden());
     ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= 200; }));
     QVXSaveScreen(dialog, "ktrtester-lowflow-run");
 
@@ -568,6 +575,7 @@ TEST_F(KTRTesterProgramTest, RawModeDrivesTheInstrumentsOwnOutputs)
     ASSERT_TRUE(raw->isVisible());
     for (int templateId : {137, 139, 141, 138, 142, 143, 144, 140, 166, 161, 164, 167})
         EXPECT_TRUE(dialog.Panel(templateId)->isHidden()) << templateId;
+    EXPECT_TRUE(dialog.Panel(158)->isVisible());
 
     // The instrument's 22 outputs pass the 500-unit line: the row wraps to
     // x = 3.
@@ -606,11 +614,54 @@ TEST_F(KTRTesterProgramTest, RawModeDrivesTheInstrumentsOwnOutputs)
                            auto* options =
                                qobject_cast<QVXTesterOptionsDlg*>(QApplication::activeModalWidget());
                            ASSERT_NE(options, nullptr);
+                           // Raw inputs only, no breath grid, and the
+                           // instrument's own rate as the limit.
+                           QComboBox* slot = options->GraphPanel().Combo(0);
+                           ASSERT_GT(slot->count(), 1);
+                           for (int item = 0; item < slot->count(); ++item)
+                           {
+                               const int channel = slot->itemData(item).toInt();
+                               EXPECT_TRUE(channel == 0 || (channel & 0x4000) != 0) << channel;
+                           }
+                           EXPECT_FALSE(options->findChild<QWidget*>("1047")->isEnabled());
+                           EXPECT_EQ(options->SampleRate().minimum(), 20);
+                           EXPECT_EQ(options->SampleRate().maximum(), 200);
                            options->SampleRate().setMaximum(1000);
                            options->SampleRate().setValue(500);
                            QTest::mouseClick(options->findChild<QPushButton*>("1"), Qt::LeftButton);
                        });
     Click(dialog, 1038);
     EXPECT_EQ(dialog.Settings().nSampleRate, 400);
+    Click(dialog, 1068);
+}
+
+TEST_F(KTRTesterProgramTest, OxygenTestWithoutFlushGoesFromSoakToCoolDown)
+{
+    const std::string logFolder = m_folder.File("o2");
+    const QVXSettingsKey o2Key = FixtureSettingsKey("O2Test");
+    SetInt(o2Key, "SoakSeconds", 2);
+    SetInt(o2Key, "RespFlushSeconds", 0);
+    SetInt(o2Key, "CoolDownSeconds", 2);
+    SetText(o2Key, "LogFolder", logFolder);
+    UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
+    m_feedPause = std::chrono::microseconds(1000);
+    WhenOpened<QVXOxygenTestSetupDlg> setup(
+        [](QVXOxygenTestSetupDlg& setupDialog)
+        {
+            SetCell(setupDialog.SerialGrid(), 0, 0, "S1");
+            ClickOk(setupDialog);
+        });
+    CKTRTesterDlg& dialog = StartProgram(2);
+    ASSERT_EQ(setup.Handled(), 1);
+    ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 3; }));
+    EXPECT_TRUE(QDir(QString::fromStdString(logFolder)).entryList({"*_Resp.txt"}, QDir::Files).isEmpty());
+    const std::vector<std::string> lines = Lines(QVXReadWholeFile(logFolder + "/S1_Results.txt"));
+    ASSERT_EQ(lines.size(), 2u);
+    // Zeros after the soak value, which the soak gas gave.
+    const std::string zeros = ",  0.000,  0.000,  0.000,  0.000,   0.000";
+    ASSERT_GT(lines[1].size(), zeros.size() + 8);
+    EXPECT_EQ(lines[1].substr(lines[1].size() - zeros.size()), zeros) << lines[1];
+    EXPECT_NE(lines[1].substr(lines[1].size() - zeros.size() - 8, 8), ",  0.000") << lines[1];
+    StopFeeding();
     Click(dialog, 1068);
 }
