@@ -75,17 +75,9 @@ constexpr double NoiseWindowSeconds = 10.0;
 
 std::tm LocalTime(const QDateTime& time)
 {
-    const QDate date = time.date();
-    const QTime clock = time.time();
+    const std::time_t seconds = std::time_t(time.toSecsSinceEpoch());
     std::tm local{};
-    local.tm_year = date.year() - 1900;
-    local.tm_mon = date.month() - 1;
-    local.tm_mday = date.day();
-    local.tm_hour = clock.hour();
-    local.tm_min = clock.minute();
-    local.tm_sec = clock.second();
-    local.tm_wday = date.dayOfWeek() % 7;
-    local.tm_yday = date.dayOfYear() - 1;
+    localtime_r(&seconds, &local);
     return local;
 }
 
