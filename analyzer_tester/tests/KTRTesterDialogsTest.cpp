@@ -95,6 +95,7 @@ TEST(KTRTesterDialogsTest, WithoutHardwareTheTesterStartsOfflineAndRoutesReports
     EXPECT_EQ(dialog.StatusWindow()->Text(),
               "Campionamento bloccato automaticamente quando è fuori tempo limite.");
     EXPECT_EQ(dialog.StatusWindow()->Background(), CKTRTesterDlg::Yellow);
+    QVXSaveScreen(*dialog.StatusWindow(), "ktrtester-status");
     dialog.OnTesterMessage(KTRTesterMessage::Status, QVXKTRTesterTestController::StatusZeroFlow,
                            QVXKTRTesterTestController::ZeroFlowFailed);
     EXPECT_EQ(dialog.StatusWindow()->Text(), "Errore Flusso Zero!");
@@ -231,6 +232,8 @@ TEST(KTRTesterDialogsTest, ProgressShowsEachPercentOnce)
     progress.Step();
     EXPECT_EQ(progress.PercentText(), "  1%");
     EXPECT_EQ(progress.BarValue(), 2);
+    progress.SetCaption("Caricamento File: session.txt");
+    QVXSaveScreen(progress, "ktrtester-progress");
     for (int step = 1; step < 100; ++step)
         progress.Step();
     EXPECT_EQ(progress.PercentText(), "100%");
@@ -424,6 +427,7 @@ TEST(KTRTesterDialogsTest, AboutBoxNamesTheBuildOrAsksWhatItDoesNotKnow)
     EXPECT_EQ(about.Text(1143), "1.1");
     EXPECT_EQ(about.Text(1144), "?");
     EXPECT_EQ(about.Text(1145), "Velorant");
+    QVXSaveScreen(about, "ktrtester-about");
 
     // Every command of the about group opens it; another does not.
     CKTRTesterApp app(CKTRTesterApp::Options{});
