@@ -220,8 +220,8 @@ protected:
                 {
                     // The transducer fixture zeroes by sampling on its own,
                     // without the manager.
-                    QVXVKTR* device = m_feedDeviceSampling ? boss.GetDevice(0) : nullptr;
-                    const bool sampling = boss.IsSampling() || (device != nullptr && device->IsSampling());
+                    const bool sampling =
+                        boss.IsSampling() || (m_feedDeviceSampling && manager->IsSampling());
                     if (sampling && m_simulator->IsStreaming() && manager->GetPendingCount() < FramesAhead)
                     {
                         m_simulator->EmitPackets(PacketsPerBatch);
