@@ -480,7 +480,7 @@ TEST_F(KTRTesterProgramTest, OxygenTestSoaksRespondsAndCoolsDownOnTheSensorFixtu
     const std::string logFolder = m_folder.File("o2");
     const QVXSettingsKey o2Key = FixtureSettingsKey("O2Test");
     SetInt(o2Key, "SoakSeconds", 4);
-    SetInt(o2Key, "RespFlushSeconds", 5);
+    SetInt(o2Key, "RespFlushSeconds", 8);
     SetInt(o2Key, "CoolDownSeconds", 2);
     SetText(o2Key, "LogFolder", logFolder);
     QVXAnalyzerSimulator::Config fixture = QVXAnalyzerSimulator::ForHardwareType(FixtureType);
@@ -525,7 +525,7 @@ TEST_F(KTRTesterProgramTest, OxygenTestSoaksRespondsAndCoolsDownOnTheSensorFixtu
     const std::vector<std::string> sensor1 = Lines(QVXReadWholeFile(logFolder + "/S1_Results.txt"));
     ASSERT_EQ(sensor1.size(), 2u);
     EXPECT_EQ(sensor1[0] + "\n", KTRTesterCalculations::OxygenResultsHeader);
-    EXPECT_NE(sensor1[1].find(", 16.00, 21.00, 12.00,     4,      5,       2,"), std::string::npos)
+    EXPECT_NE(sensor1[1].find(", 16.00, 21.00, 12.00,     4,      8,       2,"), std::string::npos)
         << sensor1[1];
     // Sensor 1 saw the reference gas (2.1 V) step to the calibration gas
     // (1.2 V) and back through the sample line's lag of 0.3 s. The soak
