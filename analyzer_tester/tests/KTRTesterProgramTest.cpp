@@ -606,8 +606,23 @@ TEST_F(KTRTesterProgramTest, RawModeDrivesTheInstrumentsOwnOutputs)
     EXPECT_EQ(graph.State().timeZoomLevel, 0);
     EXPECT_TRUE(graph.TimeZoomOut()->isEnabled());
 
-    // A rate above 400 Hz chosen in the options is kept as 400.
+    // The vacuum's timer needs a minimum runtime of a minute. The runtimes
+    // take effect when the instrument's settings are read.
     StopFeeding();
+    dialog.StopController(false);
+    QVXVKTR* device = dialog.Boss().GetDevice(0);
+    const QVXSettingsKey scratch = FixtureSettingsKey("Scratch");
+    QVXTesterPanel* gas = dialog.Panel(138);
+    for (int minimumSeconds : {59, 60})
+    {
+        device->GetIOSwitchSettings().SetMinRuntimes(IOSW_GXVacuum, {minimumSeconds});
+        ASSERT_TRUE(device->StoreRegistry(scratch));
+        ASSERT_TRUE(device->LoadRegistry(scratch));
+        ASSERT_TRUE(gas->Configure(dialog.Boss(), dialog.Controller()));
+        EXPECT_EQ(gas->ControlById(1015)->isVisible(), minimumSeconds == 60) << minimumSeconds;
+    }
+
+    // A rate above 400 Hz chosen in the options is kept as 400.
     QTimer::singleShot(0,
                        []
                        {
