@@ -68,6 +68,7 @@ public:
     QLabel* Readout(int pen) const { return m_readouts[size_t(pen)]; }
     QPushButton* TimeZoomIn() const { return m_timeZoomIn; }
     QCheckBox* LockBox() const { return m_lockBox; }
+    QScrollBar* TimeBar() const { return m_timeBar; }
     QPushButton* TimeZoomOut() const { return m_timeZoomOut; }
     int TraceCount(int axis) const { return m_traceCount[size_t(axis)]; }
     const QVXChartLiveCanvas& LiveCanvas() const { return m_canvas; }

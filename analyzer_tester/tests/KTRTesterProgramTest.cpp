@@ -37,6 +37,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
@@ -345,6 +346,17 @@ TEST_F(KTRTesterProgramTest, RecordSaveReopenAndPrintASessionOnTheSimulatedAnaly
     EXPECT_FALSE(dialog.Button(1051)->isEnabled());
     EXPECT_FALSE(dialog.Button(1044)->isEnabled());
     QVXSaveScreen(dialog, "ktrtester-session");
+
+    // Dragging the time bar's thumb draws only the axes until it is let go.
+    QVXTesterGraph& graph = dialog.Graph();
+    QScrollBar* timeBar = graph.TimeBar();
+    ASSERT_GT(graph.Chart().GetData(1)->GetNumPoints(0), 0);
+    timeBar->setSliderDown(true);
+    timeBar->setSliderPosition(timeBar->minimum());
+    timeBar->triggerAction(QAbstractSlider::SliderMove);
+    EXPECT_EQ(graph.Chart().GetData(1)->GetNumPoints(0), 0);
+    timeBar->setSliderDown(false);
+    EXPECT_GT(graph.Chart().GetData(1)->GetNumPoints(0), 0);
 
     // Print it to a PDF.
     Click(dialog, 1052);
