@@ -130,6 +130,18 @@ void SetText(const QVXSettingsKey& key, const std::string& name, const std::stri
     ASSERT_TRUE(key.SetValue(name, QVXSettingsValue::String(text)));
 }
 
+// The timing of a test record (warm-up, test and zero-flow minutes of a
+// transducer; soak, flush and cool-down seconds of the oxygen test) and its
+// log folder.
+void StoreTestRecord(const std::string& subKey, const std::vector<std::pair<const char*, int>>& numbers,
+                     const std::string& logFolder)
+{
+    const QVXSettingsKey key = FixtureSettingsKey(subKey);
+    for (const auto& [name, number] : numbers)
+        SetInt(key, name, number);
+    SetText(key, "LogFolder", logFolder);
+}
+
 // Keeps a copy of a printed report where the run's reports are looked at.
 void KeepReport(const QString& path, const std::string& name)
 {
@@ -387,11 +399,8 @@ TEST_F(KTRTesterProgramTest, LowFlowTestRunsFromSerialNumbersToReportsOnTheTrans
 {
     constexpr int FixtureType = 36;
     const std::string logFolder = m_folder.File("lowflow");
-    const QVXSettingsKey record = FixtureSettingsKey("Pelkest\\Dresser");
-    SetInt(record, "WarmupMinutes", 1);
-    SetInt(record, "TestMinutes", 1);
-    SetInt(record, "ZeroFlowMinutes", 1);
-    SetText(record, "LogFolder", logFolder);
+    StoreTestRecord("Pelkest\\Dresser", {{"WarmupMinutes", 1}, {"TestMinutes", 1}, {"ZeroFlowMinutes", 1}},
+                    logFolder);
     UseSimulator(QVXAnalyzerSimulator::ForHardwareType(FixtureType));
     m_feedDeviceSampling = true;
 
@@ -490,11 +499,8 @@ TEST_F(KTRTesterProgramTest, OxygenTestSoaksRespondsAndCoolsDownOnTheSensorFixtu
 {
     constexpr int FixtureType = 39;
     const std::string logFolder = m_folder.File("o2");
-    const QVXSettingsKey o2Key = FixtureSettingsKey("O2Test");
-    SetInt(o2Key, "SoakSeconds", 4);
-    SetInt(o2Key, "RespFlushSeconds", 8);
-    SetInt(o2Key, "CoolDownSeconds", 2);
-    SetText(o2Key, "LogFolder", logFolder);
+    StoreTestRecord("O2Test", {{"SoakSeconds", 4}, {"RespFlushSeconds", 8}, {"CoolDownSeconds", 2}},
+                    logFolder);
     QVXAnalyzerSimulator::Config fixture = QVXAnalyzerSimulator::ForHardwareType(FixtureType);
     fixture.gasBox.lagSeconds = 0.3;
     UseSimulator(fixture);
@@ -665,11 +671,8 @@ TEST_F(KTRTesterProgramTest, RawModeDrivesTheInstrumentsOwnOutputs)
 TEST_F(KTRTesterProgramTest, OxygenTestWithoutFlushGoesFromSoakToCoolDown)
 {
     const std::string logFolder = m_folder.File("o2");
-    const QVXSettingsKey o2Key = FixtureSettingsKey("O2Test");
-    SetInt(o2Key, "SoakSeconds", 2);
-    SetInt(o2Key, "RespFlushSeconds", 0);
-    SetInt(o2Key, "CoolDownSeconds", 2);
-    SetText(o2Key, "LogFolder", logFolder);
+    StoreTestRecord("O2Test", {{"SoakSeconds", 2}, {"RespFlushSeconds", 0}, {"CoolDownSeconds", 2}},
+                    logFolder);
     UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
     m_feedPause = std::chrono::microseconds(1000);
     WhenOpened<QVXOxygenTestSetupDlg> setup(
