@@ -98,6 +98,12 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     config.highFlowInput = family.signalInputs[1];
     config.o2Input = family.signalInputs[2];
     config.co2Input = family.signalInputs[3];
+    // The bench fixtures read their first transducer or sensor where their
+    // own map puts it, not where the family's analyzers do.
+    if (hwType == 36)
+        config.lowFlowInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_LoFlowV);
+    if (hwType == 39)
+        config.o2Input = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_O2V);
     config.temperatureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_TempV);
     config.pressureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_BaroPrV);
     config.humidityInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_HumidityV);
