@@ -75,10 +75,15 @@ void QVXAnalyzerFeeder::Feed(int aheadFrames)
             (writeIndex - lastWriteIndex + QVXIOMan::FRAME_RING_SIZE) % QVXIOMan::FRAME_RING_SIZE;
         lastWriteIndex = writeIndex;
         framesOwed = std::max(0.0, framesOwed - published);
-        if (!m_boss.IsSampling() || !m_simulator.IsStreaming())
+        const bool sampling = m_boss.IsSampling() || (m_feedWhileDeviceSamples && manager->IsSampling());
+        if (!sampling || !m_simulator.IsStreaming())
             framesOwed = 0.0;
         else if (framesOwed < FRAMES_IN_FLIGHT && manager->GetPendingCount() < aheadFrames &&
                  m_simulator.EmitPackets(PACKETS_PER_BATCH))
+        {
             framesOwed += PACKETS_PER_BATCH * double(m_boss.GetSampleFrequency()) / manager->GetNativeRate();
+            if (m_pauseAfterBatch.count() > 0)
+                std::this_thread::sleep_for(m_pauseAfterBatch);
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include "QVXAnalyzerSimulator.h"
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 class QVXVKTRBoss;
@@ -24,6 +25,12 @@ public:
     // Feeds until Stop, at most aheadFrames frames ahead of the consumer.
     void Start(int aheadFrames = DEFAULT_FRAMES_AHEAD);
     void Stop();
+    // Feeds also while the device's I/O manager samples on its own, without
+    // the hardware manager (a fixture zeroing itself). Set before Start.
+    void FeedWhileDeviceSamples(bool feed) { m_feedWhileDeviceSamples = feed; }
+    // Waits this long after each batch, so that a scripted test's phases
+    // last long enough to be seen between two looks. Set before Start.
+    void PauseAfterBatch(std::chrono::microseconds pause) { m_pauseAfterBatch = pause; }
 
 private:
     void Feed(int aheadFrames);
@@ -31,6 +38,8 @@ private:
     QVXAnalyzerSimulator& m_simulator;
     QVXVKTRBoss& m_boss;
     int m_device;
+    bool m_feedWhileDeviceSamples = false;
+    std::chrono::microseconds m_pauseAfterBatch{0};
     std::atomic<bool> m_feeding{false};
     std::thread m_feeder;
 };

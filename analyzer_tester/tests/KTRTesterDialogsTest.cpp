@@ -361,6 +361,8 @@ TEST(KTRTesterDialogsTest, TimeAxisCountsInSecondsMinutesOrHours)
 TEST(KTRTesterDialogsTest, GraphPropertiesTakeBothColourSetsAndOrderTheLimits)
 {
     QVXEnsureApplication();
+    // The dialog stores the colours it was given.
+    QVXFreshSettings fresh;
     CKTRTesterApp app(CKTRTesterApp::Options{});
     CKTRTesterDlg& dialog = app.InitInstance();
     dialog.OnInitDialog();

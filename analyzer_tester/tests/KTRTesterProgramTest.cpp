@@ -22,6 +22,7 @@
 // The simulator names a parameter as Qt names its signal keyword.
 #pragma push_macro("signals")
 #undef signals
+#include "QVXAnalyzerFeeder.h"
 #include "QVXAnalyzerSimulator.h"
 #pragma pop_macro("signals")
 #include "QVXIOMan.h"
@@ -44,17 +45,13 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 
 namespace
 {
 constexpr int SimulatedType = 21;
 constexpr int StepLimitMs = 60000;
-constexpr int PacketsPerBatch = 4;
-constexpr int FramesAhead = 50;
 
 bool WaitFor(const std::function<bool()>& condition)
 {
@@ -224,45 +221,25 @@ protected:
 
     void StartFeeding(QVXVKTRBoss& boss)
     {
-        QVXIOMan* manager = boss.GetDevice(0) != nullptr ? boss.GetDevice(0)->GetIOMan() : nullptr;
-        m_feeding = true;
-        m_feeder = std::thread(
-            [this, &boss, manager]
-            {
-                while (m_feeding && manager != nullptr)
-                {
-                    // The transducer fixture zeroes by sampling on its own,
-                    // without the manager.
-                    const bool sampling =
-                        boss.IsSampling() || (m_feedDeviceSampling && manager->IsSampling());
-                    if (sampling && m_simulator->IsStreaming() && manager->GetPendingCount() < FramesAhead)
-                    {
-                        m_simulator->EmitPackets(PacketsPerBatch);
-                        if (m_feedPause.count() > 0)
-                            std::this_thread::sleep_for(m_feedPause);
-                    }
-                    std::this_thread::yield();
-                }
-            });
+        m_feeder = std::make_unique<QVXAnalyzerFeeder>(*m_simulator, boss);
+        // The transducer fixture zeroes by sampling on its own, without the
+        // hardware manager.
+        m_feeder->FeedWhileDeviceSamples(m_feedDeviceSampling);
+        m_feeder->PauseAfterBatch(m_feedPause);
+        m_feeder->Start();
     }
-    void StopFeeding()
-    {
-        m_feeding = false;
-        if (m_feeder.joinable())
-            m_feeder.join();
-    }
+    void StopFeeding() { m_feeder.reset(); }
 
     QVXFreshSettings m_fresh;
     QVXTestFolder m_folder;
     std::unique_ptr<QVXAnalyzerSimulator> m_simulator;
     std::unique_ptr<CKTRTesterApp> m_app;
-    std::atomic<bool> m_feeding{false};
     // A pause after each batch keeps a scripted test's phases long enough
     // to be seen between two looks.
     std::chrono::microseconds m_feedPause{0};
     // Feeds while the instrument samples by itself too.
     bool m_feedDeviceSampling = false;
-    std::thread m_feeder;
+    std::unique_ptr<QVXAnalyzerFeeder> m_feeder;
 };
 } // namespace
 
