@@ -57,28 +57,6 @@ bool IsAlwaysComputed(int calc)
     }
 }
 
-// The override cell of a calc that is its override or else what it holds;
-// 0 for every other calc. Formulas read these on nearly every row, so they
-// are answered without going through the formula table.
-int PlainOverrideCalc(int calc)
-{
-    switch (calc)
-    {
-    case 37:
-        return 516;
-    case 38:
-        return 517;
-    case 68:
-        return 539;
-    case 69:
-        return 582;
-    case 70:
-        return 583;
-    default:
-        return 0;
-    }
-}
-
 // The first effort of a kind: stage results from the first evaluated
 // effort on, other kinds from the start.
 const QVXPFEffort* FirstEffortOfKind(const QVXPFEffortsCollection& efforts, uint8_t kind)
@@ -261,13 +239,8 @@ float QVXGXDerivedData::CalcValue(int row, int calc)
         return 0.0F;
     }
     const float cell = Rows()[row][column];
-    if (!IsAlwaysComputed(calc))
-    {
-        if (cell != EMPTY)
-            return cell;
-    }
-    else if (const int overrideCalc = PlainOverrideCalc(calc); overrideCalc != 0)
-        return OverrideCellValue(row, calc, overrideCalc);
+    if (cell != EMPTY && !IsAlwaysComputed(calc))
+        return cell;
     const float value = ComputeFormula(row, calc);
     Rows()[row][column] = value;
     return value;
@@ -485,6 +458,12 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = record == nullptr || record->ByteAt56 != 0 ? v(52) : record->RealAt57.GetDouble();
         break;
     }
+    case 37:
+        value = OverrideCellValue(row, 37, 516);
+        break;
+    case 38:
+        value = OverrideCellValue(row, 38, 517);
+        break;
     case 39:
         value = v(37) > 0.0 && v(38) > 0.0 ? v(37) - v(38) : 0.0;
         break;
@@ -565,6 +544,15 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         break;
     case 67:
         value = CalcRatio(row, 58, 68);
+        break;
+    case 68:
+        value = OverrideCellValue(row, 68, 539);
+        break;
+    case 69:
+        value = OverrideCellValue(row, 69, 582);
+        break;
+    case 70:
+        value = OverrideCellValue(row, 70, 583);
         break;
     case 71:
         value = v(70) > 0.0
