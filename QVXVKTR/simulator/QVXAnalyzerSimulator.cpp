@@ -236,7 +236,7 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
     if (input == m_config.pressureInput)
         return m_config.room.pressureMmHg * PRESSURE_VOLTS_PER_MMHG;
     if (input == m_config.humidityInput)
-        return m_config.room.humidityPercent * HUMIDITY_VOLTS_PER_PERCENT;
+        return HUMIDITY_OFFSET_VOLTS + m_config.room.humidityPercent * HUMIDITY_VOLTS_PER_PERCENT;
     return 0.0;
 }
 

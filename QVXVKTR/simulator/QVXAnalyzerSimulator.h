@@ -122,10 +122,12 @@ public:
     static constexpr double O2_VOLTS_PER_PERCENT = 0.1;
     static constexpr double CO2_VOLTS_PER_PERCENT = 0.5;
     // The room sensors' outputs, which the analyzer's set-up turns back into
-    // the room.
-    static constexpr double TEMPERATURE_VOLTS_PER_DEGREE = 0.1;
+    // the room: the scales an environmental set-up starts from, so that a
+    // set-up made on the simulator in its own room passes.
+    static constexpr double TEMPERATURE_VOLTS_PER_DEGREE = 0.01;
     static constexpr double PRESSURE_VOLTS_PER_MMHG = 0.01;
-    static constexpr double HUMIDITY_VOLTS_PER_PERCENT = 0.05;
+    static constexpr double HUMIDITY_OFFSET_VOLTS = 0.8;
+    static constexpr double HUMIDITY_VOLTS_PER_PERCENT = 0.031;
 
     explicit QVXAnalyzerSimulator(Config config);
     ~QVXAnalyzerSimulator();
