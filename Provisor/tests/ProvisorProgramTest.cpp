@@ -4,7 +4,9 @@
 #include "CProvisorDlg.h"
 #include "QVXCalLogDlg.h"
 #include "QVXCalSpreadPnl.h"
+#include "QVXEnvSetup.h"
 #include "QVXEnvSetupPnl.h"
+#include "QVXVTKEdit.h"
 #include "QVXVTKSpreadModel.h"
 #include "QVXVTKSpreadSheet.h"
 
@@ -18,6 +20,8 @@
 #include "QVXAnalyzerSimulator.h"
 #pragma pop_macro("signals")
 #include "QVXDKTRIOMan.h"
+#include "QVXDKTRNVRAMSetup.h"
+#include "QVXHwSetupSettings.h"
 #include "QVXIOMan.h"
 #include "QVXVKTR.h"
 #include "QVXCapturedMessages.h"
@@ -36,6 +40,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -146,24 +151,125 @@ private:
 };
 } // namespace
 
-TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpAsItWas)
+namespace
 {
-    constexpr int UNIT_TYPE = 49;
+constexpr int ENVIRONMENT_TYPE = 49;
+const QVXOleDateTime IMAGE_DATE(2026, 12, 1, 8, 0, 0);
+
+QVXAnalyzerSimulator::Config UnitWithSetupInMemory(int type)
+{
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(type);
+    config.flow = QVXAnalyzerSimCalibration::FromSettings(type, false);
+    config.nvramMask = 0x5A;
+    return config;
+}
+
+// The image keeps set-up dates to the minute.
+std::chrono::minutes ToMinutes(const QVXOleDateTime& date)
+{
+    return std::chrono::floor<std::chrono::minutes>(date.ToSysSeconds().time_since_epoch());
+}
+
+size_t ImageSize(const QVXAnalyzerSimulator& simulator)
+{
+    return QVXAnalyzerSimSetupImage::Build(simulator.GetConfig(), IMAGE_DATE).size();
+}
+
+std::vector<uint8_t> Image(const QVXAnalyzerSimulator& simulator)
+{
+    return simulator.GetMemory(0, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, int(ImageSize(simulator)));
+}
+
+// The set-up the unit's memory holds, as its I/O manager reads it.
+QVXHwSetupSettings ParsedImage(const QVXAnalyzerSimulator& simulator)
+{
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    EXPECT_TRUE(QVXDKTRNVRAMSetup(simulator.GetConfig().hwType)
+                    .ParseImage(QVXDKTRNVRAMSetup::VERSION, Image(simulator), &setup));
+    return setup;
+}
+
+// Setup, then the environmental step with the room entered, measured and
+// judged: the wizard ends on the step's results page.
+void RunEnvironmentStep(CProvisorDlg& dialog, CProvisorApp& app, double temperatureC,
+                        const std::string& screenPrefix)
+{
+    QVXCapturedMessages messages;
+    dialog.SetupButton()->click();
+    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
+    for (const std::string& text : messages.BoxTexts())
+        ADD_FAILURE() << text;
+    EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Environmental Sensors");
+    const QVXAnalyzerSimulator::Room room;
+    QVXEnvSetupPnl& panel = *app.EnvSetup().Panel();
+    panel.TemperatureEdit()->SetEditFPVal(temperatureC, 2);
+    panel.PressureEdit()->SetEditFPVal(room.pressureMmHg, 1);
+    panel.HumidityEdit()->SetEditFPVal(room.humidityPercent, 2);
+    QVXSaveScreen(dialog, screenPrefix + "Entry");
+    dialog.NextButton()->click();
+    ASSERT_EQ(dialog.Wizard().GetCurrentPage(), 1);
+    // The live readings arrive; Next asks the controller to finish, and its
+    // report opens the results page.
+    ASSERT_TRUE(QVXWaitFor([&] { return !panel.Buddy(1)->text().isEmpty(); }, 60000));
+    QVXSaveScreen(dialog, screenPrefix + "Measuring");
+    dialog.NextButton()->click();
+    ASSERT_TRUE(QVXWaitFor([&] { return dialog.Wizard().GetCurrentPage() == 2; }, 60000));
+}
+} // namespace
+
+TEST(ProvisorProgramTest, AnEnvironmentalSetUpInTheSimulatorsRoomPassesAndIsWrittenIntoTheUnit)
+{
     QVXEnsureApplication();
     QVXFreshSettings fresh;
-    QVXCapturedMessages messages;
-    ChooseHardwareType(UNIT_TYPE);
-    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(UNIT_TYPE);
-    config.flow = QVXAnalyzerSimCalibration::FromSettings(UNIT_TYPE, false);
-    config.nvramMask = 0x5A;
-    QVXAnalyzerSimulator simulator(config);
+    ChooseHardwareType(ENVIRONMENT_TYPE);
+    QVXAnalyzerSimulator simulator(UnitWithSetupInMemory(ENVIRONMENT_TYPE));
     ASSERT_TRUE(simulator.IsReady());
-    QVXAnalyzerSimSetupImage::Install(simulator, QVXOleDateTime(2026, 12, 1, 8, 0, 0));
-    const size_t imageSize =
-        QVXAnalyzerSimSetupImage::Build(simulator.GetConfig(), QVXOleDateTime(2026, 12, 1, 8, 0, 0)).size();
-    ASSERT_GT(imageSize, 0u);
-    const std::vector<uint8_t> before =
-        simulator.GetMemory(0, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, int(imageSize));
+    QVXAnalyzerSimSetupImage::Install(simulator, IMAGE_DATE);
+
+    CProvisorApp::Options options;
+    options.simulatedAnalyzerPath = simulator.GetPortPath();
+    CProvisorApp app(options);
+    CProvisorDlg& dialog = app.InitInstance();
+    dialog.OnInitDialog();
+    dialog.show();
+    Feeder feeder(simulator, app.Boss());
+    const QVXAnalyzerSimulator::Room room;
+    RunEnvironmentStep(dialog, app, room.temperatureCelsius, "ProvisorEnvironment");
+    EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
+              "Setup Passed.  Review results and hit \"Next\" to save to device.");
+    QVXSaveScreen(dialog, "ProvisorEnvironmentPassed");
+    const auto results = app.EnvSetup().Results();
+    const QVXOleDateTime setupDate = app.EnvSetup().GetSetupDate();
+
+    QVXCapturedMessages messages;
+    dialog.NextButton()->click();
+    EXPECT_TRUE(messages.BoxTexts().empty());
+    EXPECT_NE(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
+    // What the unit's memory holds now is what the step found.
+    const QVXHwSetupSettings stored = ParsedImage(simulator);
+    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(setupDate));
+    for (int sensor = 0; sensor < 3; ++sensor)
+    {
+        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempOffsetV + sensor)), float(results[size_t(sensor)].offset));
+        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempGain + sensor)), float(results[size_t(sensor)].gain));
+    }
+    // The flow set-up the simulator came with is untouched.
+    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(IMAGE_DATE));
+    dialog.reject();
+    app.ExitInstance();
+}
+
+TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpAsItWas)
+{
+    QVXEnsureApplication();
+    QVXFreshSettings fresh;
+    ChooseHardwareType(ENVIRONMENT_TYPE);
+    QVXAnalyzerSimulator simulator(UnitWithSetupInMemory(ENVIRONMENT_TYPE));
+    ASSERT_TRUE(simulator.IsReady());
+    QVXAnalyzerSimSetupImage::Install(simulator, IMAGE_DATE);
+    ASSERT_GT(ImageSize(simulator), 0u);
+    const std::vector<uint8_t> before = Image(simulator);
 
     CProvisorApp::Options options;
     options.simulatedAnalyzerPath = simulator.GetPortPath();
@@ -173,8 +279,7 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     dialog.show();
     Feeder feeder(simulator, app.Boss());
 
-    // The report of what the unit holds: the simulator's environmental
-    // set-up, whose humidity gain lies below the limits.
+    // The report of what the unit holds: the simulator's own set-up.
     std::string pdf;
     dialog.SetReportHook(
         [&pdf](QVXCalLogDlg& report)
@@ -188,30 +293,17 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     ASSERT_FALSE(pdf.empty());
     KeepReport(pdf, "ProvisorSetupReport.pdf");
 
-    dialog.SetupButton()->click();
-    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment) << messages.BoxTexts().size();
-    for (const std::string& text : messages.BoxTexts())
-        ADD_FAILURE() << text;
-
-    EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Environmental Sensors");
-    QVXSaveScreen(dialog, "ProvisorEnvironmentEntry");
-    dialog.NextButton()->click();
-    ASSERT_EQ(dialog.Wizard().GetCurrentPage(), 1);
-    // The live readings arrive; Next asks the controller to finish, and its
-    // report opens the results page.
-    ASSERT_TRUE(
-        QVXWaitFor([&] { return dialog.InstructionPane()->toPlainText().startsWith("Adjust"); }, 5000));
-    ASSERT_TRUE(QVXWaitFor([&] { return !app.EnvSetup().Panel()->Buddy(1)->text().isEmpty(); }, 60000));
-    QVXSaveScreen(dialog, "ProvisorEnvironmentMeasuring");
-    dialog.NextButton()->click();
-    ASSERT_TRUE(QVXWaitFor([&] { return dialog.Wizard().GetCurrentPage() == 2; }, 60000));
+    // A room 10 degrees warmer than the sensor says: its offset leaves the
+    // limits.
+    const QVXAnalyzerSimulator::Room room;
+    RunEnvironmentStep(dialog, app, room.temperatureCelsius + 10.0, "ProvisorEnvironmentWarm");
     EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
               "Setup FAILED and cannot be saved to the device!");
     QVXSaveScreen(dialog, "ProvisorEnvironmentFailed");
 
     dialog.NextButton()->click();
     EXPECT_NE(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
-    EXPECT_EQ(simulator.GetMemory(0, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, int(imageSize)), before);
+    EXPECT_EQ(Image(simulator), before);
     // Escape, as the step pages have no Exit button.
     dialog.reject();
     app.ExitInstance();

@@ -8,7 +8,7 @@
 #include "QVXSimIOMan.h"
 #include "QVXStravoScreens.h"
 #include "QVXTestFolder.h"
-#include "QVXVKTR.h"
+#include "QVXProvisorSimUnit.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVTKEdit.h"
 #include "QVXVTKSlider.h"
@@ -33,16 +33,6 @@ constexpr double HUMIDITY_OFFSET_V = 0.8;
 constexpr double TEMP_VOLTS = ROOM_C / 100.0 + 0.0005;
 constexpr double BARO_VOLTS = ROOM_MMHG / 100.0 + 0.001;
 constexpr double HUMIDITY_VOLTS = HUMIDITY_OFFSET_V + 1.24;
-
-class EnvUnit : public QVXVKTR
-{
-public:
-    EnvUnit(HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) : QVXVKTR(type, port, index)
-    {
-        CreateIOMan("QVXProvisorEnvIOMan");
-    }
-    ~EnvUnit() override { DeleteIOMan(); }
-};
 
 QVXSimConfig EnvironmentSensors()
 {
@@ -81,8 +71,7 @@ protected:
 
     QVXFreshSettings fresh;
     QVXSimIOManScope sims{{"QVXProvisorEnvIOMan"}, EnvironmentSensors()};
-    QVXVKTRBoss boss{[](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index)
-                     { return std::unique_ptr<QVXVKTR>(std::make_unique<EnvUnit>(type, port, index)); }};
+    QVXVKTRBoss boss{QVXProvisorSimUnit::Maker("QVXProvisorEnvIOMan")};
     QVXProvisorRegistry registry;
     controllertests::WaitingWindow window;
     QVXEnvSetup step;

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -139,6 +140,10 @@ public:
     const Config& GetConfig() const { return m_config; }
 
     void SetScenario(QVXAnalyzerScenario scenario);
+    // Scenarios that each take over when the stream next starts, in order
+    // (one syringe stroke per acquisition); the last stays once the queue
+    // is empty.
+    void QueueScenarios(const std::vector<QVXAnalyzerScenario>& scenarios);
     // Heart beats flagged in the packet headers from now on (0: none).
     void SetHeartRate(double bpm);
     // The volts of one input at a moment of the scenario; 0 for inputs
@@ -196,6 +201,7 @@ private:
 
     Config m_config;
     QVXAnalyzerScenario m_scenario;
+    std::deque<QVXAnalyzerScenario> m_queuedScenarios;
     QVXPtyInstrument m_pty;
     mutable std::mutex m_mutex;
     std::vector<uint8_t> m_pending;
