@@ -551,6 +551,12 @@ void QVXFlowSetup::ReportResults(QVXCalLog& report)
         return Unscaled(values);
     };
     std::vector<double> targets = arrayOf(ids.targets);
+    // The unit's memory pads each list with zeros to its fixed length: the
+    // targets are the flows before the first zero.
+    size_t stored = 0;
+    while (stored < targets.size() && targets[stored] > 0.0)
+        ++stored;
+    targets.resize(stored);
     std::vector<double> insVols = arrayOf(ids.insVols);
     std::vector<double> insVolts = arrayOf(ids.insVolts);
     std::vector<double> expVols = arrayOf(ids.expVols);

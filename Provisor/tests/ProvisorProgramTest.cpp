@@ -25,6 +25,7 @@
 #include "QVXIOMan.h"
 #include "QVXVKTR.h"
 #include "QVXCapturedMessages.h"
+#include "QVXCapturedReports.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXTestFolder.h"
@@ -278,6 +279,7 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     dialog.OnInitDialog();
     dialog.show();
     Feeder feeder(simulator, app.Boss());
+    QVXCapturedReports reports;
 
     // The report of what the unit holds: the simulator's own set-up.
     std::string pdf;
@@ -292,6 +294,8 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     dialog.ReportButton()->click();
     ASSERT_FALSE(pdf.empty());
     KeepReport(pdf, "ProvisorSetupReport.pdf");
+    for (const std::string& message : reports.Messages())
+        ADD_FAILURE() << message;
 
     // A room 10 degrees warmer than the sensor says: its offset leaves the
     // limits.

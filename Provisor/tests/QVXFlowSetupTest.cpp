@@ -300,6 +300,8 @@ TEST_F(QVXFlowSetupTest, AReportFromTheOlderThreeRateValuesOrWithoutStrokes)
     step.Start(0, &registry, &boss, &window);
     boss.SetDevSpecDateTime(0, HWS_FlowSetupDate, QVXOleDateTime(2026, 12, 1, 9, 0, 0));
     boss.SetDevSpecDouble(0, HWS_FSTSyringeVol, 3.0);
+    // As the unit's memory gives a list back: padded with zeros.
+    boss.SetDevSpecIntArray(0, HWS_FSTTargFlows, {0, 0, 0, 0, 0});
     QVXCalLog alignmentOnly;
     step.ReportResults(alignmentOnly);
     EXPECT_EQ(alignmentOnly.Rows().size(), 12u);
