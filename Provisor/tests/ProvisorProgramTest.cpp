@@ -2,9 +2,15 @@
 // would drive it.
 #include "CProvisorApp.h"
 #include "CProvisorDlg.h"
+#include "QVXCalLog.h"
 #include "QVXCalLogDlg.h"
 #include "QVXCalSpreadPnl.h"
 #include "QVXEnvSetup.h"
+#include "QVXFlowSetup.h"
+#include "QVXFlowSetupPnl.h"
+#include "QVXFlowSetupTables.h"
+#include "QVXGXSetup.h"
+#include "QVXGXSetupEntryDlg.h"
 #include "QVXEnvSetupPnl.h"
 #include "QVXVTKEdit.h"
 #include "QVXVTKSpreadModel.h"
@@ -120,7 +126,7 @@ TEST(ProvisorProgramTest, AUnitWithoutSetupStepsGoesBackToTheHardwarePageAndRepo
 
 namespace
 {
-// Streams while the program samples, a little ahead of it.
+// Streams while the analyzer is told to, a little ahead of the program.
 class Feeder
 {
 public:
@@ -132,8 +138,9 @@ public:
                   {
                       QVXVKTR* device = boss.GetDevice(0);
                       QVXIOMan* manager = device != nullptr ? device->GetIOMan() : nullptr;
-                      if (manager != nullptr && boss.IsSampling() && simulator.IsStreaming() &&
-                          manager->GetPendingCount() < 50)
+                      // The stream, not the manager's sampling: a device samples
+                      // on its own while it zeroes the flow.
+                      if (manager != nullptr && simulator.IsStreaming() && manager->GetPendingCount() < 50)
                           simulator.EmitPackets(4);
                       std::this_thread::yield();
                   }
@@ -309,6 +316,104 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     EXPECT_NE(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
     EXPECT_EQ(Image(simulator), before);
     // Escape, as the step pages have no Exit button.
+    dialog.reject();
+    app.ExitInstance();
+}
+
+namespace
+{
+// Waits for the wizard to reach a page of the current step, telling where
+// it stands when it does not.
+::testing::AssertionResult ReachesPage(CProvisorDlg& dialog, int page, int timeoutMs = 120000)
+{
+    if (QVXWaitFor([&] { return dialog.Wizard().GetCurrentPage() == page; }, timeoutMs))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "step " << dialog.Wizard().GetCurrentStep() << " page "
+                                         << dialog.Wizard().GetCurrentPage() << ": "
+                                         << dialog.InstructionPane()->toPlainText().toStdString();
+}
+} // namespace
+
+TEST(ProvisorProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSetUpIsReadBackAndReported)
+{
+    QVXEnsureApplication();
+    QVXFreshSettings fresh;
+    QVXCapturedReports reports;
+    ChooseHardwareType(ENVIRONMENT_TYPE);
+    QVXAnalyzerSimulator simulator(UnitWithSetupInMemory(ENVIRONMENT_TYPE));
+    ASSERT_TRUE(simulator.IsReady());
+    QVXAnalyzerSimSetupImage::Install(simulator, IMAGE_DATE);
+
+    CProvisorApp::Options options;
+    options.simulatedAnalyzerPath = simulator.GetPortPath();
+    CProvisorApp app(options);
+    CProvisorDlg& dialog = app.InitInstance();
+    dialog.OnInitDialog();
+    dialog.resize(700, 560);
+    dialog.show();
+    Feeder feeder(simulator, app.Boss());
+
+    const QVXAnalyzerSimulator::Room room;
+    RunEnvironmentStep(dialog, app, room.temperatureCelsius, "ProvisorEndToEndEnvironment");
+    ASSERT_TRUE(dialog.InstructionPane()->toPlainText().startsWith("Setup Passed."));
+    dialog.NextButton()->click();
+
+    // The Taquel flow sensor's entry: the settings' syringe and efforts.
+    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::FlowTaquel);
+    EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Flow Sensor (Taquel)");
+    QVXFlowSetup& flow = app.FlowSetup();
+    EXPECT_EQ(flow.EntryPnl()->SyringeEdit()->text().toStdString(), "3.0");
+    flow.EntryPnl()->EffortsEdit()->SetEditVal(1);
+    EXPECT_EQ(dialog.Registry().numEfforts, 1);
+    QVXSaveScreen(dialog, "ProvisorFlowEntry");
+    dialog.SkipButton()->click();
+
+    // The gas-exchange sensors: the gas-calibration unit is not there, and
+    // the wizard goes on without it.
+    QVXCapturedMessages messages;
+    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::GasExchange);
+    QVXGXSetup& gas = app.GXSetup();
+    gas.EntryDlg()->SetO2Serial("O2-4711");
+    gas.EntryDlg()->SetCO2Serial("CO2 0815");
+    QVXSaveScreen(dialog, "ProvisorGasEntry");
+    dialog.NextButton()->click();
+    EXPECT_EQ(dialog.Wizard().GetCurrentPage(), 0);
+    gas.EntryDlg()->SetCO2Serial("CO2-0815");
+    dialog.NextButton()->click();
+    EXPECT_EQ(dialog.Wizard().GetCurrentPage(), 1);
+    EXPECT_EQ(gas.CO2Serial(), "CO2-0815");
+    dialog.SkipButton()->click();
+    EXPECT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::HardwarePage);
+    EXPECT_EQ(messages.BoxTexts(),
+              (std::vector<std::string>{"Serial numbers cannot contain spaces."}));
+
+    // Only the environmental set-up was passed and saved; the report reads
+    // what the unit holds.
+    const QVXHwSetupSettings stored = ParsedImage(simulator);
+    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(app.EnvSetup().GetSetupDate()));
+    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(IMAGE_DATE));
+    std::vector<LOG_ENTRY> rows;
+    std::string pdf;
+    dialog.SetReportHook(
+        [&](QVXCalLogDlg& report)
+        {
+            report.resize(525, 700);
+            QVXSaveScreen(report, "ProvisorEndToEndReport");
+            rows = report.Log().Rows();
+            pdf = report.OnPrint();
+            report.CloseButton()->click();
+        });
+    dialog.ReportButton()->click();
+    ASSERT_FALSE(pdf.empty());
+    KeepReport(pdf, "ProvisorEndToEndReport.pdf");
+    // The environmental step's five rows, the simulator's flow set-up
+    // without strokes (header, syringe, two alignments), no gas set-up.
+    ASSERT_EQ(rows.size(), 5u + 12u);
+    EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
+    EXPECT_FALSE(rows[4].failed);
+    EXPECT_EQ(rows[5].label.rfind("Flow Sensor (Taquel)", 0), 0u);
+    for (const std::string& message : reports.Messages())
+        ADD_FAILURE() << message;
     dialog.reject();
     app.ExitInstance();
 }
