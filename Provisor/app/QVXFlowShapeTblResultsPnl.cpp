@@ -55,6 +55,7 @@ QVXFlowShapeTblResultsPnl::QVXFlowShapeTblResultsPnl(QWidget* parent)
     sheet.SetMaxRows(0);
     for (int column = 0; column < COLUMNS; ++column)
         SetCell(sheet, column, 0, ProvisorString(HEADERS[column]), WHITE);
+    FitColumns();
     m_chart.SetValue(QVX_CHART_XTitle, QString::fromStdString(ProvisorString(TEXT_VOLTS)));
     m_chart.SetValue(QVX_CHART_YTitle, QString::fromStdString(ProvisorString(TEXT_STF)));
     ClearResults();
@@ -84,6 +85,13 @@ void QVXFlowShapeTblResultsPnl::SetRow(int row, double targetFlow, double volume
     SetCell(sheet, 1, row, QVXFormat("%.3f", volume), WHITE);
     SetCell(sheet, 2, row, QVXFormat("%.3f", volts), WHITE);
     SetCell(sheet, 3, row, QVXFormat("%.4f", stf), stfOutOfRange ? OUT_OF_RANGE_RED : WHITE);
+    FitColumns();
+}
+
+void QVXFlowShapeTblResultsPnl::FitColumns()
+{
+    for (int column = 0; column < COLUMNS; ++column)
+        m_table->FitColumnToText(column, 2 * EDGE);
 }
 
 void QVXFlowShapeTblResultsPnl::ShowShapeTable(const QVXChanModel& table)
@@ -124,7 +132,6 @@ void QVXFlowShapeTblResultsPnl::DrawChart(QPainter& painter, const QRectF& bound
 void QVXFlowShapeTblResultsPnl::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
-    m_table->FitColumnToText(0, EDGE);
     const QSize table = m_table->ContentSize();
     m_table->setGeometry(EDGE, EDGE, std::min(table.width(), width() - 2 * EDGE), table.height());
     const int top = EDGE + table.height() + CHART_GAP;

@@ -30,6 +30,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    void FitColumns();
+
     QVXVTKSpreadSheet* m_table;
     QWidget* m_chartView;
     QVXChart m_chart;
