@@ -217,7 +217,8 @@ void QVXFlowCalGraph::Draw(QPainter& painter, const QRectF& bounds)
                        {QVX_CHART_Y2Show, volts},
                        {QVX_CHART_Y2Min, -m_rangeB},
                        {QVX_CHART_Y2Max, m_rangeB}});
-    m_chart.SetValue(QVX_CHART_YTitle, volts ? QString() : QString::fromStdString(ProvisorString(TEXT_VOLUME)));
+    m_chart.SetValue(QVX_CHART_YTitle,
+                     volts ? QString() : QString::fromStdString(ProvisorString(TEXT_VOLUME)));
     m_chart.SetValue(QVX_CHART_Repaint, 1);
     m_chart.Draw(painter, bounds);
 }

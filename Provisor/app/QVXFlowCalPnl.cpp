@@ -62,8 +62,8 @@ private:
 } // namespace
 
 QVXFlowCalPnl::QVXFlowCalPnl(QWidget* parent)
-    : QWidget(parent), m_alignmentTable(new QVXVTKSpreadSheet(this)), m_strokeTable(new QVXVTKSpreadSheet(this)),
-      m_graphView(new GraphView(m_graph, this))
+    : QWidget(parent), m_alignmentTable(new QVXVTKSpreadSheet(this)),
+      m_strokeTable(new QVXVTKSpreadSheet(this)), m_graphView(new GraphView(m_graph, this))
 {
     StartTable(*m_strokeTable, 3);
     StartTable(*m_alignmentTable, 2);
@@ -93,7 +93,8 @@ void QVXFlowCalPnl::SetupAlignment(bool mechLung, const std::vector<double>& tar
     if (mechLung)
         m_graph.SetupVoltsGraph(targets, rangeA, colourA, rangeB, colourB, syringeVol);
     else
-        m_graph.SetupVolumeGraph(std::vector<uint32_t>(targets.size(), colourA), axisFlow, syringeVol, targets);
+        m_graph.SetupVolumeGraph(std::vector<uint32_t>(targets.size(), colourA), axisFlow, syringeVol,
+                                 targets);
     for (size_t target = 0; target < targets.size(); ++target)
         for (int direction = 0; direction < 2; ++direction)
             m_graph.ShowTraces(int(2 * target) + direction, target < drawFlags.size() && drawFlags[target],
@@ -110,7 +111,8 @@ void QVXFlowCalPnl::SetupShapeTable(const std::vector<double>& targets, const st
     LayOut();
 }
 
-void QVXFlowCalPnl::ShowAlignment(int direction, double loGain, double hiOffset, double hiGain, double phaseDiff)
+void QVXFlowCalPnl::ShowAlignment(int direction, double loGain, double hiOffset, double hiGain,
+                                  double phaseDiff)
 {
     if (m_mode != AlignmentMode)
         return;

@@ -102,11 +102,12 @@ QVXFlowSetup::~QVXFlowSetup()
 QVXFlowSetup::SetupIds QVXFlowSetup::Ids() const
 {
     if (m_kind == DIRECT_CONNECT)
-        return {HWS_FlowDCSetupDate,  HWS_FSTDCSyringeVol,    HWS_FSTDCAlgorithm,
-                HWS_FSTDCTargFlows,   HWS_FSTDCInsStrokeVols, HWS_FSTDCInsStrokeVolts,
+        return {HWS_FlowDCSetupDate,    HWS_FSTDCSyringeVol,     HWS_FSTDCAlgorithm,
+                HWS_FSTDCTargFlows,     HWS_FSTDCInsStrokeVols,  HWS_FSTDCInsStrokeVolts,
                 HWS_FSTDCExpStrokeVols, HWS_FSTDCExpStrokeVolts, HWS_FlowDCInsLoSqrtGain};
-    return {HWS_FlowSetupDate,  HWS_FSTSyringeVol,    HWS_FSTAlgorithm,   HWS_FSTTargFlows,    HWS_FSTInsStrokeVols,
-            HWS_FSTInsStrokeVolts, HWS_FSTExpStrokeVols, HWS_FSTExpStrokeVolts, HWS_FlowInsLoSqrtGain};
+    return {HWS_FlowSetupDate,    HWS_FSTSyringeVol,     HWS_FSTAlgorithm,
+            HWS_FSTTargFlows,     HWS_FSTInsStrokeVols,  HWS_FSTInsStrokeVolts,
+            HWS_FSTExpStrokeVols, HWS_FSTExpStrokeVolts, HWS_FlowInsLoSqrtGain};
 }
 
 int QVXFlowSetup::HardwareType() const
@@ -149,8 +150,7 @@ void QVXFlowSetup::Start(int setupMode, QVXProvisorRegistry* settings, QVXVKTRBo
         m_resultsPnl = std::make_unique<QVXFlowShapeTblResultsPnl>();
         m_resultsPnl->hide();
     }
-    const bool keyboard =
-        NormalizeHwType(HARDWARE_TYPE(HardwareType()), true) == KEYBOARD_HARDWARE_TYPE;
+    const bool keyboard = NormalizeHwType(HARDWARE_TYPE(HardwareType()), true) == KEYBOARD_HARDWARE_TYPE;
     m_entryPnl->SetRegistry(registry, keyboard);
     m_rateCount = 3;
 }
@@ -224,7 +224,8 @@ bool QVXFlowSetup::EnterAlignmentPage(int enteredPage)
         m_strokeStats.assign(2 * targets, STROKE_STATS());
         m_strokeSums.assign(2 * targets, STROKE_STATS());
         m_flowTolerance = OPEN_FLOW_TOLERANCE;
-        const std::vector<bool> drawFlags = targets > 1 ? std::vector<bool>{true, false} : std::vector<bool>{true};
+        const std::vector<bool> drawFlags =
+            targets > 1 ? std::vector<bool>{true, false} : std::vector<bool>{true};
         const std::vector<bool> showFlags(targets, true);
         m_calPnl->SetupAlignment(UsingMechLung(), alignment.targets, drawFlags, showFlags, alignment.rangeA,
                                  QVXFlowSetupTables::PINK, alignment.rangeB, QVXFlowSetupTables::NAVY,
@@ -279,7 +280,8 @@ bool QVXFlowSetup::EnterShapePage(int enteredPage)
     return true;
 }
 
-bool QVXFlowSetup::EnterPage(int enteredPage, int& flags, std::string& text, COLORREF& colour, QWidget*& panel)
+bool QVXFlowSetup::EnterPage(int enteredPage, int& flags, std::string& text, COLORREF& colour,
+                             QWidget*& panel)
 {
     QVXSetup::EnterPage(enteredPage, flags, text, colour, panel);
     if (!m_entryPnl || enteredPage < 0 || enteredPage > RESULTS_PAGE)
@@ -290,14 +292,16 @@ bool QVXFlowSetup::EnterPage(int enteredPage, int& flags, std::string& text, COL
     {
         panel = m_entryPnl.get();
         m_entryPnl->OnInitDialog();
-        text = BuildText(TEXT_ENTER_SYRINGE, m_kind == DIRECT_CONNECT ? TEXT_CONNECT_DC : TEXT_CONNECT_TAQUEL);
+        text =
+            BuildText(TEXT_ENTER_SYRINGE, m_kind == DIRECT_CONNECT ? TEXT_CONNECT_DC : TEXT_CONNECT_TAQUEL);
         complete = false;
         failed = false;
         m_effortCount = 0;
         if (StopController() && boss != nullptr)
         {
             m_ambientTemp = m_ambientBaro = m_ambientRH = 0.0;
-            if (boss->HasChannel(CHAN_TempDegC) && boss->HasChannel(CHAN_BarommHg) && boss->HasChannel(CHAN_Humidity))
+            if (boss->HasChannel(CHAN_TempDegC) && boss->HasChannel(CHAN_BarommHg) &&
+                boss->HasChannel(CHAN_Humidity))
                 boss->GetEnvironment(m_ambientTemp, m_ambientBaro, m_ambientRH);
             boss->SetDevSpecInt(0, HWS_PneumoType, m_kind);
         }
@@ -320,10 +324,12 @@ bool QVXFlowSetup::EnterPage(int enteredPage, int& flags, std::string& text, COL
     {
         text = ProvisorString(TEXT_REVIEW);
         if (UsingMechLung())
-            QVXFlowSetupCalc::AlignFromFourStrokes(m_strokeStats, At(m_alignTargets, 0), At(m_alignTargets, 1),
-                                                   m_insAlign, m_expAlign);
-        m_calPnl->ShowAlignment(0, m_insAlign.loGain, m_insAlign.hiOffset, m_insAlign.hiGain, m_insAlign.phaseDiff);
-        m_calPnl->ShowAlignment(1, m_expAlign.loGain, m_expAlign.hiOffset, m_expAlign.hiGain, m_expAlign.phaseDiff);
+            QVXFlowSetupCalc::AlignFromFourStrokes(m_strokeStats, At(m_alignTargets, 0),
+                                                   At(m_alignTargets, 1), m_insAlign, m_expAlign);
+        m_calPnl->ShowAlignment(0, m_insAlign.loGain, m_insAlign.hiOffset, m_insAlign.hiGain,
+                                m_insAlign.phaseDiff);
+        m_calPnl->ShowAlignment(1, m_expAlign.loGain, m_expAlign.hiOffset, m_expAlign.hiGain,
+                                m_expAlign.phaseDiff);
         return true;
     }
     if (enteredPage <= LAST_SHAPE_PAGE)
@@ -357,8 +363,8 @@ void QVXFlowSetup::FillResults()
         const STROKE_STF_DATA& exp = i < m_expShape.stf.size() ? m_expShape.stf[i] : none;
         m_resultsPnl->SetRow(target + 1, -flow, At(m_insShape.volumes, i), At(m_insShape.volts, i), ins.stf,
                              ins.outOfRange);
-        m_resultsPnl->SetRow(m_rateCount + target + 1, flow, At(m_expShape.volumes, i), At(m_expShape.volts, i),
-                             exp.stf, exp.outOfRange);
+        m_resultsPnl->SetRow(m_rateCount + target + 1, flow, At(m_expShape.volumes, i),
+                             At(m_expShape.volts, i), exp.stf, exp.outOfRange);
     }
     m_resultsPnl->ShowShapeTable(m_shapeTable);
 }
@@ -443,8 +449,9 @@ int QVXFlowSetup::OnStrokeEnd(int code, int data, std::string& text)
     {
         const std::lock_guard<std::mutex> lock(m_pointLock);
         stats = QVXFlowSetupCalc::EvaluateStroke(
-            m_points, m_strokeIndex, boss != nullptr ? boss->GetDevSpecDouble(0, HWS_LoFlowVNoiseThresh) : 0.0,
-            mechLung, boss != nullptr ? boss->GetMainDeviceSampleRate() : 0, dump);
+            m_points, m_strokeIndex,
+            boss != nullptr ? boss->GetDevSpecDouble(0, HWS_LoFlowVNoiseThresh) : 0.0, mechLung,
+            boss != nullptr ? boss->GetMainDeviceSampleRate() : 0, dump);
     }
     const bool volumeLow = !alignmentPage && stats.volume < LOW_VOLUME_SHARE * SyringeVol();
     const double target = At(m_targetFlows, size_t(m_strokeIndex / 2));
@@ -521,14 +528,18 @@ void QVXFlowSetup::StoreToDevice()
     if (registry != nullptr)
         boss->SetDevSpecDouble(0, ids.syringeVol, registry->syringeVol);
     auto firstOf = [this](const std::vector<double>& values)
-    { return std::vector<double>(values.begin(), values.begin() + std::min<size_t>(values.size(), size_t(m_rateCount))); };
+    {
+        return std::vector<double>(values.begin(),
+                                   values.begin() + std::min<size_t>(values.size(), size_t(m_rateCount)));
+    };
     boss->SetDevSpecIntArray(0, ids.targets, Scaled(firstOf(m_targetFlows), false));
     boss->SetDevSpecIntArray(0, ids.insVols, Scaled(firstOf(m_insShape.volumes), false));
     boss->SetDevSpecIntArray(0, ids.insVolts, Scaled(firstOf(m_insShape.volts), true));
     boss->SetDevSpecIntArray(0, ids.expVols, Scaled(firstOf(m_expShape.volumes), false));
     boss->SetDevSpecIntArray(0, ids.expVolts, Scaled(firstOf(m_expShape.volts), false));
-    const double alignment[] = {m_insAlign.loGain,   m_expAlign.loGain, m_insAlign.hiOffset, m_expAlign.hiOffset,
-                                m_insAlign.hiGain,   m_expAlign.hiGain, m_insAlign.phaseDiff, m_expAlign.phaseDiff};
+    const double alignment[] = {m_insAlign.loGain,    m_expAlign.loGain,   m_insAlign.hiOffset,
+                                m_expAlign.hiOffset,  m_insAlign.hiGain,   m_expAlign.hiGain,
+                                m_insAlign.phaseDiff, m_expAlign.phaseDiff};
     for (int k = 0; k < 8; ++k)
         boss->SetDevSpecDouble(0, ids.alignment + k, alignment[k]);
 }
@@ -605,8 +616,8 @@ void QVXFlowSetup::ReportResults(QVXCalLog& report)
     }
     STROKE_SHAPE ins, exp;
     QVXChanModel table;
-    QVXFlowSetupCalc::GenerateShapeTable(targets, strokes, boss->GetDevSpecDouble(0, ids.syringeVol), m_kind, ins,
-                                         exp, table);
+    QVXFlowSetupCalc::GenerateShapeTable(targets, strokes, boss->GetDevSpecDouble(0, ids.syringeVol), m_kind,
+                                         ins, exp, table);
     auto label = [&](size_t i, bool inspiratory)
     { return QVXFormat("   %.3f L/S", inspiratory ? -labels[i] : labels[i]); };
     auto section = [&](int title, const std::vector<double>& insValues, const std::vector<double>& expValues)

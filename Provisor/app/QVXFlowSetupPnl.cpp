@@ -112,8 +112,8 @@ void QVXFlowSetupPnl::OnInitDialog()
 
 void QVXFlowSetupPnl::OnSyringeSpin(int delta)
 {
-    const double volume = std::clamp(m_syringe->GetEditFPVal() + delta * SYRINGE_STEP_L, double(SPIN_MIN),
-                                     double(SPIN_MAX));
+    const double volume =
+        std::clamp(m_syringe->GetEditFPVal() + delta * SYRINGE_STEP_L, double(SPIN_MIN), double(SPIN_MAX));
     if (m_registry != nullptr)
         m_registry->syringeVol = volume;
     m_syringe->SetEditFPVal(volume, 1);
@@ -122,7 +122,8 @@ void QVXFlowSetupPnl::OnSyringeSpin(int delta)
 bool QVXFlowSetupPnl::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::FocusIn && (watched == m_syringe || watched == m_efforts))
-        m_keyboard->SetInputFocus(static_cast<QWidget*>(watched), watched == m_syringe ? INPUT_DECIMAL : INPUT_WHOLE);
+        m_keyboard->SetInputFocus(static_cast<QWidget*>(watched),
+                                  watched == m_syringe ? INPUT_DECIMAL : INPUT_WHOLE);
     return QWidget::eventFilter(watched, event);
 }
 

@@ -249,7 +249,8 @@ bool QVXGXSetup::LeavePage(int leftPage, bool cancel)
     }
 }
 
-void QVXGXSetup::Judge(int tab, int row, double value, int decimals, SETUP_LIMITS QVXProvisorRegistry::*limits)
+void QVXGXSetup::Judge(int tab, int row, double value, int decimals,
+                       SETUP_LIMITS QVXProvisorRegistry::*limits)
 {
     const SETUP_LIMITS range = registry != nullptr ? registry->*limits : SETUP_LIMITS();
     bool passed = true;
@@ -300,9 +301,9 @@ void QVXGXSetup::PlotGas(bool o2)
     for (const GX_CAL_POINT& point : points)
         values.push_back(o2 ? point.o2Percent : point.co2Percent);
     panel.GraphPoints(false, values, 0, int(values.size()), period);
-    panel.DrawMarkers(false,
-                      {gas.time2 - gas.timeOffset, gas.phaseDelay - gas.timeOffset, gas.time90 - gas.timeOffset},
-                      {gas.level2, gas.phaseDelayLevel, gas.level90});
+    panel.DrawMarkers(
+        false, {gas.time2 - gas.timeOffset, gas.phaseDelay - gas.timeOffset, gas.time90 - gas.timeOffset},
+        {gas.level2, gas.phaseDelayLevel, gas.level90});
 }
 
 void QVXGXSetup::JudgePhaseDelay()
@@ -313,7 +314,8 @@ void QVXGXSetup::JudgePhaseDelay()
     m_controller->GetCheckValues(m_setupValues);
     m_calResults.o2.offset -= m_setupValues.o2Volts;
     // The zero is the CO2 volts of the gas without CO2.
-    const double co2Zero = m_calResults.referenceFirst ? m_calResults.co2.firstVolts : m_calResults.co2.secondVolts;
+    const double co2Zero =
+        m_calResults.referenceFirst ? m_calResults.co2.firstVolts : m_calResults.co2.secondVolts;
     m_co2CalV = (m_setupValues.co2Volts - co2Zero) * m_calResults.co2.gain;
     using R = QVXProvisorRegistry;
     Judge(QVXGXSetupPnl::O2Tab, 2, m_calResults.o2.offset, 2, &R::HiFloO2Offset);

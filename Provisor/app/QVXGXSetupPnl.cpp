@@ -78,7 +78,7 @@ void QVXGXSetupPnl::resizeEvent(QResizeEvent* event)
     const int tabHeight = m_tabs->sizeHint().height();
     m_tabs->setGeometry(EDGE, size.height() - tabHeight - EDGE, size.width() - 2 * EDGE, tabHeight);
     const QRect area(EDGE, EDGE, size.width() - 2 * EDGE, size.height() - tabHeight - 3 * EDGE);
-    for (QWidget* panel : {static_cast<QWidget*>(m_pressure), static_cast<QWidget*>(m_o2),
-                           static_cast<QWidget*>(m_co2)})
+    for (QWidget* panel :
+         {static_cast<QWidget*>(m_pressure), static_cast<QWidget*>(m_o2), static_cast<QWidget*>(m_co2)})
         panel->setGeometry(area);
 }

@@ -259,8 +259,10 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpInTheSimulatorsRoomPassesAndIsWrit
     EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(setupDate));
     for (int sensor = 0; sensor < 3; ++sensor)
     {
-        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempOffsetV + sensor)), float(results[size_t(sensor)].offset));
-        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempGain + sensor)), float(results[size_t(sensor)].gain));
+        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempOffsetV + sensor)),
+                        float(results[size_t(sensor)].offset));
+        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempGain + sensor)),
+                        float(results[size_t(sensor)].gain));
     }
     // The flow set-up the simulator came with is untouched.
     EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(IMAGE_DATE));
@@ -328,9 +330,9 @@ namespace
 {
     if (QVXWaitFor([&] { return dialog.Wizard().GetCurrentPage() == page; }, timeoutMs))
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "step " << dialog.Wizard().GetCurrentStep() << " page "
-                                         << dialog.Wizard().GetCurrentPage() << ": "
-                                         << dialog.InstructionPane()->toPlainText().toStdString();
+    return ::testing::AssertionFailure()
+           << "step " << dialog.Wizard().GetCurrentStep() << " page " << dialog.Wizard().GetCurrentPage()
+           << ": " << dialog.InstructionPane()->toPlainText().toStdString();
 }
 } // namespace
 
@@ -384,8 +386,7 @@ TEST(ProvisorProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSetUpIsRe
     EXPECT_EQ(gas.CO2Serial(), "CO2-0815");
     dialog.SkipButton()->click();
     EXPECT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::HardwarePage);
-    EXPECT_EQ(messages.BoxTexts(),
-              (std::vector<std::string>{"Serial numbers cannot contain spaces."}));
+    EXPECT_EQ(messages.BoxTexts(), (std::vector<std::string>{"Serial numbers cannot contain spaces."}));
 
     // Only the environmental set-up was passed and saved; the report reads
     // what the unit holds.

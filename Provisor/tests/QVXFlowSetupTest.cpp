@@ -107,7 +107,7 @@ protected:
     {
         step.SetPoints(points);
         const int code = step.StrokeIndex() % 2 == 1 ? Controller::STATUS_STROKE_INJECTION
-                                                      : Controller::STATUS_STROKE_WITHDRAWAL;
+                                                     : Controller::STATUS_STROKE_WITHDRAWAL;
         std::string instruction;
         const int action = step.OnDeviceError(code, data, instruction);
         lastInstruction = instruction;
@@ -270,7 +270,8 @@ TEST_F(QVXFlowSetupTest, ThreeEffortsPerTargetStoreTheirMeansAndPassThroughToThe
                 EXPECT_EQ(text, "Shape table generation (follow guidelines closely)\nINJECT again") << target;
             }
             const int action = Report(Stroke(false, targets[target], volume));
-            EXPECT_EQ(action, effort < 2 ? QVXSetup::ACTION_ACCEPT_AND_ENTER_PREVIOUS : QVXSetup::ACTION_NEXT);
+            EXPECT_EQ(action,
+                      effort < 2 ? QVXSetup::ACTION_ACCEPT_AND_ENTER_PREVIOUS : QVXSetup::ACTION_NEXT);
         }
     ASSERT_EQ(current, QVXFlowSetup::RESULTS_PAGE);
     for (size_t stroke = 0; stroke < 8; ++stroke)
@@ -335,8 +336,9 @@ TEST_F(QVXFlowSetupTest, ATargetTableOfAnotherSizeThanTheRatesStopsThePage)
     QWidget* shown = nullptr;
     int disabled = 0;
     ASSERT_TRUE(directConnect.EnterPage(0, disabled, instruction, shade, shown));
-    EXPECT_EQ(instruction, "Enter volume of syringe to be used.\nConnect a Direct Connect pneumotach and fully "
-                           "inject the syringe.");
+    EXPECT_EQ(instruction,
+              "Enter volume of syringe to be used.\nConnect a Direct Connect pneumotach and fully "
+              "inject the syringe.");
     directConnect.LeavePage(0, false);
     QVXCapturedReports reports;
     EXPECT_FALSE(directConnect.EnterPage(8, disabled, instruction, shade, shown));

@@ -20,7 +20,9 @@ public:
     // The hardware manager's maker of such units.
     static auto Maker(std::string ioManName)
     {
-        return [ioManName](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index)
-        { return std::unique_ptr<QVXVKTR>(std::make_unique<QVXProvisorSimUnit>(type, port, index, ioManName)); };
+        return [ioManName](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) {
+            return std::unique_ptr<QVXVKTR>(
+                std::make_unique<QVXProvisorSimUnit>(type, port, index, ioManName));
+        };
     }
 };
