@@ -126,35 +126,23 @@ TEST(ProvisorProgramTest, AUnitWithoutSetupStepsGoesBackToTheHardwarePageAndRepo
 
 namespace
 {
-// Streams while the analyzer is told to, a little ahead of the program.
-class Feeder
+// The analyzer streams on the clock, as a real one does; nothing here
+// reads the program's devices, which its own thread attaches and detaches.
+class PacedStream
 {
 public:
-    Feeder(QVXAnalyzerSimulator& simulator, QVXVKTRBoss& boss)
-        : m_thread(
-              [this, &simulator, &boss]
-              {
-                  while (m_running)
-                  {
-                      QVXVKTR* device = boss.GetDevice(0);
-                      QVXIOMan* manager = device != nullptr ? device->GetIOMan() : nullptr;
-                      // The stream, not the manager's sampling: a device samples
-                      // on its own while it zeroes the flow.
-                      if (manager != nullptr && simulator.IsStreaming() && manager->GetPendingCount() < 50)
-                          simulator.EmitPackets(4);
-                      std::this_thread::yield();
-                  }
-              })
+    explicit PacedStream(QVXAnalyzerSimulator& simulator)
+        : m_simulator(simulator), m_thread([&simulator] { simulator.RunPaced(); })
     {
     }
-    ~Feeder()
+    ~PacedStream()
     {
-        m_running = false;
+        m_simulator.Stop();
         m_thread.join();
     }
 
 private:
-    std::atomic<bool> m_running{true};
+    QVXAnalyzerSimulator& m_simulator;
     std::thread m_thread;
 };
 } // namespace
@@ -198,6 +186,43 @@ QVXHwSetupSettings ParsedImage(const QVXAnalyzerSimulator& simulator)
     return setup;
 }
 
+// A type-49 unit on the simulator, its own set-up in its memory, and the
+// program started against it.
+class ProvisorUnitProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVXEnsureApplication();
+        ChooseHardwareType(ENVIRONMENT_TYPE);
+        ASSERT_TRUE(simulator.IsReady());
+        QVXAnalyzerSimSetupImage::Install(simulator, IMAGE_DATE);
+        CProvisorApp::Options options;
+        options.simulatedAnalyzerPath = simulator.GetPortPath();
+        m_app = std::make_unique<CProvisorApp>(options);
+        m_dialog = &m_app->InitInstance();
+        m_dialog->OnInitDialog();
+        m_dialog->show();
+        m_stream = std::make_unique<PacedStream>(simulator);
+    }
+    void TearDown() override
+    {
+        m_stream.reset();
+        if (m_app)
+            m_app->ExitInstance();
+    }
+    CProvisorApp& App() { return *m_app; }
+    CProvisorDlg& Dialog() { return *m_dialog; }
+
+    QVXFreshSettings fresh;
+    QVXAnalyzerSimulator simulator{UnitWithSetupInMemory(ENVIRONMENT_TYPE)};
+
+private:
+    std::unique_ptr<CProvisorApp> m_app;
+    CProvisorDlg* m_dialog = nullptr;
+    std::unique_ptr<PacedStream> m_stream;
+};
+
 // Setup, then the environmental step with the room entered, measured and
 // judged: the wizard ends on the step's results page.
 void RunEnvironmentStep(CProvisorDlg& dialog, CProvisorApp& app, double temperatureC,
@@ -226,22 +251,11 @@ void RunEnvironmentStep(CProvisorDlg& dialog, CProvisorApp& app, double temperat
 }
 } // namespace
 
-TEST(ProvisorProgramTest, AnEnvironmentalSetUpInTheSimulatorsRoomPassesAndIsWrittenIntoTheUnit)
+TEST_F(ProvisorUnitProgramTest, AnEnvironmentalSetUpInTheSimulatorsRoomPassesAndIsWrittenIntoTheUnit)
 {
-    QVXEnsureApplication();
-    QVXFreshSettings fresh;
-    ChooseHardwareType(ENVIRONMENT_TYPE);
-    QVXAnalyzerSimulator simulator(UnitWithSetupInMemory(ENVIRONMENT_TYPE));
-    ASSERT_TRUE(simulator.IsReady());
-    QVXAnalyzerSimSetupImage::Install(simulator, IMAGE_DATE);
 
-    CProvisorApp::Options options;
-    options.simulatedAnalyzerPath = simulator.GetPortPath();
-    CProvisorApp app(options);
-    CProvisorDlg& dialog = app.InitInstance();
-    dialog.OnInitDialog();
-    dialog.show();
-    Feeder feeder(simulator, app.Boss());
+    CProvisorApp& app = App();
+    CProvisorDlg& dialog = Dialog();
     const QVXAnalyzerSimulator::Room room;
     RunEnvironmentStep(dialog, app, room.temperatureCelsius, "ProvisorEnvironment");
     EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
@@ -267,27 +281,15 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpInTheSimulatorsRoomPassesAndIsWrit
     // The flow set-up the simulator came with is untouched.
     EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(IMAGE_DATE));
     dialog.reject();
-    app.ExitInstance();
 }
 
-TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpAsItWas)
+TEST_F(ProvisorUnitProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpAsItWas)
 {
-    QVXEnsureApplication();
-    QVXFreshSettings fresh;
-    ChooseHardwareType(ENVIRONMENT_TYPE);
-    QVXAnalyzerSimulator simulator(UnitWithSetupInMemory(ENVIRONMENT_TYPE));
-    ASSERT_TRUE(simulator.IsReady());
-    QVXAnalyzerSimSetupImage::Install(simulator, IMAGE_DATE);
     ASSERT_GT(ImageSize(simulator), 0u);
     const std::vector<uint8_t> before = Image(simulator);
 
-    CProvisorApp::Options options;
-    options.simulatedAnalyzerPath = simulator.GetPortPath();
-    CProvisorApp app(options);
-    CProvisorDlg& dialog = app.InitInstance();
-    dialog.OnInitDialog();
-    dialog.show();
-    Feeder feeder(simulator, app.Boss());
+    CProvisorApp& app = App();
+    CProvisorDlg& dialog = Dialog();
     QVXCapturedReports reports;
 
     // The report of what the unit holds: the simulator's own set-up.
@@ -319,45 +321,19 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     EXPECT_EQ(Image(simulator), before);
     // Escape, as the step pages have no Exit button.
     dialog.reject();
-    app.ExitInstance();
 }
 
-namespace
+TEST_F(ProvisorUnitProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSetUpIsReadBackAndReported)
 {
-// Waits for the wizard to reach a page of the current step, telling where
-// it stands when it does not.
-::testing::AssertionResult ReachesPage(CProvisorDlg& dialog, int page, int timeoutMs = 120000)
-{
-    if (QVXWaitFor([&] { return dialog.Wizard().GetCurrentPage() == page; }, timeoutMs))
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "step " << dialog.Wizard().GetCurrentStep() << " page " << dialog.Wizard().GetCurrentPage()
-           << ": " << dialog.InstructionPane()->toPlainText().toStdString();
-}
-} // namespace
-
-TEST(ProvisorProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSetUpIsReadBackAndReported)
-{
-    QVXEnsureApplication();
-    QVXFreshSettings fresh;
     QVXCapturedReports reports;
-    ChooseHardwareType(ENVIRONMENT_TYPE);
-    QVXAnalyzerSimulator simulator(UnitWithSetupInMemory(ENVIRONMENT_TYPE));
-    ASSERT_TRUE(simulator.IsReady());
-    QVXAnalyzerSimSetupImage::Install(simulator, IMAGE_DATE);
 
-    CProvisorApp::Options options;
-    options.simulatedAnalyzerPath = simulator.GetPortPath();
-    CProvisorApp app(options);
-    CProvisorDlg& dialog = app.InitInstance();
-    dialog.OnInitDialog();
-    dialog.resize(700, 560);
-    dialog.show();
-    Feeder feeder(simulator, app.Boss());
+    CProvisorApp& app = App();
+    CProvisorDlg& dialog = Dialog();
 
     const QVXAnalyzerSimulator::Room room;
     RunEnvironmentStep(dialog, app, room.temperatureCelsius, "ProvisorEndToEndEnvironment");
     ASSERT_TRUE(dialog.InstructionPane()->toPlainText().startsWith("Setup Passed."));
+    QVXSaveScreen(dialog, "ProvisorEndToEndEnvironmentPassed");
     dialog.NextButton()->click();
 
     // The Taquel flow sensor's entry: the settings' syringe and efforts.
@@ -416,5 +392,4 @@ TEST(ProvisorProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSetUpIsRe
     for (const std::string& message : reports.Messages())
         ADD_FAILURE() << message;
     dialog.reject();
-    app.ExitInstance();
 }
