@@ -9,7 +9,7 @@
 #include "QVXFormat.h"
 #include "QVXHwSetupSettings.h"
 #include "QVXProvisorRegistry.h"
-#include "QVXProvisorSimUnit.h"
+#include "QVXProvisorStepTest.h"
 #include "QVXProvisorTestController.h"
 #include "QVXSimIOMan.h"
 #include "QVXStravoScreens.h"
@@ -62,16 +62,13 @@ std::vector<FLOW_CAL_PNT> Stroke(bool withdrawal, double flowLps, double volumeL
     return points;
 }
 
-class QVXFlowSetupTest : public ::testing::Test
+class QVXFlowSetupTest : public QVXProvisorStepTest
 {
 protected:
+    QVXFlowSetupTest() : QVXProvisorStepTest("QVXProvisorFlowIOMan", IdleUnit()) {}
     void SetUp() override
     {
-        QVXEnsureApplication();
-        boss.AttachDevice(HARDWARE_TYPE(49), HARDWARE_COM_PORT(1));
-        ASSERT_TRUE(boss.ConnectDevice(0));
-        registry.Load();
-        registry.nHardwareType = 49;
+        QVXProvisorStepTest::SetUp();
         registry.syringeVol = SYRINGE_L;
         registry.numEfforts = 1;
     }
@@ -91,12 +88,8 @@ protected:
     }
     bool Enter(int page)
     {
-        flags = 0;
-        text.clear();
-        colour = QVXSetup::INSTRUCTION_YELLOW;
-        panel = nullptr;
         current = page;
-        const bool entered = step.EnterPage(page, flags, text, colour, panel);
+        const bool entered = EnterPage(step, page);
         // The idle unit's strokes never begin: the test hands them over.
         step.StopController();
         return entered;
@@ -141,19 +134,10 @@ protected:
         step.LeavePage(6, false);
     }
 
-    QVXFreshSettings fresh;
     QVXCapturedReports reports;
-    QVXSimIOManScope sims{{"QVXProvisorFlowIOMan"}, IdleUnit()};
-    QVXVKTRBoss boss{QVXProvisorSimUnit::Maker("QVXProvisorFlowIOMan")};
-    QVXProvisorRegistry registry;
-    controllertests::WaitingWindow window;
     QVXFlowSetup step{QVXFlowSetup::TAQUEL};
     int current = 0;
-    int flags = 0;
-    std::string text;
     std::string lastInstruction;
-    COLORREF colour = 0;
-    QWidget* panel = nullptr;
 };
 } // namespace
 

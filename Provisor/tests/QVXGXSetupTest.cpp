@@ -7,7 +7,7 @@
 #include "QVXGXSetupPnl.h"
 #include "QVXHwSetupSettings.h"
 #include "QVXProvisorRegistry.h"
-#include "QVXProvisorSimUnit.h"
+#include "QVXProvisorStepTest.h"
 #include "QVXSimIOMan.h"
 #include "QVXStravoScreens.h"
 #include "QVXTestFolder.h"
@@ -20,40 +20,15 @@ namespace
 {
 using Controller = QVXGXCalTestController;
 
-class QVXGXSetupTest : public ::testing::Test
+class QVXGXSetupTest : public QVXProvisorStepTest
 {
 protected:
-    void SetUp() override
-    {
-        QVXEnsureApplication();
-        boss.AttachDevice(HARDWARE_TYPE(49), HARDWARE_COM_PORT(1));
-        ASSERT_TRUE(boss.ConnectDevice(0));
-        registry.Load();
-        registry.nHardwareType = 49;
-    }
+    QVXGXSetupTest() : QVXProvisorStepTest("QVXProvisorGXIOMan", QVXSimConfig()) {}
     void TearDown() override { step.StopController(); }
 
-    bool Enter(int page)
-    {
-        int flags = 0;
-        text.clear();
-        colour = QVXSetup::INSTRUCTION_YELLOW;
-        panel = nullptr;
-        const bool entered = step.EnterPage(page, flags, text, colour, panel);
-        lastFlags = flags;
-        return entered;
-    }
+    bool Enter(int page) { return EnterPage(step, page); }
 
-    QVXFreshSettings fresh;
-    QVXSimIOManScope sims{{"QVXProvisorGXIOMan"}, QVXSimConfig()};
-    QVXVKTRBoss boss{QVXProvisorSimUnit::Maker("QVXProvisorGXIOMan")};
-    QVXProvisorRegistry registry;
-    controllertests::WaitingWindow window;
     QVXGXSetup step;
-    std::string text;
-    COLORREF colour = 0;
-    QWidget* panel = nullptr;
-    int lastFlags = 0;
 };
 } // namespace
 
@@ -148,7 +123,7 @@ TEST_F(QVXGXSetupTest, AFailedGasSamplingStillMeasuresThePhaseDelayAndEndsOnTheR
 
     // The simulated unit has no gas line to flush: the calibration fails.
     ASSERT_TRUE(Enter(3));
-    EXPECT_EQ(lastFlags, QVXSetup::DISABLE_ALL);
+    EXPECT_EQ(flags, QVXSetup::DISABLE_ALL);
     ASSERT_TRUE(window.WaitForStatus({Controller::STATUS_CALIBRATION, Controller::PARAM_FAILED}));
     std::string instruction;
     EXPECT_EQ(step.OnDeviceError(Controller::STATUS_CALIBRATION, Controller::PARAM_FAILED, instruction),
