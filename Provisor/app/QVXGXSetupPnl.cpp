@@ -9,25 +9,20 @@
 
 namespace
 {
+using Texts = QVXGXSetupPnl;
 constexpr int EDGE = 2;
 constexpr int ROWS = 4;
 constexpr int PRESSURE_ROWS = 2;
 constexpr int TEXT_PRESSURE = 10030;
 constexpr int TEXT_O2 = 10053;
 constexpr int TEXT_CO2 = 10087;
-constexpr int TEXT_BAROMETER = 10078;
-constexpr int TEXT_SAMPLE_PRESSURE = 10073;
-constexpr int TEXT_GAIN = 10058;
-constexpr int TEXT_OFFSET = 10059;
-constexpr int TEXT_CAL_VOLTS = 10112;
-constexpr int TEXT_PHASE_DELAY = 10113;
-constexpr int TEXT_RESPONSE_TIME = 10114;
 
 void SetupGas(QVXVTKGasCalResultsPnl& panel, QWidget* parent, int secondRowText)
 {
     panel.CreatePanel(parent);
     panel.SetupSpread(ROWS, ROWS);
-    const int rows[ROWS] = {TEXT_GAIN, secondRowText, TEXT_PHASE_DELAY, TEXT_RESPONSE_TIME};
+    const int rows[ROWS] = {Texts::TEXT_GAIN, secondRowText, Texts::TEXT_PHASE_DELAY,
+                            Texts::TEXT_RESPONSE_TIME};
     for (int row = 0; row < ROWS; ++row)
         panel.SetSpreadRowHdr(row + 1, ProvisorString(rows[row]));
     panel.ShowGraph(true, false);
@@ -42,10 +37,10 @@ QVXGXSetupPnl::QVXGXSetupPnl(QWidget* parent)
         m_tabs->addTab(QString::fromStdString(ProvisorString(text)));
     m_pressure->CreatePanel(this);
     m_pressure->Setup(PRESSURE_ROWS, PRESSURE_ROWS);
-    m_pressure->SetRowHdr(1, ProvisorString(TEXT_BAROMETER));
-    m_pressure->SetRowHdr(2, ProvisorString(TEXT_SAMPLE_PRESSURE));
-    SetupGas(*m_o2, this, TEXT_OFFSET);
-    SetupGas(*m_co2, this, TEXT_CAL_VOLTS);
+    m_pressure->SetRowHdr(1, ProvisorString(Texts::TEXT_BAROMETER));
+    m_pressure->SetRowHdr(2, ProvisorString(Texts::TEXT_SAMPLE_PRESSURE));
+    SetupGas(*m_o2, this, Texts::TEXT_OFFSET);
+    SetupGas(*m_co2, this, Texts::TEXT_CAL_VOLTS);
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int tab) { SelectTab(tab); });
     SelectTab(PressureTab);
 }

@@ -14,6 +14,15 @@ class QVXGXSetupPnl : public QWidget
 {
     Q_OBJECT
 public:
+    // Row headings, shared with the step's report.
+    static constexpr int TEXT_BAROMETER = 10078;
+    static constexpr int TEXT_SAMPLE_PRESSURE = 10073;
+    static constexpr int TEXT_GAIN = 10058;
+    static constexpr int TEXT_OFFSET = 10059;
+    static constexpr int TEXT_CAL_VOLTS = 10112;
+    static constexpr int TEXT_PHASE_DELAY = 10113;
+    static constexpr int TEXT_RESPONSE_TIME = 10114;
+
     enum Tab
     {
         PressureTab = 0,
