@@ -201,6 +201,12 @@ void QVXAnalyzerSimulator::SetScenario(QVXAnalyzerScenario scenario)
     m_scenario = scenario;
 }
 
+void QVXAnalyzerSimulator::QueueScenarios(const std::vector<QVXAnalyzerScenario>& scenarios)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queuedScenarios.insert(m_queuedScenarios.end(), scenarios.begin(), scenarios.end());
+}
+
 void QVXAnalyzerSimulator::SetHeartRate(double bpm)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -242,7 +248,7 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
     if (input == m_config.pressureInput)
         return m_config.room.pressureMmHg * PRESSURE_VOLTS_PER_MMHG;
     if (input == m_config.humidityInput)
-        return m_config.room.humidityPercent * HUMIDITY_VOLTS_PER_PERCENT;
+        return HUMIDITY_OFFSET_VOLTS + m_config.room.humidityPercent * HUMIDITY_VOLTS_PER_PERCENT;
     return 0.0;
 }
 
@@ -497,6 +503,11 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
             return BAD;
         m_streaming = true;
         ++m_streamStarts;
+        if (!m_queuedScenarios.empty())
+        {
+            m_scenario = m_queuedScenarios.front();
+            m_queuedScenarios.pop_front();
+        }
         m_sequence = 0;
         m_kind = 0;
         m_streamPackets = 0;
