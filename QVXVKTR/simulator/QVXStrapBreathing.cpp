@@ -62,9 +62,9 @@ QVXStrapBreathing::Signals QVXStrapBreathing::At(double seconds, double baromete
         const double roomCmH2O = (barometerMmHg - BODY_WATER_VAPOUR_MMHG) * CMH2O_PER_MMHG;
         signals.mouthPressure = -roomCmH2O * expansion / GasVolumeAtClosure() / CMH2O_PER_MOUTH_UNIT;
     }
-    const double volts = thorax * STRAP_VOLTS_PER_LITRE;
-    signals.abStrap = volts * (1.0 - share);
-    signals.chestStrap = volts * (1.0 + share);
-    signals.vertStrap = volts;
+    const double stretch = thorax * STRAP_VOLTS_PER_LITRE;
+    signals.abStrap = STRAP_REST_VOLTS - stretch * (1.0 - share);
+    signals.chestStrap = STRAP_REST_VOLTS - stretch * (1.0 + share);
+    signals.vertStrap = STRAP_REST_VOLTS - stretch;
     return signals;
 }

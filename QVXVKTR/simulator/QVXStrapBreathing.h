@@ -33,10 +33,13 @@ public:
     // long, then holds.
     static constexpr double EFFORT_FLOW = 0.15;
     static constexpr double EFFORT_SECONDS = 1.8;
-    // The straps read their stretch as the thorax volume they follow; chest
-    // and abdomen share it in a proportion that changes breath by breath
-    // (so the strap models can tell their contributions apart), the
-    // vertical strap takes all of it.
+    // A strap's volts fall from their value at rest as it stretches with
+    // the thorax volume it follows, so they move with the analyzer's volume
+    // (which rises as the patient breathes out); chest and abdomen share the
+    // volume in a proportion that changes breath by breath (so the strap
+    // models can tell their contributions apart), the vertical strap takes
+    // all of it.
+    static constexpr double STRAP_REST_VOLTS = 2.0;
     static constexpr double STRAP_VOLTS_PER_LITRE = 1.0;
     static constexpr double SHARE_STEP = 0.1;
 

@@ -250,15 +250,17 @@ TEST(QVXAnalyzerSimulatorTest, TheStrapPatientBreathesInAgainstTheClosedShutterA
     EXPECT_TRUE(simulator.IsTankPressurized());
 
     // Two breaths and a second: the patient breathes in (negative flow), his
-    // straps stretch with his thorax, chest and abdomen sharing it.
+    // straps stretch with his thorax (their volts fall), chest and abdomen
+    // sharing it.
     ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
     ASSERT_TRUE(simulator.EmitPackets(int(2.0 * Breathing::BREATH_PERIOD + 1.0) * packetsPerSecond));
     const double inspired = Breathing::TIDAL_VOLUME / 2.0; // a quarter into the breath
     EXPECT_LT(simulator.InputVolts(config.lowFlowInput, 0.0), 0.0);
-    EXPECT_NEAR(simulator.InputVolts(config.vertStrapInput, 0.0), inspired, 1e-9);
+    const double rest = Breathing::STRAP_REST_VOLTS;
+    EXPECT_NEAR(simulator.InputVolts(config.vertStrapInput, 0.0), rest - inspired, 1e-9);
     EXPECT_NEAR(simulator.InputVolts(config.abStrapInput, 0.0) +
                     simulator.InputVolts(config.chestStrapInput, 0.0),
-                2.0 * inspired, 1e-9);
+                2.0 * (rest - inspired), 1e-9);
     EXPECT_NE(simulator.InputVolts(config.abStrapInput, 0.0),
               simulator.InputVolts(config.chestStrapInput, 0.0));
     EXPECT_EQ(simulator.InputVolts(config.mouthPressureInput, 0.0), 0.0);
@@ -273,7 +275,8 @@ TEST(QVXAnalyzerSimulatorTest, TheStrapPatientBreathesInAgainstTheClosedShutterA
     const double gas = Breathing::GAS_VOLUME + inspired;
     EXPECT_NEAR(simulator.GetStrapBreathing().GasVolumeAtClosure(), gas, 1e-9);
     EXPECT_NEAR(simulator.InputVolts(config.lowFlowInput, 0.0), 0.0, 1e-12);
-    EXPECT_NEAR(simulator.InputVolts(config.vertStrapInput, 0.0), inspired + Breathing::EFFORT_FLOW, 1e-9);
+    EXPECT_NEAR(simulator.InputVolts(config.vertStrapInput, 0.0), rest - inspired - Breathing::EFFORT_FLOW,
+                1e-9);
     const double mouthCmH2O = simulator.InputVolts(config.mouthPressureInput, 0.0) * 10.0;
     EXPECT_NEAR(mouthCmH2O, -(760.0 - 47.07) * 1.36 * Breathing::EFFORT_FLOW / gas, 1e-6);
 

@@ -79,7 +79,7 @@ protected:
         settings.Store();
         m_wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 14, 9, 0, 0));
         QVXSetWallClock(m_wall);
-        QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(SIMULATED_TYPE);
+        QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(m_simulatedType);
         QVXAnalyzerSimCalibration::ApplySettings(config, scenario);
         m_simulator = std::make_unique<QVXAnalyzerSimulator>(config);
         m_simulator->SetScenario(scenario);
@@ -97,7 +97,7 @@ protected:
         CStravoApp::Options options;
         options.instanceName = name + "-" + std::to_string(QCoreApplication::applicationPid());
         options.simulatedAnalyzerPath = m_simulator->GetPortPath();
-        options.simulatedAnalyzerType = SIMULATED_TYPE;
+        options.simulatedAnalyzerType = m_simulatedType;
         auto app = std::make_unique<CStravoApp>(options);
         if (!app->Startup())
             return nullptr;
@@ -291,6 +291,9 @@ protected:
         return unexpected;
     }
 
+    // The simulated analyzer's hardware type; a test of a cart of another
+    // type sets it before StartSimulator.
+    int m_simulatedType = SIMULATED_TYPE;
     QVXFreshSettings m_settings;
     QVXCapturedMessages m_messages;
     std::shared_ptr<QVXTestWallClock> m_wall;
