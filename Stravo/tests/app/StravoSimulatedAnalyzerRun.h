@@ -18,11 +18,13 @@
 #pragma push_macro("signals")
 #undef signals
 #include "QVXAnalyzerSimCalibration.h"
+#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXAnalyzerSimulator.h"
 #pragma pop_macro("signals")
 #include "QVXCapturedMessages.h"
 #include "QVXClock.h"
 #include "QVXIOMan.h"
+#include "QVXOleDateTime.h"
 #include "QVXPFEffortsCollection.h"
 #include "QVXResComboBox.h"
 #include "QVXTestClock.h"
@@ -82,6 +84,9 @@ protected:
         QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(m_simulatedType);
         QVXAnalyzerSimCalibration::ApplySettings(config, scenario);
         m_simulator = std::make_unique<QVXAnalyzerSimulator>(config);
+        // Analyzers that keep their set-up in their own memory start with a
+        // fresh one there (none for the others).
+        QVXAnalyzerSimSetupImage::Install(*m_simulator, QVXOleDateTime(2026, 12, 1, 9, 0, 0));
         m_simulator->SetScenario(scenario);
     }
 

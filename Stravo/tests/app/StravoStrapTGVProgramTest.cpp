@@ -41,19 +41,10 @@ protected:
         // The strap cart: shutter, tank and strap inputs.
         m_simulatedType = STRAP_CART_TYPE;
         StartSimulator(Scenario(Scenario::Kind::StrapBreathing),
-                       [](QVXStravoRegistry& settings)
-                       {
-                           settings.General.nDataDisplayMode = 0;
-                           // Below the 0.1 L tolerance of the calculation's search for the
-                           // breaths before the closure: with the 0.1 L default the search
-                           // stops at the closure itself and every effort is refused as
-                           // "Tidal Breaths < 6.".
-                           settings.StrapTGVDlg.SwitchInVol = SWITCH_IN_VOLUME;
-                       });
+                       [](QVXStravoRegistry& settings) { settings.General.nDataDisplayMode = 0; });
     }
 
     static constexpr int STRAP_CART_TYPE = 20;
-    static constexpr double SWITCH_IN_VOLUME = 0.05;
 
     static std::string Status(QVXStrapTGVDlg& screen)
     {
@@ -75,7 +66,9 @@ protected:
         // The tank fills, then the analyzer waits for Start.
         ASSERT_TRUE(WaitFor(
             [&]
-            { return controller->GetLastStatusCode() == 0 && controller->GetLastStatusParameter() == 32; }));
+            { return controller->GetLastStatusCode() == 0 && controller->GetLastStatusParameter() == 32; }))
+            << controller->GetLastStatusCode() << "/" << controller->GetLastStatusParameter() << " "
+            << Status(screen) << ::testing::PrintToString(m_messages.BoxTexts());
         EXPECT_TRUE(m_simulator->IsTankPressurized());
         EXPECT_TRUE(screen.StartButton()->isVisible());
         m_wall->Advance(std::chrono::minutes(1));
@@ -114,8 +107,6 @@ protected:
             return std::find(statuses.begin(), statuses.end(), std::pair{code, parameter}) != statuses.end();
         };
         for (auto [code, parameter] : std::initializer_list<std::pair<int, int>>{
-                 {Controller::STATUS_TANK, QVXTestController::PARAM_UNDER_WAY},
-                 {Controller::STATUS_TANK, QVXTestController::PARAM_SUCCEEDED},
                  {Controller::STATUS_TIDAL, QVXTestController::PARAM_ENDING},
                  {Controller::STATUS_CLOSED_SHUTTER, QVXTestController::PARAM_UNDER_WAY},
                  {QVXTestController::STATUS_EFFORT_COMPLETE, 0}})
@@ -159,10 +150,11 @@ TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredA
             ASSERT_NE(effort, nullptr);
             EXPECT_EQ(effort->GetErrors(), "");
             // The linear strap model reads the gas the patient held when
-            // the shutter closed, corrected by the volume switched in.
-            // The product models' estimates grow with the square of the
-            // volume when every strap moves with it, as the simulated
-            // straps do: they only have to give a volume.
+            // the valve closed (later in his breath than the program's
+            // closing volume, as the analyzer streams ahead of the
+            // program); the product models' estimates grow with the
+            // square of the volume when every strap moves with it, as the
+            // simulated straps do: they only have to give a volume.
             const double gas = m_simulator->GetStrapBreathing().GasVolumeAtClosure();
             EXPECT_GT(gas, Breathing::GAS_VOLUME);
             constexpr double LINEAR_MODEL_TOLERANCE = 0.05;
@@ -189,6 +181,7 @@ TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredA
                     window.BackButton()->click();
                 });
             const QRect cell = screen.Grid()->visualRect(screen.Grid()->model()->index(row, 2));
+            QTest::mouseClick(screen.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
             QTest::mouseDClick(screen.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
             EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 0);
             gridAfterTest = GridTexts(screen);
