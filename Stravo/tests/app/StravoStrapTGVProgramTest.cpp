@@ -17,7 +17,6 @@
 #include "QVXStrapTestController.h"
 #include "QVXVisit.h"
 
-#include <QScrollBar>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
