@@ -389,7 +389,7 @@ bool QVXKTRVKTR::Wire(int id, QVXChannel* channel, int pneumoType)
     default:
         break;
     }
-    if ((id >= CHAN_FlowV && id <= CHAN_HumidityV) || id == CHAN_HRTTL)
+    if ((id >= CHAN_FlowV && id <= CHAN_HumidityV) || id == CHAN_VertLStrapV || id == CHAN_HRTTL)
         return ActivateVChan(id) != nullptr;
     QVX_REPORT("Invalid channel ID: %d.", id);
     return false;

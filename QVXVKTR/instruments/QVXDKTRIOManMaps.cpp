@@ -90,6 +90,11 @@ const MapRow INPUTS[] = {
     {CHAN_HRTTL, "21,22,26,27,33,34,51,52,57,58", 17},
     {CHAN_HRTTL, "32,49,65", 16},
     {CHAN_HRTTL, "43,44", 33},
+    // The strap cart's straps, on inputs its other channels leave free:
+    // our own assignment, as no wiring of theirs is known.
+    {CHAN_AbStrapV, "20", 8},
+    {CHAN_ChestStrapV, "20", 9},
+    {CHAN_VertLStrapV, "20", 10},
 };
 
 // O2V2..O2V8 on type 39 and LoFlow2V..LoFlow8V on type 36, in id order.

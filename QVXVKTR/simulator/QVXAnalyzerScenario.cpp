@@ -1,5 +1,7 @@
 #include "QVXAnalyzerScenario.h"
 
+#include "QVXStrapBreathing.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -29,6 +31,8 @@ bool QVXAnalyzerScenario::FromName(const std::string& name, Kind& kind)
         kind = Kind::Exercise;
     else if (name == "exercise-ramp")
         kind = Kind::ExerciseRampTest;
+    else if (name == "strap")
+        kind = Kind::StrapBreathing;
     else
         return false;
     return true;
@@ -517,6 +521,10 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
     case Kind::Exercise:
     case Kind::ExerciseRampTest:
         return ExerciseAt(t);
+    case Kind::StrapBreathing:
+        // The open shutter's breathing; the simulator plays the shutter.
+        signals.flowLps = QVXStrapBreathing().At(t, RAMP_BAROMETER_MMHG).flowLps;
+        break;
     }
     if (m_kind != Kind::GasExchangeBreath)
     {

@@ -32,6 +32,7 @@ public:
         SyringeStroke,      // a calibration syringe filled, then emptied through the sensor
         Exercise,           // breath after breath, deeper, faster and richer in CO2 as the load rises
         ExerciseRampTest,   // a whole cycle ramp test: rest, a ramp to exhaustion, recovery
+        StrapBreathing,     // a strap test's patient, who follows the shutter (QVXStrapBreathing)
     };
 
     // One breath of the exercise scenario, from the lowest volume: the
@@ -73,8 +74,8 @@ public:
     // at that moment of the standard test.
     static QVXAnalyzerScenario FastRampTest(double speedUp);
     // "rest", "tidal", "forced", "gas", "mvv", "mvv-manoeuvre", "svc",
-    // "syringe" (a stroke at SYRINGE_MEAN_FLOW), "exercise" or
-    // "exercise-ramp"; false for another name.
+    // "syringe" (a stroke at SYRINGE_MEAN_FLOW), "exercise",
+    // "exercise-ramp" or "strap"; false for another name.
     static bool FromName(const std::string& name, Kind& kind);
 
     Kind GetKind() const { return m_kind; }

@@ -7,7 +7,7 @@
 // fresh set-up there.
 //
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario
-//   rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise]
+//   rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap]
 //                  [--nvram-mask <byte>]
 #include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimSetupImage.h"
@@ -36,7 +36,7 @@ void StopOnSignal(int)
 int Usage()
 {
     std::fprintf(stderr, "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario "
-                         "rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise] "
+                         "rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap] "
                          "[--nvram-mask <byte>]\n");
     return 2;
 }

@@ -114,6 +114,15 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     box.spanValve = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_CPXSpanGas);
     box.airValve = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_CPXAir);
     box.dimmingOutput = QVXDKTRIOMan::DacOutputFor(hwType, DAC_CO2BulbDimV, 0.0);
+    config.abStrapInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_AbStrapV);
+    config.chestStrapInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_ChestStrapV);
+    config.vertStrapInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_VertLStrapV);
+    config.mouthPressureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_MIPMEPV);
+    config.shutterOutput = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_PatValveProx);
+    config.tankPumpOutput = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_PatValvePump);
+    // The tank's pressure switch, where the cart has a tank.
+    if (config.tankPumpOutput >= 0 && config.switchInputs > 0)
+        config.tankSwitchInput = 0;
     if (config.packetType == 3)
     {
         box.dimmingMinVolts = 0.0;
@@ -234,7 +243,9 @@ uint16_t QVXAnalyzerSimulator::VoltsToCounts(double volts)
 
 double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
 {
-    const QVXAnalyzerSignals signals = SampleLineGas(m_scenario.At(timeSeconds));
+    const QVXAnalyzerSignals signals = SampleLineGas(ScenarioAt(timeSeconds));
+    if (double volts = 0.0; StrapVolts(input, volts))
+        return volts;
     if (input == m_config.lowFlowInput)
         return PneumotachVolts(m_config.flow, signals.flowLps, false);
     if (input == m_config.highFlowInput)
@@ -312,6 +323,7 @@ void QVXAnalyzerSimulator::EmitLocked(int count)
             m_packetsSinceBeat = 0;
         const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
         m_gasSeconds += m_config.inputPeriodMs / 1000.0;
+        m_strapSeconds += m_config.inputPeriodMs / 1000.0;
         const std::vector<uint8_t> built = BuildPacket(m_kind, m_sequence, beat, time);
         bytes.insert(bytes.end(), built.begin(), built.end());
         m_sequence = (m_sequence + 1) & 127;
@@ -554,6 +566,7 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
     {
         StartGasStep();
         m_switches[size_t(command[3] & 31)] = (command[3] & 128) != 0;
+        SwitchStrapCart(command[3] & 31, (command[3] & 128) != 0);
         return command;
     }
     if (letters == "WDC" || letters == "DAX")
@@ -612,4 +625,49 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
         return Text("WFX\r");
     }
     return BAD;
+}
+
+QVXAnalyzerSignals QVXAnalyzerSimulator::ScenarioAt(double timeSeconds) const
+{
+    if (m_scenario.GetKind() != QVXAnalyzerScenario::Kind::StrapBreathing)
+        return m_scenario.At(timeSeconds);
+    QVXAnalyzerSignals signals = m_scenario.At(0.0);
+    signals.flowLps = m_strapBreathing.At(m_strapSeconds, m_config.room.pressureMmHg).flowLps;
+    return signals;
+}
+
+bool QVXAnalyzerSimulator::StrapVolts(int input, double& volts) const
+{
+    if (input < 0 || m_scenario.GetKind() != QVXAnalyzerScenario::Kind::StrapBreathing)
+        return false;
+    const QVXStrapBreathing::Signals signals =
+        m_strapBreathing.At(m_strapSeconds, m_config.room.pressureMmHg);
+    if (input == m_config.abStrapInput)
+        volts = signals.abStrap;
+    else if (input == m_config.chestStrapInput)
+        volts = signals.chestStrap;
+    else if (input == m_config.vertStrapInput)
+        volts = signals.vertStrap;
+    else if (input == m_config.mouthPressureInput)
+        volts = signals.mouthPressure * MOUTH_PRESSURE_VOLTS_PER_UNIT;
+    else
+        return false;
+    return true;
+}
+
+void QVXAnalyzerSimulator::SwitchStrapCart(int output, bool on)
+{
+    if (output == m_config.shutterOutput)
+        m_strapBreathing.SetShutter(on, m_strapSeconds);
+    // A tank once filled holds its pressure.
+    if (output == m_config.tankPumpOutput && on && m_config.tankSwitchInput >= 0 &&
+        m_config.tankSwitchInput < 8)
+        m_config.statusByte = uint8_t(m_config.statusByte | 1 << m_config.tankSwitchInput);
+}
+
+bool QVXAnalyzerSimulator::IsTankPressurized() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const int input = m_config.tankSwitchInput;
+    return input >= 0 && input < 8 && (m_config.statusByte >> input & 1) != 0;
 }

@@ -2,6 +2,7 @@
 
 #include "QVXAnalyzerScenario.h"
 #include "QVXPtyInstrument.h"
+#include "QVXStrapBreathing.h"
 
 #include <array>
 #include <atomic>
@@ -105,6 +106,16 @@ public:
         int pressureInput = -1;
         int humidityInput = -1;
         Room room;
+        // The strap cart's inputs of the three straps and the mouth
+        // pressure, the shutter valve and the pump of its tank (-1: none),
+        // and the switch input that tells the tank holds pressure.
+        int abStrapInput = -1;
+        int chestStrapInput = -1;
+        int vertStrapInput = -1;
+        int mouthPressureInput = -1;
+        int shutterOutput = -1;
+        int tankPumpOutput = -1;
+        int tankSwitchInput = -1;
         // Heart beats in the packet headers (0: none).
         double heartRateBpm = 0.0;
         // The switch-input byte carried as the status byte.
@@ -129,6 +140,9 @@ public:
     static constexpr double PRESSURE_VOLTS_PER_MMHG = 0.01;
     static constexpr double HUMIDITY_OFFSET_VOLTS = 0.8;
     static constexpr double HUMIDITY_VOLTS_PER_PERCENT = 0.031;
+    // The mouth-pressure input's volts per unit of the strap patient's
+    // mouth pressure (the uncalibrated channel reads volts).
+    static constexpr double MOUTH_PRESSURE_VOLTS_PER_UNIT = 1.0;
 
     explicit QVXAnalyzerSimulator(Config config);
     ~QVXAnalyzerSimulator();
@@ -148,7 +162,12 @@ public:
     void SetHeartRate(double bpm);
     // The volts of one input at a moment of the scenario; 0 for inputs
     // that carry no signal.
+    // The strap scenario's patient breathes on his own clock, which runs
+    // with the packets sent across stream starts, whatever the time given.
     double InputVolts(int input, double timeSeconds) const;
+    // The strap scenario's patient (his shutter, his gas volume).
+    const QVXStrapBreathing& GetStrapBreathing() const { return m_strapBreathing; }
+    bool IsTankPressurized() const;
     static uint16_t VoltsToCounts(double volts);
 
     // Sends the next packets of the stream at once; false when not streaming.
@@ -198,6 +217,15 @@ private:
     bool ValveGas(double& o2, double& co2) const;
     // Called before a switch output changes: the lag starts from here.
     void StartGasStep();
+    // The scenario's signals at the stream time, the strap patient's on his
+    // own clock.
+    QVXAnalyzerSignals ScenarioAt(double timeSeconds) const;
+    // The strap patient's volts on a strap or mouth-pressure input; false
+    // for another input.
+    bool StrapVolts(int input, double& volts) const;
+    // The shutter moves the strap patient; the pump fills the tank, and the
+    // analyzer shows it full on the tank's switch input.
+    void SwitchStrapCart(int output, bool on);
 
     Config m_config;
     QVXAnalyzerScenario m_scenario;
@@ -224,4 +252,6 @@ private:
     double m_gasStepSeconds = -1.0e9;
     double m_gasStepO2 = 0.0;
     double m_gasStepCO2 = 0.0;
+    QVXStrapBreathing m_strapBreathing;
+    double m_strapSeconds = 0.0;
 };

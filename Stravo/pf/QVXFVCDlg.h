@@ -96,7 +96,7 @@ protected:
     std::unique_ptr<QVXFVCEffort> m_pending;
 
 private:
-    void OnEffortComplete();
+    void OnEffortComplete() override;
     void SetLiveMarks();
     void CreateController();
     QVXFVCEffortsCollection* FVCEfforts();

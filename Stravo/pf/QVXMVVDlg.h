@@ -71,7 +71,7 @@ protected:
     std::unique_ptr<QVXMVVEffort> m_pending;
 
 private:
-    void OnEffortComplete();
+    void OnEffortComplete() override;
     void CreateController();
     // Plots the effort again so that its curve and row take its new colour.
     void ReplotEffort(int effortIndex);

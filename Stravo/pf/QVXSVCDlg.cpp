@@ -214,6 +214,8 @@ void QVXSVCDlg::OnDataReady(qulonglong pointCount, qlonglong lParam)
 
 void QVXSVCDlg::OnTestStatus(int code, int substate)
 {
+    if (OnEffortStatus(code, m_liveGraph))
+        return;
     switch (code)
     {
     case STATUS_WAITING:
@@ -222,21 +224,6 @@ void QVXSVCDlg::OnTestStatus(int code, int substate)
             SetRunning(false);
             SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
         }
-        break;
-    case QVXTestController::STATUS_NOT_CONNECTED:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONNONE);
-        break;
-    case QVXTestController::STATUS_COMMUNICATION_TIMEOUT:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_TIMED_OUT), QVX_MB_OK, QVX_MB_ICONNONE);
-        SetRunning(false);
-        break;
-    case QVXTestController::STATUS_INVALID_EFFORT:
-        m_liveGraph->hide();
-        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, QVX_MB_ICONNONE);
-        emit EffortFinished();
-        break;
-    case QVXTestController::STATUS_EFFORT_COMPLETE:
-        OnEffortComplete();
         break;
     case STATUS_FULL_MANEUVER:
         SetStatusTextById(StatusBox(), IDS_PF_PERFORM_SVC, YELLOW, false);

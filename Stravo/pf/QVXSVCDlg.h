@@ -35,7 +35,7 @@ public:
     void OnStart();
     void OnBack() override;
     void OnZeroFlow();
-    void SetRunning(bool running);
+    void SetRunning(bool running) override;
 
     // The controller's messages: a stored point, a status.
     void OnDataReady(qulonglong pointCount, qlonglong lParam);
@@ -73,7 +73,7 @@ private:
     void CreateTestController();
     void SetControllerParameters();
     void UpdateBaselineIC();
-    void OnEffortComplete();
+    void OnEffortComplete() override;
     QVXSVCEffortsCollection* SVCEfforts();
 
     QVXSVCCtrl* m_reviewGraph = nullptr;

@@ -52,19 +52,12 @@ QVXPFEffortsCollection* QVXStrapRawDlg::Efforts()
 
 const QVXStravoRegistry::StrapRawDlgSettings* QVXStrapRawDlg::Settings() const
 {
-    return m_context.settings != nullptr ? &m_context.settings->StrapRawDlg : nullptr;
+    return SettingsOf(&QVXStravoRegistry::StrapRawDlg);
 }
 
-QVXTestDlg::GraphPropertyImages QVXStrapRawDlg::GraphPropertyStore() const
+QVXStrapTestDlg::StrapSection QVXStrapRawDlg::Section() const
 {
-    if (m_context.settings == nullptr)
-        return {};
-    return {&m_context.settings->StrapRawDlg.GraphProps, &m_context.settings->StrapRawDlg.RTGraphProps};
-}
-
-std::array<int, 3>* QVXStrapRawDlg::ColumnSettings() const
-{
-    return m_context.settings != nullptr ? &m_context.settings->StrapRawDlg.nRawColVarID : nullptr;
+    return SectionOf(&QVXStravoRegistry::StrapRawDlg, &QVXStravoRegistry::StrapRawDlgSettings::nRawColVarID);
 }
 
 void QVXStrapRawDlg::CreateControls()
@@ -114,12 +107,6 @@ void QVXStrapRawDlg::OnBack()
     // A running effort ends with the worker and is not evaluated.
     StopController();
     reject();
-}
-
-int QVXStrapRawDlg::TidalRateLimit() const
-{
-    const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
-    return settings != nullptr ? int(settings->nRRThreshold) : m_rateHigh;
 }
 
 bool QVXStrapRawDlg::OnOwnStatus(int code, int substate)

@@ -37,10 +37,8 @@ protected:
     QVXPFEffortsCollection* Efforts() override;
     PF_TEST_TYPE TestType() const override { return PF_TEST_TYPE_StrapRaw; }
     const char* LogName() const override { return "IDS_STRAP_RAW"; }
-    GraphPropertyImages GraphPropertyStore() const override;
-    std::array<int, 3>* ColumnSettings() const override;
+    StrapSection Section() const override;
     bool OnOwnStatus(int code, int substate) override;
-    int TidalRateLimit() const override;
     void OnEffortComplete() override;
     // A measured effort is calculated again and stored before it is
     // plotted or taken off.

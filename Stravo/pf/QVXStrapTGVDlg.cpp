@@ -95,19 +95,12 @@ QVXPFEffortsCollection* QVXStrapTGVDlg::Efforts()
 
 const QVXStravoRegistry::StrapTGVDlgSettings* QVXStrapTGVDlg::Settings() const
 {
-    return m_context.settings != nullptr ? &m_context.settings->StrapTGVDlg : nullptr;
+    return SettingsOf(&QVXStravoRegistry::StrapTGVDlg);
 }
 
-QVXTestDlg::GraphPropertyImages QVXStrapTGVDlg::GraphPropertyStore() const
+QVXStrapTestDlg::StrapSection QVXStrapTGVDlg::Section() const
 {
-    if (m_context.settings == nullptr)
-        return {};
-    return {&m_context.settings->StrapTGVDlg.GraphProps, &m_context.settings->StrapTGVDlg.RTGraphProps};
-}
-
-std::array<int, 3>* QVXStrapTGVDlg::ColumnSettings() const
-{
-    return m_context.settings != nullptr ? &m_context.settings->StrapTGVDlg.nTGVColVarID : nullptr;
+    return SectionOf(&QVXStravoRegistry::StrapTGVDlg, &QVXStravoRegistry::StrapTGVDlgSettings::nTGVColVarID);
 }
 
 std::string QVXStrapTGVDlg::ListedName(const std::string& userName) const
@@ -267,12 +260,6 @@ void QVXStrapTGVDlg::OnStatusValue(qulonglong kind, qlonglong value)
 {
     ShowStrapSignal();
     QVXStrapTestDlg::OnStatusValue(kind, value);
-}
-
-int QVXStrapTGVDlg::TidalRateLimit() const
-{
-    const QVXStravoRegistry::StrapTGVDlgSettings* settings = Settings();
-    return settings != nullptr ? int(settings->nRRThreshold) : m_rateHigh;
 }
 
 bool QVXStrapTGVDlg::OnOwnStatus(int code, int substate)

@@ -64,10 +64,8 @@ protected:
     QVXPFEffortsCollection* Efforts() override;
     PF_TEST_TYPE TestType() const override { return PF_TEST_TYPE_StrapTGV; }
     const char* LogName() const override { return "IDS_STRAP_TGV"; }
-    GraphPropertyImages GraphPropertyStore() const override;
-    std::array<int, 3>* ColumnSettings() const override;
+    StrapSection Section() const override;
     bool OnOwnStatus(int code, int substate) override;
-    int TidalRateLimit() const override;
     void OnEffortComplete() override;
     void ShowBoxes(bool shown) override;
     std::string ListedName(const std::string& userName) const override;

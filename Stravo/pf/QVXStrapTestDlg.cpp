@@ -149,7 +149,7 @@ void QVXStrapTestDlg::ListVariables()
 
 int QVXStrapTestDlg::ColumnVariableId(int column) const
 {
-    const std::array<int, 3>* columns = ColumnSettings();
+    const std::array<int, 3>* columns = Section().columns;
     const int position = column - FIRST_VARIABLE_COLUMN;
     if (columns == nullptr || position < 0 || size_t(position) >= columns->size())
         return -1;
@@ -158,10 +158,17 @@ int QVXStrapTestDlg::ColumnVariableId(int column) const
 
 void QVXStrapTestDlg::StoreColumnVariableId(int column, int variableId)
 {
-    std::array<int, 3>* columns = ColumnSettings();
+    std::array<int, 3>* columns = Section().columns;
     const int position = column - FIRST_VARIABLE_COLUMN;
     if (columns != nullptr && position >= 0 && size_t(position) < columns->size())
         (*columns)[size_t(position)] = variableId;
+}
+
+int QVXStrapTestDlg::TidalRateLimit() const
+{
+    // Stored as a floating-point number, used as a whole one.
+    const double* limit = Section().tidalRateLimit;
+    return limit != nullptr ? int(*limit) : m_rateHigh;
 }
 
 int QVXStrapTestDlg::GraphAddEffort(QVXPFEffort* effort)
@@ -213,7 +220,7 @@ void QVXStrapTestDlg::OnStart()
 
 void QVXStrapTestDlg::OnTestStatus(int code, int substate)
 {
-    if (OnOwnStatus(code, substate))
+    if (OnOwnStatus(code, substate) || OnEffortStatus(code, m_liveGraph))
         return;
     switch (code)
     {
@@ -224,21 +231,6 @@ void QVXStrapTestDlg::OnTestStatus(int code, int substate)
             if (!m_effortError)
                 SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
         }
-        break;
-    case QVXTestController::STATUS_NOT_CONNECTED:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONNONE);
-        break;
-    case QVXTestController::STATUS_COMMUNICATION_TIMEOUT:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_TIMED_OUT), QVX_MB_OK, QVX_MB_ICONNONE);
-        SetRunning(false);
-        break;
-    case QVXTestController::STATUS_INVALID_EFFORT:
-        m_liveGraph->hide();
-        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, QVX_MB_ICONNONE);
-        emit EffortFinished();
-        break;
-    case QVXTestController::STATUS_EFFORT_COMPLETE:
-        OnEffortComplete();
         break;
     case Controller::STATUS_TIDAL:
         if (substate == SUBSTATE_UNDER_WAY)

@@ -56,7 +56,7 @@ public:
     void ShowRate(qlonglong rateThousandths);
     void SetRateLimits(int low, int high);
     std::pair<int, int> RateLimits() const { return {m_rateLow, m_rateHigh}; }
-    void SetRunning(bool running);
+    void SetRunning(bool running) override;
     // The fault text of an effort's codes.
     virtual std::string FormatEffortErrors(const std::string& codes) const = 0;
 
@@ -68,18 +68,42 @@ public:
     bool HasEffortError() const { return m_effortError; }
 
 protected:
+    // What the screen keeps in its own settings section: graph
+    // properties, column variables and the tidal rate limit.
+    struct StrapSection
+    {
+        GraphPropertyImages graphProperties;
+        std::array<int, 3>* columns = nullptr;
+        const double* tidalRateLimit = nullptr;
+    };
+    // None without settings.
+    virtual StrapSection Section() const = 0;
+    // A screen's section of the settings, typed; null without settings.
+    template <class Settings> Settings* SettingsOf(Settings QVXStravoRegistry::*section) const
+    {
+        return m_context.settings != nullptr ? &(m_context.settings->*section) : nullptr;
+    }
+    template <class Settings>
+    StrapSection SectionOf(Settings QVXStravoRegistry::*section, std::array<int, 3> Settings::*columns) const
+    {
+        Settings* settings = SettingsOf(section);
+        if (settings == nullptr)
+            return {};
+        return {
+            {&settings->GraphProps, &settings->RTGraphProps}, &(settings->*columns), &settings->nRRThreshold};
+    }
+
     QVXStrapTestController* StrapController() const { return m_controller.get(); }
     // The statuses only one of the tests reports; false for another.
     virtual bool OnOwnStatus(int code, int substate) = 0;
     // The high limit of the breathing rate during tidal breathing.
-    virtual int TidalRateLimit() const = 0;
-    virtual void OnEffortComplete() = 0;
+    int TidalRateLimit() const;
+    void OnEffortComplete() override = 0;
     // The boxes shown while an effort runs (the rate box here).
     virtual void ShowBoxes(bool shown);
     void OnStartClicked() override { OnStart(); }
     void OnStatus(int code, int parameter) override { OnTestStatus(code, parameter); }
-    // The screen's settings of its three value columns; null without settings.
-    virtual std::array<int, 3>* ColumnSettings() const = 0;
+    GraphPropertyImages GraphPropertyStore() const override { return Section().graphProperties; }
     // How the header lists name a variable.
     virtual std::string ListedName(const std::string& userName) const;
     // A status value of the controller (WM_USER+257).

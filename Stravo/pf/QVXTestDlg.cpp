@@ -371,6 +371,31 @@ bool QVXTestDlg::StopController()
     return false;
 }
 
+bool QVXTestDlg::OnEffortStatus(int code, QWidget* liveGraph)
+{
+    switch (code)
+    {
+    case QVXTestController::STATUS_NOT_CONNECTED:
+        QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONNONE);
+        return true;
+    case QVXTestController::STATUS_COMMUNICATION_TIMEOUT:
+        QVXMessageBox(QVXPFLoadString(IDS_PF_TIMED_OUT), QVX_MB_OK, QVX_MB_ICONNONE);
+        SetRunning(false);
+        return true;
+    case QVXTestController::STATUS_INVALID_EFFORT:
+        if (liveGraph != nullptr)
+            liveGraph->hide();
+        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, QVX_MB_ICONNONE);
+        emit EffortFinished();
+        return true;
+    case QVXTestController::STATUS_EFFORT_COMPLETE:
+        OnEffortComplete();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void QVXTestDlg::ScrollGridToEnd(QVXEffortGrid* grid)
 {
     if (grid == nullptr)

@@ -197,6 +197,14 @@ protected:
     virtual void OnStatus(int /*code*/, int /*parameter*/) {}
     virtual void OnSample(const QList<double>& /*record*/) {}
     virtual void OnAcquisitionEnded(bool) { m_acquiring = false; }
+    // The analyzer not connected (4) or lost (24), an effort rejected (8)
+    // or complete (9), answered alike by the screens whose controller
+    // waits for Start between efforts; false for another code.
+    bool OnEffortStatus(int code, QWidget* liveGraph);
+    // Idle or running: the running flag and what the screen shows of it.
+    virtual void SetRunning(bool running) { m_running = running; }
+    // A finished effort: evaluate, file, list and show it.
+    virtual void OnEffortComplete() {}
     // The screen's settings section: column variables and graph properties.
     virtual QVXStravoRegistry::TestDlgSettings* ScreenSettings() const = 0;
     // Where the review and live graphs' properties are kept; the screen's

@@ -129,10 +129,11 @@ TEST(QVXDKTRIOManMapsTest, TablesGiveTheAnalyzersOwnNumbers)
         int id;
         int expected;
     };
-    const Case inputs[] = {{22, CHAN_LoFlowV, 7},   {30, CHAN_LoFlowV, 0},  {61, CHAN_LoFlowV, 17},
-                           {39, CHAN_LoFlowV, -1},  {21, CHAN_HRTTL, 17},   {44, CHAN_HRTTL, 33},
-                           {39, CHAN_O2V2 + 3, 11}, {36, CHAN_LoFlow8V, 7}, {35, CHAN_O2V2, -1},
-                           {20, CHAN_MIPMEPV, 2},   {65, CHAN_TempV, 6},    {22, CHAN_HiFlowV, 16}};
+    const Case inputs[] = {{22, CHAN_LoFlowV, 7},   {30, CHAN_LoFlowV, 0},      {61, CHAN_LoFlowV, 17},
+                           {39, CHAN_LoFlowV, -1},  {21, CHAN_HRTTL, 17},       {44, CHAN_HRTTL, 33},
+                           {39, CHAN_O2V2 + 3, 11}, {36, CHAN_LoFlow8V, 7},     {35, CHAN_O2V2, -1},
+                           {20, CHAN_MIPMEPV, 2},   {65, CHAN_TempV, 6},        {22, CHAN_HiFlowV, 16},
+                           {20, CHAN_AbStrapV, 8},  {20, CHAN_VertLStrapV, 10}, {21, CHAN_ChestStrapV, -1}};
     for (const Case& c : inputs)
         EXPECT_EQ(QVXDKTRIOMan::InputIndexFor(c.hwType, c.id), c.expected) << c.hwType << " " << c.id;
     const Case switches[] = {{41, IOSW_FlushGasSolenoid, 9}, {60, IOSW_FlowFlush, 61},

@@ -248,3 +248,63 @@ TEST(QVXAnalyzerSimulatorTest, QueuedScenariosTakeOverOneAtEachStreamStart)
     ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
     EXPECT_GT(simulator.InputVolts(config.lowFlowInput, strokeMiddle), 0.0);
 }
+
+TEST(QVXAnalyzerSimulatorTest, TheStrapPatientBreathesInAgainstTheClosedShutterAndThePumpFillsTheTank)
+{
+    // The strap cart: shutter on output 2, tank pump on 1, its pressure
+    // switch on input 0, straps on 8 to 10, mouth pressure on 2.
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(20);
+    ASSERT_EQ(config.shutterOutput, 2);
+    ASSERT_EQ(config.tankPumpOutput, 1);
+    ASSERT_EQ(config.tankSwitchInput, 0);
+    ASSERT_EQ((std::vector<int>{config.abStrapInput, config.chestStrapInput, config.vertStrapInput}),
+              (std::vector<int>{8, 9, 10}));
+    ASSERT_EQ(config.mouthPressureInput, 2);
+    config.room.pressureMmHg = 760.0;
+    QVXAnalyzerSimulator simulator(config);
+    ASSERT_TRUE(simulator.IsReady());
+    simulator.SetScenario(QVXAnalyzerScenario(QVXAnalyzerScenario::Kind::StrapBreathing));
+    using Breathing = QVXStrapBreathing;
+    const int packetsPerSecond = int(1000.0 / config.inputPeriodMs);
+
+    EXPECT_FALSE(simulator.IsTankPressurized());
+    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
+    EXPECT_TRUE(simulator.IsTankPressurized());
+
+    // Two breaths and a second: the patient breathes in (negative flow), his
+    // straps stretch with his thorax (their volts fall), chest and abdomen
+    // sharing it.
+    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(simulator.EmitPackets(int(2.0 * Breathing::BREATH_PERIOD + 1.0) * packetsPerSecond));
+    const double inspired = Breathing::TIDAL_VOLUME / 2.0; // a quarter into the breath
+    EXPECT_LT(simulator.InputVolts(config.lowFlowInput, 0.0), 0.0);
+    const double rest = Breathing::STRAP_REST_VOLTS;
+    EXPECT_NEAR(simulator.InputVolts(config.vertStrapInput, 0.0), rest - inspired, 1e-9);
+    EXPECT_NEAR(simulator.InputVolts(config.abStrapInput, 0.0) +
+                    simulator.InputVolts(config.chestStrapInput, 0.0),
+                2.0 * (rest - inspired), 1e-9);
+    EXPECT_NE(simulator.InputVolts(config.abStrapInput, 0.0),
+              simulator.InputVolts(config.chestStrapInput, 0.0));
+    EXPECT_EQ(simulator.InputVolts(config.mouthPressureInput, 0.0), 0.0);
+
+    // The shutter closes (the stream restarts, the patient's clock runs
+    // on): no flow; a second later the thorax has grown and the mouth
+    // pressure fallen as Boyle's law has it for his gas volume.
+    ASSERT_TRUE(SendCommand(simulator, {'Q', 'S', 'T', 13}));
+    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 2 | 128, 13}));
+    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(simulator.EmitPackets(packetsPerSecond));
+    const double gas = Breathing::GAS_VOLUME + inspired;
+    EXPECT_NEAR(simulator.GetStrapBreathing().GasVolumeAtClosure(), gas, 1e-9);
+    EXPECT_NEAR(simulator.InputVolts(config.lowFlowInput, 0.0), 0.0, 1e-12);
+    EXPECT_NEAR(simulator.InputVolts(config.vertStrapInput, 0.0), rest - inspired - Breathing::EFFORT_FLOW,
+                1e-9);
+    const double mouthCmH2O = simulator.InputVolts(config.mouthPressureInput, 0.0) * 10.0;
+    EXPECT_NEAR(mouthCmH2O, -(760.0 - 47.07) * 1.36 * Breathing::EFFORT_FLOW / gas, 1e-6);
+
+    // Open again: he breathes on.
+    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 2, 13}));
+    ASSERT_TRUE(simulator.EmitPackets(packetsPerSecond / 2));
+    EXPECT_NE(simulator.InputVolts(config.lowFlowInput, 0.0), 0.0);
+    EXPECT_EQ(simulator.InputVolts(config.mouthPressureInput, 0.0), 0.0);
+}

@@ -19,11 +19,13 @@
 #undef signals
 #include "QVXAnalyzerFeeder.h"
 #include "QVXAnalyzerSimCalibration.h"
+#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXAnalyzerSimulator.h"
 #pragma pop_macro("signals")
 #include "QVXCapturedMessages.h"
 #include "QVXClock.h"
 #include "QVXIOMan.h"
+#include "QVXOleDateTime.h"
 #include "QVXPFEffortsCollection.h"
 #include "QVXResComboBox.h"
 #include "QVXTestClock.h"
@@ -76,9 +78,12 @@ protected:
         settings.Store();
         m_wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 14, 9, 0, 0));
         QVXSetWallClock(m_wall);
-        QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(SIMULATED_TYPE);
+        QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(m_simulatedType);
         QVXAnalyzerSimCalibration::ApplySettings(config, scenario);
         m_simulator = std::make_unique<QVXAnalyzerSimulator>(config);
+        // Analyzers that keep their set-up in their own memory start with a
+        // fresh one there (none for the others).
+        QVXAnalyzerSimSetupImage::Install(*m_simulator, QVXOleDateTime(2026, 12, 1, 9, 0, 0));
         m_simulator->SetScenario(scenario);
     }
 
@@ -94,7 +99,7 @@ protected:
         CStravoApp::Options options;
         options.instanceName = name + "-" + std::to_string(QCoreApplication::applicationPid());
         options.simulatedAnalyzerPath = m_simulator->GetPortPath();
-        options.simulatedAnalyzerType = SIMULATED_TYPE;
+        options.simulatedAnalyzerType = m_simulatedType;
         auto app = std::make_unique<CStravoApp>(options);
         if (!app->Startup())
             return nullptr;
@@ -271,6 +276,9 @@ protected:
         return unexpected;
     }
 
+    // The simulated analyzer's hardware type; a test of a cart of another
+    // type sets it before StartSimulator.
+    int m_simulatedType = SIMULATED_TYPE;
     QVXFreshSettings m_settings;
     QVXCapturedMessages m_messages;
     std::shared_ptr<QVXTestWallClock> m_wall;

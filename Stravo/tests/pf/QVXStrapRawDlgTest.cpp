@@ -178,7 +178,12 @@ TEST_F(QVXStrapRawDlgTest, AnEffortWithFaultsIsNotFiledAndItsTextStaysUntilStart
 TEST_F(QVXStrapRawDlgTest, AGoodEffortIsFiledListedPlottedAndStored)
 {
     auto screen = OpenWithController();
-    screen->Status(12, 25);
+    // Tidal breathing, open-shutter panting, the shutter closed: the
+    // closed phase sets the rate limits only, so the last prompt stays.
+    for (auto [code, parameter] : {std::pair{12, 25}, {12, 0}, {31, 32}, {31, 0}, {32, 32}})
+        screen->Status(code, parameter);
+    EXPECT_EQ(screen->StatusText(), "Press Start button to close the shutter.");
+    EXPECT_EQ(screen->RateLimits(), (std::pair{60, 120}));
     const QVXStrapSourceData panting = RawPanting();
     screen->Fill(panting);
     screen->Post(DATA_READY, uintptr_t(panting.GetTracePointCount()), 0);

@@ -1,0 +1,212 @@
+// A strap gas-volume test run as a technician runs it: the workstation
+// program on the simulated strap cart, a new patient and visit, the strap
+// TGV screen opened from the hub. The tank fills, Start, the patient
+// breathes quietly with his three straps on; Start again, the shutter
+// closes at the end of an expiration and he breathes in slowly against it;
+// the effort is filed with the models' gas volumes, opened in the strap
+// window, and shown again when the visit is reopened.
+#include "StravoSimulatedAnalyzerRun.h"
+
+#include "QVXStrapTGVDlg.h"
+#include "QVXStrapWindowDlg.h"
+
+#include "QVXFormat.h"
+#include "QVXStrapCtrl.h"
+#include "QVXStrapTGVEffort.h"
+#include "QVXStrapTGVEffortsCollection.h"
+#include "QVXStrapTestController.h"
+#include "QVXVisit.h"
+
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace
+{
+using Scenario = QVXAnalyzerScenario;
+using Breathing = QVXStrapBreathing;
+using Controller = QVXStrapTestController;
+
+// The three models' gas volumes, the screen's columns.
+const std::vector<int> TGV_VALUES{89, 100, 101};
+
+class StravoStrapTGVProgramTest : public StravoSimulatedAnalyzerRun
+{
+protected:
+    void SetUp() override
+    {
+        // The strap cart: shutter, tank and strap inputs.
+        m_simulatedType = STRAP_CART_TYPE;
+        StartSimulator(Scenario(Scenario::Kind::StrapBreathing),
+                       [](QVXStravoRegistry& settings) { settings.General.nDataDisplayMode = 0; });
+    }
+
+    static constexpr int STRAP_CART_TYPE = 20;
+
+    static std::string Status(QVXStrapTGVDlg& screen)
+    {
+        return screen.StatusBox()->toPlainText().toStdString();
+    }
+
+    // One effort as the technician runs it, with the pictures of each step.
+    void RunOneEffort(QVXStrapTGVDlg& screen)
+    {
+        std::vector<std::pair<int, int>> statuses;
+        bool finished = false;
+        QMetaObject::Connection watched = QObject::connect(
+            &screen.Bridge(), &QVXTestBridge::Status, &screen,
+            [&](int code, int parameter) { statuses.emplace_back(code, parameter); }, Qt::QueuedConnection);
+        QMetaObject::Connection done =
+            QObject::connect(&screen, &QVXTestDlg::EffortFinished, &screen, [&] { finished = true; });
+        QVXTestController* controller = screen.GetTestController();
+        ASSERT_NE(controller, nullptr);
+        // The tank fills, then the analyzer waits for Start.
+        ASSERT_TRUE(WaitFor(
+            [&]
+            { return controller->GetLastStatusCode() == 0 && controller->GetLastStatusParameter() == 32; }))
+            << controller->GetLastStatusCode() << "/" << controller->GetLastStatusParameter() << " "
+            << Status(screen) << ::testing::PrintToString(m_messages.BoxTexts());
+        EXPECT_TRUE(m_simulator->IsTankPressurized());
+        EXPECT_TRUE(screen.StartButton()->isVisible());
+        m_wall->Advance(std::chrono::minutes(1));
+        screen.StartButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
+        EXPECT_EQ(Status(screen), "Perform normal tidal breathing...\n");
+        EXPECT_TRUE(screen.LiveGraph()->isVisible());
+
+        // After the breaths the controller counts, the prompt to close.
+        ASSERT_TRUE(WaitFor([&] { return Status(screen) == "Press Start button to close the shutter."; }));
+        EXPECT_TRUE(screen.StartButton()->isVisible());
+        EXPECT_TRUE(screen.RateBox()->isVisible());
+        // 15 breaths a minute, inside the window of 0 to 20: green.
+        EXPECT_EQ(screen.RateBox()->toPlainText(), "15");
+        EXPECT_EQ(QVXFromQColor(screen.RateBox()->palette().color(QPalette::Base)), QVXTestDlg::GREEN);
+        for (int lamp :
+             {QVXStrapTGVDlg::IDC_AB_LAMP, QVXStrapTGVDlg::IDC_CHEST_LAMP, QVXStrapTGVDlg::IDC_VERT_LAMP})
+            EXPECT_TRUE(screen.LampLit(lamp)) << lamp;
+        EXPECT_FALSE(screen.SignalBox()->toPlainText().isEmpty());
+        EXPECT_GT(screen.LivePointsDrawn(), 0);
+        QVXSaveScreen(screen, "StravoStrapTGVTidal");
+
+        screen.StartButton()->click();
+        ASSERT_TRUE(WaitFor([&] { return m_simulator->GetStrapBreathing().IsShutterClosed(); }));
+        ASSERT_TRUE(WaitFor([&] { return Status(screen) == "Inhale slowly."; }));
+        EXPECT_FALSE(screen.StartButton()->isVisible());
+        const int pointsAtClosure = screen.LivePointsDrawn();
+        ASSERT_TRUE(WaitFor([&] { return screen.LivePointsDrawn() > pointsAtClosure + 100 || finished; }));
+        QVXSaveScreen(screen, "StravoStrapTGVClosed");
+        ASSERT_TRUE(WaitFor([&] { return finished; }));
+        EXPECT_FALSE(m_simulator->GetStrapBreathing().IsShutterClosed());
+        EXPECT_TRUE(WaitFor([&] { return !screen.IsRunning(); }));
+
+        // The controller's course as the screen saw it.
+        auto seen = [&](int code, int parameter) {
+            return std::find(statuses.begin(), statuses.end(), std::pair{code, parameter}) != statuses.end();
+        };
+        for (auto [code, parameter] : std::initializer_list<std::pair<int, int>>{
+                 {Controller::STATUS_TIDAL, QVXTestController::PARAM_ENDING},
+                 {Controller::STATUS_CLOSED_SHUTTER, QVXTestController::PARAM_UNDER_WAY},
+                 {QVXTestController::STATUS_EFFORT_COMPLETE, 0}})
+            EXPECT_TRUE(seen(code, parameter)) << code << "/" << parameter;
+        EXPECT_FALSE(seen(QVXTestController::STATUS_INVALID_EFFORT, 0));
+        QObject::disconnect(watched);
+        QObject::disconnect(done);
+    }
+};
+} // namespace
+
+TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredAndShownAgainWhenReopened)
+{
+    ASSERT_TRUE(m_simulator->IsReady());
+    std::unique_ptr<CStravoApp> app = StartProgram("StravoStrapTGVProgramTest");
+    ASSERT_NE(app, nullptr);
+    StartFeeding(*app);
+    std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
+
+    std::vector<std::vector<std::string>> gridAfterTest;
+    std::vector<std::vector<double>> valuesAfterTest;
+    std::vector<std::string> windowViews;
+    RunOnNewPatient<QVXStrapTGVDlg>(
+        static_cast<QVXVisitListDlg&>(*mainWindow),
+        {"Okafor", "Chidi", "M-7302", QVXVisitInfoAPnl::Male, "03/02/1968", "178", "82"},
+        QVXVisitDlg::IDC_STRAP_TGV,
+        [&](QVXStrapTGVDlg& screen)
+        {
+            EXPECT_EQ(Status(screen), "Press Start button to START test.\n");
+            EXPECT_EQ(screen.Grid()->GetCellText(2, QVXTestDlg::HEADER_ROW), "TGV1");
+            QVXSaveScreen(screen, "StravoStrapTGVReady");
+            RunOneEffort(screen);
+            if (HasFatalFailure())
+                return;
+
+            QVXStrapTGVEffortsCollection& efforts =
+                CStravoApp::GetApp()->GetCurrentVisit()->GetStrapTGVEfforts();
+            const int first = efforts.GetFirstEvaluatedEffortIndex();
+            ASSERT_GE(first, 0) << Status(screen);
+            auto* effort = dynamic_cast<QVXStrapTGVEffort*>(efforts.GetItem(first));
+            ASSERT_NE(effort, nullptr);
+            EXPECT_EQ(effort->GetErrors(), "");
+            // The linear strap model reads the gas the patient held when
+            // the valve closed (later in his breath than the program's
+            // closing volume, as the analyzer streams ahead of the
+            // program); the product models' estimates grow with the
+            // square of the volume when every strap moves with it, as the
+            // simulated straps do: they only have to give a volume.
+            const double gas = m_simulator->GetStrapBreathing().GasVolumeAtClosure();
+            EXPECT_GT(gas, Breathing::GAS_VOLUME);
+            constexpr double LINEAR_MODEL_TOLERANCE = 0.05;
+            EXPECT_NEAR(effort->GetVariable(TGV_VALUES[0]), gas, gas * LINEAR_MODEL_TOLERANCE);
+            for (int id : {TGV_VALUES[1], TGV_VALUES[2]})
+                EXPECT_GT(effort->GetVariable(id), 0.0) << id;
+            const int row = screen.GetEffortRow(first);
+            ASSERT_GT(row, 0);
+            EXPECT_EQ(screen.Grid()->GetCellText(2, row), QVXFormat("%.2f", effort->GetVariable(89)));
+            EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
+            EXPECT_FALSE(screen.LiveGraph()->isVisible());
+            QVXSaveScreen(screen, "StravoStrapTGVFiled");
+
+            // A double click opens the strap window on the effort (and
+            // takes it off the graph); its views step on.
+            OnNextModal<QVXStrapWindowDlg>(
+                [&](QVXStrapWindowDlg& window)
+                {
+                    windowViews.push_back(window.ViewLabel());
+                    QVXSaveScreen(window, "StravoStrapTGVWindowTidal");
+                    window.OnNextView();
+                    windowViews.push_back(window.ViewLabel());
+                    QVXSaveScreen(window, "StravoStrapTGVWindowM1");
+                    window.BackButton()->click();
+                });
+            const QRect cell = screen.Grid()->visualRect(screen.Grid()->model()->index(row, 2));
+            QTest::mouseClick(screen.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(screen.Grid()->viewport(), Qt::LeftButton, {}, cell.center());
+            EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 0);
+            gridAfterTest = GridTexts(screen);
+            valuesAfterTest = EffortValues(efforts, TGV_VALUES);
+        });
+    ASSERT_FALSE(valuesAfterTest.empty());
+    EXPECT_EQ(windowViews, (std::vector<std::string>{"Tidal", "M1"}));
+    StopFeeding();
+    CloseProgram(app, mainWindow);
+
+    std::vector<std::vector<std::string>> gridReopened;
+    std::vector<std::vector<double>> valuesReopened;
+    int plottedReopened = -1;
+    RunOnReopenedVisit<QVXStrapTGVDlg>("StravoStrapTGVProgramTest", QVXVisitDlg::IDC_STRAP_TGV,
+                                       [&](QVXStrapTGVDlg& screen)
+                                       {
+                                           QVXStrapTGVEffortsCollection& efforts =
+                                               CStravoApp::GetApp()->GetCurrentVisit()->GetStrapTGVEfforts();
+                                           valuesReopened = EffortValues(efforts, TGV_VALUES);
+                                           gridReopened = GridTexts(screen);
+                                           plottedReopened = screen.ReviewGraphControl()->CountEfforts();
+                                           QVXSaveScreen(screen, "StravoStrapTGVReopened");
+                                       });
+    ExpectSameValues(valuesReopened, valuesAfterTest);
+    EXPECT_EQ(gridReopened, gridAfterTest);
+    // A reopened visit plots none of its efforts until one is picked.
+    EXPECT_EQ(plottedReopened, 0);
+    EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+}
