@@ -26,6 +26,8 @@ void QVXNICORenderer::ApplyProperties(const QVXRenderTarget&)
                             {QVX_CHART_YMax, double(p.CO2Max)},
                             {QVX_CHART_YOrigin, 0.0},
                             {QVX_CHART_XLabelSpacing, double(p.TimeLabelsEvery)},
+                            // A narrow montage cell has no room for a label every second.
+                            {QVX_CHART_XLabelsApart, 1},
                             {QVX_CHART_YLabelSpacing, double(p.CO2LabelsEvery)},
                             {QVX_CHART_XGridSpacing, p.TimeGrid ? double(p.TimeLabelsEvery) : 0.0},
                             {QVX_CHART_YGridSpacing, p.CO2Grid ? double(p.CO2LabelsEvery) : 0.0},

@@ -241,6 +241,34 @@ TEST_F(NICOControl, TheAutomaticTimeAxisFollowsTracesAndCurvesOfEverySlot)
     EXPECT_TRUE(HasText(QStringLiteral("CO2 %")));
 }
 
+// A label every second across three montage cells would run together: the
+// time labels are thinned, and no two of them touch.
+TEST_F(NICOControl, TheTimeLabelsOfNarrowMontageCellsAreThinnedApart)
+{
+    for (int minute : {5, 12, 20})
+    {
+        QVXNICOEffort effort = NICOSynthetic::MakeEffort(10, minute, 30.0);
+        ASSERT_GE(control.AddEffort2(&effort), 0);
+    }
+    control.Draw();
+    Paint(1200, 400);
+    // The time labels share the lowest baseline of the numbers drawn.
+    double lowest = 0.0;
+    for (const QVXRecordedCommand& text : device->Texts())
+        if (bool number = false; (text.text.toDouble(&number), number))
+            lowest = std::max(lowest, text.position.y());
+    std::vector<std::pair<double, double>> extents;
+    for (const QVXRecordedCommand& text : device->Texts())
+        if (bool number = false; (text.text.toDouble(&number), number) && text.position.y() > lowest - 0.5)
+            extents.push_back(
+                {text.position.x(), text.position.x() + QFontMetricsF(text.font).horizontalAdvance(text.text)});
+    std::sort(extents.begin(), extents.end());
+    ASSERT_GE(extents.size(), 3u * 5u);
+    EXPECT_LT(extents.size(), 3u * 31u);
+    for (size_t i = 1; i < extents.size(); ++i)
+        EXPECT_LT(extents[i - 1].second, extents[i].first) << i;
+}
+
 TEST_F(NICOControl, WithoutEffortsAnEmptyGraphOfThirtySecondsIsDrawn)
 {
     EXPECT_FALSE(control.Draw());
