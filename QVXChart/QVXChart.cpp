@@ -621,6 +621,9 @@ bool QVXChart::SetTextAreaValue(int handle, int property, const QVariant& value)
     case QVX_TEXT_KeptInside:
         area->keptInside = ToInt(value) != 0;
         break;
+    case QVX_TEXT_OverFrame:
+        area->overFrame = ToInt(value) != 0;
+        break;
     default:
         return false;
     }
@@ -797,6 +800,13 @@ void QVXChart::Layout(const QSizeF& size)
     }
     if (m_bar3dDepthPercent > 0)
         top += GAP * 3;
+    for (const auto& [id, area] : m_textAreas)
+        if (area.shown && area.overFrame && !area.lines.isEmpty())
+        {
+            QFontMetricsF metrics(ScaledFont(area.hasFont ? area.font : m_font));
+            top = std::max(top, GAP + headerLines * header.height() + area.offset +
+                                    metrics.height() * area.lines.size());
+        }
 
     // Explicit margins (pixels) override the computed ones.
     if (m_margins[0] >= 0)

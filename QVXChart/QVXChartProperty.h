@@ -134,4 +134,5 @@ enum QVXChartTextProperty : int
     QVX_TEXT_Rotation = 20230,     // 1 none, 2 counter-clockwise, 3 clockwise
     QVX_TEXT_AttachMethod = 21248, // 0 pixels, 1 values, 2 a data point, 5 plot area, 6 lower left corner
     QVX_TEXT_KeptInside = 30101,   // 1: moved inside the chart where it would reach past an edge
+    QVX_TEXT_OverFrame = 30102,    // 1: stands over the frame's top, under the header, which leaves it room
 };

@@ -53,6 +53,9 @@ struct QVXChartTextArea
     QFont font;
     // Moved back inside the chart where it would reach past its edges.
     bool keptInside = false;
+    // Stands over the frame's top: the top margin leaves it a band of its
+    // own under the header.
+    bool overFrame = false;
     bool pictureShown = false;
     QString pictureFile;
 };

@@ -26,7 +26,9 @@ QVXAxisTopTitles::QVXAxisTopTitles(QVXChart& chart, const QString& leftText, uin
         chart.SetTextAreaValue(*area, QVX_TEXT_AttachMethod, int(QVXChartTextArea::AttachValues));
         chart.SetTextAreaValue(*area, QVX_TEXT_DataGroup, 1);
         chart.SetTextAreaValue(*area, QVX_TEXT_Anchor, int(anchor));
-        // Without a header above the plot there is no room over the axis.
+        // Over the axis in a band of its own under the header ("Pre",
+        // "Post"), never past the chart's edges.
+        chart.SetTextAreaValue(*area, QVX_TEXT_OverFrame, 1);
         chart.SetTextAreaValue(*area, QVX_TEXT_KeptInside, 1);
         chart.SetTextAreaValue(*area, QVX_TEXT_Offset, AXIS_TITLE_OFFSET);
         chart.SetTextAreaValue(*area, QVX_TEXT_Shown, 0);

@@ -177,6 +177,49 @@ private slots:
         }
     }
 
+    // A 16-point title standing over the frame's top, attached at the top
+    // value, under a header line: with the flag it gets a band of its own,
+    // below the header; without it, it is drawn on the header.
+    void ATextOverTheFrameStaysClearOfTheHeader()
+    {
+        for (bool overFrame : {false, true})
+        {
+            QVXChart chart;
+            chart.SetValue(QVX_CHART_Data, QVariant::fromValue(MakeLine({0, 10}, {0, 3})));
+            chart.SetValues({{QVX_CHART_YMin, 0.0}, {QVX_CHART_YMax, 3.0},
+                             {QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Pre")}}});
+            const int area = chart.CreateTextArea();
+            chart.SetTextAreaValue(area, QVX_TEXT_Strings, QStringList{QStringLiteral("Pressure (cmH2O)")});
+            chart.SetTextAreaValue(area, QVX_TEXT_AttachMethod, int(QVXChartTextArea::AttachValues));
+            chart.SetTextAreaValue(area, QVX_TEXT_X, 5.0);
+            chart.SetTextAreaValue(area, QVX_TEXT_Y, 3.0);
+            chart.SetTextAreaValue(area, QVX_TEXT_Anchor, int(QVXChartTextArea::AnchorNorth));
+            chart.SetTextAreaValue(area, QVX_TEXT_Offset, 4);
+            chart.SetTextAreaValue(area, QVX_TEXT_Font, QStringLiteral("Arial,16"));
+            chart.SetTextAreaValue(area, QVX_TEXT_KeptInside, 1);
+            chart.SetTextAreaValue(area, QVX_TEXT_OverFrame, overFrame ? 1 : 0);
+            QVXRecordingPaintDevice device(400, 300, 96);
+            QPainter painter(&device);
+            chart.Draw(painter, QRectF(0, 0, 400, 300));
+            painter.end();
+            QRectF header, title;
+            for (const QVXRecordedCommand& text : device.Texts())
+            {
+                QFontMetricsF metrics(text.font);
+                const QRectF box(text.position.x(), text.position.y() - metrics.ascent(),
+                                 metrics.horizontalAdvance(text.text), metrics.height());
+                if (text.text == QStringLiteral("Pre"))
+                    header = box;
+                else if (text.text == QStringLiteral("Pressure (cmH2O)"))
+                    title = box;
+            }
+            QVERIFY(!header.isNull() && !title.isNull());
+            QCOMPARE(header.intersects(title), !overFrame);
+            if (overFrame)
+                QVERIFY(title.bottom() <= chart.PlotArea().top() + 0.5);
+        }
+    }
+
     void ComputedRangeIsReadBackThroughItsProperty()
     {
         QVXChart chart;
