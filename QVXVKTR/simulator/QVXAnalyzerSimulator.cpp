@@ -288,17 +288,18 @@ void QVXAnalyzerSimulator::SendRaw(const std::vector<uint8_t>& bytes)
 void QVXAnalyzerSimulator::EmitLocked(int count)
 {
     std::vector<uint8_t> bytes;
-    const int beatPackets = m_config.heartRateBpm > 0.0
-                                ? int(std::lround(60000.0 / (m_config.heartRateBpm * m_config.inputPeriodMs)))
-                                : 0;
     for (int packet = 0; packet < count; ++packet)
     {
         ++m_streamPackets;
         ++m_packetsSinceBeat;
+        const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
+        // Without a fixed rate the heart beats as the scenario's patient's.
+        const double heartRate = m_config.heartRateBpm > 0.0 ? m_config.heartRateBpm : m_scenario.HeartRateAt(time);
+        const int beatPackets =
+            heartRate > 0.0 ? int(std::lround(60000.0 / (heartRate * m_config.inputPeriodMs))) : 0;
         const bool beat = beatPackets > 0 && m_packetsSinceBeat >= beatPackets;
         if (beat)
             m_packetsSinceBeat = 0;
-        const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
         m_gasSeconds += m_config.inputPeriodMs / 1000.0;
         const std::vector<uint8_t> built = BuildPacket(m_kind, m_sequence, beat, time);
         bytes.insert(bytes.end(), built.begin(), built.end());

@@ -104,7 +104,8 @@ public:
         int pressureInput = -1;
         int humidityInput = -1;
         Room room;
-        // Heart beats in the packet headers (0: none).
+        // Heart beats in the packet headers (0: at the scenario's heart
+        // rate, none when it has none).
         double heartRateBpm = 0.0;
         // The switch-input byte carried as the status byte.
         uint8_t statusByte = 0;
@@ -137,7 +138,8 @@ public:
     const Config& GetConfig() const { return m_config; }
 
     void SetScenario(QVXAnalyzerScenario scenario);
-    // Heart beats flagged in the packet headers from now on (0: none).
+    // Heart beats flagged in the packet headers from now on (0: the
+    // scenario's).
     void SetHeartRate(double bpm);
     // The volts of one input at a moment of the scenario; 0 for inputs
     // that carry no signal.
