@@ -142,12 +142,32 @@ QVXAnalyzerSignals QVXAnalyzerSimulator::LaggedGas(QVXAnalyzerSignals signals) c
 {
     const double lag = m_config.gasBox.lagSeconds;
     ValveGas(signals.o2Pct, signals.co2Pct);
-    const double since = m_gasSeconds - m_gasStepSeconds;
-    if (lag > 0.0 && since >= 0.0)
+    const double since = m_gasSeconds - m_gasStepSeconds - m_config.gasBox.delaySeconds;
+    // Until a switch has come down the line the analyzer reads what it
+    // read when the valve moved.
+    if (since < 0.0 && m_gasStepSeconds > -1.0e9)
+    {
+        signals.o2Pct = m_gasStepO2;
+        signals.co2Pct = m_gasStepCO2;
+    }
+    else if (lag > 0.0 && since >= 0.0)
     {
         const double left = std::exp(-since / lag);
         signals.o2Pct += (m_gasStepO2 - signals.o2Pct) * left;
         signals.co2Pct += (m_gasStepCO2 - signals.co2Pct) * left;
+    }
+    return signals;
+}
+
+QVXAnalyzerSignals QVXAnalyzerSimulator::AtTheAnalyzer(double timeSeconds) const
+{
+    QVXAnalyzerSignals signals = m_scenario.At(timeSeconds);
+    const double delay = m_config.gasBox.delaySeconds;
+    if (delay > 0.0)
+    {
+        const QVXAnalyzerSignals earlier = m_scenario.At(std::max(0.0, timeSeconds - delay));
+        signals.o2Pct = earlier.o2Pct;
+        signals.co2Pct = earlier.co2Pct;
     }
     return signals;
 }
@@ -170,8 +190,7 @@ QVXAnalyzerSignals QVXAnalyzerSimulator::SampleLineGas(QVXAnalyzerSignals signal
 void QVXAnalyzerSimulator::StartGasStep()
 {
     // A switch that changes nothing leaves the lag as it was: it is memoryless.
-    const QVXAnalyzerSignals now =
-        LaggedGas(m_scenario.At(m_streamPackets * m_config.inputPeriodMs / 1000.0));
+    const QVXAnalyzerSignals now = LaggedGas(AtTheAnalyzer(m_streamPackets * m_config.inputPeriodMs / 1000.0));
     m_gasStepO2 = now.o2Pct;
     m_gasStepCO2 = now.co2Pct;
     m_gasStepSeconds = m_gasSeconds;
@@ -222,7 +241,7 @@ uint16_t QVXAnalyzerSimulator::VoltsToCounts(double volts)
 
 double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
 {
-    const QVXAnalyzerSignals signals = SampleLineGas(m_scenario.At(timeSeconds));
+    const QVXAnalyzerSignals signals = SampleLineGas(AtTheAnalyzer(timeSeconds));
     if (input == m_config.lowFlowInput)
         return PneumotachVolts(m_config.flow, signals.flowLps, false);
     if (input == m_config.highFlowInput)

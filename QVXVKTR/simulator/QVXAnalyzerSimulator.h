@@ -58,6 +58,10 @@ public:
         // Time constant of the sample line after a switch, in seconds (0:
         // none).
         double lagSeconds = 0.0;
+        // Transit time of the sample line, in seconds: the analyzer reads
+        // the gas at the mouth, or of a valve's switch, that long after it
+        // (0: at once).
+        double delaySeconds = 0.0;
         // Analog output of the dimming (-1: none), its range and converter
         // bits as the analyzer drives it, and the share of the CO2 signal
         // lost per volt.
@@ -185,6 +189,9 @@ private:
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& command);
     void SendLocked(const std::vector<uint8_t>& bytes);
     void EmitLocked(int count);
+    // The scenario's flow at the time, with its gas as far back as the
+    // sample line takes.
+    QVXAnalyzerSignals AtTheAnalyzer(double timeSeconds) const;
     // The scenario's signals with the sample line's gas as the gas box has
     // it: lagged after the last switch, then dimmed.
     QVXAnalyzerSignals LaggedGas(QVXAnalyzerSignals signals) const;

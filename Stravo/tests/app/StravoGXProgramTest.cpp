@@ -162,21 +162,36 @@ protected:
         poll->start(10);
     }
 
-    // The technician calibrates the gas analyzers and accepts the results;
-    // the pump's warm-up passes on the wall clock while the calibration
-    // waits for it.
-    void CalibrateOnTheGasBox(QVXGXDlg& screen, int& resultsShown)
+    // The technician reads the calibration's results: out of their limits
+    // he calibrates again, within them he accepts them.
+    static void AnswerCalibrationResults(int& resultsShown)
     {
-        ASSERT_TRUE(WaitFor([&] { return screen.GetScreenState() == QVXGXDlg::STATE_AWAITING_CALIBRATION; }));
-        QVXSaveScreen(screen, "StravoGXProgramAwaitingCalibration");
-        m_waits = PassSwitchWaits(screen);
         WhenModalOpens<QVXVTKGXAutoCalDlg>(
             [&resultsShown](QVXVTKGXAutoCalDlg& results)
             {
                 ++resultsShown;
-                QVXSaveScreen(results, "StravoGXProgramCalibrationResults");
-                results.OnOK();
+                QVXSaveScreen(results, "StravoGXProgramCalibrationResults" + std::to_string(resultsShown));
+                if (!results.Failed())
+                {
+                    results.OnOK();
+                    return;
+                }
+                AnswerCalibrationResults(resultsShown);
+                results.OnRetry();
             });
+    }
+
+    // The technician calibrates the gas analyzers until the results are
+    // within their limits; the pump's warm-up passes on the wall clock
+    // while the calibration waits for it.
+    void CalibrateOnTheGasBox(QVXGXDlg& screen, int& resultsShown)
+    {
+        // The first view is shown once the screen's opening is over.
+        ASSERT_TRUE(WaitFor([&] { return screen.GetScreenState() == QVXGXDlg::STATE_AWAITING_CALIBRATION &&
+                                         screen.GetView() == QVXGXDlg::VIEW_SETTINGS; }));
+        QVXSaveScreen(screen, "StravoGXProgramAwaitingCalibration");
+        m_waits = PassSwitchWaits(screen);
+        AnswerCalibrationResults(resultsShown);
         screen.Button(QVXGXDlg::IDC_AUTOCAL)->click();
         EXPECT_TRUE(WaitFor([&] { return screen.GetScreenState() == QVXGXDlg::STATE_READY_BIKE; }))
             << screen.GetScreenState();
@@ -198,6 +213,9 @@ protected:
     }
 
     QMetaObject::Connection m_waits;
+    // What the results dialog says of results out of their limits.
+    static constexpr const char* CALIBRATION_OUT_OF_LIMITS =
+        "Calibración no lograda!\nCambie la línea de muestra y repita la calibración.";
 
     // Seconds of the simulated patient's breathing so far, across streams.
     double PacketSeconds() const
@@ -358,7 +376,9 @@ TEST_F(StravoGXProgramTest, TheGasCalibrationRunsOnTheAnalyzerAndAcceptedIsStore
             CalibrateOnTheGasBox(screen, resultsShown);
             EXPECT_FALSE(screen.Button(QVXGXDlg::IDC_START)->isHidden());
         });
-    EXPECT_EQ(resultsShown, 1);
+    // A new cart's first calibration finds the sample line's delay, which
+    // moves the channels' delays beyond the limit: calibrated again, within.
+    EXPECT_EQ(resultsShown, 2);
     EXPECT_EQ(StoredCalibrations(*app), calibrationsBefore + 1);
     StopFeeding();
     CloseProgram(app, mainWindow);
@@ -371,7 +391,7 @@ TEST_F(StravoGXProgramTest, TheGasCalibrationRunsOnTheAnalyzerAndAcceptedIsStore
                   [](const std::string& text)
                   {
                       return text.rfind("Can't find QVXAssert", 0) == 0 || text == "Do you want to abort?" ||
-                             text == "Flow offset is out of range.";
+                             text == "Flow offset is out of range." || text == CALIBRATION_OUT_OF_LIMITS;
                   });
     EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(m_messages.BoxTexts());
 }
@@ -427,7 +447,9 @@ TEST_F(StravoGXProgramTest, AWholeBikeRampRunsLiveOnTheSimulatedCartAndReopensAs
                 QVXSaveScreen(screen, name);
             }
         });
-    EXPECT_EQ(resultsShown, 1);
+    // A new cart's first calibration finds the sample line's delay, which
+    // moves the channels' delays beyond the limit: calibrated again, within.
+    EXPECT_EQ(resultsShown, 2);
     EXPECT_GT(breaths, 20);
     StopFeeding();
     CloseProgram(app, mainWindow);
@@ -436,15 +458,18 @@ TEST_F(StravoGXProgramTest, AWholeBikeRampRunsLiveOnTheSimulatedCartAndReopensAs
     RunOnReopenedVisit<QVXGXDlg>("StravoGXProgramRampReopened", QVXVisitDlg::IDC_GX_TEST,
                                  [&](QVXGXDlg& screen)
                                  {
+                                     ASSERT_TRUE(WaitFor([&] { return screen.GetView() == QVXGXDlg::VIEW_SETTINGS; }));
                                      EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_ENDED);
                                      EXPECT_EQ(screen.GetBreathCount(), breaths);
                                      ExpectSameTable(TableTexts(*screen.BreathTable()), breathTable);
                                      ExpectSameTable(TableTexts(*screen.SummaryTable()), summaryTable);
+                                     screen.Button(QVXGXDlg::IDC_VIEW)->click();
                                      QVXSaveScreen(screen, "StravoGXProgramReopened");
                                  });
     // The technician's two questions, and what the simulated analyzer
     // without a flow-zero valve says at the visit's zero.
     EXPECT_EQ(UnexpectedMessages(), (std::vector<std::string>{"Flow offset is out of range.",
+                                                             CALIBRATION_OUT_OF_LIMITS,
                                                              "Confirm:  Go to Exercise?",
                                                              "Would you like to turn the pump off?"}));
     // The settings page knows only the two carts' types, and says so at
