@@ -40,6 +40,9 @@ CProvisorApp::CProvisorApp(Options options)
     : m_options(std::move(options)), m_boss(std::make_unique<QVXVKTRBoss>())
 {
     m_steps[QVXProvisorWizard::Environment] = &m_envSetup;
+    m_steps[QVXProvisorWizard::FlowTaquel] = &m_flowSetup;
+    m_steps[QVXProvisorWizard::FlowDirectConnect] = &m_flowDCSetup;
+    m_steps[QVXProvisorWizard::GasExchange] = &m_gxSetup;
 }
 
 CProvisorApp::~CProvisorApp()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "QVXEnvSetup.h"
+#include "QVXFlowSetup.h"
+#include "QVXGXSetup.h"
 #include "QVXProvisorWizard.h"
 
 #include <array>
@@ -38,12 +40,18 @@ public:
     int ExitInstance();
     QVXVKTRBoss& Boss() { return *m_boss; }
     QVXEnvSetup& EnvSetup() { return m_envSetup; }
+    QVXFlowSetup& FlowSetup() { return m_flowSetup; }
+    QVXFlowSetup& FlowDCSetup() { return m_flowDCSetup; }
+    QVXGXSetup& GXSetup() { return m_gxSetup; }
 
 private:
     Options m_options;
     std::unique_ptr<QVXVKTRBoss> m_boss;
     // The steps outlive the window that shows their panels.
     QVXEnvSetup m_envSetup;
+    QVXFlowSetup m_flowSetup{QVXFlowSetup::TAQUEL};
+    QVXFlowSetup m_flowDCSetup{QVXFlowSetup::DIRECT_CONNECT};
+    QVXGXSetup m_gxSetup;
     std::array<QVXSetup*, QVXProvisorWizard::STEP_COUNT> m_steps{};
     std::unique_ptr<CProvisorDlg> m_dialog;
 };

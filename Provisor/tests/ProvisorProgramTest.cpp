@@ -2,9 +2,17 @@
 // would drive it.
 #include "CProvisorApp.h"
 #include "CProvisorDlg.h"
+#include "QVXCalLog.h"
 #include "QVXCalLogDlg.h"
 #include "QVXCalSpreadPnl.h"
+#include "QVXEnvSetup.h"
+#include "QVXFlowSetup.h"
+#include "QVXFlowSetupPnl.h"
+#include "QVXFlowSetupTables.h"
+#include "QVXGXSetup.h"
+#include "QVXGXSetupEntryDlg.h"
 #include "QVXEnvSetupPnl.h"
+#include "QVXVTKEdit.h"
 #include "QVXVTKSpreadModel.h"
 #include "QVXVTKSpreadSheet.h"
 
@@ -18,9 +26,12 @@
 #include "QVXAnalyzerSimulator.h"
 #pragma pop_macro("signals")
 #include "QVXDKTRIOMan.h"
+#include "QVXDKTRNVRAMSetup.h"
+#include "QVXHwSetupSettings.h"
 #include "QVXIOMan.h"
 #include "QVXVKTR.h"
 #include "QVXCapturedMessages.h"
+#include "QVXCapturedReports.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXTestFolder.h"
@@ -36,6 +47,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -114,67 +126,173 @@ TEST(ProvisorProgramTest, AUnitWithoutSetupStepsGoesBackToTheHardwarePageAndRepo
 
 namespace
 {
-// Streams while the program samples, a little ahead of it.
-class Feeder
+// The analyzer streams on the clock, as a real one does; nothing here
+// reads the program's devices, which its own thread attaches and detaches.
+class PacedStream
 {
 public:
-    Feeder(QVXAnalyzerSimulator& simulator, QVXVKTRBoss& boss)
-        : m_thread(
-              [this, &simulator, &boss]
-              {
-                  while (m_running)
-                  {
-                      QVXVKTR* device = boss.GetDevice(0);
-                      QVXIOMan* manager = device != nullptr ? device->GetIOMan() : nullptr;
-                      if (manager != nullptr && boss.IsSampling() && simulator.IsStreaming() &&
-                          manager->GetPendingCount() < 50)
-                          simulator.EmitPackets(4);
-                      std::this_thread::yield();
-                  }
-              })
+    explicit PacedStream(QVXAnalyzerSimulator& simulator)
+        : m_simulator(simulator), m_thread([&simulator] { simulator.RunPaced(); })
     {
     }
-    ~Feeder()
+    ~PacedStream()
     {
-        m_running = false;
+        m_simulator.Stop();
         m_thread.join();
     }
 
 private:
-    std::atomic<bool> m_running{true};
+    QVXAnalyzerSimulator& m_simulator;
     std::thread m_thread;
 };
 } // namespace
 
-TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpAsItWas)
+namespace
 {
-    constexpr int UNIT_TYPE = 49;
-    QVXEnsureApplication();
-    QVXFreshSettings fresh;
-    QVXCapturedMessages messages;
-    ChooseHardwareType(UNIT_TYPE);
-    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(UNIT_TYPE);
-    config.flow = QVXAnalyzerSimCalibration::FromSettings(UNIT_TYPE, false);
+constexpr int ENVIRONMENT_TYPE = 49;
+const QVXOleDateTime IMAGE_DATE(2026, 12, 1, 8, 0, 0);
+
+QVXAnalyzerSimulator::Config UnitWithSetupInMemory(int type)
+{
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(type);
+    config.flow = QVXAnalyzerSimCalibration::FromSettings(type, false);
     config.nvramMask = 0x5A;
-    QVXAnalyzerSimulator simulator(config);
-    ASSERT_TRUE(simulator.IsReady());
-    QVXAnalyzerSimSetupImage::Install(simulator, QVXOleDateTime(2026, 12, 1, 8, 0, 0));
-    const size_t imageSize =
-        QVXAnalyzerSimSetupImage::Build(simulator.GetConfig(), QVXOleDateTime(2026, 12, 1, 8, 0, 0)).size();
-    ASSERT_GT(imageSize, 0u);
-    const std::vector<uint8_t> before =
-        simulator.GetMemory(0, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, int(imageSize));
+    return config;
+}
 
-    CProvisorApp::Options options;
-    options.simulatedAnalyzerPath = simulator.GetPortPath();
-    CProvisorApp app(options);
-    CProvisorDlg& dialog = app.InitInstance();
-    dialog.OnInitDialog();
-    dialog.show();
-    Feeder feeder(simulator, app.Boss());
+// The image keeps set-up dates to the minute.
+std::chrono::minutes ToMinutes(const QVXOleDateTime& date)
+{
+    return std::chrono::floor<std::chrono::minutes>(date.ToSysSeconds().time_since_epoch());
+}
 
-    // The report of what the unit holds: the simulator's environmental
-    // set-up, whose humidity gain lies below the limits.
+size_t ImageSize(const QVXAnalyzerSimulator& simulator)
+{
+    return QVXAnalyzerSimSetupImage::Build(simulator.GetConfig(), IMAGE_DATE).size();
+}
+
+std::vector<uint8_t> Image(const QVXAnalyzerSimulator& simulator)
+{
+    return simulator.GetMemory(0, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, int(ImageSize(simulator)));
+}
+
+// The set-up the unit's memory holds, as its I/O manager reads it.
+QVXHwSetupSettings ParsedImage(const QVXAnalyzerSimulator& simulator)
+{
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    EXPECT_TRUE(QVXDKTRNVRAMSetup(simulator.GetConfig().hwType)
+                    .ParseImage(QVXDKTRNVRAMSetup::VERSION, Image(simulator), &setup));
+    return setup;
+}
+
+// A type-49 unit on the simulator, its own set-up in its memory, and the
+// program started against it.
+class ProvisorUnitProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVXEnsureApplication();
+        ChooseHardwareType(ENVIRONMENT_TYPE);
+        ASSERT_TRUE(simulator.IsReady());
+        QVXAnalyzerSimSetupImage::Install(simulator, IMAGE_DATE);
+        CProvisorApp::Options options;
+        options.simulatedAnalyzerPath = simulator.GetPortPath();
+        m_app = std::make_unique<CProvisorApp>(options);
+        m_dialog = &m_app->InitInstance();
+        m_dialog->OnInitDialog();
+        m_dialog->show();
+        m_stream = std::make_unique<PacedStream>(simulator);
+    }
+    void TearDown() override
+    {
+        m_stream.reset();
+        if (m_app)
+            m_app->ExitInstance();
+    }
+    CProvisorApp& App() { return *m_app; }
+    CProvisorDlg& Dialog() { return *m_dialog; }
+
+    QVXFreshSettings fresh;
+    QVXAnalyzerSimulator simulator{UnitWithSetupInMemory(ENVIRONMENT_TYPE)};
+
+private:
+    std::unique_ptr<CProvisorApp> m_app;
+    CProvisorDlg* m_dialog = nullptr;
+    std::unique_ptr<PacedStream> m_stream;
+};
+
+// Setup, then the environmental step with the room entered, measured and
+// judged: the wizard ends on the step's results page.
+void RunEnvironmentStep(CProvisorDlg& dialog, CProvisorApp& app, double temperatureC,
+                        const std::string& screenPrefix)
+{
+    QVXCapturedMessages messages;
+    dialog.SetupButton()->click();
+    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
+    for (const std::string& text : messages.BoxTexts())
+        ADD_FAILURE() << text;
+    EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Environmental Sensors");
+    const QVXAnalyzerSimulator::Room room;
+    QVXEnvSetupPnl& panel = *app.EnvSetup().Panel();
+    panel.TemperatureEdit()->SetEditFPVal(temperatureC, 2);
+    panel.PressureEdit()->SetEditFPVal(room.pressureMmHg, 1);
+    panel.HumidityEdit()->SetEditFPVal(room.humidityPercent, 2);
+    QVXSaveScreen(dialog, screenPrefix + "Entry");
+    dialog.NextButton()->click();
+    ASSERT_EQ(dialog.Wizard().GetCurrentPage(), 1);
+    // The live readings arrive; Next asks the controller to finish, and its
+    // report opens the results page.
+    ASSERT_TRUE(QVXWaitFor([&] { return !panel.Buddy(1)->text().isEmpty(); }, 60000));
+    QVXSaveScreen(dialog, screenPrefix + "Measuring");
+    dialog.NextButton()->click();
+    ASSERT_TRUE(QVXWaitFor([&] { return dialog.Wizard().GetCurrentPage() == 2; }, 60000));
+}
+} // namespace
+
+TEST_F(ProvisorUnitProgramTest, AnEnvironmentalSetUpInTheSimulatorsRoomPassesAndIsWrittenIntoTheUnit)
+{
+
+    CProvisorApp& app = App();
+    CProvisorDlg& dialog = Dialog();
+    const QVXAnalyzerSimulator::Room room;
+    RunEnvironmentStep(dialog, app, room.temperatureCelsius, "ProvisorEnvironment");
+    EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
+              "Setup Passed.  Review results and hit \"Next\" to save to device.");
+    QVXSaveScreen(dialog, "ProvisorEnvironmentPassed");
+    const auto results = app.EnvSetup().Results();
+    const QVXOleDateTime setupDate = app.EnvSetup().GetSetupDate();
+
+    QVXCapturedMessages messages;
+    dialog.NextButton()->click();
+    EXPECT_TRUE(messages.BoxTexts().empty());
+    EXPECT_NE(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
+    // What the unit's memory holds now is what the step found.
+    const QVXHwSetupSettings stored = ParsedImage(simulator);
+    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(setupDate));
+    for (int sensor = 0; sensor < 3; ++sensor)
+    {
+        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempOffsetV + sensor)),
+                        float(results[size_t(sensor)].offset));
+        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempGain + sensor)),
+                        float(results[size_t(sensor)].gain));
+    }
+    // The flow set-up the simulator came with is untouched.
+    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(IMAGE_DATE));
+    dialog.reject();
+}
+
+TEST_F(ProvisorUnitProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpAsItWas)
+{
+    ASSERT_GT(ImageSize(simulator), 0u);
+    const std::vector<uint8_t> before = Image(simulator);
+
+    CProvisorApp& app = App();
+    CProvisorDlg& dialog = Dialog();
+    QVXCapturedReports reports;
+
+    // The report of what the unit holds: the simulator's own set-up.
     std::string pdf;
     dialog.SetReportHook(
         [&pdf](QVXCalLogDlg& report)
@@ -187,32 +305,91 @@ TEST(ProvisorProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpA
     dialog.ReportButton()->click();
     ASSERT_FALSE(pdf.empty());
     KeepReport(pdf, "ProvisorSetupReport.pdf");
+    for (const std::string& message : reports.Messages())
+        ADD_FAILURE() << message;
 
-    dialog.SetupButton()->click();
-    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment) << messages.BoxTexts().size();
-    for (const std::string& text : messages.BoxTexts())
-        ADD_FAILURE() << text;
-
-    EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Environmental Sensors");
-    QVXSaveScreen(dialog, "ProvisorEnvironmentEntry");
-    dialog.NextButton()->click();
-    ASSERT_EQ(dialog.Wizard().GetCurrentPage(), 1);
-    // The live readings arrive; Next asks the controller to finish, and its
-    // report opens the results page.
-    ASSERT_TRUE(
-        QVXWaitFor([&] { return dialog.InstructionPane()->toPlainText().startsWith("Adjust"); }, 5000));
-    ASSERT_TRUE(QVXWaitFor([&] { return !app.EnvSetup().Panel()->Buddy(1)->text().isEmpty(); }, 60000));
-    QVXSaveScreen(dialog, "ProvisorEnvironmentMeasuring");
-    dialog.NextButton()->click();
-    ASSERT_TRUE(QVXWaitFor([&] { return dialog.Wizard().GetCurrentPage() == 2; }, 60000));
+    // A room 10 degrees warmer than the sensor says: its offset leaves the
+    // limits.
+    const QVXAnalyzerSimulator::Room room;
+    RunEnvironmentStep(dialog, app, room.temperatureCelsius + 10.0, "ProvisorEnvironmentWarm");
     EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
               "Setup FAILED and cannot be saved to the device!");
     QVXSaveScreen(dialog, "ProvisorEnvironmentFailed");
 
     dialog.NextButton()->click();
     EXPECT_NE(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
-    EXPECT_EQ(simulator.GetMemory(0, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, int(imageSize)), before);
+    EXPECT_EQ(Image(simulator), before);
     // Escape, as the step pages have no Exit button.
     dialog.reject();
-    app.ExitInstance();
+}
+
+TEST_F(ProvisorUnitProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSetUpIsReadBackAndReported)
+{
+    QVXCapturedReports reports;
+
+    CProvisorApp& app = App();
+    CProvisorDlg& dialog = Dialog();
+
+    const QVXAnalyzerSimulator::Room room;
+    RunEnvironmentStep(dialog, app, room.temperatureCelsius, "ProvisorEndToEndEnvironment");
+    ASSERT_TRUE(dialog.InstructionPane()->toPlainText().startsWith("Setup Passed."));
+    QVXSaveScreen(dialog, "ProvisorEndToEndEnvironmentPassed");
+    dialog.NextButton()->click();
+
+    // The Taquel flow sensor's entry: the settings' syringe and efforts.
+    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::FlowTaquel);
+    EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Flow Sensor (Taquel)");
+    QVXFlowSetup& flow = app.FlowSetup();
+    EXPECT_EQ(flow.EntryPnl()->SyringeEdit()->text().toStdString(), "3.0");
+    flow.EntryPnl()->EffortsEdit()->SetEditVal(1);
+    EXPECT_EQ(dialog.Registry().numEfforts, 1);
+    QVXSaveScreen(dialog, "ProvisorFlowEntry");
+    dialog.SkipButton()->click();
+
+    // The gas-exchange sensors: the gas-calibration unit is not there, and
+    // the wizard goes on without it.
+    QVXCapturedMessages messages;
+    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::GasExchange);
+    QVXGXSetup& gas = app.GXSetup();
+    gas.EntryDlg()->SetO2Serial("O2-4711");
+    gas.EntryDlg()->SetCO2Serial("CO2 0815");
+    QVXSaveScreen(dialog, "ProvisorGasEntry");
+    dialog.NextButton()->click();
+    EXPECT_EQ(dialog.Wizard().GetCurrentPage(), 0);
+    gas.EntryDlg()->SetCO2Serial("CO2-0815");
+    dialog.NextButton()->click();
+    EXPECT_EQ(dialog.Wizard().GetCurrentPage(), 1);
+    EXPECT_EQ(gas.CO2Serial(), "CO2-0815");
+    dialog.SkipButton()->click();
+    EXPECT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::HardwarePage);
+    EXPECT_EQ(messages.BoxTexts(), (std::vector<std::string>{"Serial numbers cannot contain spaces."}));
+
+    // Only the environmental set-up was passed and saved; the report reads
+    // what the unit holds.
+    const QVXHwSetupSettings stored = ParsedImage(simulator);
+    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(app.EnvSetup().GetSetupDate()));
+    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(IMAGE_DATE));
+    std::vector<LOG_ENTRY> rows;
+    std::string pdf;
+    dialog.SetReportHook(
+        [&](QVXCalLogDlg& report)
+        {
+            report.resize(525, 700);
+            QVXSaveScreen(report, "ProvisorEndToEndReport");
+            rows = report.Log().Rows();
+            pdf = report.OnPrint();
+            report.CloseButton()->click();
+        });
+    dialog.ReportButton()->click();
+    ASSERT_FALSE(pdf.empty());
+    KeepReport(pdf, "ProvisorEndToEndReport.pdf");
+    // The environmental step's five rows, the simulator's flow set-up
+    // without strokes (header, syringe, two alignments), no gas set-up.
+    ASSERT_EQ(rows.size(), 5u + 12u);
+    EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
+    EXPECT_FALSE(rows[4].failed);
+    EXPECT_EQ(rows[5].label.rfind("Flow Sensor (Taquel)", 0), 0u);
+    for (const std::string& message : reports.Messages())
+        ADD_FAILURE() << message;
+    dialog.reject();
 }

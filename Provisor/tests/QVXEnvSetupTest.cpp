@@ -8,7 +8,7 @@
 #include "QVXSimIOMan.h"
 #include "QVXStravoScreens.h"
 #include "QVXTestFolder.h"
-#include "QVXVKTR.h"
+#include "QVXProvisorStepTest.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVTKEdit.h"
 #include "QVXVTKSlider.h"
@@ -34,16 +34,6 @@ constexpr double TEMP_VOLTS = ROOM_C / 100.0 + 0.0005;
 constexpr double BARO_VOLTS = ROOM_MMHG / 100.0 + 0.001;
 constexpr double HUMIDITY_VOLTS = HUMIDITY_OFFSET_V + 1.24;
 
-class EnvUnit : public QVXVKTR
-{
-public:
-    EnvUnit(HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) : QVXVKTR(type, port, index)
-    {
-        CreateIOMan("QVXProvisorEnvIOMan");
-    }
-    ~EnvUnit() override { DeleteIOMan(); }
-};
-
 QVXSimConfig EnvironmentSensors()
 {
     QVXSimConfig config;
@@ -52,43 +42,24 @@ QVXSimConfig EnvironmentSensors()
     return config;
 }
 
-class QVXEnvSetupTest : public ::testing::Test
+class QVXEnvSetupTest : public QVXProvisorStepTest
 {
 protected:
+    QVXEnvSetupTest() : QVXProvisorStepTest("QVXProvisorEnvIOMan", EnvironmentSensors()) {}
     void SetUp() override
     {
-        QVXEnsureApplication();
-        boss.AttachDevice(HARDWARE_TYPE(49), HARDWARE_COM_PORT(1));
-        ASSERT_TRUE(boss.ConnectDevice(0));
+        QVXProvisorStepTest::SetUp();
         sims.made.at(0)->SetGenerator(
             [](int, int slot) { return slot == 0   ? TEMP_VOLTS
                                        : slot == 1 ? BARO_VOLTS
                                                    : HUMIDITY_VOLTS; });
-        registry.Load();
-        registry.nHardwareType = 49;
         step.Start(0, &registry, &boss, &window);
     }
     void TearDown() override { step.StopController(); }
 
-    bool Enter(int page)
-    {
-        int flags = 0;
-        text.clear();
-        colour = QVXSetup::INSTRUCTION_YELLOW;
-        panel = nullptr;
-        return step.EnterPage(page, flags, text, colour, panel);
-    }
+    bool Enter(int page) { return EnterPage(step, page); }
 
-    QVXFreshSettings fresh;
-    QVXSimIOManScope sims{{"QVXProvisorEnvIOMan"}, EnvironmentSensors()};
-    QVXVKTRBoss boss{[](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index)
-                     { return std::unique_ptr<QVXVKTR>(std::make_unique<EnvUnit>(type, port, index)); }};
-    QVXProvisorRegistry registry;
-    controllertests::WaitingWindow window;
     QVXEnvSetup step;
-    std::string text;
-    COLORREF colour = 0;
-    QWidget* panel = nullptr;
 };
 } // namespace
 

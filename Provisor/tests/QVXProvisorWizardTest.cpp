@@ -6,7 +6,7 @@
 #include "QVXProvisorRegistry.h"
 #include "QVXSimIOMan.h"
 #include "QVXTestFolder.h"
-#include "QVXVKTR.h"
+#include "QVXProvisorSimUnit.h"
 #include "QVXVKTRBoss.h"
 
 #include <gtest/gtest.h>
@@ -32,16 +32,6 @@ public:
     }
     static inline int writes = 0;
     static inline bool writable = true;
-};
-
-class TestVKTR : public QVXVKTR
-{
-public:
-    TestVKTR(HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) : QVXVKTR(type, port, index)
-    {
-        CreateIOMan("QVXProvisorTestIOMan");
-    }
-    ~TestVKTR() override { DeleteIOMan(); }
 };
 
 // A step of two pages that passes (or fails) on its second page.
@@ -132,9 +122,7 @@ protected:
             "QVXProvisorTestIOMan",
             [config](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
             { return std::make_unique<SetupIOMan>(deviceIndex, hwType, comPort, setup, config); });
-        boss = std::make_unique<QVXVKTRBoss>(
-            [](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index)
-            { return std::unique_ptr<QVXVKTR>(std::make_unique<TestVKTR>(type, port, index)); });
+        boss = std::make_unique<QVXVKTRBoss>(QVXProvisorSimUnit::Maker("QVXProvisorTestIOMan"));
         registry.Load();
         registry.nHardwareComPort = 1;
     }

@@ -98,6 +98,12 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     config.highFlowInput = family.signalInputs[1];
     config.o2Input = family.signalInputs[2];
     config.co2Input = family.signalInputs[3];
+    // The bench fixtures read their first transducer or sensor where their
+    // own map puts it, not where the family's analyzers do.
+    if (hwType == 36)
+        config.lowFlowInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_LoFlowV);
+    if (hwType == 39)
+        config.o2Input = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_O2V);
     config.temperatureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_TempV);
     config.pressureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_BaroPrV);
     config.humidityInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_HumidityV);
@@ -214,6 +220,12 @@ void QVXAnalyzerSimulator::SetScenario(QVXAnalyzerScenario scenario)
     m_scenario = scenario;
 }
 
+void QVXAnalyzerSimulator::QueueScenarios(const std::vector<QVXAnalyzerScenario>& scenarios)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queuedScenarios.insert(m_queuedScenarios.end(), scenarios.begin(), scenarios.end());
+}
+
 void QVXAnalyzerSimulator::SetHeartRate(double bpm)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -255,7 +267,7 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
     if (input == m_config.pressureInput)
         return m_config.room.pressureMmHg * PRESSURE_VOLTS_PER_MMHG;
     if (input == m_config.humidityInput)
-        return m_config.room.humidityPercent * HUMIDITY_VOLTS_PER_PERCENT;
+        return HUMIDITY_OFFSET_VOLTS + m_config.room.humidityPercent * HUMIDITY_VOLTS_PER_PERCENT;
     return 0.0;
 }
 
@@ -511,6 +523,11 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
             return BAD;
         m_streaming = true;
         ++m_streamStarts;
+        if (!m_queuedScenarios.empty())
+        {
+            m_scenario = m_queuedScenarios.front();
+            m_queuedScenarios.pop_front();
+        }
         m_sequence = 0;
         m_kind = 0;
         m_streamPackets = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -127,10 +128,12 @@ public:
     static constexpr double O2_VOLTS_PER_PERCENT = 0.1;
     static constexpr double CO2_VOLTS_PER_PERCENT = 0.5;
     // The room sensors' outputs, which the analyzer's set-up turns back into
-    // the room.
-    static constexpr double TEMPERATURE_VOLTS_PER_DEGREE = 0.1;
+    // the room: the scales an environmental set-up starts from, so that a
+    // set-up made on the simulator in its own room passes.
+    static constexpr double TEMPERATURE_VOLTS_PER_DEGREE = 0.01;
     static constexpr double PRESSURE_VOLTS_PER_MMHG = 0.01;
-    static constexpr double HUMIDITY_VOLTS_PER_PERCENT = 0.05;
+    static constexpr double HUMIDITY_OFFSET_VOLTS = 0.8;
+    static constexpr double HUMIDITY_VOLTS_PER_PERCENT = 0.031;
 
     explicit QVXAnalyzerSimulator(Config config);
     ~QVXAnalyzerSimulator();
@@ -142,6 +145,10 @@ public:
     const Config& GetConfig() const { return m_config; }
 
     void SetScenario(QVXAnalyzerScenario scenario);
+    // Scenarios that each take over when the stream next starts, in order
+    // (one syringe stroke per acquisition); the last stays once the queue
+    // is empty.
+    void QueueScenarios(const std::vector<QVXAnalyzerScenario>& scenarios);
     // Heart beats flagged in the packet headers from now on (0: the
     // scenario's).
     void SetHeartRate(double bpm);
@@ -203,6 +210,7 @@ private:
 
     Config m_config;
     QVXAnalyzerScenario m_scenario;
+    std::deque<QVXAnalyzerScenario> m_queuedScenarios;
     QVXPtyInstrument m_pty;
     mutable std::mutex m_mutex;
     std::vector<uint8_t> m_pending;

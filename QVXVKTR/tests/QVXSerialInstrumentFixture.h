@@ -21,27 +21,35 @@ protected:
 
     // Runs the call on a thread of its own and moves the clock on in steps
     // until it returns, only while the instrument has nothing to send (so a
-    // time-out never overtakes an answer on its way).
+    // time-out never overtakes an answer on its way). Should the call still
+    // wait after REAL_LIMIT, the clock runs on regardless, so that its
+    // time-outs end it: a starved thread fails the test instead of hanging it.
     template <typename Call>
     auto WhileClockRuns(
         Call call, int stepMs = 50, const std::function<bool()>& quiet = [] { return true; })
     {
         auto result = std::async(std::launch::async, call);
-        for (int round = 0; round < 2000000; ++round)
+        const auto deadline = std::chrono::steady_clock::now() + REAL_LIMIT;
+        bool late = false;
+        while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         {
-            if (result.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready)
-                break;
-            if (quiet())
+            if (!late && std::chrono::steady_clock::now() > deadline)
+            {
+                late = true;
+                ADD_FAILURE() << "the call still waited after " << REAL_LIMIT.count() << " s";
+            }
+            if (late || quiet())
                 clock->Advance(std::chrono::milliseconds(stepMs));
             std::this_thread::yield();
         }
         return result.get();
     }
 
-    // Waits in real time, bounded, until the condition holds.
+    // Waits in real time, bounded by REAL_LIMIT, until the condition holds.
     static bool Eventually(const std::function<bool()>& condition)
     {
-        for (int round = 0; round < 2000000; ++round)
+        const auto deadline = std::chrono::steady_clock::now() + REAL_LIMIT;
+        while (std::chrono::steady_clock::now() < deadline)
         {
             if (condition())
                 return true;
@@ -49,6 +57,9 @@ protected:
         }
         return condition();
     }
+
+    // Far longer than any of these calls takes on a loaded machine.
+    static constexpr std::chrono::seconds REAL_LIMIT{60};
 
     std::shared_ptr<QVXTestSteadyClock> clock = std::make_shared<QVXTestSteadyClock>();
 };

@@ -4,15 +4,22 @@
 #include "KTRTesterCalculations.h"
 #include "QVXEnvironmentPanel.h"
 #include "QVXFormat.h"
+#include "QVXGlobalHelpers.h"
+#include "QVXLowFlowResultsDlg.h"
 #include "QVXOutputVoltsPanel.h"
+#include "QVXOxygenTestSetupDlg.h"
 #include "QVXPaths.h"
+#include "QVXProgressWindow.h"
+#include "QVXSerialNumberDlg.h"
 #include "QVXStatusWindow.h"
+#include "QVXTesterAboutDlg.h"
 #include "QVXTesterBridge.h"
 #include "QVXTesterGraph.h"
 #include "QVXTesterOptionsDlg.h"
 #include "QVXTesterPanel.h"
 #include "QVXTesterSessionFile.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -23,6 +30,8 @@
 #include <QTableWidget>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
 
 namespace
 {
@@ -54,6 +63,23 @@ constexpr int NoFlowSolenoidsSwitch = 21;
 constexpr int SetupHwTab = 3;
 constexpr int SetupSerialNumber = 4;
 constexpr int PdfResolution = 300;
+constexpr int FlowTransducerTypeSetup = 2700;
+constexpr int FlowTransducerPowerSwitch = 28;
+// The tests' chart: both axes -10..10 V, the warm-up zoomed in.
+constexpr double TestAxisLimit = 10.0;
+constexpr int WarmupScaleIndex = 6;
+// The low-flow noise is the span of the first ten seconds after a
+// quarter-second settling.
+constexpr double NoiseWindowStart = 0.25;
+constexpr double NoiseWindowSeconds = 10.0;
+
+std::tm LocalTime(const QDateTime& time)
+{
+    const std::time_t seconds = std::time_t(time.toSecsSinceEpoch());
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    return local;
+}
 
 QString ErrorText(const char* prefix, const std::string& reason)
 {
@@ -86,6 +112,20 @@ CKTRTesterDlg::CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent)
     m_graph = new QVXTesterGraph(this);
     m_graph->setObjectName("QVXTesterGraph");
     connect(m_bridge.get(), &QVXTesterBridge::TesterMessage, this, &CKTRTesterDlg::OnTesterMessage);
+    // The window's own menu holds the about box.
+    auto* about = new QAction("&Informazioni su KTRTester...", this);
+    about->setObjectName("AboutCommand");
+    connect(about, &QAction::triggered, this, [this] { OnSysCommand(AboutCommand); });
+    addAction(about);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void CKTRTesterDlg::OnSysCommand(int id)
+{
+    if ((id & 0xFFF0) != AboutCommand)
+        return;
+    QVXTesterAboutDlg about(this);
+    about.exec();
 }
 
 CKTRTesterDlg::~CKTRTesterDlg()
@@ -216,7 +256,11 @@ bool CKTRTesterDlg::StartController()
     if (m_hardwareType != 0)
     {
         if (m_boss.GetDevice(0) == nullptr && m_app != nullptr)
-            m_app->ConnectHardware(m_hardwareType, HARDWARE_COM_PORT(m_settings.nHardwareComPort), m_boss);
+        {
+            // The test fixtures are on USB.
+            const int port = m_mode == 1 || m_mode == 2 ? 0 : m_settings.nHardwareComPort;
+            m_app->ConnectHardware(m_hardwareType, HARDWARE_COM_PORT(port), m_boss);
+        }
         if (m_boss.GetDevice(0) == nullptr)
             return false;
         m_hardwareType = m_boss.GetDeviceHwType(0);
@@ -335,6 +379,273 @@ void CKTRTesterDlg::NextTestStep()
         return;
     }
     ++m_testStep;
+    if (m_mode == 1)
+        RunLowFlowStep();
+    else
+        RunOxygenStep();
+    UpdateTitle();
+    UpdateButtons();
+}
+
+void CKTRTesterDlg::GoToTestStep(int step)
+{
+    m_testStep = step - 1;
+    NextTestStep();
+}
+
+int CKTRTesterDlg::TransducerType() const
+{
+    return m_boss.GetDevice(0) != nullptr ? m_boss.GetDevSpecInt(0, FlowTransducerTypeSetup) : 0;
+}
+
+int CKTRTesterDlg::SampleRate() const
+{
+    return std::min(m_settings.nSampleRate, MaximumSampleRate);
+}
+
+void CKTRTesterDlg::ViewForTest(int minutes, int scaleIndex)
+{
+    m_settings.MaxSampleMinutes = minutes;
+    m_settings.YAxisMin = m_settings.Y2AxisMin = -TestAxisLimit;
+    m_settings.YAxisMax = m_settings.Y2AxisMax = TestAxisLimit;
+    m_settings.YAxisScaleFactorIdx = m_settings.Y2AxisScaleFactorIdx = scaleIndex;
+    m_settings.YScrollLock = true;
+    m_settings.ZeroFlowMinutes = 0;
+    m_graph->ApplySettings();
+    m_graph->CentreAxis(0, 0.0);
+    m_graph->CentreAxis(1, 0.0);
+}
+
+void CKTRTesterDlg::RunLowFlowStep()
+{
+    const KTRTesterRegistry::Pelk_SETTINGS& record = m_settings.PelkSettingsFor(TransducerType());
+    switch (m_testStep)
+    {
+    case 0:
+    {
+        m_graph->Clear();
+        SetRecording(true);
+        QVXSerialNumberDlg serials(this);
+        serials.boss = &m_boss;
+        serials.serialNumbers = &m_serialNumbers;
+        serials.exec();
+        const KTRTesterRegistry::Pelk_SETTINGS& chosen = m_settings.PelkSettingsFor(TransducerType());
+        ResetTableCapacity(std::max(chosen.WarmupMinutes, chosen.TestMinutes));
+        NextTestStep();
+        break;
+    }
+    case 1:
+        // The warm-up reads the transducers without their stored offsets.
+        for (int slot = 1; slot <= QVXSerialNumberDlg::Positions; ++slot)
+            ClearCalibrationOffset(KTRTesterCalculations::LowFlowChannel(slot));
+        ViewForTest(record.WarmupMinutes, WarmupScaleIndex);
+        SetupColumns();
+        StartController();
+        SetSwitch(IO_SWITCH_ID(FlowTransducerPowerSwitch), true);
+        break;
+    case 2:
+        SetSwitch(IO_SWITCH_ID(ZeroFlowSwitch), true);
+        break;
+    case 3:
+        StopController(false);
+        m_graph->Clear();
+        m_settings.MaxSampleMinutes = record.TestMinutes;
+        m_settings.ZeroFlowMinutes = record.ZeroFlowMinutes;
+        m_settings.ClearOnZeroFlow = false;
+        m_graph->ApplySettings();
+        m_graph->CentreAxis(0, 0.0);
+        m_graph->CentreAxis(1, 0.0);
+        SetupColumns();
+        StartController();
+        break;
+    case 4:
+        SetSwitch(IO_SWITCH_ID(FlowTransducerPowerSwitch), false);
+        StopController(false);
+        ShowLowFlowResults();
+        NextTestStep();
+        break;
+    case 5:
+        StopController(false);
+        SetRecording(false);
+        break;
+    default:
+        break;
+    }
+}
+
+void CKTRTesterDlg::ClearCalibrationOffset(CHANNEL_ID channel)
+{
+    for (int device = 0; QVXVKTR* instrument = m_boss.GetDevice(device); ++device)
+    {
+        if (instrument->GetChannel(channel) == nullptr)
+            continue;
+        double offset = 0.0, delay = 0.0;
+        std::vector<double> gains;
+        instrument->GetChannelCal(channel, offset, gains, delay);
+        instrument->SetChannelCal(channel, 0.0, gains, delay);
+        return;
+    }
+}
+
+void CKTRTesterDlg::ShowLowFlowResults()
+{
+    const int rows = m_table.GetColumnLength(0);
+    const QVXTextTableColumn* times = m_table.GetColumn(0);
+    const double duration = rows > 0 && times != nullptr ? times->GetValue(rows - 1) : 0.0;
+    const int rate = SampleRate();
+    QVXLowFlowResultsDlg results(&m_settings, TransducerType(), LocalTime(QDateTime::currentDateTime()),
+                                 this);
+    int flowColumn = 1;
+    const int positions = std::min<int>(QVXSerialNumberDlg::Positions, int(m_serialNumbers.size()));
+    for (int position = 1; position <= positions; ++position)
+    {
+        const std::string& serial = m_serialNumbers[size_t(position - 1)];
+        if (serial.empty())
+            continue;
+        const double noise = KTRTesterCalculations::WindowSpan(m_table, flowColumn, rate, NoiseWindowStart,
+                                                               NoiseWindowSeconds);
+        const double drift =
+            KTRTesterCalculations::WindowDeviation(m_table, flowColumn + 1, 0.0, rate, 0.0, duration);
+        results.SetResult(position, serial, noise, drift);
+        flowColumn += 2;
+    }
+    results.exec();
+}
+
+void CKTRTesterDlg::RunOxygenStep()
+{
+    KTRTesterRegistry::O2_TEST_SETTINGS& o2 = m_settings.O2TestSettings;
+    switch (m_testStep)
+    {
+    case 0:
+    {
+        StopController(false);
+        m_graph->Clear();
+        SetRecording(true);
+        QVXOxygenTestSetupDlg setup(this);
+        setup.settings = &o2;
+        setup.exec();
+        m_serialNumbers = o2.SerialNumbers;
+        if (!o2.LogFolder.empty())
+        {
+            std::error_code ignored;
+            std::filesystem::create_directory(o2.LogFolder, ignored);
+        }
+        NextTestStep();
+        break;
+    }
+    case 1:
+    {
+        m_graph->StoreSettings();
+        // A stored list shorter than four pens is completed with the
+        // defaults before the sensors take its pens.
+        std::vector<KTRTesterRegistry::INPUT_CHAN_SETTINGS>* lists[2] = {&m_settings.InputChanSettings,
+                                                                         &m_settings.Input2ChanSettings};
+        for (int list = 0; list < 2; ++list)
+        {
+            while (lists[list]->size() < size_t(KTRTesterRegistry::PensPerAxis))
+            {
+                const COLORREF colour = KTRTesterRegistry::DefaultPenColor(list, int(lists[list]->size()));
+                lists[list]->push_back({0, colour, colour});
+            }
+            for (int slot = 0; slot < KTRTesterRegistry::PensPerAxis; ++slot)
+                (*lists[list])[size_t(slot)].channel =
+                    KTRTesterCalculations::OxygenChannel(list * KTRTesterRegistry::PensPerAxis + slot + 1);
+        }
+        ViewForTest((o2.SoakSeconds + 59) / 60, 0);
+        SetupColumns();
+        StartController();
+        break;
+    }
+    case 2:
+    {
+        const int rate = SampleRate();
+        const int positions = std::min<int>(QVXSerialNumberDlg::Positions, int(m_serialNumbers.size()));
+        m_soakValues.assign(size_t(positions), 0.0);
+        int column = 0;
+        for (int position = 0; position < positions; ++position)
+        {
+            if (m_serialNumbers[size_t(position)].empty())
+                continue;
+            ++column;
+            // The last minute of the soak.
+            m_soakValues[size_t(position)] = KTRTesterCalculations::WindowMean(
+                m_table, column, rate, std::max(o2.SoakSeconds - 60, 0), 60.0);
+        }
+        SetRecording(false);
+        SetRecording(true);
+        m_graph->StoreSettings();
+        if (o2.RespFlushSeconds < 1)
+        {
+            NextTestStep();
+            break;
+        }
+        m_settings.MaxSampleMinutes = (3 * o2.RespFlushSeconds + 59) / 60;
+        m_graph->ApplySettings();
+        break;
+    }
+    case 3:
+        WriteOxygenResults();
+        SetRecording(false);
+        SetRecording(true);
+        m_graph->StoreSettings();
+        m_settings.MaxSampleMinutes = (o2.CoolDownSeconds + 59) / 60;
+        m_graph->ApplySettings();
+        break;
+    default:
+        // The run is over: the same sensors soak again.
+        StopController(false);
+        GoToTestStep(1);
+        break;
+    }
+}
+
+void CKTRTesterDlg::WriteOxygenResults()
+{
+    const KTRTesterRegistry::O2_TEST_SETTINGS& o2 = m_settings.O2TestSettings;
+    const std::tm started = LocalTime(m_testStartTime);
+    const int rate = SampleRate();
+    const double flush = o2.RespFlushSeconds;
+    if (o2.RespFlushSeconds > 0)
+    {
+        char name[64] = {};
+        std::strftime(name, sizeof(name), "%Y_%m_%d_%H_%M_Resp.txt", &started);
+        // A response file that cannot be written does not stop the test.
+        std::string ignored;
+        WriteSessionFile(o2.LogFolder + "/" + name, ignored);
+    }
+    char startText[64] = {};
+    std::strftime(startText, sizeof(startText), "%m/%d/%Y %H:%M", &started);
+    const int positions = std::min<int>(QVXSerialNumberDlg::Positions, int(m_serialNumbers.size()));
+    int column = 0;
+    for (int position = 0; position < positions; ++position)
+    {
+        const std::string& serial = m_serialNumbers[size_t(position)];
+        if (serial.empty())
+            continue;
+        ++column;
+        // A typed serial names the file only through the sanitiser.
+        const std::string fileName = SanitizeFileNamePart(serial);
+        if (fileName.empty())
+            continue;
+        KTRTesterCalculations::OxygenResult result;
+        result.startTime = startText;
+        result.soakValue = size_t(position) < m_soakValues.size() ? m_soakValues[size_t(position)] : 0.0;
+        if (flush >= 1.0)
+        {
+            const double t2 = KTRTesterCalculations::ResponseTime(m_table, column, rate, 2.0, flush, flush,
+                                                                  result.refV, result.calV);
+            const double t90 = KTRTesterCalculations::ResponseTime(m_table, column, rate, 90.0, flush, flush,
+                                                                   result.refV, result.calV);
+            result.resp1 = t90 - t2;
+            const double back2 = KTRTesterCalculations::ResponseTime(m_table, column, rate, 2.0, 2.0 * flush,
+                                                                     flush, result.calV, result.refV2);
+            const double back90 = KTRTesterCalculations::ResponseTime(
+                m_table, column, rate, 90.0, 2.0 * flush, flush, result.calV, result.refV2);
+            result.resp2 = back90 - back2;
+        }
+        KTRTesterCalculations::AppendOxygenResult(o2.LogFolder + "/" + fileName + "_Results.txt", o2, result);
+    }
 }
 
 void CKTRTesterDlg::UpdateTitle()
@@ -463,7 +774,18 @@ void CKTRTesterDlg::HideStatus()
 
 void CKTRTesterDlg::OnSample()
 {
-    if (m_mode == 0 || m_mode == 3)
+    if (m_mode == 1)
+    {
+        // The run is cut short to its results, or a finished test starts
+        // again; other steps ignore the button.
+        if (m_testStep >= 1 && m_testStep <= 3)
+            GoToTestStep(4);
+        else if (m_testStep == 5)
+            GoToTestStep(0);
+    }
+    else if (m_mode == 2)
+        GoToTestStep(0);
+    else
     {
         SetRecording(!m_recording);
         SendCommand(QVXKTRTesterTestController::CommandToggleRecording, 0);
@@ -574,7 +896,12 @@ bool CKTRTesterDlg::WriteSessionFile(const std::string& path, std::string& error
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string viewLine =
         m_settings.nDisplayType != 0 ? QVXSpreadView::GetHeaderLine() : m_graph->FormatSettingsLine();
-    const bool written = QVXTesterSessionFile::Write(path, viewLine, m_table, error);
+    QVXProgressWindow progress;
+    progress.SetCaption(QString("Salvataggio File: ") + QString::fromStdString(path));
+    progress.show();
+    const bool written = QVXTesterSessionFile::Write(
+        path, viewLine, m_table, error, [&](int steps) { progress.Init(0, steps, 1); },
+        [&] { progress.Step(); });
     QApplication::restoreOverrideCursor();
     return written;
 }
@@ -583,7 +910,12 @@ bool CKTRTesterDlg::ReadSessionFile(const std::string& path, std::string& error)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     QVXTesterSessionFile::Contents contents;
-    const bool read = QVXTesterSessionFile::Read(path, m_displayType, contents, error);
+    QVXProgressWindow progress;
+    progress.SetCaption(QString("Caricamento File: ") + QString::fromStdString(path));
+    progress.show();
+    const bool read = QVXTesterSessionFile::Read(
+        path, m_displayType, contents, error, [&](int steps) { progress.Init(0, steps, 1); },
+        [&] { progress.Step(); });
     QApplication::restoreOverrideCursor();
     // A file that cannot be read leaves the table and the view as they were.
     if (!read)
@@ -750,7 +1082,9 @@ void CKTRTesterDlg::OnData()
         return;
     const int firstRow = std::max(m_table.GetColumnLength(0), 0);
     const size_t samples = values.size() / channels;
-    if (m_displayType == 0)
+    if (m_mode == 2)
+        AppendOxygenSamples(values, channels);
+    else if (m_displayType == 0)
     {
         const int columns = std::min<int>(m_table.GetColumnCount(), int(channels));
         for (int column = 0; column < columns; ++column)
@@ -768,6 +1102,40 @@ void CKTRTesterDlg::OnData()
         m_spreadView.AddRows(firstRow, std::max(m_table.GetColumnLength(0), 0) - firstRow);
     }
     UpdateButtons();
+}
+
+void CKTRTesterDlg::AppendOxygenSamples(const std::vector<double>& values, size_t channels)
+{
+    const KTRTesterRegistry::O2_TEST_SETTINGS& o2 = m_settings.O2TestSettings;
+    const size_t samples = values.size() / channels;
+    int firstRow = std::max(m_table.GetColumnLength(0), 0);
+    for (size_t sample = 0; sample < samples; ++sample)
+    {
+        // Each phase has its own time, from 0 where the phase began.
+        double time = values[sample * channels];
+        bool phaseEnds = false;
+        if (m_testStep == 1)
+            phaseEnds = time >= o2.SoakSeconds;
+        else if (m_testStep == 2)
+        {
+            time -= o2.SoakSeconds;
+            phaseEnds = time >= 3.0 * o2.RespFlushSeconds;
+        }
+        else if (m_testStep == 3)
+            time -= o2.SoakSeconds + 3.0 * o2.RespFlushSeconds;
+        if (phaseEnds)
+        {
+            m_graph->AppendRows(firstRow, std::max(m_table.GetColumnLength(0), 0) - firstRow);
+            NextTestStep();
+            time = 0.0;
+            firstRow = std::max(m_table.GetColumnLength(0), 0);
+        }
+        const int columns = std::min<int>(m_table.GetColumnCount(), int(channels));
+        for (int column = 0; column < columns; ++column)
+            m_table.SetColumnValues(column, true,
+                                    {column == 0 ? time : values[sample * channels + size_t(column)]});
+    }
+    m_graph->AppendRows(firstRow, std::max(m_table.GetColumnLength(0), 0) - firstRow);
 }
 
 void CKTRTesterDlg::OnStatus(int code, int detail)

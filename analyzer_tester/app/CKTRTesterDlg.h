@@ -40,6 +40,7 @@ public:
     static constexpr int MaximumSampleRate = 400;
     static constexpr unsigned Yellow = 0x00FFFF;
     static constexpr unsigned Red = 0x0000FF;
+    static constexpr int AboutCommand = 16;
 
     CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent = nullptr);
     ~CKTRTesterDlg() override;
@@ -71,9 +72,14 @@ public:
     void OnSave(const QString& path = QString());
     void OnPrint(const QString& path = QString());
     void OnExit();
+    // A command of the window's menu; any id of the about command's group
+    // opens the about box.
+    void OnSysCommand(int id);
 
     // What tests and the title read.
     int Mode() const { return m_mode; }
+    int TestStep() const { return m_testStep; }
+    const std::vector<std::string>& SerialNumbers() const { return m_serialNumbers; }
     bool IsRecording() const { return m_recording; }
     int DisplayType() const { return m_displayType; }
     const QString& SessionPath() const { return m_sessionPath; }
@@ -100,6 +106,19 @@ private:
     void OnData();
     void OnStatus(int code, int detail);
     void ShowDisplayType();
+    // The scripted tests' steps (modes 1 and 2).
+    void GoToTestStep(int step);
+    void RunLowFlowStep();
+    void RunOxygenStep();
+    void ViewForTest(int minutes, int scaleIndex);
+    void ClearCalibrationOffset(CHANNEL_ID channel);
+    void ShowLowFlowResults();
+    void WriteOxygenResults();
+    // Oxygen-test samples, timed from the start of their phase; a sample
+    // that ends a phase starts the next.
+    void AppendOxygenSamples(const std::vector<double>& values, size_t channels);
+    int TransducerType() const;
+    int SampleRate() const;
     QVXTesterPanel* PanelForOutput(int outputId) const;
     int BufferMinutes() const;
     void ResetTableCapacity(int minutes);
@@ -135,5 +154,6 @@ private:
     QVXEnvironmentPanel* m_environmentPanel = nullptr;
     QVXTextTable m_table;
     std::vector<std::string> m_serialNumbers;
+    std::vector<double> m_soakValues;
     QDateTime m_testStartTime;
 };

@@ -2,6 +2,8 @@
 
 #include "KTRTesterRegistry.h"
 #include "QVXChartProperty.h"
+#include "QVXFormat.h"
+#include "QVXGraphPropertiesDlg.h"
 #include "QVXTextTable.h"
 
 #include <QCheckBox>
@@ -265,10 +267,45 @@ void QVXTesterGraph::ApplyTimeZoom(bool reset)
     UpdateTimeAxis();
 }
 
+std::vector<std::pair<double, std::string>> QVXTesterGraph::TimeLabels(double left, double right)
+{
+    // Steps a reader counts time in; at most about six labels.
+    static const int stepsSeconds[] = {1, 2, 5, 10, 15, 30, 60, 120, 300, 600, 900, 1800, 3600, 7200};
+    constexpr int MaximumIntervals = 6;
+    std::vector<std::pair<double, std::string>> labels;
+    if (!(right > left))
+        return labels;
+    int step = stepsSeconds[std::size(stepsSeconds) - 1];
+    for (int candidate : stepsSeconds)
+        if ((right - left) / candidate <= MaximumIntervals)
+        {
+            step = candidate;
+            break;
+        }
+    for (double value = std::ceil(left / step) * step; value <= right + 1e-9; value += step)
+    {
+        const int seconds = int(std::lround(value));
+        std::string text;
+        if (right >= 3600)
+            text = QVXFormat("%.2d:%.2d:%.2d", seconds / 3600, seconds / 60 % 60, seconds % 60);
+        else if (right >= 60)
+            text = QVXFormat("%.2d:%.2d", seconds / 60, seconds % 60);
+        else
+            text = QVXFormat("%.2d", seconds);
+        labels.emplace_back(value, text);
+    }
+    return labels;
+}
+
 void QVXTesterGraph::UpdateTimeAxis()
 {
     m_chart.SetValue(QVX_CHART_XMin, m_state.xLeft);
     m_chart.SetValue(QVX_CHART_XMax, m_state.xRight);
+    QVXChartAxis& time = m_chart.Axis(QVXChart::XAxis);
+    time.annotationMethod = QVXChartAxis::ValueLabels;
+    time.valueLabels.clear();
+    for (const auto& [value, text] : TimeLabels(m_state.xLeft, m_state.xRight))
+        time.valueLabels.push_back({value, QString::fromStdString(text)});
     m_timeBar->blockSignals(true);
     m_timeBar->setValue(int(m_state.xLeft));
     m_timeBar->blockSignals(false);
@@ -664,6 +701,11 @@ bool QVXTesterGraph::eventFilter(QObject* watched, QEvent* event)
         painter.drawImage(QPoint(0, 0), m_canvas.Image());
         return true;
     }
+    if (event->type() == QEvent::MouseButtonDblClick)
+    {
+        ShowProperties();
+        return true;
+    }
     if (event->type() == QEvent::MouseMove && m_cursorMode)
     {
         const auto* mouse = static_cast<QMouseEvent*>(event);
@@ -673,4 +715,46 @@ bool QVXTesterGraph::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void QVXTesterGraph::ShowProperties()
+{
+    QVXGraphPropertiesDlg dialog(this);
+    QVXGraphPropertiesDlg::Properties properties;
+    properties.screen.foreground = m_colors[0];
+    properties.screen.background = m_colors[1];
+    properties.print.foreground = m_colors[2];
+    properties.print.background = m_colors[3];
+    for (int pen = 0; pen < PenCount; ++pen)
+    {
+        properties.screen.traces[size_t(pen)] = m_screenStyles[size_t(pen)].colour;
+        properties.print.traces[size_t(pen)] = m_printStyles[size_t(pen)].colour;
+    }
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        properties.limits[size_t(2 * axis)] = int(m_state.axes[size_t(axis)].fullMinimum);
+        properties.limits[size_t(2 * axis + 1)] = int(m_state.axes[size_t(axis)].fullMaximum);
+    }
+    dialog.SetProperties(properties);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    properties = dialog.GetProperties();
+    m_colors[0] = properties.screen.foreground;
+    m_colors[1] = properties.screen.background;
+    m_colors[2] = properties.print.foreground;
+    m_colors[3] = properties.print.background;
+    for (int pen = 0; pen < PenCount; ++pen)
+    {
+        m_screenStyles[size_t(pen)].colour = properties.screen.traces[size_t(pen)];
+        m_printStyles[size_t(pen)].colour = properties.print.traces[size_t(pen)];
+    }
+    ApplyColors(false);
+    for (int axis = 0; axis < 2; ++axis)
+    {
+        m_state.SetAxisRange(axis, properties.limits[size_t(2 * axis)],
+                             properties.limits[size_t(2 * axis + 1)]);
+        m_state.ApplyAxisZoom(axis, m_state.axes[size_t(axis)].zoomLevel);
+    }
+    UpdateAxisLimits();
+    ReloadAllRows();
 }

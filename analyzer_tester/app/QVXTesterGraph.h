@@ -10,6 +10,8 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 class KTRTesterRegistry;
 class QVXTextTable;
@@ -46,16 +48,27 @@ public:
     void CentreAxis(int axis, double value);
     std::string FormatSettingsLine() const { return m_state.FormatSettingsLine(); }
     int ReadSettingsLine(const std::string& text) { return m_state.ReadSettingsLine(text); }
+    // The properties dialog (a double click on the chart): colours and the
+    // axes' full ranges.
+    void ShowProperties();
     // Draws the chart in print colours into the rectangle.
     void Print(QPainter& painter, const QRectF& target);
+    // The time axis's labels for a visible window: whole steps of seconds
+    // or minutes, written "%H:%M:%S" from an hour on, "%M:%S" from a
+    // minute on, else "%S".
+    static std::vector<std::pair<double, std::string>> TimeLabels(double left, double right);
     // Takes a new buffer length (after the tests change it).
     void SetBufferMinutes(int minutes);
 
     const QVXTesterGraphState& State() const { return m_state; }
     QVXChart& Chart() { return m_chart; }
+    QWidget& ChartView() const { return *m_view; }
+    QVXColorRef Color(int index) const { return m_colors[index]; }
     QPushButton* ChannelButton(int pen) const { return m_channelButtons[size_t(pen)]; }
     QLabel* Readout(int pen) const { return m_readouts[size_t(pen)]; }
     QPushButton* TimeZoomIn() const { return m_timeZoomIn; }
+    QCheckBox* LockBox() const { return m_lockBox; }
+    QScrollBar* TimeBar() const { return m_timeBar; }
     QPushButton* TimeZoomOut() const { return m_timeZoomOut; }
     int TraceCount(int axis) const { return m_traceCount[size_t(axis)]; }
     const QVXChartLiveCanvas& LiveCanvas() const { return m_canvas; }

@@ -69,21 +69,6 @@ bool ExtremesOf(const QVXTextTable& table, int column, int first, int count, dou
     return any;
 }
 
-CHANNEL_ID LowFlowChannel(int slot)
-{
-    return slot == 1 ? CHAN_LoFlowZeroV : CHANNEL_ID(CHAN_LoFlow2ZeroV + slot - 2);
-}
-
-CHANNEL_ID VolumeChannel(int slot)
-{
-    return slot == 1 ? CHAN_Volume : CHANNEL_ID(CHAN_Volume2 + slot - 2);
-}
-
-CHANNEL_ID OxygenChannel(int slot)
-{
-    return slot == 1 ? CHAN_O2V : CHANNEL_ID(CHAN_O2V2 + slot - 2);
-}
-
 KTRTesterCalculations::Column ChannelColumn(CHANNEL_ID channel, int pen)
 {
     KTRTesterCalculations::Column column;
@@ -93,6 +78,21 @@ KTRTesterCalculations::Column ChannelColumn(CHANNEL_ID channel, int pen)
     return column;
 }
 } // namespace
+
+CHANNEL_ID KTRTesterCalculations::LowFlowChannel(int slot)
+{
+    return slot == 1 ? CHAN_LoFlowZeroV : CHANNEL_ID(CHAN_LoFlow2ZeroV + slot - 2);
+}
+
+CHANNEL_ID KTRTesterCalculations::VolumeChannel(int slot)
+{
+    return slot == 1 ? CHAN_Volume : CHANNEL_ID(CHAN_Volume2 + slot - 2);
+}
+
+CHANNEL_ID KTRTesterCalculations::OxygenChannel(int slot)
+{
+    return slot == 1 ? CHAN_O2V : CHANNEL_ID(CHAN_O2V2 + slot - 2);
+}
 
 double KTRTesterCalculations::WindowMean(const QVXTextTable& table, int column, int rate, double startSeconds,
                                          double lengthSeconds)

@@ -37,6 +37,12 @@ public:
     // Buffer minutes of the oxygen test: enough for its longest phase.
     static int OxygenBufferMinutes(int soakSeconds, int flushSeconds, int coolDownSeconds);
 
+    // A test position's channels (positions 1..8): the transducer's
+    // low-flow and volume channels, the sensor's oxygen channel.
+    static CHANNEL_ID LowFlowChannel(int slot);
+    static CHANNEL_ID VolumeChannel(int slot);
+    static CHANNEL_ID OxygenChannel(int slot);
+
     // One recorded table column.
     struct Column
     {

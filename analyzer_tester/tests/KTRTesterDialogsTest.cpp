@@ -2,19 +2,34 @@
 #include "CKTRTesterDlg.h"
 #include "KTRTesterCalculations.h"
 #include "QVXEnvironmentPanel.h"
+#include "QVXCapturedMessages.h"
+#include "QVXColorRef.h"
 #include "QVXGraphChannelPanel.h"
+#include "QVXGraphPropertiesDlg.h"
+#include "QVXLowFlowResultsDlg.h"
 #include "QVXOutputVoltsPanel.h"
+#include "QVXOxygenTestSetupDlg.h"
+#include "QVXProgressWindow.h"
+#include "QVXSerialNumberDlg.h"
 #include "QVXSpreadView.h"
 #include "QVXStatusWindow.h"
+#include "QVXTesterAboutDlg.h"
+#include "QVXTesterGraph.h"
+#include "QVXVTKColorButton.h"
 #include "QVXStravoScreens.h"
 #include "QVXTesterPanel.h"
 #include "QVXTestFolder.h"
 
 #include <QComboBox>
 #include <QLabel>
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
 #include <QTableWidget>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +95,7 @@ TEST(KTRTesterDialogsTest, WithoutHardwareTheTesterStartsOfflineAndRoutesReports
     EXPECT_EQ(dialog.StatusWindow()->Text(),
               "Campionamento bloccato automaticamente quando è fuori tempo limite.");
     EXPECT_EQ(dialog.StatusWindow()->Background(), CKTRTesterDlg::Yellow);
+    QVXSaveScreen(*dialog.StatusWindow(), "ktrtester-status");
     dialog.OnTesterMessage(KTRTesterMessage::Status, QVXKTRTesterTestController::StatusZeroFlow,
                            QVXKTRTesterTestController::ZeroFlowFailed);
     EXPECT_EQ(dialog.StatusWindow()->Text(), "Errore Flusso Zero!");
@@ -205,4 +221,266 @@ TEST(KTRTesterDialogsTest, ChannelPanelsReadBackFullListsAndDropChannelsNoLonger
     EXPECT_EQ(settings.InputChanSettings[2].channel, 36);
     EXPECT_EQ(settings.InputChanSettings[2].screenColor, KTRTesterRegistry::DefaultPenColor(0, 2));
     EXPECT_EQ(settings.InputChanSettings[3].printColor, KTRTesterRegistry::DefaultPenColor(0, 3));
+}
+
+TEST(KTRTesterDialogsTest, ProgressShowsEachPercentOnce)
+{
+    QVXEnsureApplication();
+    QVXProgressWindow progress;
+    progress.Init(0, 200, 2);
+    EXPECT_EQ(progress.PercentText(), "  0%");
+    progress.Step();
+    EXPECT_EQ(progress.PercentText(), "  1%");
+    EXPECT_EQ(progress.BarValue(), 2);
+    progress.SetCaption("Caricamento File: session.txt");
+    QVXSaveScreen(progress, "ktrtester-progress");
+    for (int step = 1; step < 100; ++step)
+        progress.Step();
+    EXPECT_EQ(progress.PercentText(), "100%");
+    EXPECT_EQ(progress.PercentDraws(), 101);
+
+    // A tenth of a percent per step: the text is drawn only when it changes.
+    progress.Init(0, 1000, 1);
+    const int draws = progress.PercentDraws();
+    for (int step = 0; step < 4; ++step)
+        progress.Step();
+    EXPECT_EQ(progress.PercentText(), "  0%");
+    EXPECT_EQ(progress.PercentDraws(), draws);
+    progress.Step();
+    EXPECT_EQ(progress.PercentText(), "  1%");
+
+    // An empty table is done after its one step.
+    progress.Init(0, 0, 1);
+    progress.Step();
+    EXPECT_EQ(progress.PercentText(), "100%");
+}
+
+TEST(KTRTesterDialogsTest, RepeatedSerialKeepsTheDialogOpenWithTheRowsAboveIt)
+{
+    QVXEnsureApplication();
+    QVXCapturedMessages messages;
+    std::vector<std::string> serials = {"old"};
+    QVXSerialNumberDlg dialog;
+    dialog.serialNumbers = &serials;
+    dialog.show();
+    EXPECT_EQ(dialog.TransducerCombo().count(), 4);
+    EXPECT_EQ(dialog.SerialGrid().item(0, 0)->text(), "old");
+    dialog.SerialGrid().item(0, 0)->setText("A1");
+    dialog.SerialGrid().item(2, 0)->setText(" a1 ");
+    dialog.SerialGrid().item(3, 0)->setText("B2");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+    ASSERT_EQ(messages.BoxTexts(), std::vector<std::string>{QVXSerialNumberDlg::DuplicateText});
+    EXPECT_EQ(messages.Boxes()[0].icon, QVX_MB_ICONERROR);
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(serials, (std::vector<std::string>{"A1", "", "", "", "", "", "", ""}));
+
+    dialog.SerialGrid().item(2, 0)->setText("C3");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(serials, (std::vector<std::string>{"A1", "", "C3", "B2", "", "", "", ""}));
+}
+
+TEST(KTRTesterDialogsTest, OxygenSetupShowsTheGasesAndReadsATextAsZero)
+{
+    QVXEnsureApplication();
+    KTRTesterRegistry::O2_TEST_SETTINGS o2;
+    o2.SoakO2Pct = 80.0;
+    o2.RefO2Pct = 21.0;
+    o2.CalO2Pct = 12.345;
+    o2.SerialNumbers = {"S1"};
+    QVXOxygenTestSetupDlg dialog;
+    dialog.settings = &o2;
+    dialog.show();
+    EXPECT_EQ(dialog.GasGrid().item(0, 0)->text(), "80.00");
+    EXPECT_EQ(dialog.GasGrid().item(2, 0)->text(), "12.35");
+    EXPECT_EQ(dialog.GasGrid().verticalHeaderItem(1)->text(), "Ref");
+    EXPECT_EQ(dialog.SerialGrid().item(0, 0)->text(), "S1");
+    dialog.GasGrid().item(0, 0)->setText("lots");
+    dialog.GasGrid().item(1, 0)->setText("20.9");
+    dialog.SerialGrid().item(1, 0)->setText("S2");
+    QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+    EXPECT_EQ(o2.SoakO2Pct, 0.0);
+    EXPECT_EQ(o2.RefO2Pct, 20.9);
+    EXPECT_EQ(o2.CalO2Pct, 12.35);
+    EXPECT_EQ(o2.SerialNumbers, (std::vector<std::string>{"S1", "S2", "", "", "", "", "", ""}));
+}
+
+TEST(KTRTesterDialogsTest, ResultsOverTheLimitAreRed)
+{
+    QVXEnsureApplication();
+    KTRTesterRegistry settings;
+    settings.PelkSettingsFor(0).MaxVoltNoise = 0.01;
+    settings.PelkSettingsFor(0).MaxVolDrift = 0.06;
+    QVXLowFlowResultsDlg dialog(&settings, 0, std::tm{});
+    dialog.SetResult(2, "N-1", 0.0123, 0.02);
+    dialog.SetResult(5, "D-1", 0.001, -0.07);
+    dialog.FillGrid();
+    const QColor red = QVXToQColor(0x0000FF), white = QVXToQColor(0xFFFFFF);
+    struct Cell
+    {
+        int row, column;
+        const char* text;
+        QColor background;
+    };
+    const Cell cells[] = {{0, 0, " ", white},     {1, 0, "N-1", red}, {1, 1, "0.012", red},
+                          {1, 2, "0.020", white}, {4, 0, "D-1", red}, {4, 1, "0.001", white},
+                          {4, 2, "-0.070", red}};
+    for (const Cell& cell : cells)
+    {
+        const QTableWidgetItem* item = dialog.Grid().item(cell.row, cell.column);
+        ASSERT_NE(item, nullptr) << cell.row << "," << cell.column;
+        EXPECT_EQ(item->text(), cell.text) << cell.row << "," << cell.column;
+        EXPECT_EQ(item->background().color(), cell.background) << cell.row << "," << cell.column;
+    }
+    QVXSaveScreen(dialog, "ktrtester-lowflow-results-limits");
+}
+
+TEST(KTRTesterDialogsTest, TimeAxisCountsInSecondsMinutesOrHours)
+{
+    struct Case
+    {
+        double left, right;
+        std::vector<std::string> texts;
+    };
+    const Case cases[] = {
+        {0, 30, {"00", "05", "10", "15", "20", "25", "30"}},
+        {0, 60, {"00:00", "00:10", "00:20", "00:30", "00:40", "00:50", "01:00"}},
+        {121.5, 126, {"02:02", "02:03", "02:04", "02:05", "02:06"}},
+        {0, 3600, {"00:00:00", "00:10:00", "00:20:00", "00:30:00", "00:40:00", "00:50:00", "01:00:00"}},
+        {5, 5, {}},
+    };
+    for (const Case& test : cases)
+    {
+        std::vector<std::string> texts;
+        for (const auto& label : QVXTesterGraph::TimeLabels(test.left, test.right))
+            texts.push_back(label.second);
+        EXPECT_EQ(texts, test.texts) << test.left << ".." << test.right;
+    }
+}
+
+TEST(KTRTesterDialogsTest, GraphPropertiesTakeBothColourSetsAndOrderTheLimits)
+{
+    QVXEnsureApplication();
+    // The dialog stores the colours it was given.
+    QVXFreshSettings fresh;
+    CKTRTesterApp app(CKTRTesterApp::Options{});
+    CKTRTesterDlg& dialog = app.InitInstance();
+    dialog.OnInitDialog();
+    QVXTesterGraph& graph = dialog.Graph();
+    const QVXColorRef screenForeground = graph.Color(0);
+    const double y2Maximum = graph.State().axes[1].fullMaximum;
+
+    // Cancel changes nothing.
+    QTimer::singleShot(0,
+                       []
+                       {
+                           auto* properties =
+                               qobject_cast<QVXGraphPropertiesDlg*>(QApplication::activeModalWidget());
+                           ASSERT_NE(properties, nullptr);
+                           properties->Limit(0).setValue(50);
+                           properties->reject();
+                       });
+    graph.ShowProperties();
+    EXPECT_EQ(graph.State().axes[0].fullMaximum, 10.0);
+
+    QTimer::singleShot(0,
+                       []
+                       {
+                           auto* properties =
+                               qobject_cast<QVXGraphPropertiesDlg*>(QApplication::activeModalWidget());
+                           ASSERT_NE(properties, nullptr);
+                           EXPECT_EQ(properties->windowTitle(), "Proprietà del grafico");
+                           EXPECT_EQ(properties->Limit(0).value(), 10);
+                           EXPECT_EQ(properties->Limit(1).value(), -10);
+                           EXPECT_TRUE(properties->ScreenRadio().isChecked());
+                           properties->ColorButton(1120).SetColor(0x123456);
+                           // Switching keeps the screen colours and shows the print set.
+                           properties->PrintRadio().setChecked(true);
+                           EXPECT_EQ(properties->ColorButton(1118).GetColor(), 0x000000u);
+                           properties->ColorButton(1118).SetColor(0x0000FF);
+                           properties->ScreenRadio().setChecked(true);
+                           EXPECT_EQ(properties->ColorButton(1120).GetColor(), 0x123456u);
+                           properties->PrintRadio().setChecked(true);
+                           EXPECT_EQ(properties->ColorButton(1118).GetColor(), 0x0000FFu);
+                           // A maximum below its minimum is swapped.
+                           properties->Limit(0).setValue(5);
+                           properties->Limit(1).setValue(8);
+                           QVXSaveScreen(*properties, "ktrtester-graph-properties");
+                           QTest::mouseClick(properties->findChild<QPushButton*>("1"), Qt::LeftButton);
+                       });
+    QTest::mouseDClick(&graph.ChartView(), Qt::LeftButton);
+    EXPECT_EQ(graph.State().axes[0].fullMinimum, 5.0);
+    EXPECT_EQ(graph.State().axes[0].fullMaximum, 8.0);
+    EXPECT_EQ(graph.State().axes[1].fullMaximum, y2Maximum);
+    EXPECT_EQ(graph.Color(0), screenForeground);
+    EXPECT_EQ(graph.Color(2), 0x0000FFu);
+    graph.StoreSettings();
+    EXPECT_EQ(dialog.Settings().InputChanSettings[0].screenColor, 0x123456u);
+}
+
+TEST(KTRTesterDialogsTest, AboutBoxNamesTheBuildOrAsksWhatItDoesNotKnow)
+{
+    QVXEnsureApplication();
+    QVXTesterAboutDlg::VersionInfo version;
+    version.fileVersion = "1.1";
+    version.companyName = "Velorant";
+    QVXTesterAboutDlg about(nullptr, version);
+    EXPECT_EQ(about.windowTitle(), "Zezar KTRTester");
+    EXPECT_EQ(about.Text(1143), "1.1");
+    EXPECT_EQ(about.Text(1144), "?");
+    EXPECT_EQ(about.Text(1145), "Velorant");
+    QVXSaveScreen(about, "ktrtester-about");
+
+    // Every command of the about group opens it; another does not.
+    CKTRTesterApp app(CKTRTesterApp::Options{});
+    CKTRTesterDlg& dialog = app.InitInstance();
+    dialog.OnInitDialog();
+    int opened = 0;
+    for (int command : {16, 16 | 9, 32})
+    {
+        QTimer::singleShot(
+            0,
+            [&opened]
+            {
+                if (auto* box = qobject_cast<QVXTesterAboutDlg*>(QApplication::activeModalWidget()))
+                {
+                    ++opened;
+                    EXPECT_EQ(box->Text(1143).toStdString(), QVXTesterAboutDlg::BuildVersion().fileVersion);
+                    box->accept();
+                }
+            });
+        dialog.OnSysCommand(command);
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(opened, 2);
+}
+
+namespace
+{
+// The placement rule on its own, without an instrument.
+class PlacedPanel : public QVXTesterPanel
+{
+public:
+    using QVXTesterPanel::PlaceControls;
+    using QVXTesterPanel::QVXTesterPanel;
+};
+} // namespace
+
+TEST(KTRTesterDialogsTest, PanelsAreSizedToTheirControlsAndATimerAloneShowsNone)
+{
+    QVXEnsureApplication();
+    QWidget parent;
+    PlacedPanel gc(*QVXTesterPanel::DefinitionOf(141), &parent);
+    QWidget* timer = gc.ControlById(1013);
+    EXPECT_FALSE(gc.PlaceControls({timer}, {false}));
+    EXPECT_TRUE(gc.isHidden());
+    EXPECT_TRUE(timer->isHidden());
+    EXPECT_TRUE(gc.PlaceControls({gc.ControlById(1090), timer}, {true, false}));
+    EXPECT_FALSE(gc.isHidden());
+
+    PlacedPanel pressure(*QVXTesterPanel::DefinitionOf(167), &parent);
+    QWidget* measure = pressure.ControlById(1167);
+    ASSERT_TRUE(pressure.PlaceControls({measure}, {true}));
+    EXPECT_EQ(measure->pos(), QPoint(3, 15));
+    EXPECT_EQ(pressure.size(), QSize(3 + measure->width() + 4, 15 + measure->height() + 4));
 }

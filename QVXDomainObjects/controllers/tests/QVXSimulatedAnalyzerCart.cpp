@@ -7,17 +7,11 @@
 #include "QVXSqrtTable.h"
 #include "QVXVKTR.h"
 
-#include <algorithm>
-
 namespace
 {
 // The hardware manager's wait for data: short, so that a vanished
 // analyzer is noticed within a second.
 constexpr int WAIT_CYCLE_MS = 1000;
-// Packets sent at a time: a fraction of what the feeder keeps ahead.
-constexpr int PACKETS_PER_BATCH = 4;
-// Frames the packets already sent may still owe before more are sent.
-constexpr double FRAMES_IN_FLIGHT = 2.0;
 } // namespace
 
 QVXAnalyzerSimulator::Config QVXSimulatedAnalyzerCart::Unit(bool human)
@@ -64,48 +58,13 @@ QVXSimulatedAnalyzerCart::~QVXSimulatedAnalyzerCart()
 
 void QVXSimulatedAnalyzerCart::StartFeeding(int aheadFrames)
 {
-    StopFeeding();
-    m_feeding = true;
-    m_feeder = std::thread([this, aheadFrames] { Feed(aheadFrames); });
+    if (!m_feeder)
+        m_feeder = std::make_unique<QVXAnalyzerFeeder>(m_simulator, *m_boss);
+    m_feeder->Start(aheadFrames);
 }
 
 void QVXSimulatedAnalyzerCart::StopFeeding()
 {
-    m_feeding = false;
-    if (m_feeder.joinable())
-        m_feeder.join();
-}
-
-void QVXSimulatedAnalyzerCart::Feed(int aheadFrames)
-{
-    // Only while the hardware manager samples, and only as fast as the I/O
-    // manager turns the packets into frames: once sampling stops, the
-    // manager stops reading the line, and packets left on a full line would
-    // hold the simulator up before it could take the command to stop.
-    QVXIOMan* manager = m_boss->GetDevice(0)->GetIOMan();
-    int lastWriteIndex = manager->GetWriteIndex();
-    int lastStreamStarts = m_simulator.GetStreamStarts();
-    double framesOwed = 0.0;
-    while (m_feeding)
-    {
-        // A stop and a start while this thread was not looking: the packets
-        // owed were thrown away with the old stream and never become frames.
-        const int streamStarts = m_simulator.GetStreamStarts();
-        if (streamStarts != lastStreamStarts)
-        {
-            lastStreamStarts = streamStarts;
-            framesOwed = 0.0;
-        }
-        const int writeIndex = manager->GetWriteIndex();
-        const int published =
-            (writeIndex - lastWriteIndex + QVXIOMan::FRAME_RING_SIZE) % QVXIOMan::FRAME_RING_SIZE;
-        lastWriteIndex = writeIndex;
-        framesOwed = std::max(0.0, framesOwed - published);
-        if (!m_boss->IsSampling() || !m_simulator.IsStreaming())
-            framesOwed = 0.0;
-        else if (framesOwed < FRAMES_IN_FLIGHT && manager->GetPendingCount() < aheadFrames &&
-                 m_simulator.EmitPackets(PACKETS_PER_BATCH))
-            framesOwed += PACKETS_PER_BATCH * double(m_boss->GetSampleFrequency()) / manager->GetNativeRate();
-        std::this_thread::yield();
-    }
+    if (m_feeder)
+        m_feeder->Stop();
 }

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "QVXAnalyzerFeeder.h"
 #include "QVXAnalyzerSimulator.h"
 #include "QVXIOManFactory.h"
 #include "QVXVKTRBoss.h"
 
 #include "QVXTestFolder.h"
 
-#include <atomic>
 #include <memory>
-#include <thread>
 
 // A cart with the USB analyzer simulated on a pseudo-terminal, driven by
 // the real I/O manager and hardware manager as device 0. A feeder thread
@@ -46,13 +45,10 @@ public:
     void StopFeeding();
 
 private:
-    void Feed(int aheadFrames);
-
     QVXFreshSettings m_settings;
     QVXAnalyzerSimulator m_simulator;
     QVXIOManMaker m_previousMaker;
     std::unique_ptr<QVXVKTRBoss> m_boss;
     bool m_connected = false;
-    std::atomic<bool> m_feeding{false};
-    std::thread m_feeder;
+    std::unique_ptr<QVXAnalyzerFeeder> m_feeder;
 };

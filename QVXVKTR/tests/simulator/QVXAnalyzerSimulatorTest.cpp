@@ -254,3 +254,25 @@ TEST(QVXAnalyzerSimulatorTest, TheDimmingOutputWeakensTheCO2Signal)
     ASSERT_TRUE(SendCommand(simulator, {'D', 'A', 'X', 1, 0, 0, 13}));
     EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed, 1e-12);
 }
+
+TEST(QVXAnalyzerSimulatorTest, QueuedScenariosTakeOverOneAtEachStreamStart)
+{
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(21);
+    QVXAnalyzerSimulator simulator(config);
+    ASSERT_TRUE(simulator.IsReady());
+    using Scenario = QVXAnalyzerScenario;
+    const double strokeMiddle = Scenario::SyringeStrokeStart() + 1.0;
+    const double atRest = simulator.InputVolts(config.lowFlowInput, strokeMiddle);
+    simulator.QueueScenarios({Scenario::SyringeStrokeAt(-1.0), Scenario::SyringeStrokeAt(1.0)});
+    // Nothing changes before the stream starts.
+    EXPECT_EQ(simulator.InputVolts(config.lowFlowInput, strokeMiddle), atRest);
+    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    EXPECT_LT(simulator.InputVolts(config.lowFlowInput, strokeMiddle), 0.0);
+    ASSERT_TRUE(SendCommand(simulator, {'Q', 'S', 'T', 13}));
+    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    EXPECT_GT(simulator.InputVolts(config.lowFlowInput, strokeMiddle), 0.0);
+    // The last one stays.
+    ASSERT_TRUE(SendCommand(simulator, {'Q', 'S', 'T', 13}));
+    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    EXPECT_GT(simulator.InputVolts(config.lowFlowInput, strokeMiddle), 0.0);
+}

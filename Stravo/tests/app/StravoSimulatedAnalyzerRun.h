@@ -17,6 +17,7 @@
 // The simulator names a parameter as Qt names its signal keyword.
 #pragma push_macro("signals")
 #undef signals
+#include "QVXAnalyzerFeeder.h"
 #include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimulator.h"
 #pragma pop_macro("signals")
@@ -39,11 +40,9 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 class StravoSimulatedAnalyzerRun : public testing::Test
@@ -52,8 +51,6 @@ protected:
     static constexpr int SIMULATED_TYPE = 21;
     // The longest a step may take before the test gives up on it.
     static constexpr int STEP_LIMIT_MS = 60000;
-    static constexpr int PACKETS_PER_BATCH = 4;
-    static constexpr int FRAMES_AHEAD = 50;
 
     struct NewPatient
     {
@@ -139,27 +136,10 @@ protected:
     // The analyzer streams while the program samples, a little ahead of it.
     void StartFeeding(CStravoApp& app)
     {
-        m_feeding = true;
-        m_feeder = std::thread(
-            [this, &app]
-            {
-                QVXVKTRBoss& boss = app.GetHardware();
-                QVXIOMan* manager = boss.GetDevice(0) != nullptr ? boss.GetDevice(0)->GetIOMan() : nullptr;
-                while (m_feeding && manager != nullptr)
-                {
-                    if (boss.IsSampling() && m_simulator->IsStreaming() &&
-                        manager->GetPendingCount() < FRAMES_AHEAD)
-                        m_simulator->EmitPackets(PACKETS_PER_BATCH);
-                    std::this_thread::yield();
-                }
-            });
+        m_feeder = std::make_unique<QVXAnalyzerFeeder>(*m_simulator, app.GetHardware());
+        m_feeder->Start();
     }
-    void StopFeeding()
-    {
-        m_feeding = false;
-        if (m_feeder.joinable())
-            m_feeder.join();
-    }
+    void StopFeeding() { m_feeder.reset(); }
 
     // Runs the event loop until the condition holds or the step limit ends
     // the wait; the condition's answer.
@@ -295,6 +275,5 @@ protected:
     QVXCapturedMessages m_messages;
     std::shared_ptr<QVXTestWallClock> m_wall;
     std::unique_ptr<QVXAnalyzerSimulator> m_simulator;
-    std::atomic<bool> m_feeding{false};
-    std::thread m_feeder;
+    std::unique_ptr<QVXAnalyzerFeeder> m_feeder;
 };
