@@ -439,13 +439,15 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXGXScriptsCollection* scripts) const
         return DS_LOAD_SUCCESS;
     };
     load.markItemsExisting = true;
-    const DS_LOAD_RETURN result = QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *scripts, load);
+    const DS_LOAD_RETURN result =
+        QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *scripts, load);
     for (size_t loaded = 0; loaded < membersLoaded.size(); ++loaded)
         if (!membersLoaded[loaded] && countBefore + int(loaded) < scripts->GetCount())
         {
-            m_lastError = QVXFormat("GX script \"%s\" could not be loaded: its breath limits, alarms, protocol "
-                                    "or table layouts are missing.",
-                                    scripts->GetItemAs(countBefore + int(loaded))->GetName().c_str());
+            m_lastError =
+                QVXFormat("GX script \"%s\" could not be loaded: its breath limits, alarms, protocol "
+                          "or table layouts are missing.",
+                          scripts->GetItemAs(countBefore + int(loaded))->GetName().c_str());
             QVXMessageBox(m_lastError, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         }
     for (size_t loaded = membersLoaded.size(); loaded-- > 0;)

@@ -196,7 +196,8 @@ QVXAnalyzerSignals QVXAnalyzerSimulator::SampleLineGas(QVXAnalyzerSignals signal
 void QVXAnalyzerSimulator::StartGasStep()
 {
     // A switch that changes nothing leaves the lag as it was: it is memoryless.
-    const QVXAnalyzerSignals now = LaggedGas(AtTheAnalyzer(m_streamPackets * m_config.inputPeriodMs / 1000.0));
+    const QVXAnalyzerSignals now =
+        LaggedGas(AtTheAnalyzer(m_streamPackets * m_config.inputPeriodMs / 1000.0));
     m_gasStepO2 = now.o2Pct;
     m_gasStepCO2 = now.co2Pct;
     m_gasStepSeconds = m_gasSeconds;
@@ -325,7 +326,8 @@ void QVXAnalyzerSimulator::EmitLocked(int count)
         ++m_packetsSinceBeat;
         const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
         // Without a fixed rate the heart beats as the scenario's patient's.
-        const double heartRate = m_config.heartRateBpm > 0.0 ? m_config.heartRateBpm : m_scenario.HeartRateAt(time);
+        const double heartRate =
+            m_config.heartRateBpm > 0.0 ? m_config.heartRateBpm : m_scenario.HeartRateAt(time);
         const int beatPackets =
             heartRate > 0.0 ? int(std::lround(60000.0 / (heartRate * m_config.inputPeriodMs))) : 0;
         const bool beat = beatPackets > 0 && m_packetsSinceBeat >= beatPackets;

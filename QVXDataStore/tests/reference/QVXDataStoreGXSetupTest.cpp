@@ -393,11 +393,13 @@ TEST_P(QVXDataStoreGXSetupTest, AScriptWhoseRequiredRecordsAreMissingDoesNotLoad
     ASSERT_EQ(scripts.GetCount(), 1);
     ExpectSameScript(*scripts.GetItemAs(0), whole);
     EXPECT_FALSE(scripts.IsModified());
-    const char* const missing = "\" could not be loaded: its breath limits, alarms, protocol or table layouts "
-                                "are missing.";
-    EXPECT_EQ(messages.BoxTexts(), (std::vector<std::string>{"GX script \"Empty alarms" + std::string(missing),
-                                                              "GX script \"No layout" + std::string(missing),
-                                                              "GX script \"No threshold" + std::string(missing)}));
+    const char* const missing =
+        "\" could not be loaded: its breath limits, alarms, protocol or table layouts "
+        "are missing.";
+    EXPECT_EQ(messages.BoxTexts(),
+              (std::vector<std::string>{"GX script \"Empty alarms" + std::string(missing),
+                                        "GX script \"No layout" + std::string(missing),
+                                        "GX script \"No threshold" + std::string(missing)}));
     // With none that loads, the list fails.
     Run("DELETE FROM GXScript WHERE GXScriptName = 'Whole'");
     QVXGXScriptsCollection broken;

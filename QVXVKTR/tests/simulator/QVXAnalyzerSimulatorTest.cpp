@@ -222,7 +222,8 @@ TEST(QVXAnalyzerSimulatorTest, TheSampleLineDelaysTheBreathAndTheValvesGasAlike)
     // The breath's gas half a second late, its flow on time.
     for (double time : {0.2, 1.3, 2.9})
     {
-        EXPECT_NEAR(simulator.InputVolts(config.o2Input, time) * o2PerVolt, breathing.At(time - 0.5).o2Pct, 1e-9);
+        EXPECT_NEAR(simulator.InputVolts(config.o2Input, time) * o2PerVolt, breathing.At(time - 0.5).o2Pct,
+                    1e-9);
         EXPECT_EQ(simulator.InputVolts(config.lowFlowInput, time),
                   QVXAnalyzerSimulator::PneumotachVolts(config.flow, breathing.At(time).flowLps, false));
     }

@@ -115,7 +115,8 @@ protected:
         limits.SetMaxRER(2.0);
         limits.SetActive(true);
         ASSERT_EQ(store.Store(&limits), DS_STORE_SUCCESS) << store.GetLastError();
-        const std::pair<QVXConfig*, int> layouts[] = {{&bike.GetDefBxBConfig(), 1}, {&bike.GetDefSummaryConfig(), 2}};
+        const std::pair<QVXConfig*, int> layouts[] = {{&bike.GetDefBxBConfig(), 1},
+                                                      {&bike.GetDefSummaryConfig(), 2}};
         for (const auto& [layout, type] : layouts)
         {
             layout->SetName("Bike");
@@ -129,10 +130,11 @@ protected:
     static void StoreSimulatedBike(CStravoApp& app)
     {
         QVXDbConnection& database = *app.GetDataStore().GetPatientDatabase();
-        ASSERT_TRUE(database.Execute("INSERT INTO ExternalDevice (ExternalDeviceID, ExternalDeviceName, "
-                                     "ExternalDeviceType, ExternalDeviceDLL, ExternalDeviceBaudRate) VALUES (?, "
-                                     "'Simulated bike', 1, 'QVXErgometerSimBike.so', 9600)",
-                                     {QVXDbValue::Int32(SIMULATED_BIKE_ID)}));
+        ASSERT_TRUE(
+            database.Execute("INSERT INTO ExternalDevice (ExternalDeviceID, ExternalDeviceName, "
+                             "ExternalDeviceType, ExternalDeviceDLL, ExternalDeviceBaudRate) VALUES (?, "
+                             "'Simulated bike', 1, 'QVXErgometerSimBike.so', 9600)",
+                             {QVXDbValue::Int32(SIMULATED_BIKE_ID)}));
         const std::tuple<int, double, double> channels[] = {{QVXGXDlg::VAR_WORK, 0.0, 400.0},
                                                             {QVXGXDlg::VAR_RPM, 0.0, 120.0}};
         for (const auto& [variable, minimum, maximum] : channels)
@@ -187,8 +189,12 @@ protected:
     void CalibrateOnTheGasBox(QVXGXDlg& screen, int& resultsShown)
     {
         // The first view is shown once the screen's opening is over.
-        ASSERT_TRUE(WaitFor([&] { return screen.GetScreenState() == QVXGXDlg::STATE_AWAITING_CALIBRATION &&
-                                         screen.GetView() == QVXGXDlg::VIEW_SETTINGS; }));
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                return screen.GetScreenState() == QVXGXDlg::STATE_AWAITING_CALIBRATION &&
+                       screen.GetView() == QVXGXDlg::VIEW_SETTINGS;
+            }));
         QVXSaveScreen(screen, "StravoGXProgramAwaitingCalibration");
         m_waits = PassSwitchWaits(screen);
         AnswerCalibrationResults(resultsShown);
@@ -197,6 +203,20 @@ protected:
             << screen.GetScreenState();
         QObject::disconnect(m_waits);
         QVXSaveScreen(screen, "StravoGXProgramReady");
+    }
+
+    // A new patient's visit, its exercise screen opened from the hub and
+    // the gas analyzers calibrated; then the rest of the technician's work.
+    void CalibrateForANewPatient(QDialog& mainWindow, const NewPatient& patient, int& resultsShown,
+                                 const std::function<void(QVXGXDlg&)>& then)
+    {
+        RunOnNewPatient<QVXGXDlg>(static_cast<QVXVisitListDlg&>(mainWindow), patient,
+                                  QVXVisitDlg::IDC_GX_TEST,
+                                  [&](QVXGXDlg& screen)
+                                  {
+                                      CalibrateOnTheGasBox(screen, resultsShown);
+                                      then(screen);
+                                  });
     }
 
     // Each warm-up the analyzer's switches ask for passes at once.
@@ -280,7 +300,8 @@ protected:
                 }
                 // Stored values are cut, not rounded: one step of the last digit.
                 const size_t point = text.find('.');
-                const double step = point == std::string::npos ? 1.0 : std::pow(10.0, -double(text.size() - point - 1));
+                const double step =
+                    point == std::string::npos ? 1.0 : std::pow(10.0, -double(text.size() - point - 1));
                 EXPECT_NEAR(std::strtod(reopened[row][column].c_str(), nullptr), value,
                             std::max(step * 1.01, std::fabs(value) * 0.006))
                     << row << ", " << column;
@@ -367,15 +388,9 @@ TEST_F(StravoGXProgramTest, TheGasCalibrationRunsOnTheAnalyzerAndAcceptedIsStore
     const size_t calibrationsBefore = StoredCalibrations(*app);
 
     int resultsShown = 0;
-    RunOnNewPatient<QVXGXDlg>(
-        static_cast<QVXVisitListDlg&>(*mainWindow),
-        {"Okafor", "Chidi", "M-7001", QVXVisitInfoAPnl::Male, "03/02/1984", "178", "76"},
-        QVXVisitDlg::IDC_GX_TEST,
-        [&](QVXGXDlg& screen)
-        {
-            CalibrateOnTheGasBox(screen, resultsShown);
-            EXPECT_FALSE(screen.Button(QVXGXDlg::IDC_START)->isHidden());
-        });
+    CalibrateForANewPatient(
+        *mainWindow, {"Okafor", "Chidi", "M-7001", QVXVisitInfoAPnl::Male, "03/02/1984", "178", "76"},
+        resultsShown, [](QVXGXDlg& screen) { EXPECT_FALSE(screen.Button(QVXGXDlg::IDC_START)->isHidden()); });
     // A new cart's first calibration finds the sample line's delay, which
     // moves the channels' delays beyond the limit: calibrated again, within.
     EXPECT_EQ(resultsShown, 2);
@@ -416,13 +431,11 @@ TEST_F(StravoGXProgramTest, AWholeBikeRampRunsLiveOnTheSimulatedCartAndReopensAs
     int breaths = 0;
     std::vector<std::vector<std::string>> breathTable;
     std::vector<std::vector<std::string>> summaryTable;
-    RunOnNewPatient<QVXGXDlg>(
-        static_cast<QVXVisitListDlg&>(*mainWindow),
-        {"Lindqvist", "Maja", "M-7002", QVXVisitInfoAPnl::Female, "11/23/1986", "168", "61"},
-        QVXVisitDlg::IDC_GX_TEST,
+    CalibrateForANewPatient(
+        *mainWindow, {"Lindqvist", "Maja", "M-7002", QVXVisitInfoAPnl::Female, "11/23/1986", "168", "61"},
+        resultsShown,
         [&](QVXGXDlg& screen)
         {
-            CalibrateOnTheGasBox(screen, resultsShown);
             RunTheRamp(screen, speedUp);
             breaths = screen.GetBreathCount();
             // Rest to peak and back, breath by breath: the bike's load
@@ -455,23 +468,24 @@ TEST_F(StravoGXProgramTest, AWholeBikeRampRunsLiveOnTheSimulatedCartAndReopensAs
     CloseProgram(app, mainWindow);
 
     // Opened again: the stored test for review, breath for breath.
-    RunOnReopenedVisit<QVXGXDlg>("StravoGXProgramRampReopened", QVXVisitDlg::IDC_GX_TEST,
-                                 [&](QVXGXDlg& screen)
-                                 {
-                                     ASSERT_TRUE(WaitFor([&] { return screen.GetView() == QVXGXDlg::VIEW_SETTINGS; }));
-                                     EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_ENDED);
-                                     EXPECT_EQ(screen.GetBreathCount(), breaths);
-                                     ExpectSameTable(TableTexts(*screen.BreathTable()), breathTable);
-                                     ExpectSameTable(TableTexts(*screen.SummaryTable()), summaryTable);
-                                     screen.Button(QVXGXDlg::IDC_VIEW)->click();
-                                     QVXSaveScreen(screen, "StravoGXProgramReopened");
-                                 });
+    RunOnReopenedVisit<QVXGXDlg>(
+        "StravoGXProgramRampReopened", QVXVisitDlg::IDC_GX_TEST,
+        [&](QVXGXDlg& screen)
+        {
+            ASSERT_TRUE(WaitFor([&] { return screen.GetView() == QVXGXDlg::VIEW_SETTINGS; }));
+            EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_ENDED);
+            EXPECT_EQ(screen.GetBreathCount(), breaths);
+            ExpectSameTable(TableTexts(*screen.BreathTable()), breathTable);
+            ExpectSameTable(TableTexts(*screen.SummaryTable()), summaryTable);
+            screen.Button(QVXGXDlg::IDC_VIEW)->click();
+            QVXSaveScreen(screen, "StravoGXProgramReopened");
+        });
     // The technician's two questions, and what the simulated analyzer
     // without a flow-zero valve says at the visit's zero.
-    EXPECT_EQ(UnexpectedMessages(), (std::vector<std::string>{"Flow offset is out of range.",
-                                                             CALIBRATION_OUT_OF_LIMITS,
-                                                             "Confirm:  Go to Exercise?",
-                                                             "Would you like to turn the pump off?"}));
+    EXPECT_EQ(
+        UnexpectedMessages(),
+        (std::vector<std::string>{"Flow offset is out of range.", CALIBRATION_OUT_OF_LIMITS,
+                                  "Confirm:  Go to Exercise?", "Would you like to turn the pump off?"}));
     // The settings page knows only the two carts' types, and says so at
     // each opening.
     EXPECT_EQ(reports.Messages(), (std::vector<std::string>(2, "Unrecognized HardwareType")));
