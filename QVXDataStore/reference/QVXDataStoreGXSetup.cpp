@@ -13,8 +13,12 @@
 #include "QVXGXScriptsCollection.h"
 #include "QVXStdEventsCollection.h"
 
+#include "QVXFormat.h"
+#include "QVXUIHooks.h"
+
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -425,9 +429,40 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXGXScriptsCollection* scripts) const
         script.GetKey().SetKey(row.GetInt32("GXScriptID"));
         SetGXScriptFromRS(row, script);
     };
-    load.loadMembers = [this](QVXGXScript& script) { return LoadScriptMembers(script); };
+    // One script whose records are gone must not hide the site's other
+    // scripts: it is left out and named.
+    const int countBefore = scripts->GetCount();
+    std::vector<bool> membersLoaded;
+    load.loadMembers = [this, &membersLoaded](QVXGXScript& script)
+    {
+        membersLoaded.push_back(LoadScriptMembers(script) == DS_LOAD_SUCCESS);
+        return DS_LOAD_SUCCESS;
+    };
     load.markItemsExisting = true;
-    return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *scripts, load);
+    const DS_LOAD_RETURN result =
+        QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *scripts, load);
+    for (size_t loaded = 0; loaded < membersLoaded.size(); ++loaded)
+        if (!membersLoaded[loaded] && countBefore + int(loaded) < scripts->GetCount())
+        {
+            m_lastError =
+                QVXFormat("GX script \"%s\" could not be loaded: its breath limits, alarms, protocol "
+                          "or table layouts are missing.",
+                          scripts->GetItemAs(countBefore + int(loaded))->GetName().c_str());
+            QVXMessageBox(m_lastError, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        }
+    for (size_t loaded = membersLoaded.size(); loaded-- > 0;)
+        if (!membersLoaded[loaded] && countBefore + int(loaded) < scripts->GetCount())
+        {
+            scripts->SetCurrentIndex(countBefore + int(loaded));
+            scripts->Remove();
+        }
+    if (result == DS_LOAD_SUCCESS && scripts->GetCount() == countBefore && !membersLoaded.empty())
+    {
+        scripts->SetExists(false);
+        return DS_LOAD_FAILURE;
+    }
+    scripts->SetModified(false);
+    return result;
 }
 
 DS_LOAD_RETURN QVXDataStore::LoadStudyGXScript(const std::string& studyGUID,

@@ -352,6 +352,11 @@ QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathAt(double timeSec
                                             : ExerciseBreathAt(timeSeconds);
 }
 
+double QVXAnalyzerScenario::HeartRateAt(double timeSeconds) const
+{
+    return m_kind == Kind::ExerciseRampTest ? BreathAt(timeSeconds).heartRate : 0.0;
+}
+
 QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathNumber(int index) const
 {
     if (m_kind != Kind::ExerciseRampTest)

@@ -79,6 +79,9 @@ public:
     static bool FromName(const std::string& name, Kind& kind);
 
     Kind GetKind() const { return m_kind; }
+    // Beats a minute of the patient's heart at the time (0: the scenario
+    // has no heart beat).
+    double HeartRateAt(double timeSeconds) const;
     double GetStrokeMeanFlow() const { return m_strokeMeanFlow; }
     QVXAnalyzerSignals At(double timeSeconds) const;
 

@@ -129,4 +129,8 @@ void QVXAnalyzerSimCalibration::ApplySettings(QVXAnalyzerSimulator::Config& conf
     const bool person = scenario.GetKind() != QVXAnalyzerScenario::Kind::SyringeStroke;
     config.room = SettingsRoom();
     config.flow = FromSettings(config.hwType, person);
+    // The cart's sample line: the gas reaches the analyzers this long
+    // after the mouth or the valves, and rises over a few hundredths.
+    config.gasBox.delaySeconds = SAMPLE_LINE_DELAY_SECONDS;
+    config.gasBox.lagSeconds = SAMPLE_LINE_RISE_SECONDS;
 }

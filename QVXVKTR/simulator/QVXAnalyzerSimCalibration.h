@@ -32,6 +32,8 @@ public:
     // are given to read.
     static QVXAnalyzerSimulator::Room SettingsRoom();
     // The room and the flow calibration of the settings for the scenario's
-    // subject.
+    // subject, and the cart's sample line.
     static void ApplySettings(QVXAnalyzerSimulator::Config& config, const QVXAnalyzerScenario& scenario);
+    static constexpr double SAMPLE_LINE_DELAY_SECONDS = 0.55;
+    static constexpr double SAMPLE_LINE_RISE_SECONDS = 0.06;
 };

@@ -157,12 +157,32 @@ QVXAnalyzerSignals QVXAnalyzerSimulator::LaggedGas(QVXAnalyzerSignals signals) c
 {
     const double lag = m_config.gasBox.lagSeconds;
     ValveGas(signals.o2Pct, signals.co2Pct);
-    const double since = m_gasSeconds - m_gasStepSeconds;
-    if (lag > 0.0 && since >= 0.0)
+    const double since = m_gasSeconds - m_gasStepSeconds - m_config.gasBox.delaySeconds;
+    // Until a switch has come down the line the analyzer reads what it
+    // read when the valve moved.
+    if (since < 0.0 && m_gasStepSeconds > -1.0e9)
+    {
+        signals.o2Pct = m_gasStepO2;
+        signals.co2Pct = m_gasStepCO2;
+    }
+    else if (lag > 0.0 && since >= 0.0)
     {
         const double left = std::exp(-since / lag);
         signals.o2Pct += (m_gasStepO2 - signals.o2Pct) * left;
         signals.co2Pct += (m_gasStepCO2 - signals.co2Pct) * left;
+    }
+    return signals;
+}
+
+QVXAnalyzerSignals QVXAnalyzerSimulator::AtTheAnalyzer(double timeSeconds) const
+{
+    QVXAnalyzerSignals signals = ScenarioAt(timeSeconds);
+    const double delay = m_config.gasBox.delaySeconds;
+    if (delay > 0.0)
+    {
+        const QVXAnalyzerSignals earlier = ScenarioAt(std::max(0.0, timeSeconds - delay));
+        signals.o2Pct = earlier.o2Pct;
+        signals.co2Pct = earlier.co2Pct;
     }
     return signals;
 }
@@ -186,7 +206,7 @@ void QVXAnalyzerSimulator::StartGasStep()
 {
     // A switch that changes nothing leaves the lag as it was: it is memoryless.
     const QVXAnalyzerSignals now =
-        LaggedGas(m_scenario.At(m_streamPackets * m_config.inputPeriodMs / 1000.0));
+        LaggedGas(AtTheAnalyzer(m_streamPackets * m_config.inputPeriodMs / 1000.0));
     m_gasStepO2 = now.o2Pct;
     m_gasStepCO2 = now.co2Pct;
     m_gasStepSeconds = m_gasSeconds;
@@ -243,7 +263,7 @@ uint16_t QVXAnalyzerSimulator::VoltsToCounts(double volts)
 
 double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
 {
-    const QVXAnalyzerSignals signals = SampleLineGas(ScenarioAt(timeSeconds));
+    const QVXAnalyzerSignals signals = SampleLineGas(AtTheAnalyzer(timeSeconds));
     if (double volts = 0.0; StrapVolts(input, volts))
         return volts;
     if (input == m_config.lowFlowInput)
@@ -311,17 +331,19 @@ void QVXAnalyzerSimulator::SendRaw(const std::vector<uint8_t>& bytes)
 void QVXAnalyzerSimulator::EmitLocked(int count)
 {
     std::vector<uint8_t> bytes;
-    const int beatPackets = m_config.heartRateBpm > 0.0
-                                ? int(std::lround(60000.0 / (m_config.heartRateBpm * m_config.inputPeriodMs)))
-                                : 0;
     for (int packet = 0; packet < count; ++packet)
     {
         ++m_streamPackets;
         ++m_packetsSinceBeat;
+        const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
+        // Without a fixed rate the heart beats as the scenario's patient's.
+        const double heartRate =
+            m_config.heartRateBpm > 0.0 ? m_config.heartRateBpm : m_scenario.HeartRateAt(time);
+        const int beatPackets =
+            heartRate > 0.0 ? int(std::lround(60000.0 / (heartRate * m_config.inputPeriodMs))) : 0;
         const bool beat = beatPackets > 0 && m_packetsSinceBeat >= beatPackets;
         if (beat)
             m_packetsSinceBeat = 0;
-        const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
         m_gasSeconds += m_config.inputPeriodMs / 1000.0;
         m_strapSeconds += m_config.inputPeriodMs / 1000.0;
         const std::vector<uint8_t> built = BuildPacket(m_kind, m_sequence, beat, time);

@@ -60,6 +60,10 @@ public:
         // Time constant of the sample line after a switch, in seconds (0:
         // none).
         double lagSeconds = 0.0;
+        // Transit time of the sample line, in seconds: the analyzer reads
+        // the gas at the mouth, or of a valve's switch, that long after it
+        // (0: at once).
+        double delaySeconds = 0.0;
         // Analog output of the dimming (-1: none), its range and converter
         // bits as the analyzer drives it, and the share of the CO2 signal
         // lost per volt.
@@ -116,7 +120,8 @@ public:
         int shutterOutput = -1;
         int tankPumpOutput = -1;
         int tankSwitchInput = -1;
-        // Heart beats in the packet headers (0: none).
+        // Heart beats in the packet headers (0: at the scenario's heart
+        // rate, none when it has none).
         double heartRateBpm = 0.0;
         // The switch-input byte carried as the status byte.
         uint8_t statusByte = 0;
@@ -158,7 +163,8 @@ public:
     // (one syringe stroke per acquisition); the last stays once the queue
     // is empty.
     void QueueScenarios(const std::vector<QVXAnalyzerScenario>& scenarios);
-    // Heart beats flagged in the packet headers from now on (0: none).
+    // Heart beats flagged in the packet headers from now on (0: the
+    // scenario's).
     void SetHeartRate(double bpm);
     // The volts of one input at a moment of the scenario; 0 for inputs
     // that carry no signal.
@@ -209,6 +215,9 @@ private:
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& command);
     void SendLocked(const std::vector<uint8_t>& bytes);
     void EmitLocked(int count);
+    // The scenario's flow at the time, with its gas as far back as the
+    // sample line takes.
+    QVXAnalyzerSignals AtTheAnalyzer(double timeSeconds) const;
     // The scenario's signals with the sample line's gas as the gas box has
     // it: lagged after the last switch, then dimmed.
     QVXAnalyzerSignals LaggedGas(QVXAnalyzerSignals signals) const;

@@ -89,6 +89,15 @@ void SetChannelCalibration(QVXVKTRBoss& hardware, int channelId, double offset,
     channel->SetGains(gains);
     channel->SetPostOffsets({postOffset});
 }
+
+// The gas channels are built from the analyzer's calibration table each
+// time a test links them, so the calibration goes into that table, with
+// its phase delay as the channel's delay.
+void SetGasCalibration(QVXVKTRBoss& hardware, int channelId, double offset, double gain, double phaseDelay)
+{
+    if (QVXVKTR* device = hardware.GetDevice(hardware.FindDeviceForChannel(channelId)))
+        device->SetChannelCal(channelId, offset, {gain}, phaseDelay);
+}
 } // namespace
 
 CStravoApp::CStravoApp() : CStravoApp(Options{}) {}
@@ -450,10 +459,10 @@ void CStravoApp::ApplyCalibrationToHardware()
     }
     if (IsValid(record.GetO2CO2CalTime()))
     {
-        SetChannelCalibration(*m_hardware, CHAN_O2Pct, record.GetO2Offset(), {record.GetO2Gain()},
-                              record.GetO2PhaseDelay());
-        SetChannelCalibration(*m_hardware, CHAN_CO2Pct, record.GetCO2Offset(), {record.GetCO2Gain()},
-                              record.GetCO2PhaseDelay());
+        SetGasCalibration(*m_hardware, CHAN_O2Pct, record.GetO2Offset(), record.GetO2Gain(),
+                          record.GetO2PhaseDelay());
+        SetGasCalibration(*m_hardware, CHAN_CO2Pct, record.GetCO2Offset(), record.GetCO2Gain(),
+                          record.GetCO2PhaseDelay());
     }
 }
 

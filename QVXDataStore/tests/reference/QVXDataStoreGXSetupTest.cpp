@@ -8,6 +8,8 @@
 #include "QVXPatientDataStoreTest.h"
 #include "QVXStdEventsCollection.h"
 
+#include "QVXCapturedMessages.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -357,8 +359,10 @@ TEST_P(QVXDataStoreGXSetupTest, AScriptWithoutOptionalRecordsWritesNullsAndLoads
     EXPECT_EQ(loaded.GetFICO2(), QVXGXScript::FICO2NotGiven);
 }
 
-TEST_P(QVXDataStoreGXSetupTest, AScriptWhoseRequiredRecordsAreMissingDoesNotLoad)
+TEST_P(QVXDataStoreGXSetupTest, AScriptWhoseRequiredRecordsAreMissingDoesNotLoadAndTheListKeepsTheOthers)
 {
+    QVXGXScript whole = MakeScript("Whole", false, true);
+    ASSERT_EQ(m_dataStore.Store(&whole), DS_STORE_SUCCESS);
     // No breath threshold: an empty key, stored as an empty text.
     QVXGXScript noThreshold = MakeScript("No threshold", false, false);
     noThreshold.GetBreathThreshold().GetKey().Clear();
@@ -382,10 +386,25 @@ TEST_P(QVXDataStoreGXSetupTest, AScriptWhoseRequiredRecordsAreMissingDoesNotLoad
         EXPECT_EQ(m_dataStore.Load(&loaded), DS_LOAD_FAILURE);
         EXPECT_EQ(loaded.GetName(), script->GetName());
     }
+    // The list holds the one that loads and names the others, by name.
+    QVXCapturedMessages messages;
     QVXGXScriptsCollection scripts;
-    EXPECT_EQ(m_dataStore.Load(&scripts), DS_LOAD_FAILURE);
-    // "Empty alarms" and "No layout" failed first; nothing is kept of them.
-    EXPECT_EQ(scripts.GetCount(), 0);
+    EXPECT_EQ(m_dataStore.Load(&scripts), DS_LOAD_SUCCESS);
+    ASSERT_EQ(scripts.GetCount(), 1);
+    ExpectSameScript(*scripts.GetItemAs(0), whole);
+    EXPECT_FALSE(scripts.IsModified());
+    const char* const missing =
+        "\" could not be loaded: its breath limits, alarms, protocol or table layouts "
+        "are missing.";
+    EXPECT_EQ(messages.BoxTexts(),
+              (std::vector<std::string>{"GX script \"Empty alarms" + std::string(missing),
+                                        "GX script \"No layout" + std::string(missing),
+                                        "GX script \"No threshold" + std::string(missing)}));
+    // With none that loads, the list fails.
+    Run("DELETE FROM GXScript WHERE GXScriptName = 'Whole'");
+    QVXGXScriptsCollection broken;
+    EXPECT_EQ(m_dataStore.Load(&broken), DS_LOAD_FAILURE);
+    EXPECT_EQ(broken.GetCount(), 0);
 
     QVXGXScript unkeyed = MakeScript("Unkeyed", false, false);
     unkeyed.SetExists(true);

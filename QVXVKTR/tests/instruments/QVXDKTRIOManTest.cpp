@@ -453,6 +453,44 @@ TEST_F(QVXDKTRIOManTest, HeartBeatFlagsGiveTheRateOnceASecondHasPassed)
     EXPECT_EQ(silent.back(), 0.0);
 }
 
+TEST_F(QVXDKTRIOManTest, WithoutAFixedRateTheHeartBeatsAsTheScenariosPatients)
+{
+    Make(21);
+    // A ramp test played fast: its peak 39 s after the start.
+    const double speedUp = 20.0;
+    const QVXAnalyzerScenario ramp = QVXAnalyzerScenario::FastRampTest(speedUp);
+    simulator->SetScenario(ramp);
+    ASSERT_TRUE(manager->Open());
+    const int heartRate = manager->GetInputIndex(CHAN_HRTTL);
+    Start({0, heartRate}, 200);
+    const double peakSeconds =
+        (QVXAnalyzerScenario::RAMP_REST_SECONDS + QVXAnalyzerScenario::RAMP_SECONDS) / speedUp;
+    int sent = 0;
+    double newest = 0.0;
+    // In batches the manager's buffer holds.
+    auto runTo = [&](double seconds)
+    {
+        while (sent < int(seconds * 200.0))
+        {
+            const int packets = std::min(500, int(seconds * 200.0) - sent);
+            ASSERT_TRUE(simulator->EmitPackets(packets));
+            ASSERT_TRUE(WaitForFrames(packets));
+            newest = TakeFrames(heartRate, packets).back();
+            sent += packets;
+        }
+    };
+    for (double seconds : {2.0, peakSeconds})
+    {
+        SCOPED_TRACE(seconds);
+        runTo(seconds);
+        // Beats are whole packets apart, and the last beat may belong to
+        // the breath before.
+        EXPECT_NEAR(newest, ramp.HeartRateAt(seconds), 4.0);
+    }
+    EXPECT_LT(ramp.HeartRateAt(2.0), 80.0);
+    EXPECT_GT(ramp.HeartRateAt(peakSeconds), 170.0);
+}
+
 TEST_F(QVXDKTRIOManTest, BadSequenceStopsTheStreamWhichStartsAgainFromItsFirstPacket)
 {
     Make(41);

@@ -210,6 +210,35 @@ TEST(QVXAnalyzerSimulatorTest, TheSampleLineCarriesTheOpenValvesGasAfterAFirstOr
     EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0) * co2PerVolt, 5.0 * (1.0 - half), 1e-6);
 }
 
+TEST(QVXAnalyzerSimulatorTest, TheSampleLineDelaysTheBreathAndTheValvesGasAlike)
+{
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(21);
+    config.gasBox.delaySeconds = 0.5;
+    QVXAnalyzerSimulator simulator(config);
+    ASSERT_TRUE(simulator.IsReady());
+    const QVXAnalyzerScenario breathing(QVXAnalyzerScenario::Kind::Exercise);
+    simulator.SetScenario(breathing);
+    const double o2PerVolt = 1.0 / QVXAnalyzerSimulator::O2_VOLTS_PER_PERCENT;
+    // The breath's gas half a second late, its flow on time.
+    for (double time : {0.2, 1.3, 2.9})
+    {
+        EXPECT_NEAR(simulator.InputVolts(config.o2Input, time) * o2PerVolt, breathing.At(time - 0.5).o2Pct,
+                    1e-9);
+        EXPECT_EQ(simulator.InputVolts(config.lowFlowInput, time),
+                  QVXAnalyzerSimulator::PneumotachVolts(config.flow, breathing.At(time).flowLps, false));
+    }
+    // The reference valve opens 1 s into the stream: the analyzer reads
+    // the breath as it was then for half a second, then the reference gas.
+    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(simulator.EmitPackets(200));
+    const double atTheSwitch = breathing.At(0.5).o2Pct;
+    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
+    ASSERT_TRUE(simulator.EmitPackets(98));
+    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 1.49) * o2PerVolt, atTheSwitch, 1e-9);
+    ASSERT_TRUE(simulator.EmitPackets(4));
+    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 1.51) * o2PerVolt, 21.0, 1e-9);
+}
+
 TEST(QVXAnalyzerSimulatorTest, TheDimmingOutputWeakensTheCO2Signal)
 {
     // A unit with the dimming output: 0..5 V over 16 bits on output 1.

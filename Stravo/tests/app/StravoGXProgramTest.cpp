@@ -4,19 +4,27 @@
 // results accepted and stored, and the screen ready for the test.
 #include "StravoSimulatedAnalyzerRun.h"
 
+#include "QVXAnalyzerPacketClock.h"
+#include "QVXCapturedReports.h"
+
 #include "QVXGXBridge.h"
 #include "QVXGXDlg.h"
+#include "QVXGXCtrl.h"
 #include "QVXStravoRegistry.h"
 
 #include "QVXCalibrationRecord.h"
 #include "QVXDataStore.h"
+#include "QVXDbConnection.h"
 #include "QVXExProtocol.h"
+#include "QVXBreathThreshold.h"
+#include "QVXConfig.h"
 #include "QVXExProtocolStage.h"
 #include "QVXGXDerivedData.h"
 #include "QVXGXScript.h"
 #include "QVXHwSetupSettings.h"
 #include "QVXTestController.h"
 #include "QVXVTKGXAutoCalDlg.h"
+#include "QVXVariable.h"
 #include "QVXWorkstation.h"
 #include "devices/QVXVKTR.h"
 
@@ -25,47 +33,24 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <condition_variable>
-#include <mutex>
+#include <cmath>
+#include <cstdlib>
+#include <tuple>
 
 namespace
 {
 using Scenario = QVXAnalyzerScenario;
-
-// The steady clock of the run: the time of the analyzer's newest packet, so
-// the controller's seconds follow the simulated breathing however fast the
-// program takes it in. A wait lasts as long in real time as it would on
-// this clock.
-class PacketClock : public QVXSteadyClock
-{
-public:
-    explicit PacketClock(const QVXAnalyzerSimulator& simulator) : m_simulator(simulator) {}
-
-    time_point Now() const override
-    {
-        const auto packetTime = std::chrono::duration<double, std::milli>(
-            m_simulator.GetPacketsSent() * m_simulator.GetConfig().inputPeriodMs);
-        return time_point(START + std::chrono::duration_cast<duration>(packetTime));
-    }
-    bool WaitUntil(std::condition_variable& condition, std::unique_lock<std::mutex>& lock,
-                   time_point deadline, const std::function<bool()>& predicate) override
-    {
-        return condition.wait_for(lock, std::max(deadline - Now(), duration::zero()), predicate);
-    }
-
-private:
-    static constexpr std::chrono::seconds START{1000};
-    const QVXAnalyzerSimulator& m_simulator;
-};
 
 class StravoGXProgramTest : public StravoSimulatedAnalyzerRun
 {
 protected:
     void SetUp() override
     {
-        StartSimulator(Scenario(Scenario::Kind::ExerciseRampTest),
+        // No breathing through the sensor while the analyzer zeroes its flow.
+        StartSimulator(Scenario(Scenario::Kind::RoomAirAtRest),
                        [](QVXStravoRegistry& settings)
                        {
+                           settings.General.nBikeID = SIMULATED_BIKE_ID;
                            // The gases behind the simulated gas box's valves.
                            const QVXAnalyzerSimulator::GasBox box;
                            settings.GXCalibration.RefO2Pct = box.referenceO2;
@@ -100,29 +85,66 @@ protected:
         setup.SetDouble(HWS_CO2HiCalV, 2.5);
     }
 
-    // The site's bike script and its ramp of 25 W a minute.
-    static void StoreBikeScript(CStravoApp& app)
+    // The site's bike script with its breath limits, table layouts and a
+    // ramp as steep as the simulated patient's (25 W a minute at speedUp
+    // 1), its recovery as long as his.
+    static void StoreBikeScript(CStravoApp& app, double speedUp = 1.0)
     {
+        QVXDataStore& store = app.GetDataStore();
         QVXExProtocol ramp;
         ramp.SetName("Ramp 25 W");
         ramp.SetDeviceType(1);
         ramp.SetRamp(true);
-        ramp.SetRampWatts(25.0);
+        ramp.SetRampWatts(Scenario::RAMP_WATTS_PER_MINUTE * speedUp);
         ramp.SetAvailable(true);
         QVXExProtocolStage recovery;
         recovery.SetStageType(2);
         recovery.SetStageIndex(1);
-        recovery.SetDuration(int(Scenario::RAMP_RECOVERY_SECONDS));
+        recovery.SetDuration(int(std::lround(Scenario::RAMP_RECOVERY_SECONDS / speedUp)));
         recovery.SetWatts(0.0);
         ramp.GetStages().Append(recovery);
-        ASSERT_EQ(app.GetDataStore().Store(&ramp), DS_STORE_SUCCESS) << app.GetDataStore().GetLastError();
+        ASSERT_EQ(store.Store(&ramp), DS_STORE_SUCCESS) << store.GetLastError();
         QVXGXScript bike;
         bike.SetName("Bike");
         bike.SetScriptType(QVXGXDlg::SCRIPT_BIKE);
         bike.SetAvailable(true);
         bike.GetDefExProtocol() = ramp;
-        ASSERT_EQ(app.GetDataStore().Store(&bike), DS_STORE_SUCCESS) << app.GetDataStore().GetLastError();
+        QVXBreathThreshold& limits = bike.GetBreathThreshold();
+        limits.SetName("Exercise");
+        limits.SetMinRER(0.5);
+        limits.SetMaxRER(2.0);
+        limits.SetActive(true);
+        ASSERT_EQ(store.Store(&limits), DS_STORE_SUCCESS) << store.GetLastError();
+        const std::pair<QVXConfig*, int> layouts[] = {{&bike.GetDefBxBConfig(), 1},
+                                                      {&bike.GetDefSummaryConfig(), 2}};
+        for (const auto& [layout, type] : layouts)
+        {
+            layout->SetName("Bike");
+            layout->SetType(type);
+            ASSERT_EQ(store.Store(layout), DS_STORE_SUCCESS) << store.GetLastError();
+        }
+        ASSERT_EQ(store.Store(&bike), DS_STORE_SUCCESS) << store.GetLastError();
     }
+
+    // The site's bike: the simulated driver, its load and cadence ranges.
+    static void StoreSimulatedBike(CStravoApp& app)
+    {
+        QVXDbConnection& database = *app.GetDataStore().GetPatientDatabase();
+        ASSERT_TRUE(
+            database.Execute("INSERT INTO ExternalDevice (ExternalDeviceID, ExternalDeviceName, "
+                             "ExternalDeviceType, ExternalDeviceDLL, ExternalDeviceBaudRate) VALUES (?, "
+                             "'Simulated bike', 1, 'QVXErgometerSimBike.so', 9600)",
+                             {QVXDbValue::Int32(SIMULATED_BIKE_ID)}));
+        const std::tuple<int, double, double> channels[] = {{QVXGXDlg::VAR_WORK, 0.0, 400.0},
+                                                            {QVXGXDlg::VAR_RPM, 0.0, 120.0}};
+        for (const auto& [variable, minimum, maximum] : channels)
+            ASSERT_TRUE(database.Execute("INSERT INTO ExternalDeviceChannel (ExternalDeviceID, "
+                                         "ExternalDeviceChannelMin, ExternalDeviceChannelMax, ParamsDefID) "
+                                         "VALUES (?, ?, ?, ?)",
+                                         {QVXDbValue::Int32(SIMULATED_BIKE_ID), QVXDbValue::Double(minimum),
+                                          QVXDbValue::Double(maximum), QVXDbValue::Int32(variable)}));
+    }
+    static constexpr int SIMULATED_BIKE_ID = 4;
 
     // Runs the action on the modal screen of the type once it opens (the
     // screen may open while the test waits on something else).
@@ -142,26 +164,59 @@ protected:
         poll->start(10);
     }
 
-    // The technician calibrates the gas analyzers and accepts the results;
-    // the pump's warm-up passes on the wall clock while the calibration
-    // waits for it.
-    void CalibrateOnTheGasBox(QVXGXDlg& screen, int& resultsShown)
+    // The technician reads the calibration's results: out of their limits
+    // he calibrates again, within them he accepts them.
+    static void AnswerCalibrationResults(int& resultsShown)
     {
-        ASSERT_TRUE(WaitFor([&] { return screen.GetScreenState() == QVXGXDlg::STATE_AWAITING_CALIBRATION; }));
-        QVXSaveScreen(screen, "StravoGXProgramAwaitingCalibration");
-        m_waits = PassSwitchWaits(screen);
         WhenModalOpens<QVXVTKGXAutoCalDlg>(
             [&resultsShown](QVXVTKGXAutoCalDlg& results)
             {
                 ++resultsShown;
-                QVXSaveScreen(results, "StravoGXProgramCalibrationResults");
-                results.OnOK();
+                QVXSaveScreen(results, "StravoGXProgramCalibrationResults" + std::to_string(resultsShown));
+                if (!results.Failed())
+                {
+                    results.OnOK();
+                    return;
+                }
+                AnswerCalibrationResults(resultsShown);
+                results.OnRetry();
             });
+    }
+
+    // The technician calibrates the gas analyzers until the results are
+    // within their limits; the pump's warm-up passes on the wall clock
+    // while the calibration waits for it.
+    void CalibrateOnTheGasBox(QVXGXDlg& screen, int& resultsShown)
+    {
+        // The first view is shown once the screen's opening is over.
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                return screen.GetScreenState() == QVXGXDlg::STATE_AWAITING_CALIBRATION &&
+                       screen.GetView() == QVXGXDlg::VIEW_SETTINGS;
+            }));
+        QVXSaveScreen(screen, "StravoGXProgramAwaitingCalibration");
+        m_waits = PassSwitchWaits(screen);
+        AnswerCalibrationResults(resultsShown);
         screen.Button(QVXGXDlg::IDC_AUTOCAL)->click();
         EXPECT_TRUE(WaitFor([&] { return screen.GetScreenState() == QVXGXDlg::STATE_READY_BIKE; }))
             << screen.GetScreenState();
         QObject::disconnect(m_waits);
         QVXSaveScreen(screen, "StravoGXProgramReady");
+    }
+
+    // A new patient's visit, its exercise screen opened from the hub and
+    // the gas analyzers calibrated; then the rest of the technician's work.
+    void CalibrateForANewPatient(QDialog& mainWindow, const NewPatient& patient, int& resultsShown,
+                                 const std::function<void(QVXGXDlg&)>& then)
+    {
+        RunOnNewPatient<QVXGXDlg>(static_cast<QVXVisitListDlg&>(mainWindow), patient,
+                                  QVXVisitDlg::IDC_GX_TEST,
+                                  [&](QVXGXDlg& screen)
+                                  {
+                                      CalibrateOnTheGasBox(screen, resultsShown);
+                                      then(screen);
+                                  });
     }
 
     // Each warm-up the analyzer's switches ask for passes at once.
@@ -178,62 +233,136 @@ protected:
     }
 
     QMetaObject::Connection m_waits;
+    // What the results dialog says of results out of their limits.
+    static constexpr const char* CALIBRATION_OUT_OF_LIMITS =
+        "Calibración no lograda!\nCambie la línea de muestra y repita la calibración.";
 
-    // Seconds of the simulated patient's breathing so far.
-    double ScenarioSeconds() const
+    // Seconds of the simulated patient's breathing so far, across streams.
+    double PacketSeconds() const
     {
         return m_simulator->GetPacketsSent() * m_simulator->GetConfig().inputPeriodMs / 1000.0;
     }
 
-    // Waits until the simulated breathing reaches the time; a phase of the
-    // ramp takes longer than one step's limit, so the wait goes on while the
-    // breathing moves.
+    // Waits until the condition holds; a phase of the ramp takes longer
+    // than one step's limit, so the wait goes on while the breathing moves.
     bool WaitWhileBreathing(const std::function<bool()>& condition)
     {
         double before = -1.0;
-        while (ScenarioSeconds() > before)
+        while (PacketSeconds() > before)
         {
-            before = ScenarioSeconds();
+            before = PacketSeconds();
             if (WaitFor(condition))
                 return true;
         }
         return false;
     }
-    bool WaitForScenario(double seconds)
+    // Until the screen's clock shows the time of the simulated test (both
+    // run on the analyzer's packets).
+    bool WaitForTestSeconds(QVXGXDlg& screen, double seconds)
     {
-        return WaitWhileBreathing([&] { return ScenarioSeconds() >= seconds; });
+        return WaitWhileBreathing([&] { return screen.GetElapsed() >= seconds; });
     }
 
-    // Start, rest, the ramp, recovery: the technician moves the test on as
-    // the simulated patient does; the last recovery stage ends it.
-    void RunTheRamp(QVXGXDlg& screen)
+    // The numbers of a breath-table column, marker rows left out.
+    static std::vector<double> BreathColumn(QVXGXDlg& screen, int column)
     {
+        std::vector<double> values;
+        for (int row = 2; row <= screen.BreathTable()->GetRowCount(); ++row)
+        {
+            const std::string text = screen.BreathTable()->GetCellText(column, row);
+            char* end = nullptr;
+            const double value = std::strtod(text.c_str(), &end);
+            if (!text.empty() && end != text.c_str())
+                values.push_back(value);
+        }
+        return values;
+    }
+
+    // Reopened cells against the cells shown live: texts alike, numbers
+    // alike within what the stored breath record keeps (gas fractions to
+    // four decimals move an uptake by a few mL/min).
+    static void ExpectSameTable(const std::vector<std::vector<std::string>>& reopened,
+                                const std::vector<std::vector<std::string>>& live)
+    {
+        ASSERT_EQ(reopened.size(), live.size());
+        for (size_t row = 0; row < live.size(); ++row)
+        {
+            ASSERT_EQ(reopened[row].size(), live[row].size()) << row;
+            for (size_t column = 0; column < live[row].size(); ++column)
+            {
+                const std::string& text = live[row][column];
+                char* end = nullptr;
+                const double value = std::strtod(text.c_str(), &end);
+                if (text.empty() || *end != '\0' || text.find(':') != std::string::npos)
+                {
+                    EXPECT_EQ(reopened[row][column], text) << row << ", " << column;
+                    continue;
+                }
+                // Stored values are cut, not rounded: one step of the last digit.
+                const size_t point = text.find('.');
+                const double step =
+                    point == std::string::npos ? 1.0 : std::pow(10.0, -double(text.size() - point - 1));
+                EXPECT_NEAR(std::strtod(reopened[row][column].c_str(), nullptr), value,
+                            std::max(step * 1.01, std::fabs(value) * 0.006))
+                    << row << ", " << column;
+            }
+        }
+    }
+
+    static std::vector<std::vector<std::string>> TableTexts(const QVXEffortGrid& table)
+    {
+        std::vector<std::vector<std::string>> rows;
+        for (int row = 1; row <= table.GetRowCount(); ++row)
+        {
+            std::vector<std::string> texts;
+            for (int column = 1; column <= table.GetColumnCount(); ++column)
+                texts.push_back(table.GetCellText(column, row));
+            rows.push_back(texts);
+        }
+        return rows;
+    }
+
+    // Start, rest, the ramp, recovery, as the technician moves the test on
+    // with the simulated patient (played speedUp times as fast); the
+    // recovery stage's end ends it.
+    void RunTheRamp(QVXGXDlg& screen, double speedUp)
+    {
+        const double restEnd = Scenario::RAMP_REST_SECONDS / speedUp;
+        const double peak = (Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS) / speedUp;
+        m_simulator->SetScenario(Scenario::FastRampTest(speedUp));
         m_waits = PassSwitchWaits(screen);
         screen.Button(QVXGXDlg::IDC_START)->click();
         ASSERT_TRUE(screen.IsRunning());
         EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_BIKE_REST);
-        ASSERT_TRUE(WaitForScenario(Scenario::RAMP_REST_SECONDS));
+        ASSERT_TRUE(WaitForTestSeconds(screen, restEnd));
         QVXSaveScreen(screen, "StravoGXProgramRest");
-        const int restBreaths = screen.GetBreathCount();
-        EXPECT_GT(restBreaths, 0);
 
         m_messages.AnswerNext(QVX_IDYES); // go to exercise
         screen.Button(QVXGXDlg::IDC_START_EXERCISE)->click();
         EXPECT_EQ(screen.GetPhase(), QVXGXDlg::PHASE_EXERCISE);
-        ASSERT_TRUE(WaitForScenario(Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS / 2.0));
-        EXPECT_GT(screen.GetBreathCount(), restBreaths);
+        EXPECT_EQ(screen.GetErgoState(), QVXGXDlg::ERGO_RUNNING);
+        // The patient pedals: the ramp leaves its freewheel at once.
+        screen.Button(QVXGXDlg::IDC_NEXT_STAGE)->click();
+        EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_BIKE_LAST_STAGE);
+        ASSERT_TRUE(WaitForTestSeconds(screen, (restEnd + peak) / 2.0));
+        const int rampBreaths = screen.GetBreathCount();
         QVXSaveScreen(screen, "StravoGXProgramRamp");
-        ASSERT_TRUE(WaitForScenario(Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS));
+        ASSERT_TRUE(WaitForTestSeconds(screen, peak));
+        // The table and the graph take each breath as it comes.
+        EXPECT_GT(screen.GetBreathCount(), rampBreaths);
+        EXPECT_EQ(screen.Graph()->GX().breathCount, screen.GetBreathCount());
         QVXSaveScreen(screen, "StravoGXProgramPeak");
 
         screen.Button(QVXGXDlg::IDC_START_RECOVERY)->click();
         EXPECT_EQ(screen.GetPhase(), QVXGXDlg::PHASE_RECOVERY);
-        ASSERT_TRUE(WaitForScenario(Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS + 60.0));
+        EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_BIKE_RECOVERY_LAST);
+        ASSERT_TRUE(WaitForTestSeconds(screen, peak + Scenario::RAMP_RECOVERY_SECONDS / speedUp / 2.0));
         QVXSaveScreen(screen, "StravoGXProgramRecovery");
         m_messages.AnswerNext(QVX_IDNO); // the pump stays on
         ASSERT_TRUE(WaitWhileBreathing([&] { return !screen.IsRunning(); }));
         QObject::disconnect(m_waits);
         EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_ENDED);
+        EXPECT_EQ(screen.GetPhase(), QVXGXDlg::PHASE_ENDED);
         QVXSaveScreen(screen, "StravoGXProgramEnded");
     }
 
@@ -259,16 +388,12 @@ TEST_F(StravoGXProgramTest, TheGasCalibrationRunsOnTheAnalyzerAndAcceptedIsStore
     const size_t calibrationsBefore = StoredCalibrations(*app);
 
     int resultsShown = 0;
-    RunOnNewPatient<QVXGXDlg>(
-        static_cast<QVXVisitListDlg&>(*mainWindow),
-        {"Okafor", "Chidi", "M-7001", QVXVisitInfoAPnl::Male, "03/02/1984", "178", "76"},
-        QVXVisitDlg::IDC_GX_TEST,
-        [&](QVXGXDlg& screen)
-        {
-            CalibrateOnTheGasBox(screen, resultsShown);
-            EXPECT_FALSE(screen.Button(QVXGXDlg::IDC_START)->isHidden());
-        });
-    EXPECT_EQ(resultsShown, 1);
+    CalibrateForANewPatient(
+        *mainWindow, {"Okafor", "Chidi", "M-7001", QVXVisitInfoAPnl::Male, "03/02/1984", "178", "76"},
+        resultsShown, [](QVXGXDlg& screen) { EXPECT_FALSE(screen.Button(QVXGXDlg::IDC_START)->isHidden()); });
+    // A new cart's first calibration finds the sample line's delay, which
+    // moves the channels' delays beyond the limit: calibrated again, within.
+    EXPECT_EQ(resultsShown, 2);
     EXPECT_EQ(StoredCalibrations(*app), calibrationsBefore + 1);
     StopFeeding();
     CloseProgram(app, mainWindow);
@@ -281,7 +406,87 @@ TEST_F(StravoGXProgramTest, TheGasCalibrationRunsOnTheAnalyzerAndAcceptedIsStore
                   [](const std::string& text)
                   {
                       return text.rfind("Can't find QVXAssert", 0) == 0 || text == "Do you want to abort?" ||
-                             text == "Flow offset is out of range.";
+                             text == "Flow offset is out of range." || text == CALIBRATION_OUT_OF_LIMITS;
                   });
     EXPECT_TRUE(unexpected.empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+}
+
+TEST_F(StravoGXProgramTest, AWholeBikeRampRunsLiveOnTheSimulatedCartAndReopensAsItWasStored)
+{
+    ASSERT_TRUE(m_simulator->IsReady());
+    // The controllers count the test's seconds by the analyzer's packets.
+    QVXSetSteadyClock(std::make_shared<QVXAnalyzerPacketClock>(*m_simulator));
+    // A quarter of the time: 45 s rest, 150 s ramp to 250 W, 60 s recovery.
+    const double speedUp = 4.0;
+    QVXCapturedReports reports;
+    std::unique_ptr<CStravoApp> app = StartProgram("StravoGXProgramRamp");
+    ASSERT_NE(app, nullptr);
+    SetUpCO2SensorAtTheFactory(*app);
+    StoreBikeScript(*app, speedUp);
+    StoreSimulatedBike(*app);
+    StartFeeding(*app);
+    std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
+
+    int resultsShown = 0;
+    int breaths = 0;
+    std::vector<std::vector<std::string>> breathTable;
+    std::vector<std::vector<std::string>> summaryTable;
+    CalibrateForANewPatient(
+        *mainWindow, {"Lindqvist", "Maja", "M-7002", QVXVisitInfoAPnl::Female, "11/23/1986", "168", "61"},
+        resultsShown,
+        [&](QVXGXDlg& screen)
+        {
+            RunTheRamp(screen, speedUp);
+            breaths = screen.GetBreathCount();
+            // Rest to peak and back, breath by breath: the bike's load
+            // (column 2) and the heart rate (column 6).
+            const std::vector<double> work = BreathColumn(screen, 2);
+            const std::vector<double> heartRate = BreathColumn(screen, 6);
+            ASSERT_FALSE(work.empty());
+            ASSERT_FALSE(heartRate.empty());
+            EXPECT_GT(*std::max_element(work.begin(), work.end()), 200.0);
+            // The simulated patient's heart: near his peak at the ramp's end
+            // and well down in recovery.
+            EXPECT_GT(*std::max_element(heartRate.begin(), heartRate.end()), 170.0);
+            EXPECT_LT(heartRate.back(), 150.0);
+            breathTable = TableTexts(*screen.BreathTable());
+            summaryTable = TableTexts(*screen.SummaryTable());
+            for (const auto& [view, name] :
+                 {std::pair{QVXGXDlg::VIEW_BREATHS, "StravoGXProgramEndedBreaths"},
+                  std::pair{QVXGXDlg::VIEW_SUMMARY, "StravoGXProgramEndedSummary"}})
+            {
+                screen.Button(QVXGXDlg::IDC_VIEW)->click();
+                EXPECT_EQ(screen.GetView(), view);
+                QVXSaveScreen(screen, name);
+            }
+        });
+    // A new cart's first calibration finds the sample line's delay, which
+    // moves the channels' delays beyond the limit: calibrated again, within.
+    EXPECT_EQ(resultsShown, 2);
+    EXPECT_GT(breaths, 20);
+    StopFeeding();
+    CloseProgram(app, mainWindow);
+
+    // Opened again: the stored test for review, breath for breath.
+    RunOnReopenedVisit<QVXGXDlg>(
+        "StravoGXProgramRampReopened", QVXVisitDlg::IDC_GX_TEST,
+        [&](QVXGXDlg& screen)
+        {
+            ASSERT_TRUE(WaitFor([&] { return screen.GetView() == QVXGXDlg::VIEW_SETTINGS; }));
+            EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_ENDED);
+            EXPECT_EQ(screen.GetBreathCount(), breaths);
+            ExpectSameTable(TableTexts(*screen.BreathTable()), breathTable);
+            ExpectSameTable(TableTexts(*screen.SummaryTable()), summaryTable);
+            screen.Button(QVXGXDlg::IDC_VIEW)->click();
+            QVXSaveScreen(screen, "StravoGXProgramReopened");
+        });
+    // The technician's two questions, and what the simulated analyzer
+    // without a flow-zero valve says at the visit's zero.
+    EXPECT_EQ(
+        UnexpectedMessages(),
+        (std::vector<std::string>{"Flow offset is out of range.", CALIBRATION_OUT_OF_LIMITS,
+                                  "Confirm:  Go to Exercise?", "Would you like to turn the pump off?"}));
+    // The settings page knows only the two carts' types, and says so at
+    // each opening.
+    EXPECT_EQ(reports.Messages(), (std::vector<std::string>(2, "Unrecognized HardwareType")));
 }

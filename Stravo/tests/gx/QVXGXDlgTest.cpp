@@ -639,3 +639,28 @@ TEST_F(GXScreenTest, AFailedCalibrationStepSaysSoAndAwaitsTheCalibrationAgain)
     EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_AWAITING_CALIBRATION);
     EXPECT_TRUE(screen->GetCalRecords().empty());
 }
+
+TEST_F(GXScreenTest, ABreathColumnWithoutAKnownVariableShowsTheEmptyEntry)
+{
+    settings.GXDlgModes[QVXStravoRegistry::GXModeBike].nBxBColVarID = {3058, 9999, -1, -1, -1,
+                                                                       -1,   -1,   -1, -1, -1};
+    std::unique_ptr<GXScreen> screen = Open();
+    QVXEffortGrid& table = *screen->BreathTable();
+    // VO2 is the collection's second variable: entry 2.
+    EXPECT_EQ(table.GetDropDownSelection(1, 1), 2);
+    EXPECT_NE(table.GetCellText(1, 1).find("VO2"), std::string::npos);
+    for (int column : {2, 3})
+    {
+        EXPECT_EQ(table.GetDropDownSelection(column, 1), 0) << column;
+        EXPECT_EQ(table.GetCellText(column, 1), "") << column;
+    }
+    screen->OnBack();
+
+    // No variables at all: nothing to choose, nothing chosen.
+    screen = std::make_unique<GXScreen>(context);
+    screen->protocol = StageProtocol(2, 2, 60);
+    screen->OnInitDialog();
+    QCoreApplication::sendPostedEvents();
+    for (int column = 1; column <= 10; ++column)
+        EXPECT_EQ(screen->BreathTable()->GetCellText(column, 1), "") << column;
+}
