@@ -78,6 +78,8 @@ void ShowExclamation(const std::string& text)
 
 // Sets a channel's calibration on the device that provides it, whether the
 // channel is sampling or not, so that the next acquisition uses it.
+// Into the analyzer's calibration table, which a test's arming builds the
+// channel from (its delay kept), and onto the channel as it stands now.
 void SetChannelCalibration(QVXVKTRBoss& hardware, int channelId, double offset,
                            const std::vector<double>& gains, double postOffset)
 {
@@ -85,6 +87,10 @@ void SetChannelCalibration(QVXVKTRBoss& hardware, int channelId, double offset,
     QVXChannel* channel = device != nullptr ? device->GetChannel(channelId) : nullptr;
     if (channel == nullptr)
         return;
+    double tableOffset = 0.0, delay = 0.0;
+    std::vector<double> tableGains;
+    device->GetChannelCal(channelId, tableOffset, tableGains, delay);
+    device->SetChannelCal(channelId, offset, gains, delay);
     channel->SetOffsets({offset});
     channel->SetGains(gains);
     channel->SetPostOffsets({postOffset});

@@ -550,6 +550,11 @@ void QVXFlowCalDlg::WriteGains(double inspiratory, double expiratory)
         return;
     flow->SetOffsets({0.0});
     flow->SetGains({inspiratory, 0.0, expiratory});
+    // A test arms the channel afresh from the analyzer's calibration table.
+    double offset = 0.0, delay = 0.0;
+    std::vector<double> gains;
+    device->GetChannelCal(CHAN_Flow, offset, gains, delay);
+    device->SetChannelCal(CHAN_Flow, 0.0, {inspiratory, 0.0, expiratory}, delay);
 }
 
 void QVXFlowCalDlg::FillRecord(QVXCalibrationRecord& record)

@@ -76,6 +76,29 @@ TEST_F(StravoFlowCalProgramTest, SixSyringeStrokesAreStoredAsANewCalibration)
         ASSERT_NE(flow, nullptr);
         EXPECT_DOUBLE_EQ(flow->GetGain(-1.0), inspiratory);
         EXPECT_DOUBLE_EQ(flow->GetGain(1.0), expiratory);
+
+        // The next test arms the flow channel afresh from the analyzer's
+        // calibration table: the new gains must be there, at the program's
+        // next start too.
+        // (The table keeps single precision.)
+        auto expectTableGains = [&](double inspired, double expired)
+        {
+            double offset = 0.0, delay = 0.0;
+            std::vector<double> gains;
+            hardware.GetDevice(hardware.FindDeviceForChannel(CHAN_Flow))
+                ->GetChannelCal(CHAN_Flow, offset, gains, delay);
+            ASSERT_EQ(gains.size(), 3u);
+            EXPECT_NEAR(gains[0], inspired, 1e-6);
+            EXPECT_NEAR(gains[2], expired, 1e-6);
+        };
+        expectTableGains(inspiratory, expiratory);
+        app->GetCalibrationRecord().SetSpiroInsFactor(1.1);
+        app->GetCalibrationRecord().SetSpiroExpFactor(0.9);
+        app->ApplyCalibrationToHardware();
+        expectTableGains(1.1, 0.9);
+        app->GetCalibrationRecord() = stored;
+        app->ApplyCalibrationToHardware();
+        expectTableGains(inspiratory, expiratory);
     }
     {
         // The technician looks the calibration up in the log.
