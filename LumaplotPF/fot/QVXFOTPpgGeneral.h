@@ -1,10 +1,9 @@
 #pragma once
 
-#include "QVXPropertyPage.h"
+#include "QVXTitlesPpgGeneral.h"
 
-// The coherence graph's display options; in real-time draw mode the title
-// lines are locked.
-class QVXFOTPpgGeneral : public QVXPropertyPage
+// The coherence graph's display options.
+class QVXFOTPpgGeneral : public QVXTitlesPpgGeneral
 {
     Q_OBJECT
 
@@ -12,13 +11,7 @@ public:
     static constexpr int HelpContextId = 5;
     enum : int
     {
-        ShowTitleCheck = 290,
-        ShowSubtitleCheck = 291,
-        ShowAxisTitlesCheck = 224,
         DrawModeEdit = 312,
     };
     explicit QVXFOTPpgGeneral(QWidget* parent = nullptr);
-
-protected:
-    void InitPage() override;
 };

@@ -1,35 +1,7 @@
 #include "QVXNICOPpgGeneral.h"
 
-#include "QVXGraphModel.h"
-
-#include <array>
-
-namespace
+QVXNICOPpgGeneral::QVXNICOPpgGeneral(QWidget* parent)
+    : QVXTitlesPpgGeneral(HelpContextId, DrawModeEdit, 110, 44, parent)
 {
-using Kind = QVXPageControlKind;
-} // namespace
-
-QVXNICOPpgGeneral::QVXNICOPpgGeneral(QWidget* parent) : QVXPropertyPage("General", HelpContextId, parent)
-{
-    const std::array<QVXPageControl, 5> controls = {{
-        {0, Kind::GroupBox, "Options", {10, 6, 110, 44}},
-        {ShowTitleCheck, Kind::CheckBox, "Show Title", {18, 17, 96, 10}},
-        {ShowSubtitleCheck, Kind::CheckBox, "Show Subtitle", {18, 28, 96, 10}},
-        {ShowAxisTitlesCheck, Kind::CheckBox, "Show Axis Titles", {18, 39, 96, 10}},
-        {DrawModeEdit, Kind::HiddenEdit, nullptr, {}},
-    }};
-    Build(controls);
-    Bind({
-        {QVXExchange::Check, "ShowTitle", {ShowTitleCheck}},
-        {QVXExchange::Check, "ShowSubtitle", {ShowSubtitleCheck}},
-        {QVXExchange::Check, "ShowAxisTitles", {ShowAxisTitlesCheck}},
-        {QVXExchange::Text, "DrawMode", {DrawModeEdit}},
-    });
     SetHelpFolder(QString::fromLatin1(HelpFolder));
-}
-
-void QVXNICOPpgGeneral::InitPage()
-{
-    // The live graph has no titles.
-    EnableControls({ShowTitleCheck, ShowSubtitleCheck}, Text(DrawModeEdit).toInt() != QVX_DRAW_REALTIME);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QVXPropertyPage.h"
+#include "QVXTitlesPpgGeneral.h"
 
 // The rebreathing graph's titles.
-class QVXNICOPpgGeneral : public QVXPropertyPage
+class QVXNICOPpgGeneral : public QVXTitlesPpgGeneral
 {
     Q_OBJECT
 
@@ -13,13 +13,7 @@ public:
     static constexpr const char* HelpFolder = "help/lumaplot gx/";
     enum : int
     {
-        ShowTitleCheck = 290,
-        ShowSubtitleCheck = 291,
-        ShowAxisTitlesCheck = 224,
         DrawModeEdit = 312,
     };
     explicit QVXNICOPpgGeneral(QWidget* parent = nullptr);
-
-protected:
-    void InitPage() override;
 };

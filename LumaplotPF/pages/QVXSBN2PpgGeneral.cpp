@@ -1,34 +1,6 @@
 #include "QVXSBN2PpgGeneral.h"
 
-#include "QVXGraphModel.h"
-
-#include <array>
-
-namespace
+QVXSBN2PpgGeneral::QVXSBN2PpgGeneral(QWidget* parent)
+    : QVXTitlesPpgGeneral(HelpContextId, DrawModeEdit, 110, 44, parent)
 {
-using Kind = QVXPageControlKind;
-} // namespace
-
-QVXSBN2PpgGeneral::QVXSBN2PpgGeneral(QWidget* parent) : QVXPropertyPage("General", HelpContextId, parent)
-{
-    const std::array<QVXPageControl, 5> controls = {{
-        {0, Kind::GroupBox, "Options", {10, 6, 110, 44}},
-        {ShowTitleCheck, Kind::CheckBox, "Show Title", {18, 17, 96, 10}},
-        {ShowSubtitleCheck, Kind::CheckBox, "Show Subtitle", {18, 28, 96, 10}},
-        {ShowAxisTitlesCheck, Kind::CheckBox, "Show Axis Titles", {18, 39, 96, 10}},
-        {DrawModeEdit, Kind::HiddenEdit, nullptr, {}},
-    }};
-    Build(controls);
-    Bind({
-        {QVXExchange::Check, "ShowTitle", {ShowTitleCheck}},
-        {QVXExchange::Check, "ShowSubtitle", {ShowSubtitleCheck}},
-        {QVXExchange::Check, "ShowAxisTitles", {ShowAxisTitlesCheck}},
-        {QVXExchange::Text, "DrawMode", {DrawModeEdit}},
-    });
-}
-
-void QVXSBN2PpgGeneral::InitPage()
-{
-    // The live graph has no titles.
-    EnableControls({ShowTitleCheck, ShowSubtitleCheck}, Text(DrawModeEdit).toInt() != QVX_DRAW_REALTIME);
 }

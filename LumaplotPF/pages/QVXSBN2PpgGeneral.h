@@ -1,9 +1,9 @@
 #pragma once
 
-#include "QVXPropertyPage.h"
+#include "QVXTitlesPpgGeneral.h"
 
 // The single-breath nitrogen control's titles.
-class QVXSBN2PpgGeneral : public QVXPropertyPage
+class QVXSBN2PpgGeneral : public QVXTitlesPpgGeneral
 {
     Q_OBJECT
 
@@ -11,13 +11,7 @@ public:
     static constexpr int HelpContextId = 27;
     enum : int
     {
-        ShowTitleCheck = 290,
-        ShowSubtitleCheck = 291,
-        ShowAxisTitlesCheck = 224,
         DrawModeEdit = 314,
     };
     explicit QVXSBN2PpgGeneral(QWidget* parent = nullptr);
-
-protected:
-    void InitPage() override;
 };
