@@ -1,45 +1,8 @@
 #include "QVXDynamicPpgGeneral.h"
 
-#include <array>
-
-namespace
-{
-using Kind = QVXPageControlKind;
-constexpr int GRAPH_TYPE_GROUP = 1;
-} // namespace
-
 QVXDynamicPpgGeneral::QVXDynamicPpgGeneral(QWidget* parent)
-    : QVXPropertyPage("General", HelpContextId, parent)
+    : QVXCompliancePpgGeneral(HelpContextId, false, parent)
 {
-    const std::array<QVXPageControl, 9> controls = {{
-        {0, Kind::GroupBox, "Graph Type", {10, 6, 116, 50}},
-        {TimePressureVolumeRadio,
-         Kind::RadioButton,
-         "Time - Pressure - Volume",
-         {18, 17, 104, 10},
-         GRAPH_TYPE_GROUP},
-        {TimePressureFlowRadio,
-         Kind::RadioButton,
-         "Time - Pressure - Flow",
-         {18, 29, 104, 10},
-         GRAPH_TYPE_GROUP},
-        {PressureVolumeRadio, Kind::RadioButton, "Pressure - Volume", {18, 41, 104, 10}, GRAPH_TYPE_GROUP},
-        {0, Kind::GroupBox, "Options", {134, 6, 110, 50}},
-        {ShowTitleCheck, Kind::CheckBox, "Show Title", {142, 17, 98, 10}},
-        {ShowSubtitleCheck, Kind::CheckBox, "Show Subtitle", {142, 29, 98, 10}},
-        {ShowAxisTitlesCheck, Kind::CheckBox, "Show Axis Titles", {142, 41, 98, 10}},
-        {DrawModeEdit, Kind::HiddenEdit, nullptr, {}},
-    }};
-    Build(controls);
-    Bind({
-        {QVXExchange::Radio,
-         "GraphType",
-         {TimePressureVolumeRadio, TimePressureFlowRadio, PressureVolumeRadio}},
-        {QVXExchange::Check, "ShowTitle", {ShowTitleCheck}},
-        {QVXExchange::Check, "ShowSubtitle", {ShowSubtitleCheck}},
-        {QVXExchange::Check, "ShowAxisTitles", {ShowAxisTitlesCheck}},
-        {QVXExchange::Text, "DrawMode", {DrawModeEdit}},
-    });
 }
 
 void QVXDynamicPpgGeneral::InitPage()

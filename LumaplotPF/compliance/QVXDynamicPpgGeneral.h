@@ -1,24 +1,14 @@
 #pragma once
 
-#include "QVXPropertyPage.h"
+#include "QVXCompliancePpgGeneral.h"
 
 // The dynamic compliance graph's graph type and titles.
-class QVXDynamicPpgGeneral : public QVXPropertyPage
+class QVXDynamicPpgGeneral : public QVXCompliancePpgGeneral
 {
     Q_OBJECT
 
 public:
     static constexpr int HelpContextId = 29;
-    enum : int
-    {
-        TimePressureVolumeRadio = 323,
-        TimePressureFlowRadio = 324,
-        PressureVolumeRadio = 330,
-        ShowTitleCheck = 290,
-        ShowSubtitleCheck = 291,
-        ShowAxisTitlesCheck = 224,
-        DrawModeEdit = 314,
-    };
 
     explicit QVXDynamicPpgGeneral(QWidget* parent = nullptr);
 

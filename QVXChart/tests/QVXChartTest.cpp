@@ -186,7 +186,8 @@ private slots:
         {
             QVXChart chart;
             chart.SetValue(QVX_CHART_Data, QVariant::fromValue(MakeLine({0, 10}, {0, 3})));
-            chart.SetValues({{QVX_CHART_YMin, 0.0}, {QVX_CHART_YMax, 3.0},
+            chart.SetValues({{QVX_CHART_YMin, 0.0},
+                             {QVX_CHART_YMax, 3.0},
                              {QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Pre")}}});
             const int area = chart.CreateTextArea();
             chart.SetTextAreaValue(area, QVX_TEXT_Strings, QStringList{QStringLiteral("Pressure (cmH2O)")});

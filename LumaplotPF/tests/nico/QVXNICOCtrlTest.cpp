@@ -260,8 +260,8 @@ TEST_F(NICOControl, TheTimeLabelsOfNarrowMontageCellsAreThinnedApart)
     std::vector<std::pair<double, double>> extents;
     for (const QVXRecordedCommand& text : device->Texts())
         if (bool number = false; (text.text.toDouble(&number), number) && text.position.y() > lowest - 0.5)
-            extents.push_back(
-                {text.position.x(), text.position.x() + QFontMetricsF(text.font).horizontalAdvance(text.text)});
+            extents.push_back({text.position.x(),
+                               text.position.x() + QFontMetricsF(text.font).horizontalAdvance(text.text)});
     std::sort(extents.begin(), extents.end());
     ASSERT_GE(extents.size(), 3u * 5u);
     EXPECT_LT(extents.size(), 3u * 31u);
