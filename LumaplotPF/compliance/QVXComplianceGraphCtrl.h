@@ -3,6 +3,10 @@
 #include "QVXComplianceProperties.h"
 #include "QVXVolumeTimeGraphCtrl.h"
 
+#include "QVXAssert.h"
+
+#include <optional>
+
 // What the static and dynamic compliance graphs share beside the
 // volume-time axes: the oesophageal pressure and flow axes, the graph type
 // and the common part of their property tables.
@@ -108,4 +112,25 @@ protected:
     }
 
     QVXComplianceProperties& Compliance() override { return this->m_model.properties; }
+
+    // A live volume the automatic volume axis must show: the axis grows
+    // (nothing to lift: 0), or, on an axis from zero, the trace is to be
+    // lifted above zero by the litres given back; none when the axis stays.
+    std::optional<double> LiveVolumeLift(double volume)
+    {
+        if (this->GetDrawMode() != QVX_DRAW_REALTIME)
+        {
+            QVX_REPORT("Invalid draw mode: %d.", int(this->GetDrawMode()));
+            return std::nullopt;
+        }
+        const auto& properties = this->m_model.properties;
+        if (properties.VolumeMax != 0 || volume == this->m_model.ChartData().Hole())
+            return std::nullopt;
+        auto& live = this->m_model.live;
+        if (live.GrowVolumeAxis(volume))
+            return 0.0;
+        if (volume > 0.0 || properties.StartVolume != 0)
+            return std::nullopt;
+        return live.LiftAboveZero(volume);
+    }
 };

@@ -76,26 +76,16 @@ void QVXDynamicCtrl::RTClear()
 
 bool QVXDynamicCtrl::RescaleRealTimeVolume(double volume)
 {
-    if (GetDrawMode() != QVX_DRAW_REALTIME)
-    {
-        QVX_REPORT("Invalid draw mode: %d.", int(GetDrawMode()));
-        return false;
-    }
-    Data& data = m_model.ChartData();
-    const double hole = data.Hole();
-    if (P().VolumeMax != 0 || volume == hole)
-        return false;
-    QVXComplianceLiveState& live = m_model.live;
-    if (live.GrowVolumeAxis(volume))
-        return true;
-    if (volume > 0.0 || P().StartVolume != 0)
+    const std::optional<double> lift = LiveVolumeLift(volume);
+    if (!lift)
         return false;
     // The volume trace is lifted; the loop keeps its volumes.
-    const double lift = live.LiftAboveZero(volume);
+    Data& data = m_model.ChartData();
+    const double hole = data.Hole();
     if (std::vector<double>* ys = data.Data(Data::VolumeTime)->YData(LIVE_SLOT))
         for (double& y : *ys)
             if (y != hole)
-                y += lift;
+                y += *lift;
     return true;
 }
 

@@ -141,22 +141,12 @@ void QVXStaticCtrl::RTClear()
 
 bool QVXStaticCtrl::FitRealTimeVolumeAxis(double volume)
 {
-    if (GetDrawMode() != QVX_DRAW_REALTIME)
-    {
-        QVX_REPORT("Invalid draw mode: %d.", int(GetDrawMode()));
-        return false;
-    }
-    Data& data = m_model.ChartData();
-    const double hole = data.Hole();
-    if (P().VolumeMax != 0 || volume == hole)
-        return false;
-    QVXStaticLiveState& live = m_model.live;
-    if (live.GrowVolumeAxis(volume))
-        return true;
-    if (volume > 0.0 || P().StartVolume != 0)
+    const std::optional<double> lift = LiveVolumeLift(volume);
+    if (!lift)
         return false;
     // Lift the whole trace, the newest point with it, by whole litres.
-    const double lift = live.LiftAboveZero(volume);
+    Data& data = m_model.ChartData();
+    const double hole = data.Hole();
     QVXChartData& timeVolume = *data.Data(Data::TimeVolume);
     for (int set : {Data::TraceSets, Data::ICLineSets, Data::ICBaselineSets})
     {
@@ -165,7 +155,7 @@ bool QVXStaticCtrl::FitRealTimeVolumeAxis(double volume)
         if (std::vector<double>* ys = timeVolume.YData(set + LIVE_SLOT))
             for (double& y : *ys)
                 if (y != hole)
-                    y += lift;
+                    y += *lift;
     }
     return true;
 }
