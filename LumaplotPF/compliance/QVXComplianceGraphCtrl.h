@@ -5,6 +5,7 @@
 
 #include "QVXAssert.h"
 
+#include <algorithm>
 #include <optional>
 
 // What the static and dynamic compliance graphs share beside the
@@ -132,5 +133,16 @@ protected:
         if (volume > 0.0 || properties.StartVolume != 0)
             return std::nullopt;
         return live.LiftAboveZero(volume);
+    }
+
+    // Draws the newest live point of a group's data onto the live picture
+    // while the axes still hold it (the live trace is in slot 0).
+    template <class Object> void DrawNewestPoint(int group, Object object)
+    {
+        if (!this->UsesLivePicture() || this->m_model.chart.CheckAxisBounds(group, 0) != 0)
+            return;
+        const int last = this->m_model.ChartData().Data(object)->GetLastPoint(0);
+        this->LiveCanvas().DrawNewestPoints(group, 0, std::max(0, last - 1));
+        this->update();
     }
 };

@@ -89,15 +89,6 @@ bool QVXDynamicCtrl::RescaleRealTimeVolume(double volume)
     return true;
 }
 
-void QVXDynamicCtrl::DrawNewestPoint(int group, Data::Object object)
-{
-    if (!UsesLivePicture() || m_model.chart.CheckAxisBounds(group, LIVE_SLOT) != 0)
-        return;
-    const int last = m_model.ChartData().Data(object)->GetLastPoint(LIVE_SLOT);
-    LiveCanvas().DrawNewestPoints(group, LIVE_SLOT, std::max(0, last - 1));
-    update();
-}
-
 void QVXDynamicCtrl::RTAddPoint(double dTime, double dVolume, double dPressure, double dFlow)
 {
     Data& data = m_model.ChartData();

@@ -53,5 +53,4 @@ protected:
 private:
     QVXComplianceProperties& P() { return m_model.properties; }
     const QVXComplianceProperties& P() const { return m_model.properties; }
-    void DrawNewestPoint(int group, QVXDynamicChartData::Object object);
 };

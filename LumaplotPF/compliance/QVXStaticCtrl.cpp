@@ -160,15 +160,6 @@ bool QVXStaticCtrl::FitRealTimeVolumeAxis(double volume)
     return true;
 }
 
-void QVXStaticCtrl::DrawNewestPoint(int group, Data::Object object)
-{
-    if (!UsesLivePicture() || m_model.chart.CheckAxisBounds(group, LIVE_SLOT) != 0)
-        return;
-    const int last = m_model.ChartData().Data(object)->GetLastPoint(LIVE_SLOT);
-    LiveCanvas().DrawNewestPoints(group, LIVE_SLOT, std::max(0, last - 1));
-    update();
-}
-
 void QVXStaticCtrl::RTAddPoint(double dTime, double dVolume, double dPressure, double dFlow, double)
 {
     Data& data = m_model.ChartData();

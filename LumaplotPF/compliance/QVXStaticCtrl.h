@@ -98,5 +98,4 @@ private:
     const QVXStaticProperties& P() const { return m_model.properties; }
     bool PicksPoints() const;
     void SetPointLabel(const QString& text, const QPointF& pixel);
-    void DrawNewestPoint(int group, QVXStaticChartData::Object object);
 };
