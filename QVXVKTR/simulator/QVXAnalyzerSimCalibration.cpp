@@ -109,7 +109,8 @@ QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::FromSettings(in
     return CalibrationOf(hwType, analyzer.get());
 }
 
-QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::ForFlowSetupStrokes(int hwType, int pneumoKind)
+QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::ForFlowSetupStrokes(int hwType,
+                                                                                     int pneumoKind)
 {
     QVXAnalyzerSimulator::FlowCalibration calibration = QVXAnalyzerSimulator::ForHardwareType(hwType).flow;
     // The low range must carry the alignment stroke of the kind below full
