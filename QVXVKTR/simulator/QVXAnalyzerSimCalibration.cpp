@@ -113,8 +113,8 @@ QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::ForFlowSetupStr
                                                                                      int pneumoKind)
 {
     QVXAnalyzerSimulator::FlowCalibration calibration = QVXAnalyzerSimulator::ForHardwareType(hwType).flow;
-    // The low range must carry the alignment stroke of the kind below full
-    // scale, which the two-range default does not.
+    // With the two-range default the low range would saturate on the
+    // Taquel's alignment stroke.
     const bool directConnect = pneumoKind == 1;
     calibration.lowSqrtGain = directConnect ? 0.3 : 1.0;
     calibration.highSqrtGain = directConnect ? 2.0 : 7.0;
