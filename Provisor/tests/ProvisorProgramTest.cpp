@@ -48,6 +48,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <thread>
 
@@ -155,7 +156,9 @@ const QVXOleDateTime IMAGE_DATE(2026, 12, 1, 8, 0, 0);
 QVXAnalyzerSimulator::Config UnitWithSetupInMemory(int type)
 {
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(type);
-    config.flow = QVXAnalyzerSimCalibration::FromSettings(type, false);
+    // The unit is being set up: the syringe's strokes are read as the flow
+    // step reads them.
+    config.flow = QVXAnalyzerSimCalibration::ForFlowSetupStrokes(type, 0);
     config.nvramMask = 0x5A;
     return config;
 }
@@ -248,6 +251,56 @@ void RunEnvironmentStep(CProvisorDlg& dialog, CProvisorApp& app, double temperat
     QVXSaveScreen(dialog, screenPrefix + "Measuring");
     dialog.NextButton()->click();
     ASSERT_TRUE(QVXWaitFor([&] { return dialog.Wizard().GetCurrentPage() == 2; }, 60000));
+}
+
+// The syringe stroked as each page asks: the analyzer's stream starts twice
+// for zeroing, then once a stroke; the unit is still while it zeroes.
+void RunTaquelFlowStep(CProvisorDlg& dialog, QVXFlowSetup& flow, QVXAnalyzerSimulator& simulator)
+{
+    using Scenario = QVXAnalyzerScenario;
+    // Each stroke a tenth under its guideline: the syringe's half sine
+    // peaks at pi / 2 x its mean, which must stay below the low range's full
+    // scale, and its tails under the low range's noise threshold read as no
+    // flow, which lifts the slow strokes' mean.
+    const auto stroke = [](double target) { return Scenario::SyringeStrokeAt(0.9 * target); };
+    const double alignment = 2.0;
+    const std::vector<double> targets{0.2, 0.7, 1.7, 3.1};
+    std::vector<Scenario> strokes{Scenario(), Scenario(), stroke(-alignment), stroke(alignment)};
+    for (double target : targets)
+    {
+        strokes.push_back(stroke(-target));
+        strokes.push_back(stroke(target));
+    }
+    simulator.QueueScenarios(strokes);
+    dialog.NextButton()->click();
+    // A stroke of the slow target lasts over fifteen seconds.
+    const auto onPage = [&](int page)
+    { return QVXWaitFor([&] { return dialog.Wizard().GetCurrentPage() == page; }, 60000); };
+    ASSERT_TRUE(onPage(3)) << dialog.InstructionPane()->toPlainText().toStdString();
+    ASSERT_TRUE(onPage(6)) << dialog.InstructionPane()->toPlainText().toStdString();
+    QVXSaveScreen(dialog, "ProvisorFlowAlignment");
+    dialog.NextButton()->click();
+    ASSERT_TRUE(onPage(9)) << dialog.InstructionPane()->toPlainText().toStdString();
+    QVXSaveScreen(dialog, "ProvisorFlowSlowTarget");
+    for (int page : {10, 12, 14, 26})
+        ASSERT_TRUE(onPage(page)) << page << ": " << dialog.InstructionPane()->toPlainText().toStdString();
+    ASSERT_TRUE(onPage(26)) << dialog.InstructionPane()->toPlainText().toStdString();
+    QVXSaveScreen(dialog, "ProvisorFlowResults");
+    EXPECT_EQ(flow.TargetFlows(), targets);
+    // Every accepted stroke kept to its guideline and moved the whole syringe.
+    ASSERT_EQ(flow.StrokeStats().size(), 2 * targets.size());
+    for (size_t index = 0; index < flow.StrokeStats().size(); ++index)
+    {
+        const STROKE_STATS& stats = flow.StrokeStats()[index];
+        const double target = (index % 2 == 0 ? -1.0 : 1.0) * targets[index / 2];
+        EXPECT_NEAR(stats.flowAvg, target, 0.15 * targets[index / 2]) << index;
+        EXPECT_NEAR(stats.volume, 3.0, 0.15) << index;
+    }
+    EXPECT_GT(flow.InsAlign().loGain, 0.0);
+    EXPECT_GT(flow.ExpAlign().loGain, 0.0);
+    EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
+              "Setup Passed.  Review results and hit \"Next\" to save to device.");
+    dialog.NextButton()->click();
 }
 } // namespace
 
@@ -344,7 +397,7 @@ TEST_F(ProvisorUnitProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSet
     flow.EntryPnl()->EffortsEdit()->SetEditVal(1);
     EXPECT_EQ(dialog.Registry().numEfforts, 1);
     QVXSaveScreen(dialog, "ProvisorFlowEntry");
-    dialog.SkipButton()->click();
+    RunTaquelFlowStep(dialog, flow, simulator);
 
     // The gas-exchange sensors: the gas-calibration unit is not there, and
     // the wizard goes on without it.
@@ -364,11 +417,34 @@ TEST_F(ProvisorUnitProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSet
     EXPECT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::HardwarePage);
     EXPECT_EQ(messages.BoxTexts(), (std::vector<std::string>{"Serial numbers cannot contain spaces."}));
 
-    // Only the environmental set-up was passed and saved; the report reads
-    // what the unit holds.
+    // The environmental and the Taquel flow set-ups were passed and saved;
+    // the report reads what the unit holds.
     const QVXHwSetupSettings stored = ParsedImage(simulator);
     EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(app.EnvSetup().GetSetupDate()));
-    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(IMAGE_DATE));
+    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(flow.GetSetupDate()));
+    EXPECT_EQ(stored.GetInt(HWS_FSTAlgorithm), 1);
+    EXPECT_DOUBLE_EQ(stored.GetDouble(HWS_FSTSyringeVol), 3.0);
+    const auto thousandths = [&](int id)
+    {
+        std::vector<int32_t> values;
+        stored.GetIntArray(id, values);
+        values.resize(flow.TargetFlows().size());
+        return values;
+    };
+    const auto scaled = [](const std::vector<double>& values)
+    {
+        std::vector<int32_t> result;
+        for (double value : values)
+            result.push_back(int32_t(std::fabs(value) * 1000.0 + 0.5));
+        return result;
+    };
+    EXPECT_EQ(thousandths(HWS_FSTTargFlows), (std::vector<int32_t>{200, 700, 1700, 3100}));
+    EXPECT_EQ(thousandths(HWS_FSTInsStrokeVols), scaled(flow.InsShape().volumes));
+    EXPECT_EQ(thousandths(HWS_FSTInsStrokeVolts), scaled(flow.InsShape().volts));
+    EXPECT_EQ(thousandths(HWS_FSTExpStrokeVolts), scaled(flow.ExpShape().volts));
+    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowInsLoSqrtGain)), float(flow.InsAlign().loGain));
+    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowExpHiSqrtGain)), float(flow.ExpAlign().hiGain));
+    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowInsPhaseDiff)), float(flow.InsAlign().phaseDiff));
     std::vector<LOG_ENTRY> rows;
     std::string pdf;
     dialog.SetReportHook(
@@ -383,12 +459,18 @@ TEST_F(ProvisorUnitProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSet
     dialog.ReportButton()->click();
     ASSERT_FALSE(pdf.empty());
     KeepReport(pdf, "ProvisorEndToEndReport.pdf");
-    // The environmental step's five rows, the simulator's flow set-up
-    // without strokes (header, syringe, two alignments), no gas set-up.
-    ASSERT_EQ(rows.size(), 5u + 12u);
+    // The environmental step's five rows; the new flow set-up: header,
+    // syringe, two alignments, then volumes, volts and transfer factors of
+    // the four targets each way; no gas set-up.
+    ASSERT_EQ(rows.size(), 5u + 12u + 3u * 9u);
     EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
     EXPECT_FALSE(rows[4].failed);
     EXPECT_EQ(rows[5].label.rfind("Flow Sensor (Taquel)", 0), 0u);
+    EXPECT_EQ(rows[17].label, "Vol (L)");
+    EXPECT_EQ(rows[18].label, "   -0.200 L/S");
+    EXPECT_EQ(rows[35].label, "STF");
+    for (size_t row = 36; row < rows.size(); ++row)
+        EXPECT_FALSE(rows[row].failed) << rows[row].label << " " << rows[row].value;
     for (const std::string& message : reports.Messages())
         ADD_FAILURE() << message;
     dialog.reject();

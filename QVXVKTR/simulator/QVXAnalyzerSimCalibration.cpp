@@ -109,6 +109,23 @@ QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::FromSettings(in
     return CalibrationOf(hwType, analyzer.get());
 }
 
+QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::ForFlowSetupStrokes(int hwType,
+                                                                                     int pneumoKind)
+{
+    QVXAnalyzerSimulator::FlowCalibration calibration = QVXAnalyzerSimulator::ForHardwareType(hwType).flow;
+    // With the two-range default the low range would saturate on the
+    // Taquel's alignment stroke.
+    const bool directConnect = pneumoKind == 1;
+    calibration.lowSqrtGain = directConnect ? 0.3 : 1.0;
+    calibration.highSqrtGain = directConnect ? 2.0 : 7.0;
+    if (!QVXKTRTables::StoredSqrtCalTypes.Contains(hwType))
+        calibration.rangeGain = 1.0;
+    calibration.expiratoryCorrection = 1.0;
+    calibration.inspiratoryCorrection = 1.0;
+    calibration.shapeFactors.clear();
+    return calibration;
+}
+
 QVXAnalyzerSimulator::Room QVXAnalyzerSimCalibration::SettingsRoom()
 {
     const QVXSettingsKey key = QVXSettingsKey::Open(QVXMachineSettings(), HardwareManagerKeyPath);

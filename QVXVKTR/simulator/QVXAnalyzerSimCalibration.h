@@ -27,6 +27,14 @@ public:
     // breathing into the pneumotach; a test controller arms the analyzer
     // the same way (human mode for a person, never the closed box).
     static QVXAnalyzerSimulator::FlowCalibration FromSettings(int hwType, bool humanSubject);
+    // A unit of a pneumotach kind (0 Taquel, 1 Direct Connect) awaiting its
+    // flow set-up, as the set-up reads its syringe strokes: its flow-channel
+    // gain undoes the kind's flow-volts gain, and it applies neither gas
+    // corrections nor a shape table, so a stroke's flow is the unit's bare
+    // square-root law, with the kind's nominal constants (those the
+    // analyzer falls back on). The types that keep their stored range gain
+    // are left with it.
+    static QVXAnalyzerSimulator::FlowCalibration ForFlowSetupStrokes(int hwType, int pneumoKind);
     // The room of the machine settings: what a workstation reads for an
     // analyzer without room sensors, and what the sensors of the others
     // are given to read.
