@@ -422,9 +422,13 @@ QVXAnalyzerSignals QVXAnalyzerScenario::ExerciseAt(double t) const
     // The share of end-tidal gas, and the breath whose end-tidal gas it is.
     double share = 1.0;
     ExerciseBreath source = breath;
-    if (s >= flowTime && s < flowTime + EXERCISE_PAUSE)
-        share = (1.0 + std::cos(std::numbers::pi * (s - flowTime) / EXERCISE_PAUSE)) / 2.0;
-    else if (s >= flowTime + EXERCISE_PAUSE && s < 2.0 * flowTime + EXERCISE_PAUSE)
+    // Over the pause after breathing out the mouth still holds end-tidal
+    // gas; room air reaches the sample line once he breathes in.
+    const double inspiration = s - flowTime - EXERCISE_PAUSE;
+    const double fall = breath.GasFallTime();
+    if (inspiration >= 0.0 && inspiration < fall)
+        share = (1.0 + std::cos(std::numbers::pi * inspiration / fall)) / 2.0;
+    else if (inspiration >= fall && s < 2.0 * flowTime + EXERCISE_PAUSE)
         share = 0.0;
     else if (s >= 2.0 * flowTime + EXERCISE_PAUSE)
     {

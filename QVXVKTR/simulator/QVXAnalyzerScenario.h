@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -38,9 +39,10 @@ public:
     // One breath of the exercise scenario, from the lowest volume: the
     // tidal volume breathed out (half a sine of flow), a pause, the same
     // volume breathed in, a pause; the two flows last as long. The gas at
-    // the mouth is end-tidal while the patient breathes out and room air
-    // while he breathes in; it turns from one to the other (half a cosine)
-    // over the pauses, where no gas flows, so each breath's expired O2 and
+    // the mouth is end-tidal while the patient breathes out and over the
+    // pause after it; it turns to room air (half a cosine) over the first
+    // GasFallTime() of the inspiration and back to the next breath's
+    // end-tidal gas over the last pause, so each breath's expired O2 and
     // CO2 volumes are its tidal volume times its end-tidal fractions.
     struct ExerciseBreath
     {
@@ -56,6 +58,9 @@ public:
         double heartRate = 0.0;
         // How long the patient breathes out (and in).
         double FlowTime() const { return period / 2.0 - EXERCISE_PAUSE; }
+        // How long room air takes to reach the sample line once he breathes
+        // in: as long as a pause, or the whole of a briefer inspiration.
+        double GasFallTime() const { return std::min(EXERCISE_PAUSE, FlowTime()); }
     };
 
     explicit QVXAnalyzerScenario(Kind kind = Kind::RoomAirAtRest) : m_kind(kind) {}

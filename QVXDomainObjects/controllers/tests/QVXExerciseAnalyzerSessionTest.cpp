@@ -112,8 +112,8 @@ BreathValues OnPaper(int k)
     const Scenario::ExerciseBreath breath = Scenario::ExerciseBreathNumber(k);
     const Scenario::ExerciseBreath previous = Scenario::ExerciseBreathNumber(k - 1);
     BreathValues values;
-    const double fifthOfTheFall = Scenario::EXERCISE_PAUSE * std::acos(0.6) / std::numbers::pi;
-    values.endTime = breath.start + breath.FlowTime() + GAS_DELAY + fifthOfTheFall;
+    const double fifthOfTheFall = breath.GasFallTime() * std::acos(0.6) / std::numbers::pi;
+    values.endTime = breath.start + breath.FlowTime() + Scenario::EXERCISE_PAUSE + GAS_DELAY + fifthOfTheFall;
     values.expVolume = 1000.0 * breath.tidalVolume;
     values.FETO2 = breath.endTidalO2 * 0.01 * DryFactor();
     values.FETCO2 = breath.endTidalCO2 * 0.01 * CO2FilterGain() * DryFactor();
@@ -360,7 +360,7 @@ TEST(QVXExerciseAnalyzerSessionTest, TheAnalyzerTurnsTheExerciseBreathsIntoTheir
     EXPECT_NEAR(ends[0].endTime, OnPaper(1).endTime, 0.05);
 }
 
-TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndCarryGasOnlyOverThePauses)
+TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndTurnToRoomAirAsThePatientBreathesIn)
 {
     const Scenario exercise = Scenario::ExerciseWithGasDelay(0.0);
     const double step = 0.0001;
@@ -382,19 +382,22 @@ TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndCarryGasOn
     EXPECT_NEAR(exercise.At(peak).flowLps, 1.15 * std::numbers::pi / 2.0 / 1.04, 1e-9);
     EXPECT_DOUBLE_EQ(exercise.At(peak).o2Pct, 16.35);
     EXPECT_DOUBLE_EQ(exercise.At(peak).co2Pct, 4.65);
-    // Half-way through the pause after breathing out, half-way to room air,
-    // with no flow; room air while breathing in; half-way to the next
-    // breath's end-tidal gas in the last pause.
+    // Over the pause after breathing out, still end-tidal gas with no flow;
+    // half-way to room air early in the inspiration, room air after it;
+    // half-way to the next breath's end-tidal gas in the last pause.
     const double pause = third.start + third.FlowTime() + Scenario::EXERCISE_PAUSE / 2.0;
     EXPECT_EQ(exercise.At(pause).flowLps, 0.0);
-    EXPECT_NEAR(exercise.At(pause).co2Pct, (4.65 + Scenario::ROOM_CO2) / 2.0, 1e-9);
-    EXPECT_LT(exercise.At(pause + 0.5).flowLps, 0.0);
-    EXPECT_DOUBLE_EQ(exercise.At(pause + 0.5).o2Pct, Scenario::ROOM_O2);
+    EXPECT_DOUBLE_EQ(exercise.At(pause).co2Pct, 4.65);
+    const double falling = pause + (Scenario::EXERCISE_PAUSE + third.GasFallTime()) / 2.0;
+    EXPECT_LT(exercise.At(falling).flowLps, 0.0);
+    EXPECT_NEAR(exercise.At(falling).co2Pct, (4.65 + Scenario::ROOM_CO2) / 2.0, 1e-9);
+    EXPECT_LT(exercise.At(pause + 0.7).flowLps, 0.0);
+    EXPECT_DOUBLE_EQ(exercise.At(pause + 0.7).o2Pct, Scenario::ROOM_O2);
     EXPECT_NEAR(exercise.At(third.start + third.period - Scenario::EXERCISE_PAUSE / 2.0).o2Pct,
                 (16.30 + Scenario::ROOM_O2) / 2.0, 1e-9);
     // The sample line delays the gas, not the flow.
     const Scenario delayed = Scenario::ExerciseWithGasDelay(0.5);
-    EXPECT_DOUBLE_EQ(delayed.At(pause + 0.5).co2Pct, exercise.At(pause).co2Pct);
+    EXPECT_DOUBLE_EQ(delayed.At(falling + 0.5).co2Pct, exercise.At(falling).co2Pct);
     EXPECT_DOUBLE_EQ(delayed.At(pause + 0.5).flowLps, exercise.At(pause + 0.5).flowLps);
     // The ramp ends at breath 40 (3 L of 14.5 % O2 and 6.5 % CO2 every
     // 2 s), which the breaths after it repeat.
@@ -713,4 +716,51 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
     EXPECT_EQ(screen.SecondsReported().front(), 0);
 
     ExpectGasExchangeOnPaper(bikeVisit);
+}
+
+// The flow leads the detection and the CO2 confirms it: each of the resting
+// patient's breaths passes through its end of expiration, which the
+// controller takes for the breath's end, with its whole tidal volume.
+TEST(QVXExerciseAnalyzerSessionTest, FlowLedDetectionTakesEveryRestingBreath)
+{
+    GasExchangeCart cart;
+    ASSERT_TRUE(cart.IsConnected());
+    cart.Simulator().SetScenario(Scenario::RampTestWithGasDelay(GAS_DELAY));
+    QVXVKTRBoss& boss = cart.Boss();
+    boss.SetDevSpecIntAll(HWS_BreathDetectMode, 0);
+    for (int id : STANDARD_CHANNELS)
+        ASSERT_TRUE(boss.ActivateChannel(id)) << id;
+    boss.SetSampleFrequency(SAMPLE_FREQUENCY);
+    ASSERT_TRUE(boss.StartSampling());
+    cart.StartFeeding();
+    constexpr double SECONDS = 40.0;
+    std::vector<double> volumes;
+    double previousState = 1.0;
+    for (int sample = 1; sample <= int(SECONDS * SAMPLE_FREQUENCY); ++sample)
+    {
+        int silent = 0;
+        ASSERT_TRUE(boss.WaitForDataReady(1000, silent)) << sample;
+        const double state = boss.GetChannelValue(CHAN_BrState);
+        if (previousState == 2.0 && state == 3.0)
+            volumes.push_back(boss.GetChannelValue(CHAN_ExpVolume));
+        previousState = state;
+        boss.DataAcknowledged();
+    }
+    boss.StopSampling();
+    cart.StopFeeding();
+
+    // The breaths breathed out within the time, the first taken from the
+    // middle of its expiration (the detection starts on an inspiration).
+    int breathed = 0;
+    for (const Scenario::ExerciseBreath& breath : Scenario::RampTestBreaths())
+        if (breath.start + breath.FlowTime() + Scenario::EXERCISE_PAUSE + 0.5 < SECONDS)
+            ++breathed;
+    ASSERT_EQ(int(volumes.size()), breathed);
+    // Each the whole breath at standard conditions (some 0.8 of the volume
+    // at the mouth), none cut short or run into the next.
+    for (size_t end = 1; end < volumes.size(); ++end)
+    {
+        const double share = volumes[end] / (1000.0 * Scenario::RampTestBreaths()[end].tidalVolume);
+        EXPECT_NEAR(share, 0.81, 0.02) << end;
+    }
 }

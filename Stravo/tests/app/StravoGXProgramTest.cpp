@@ -309,6 +309,28 @@ protected:
         }
     }
 
+    // The number in a table of texts under the column heading, in the row
+    // named; NaN when there is none.
+    static double TableNumber(const std::vector<std::vector<std::string>>& table, const std::string& column,
+                              const std::string& row)
+    {
+        if (table.empty())
+            return std::nan("");
+        const auto& headings = table.front();
+        const auto at = std::find(headings.begin(), headings.end(), column);
+        if (at == headings.end())
+            return std::nan("");
+        for (const auto& texts : table)
+            if (!texts.empty() && texts.front() == row)
+            {
+                const std::string& text = texts[size_t(at - headings.begin())];
+                char* end = nullptr;
+                const double value = std::strtod(text.c_str(), &end);
+                return end != text.c_str() ? value : std::nan("");
+            }
+        return std::nan("");
+    }
+
     static std::vector<std::vector<std::string>> TableTexts(const QVXEffortGrid& table)
     {
         std::vector<std::vector<std::string>> rows;
@@ -335,6 +357,9 @@ protected:
         ASSERT_TRUE(screen.IsRunning());
         EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_BIKE_REST);
         ASSERT_TRUE(WaitForTestSeconds(screen, restEnd));
+        // The patient breathes some 12 times a minute at rest, each breath
+        // taken as it comes.
+        EXPECT_GE(screen.GetBreathCount(), 6);
         QVXSaveScreen(screen, "StravoGXProgramRest");
 
         m_messages.AnswerNext(QVX_IDYES); // go to exercise
@@ -464,6 +489,14 @@ TEST_F(StravoGXProgramTest, AWholeBikeRampRunsLiveOnTheSimulatedCartAndReopensAs
     // moves the channels' delays beyond the limit: calibrated again, within.
     EXPECT_EQ(resultsShown, 2);
     EXPECT_GT(breaths, 20);
+    // The Rest column is the resting patient's, not the first load's.
+    EXPECT_EQ(TableNumber(summaryTable, "Rest", "Work (W)"), 0.0);
+    const double restVO2 = TableNumber(summaryTable, "Rest", "VO2 (mL/min)");
+    EXPECT_GE(restVO2, 250.0);
+    EXPECT_LE(restVO2, 400.0);
+    const double restRER = TableNumber(summaryTable, "Rest", "RER");
+    EXPECT_GE(restRER, 0.75);
+    EXPECT_LE(restRER, 0.9);
     StopFeeding();
     CloseProgram(app, mainWindow);
 
