@@ -27,8 +27,15 @@ QVXAnalyzerFeeder::~QVXAnalyzerFeeder()
 void QVXAnalyzerFeeder::Start(int aheadFrames)
 {
     Stop();
+    // Looked up here, on the caller's thread: the hardware manager's device
+    // list may grow while a test runs (an ergometer attached), and reading
+    // it from the feeding thread would race with that.
+    QVXVKTR* device = m_boss.GetDevice(m_device);
+    QVXIOMan* manager = device != nullptr ? device->GetIOMan() : nullptr;
+    if (manager == nullptr)
+        return;
     m_feeding = true;
-    m_feeder = std::thread([this, aheadFrames] { Feed(aheadFrames); });
+    m_feeder = std::thread([this, manager, aheadFrames] { Feed(*manager, aheadFrames); });
 }
 
 void QVXAnalyzerFeeder::Stop()
@@ -38,30 +45,17 @@ void QVXAnalyzerFeeder::Stop()
         m_feeder.join();
 }
 
-void QVXAnalyzerFeeder::Feed(int aheadFrames)
+void QVXAnalyzerFeeder::Feed(QVXIOMan& manager, int aheadFrames)
 {
     // Only while the hardware manager samples: once sampling stops, the
     // manager stops reading the line, and packets left on a full line would
     // hold the simulator up before it could take the command to stop.
-    QVXIOMan* lastManager = nullptr;
-    int lastWriteIndex = 0;
+    int lastWriteIndex = manager.GetWriteIndex();
     int lastStreamStarts = m_simulator.GetStreamStarts();
     double framesOwed = 0.0;
     while (m_feeding)
     {
         std::this_thread::yield();
-        // Looked up each time: the program may attach its analyzer after the
-        // feeder starts, or attach another one.
-        QVXVKTR* device = m_boss.GetDevice(m_device);
-        QVXIOMan* manager = device != nullptr ? device->GetIOMan() : nullptr;
-        if (manager == nullptr)
-            continue;
-        if (manager != lastManager)
-        {
-            lastManager = manager;
-            lastWriteIndex = manager->GetWriteIndex();
-            framesOwed = 0.0;
-        }
         // A stop and a start while this thread was not looking: the packets
         // owed were thrown away with the old stream and never become frames.
         const int streamStarts = m_simulator.GetStreamStarts();
@@ -70,18 +64,18 @@ void QVXAnalyzerFeeder::Feed(int aheadFrames)
             lastStreamStarts = streamStarts;
             framesOwed = 0.0;
         }
-        const int writeIndex = manager->GetWriteIndex();
+        const int writeIndex = manager.GetWriteIndex();
         const int published =
             (writeIndex - lastWriteIndex + QVXIOMan::FRAME_RING_SIZE) % QVXIOMan::FRAME_RING_SIZE;
         lastWriteIndex = writeIndex;
         framesOwed = std::max(0.0, framesOwed - published);
-        const bool sampling = m_boss.IsSampling() || (m_feedWhileDeviceSamples && manager->IsSampling());
+        const bool sampling = m_boss.IsSampling() || (m_feedWhileDeviceSamples && manager.IsSampling());
         if (!sampling || !m_simulator.IsStreaming())
             framesOwed = 0.0;
-        else if (framesOwed < FRAMES_IN_FLIGHT && manager->GetPendingCount() < aheadFrames &&
+        else if (framesOwed < FRAMES_IN_FLIGHT && manager.GetPendingCount() < aheadFrames &&
                  m_simulator.EmitPackets(PACKETS_PER_BATCH))
         {
-            framesOwed += PACKETS_PER_BATCH * double(m_boss.GetSampleFrequency()) / manager->GetNativeRate();
+            framesOwed += PACKETS_PER_BATCH * double(manager.GetSampleFrequency()) / manager.GetNativeRate();
             if (m_pauseAfterBatch.count() > 0)
                 std::this_thread::sleep_for(m_pauseAfterBatch);
         }

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <thread>
 
+class QVXIOMan;
 class QVXVKTRBoss;
 
 // Streams a simulated analyzer while a hardware manager samples it, a short
@@ -22,7 +23,8 @@ public:
     QVXAnalyzerFeeder(const QVXAnalyzerFeeder&) = delete;
     QVXAnalyzerFeeder& operator=(const QVXAnalyzerFeeder&) = delete;
 
-    // Feeds until Stop, at most aheadFrames frames ahead of the consumer.
+    // Feeds the device's I/O manager until Stop, at most aheadFrames frames
+    // ahead of the consumer; nothing when the device is not attached yet.
     void Start(int aheadFrames = DEFAULT_FRAMES_AHEAD);
     void Stop();
     // Feeds also while the device's I/O manager samples on its own, without
@@ -33,7 +35,7 @@ public:
     void PauseAfterBatch(std::chrono::microseconds pause) { m_pauseAfterBatch = pause; }
 
 private:
-    void Feed(int aheadFrames);
+    void Feed(QVXIOMan& manager, int aheadFrames);
 
     QVXAnalyzerSimulator& m_simulator;
     QVXVKTRBoss& m_boss;
