@@ -32,6 +32,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,7 +177,17 @@ public:
     QVXExProtocol protocol;
     bool hasProtocol = true;
     RecordingErgometer* ergometer = nullptr;
+    const QVXExternalDevice* ergometerDevice = nullptr;
+    bool ergometerAttached = false;
+    // The controller the screen itself would make.
+    std::unique_ptr<QVXErgometerController> OwnErgometer(int scriptType, const QVXExternalDevice* device,
+                                                         bool attached)
+    {
+        return QVXGXDlg::MakeErgometer(scriptType, device, attached);
+    }
     int autoCalAnswer = 0;
+    // Acts on the results dialog as the operator would; its answer.
+    std::function<int(QVXVTKGXAutoCalDlg&)> autoCal;
     std::vector<QVXVariable> variables;
 
 protected:
@@ -187,8 +198,11 @@ protected:
             m_variables.Append(variable);
     }
     QVXExProtocol* SelectedProtocol() override { return hasProtocol ? &protocol : nullptr; }
-    std::unique_ptr<QVXErgometerController> MakeErgometer(int, const QVXExternalDevice*, bool) override
+    std::unique_ptr<QVXErgometerController> MakeErgometer(int, const QVXExternalDevice* device,
+                                                          bool attached) override
     {
+        ergometerDevice = device;
+        ergometerAttached = attached;
         auto made = std::make_unique<RecordingErgometer>();
         made->SetCommandPause(std::chrono::milliseconds(0));
         ergometer = made.get();
@@ -197,7 +211,10 @@ protected:
     bool PrepareTestController() override { return true; }
     void StartTestController() override {}
     void EndTestController() override {}
-    int RunAutoCalDialog(QVXVTKGXAutoCalDlg&) override { return autoCalAnswer; }
+    int RunAutoCalDialog(QVXVTKGXAutoCalDlg& dialog) override
+    {
+        return autoCal ? autoCal(dialog) : autoCalAnswer;
+    }
 };
 
 inline QVXVariable Variable(int id, const char* name, int decimals)
