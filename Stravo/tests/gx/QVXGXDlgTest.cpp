@@ -636,30 +636,38 @@ TEST_F(GXScreenTest, MarkerRowsShiftTheLaterBreathsAndNoneMarksTheFirstBreath)
     messages.AnswerNext(QVX_IDYES);
     screen->OnStartExercise();
     for (int record = 1; record <= 10; ++record)
-        screen->Breathe(3.0 * record, record / 20.0);
+        screen->Breathe(3.0 * record);
     screen->Tick(31);
     screen->OnStartRecovery();
     for (int record = 11; record <= 20; ++record)
-        screen->Breathe(3.0 * record, (20 - record) / 20.0);
+        screen->Breathe(3.0 * record);
     messages.AnswerNext(QVX_IDNO); // pump stays on
     screen->Button(QVXGXDlg::IDC_END)->click();
     screen->OnViewButton();
     QVXEffortGrid& table = *screen->BreathTable();
     const QVXGXDerivedData& derived = screen->GetDerived();
-    int recoveryRow = -1;
+    const std::string markers[] = {"Start Ex", "Start Rec", "AT", "RC", "VO2 Max"};
+    int breath = 0;
+    bool recoveryMarked = false;
     for (int row = 2; row <= table.GetRowCount(); ++row)
     {
-        EXPECT_NE(table.GetCellText(1, row), "Start Ex") << row;
-        if (table.GetCellText(1, row) == "Start Rec")
-            recoveryRow = row;
+        const std::string text = table.GetCellText(1, row);
+        EXPECT_NE(text, "Start Ex") << row;
+        if (std::find(std::begin(markers), std::end(markers), text) != std::end(markers))
+        {
+            EXPECT_TRUE(screen->IsMarkerRow(row)) << row;
+            if (text == "Start Rec")
+            {
+                recoveryMarked = true;
+                EXPECT_EQ(breath, derived.GetRecoveryStartBreath());
+            }
+            continue;
+        }
+        EXPECT_EQ(text, QVXGXDlg::MinutesText(derived.GetBreathValue(breath, 3021, false))) << row;
+        ++breath;
     }
-    ASSERT_GT(recoveryRow, 2);
-    const int recoveryBreath = derived.GetRecoveryStartBreath();
-    EXPECT_EQ(recoveryRow, recoveryBreath + 2);
-    for (int breath : {recoveryBreath - 1, recoveryBreath, derived.GetBreathCount() - 1})
-        EXPECT_EQ(table.GetCellText(1, breath + (breath >= recoveryBreath ? 3 : 2)),
-                  QVXGXDlg::MinutesText(derived.GetBreathValue(breath, 3021, false)))
-            << breath;
+    EXPECT_TRUE(recoveryMarked);
+    EXPECT_EQ(breath, derived.GetBreathCount());
 }
 
 TEST_F(GXScreenTest, GraphEditsChangeTheExclusionsAndWaitForTheNextViewChange)

@@ -245,7 +245,7 @@ TEST_F(GXKinoraPanelTest, TheCartsScriptsAreListedAndTheTestsOwnSelected)
          "Treadmill",
          "",
          "",
-         {"Bike", "BIKE", "Treadmill"},
+         {"BIKE", "Bike", "Treadmill"},
          "Treadmill",
          {"Stages"},
          nullptr},
@@ -256,7 +256,7 @@ TEST_F(GXKinoraPanelTest, TheCartsScriptsAreListedAndTheTestsOwnSelected)
          "Canopy",
          "",
          "",
-         {"Metabolic", "Canopy", "Direct"},
+         {"Canopy", "Direct", "Metabolic"},
          "Canopy",
          {"Zeta"},
          "Alpha"},
@@ -335,6 +335,7 @@ TEST_F(GXKinoraPanelTest, RampFieldsAreShownWithinTheirLimitsAndWrittenAtTheNext
     // A treadmill ramp without METs of its own runs to the predicted ones.
     FreshTest(QVXGXDlg::SCRIPT_TREADMILL);
     visit.GetGXTest().SetScriptName("Treadmill");
+    visit.GetGXPredicteds().METSTreadmill = 11.5;
     screen = Open(QVXGXDlg::SCRIPT_TREADMILL);
     QVXGXSettingsKinoraPanel& treadmill = *screen->Panels()->Kinora();
     const double predicted = visit.GetGXPredicteds().METSTreadmill;
