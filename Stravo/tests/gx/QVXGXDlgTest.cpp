@@ -633,6 +633,7 @@ TEST_F(GXScreenTest, MarkerRowsShiftTheLaterBreathsAndNoneMarksTheFirstBreath)
 {
     std::unique_ptr<GXScreen> screen = Open();
     StartTest(*screen);
+    screen->Tick(2);
     messages.AnswerNext(QVX_IDYES);
     screen->OnStartExercise();
     for (int record = 1; record <= 10; ++record)
@@ -646,6 +647,7 @@ TEST_F(GXScreenTest, MarkerRowsShiftTheLaterBreathsAndNoneMarksTheFirstBreath)
     screen->OnViewButton();
     QVXEffortGrid& table = *screen->BreathTable();
     const QVXGXDerivedData& derived = screen->GetDerived();
+    ASSERT_EQ(derived.GetExerciseStartBreath(), 0);
     const std::string markers[] = {"Start Ex", "Start Rec", "AT", "RC", "VO2 Max"};
     int breath = 0;
     bool recoveryMarked = false;
