@@ -5,7 +5,11 @@
 #include "QVXStravoRegistry.h"
 #include "QVXStravoScreens.h"
 
+#include "QVXBreathThreshold.h"
 #include "QVXCalibrationRecord.h"
+#include "QVXConfig.h"
+#include "QVXDataStore.h"
+#include "QVXGXScript.h"
 #include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
 #include "QVXEffortGrid.h"
@@ -216,6 +220,25 @@ protected:
         return autoCal ? autoCal(dialog) : autoCalAnswer;
     }
 };
+
+// A script the data store loads whole: its breath limits and table
+// layouts are stored with it. Its numeric id.
+inline int32_t StoreGXScript(QVXDataStore& store, const std::string& name, int type, bool available)
+{
+    QVXGXScript script;
+    script.SetName(name);
+    script.SetScriptType(type);
+    script.SetAvailable(available);
+    script.GetBreathThreshold().SetName(name);
+    EXPECT_EQ(store.Store(&script.GetBreathThreshold()), DS_STORE_SUCCESS) << store.GetLastError();
+    for (QVXConfig* layout : {&script.GetDefBxBConfig(), &script.GetDefSummaryConfig()})
+    {
+        layout->SetName(name);
+        EXPECT_EQ(store.Store(layout), DS_STORE_SUCCESS) << store.GetLastError();
+    }
+    EXPECT_EQ(store.Store(&script), DS_STORE_SUCCESS) << store.GetLastError();
+    return script.GetKey().GetLongKey();
+}
 
 inline QVXVariable Variable(int id, const char* name, int decimals)
 {

@@ -164,21 +164,7 @@ std::map<std::string, long> StoreSite(QVXDataStore& store, const std::vector<Sit
         EXPECT_EQ(store.Store(&protocol), DS_STORE_SUCCESS) << store.GetLastError();
     }
     for (const SiteScript& site : scripts)
-    {
-        QVXGXScript script;
-        script.SetName(site.name);
-        script.SetScriptType(site.type);
-        script.SetAvailable(site.available);
-        script.GetBreathThreshold().SetName(site.name);
-        EXPECT_EQ(store.Store(&script.GetBreathThreshold()), DS_STORE_SUCCESS) << store.GetLastError();
-        for (QVXConfig* layout : {&script.GetDefBxBConfig(), &script.GetDefSummaryConfig()})
-        {
-            layout->SetName(site.name);
-            EXPECT_EQ(store.Store(layout), DS_STORE_SUCCESS) << store.GetLastError();
-        }
-        EXPECT_EQ(store.Store(&script), DS_STORE_SUCCESS) << store.GetLastError();
-        ids[site.name] = script.GetKey().GetLongKey();
-    }
+        ids[site.name] = StoreGXScript(store, site.name, site.type, site.available);
     return ids;
 }
 
