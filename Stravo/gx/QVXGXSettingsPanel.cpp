@@ -265,8 +265,28 @@ const QVXVariable* QVXGXSettingsKinoraPanel::SpeedVariable() const
     return index >= 0 ? variables.GetItemAs(index) : nullptr;
 }
 
+double QVXGXSettingsKinoraPanel::FieldLimit(const QVXVTKEdit* field) const
+{
+    if (field == m_freewheel)
+        return FREEWHEEL_LIMIT;
+    if (field == m_workRate)
+        return WORK_RATE_LIMIT;
+    if (field == m_maxSpeed)
+        return SPEED_LIMIT;
+    if (field == m_targetMETs)
+        return METS_LIMIT;
+    if (field == m_rampMinutes)
+        return RAMP_MINUTES_LIMIT;
+    return 0.0;
+}
+
 void QVXGXSettingsKinoraPanel::SetField(QVXVTKEdit* field, double value, int decimals)
 {
+    // A ramp field never shows more than it accepts, even from a protocol;
+    // the test keeps the protocol's value until the next change on the page.
+    const double limit = FieldLimit(field);
+    if (limit > 0.0)
+        value = std::clamp(value, 0.0, limit);
     const bool writing = m_writingFields;
     m_writingFields = true;
     field->SetEditFPVal(value, decimals);
@@ -629,17 +649,7 @@ void QVXGXSettingsKinoraPanel::OnTreadmillProtocolChanged()
 
 void QVXGXSettingsKinoraPanel::OnRampValueChanged(QVXVTKEdit* field)
 {
-    double limit = 0.0;
-    if (field == m_freewheel)
-        limit = FREEWHEEL_LIMIT;
-    else if (field == m_workRate)
-        limit = WORK_RATE_LIMIT;
-    else if (field == m_maxSpeed)
-        limit = SPEED_LIMIT;
-    else if (field == m_targetMETs)
-        limit = METS_LIMIT;
-    else if (field == m_rampMinutes)
-        limit = RAMP_MINUTES_LIMIT;
+    const double limit = FieldLimit(field);
     const bool whole = field != m_maxSpeed && field != m_targetMETs;
     const double value = whole ? double(field->GetEditVal()) : field->GetEditFPVal();
     const double clamped = std::clamp(value, 0.0, limit);

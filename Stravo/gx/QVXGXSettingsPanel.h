@@ -105,6 +105,8 @@ signals:
 private:
     QVXGXTest* Test() const;
     void SetField(QVXVTKEdit* field, double value, int decimals);
+    // The upper limit of a ramp field; 0 for the other fields.
+    double FieldLimit(const QVXVTKEdit* field) const;
     void SetRowLabel(QLabel* label, const char* text);
     const class QVXVariable* SpeedVariable() const;
 

@@ -219,6 +219,57 @@ TEST_F(GXScreenTest, PausingFreezesTheStageSecondsWhileThePhaseClockRuns)
     EXPECT_EQ(screen->GetPaused(), 89);
 }
 
+// Next Stage neither passes the last exercise stage nor the last recovery
+// stage; the clock ends the test when the last one runs out.
+TEST_F(GXScreenTest, NextStageStaysOnTheLastStageOfEachPhase)
+{
+    struct Case
+    {
+        int script, ready, deviceType, lastStageState, lastRecoveryState;
+    };
+    const Case cases[] = {
+        {QVXGXDlg::SCRIPT_BIKE, QVXGXDlg::STATE_READY_BIKE, 1, QVXGXDlg::STATE_BIKE_LAST_STAGE,
+         QVXGXDlg::STATE_BIKE_RECOVERY_LAST},
+        {QVXGXDlg::SCRIPT_TREADMILL, QVXGXDlg::STATE_READY_TREADMILL, 0, QVXGXDlg::STATE_TREADMILL_LAST_STAGE,
+         QVXGXDlg::STATE_TREADMILL_RECOVERY_LAST},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.script);
+        visit.SetTestFlag(QVXVisit::BikeTest, 0);
+        visit.SetTestFlag(QVXVisit::TreadmillTest, 0);
+        std::unique_ptr<GXScreen> screen = Open(each.script);
+        screen->protocol = StageProtocol(2, 2, 60, each.deviceType);
+        screen->OnStatus(each.ready, 0);
+        screen->Button(QVXGXDlg::IDC_START)->click();
+        messages.AnswerNext(QVX_IDYES);
+        screen->OnStartExercise();
+        screen->OnNextStage();
+        ASSERT_EQ(screen->GetStage(), 2);
+        EXPECT_EQ(screen->GetScreenState(), each.lastStageState);
+        screen->OnStatus(QVXGXDlg::STATE_BIKE_REST, 0); // any other state, to see it set again
+        screen->OnNextStage();
+        EXPECT_EQ(screen->GetStage(), 2);
+        EXPECT_EQ(screen->GetScreenState(), each.lastStageState);
+        EXPECT_EQ(screen->GetPhase(), QVXGXDlg::PHASE_EXERCISE);
+
+        screen->Tick(10);
+        screen->OnStartRecovery();
+        screen->OnNextStage();
+        ASSERT_EQ(screen->GetStage(), 4);
+        screen->OnNextStage();
+        EXPECT_EQ(screen->GetStage(), 4);
+        EXPECT_EQ(screen->GetScreenState(), each.lastRecoveryState);
+        EXPECT_TRUE(screen->IsRunning());
+        messages.AnswerNext(QVX_IDNO);
+        for (int second = 11; second <= 200 && screen->IsRunning(); ++second)
+            screen->Tick(second);
+        EXPECT_FALSE(screen->IsRunning());
+        EXPECT_EQ(screen->GetStage(), 4);
+        screen->OnBack();
+    }
+}
+
 TEST_F(GXScreenTest, ABikeRampFreewheelsUntilItsTimeOrNextStageThenRampsFromZero)
 {
     for (bool nextStage : {false, true})
@@ -251,6 +302,46 @@ TEST_F(GXScreenTest, ABikeRampFreewheelsUntilItsTimeOrNextStageThenRampsFromZero
         EXPECT_EQ(screen->ergometer->rampSteps.front(), 0);
         EXPECT_EQ(screen->GetStageStart(), nextStage ? 31 : 61);
         EXPECT_EQ(screen->ergometer->ramp, (std::vector<double>{25.0, 0.0, 0.0}));
+        messages.AnswerNext(QVX_IDNO);
+        screen->OnBack();
+    }
+}
+
+// A bike configured as none still runs a bike controller, one without a
+// device.
+TEST_F(GXScreenTest, ABikeConfiguredAsNoneGetsAControllerWithoutADevice)
+{
+    settings.General.nBikeID = 0;
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    ASSERT_NE(screen->ergometer, nullptr);
+    EXPECT_EQ(screen->ergometerDevice, nullptr);
+    EXPECT_FALSE(screen->ergometerAttached);
+    EXPECT_NE(screen->OwnErgometer(QVXGXDlg::SCRIPT_BIKE, nullptr, false), nullptr);
+}
+
+// Some treadmills need eight seconds after starting before they take their
+// first set-points; the others one.
+TEST_F(GXScreenTest, SlowTreadmillsWaitEightSecondsBeforeTheirFirstStage)
+{
+    const std::pair<int, int> cases[] = {{14, 8}, {15, 8}, {16, 8}, {13, 1}, {17, 1}};
+    for (const auto& [treadmillId, delay] : cases)
+    {
+        SCOPED_TRACE(treadmillId);
+        settings.General.nTreadmillID = treadmillId;
+        visit.SetTestFlag(QVXVisit::TreadmillTest, 0);
+        std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_TREADMILL);
+        screen->protocol = StageProtocol(2, 1, 60, 0);
+        screen->OnStatus(QVXGXDlg::STATE_READY_TREADMILL, 0);
+        screen->Button(QVXGXDlg::IDC_START)->click();
+        screen->Tick(10);
+        messages.AnswerNext(QVX_IDYES);
+        screen->OnStartExercise();
+        EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_WAITING);
+        screen->Tick(10 + delay - 1);
+        EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_WAITING);
+        screen->Tick(10 + delay);
+        EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_RUNNING);
         messages.AnswerNext(QVX_IDNO);
         screen->OnBack();
     }
@@ -529,6 +620,56 @@ TEST_F(GXScreenTest, WithoutPredictedValuesThePredictedColumnIsEmptyAndEveryHead
     // A heading chosen later widens its column too.
     summary.ChooseDropDownEntry(7, 1, 9); // WorkMax/Pred
     EXPECT_GE(TextRoomOfDropDown(summary, 7, 1), TextWidthInDropDown(summary, 7, 1));
+    // A section heading as a row's name leaves the row empty.
+    summary.ChooseDropDownEntry(1, 3, 5);
+    ASSERT_NE(summary.GetCellText(1, 3), "VO2");
+    for (int column = 2; column <= 7; ++column)
+        EXPECT_EQ(summary.GetCellText(column, 3), "") << column;
+}
+
+// Events at the first breath get no marker row; a marker row shifts the
+// later breaths down and their cells still show their own breath.
+TEST_F(GXScreenTest, MarkerRowsShiftTheLaterBreathsAndNoneMarksTheFirstBreath)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    screen->Tick(2);
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    for (int record = 1; record <= 10; ++record)
+        screen->Breathe(3.0 * record);
+    screen->Tick(31);
+    screen->OnStartRecovery();
+    for (int record = 11; record <= 20; ++record)
+        screen->Breathe(3.0 * record);
+    messages.AnswerNext(QVX_IDNO); // pump stays on
+    screen->Button(QVXGXDlg::IDC_END)->click();
+    screen->OnViewButton();
+    QVXEffortGrid& table = *screen->BreathTable();
+    const QVXGXDerivedData& derived = screen->GetDerived();
+    ASSERT_EQ(derived.GetExerciseStartBreath(), 0);
+    const std::string markers[] = {"Start Ex", "Start Rec", "AT", "RC", "VO2 Max"};
+    int breath = 0;
+    bool recoveryMarked = false;
+    for (int row = 2; row <= table.GetRowCount(); ++row)
+    {
+        const std::string text = table.GetCellText(1, row);
+        EXPECT_NE(text, "Start Ex") << row;
+        if (std::find(std::begin(markers), std::end(markers), text) != std::end(markers))
+        {
+            EXPECT_TRUE(screen->IsMarkerRow(row)) << row;
+            if (text == "Start Rec")
+            {
+                recoveryMarked = true;
+                EXPECT_EQ(breath, derived.GetRecoveryStartBreath());
+            }
+            continue;
+        }
+        EXPECT_EQ(text, QVXGXDlg::MinutesText(derived.GetBreathValue(breath, 3021, false))) << row;
+        ++breath;
+    }
+    EXPECT_TRUE(recoveryMarked);
+    EXPECT_EQ(breath, derived.GetBreathCount());
 }
 
 TEST_F(GXScreenTest, GraphEditsChangeTheExclusionsAndWaitForTheNextViewChange)
@@ -624,6 +765,38 @@ TEST_F(GXScreenTest, OnlyACalibrationAcceptedWithinItsLimitsIsStoredAndApplied)
             << entry.answer;
         EXPECT_EQ(screen->GetScreenState(), entry.state) << entry.answer;
         EXPECT_FALSE(screen->IsCalibrating());
+        // Without a CO2 gain the count cannot be worked out and is 1.
+        if (entry.stored == 1)
+            EXPECT_DOUBLE_EQ(calibration.GetCO2CalCount(), 1.0);
+    }
+}
+
+// Gas concentrations edited in the results dialog are kept only when the
+// operator retries with them.
+TEST_F(GXScreenTest, EditedCalibrationGasesAreKeptOnlyThroughRetry)
+{
+    QVXVKTRBoss boss;
+    context.hardware = &boss;
+    settings.GXCalibration.RefO2Pct = 20.93;
+    settings.GXCalibration.CalCO2Pct = 5.0;
+    for (int answer : {QVXVTKGXAutoCalDlg::RESULT_OK, QVXVTKGXAutoCalDlg::RESULT_CANCELLED,
+                       QVXVTKGXAutoCalDlg::RESULT_RETRY})
+    {
+        SCOPED_TRACE(answer);
+        std::unique_ptr<GXScreen> screen = Open();
+        screen->UseCalibrationController(boss);
+        screen->autoCal = [answer](QVXVTKGXAutoCalDlg& dialog)
+        {
+            dialog.SetInputVal(1, 1, 2, 16.0);
+            dialog.SetInputVal(2, 2, 2, 4.0);
+            return answer;
+        };
+        screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP1, 25);
+        screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+        const bool retried = answer == QVXVTKGXAutoCalDlg::RESULT_RETRY;
+        EXPECT_DOUBLE_EQ(settings.GXCalibration.RefO2Pct, retried ? 16.0 : 20.93);
+        EXPECT_DOUBLE_EQ(settings.GXCalibration.CalCO2Pct, retried ? 4.0 : 5.0);
+        screen->OnBack();
     }
 }
 

@@ -5,7 +5,11 @@
 #include "QVXStravoRegistry.h"
 #include "QVXStravoScreens.h"
 
+#include "QVXBreathThreshold.h"
 #include "QVXCalibrationRecord.h"
+#include "QVXConfig.h"
+#include "QVXDataStore.h"
+#include "QVXGXScript.h"
 #include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
 #include "QVXEffortGrid.h"
@@ -32,6 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -176,7 +181,17 @@ public:
     QVXExProtocol protocol;
     bool hasProtocol = true;
     RecordingErgometer* ergometer = nullptr;
+    const QVXExternalDevice* ergometerDevice = nullptr;
+    bool ergometerAttached = false;
+    // The controller the screen itself would make.
+    std::unique_ptr<QVXErgometerController> OwnErgometer(int scriptType, const QVXExternalDevice* device,
+                                                         bool attached)
+    {
+        return QVXGXDlg::MakeErgometer(scriptType, device, attached);
+    }
     int autoCalAnswer = 0;
+    // Acts on the results dialog as the operator would; its answer.
+    std::function<int(QVXVTKGXAutoCalDlg&)> autoCal;
     std::vector<QVXVariable> variables;
 
 protected:
@@ -187,8 +202,11 @@ protected:
             m_variables.Append(variable);
     }
     QVXExProtocol* SelectedProtocol() override { return hasProtocol ? &protocol : nullptr; }
-    std::unique_ptr<QVXErgometerController> MakeErgometer(int, const QVXExternalDevice*, bool) override
+    std::unique_ptr<QVXErgometerController> MakeErgometer(int, const QVXExternalDevice* device,
+                                                          bool attached) override
     {
+        ergometerDevice = device;
+        ergometerAttached = attached;
         auto made = std::make_unique<RecordingErgometer>();
         made->SetCommandPause(std::chrono::milliseconds(0));
         ergometer = made.get();
@@ -197,8 +215,30 @@ protected:
     bool PrepareTestController() override { return true; }
     void StartTestController() override {}
     void EndTestController() override {}
-    int RunAutoCalDialog(QVXVTKGXAutoCalDlg&) override { return autoCalAnswer; }
+    int RunAutoCalDialog(QVXVTKGXAutoCalDlg& dialog) override
+    {
+        return autoCal ? autoCal(dialog) : autoCalAnswer;
+    }
 };
+
+// A script the data store loads whole: its breath limits and table
+// layouts are stored with it. Its numeric id.
+inline int32_t StoreGXScript(QVXDataStore& store, const std::string& name, int type, bool available)
+{
+    QVXGXScript script;
+    script.SetName(name);
+    script.SetScriptType(type);
+    script.SetAvailable(available);
+    script.GetBreathThreshold().SetName(name);
+    EXPECT_EQ(store.Store(&script.GetBreathThreshold()), DS_STORE_SUCCESS) << store.GetLastError();
+    for (QVXConfig* layout : {&script.GetDefBxBConfig(), &script.GetDefSummaryConfig()})
+    {
+        layout->SetName(name);
+        EXPECT_EQ(store.Store(layout), DS_STORE_SUCCESS) << store.GetLastError();
+    }
+    EXPECT_EQ(store.Store(&script), DS_STORE_SUCCESS) << store.GetLastError();
+    return script.GetKey().GetLongKey();
+}
 
 inline QVXVariable Variable(int id, const char* name, int decimals)
 {

@@ -22,22 +22,9 @@ struct SiteScript
     bool available;
 };
 
-// A script the data store loads whole: its breath limits and table
-// layouts are stored with it.
 void StoreScript(QVXDataStore& store, const SiteScript& site)
 {
-    QVXGXScript script;
-    script.SetName(site.name);
-    script.SetScriptType(site.type);
-    script.SetAvailable(site.available);
-    script.GetBreathThreshold().SetName(site.name);
-    ASSERT_EQ(store.Store(&script.GetBreathThreshold()), DS_STORE_SUCCESS) << store.GetLastError();
-    for (QVXConfig* layout : {&script.GetDefBxBConfig(), &script.GetDefSummaryConfig()})
-    {
-        layout->SetName(site.name);
-        ASSERT_EQ(store.Store(layout), DS_STORE_SUCCESS) << store.GetLastError();
-    }
-    ASSERT_EQ(store.Store(&script), DS_STORE_SUCCESS) << store.GetLastError();
+    StoreGXScript(store, site.name, site.type, site.available);
 }
 } // namespace
 

@@ -6,9 +6,18 @@
 #include "QVXResComboBox.h"
 #include "QVXVTKEdit.h"
 
+#include "QVXBreathThreshold.h"
+#include "QVXConfig.h"
+#include "QVXDataStore.h"
+#include "QVXDbConnection.h"
+#include "QVXGXScript.h"
+
 #include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <functional>
+#include <map>
 
 using namespace gxtests;
 
@@ -110,6 +119,244 @@ TEST_F(GXScreenTest, TheDeadSpacePageWritesTheTestAtStartAndPersistsOnlyWhenAske
                   each.storedMechanical);
         messages.AnswerNext(QVX_IDNO); // pump stays on
         screen->Button(QVXGXDlg::IDC_END)->click();
+        screen->OnBack();
+    }
+}
+
+namespace
+{
+struct SiteScript
+{
+    const char* name;
+    int type;
+    bool available = true;
+};
+
+struct SiteProtocol
+{
+    const char* name;
+    int deviceType; // 0 treadmill, 1 bike
+    bool available = true;
+    bool ramp = false;
+    double rampWatts = 0;
+    int freewheelSeconds = 0;
+    double rampMETs = 0;
+};
+
+// Replaces the site's scripts and protocols; the stored scripts' numeric
+// ids by name.
+std::map<std::string, long> StoreSite(QVXDataStore& store, const std::vector<SiteScript>& scripts,
+                                      const std::vector<SiteProtocol>& protocols)
+{
+    std::map<std::string, long> ids;
+    EXPECT_TRUE(store.GetPatientDatabase()->Execute("DELETE FROM GXScript"));
+    EXPECT_TRUE(store.GetPatientDatabase()->Execute("DELETE FROM ExProtocol"));
+    for (const SiteProtocol& site : protocols)
+    {
+        QVXExProtocol protocol;
+        protocol.SetName(site.name);
+        protocol.SetDeviceType(site.deviceType);
+        protocol.SetAvailable(site.available);
+        protocol.SetRamp(site.ramp);
+        protocol.SetRampWatts(site.rampWatts);
+        protocol.SetFreewheelTime(site.freewheelSeconds);
+        protocol.SetRampMETs(site.rampMETs);
+        EXPECT_EQ(store.Store(&protocol), DS_STORE_SUCCESS) << store.GetLastError();
+    }
+    for (const SiteScript& site : scripts)
+        ids[site.name] = StoreGXScript(store, site.name, site.type, site.available);
+    return ids;
+}
+
+std::vector<std::string> Items(const QComboBox& list)
+{
+    std::vector<std::string> items;
+    for (int index = 0; index < list.count(); ++index)
+        items.push_back(list.itemText(index).toStdString());
+    return items;
+}
+
+class GXKinoraPanelTest : public GXScreenTest
+{
+protected:
+    void SetUp() override
+    {
+        GXScreenTest::SetUp();
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        context.dataStore = &store;
+        context.newestVisit = true;
+    }
+
+    // A visit whose test names nothing yet.
+    void FreshTest(int scriptType)
+    {
+        QVXGXTest& test = visit.GetGXTest();
+        test.SetScriptType(scriptType);
+        test.SetScriptName("");
+        test.SetProtocolName("");
+        test.SetExRampWatts(0);
+        test.SetExRampFreewheelTime(0);
+        test.SetExRampMETs(0);
+        test.SetExRampSpeed(0);
+        test.SetExRampTime(0);
+    }
+
+    QVXDataStore store;
+};
+} // namespace
+
+// Which scripts and protocols the page lists for the cart and which it
+// selects for the test.
+TEST_F(GXKinoraPanelTest, TheCartsScriptsAreListedAndTheTestsOwnSelected)
+{
+    struct Case
+    {
+        const char* what;
+        int hardware;
+        std::vector<SiteScript> scripts;
+        std::vector<SiteProtocol> protocols;
+        const char* testScript; // "" names none
+        const char* testProtocol;
+        const char* rememberedScript; // the settings' script id, by name
+        std::vector<std::string> listed;
+        const char* selected;
+        std::vector<std::string> bikeProtocols;
+        const char* selectedProtocol;
+    };
+    const Case cases[] = {
+        {"exercise cart by name",
+         49,
+         {{"Bike", 0}, {"BIKE", 0}, {"Treadmill", 4}, {"Cycle", 0}, {"Metabolic", 1}},
+         {{"Stages", 1}},
+         "Treadmill",
+         "",
+         "",
+         {"BIKE", "Bike", "Treadmill"},
+         "Treadmill",
+         {"Stages"},
+         nullptr},
+        {"metabolic cart by type",
+         32,
+         {{"Bike", 0}, {"Metabolic", 1}, {"Canopy", 2}, {"Direct", 3}, {"Other", 12}},
+         {{"Zeta", 1}, {"Alpha", 0}},
+         "Canopy",
+         "",
+         "",
+         {"Canopy", "Direct", "Metabolic"},
+         "Canopy",
+         {"Zeta"},
+         "Alpha"},
+        {"remembered script", 49, {{"Bike", 0}, {"Treadmill", 4}}, {}, "", "", "Treadmill",
+         {"Bike", "Treadmill"}, "Treadmill", {}, nullptr},
+        {"remembered script gone", 49, {{"Bike", 0}, {"Treadmill", 4}}, {}, "", "", "none",
+         {"Bike", "Treadmill"}, "Bike", {}, nullptr},
+        {"deleted but the test's",
+         49,
+         {{"Bike", 0, false}, {"BIKE", 0, false}, {"Treadmill", 4}},
+         {{"Old ramp", 1, false}, {"Older ramp", 1, false}, {"Stages", 1}},
+         "Bike",
+         "Old ramp",
+         "",
+         {"Bike", "Treadmill"},
+         "Bike",
+         {"Old ramp", "Stages"},
+         "Old ramp"},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.what);
+        const std::map<std::string, long> ids = StoreSite(store, each.scripts, each.protocols);
+        context.hardwareType = each.hardware;
+        settings.GXDlg.nGXScriptID = ids.count(each.rememberedScript) ? ids.at(each.rememberedScript) : -7;
+        const int type = each.hardware == QVXGXSettingsKinoraPanel::HARDWARE_METABOLIC_CART
+                             ? QVXGXDlg::SCRIPT_CANOPY
+                             : QVXGXDlg::SCRIPT_BIKE;
+        FreshTest(type);
+        visit.GetGXTest().SetScriptName(each.testScript);
+        visit.GetGXTest().SetProtocolName(each.testProtocol);
+        std::unique_ptr<GXScreen> screen = Open(type);
+        QVXGXSettingsKinoraPanel& page = *screen->Panels()->Kinora();
+        EXPECT_EQ(Items(*page.Scripts()), each.listed);
+        EXPECT_EQ(page.Scripts()->currentText().toStdString(), each.selected);
+        EXPECT_EQ(visit.GetGXTest().GetScriptName(), each.selected);
+        EXPECT_EQ(Items(*page.BikeProtocols()), each.bikeProtocols);
+        if (each.selectedProtocol != nullptr)
+        {
+            ASSERT_NE(page.GetSelectedProtocol(), nullptr);
+            EXPECT_EQ(page.GetSelectedProtocol()->GetName(), each.selectedProtocol);
+        }
+        if (each.hardware == QVXGXSettingsKinoraPanel::HARDWARE_METABOLIC_CART)
+            for (QWidget* control : std::initializer_list<QWidget*>{page.Freewheel(), page.WorkRate(),
+                                                                    page.TargetMETs(), page.MaxSpeed(),
+                                                                    page.RampMinutes(), page.PredictedWork()})
+                EXPECT_FALSE(control->isHidden());
+        screen->OnBack();
+    }
+}
+
+// The ramp fields show the protocol's values within their limits; the test
+// takes the fields' values only at the next change on the page.
+TEST_F(GXKinoraPanelTest, RampFieldsAreShownWithinTheirLimitsAndWrittenAtTheNextChange)
+{
+    StoreSite(store, {{"Bike", 0}, {"Treadmill", 4}},
+              {{"Ramp", 1, true, true, 150, 90}, {"Treadmill ramp", 0, true, true, 0, 0, 0}});
+    FreshTest(QVXGXDlg::SCRIPT_BIKE);
+    visit.GetGXTest().SetScriptName("Bike");
+    std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_BIKE);
+    QVXGXSettingsKinoraPanel& page = *screen->Panels()->Kinora();
+    QVXGXTest& test = visit.GetGXTest();
+    EXPECT_EQ(page.Freewheel()->text(), "2");
+    EXPECT_EQ(page.WorkRate()->text(), "100");
+    EXPECT_EQ(test.GetExRampFreewheelTime(), 90);
+    EXPECT_DOUBLE_EQ(test.GetExRampWatts(), 150);
+    page.BodyFat()->setText("23.5");
+    EXPECT_EQ(test.GetExRampFreewheelTime(), 120);
+    EXPECT_DOUBLE_EQ(test.GetExRampWatts(), 100);
+    EXPECT_EQ(visit.GetBodyFatPct(), "23.500000");
+    page.Freewheel()->setText("45");
+    EXPECT_EQ(page.Freewheel()->text(), "30");
+    EXPECT_EQ(test.GetExRampFreewheelTime(), 1800);
+    screen->OnBack();
+
+    // A treadmill ramp without METs of its own runs to the predicted ones.
+    FreshTest(QVXGXDlg::SCRIPT_TREADMILL);
+    visit.GetGXTest().SetScriptName("Treadmill");
+    visit.GetGXPredicteds().METSTreadmill = 11.5;
+    screen = Open(QVXGXDlg::SCRIPT_TREADMILL);
+    QVXGXSettingsKinoraPanel& treadmill = *screen->Panels()->Kinora();
+    const double predicted = visit.GetGXPredicteds().METSTreadmill;
+    EXPECT_GT(predicted, 0);
+    EXPECT_DOUBLE_EQ(visit.GetGXTest().GetExRampMETs(), predicted);
+    treadmill.TargetMETs()->setText("0");
+    EXPECT_DOUBLE_EQ(visit.GetGXTest().GetExRampMETs(), predicted);
+    screen->OnBack();
+}
+
+TEST_F(GXKinoraPanelTest, BloodPressuresAreSplitAtTheSlash)
+{
+    StoreSite(store, {{"Bike", 0}}, {});
+    struct Case
+    {
+        const char* supine;
+        const char* standing;
+        const char* shown[4]; // supine systolic, diastolic, standing systolic, diastolic
+    };
+    const Case cases[] = {
+        {"120/80", "", {"120", "80", "", ""}},
+        {"120", "130/85", {"", "120", "130", "85"}},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.supine);
+        FreshTest(QVXGXDlg::SCRIPT_BIKE);
+        visit.SetVisitAuxData(4, each.supine);
+        visit.SetVisitAuxData(5, each.standing);
+        std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_BIKE);
+        QVXGXSettingsKinoraPanel& page = *screen->Panels()->Kinora();
+        const QLineEdit* edits[] = {page.SupineSystolic(), page.SupineDiastolic(), page.StandingSystolic(),
+                                    page.StandingDiastolic()};
+        for (int edit = 0; edit < 4; ++edit)
+            EXPECT_EQ(edits[edit]->text().toStdString(), each.shown[edit]) << edit;
         screen->OnBack();
     }
 }
