@@ -42,6 +42,7 @@ class QVXGXSettingsPanel;
 class QVXGXTest;
 class QVXPatientFile;
 class QVXStravoGXTestController;
+class QVXTouchPage;
 class QVXVTKGXAutoCalDlg;
 
 // What the exercise screen takes from the program beyond what every test
@@ -326,13 +327,17 @@ protected:
 
     // Seams for the screen's tests: the data store's GX variables, the
     // controllers and the exercise device, the protocol the panels chose,
-    // the calibration results dialog.
+    // the calibration's results and its results dialog, the pages run
+    // modally from the screen.
     virtual void LoadVariables();
     virtual std::unique_ptr<QVXStravoGXTestController> MakeTestController();
     virtual std::unique_ptr<QVXErgometerController>
     MakeErgometer(int scriptType, const QVXExternalDevice* device, bool attached);
     virtual QVXExProtocol* SelectedProtocol();
     virtual int RunAutoCalDialog(QVXVTKGXAutoCalDlg& dialog);
+    // The calibration controller's results and the check's set-up values.
+    virtual void ReadCalResults(GX_CAL_RESULTS& results, QVXGXCalValues& setupValues) const;
+    virtual void RunModal(QVXTouchPage& page);
     // Hands the test record and devices to the test controller and
     // connects them; false when a device does not answer.
     virtual bool PrepareTestController();
@@ -346,6 +351,8 @@ protected:
     std::unique_ptr<QVXStravoGXTestController> m_pGXController;
     std::unique_ptr<QVXGXCalTestController> m_pCalController;
     std::unique_ptr<QVXErgometerController> m_pErgometer;
+    // This workstation's calibrations, newest first.
+    std::vector<QVXCalibrationRecord> m_arrCalRecords;
 
 private:
     void ChooseScriptForMode();
@@ -380,7 +387,6 @@ private:
     QVXGXTest* m_pGXTest = nullptr;
     QVXDataStore* m_pDataStore = nullptr;
     int m_nView = -1;
-    std::vector<QVXCalibrationRecord> m_arrCalRecords;
     std::unique_ptr<QVXExCalcSession> m_session;
     std::shared_ptr<IQVXExCalc> m_calc;
     bool m_calcAttached = false;

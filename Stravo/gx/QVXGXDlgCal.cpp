@@ -8,6 +8,7 @@
 #include "QVXCalibrationDefaultsRecord.h"
 #include "QVXClock.h"
 #include "QVXDataStore.h"
+#include "QVXFanSpeedDlg.h"
 #include "QVXGXCalTestController.h"
 #include "QVXStravoGXTestController.h"
 #include "QVXUIHooks.h"
@@ -155,6 +156,17 @@ int QVXGXDlg::RunAutoCalDialog(QVXVTKGXAutoCalDlg& dialog)
     return dialog.exec();
 }
 
+void QVXGXDlg::ReadCalResults(GX_CAL_RESULTS& results, QVXGXCalValues& setupValues) const
+{
+    m_pCalController->GetCalResults(results);
+    m_pCalController->GetCheckValues(setupValues);
+}
+
+void QVXGXDlg::RunModal(QVXTouchPage& page)
+{
+    page.exec();
+}
+
 void QVXGXDlg::ShowAutoCalResults()
 {
     QVXVKTRBoss* boss = m_context.hardware;
@@ -175,9 +187,8 @@ void QVXGXDlg::ShowAutoCalResults()
     dialog.SetInputVal(2, 2, DECIMALS, setup.calibrationCO2Percent);
 
     GX_CAL_RESULTS results;
-    m_pCalController->GetCalResults(results);
     QVXGXCalValues dimmed;
-    m_pCalController->GetCheckValues(dimmed);
+    ReadCalResults(results, dimmed);
     dialog.SetCalTime(LocalNow());
     double temperature = 0.0;
     double pressure = 0.0;
@@ -344,10 +355,13 @@ void QVXGXDlg::OnAutoCalDone(bool success)
         OnStatus(STATE_READY_METABOLIC, 0);
         break;
     case SCRIPT_CANOPY:
-        // The fan-speed calibration of the canopy is not part of this screen
-        // yet; the canopy test is ready as after it.
+    {
+        // The canopy's ambient reference and fan speed are set before its test.
+        QVXFanSpeedDlg fanSpeed(m_context.hardware, this);
+        RunModal(fanSpeed);
         OnStatus(STATE_READY_CANOPY, 0);
         break;
+    }
     case SCRIPT_DIRECT_CONNECT:
         OnStatus(STATE_READY_DIRECT_CONNECT, 0);
         break;

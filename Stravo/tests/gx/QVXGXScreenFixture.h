@@ -4,6 +4,7 @@
 #include "QVXGXSettingsPanel.h"
 #include "QVXStravoRegistry.h"
 #include "QVXStravoScreens.h"
+#include "QVXTouchPage.h"
 
 #include "QVXBreathThreshold.h"
 #include "QVXCalibrationRecord.h"
@@ -38,6 +39,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,14 @@ public:
     int autoCalAnswer = 0;
     // Acts on the results dialog as the operator would; its answer.
     std::function<int(QVXVTKGXAutoCalDlg&)> autoCal;
+    // What the calibration controller measured, when the test says; else
+    // the controller's own (empty) results.
+    std::optional<GX_CAL_RESULTS> calResults;
+    QVXGXCalValues calSetupValues;
+    // The pages the screen ran modally (their class) and its state then;
+    // none is run, as if closed at once.
+    std::vector<std::pair<std::string, int>> modalRuns;
+    std::vector<QVXCalibrationRecord>& CalRecords() { return m_arrCalRecords; }
     std::vector<QVXVariable> variables;
 
 protected:
@@ -218,6 +228,17 @@ protected:
     int RunAutoCalDialog(QVXVTKGXAutoCalDlg& dialog) override
     {
         return autoCal ? autoCal(dialog) : autoCalAnswer;
+    }
+    void ReadCalResults(GX_CAL_RESULTS& results, QVXGXCalValues& setupValues) const override
+    {
+        if (!calResults)
+            return QVXGXDlg::ReadCalResults(results, setupValues);
+        results = *calResults;
+        setupValues = calSetupValues;
+    }
+    void RunModal(QVXTouchPage& page) override
+    {
+        modalRuns.push_back({page.metaObject()->className(), GetScreenState()});
     }
 };
 

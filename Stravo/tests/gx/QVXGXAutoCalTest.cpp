@@ -1,0 +1,250 @@
+// The exercise screen's gas calibration with the controller's results
+// given by the test: the CO2 count, the base of the delay change, the
+// screen each script is readied to, and the search of the stored
+// calibrations.
+#include "QVXGXScreenFixture.h"
+
+#include "QVXVKTRBoss.h"
+#include "QVXVTKCalResultsPnl.h"
+#include "QVXVTKGXAutoCalDlg.h"
+#include "QVXVTKGXCalResultsPnl.h"
+#include "QVXVTKGasCalResultsPnl.h"
+#include "QVXVTKSpreadSheet.h"
+
+using namespace gxtests;
+
+namespace
+{
+// A calibration of each gas with the given phase delays and a clean step.
+GX_CAL_RESULTS Measured(double o2PhaseDelay, double co2PhaseDelay)
+{
+    GX_CAL_RESULTS results;
+    for (GX_CAL_GAS_RESULT* gas : {&results.o2, &results.co2})
+    {
+        gas->gain = 2.0;
+        gas->firstVolts = 0.8;
+        gas->secondVolts = 0.3;
+        gas->time2 = 0.4;
+        gas->time90 = 1.2;
+    }
+    results.o2.phaseDelay = o2PhaseDelay;
+    results.co2.phaseDelay = co2PhaseDelay;
+    return results;
+}
+
+// The value a results row shows.
+double ShownValue(QVXVTKGXAutoCalDlg& dialog, int panel, int row)
+{
+    QVXVTKSpreadModel& sheet = dialog.ResultsPanel()->GasPanel(panel)->Results()->Grid()->Sheet();
+    sheet.SetCol(1);
+    sheet.SetRow(row);
+    return QString::fromStdString(sheet.GetText()).replace(',', '.').toDouble();
+}
+
+QVXCalibrationRecord GasCalibration(int hardwareId, double o2Response)
+{
+    const QVXOleDateTime at(2026, 12, 14, 8, 0, 0);
+    QVXCalibrationRecord record;
+    QVXHardware hardware;
+    hardware.SetHardwareID(uint8_t(hardwareId));
+    record.SetHardware(hardware);
+    record.SetCalibrationDateTime(at);
+    record.SetO2CO2CalTime(at);
+    record.SetO2Response(o2Response);
+    return record;
+}
+} // namespace
+
+// The count divides by the CO2 reading's distance from the volts the
+// results' flag chooses: on those volts, as without a gain, it is 1.
+TEST_F(GXScreenTest, TheCO2CountIsOneOnTheChosenVoltsOrWithoutAGain)
+{
+    QVXVKTRBoss boss;
+    context.hardware = &boss;
+    struct Case
+    {
+        bool referenceFirst;
+        double co2Volts;
+        double gain;
+        double count;
+    };
+    // Without an analyzer its calibration volts read 0: a count worked
+    // out is 0.
+    const Case cases[] = {
+        {true, 0.8, 2.0, 1.0}, {false, 0.3, 2.0, 1.0}, {true, 0.3, 2.0, 0.0},
+        {false, 0.8, 2.0, 0.0}, {true, 0.3, 0.0, 1.0},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(testing::Message() << entry.referenceFirst << " " << entry.co2Volts << " " << entry.gain);
+        calibration = QVXCalibrationRecord();
+        std::unique_ptr<GXScreen> screen = Open();
+        screen->UseCalibrationController(boss);
+        screen->calResults = Measured(0.6, 0.6);
+        screen->calResults->referenceFirst = entry.referenceFirst;
+        screen->calResults->co2.gain = entry.gain;
+        screen->calSetupValues.co2Volts = entry.co2Volts;
+        screen->autoCalAnswer = QVXVTKGXAutoCalDlg::RESULT_OK;
+        screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+        ASSERT_EQ(screen->GetCalRecords().size(), 1u);
+        EXPECT_DOUBLE_EQ(calibration.GetCO2CalCount(), entry.count);
+    }
+}
+
+// A technician who retries measures the next delay change against the
+// delays just measured, not against those before the first calibration.
+TEST_F(GXScreenTest, RetryTakesTheNewPhaseDelaysAsTheBaseOfTheNextDelayChange)
+{
+    QVXVKTRBoss boss;
+    context.hardware = &boss;
+    std::unique_ptr<GXScreen> screen = Open();
+    screen->UseCalibrationController(boss);
+    std::vector<std::pair<double, double>> changes;
+    int answer = QVXVTKGXAutoCalDlg::RESULT_RETRY;
+    screen->autoCal = [&](QVXVTKGXAutoCalDlg& dialog)
+    {
+        dialog.OnInitDialog();
+        changes.push_back({ShownValue(dialog, 0, 4), ShownValue(dialog, 1, 4)});
+        return answer;
+    };
+    screen->calResults = Measured(0.65, 0.6);
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+    // The retried calibration (this hardware has no factory set-up, so the
+    // test reports its end as the controller would).
+    answer = QVXVTKGXAutoCalDlg::RESULT_OK;
+    screen->calResults = Measured(0.7, 0.62);
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+    ASSERT_EQ(changes.size(), 2u);
+    EXPECT_NEAR(changes[0].first, 0.65, 1e-9);
+    EXPECT_NEAR(changes[0].second, 0.6, 1e-9);
+    EXPECT_NEAR(changes[1].first, 0.05, 1e-9);
+    EXPECT_NEAR(changes[1].second, 0.02, 1e-9);
+    EXPECT_EQ(screen->GetCalRecords().size(), 1u);
+    EXPECT_DOUBLE_EQ(calibration.GetO2PhaseDelay(), 0.7);
+}
+
+// An accepted calibration readies the screen for its script's test; a
+// canopy's fan speed is set first.
+TEST_F(GXScreenTest, AnAcceptedCalibrationReadiesEachScriptAndACanopyAfterItsFanSpeed)
+{
+    QVXVKTRBoss boss;
+    context.hardware = &boss;
+    struct Case
+    {
+        int scriptType;
+        int state;
+        bool fanSpeed;
+    };
+    const Case cases[] = {
+        {QVXGXDlg::SCRIPT_BIKE, QVXGXDlg::STATE_READY_BIKE, false},
+        {QVXGXDlg::SCRIPT_METABOLIC, QVXGXDlg::STATE_READY_METABOLIC, false},
+        {QVXGXDlg::SCRIPT_CANOPY, QVXGXDlg::STATE_READY_CANOPY, true},
+        {QVXGXDlg::SCRIPT_DIRECT_CONNECT, QVXGXDlg::STATE_READY_DIRECT_CONNECT, false},
+        {QVXGXDlg::SCRIPT_TREADMILL, QVXGXDlg::STATE_READY_TREADMILL, false},
+        {QVXGXDlg::SCRIPT_OTHER, QVXGXDlg::STATE_READY_OTHER, false},
+        // No script: reported, and the screen still awaits the calibration.
+        {QVXGXDlg::SCRIPT_NONE, QVXGXDlg::STATE_AWAITING_CALIBRATION, false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.scriptType);
+        std::unique_ptr<GXScreen> screen = Open(entry.scriptType);
+        screen->UseCalibrationController(boss);
+        screen->autoCalAnswer = QVXVTKGXAutoCalDlg::RESULT_OK;
+        std::vector<int> states;
+        QObject::connect(screen.get(), &QVXGXDlg::StateShown, [&](int state) { states.push_back(state); });
+        screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+        EXPECT_EQ(screen->GetScreenState(), entry.state);
+        EXPECT_FALSE(screen->IsCalibrating());
+        if (entry.fanSpeed)
+        {
+            // Run while nothing was ready yet, then the canopy's state.
+            ASSERT_EQ(screen->modalRuns.size(), 1u);
+            EXPECT_EQ(screen->modalRuns[0].first, "QVXFanSpeedDlg");
+            EXPECT_NE(screen->modalRuns[0].second, QVXGXDlg::STATE_READY_CANOPY);
+            EXPECT_EQ(states, std::vector<int>{QVXGXDlg::STATE_READY_CANOPY});
+        }
+        else
+            EXPECT_TRUE(screen->modalRuns.empty());
+    }
+    const std::vector<std::string> reported = reports.Messages();
+    EXPECT_EQ(std::count(reported.begin(), reported.end(), "Invalid script type 5"), 1);
+}
+
+// The last gas calibration of this analyzer from an index on: one with a
+// date, of this analyzer's type, whose gases were calibrated at that date,
+// and with (or without) an O2 response.
+TEST_F(GXScreenTest, TheLastGasCalibrationIsSoughtFromAnIndexAmongThisAnalyzersGasCalibrations)
+{
+    QVXHardware analyzer;
+    analyzer.SetHardwareID(49);
+    workstation.SetHardware(analyzer);
+    std::unique_ptr<GXScreen> screen = Open();
+    std::vector<QVXCalibrationRecord>& records = screen->CalRecords();
+
+    struct Defect
+    {
+        const char* name;
+        std::function<void(QVXCalibrationRecord&)> spoil;
+    };
+    const Defect defects[] = {
+        {"none", [](QVXCalibrationRecord&) {}},
+        {"no date", [](QVXCalibrationRecord& record) { record.SetCalibrationDateTime(QVXOleDateTime()); }},
+        {"another analyzer",
+         [](QVXCalibrationRecord& record)
+         {
+             QVXHardware other;
+             other.SetHardwareID(32);
+             record.SetHardware(other);
+         }},
+        {"gases never calibrated", [](QVXCalibrationRecord& record) { record.SetO2CO2CalTime(QVXOleDateTime()); }},
+        {"gases calibrated at another time",
+         [](QVXCalibrationRecord& record) { record.SetO2CO2CalTime(QVXOleDateTime(2026, 12, 14, 7, 0, 0)); }},
+    };
+    for (const Defect& defect : defects)
+    {
+        QVXCalibrationRecord spoiled = GasCalibration(49, 0.8);
+        defect.spoil(spoiled);
+        records = {spoiled, GasCalibration(49, 0.8)};
+        EXPECT_EQ(screen->FindCalRecord(true, 0), std::string(defect.name) == "none" ? 0 : 1) << defect.name;
+    }
+
+    // Without an O2 response (a failed one), with one, without one.
+    records = {GasCalibration(49, 0.0), GasCalibration(49, 0.8), GasCalibration(49, -0.1)};
+    struct Search
+    {
+        bool positive;
+        int first;
+        int found;
+    };
+    const Search searches[] = {{true, 0, 1},  {false, 0, 0},  {false, 1, 2}, {true, 2, -1},
+                               {true, 3, -1}, {false, 3, -1}, {true, 4, -1}};
+    for (const Search& search : searches)
+        EXPECT_EQ(screen->FindCalRecord(search.positive, search.first), search.found)
+            << search.positive << " from " << search.first;
+    records.clear();
+    EXPECT_EQ(screen->FindCalRecord(true, 0), -1);
+}
+
+// A lost connection while the gases are calibrated is shown; the
+// calibration goes on to its results.
+TEST_F(GXScreenTest, ACommunicationErrorDuringACalibrationIsShownAndTheCalibrationGoesOn)
+{
+    QVXVKTRBoss boss;
+    context.hardware = &boss;
+    std::unique_ptr<GXScreen> screen = Open();
+    screen->UseCalibrationController(boss);
+    screen->autoCalAnswer = QVXVTKGXAutoCalDlg::RESULT_OK;
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP1, 25);
+    for (int code : {QVXGXDlg::STATUS_TIMED_OUT, QVXGXDlg::STATUS_COMMUNICATION_ERROR})
+    {
+        const size_t boxes = messages.BoxTexts().size();
+        screen->Post(code, 0);
+        EXPECT_EQ(messages.BoxTexts().size(), boxes + 1) << code;
+        EXPECT_EQ(PromptLine(*screen, 0), "Performing AutoCal") << code;
+        EXPECT_FALSE(screen->IsRunning());
+    }
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+    EXPECT_EQ(screen->GetCalRecords().size(), 1u);
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_READY_BIKE);
+}
