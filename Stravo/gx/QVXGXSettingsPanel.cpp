@@ -406,13 +406,14 @@ void QVXGXSettingsKinoraPanel::FillProtocols()
     m_bikeProtocols->setCurrentIndex(m_bikeProtocols->count() > 0 ? std::max(chosenBike, 0) : -1);
     m_treadmillProtocols->setCurrentIndex(m_treadmillProtocols->count() > 0 ? std::max(chosenTreadmill, 0)
                                                                             : -1);
+    // An empty list of the script's device selects nothing: the list's
+    // index check says so, and no protocol is handed out.
     int datum = -1;
-    if (scriptType == QVXGXDlg::SCRIPT_BIKE)
-        m_selectedProtocol =
-            m_bikeProtocols->GetSelItemData(datum) ? m_protocolList.GetItemAs(datum) : nullptr;
-    else if (scriptType == QVXGXDlg::SCRIPT_TREADMILL)
-        m_selectedProtocol =
-            m_treadmillProtocols->GetSelItemData(datum) ? m_protocolList.GetItemAs(datum) : nullptr;
+    if (scriptType == QVXGXDlg::SCRIPT_BIKE || scriptType == QVXGXDlg::SCRIPT_TREADMILL)
+    {
+        (scriptType == QVXGXDlg::SCRIPT_BIKE ? m_bikeProtocols : m_treadmillProtocols)->GetSelItemData(datum);
+        m_selectedProtocol = m_protocolList.GetItemAs(datum);
+    }
     else
         m_selectedProtocol = m_protocolList.GetCount() > 0 ? m_protocolList.GetItemAs(0) : nullptr;
     EnableForReview();

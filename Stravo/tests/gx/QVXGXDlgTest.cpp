@@ -82,11 +82,16 @@ TEST_F(GXScreenTest, AVisitWithoutATestAwaitsTheCalibrationAndOneWithAStoredTest
 TEST_F(GXScreenTest, RestingScriptsReportTheirMissingLayoutAndUseTheBikeRecord)
 {
     settings.GXDlgModes[QVXStravoRegistry::GXModeBike].nBxBColVarID[0] = 1060;
-    std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_METABOLIC);
-    EXPECT_EQ(screen->GetLayout().nBxBColVarID[0], 1060);
-    EXPECT_EQ(screen->GetViewNames()[2], "Resting Exclusion");
-    const std::vector<std::string> reported = reports.Messages();
-    EXPECT_NE(std::find(reported.begin(), reported.end(), "Invalid GXScript 1"), reported.end());
+    for (int type : {QVXGXDlg::SCRIPT_METABOLIC, QVXGXDlg::SCRIPT_CANOPY, QVXGXDlg::SCRIPT_DIRECT_CONNECT})
+    {
+        std::unique_ptr<GXScreen> screen = Open(type);
+        EXPECT_EQ(screen->GetLayout().nBxBColVarID[0], 1060) << type;
+        EXPECT_EQ(screen->GetViewNames()[2], "Resting Exclusion") << type;
+        const std::vector<std::string> reported = reports.Messages();
+        EXPECT_NE(std::find(reported.begin(), reported.end(), "Invalid GXScript " + std::to_string(type)),
+                  reported.end());
+        screen->OnBack();
+    }
 }
 
 TEST_F(GXScreenTest, TheViewButtonCyclesTheViewsAndATestEndsOnTheGraph)
@@ -165,11 +170,16 @@ TEST_F(GXScreenTest, PatientAndVisitAreStoredAfterEveryFiftiethBreathThatAddsARo
     std::unique_ptr<GXScreen> screen = Open();
     StartTest(*screen);
     const int storesAtStart = stores;
+    const QVXOleDateTime longAgo(2000, 1, 1, 0, 0, 0);
+    visit.GetGXTest().SetEndTime(longAgo);
     // The first record only opens the first breath: it adds no row and is
-    // not counted.
+    // not counted, but the test has lasted until then.
     screen->Breathe(3.0);
     EXPECT_EQ(screen->GetBreathCount(), 0);
     EXPECT_EQ(screen->GetBreathsSinceStore(), 0);
+    EXPECT_EQ(screen->BreathTable()->GetRowCount(), 1);
+    EXPECT_FALSE(visit.GetGXTest().GetEndTime() == longAgo);
+    EXPECT_EQ(stores, storesAtStart);
     for (int record = 2; record <= 50; ++record)
         screen->Breathe(3.0 * record);
     EXPECT_EQ(stores, storesAtStart);
@@ -302,6 +312,13 @@ TEST_F(GXScreenTest, ABikeRampFreewheelsUntilItsTimeOrNextStageThenRampsFromZero
         EXPECT_EQ(screen->ergometer->rampSteps.front(), 0);
         EXPECT_EQ(screen->GetStageStart(), nextStage ? 31 : 61);
         EXPECT_EQ(screen->ergometer->ramp, (std::vector<double>{25.0, 0.0, 0.0}));
+        // Paused, the ramp holds its load.
+        const size_t steps = screen->ergometer->rampSteps.size();
+        screen->OnPause();
+        ASSERT_TRUE(screen->IsPaused());
+        for (int second = 62; second <= 70; ++second)
+            screen->Tick(second);
+        EXPECT_EQ(screen->ergometer->rampSteps.size(), steps);
         messages.AnswerNext(QVX_IDNO);
         screen->OnBack();
     }
@@ -371,16 +388,29 @@ TEST_F(GXScreenTest, EndingBeforeExerciseClosesBothPhasesAtTheElapsedTimeAndNoRe
     EXPECT_EQ(visit.GetGXTest().GetStartRecoveryTime(), 75);
     EXPECT_EQ(screen->GetPhase(), QVXGXDlg::PHASE_ENDED);
 
-    visit.SetTestFlag(QVXVisit::BikeTest, 0);
-    screen = Open();
-    screen->protocol = StageProtocol(2, 0, 60);
-    StartTest(*screen);
-    messages.AnswerNext(QVX_IDYES);
-    screen->OnStartExercise();
+    // Without recovery stages Start Rec ends the test, except on another
+    // exercise, which recovers without stages.
+    const std::tuple<int, int, bool, int> cases[] = {
+        {QVXGXDlg::SCRIPT_BIKE, QVXGXDlg::STATE_READY_BIKE, false, QVXGXDlg::STATE_ENDED},
+        {QVXGXDlg::SCRIPT_OTHER, QVXGXDlg::STATE_READY_OTHER, true, QVXGXDlg::STATE_OTHER_RECOVERY},
+    };
+    for (const auto& [script, ready, running, state] : cases)
+    {
+        visit.SetTestFlag(QVXVisit::BikeTest, 0);
+        screen->OnBack();
+        screen = Open(script);
+        screen->protocol = StageProtocol(2, 0, 60);
+        screen->OnStatus(ready, 0);
+        screen->Button(QVXGXDlg::IDC_START)->click();
+        messages.AnswerNext(QVX_IDYES);
+        screen->OnStartExercise();
+        messages.AnswerNext(QVX_IDNO);
+        screen->OnStartRecovery();
+        EXPECT_EQ(screen->IsRunning(), running) << script;
+        EXPECT_EQ(screen->GetScreenState(), state) << script;
+    }
     messages.AnswerNext(QVX_IDNO);
-    screen->OnStartRecovery();
-    EXPECT_FALSE(screen->IsRunning());
-    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_ENDED);
+    screen->OnBack();
 }
 
 TEST_F(GXScreenTest, RefusingToReplaceAStoredTestChangesNothing)
@@ -562,7 +592,10 @@ TEST(GXCellText, BreathAndSummaryCellsShowTheirValues)
     };
     const Case cases[] = {
         {1073, 0.0, 0, "0", "0"},  // work is shown at 0
-        {1070, 0.0, 1, "0.0", ""}, // grade: in the breath table only
+        {1070, 0.0, 1, "0.0", ""}, // grade, speed and the like: in the breath table only
+        {1072, 0.0, 1, "0.0", ""},
+        {1132, 0.0, 0, "0", ""},
+        {1071, 0.0, 0, "0", "0"}, // shown at 0 in both, as work is
         {3058, 0.0, 0, "", ""},    // other zeros are blank
         {3058, 3.4028235e38, 0, "", ""},
         {3021, 2.999, 2, "3:00", "3:00"},           // 59.94 s carry into the minutes
@@ -835,5 +868,8 @@ TEST_F(GXScreenTest, ABreathColumnWithoutAKnownVariableShowsTheEmptyEntry)
     screen->OnInitDialog();
     QCoreApplication::sendPostedEvents();
     for (int column = 1; column <= 10; ++column)
+    {
         EXPECT_EQ(screen->BreathTable()->GetCellText(column, 1), "") << column;
+        EXPECT_EQ(screen->BreathTable()->GetDropDownSelection(column, 1), -1) << column;
+    }
 }

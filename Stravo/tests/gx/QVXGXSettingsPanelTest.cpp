@@ -360,3 +360,44 @@ TEST_F(GXKinoraPanelTest, BloodPressuresAreSplitAtTheSlash)
         screen->OnBack();
     }
 }
+
+// Without a protocol for the script's device the settings hand out none,
+// and the page said once that its list had nothing to select.
+TEST_F(GXKinoraPanelTest, AScriptWithoutAProtocolForItsDeviceSelectsNone)
+{
+    struct Case
+    {
+        int scriptType;
+        std::vector<SiteProtocol> protocols;
+        const char* selected; // nullptr: none
+    };
+    const Case cases[] = {
+        {QVXGXDlg::SCRIPT_BIKE, {{"Walk", 0}}, nullptr},
+        {QVXGXDlg::SCRIPT_TREADMILL, {{"Stages", 1}}, nullptr},
+        {QVXGXDlg::SCRIPT_TREADMILL, {{"Stages", 1}, {"Walk", 0}}, "Walk"},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.scriptType);
+        StoreSite(store, {{"Bike", 0}, {"Treadmill", 4}}, each.protocols);
+        FreshTest(each.scriptType);
+        visit.GetGXTest().SetScriptName(each.scriptType == QVXGXDlg::SCRIPT_BIKE ? "Bike" : "Treadmill");
+        const size_t before = reports.Messages().size();
+        std::unique_ptr<GXScreen> screen = Open(each.scriptType);
+        const std::vector<std::string> reported = reports.Messages();
+        const auto indexReports =
+            std::count(reported.begin() + std::ptrdiff_t(before), reported.end(), "Invalid ExProtocol index: -1.");
+        if (each.selected == nullptr)
+        {
+            EXPECT_EQ(screen->Panels()->GetSelectedProtocol(), nullptr);
+            EXPECT_EQ(indexReports, 1);
+        }
+        else
+        {
+            ASSERT_NE(screen->Panels()->GetSelectedProtocol(), nullptr);
+            EXPECT_EQ(screen->Panels()->GetSelectedProtocol()->GetName(), each.selected);
+            EXPECT_EQ(indexReports, 0);
+        }
+        screen->OnBack();
+    }
+}
