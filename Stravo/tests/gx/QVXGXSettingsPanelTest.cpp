@@ -57,6 +57,13 @@ TEST_F(GXScreenTest, AReviewedVisitsSettingsTakeNoInputButStillTurnPages)
     EXPECT_FALSE(panels.Kinora()->BodyFat()->isEnabled());
     panels.OnNextPage();
     EXPECT_EQ(panels.GetPage(), 1);
+    // Nor after a test run on it has ended.
+    StartTest(*screen);
+    ASSERT_TRUE(screen->IsRunning());
+    messages.AnswerNext(QVX_IDNO); // pump stays on
+    screen->Button(QVXGXDlg::IDC_END)->click();
+    EXPECT_FALSE(panels.Kinora()->Scripts()->isEnabled());
+    EXPECT_FALSE(panels.Kinora()->Freewheel()->isEnabled());
 }
 
 // What the dead space page leaves in the test at Start and in the settings,
