@@ -34,10 +34,13 @@
 
 namespace
 {
-// The button bar: slots of 25 units side by side below the view area.
+// The button bar: slots of 25 units side by side below the view area; a
+// button fills its slot but for a narrow gap, so neighbours never touch.
 constexpr int BAR_TOP = 165;
 constexpr int BAR_HEIGHT = 25;
-constexpr int BUTTON_WIDTH = 30;
+constexpr int BUTTON_WIDTH = 24;
+// The back arrow is drawn small enough to leave its word beside it.
+constexpr int BACK_ICON_PIXELS = 30;
 constexpr int SlotX(int slot)
 {
     return 2 + 25 * slot;
@@ -172,6 +175,7 @@ void QVXGXDlg::CreateControls()
 {
     BuildControls(CONTROLS);
     BackButton()->setText("Back");
+    BackButton()->setIconSize(QSize(BACK_ICON_PIXELS, BACK_ICON_PIXELS));
     const std::pair<int, void (QVXGXDlg::*)()> handlers[] = {
         {IDC_START, &QVXGXDlg::OnStartTest},
         {IDC_END, &QVXGXDlg::OnEndTest},

@@ -57,6 +57,18 @@ std::vector<int> ShownBarButtons(GXScreen& screen)
             shown.push_back(id);
     return shown;
 }
+// The bar's buttons stand in slots side by side: the shown ones never
+// cover each other, and the back button's picture leaves its word whole.
+void ExpectShownBarButtonsApart(GXScreen& screen)
+{
+    const std::vector<int> shown = ShownBarButtons(screen);
+    for (size_t first = 0; first < shown.size(); ++first)
+        for (size_t second = first + 1; second < shown.size(); ++second)
+            EXPECT_FALSE(screen.Control(shown[first])->geometry().intersects(screen.Control(shown[second])->geometry()))
+                << shown[first] << " covers " << shown[second];
+    auto* back = static_cast<QPushButton*>(screen.Control(QVXGXDlg::IDC_BACK));
+    EXPECT_LE(back->iconSize().width() + back->fontMetrics().horizontalAdvance(back->text()), back->width() - 12);
+}
 } // namespace
 
 TEST_F(GXScreenTest, AVisitWithoutATestAwaitsTheCalibrationAndOneWithAStoredTestOpensForReview)
@@ -65,6 +77,7 @@ TEST_F(GXScreenTest, AVisitWithoutATestAwaitsTheCalibrationAndOneWithAStoredTest
     EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_AWAITING_CALIBRATION);
     // No warm-up to wait for: the calibration may start at once.
     EXPECT_EQ(ShownBarButtons(*screen), (std::vector<int>{QVXGXDlg::IDC_AUTOCAL, QVXGXDlg::IDC_BACK}));
+    ExpectShownBarButtonsApart(*screen);
     EXPECT_EQ(PromptLine(*screen, 0), "Press Calibration Button");
     EXPECT_FALSE(screen->IsCountdownRunning());
     EXPECT_EQ(screen->GetView(), QVXGXDlg::VIEW_SETTINGS);
@@ -121,6 +134,7 @@ TEST_F(GXScreenTest, ABikeStageProtocolRunsFromRestThroughItsStagesToTheStoredEn
     EXPECT_TRUE(screen->IsRunning());
     EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_REST);
     EXPECT_EQ(screen->Clock()->toPlainText().toStdString(), "Rest Time");
+    ExpectShownBarButtonsApart(*screen);
     EXPECT_EQ(visit.GetTestFlag(QVXVisit::BikeTest), 1);
     EXPECT_FALSE(screen->Panels()->isEnabled());
     // The bike's channels, then heart rate and saturation.
@@ -140,6 +154,7 @@ TEST_F(GXScreenTest, ABikeStageProtocolRunsFromRestThroughItsStagesToTheStoredEn
     EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_RUNNING);
     EXPECT_EQ(screen->GetStage(), 1);
     EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_STAGES);
+    ExpectShownBarButtonsApart(*screen);
     EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 30);
     EXPECT_TRUE(Shown(*screen, QVXGXDlg::IDC_NEXT_STAGE));
 

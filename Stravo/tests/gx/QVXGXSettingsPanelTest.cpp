@@ -293,10 +293,12 @@ TEST_F(GXKinoraPanelTest, TheCartsScriptsAreListedAndTheTestsOwnSelected)
             EXPECT_EQ(page.GetSelectedProtocol()->GetName(), each.selectedProtocol);
         }
         if (each.hardware == QVXGXSettingsKinoraPanel::HARDWARE_METABOLIC_CART)
+        {
             for (QWidget* control : std::initializer_list<QWidget*>{page.Freewheel(), page.WorkRate(),
                                                                     page.TargetMETs(), page.MaxSpeed(),
                                                                     page.RampMinutes(), page.PredictedWork()})
                 EXPECT_FALSE(control->isHidden());
+        }
         screen->OnBack();
     }
 }
