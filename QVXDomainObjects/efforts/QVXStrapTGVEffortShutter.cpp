@@ -264,9 +264,8 @@ double QVXStrapTGVEffort::CalculateShutterTGV(int model, const std::string& dump
     const int N = static_cast<int>(estM.size());
     const double PB = std::fabs((barometricPressure - WATER_VAPOUR_MMHG) * CMH2O_PER_MMHG);
     const double switchInError = m_values.SwitchInError;
-    const auto gasVolume = [&](double volumeChange, double mouthChange) {
-        return PB * std::fabs(volumeChange) / std::fabs(mouthChange) - switchInError;
-    };
+    const auto gasVolume = [&](double volumeChange, double mouthChange)
+    { return PB * std::fabs(volumeChange) / std::fabs(mouthChange) - switchInError; };
 
     if (dump.IsOpen())
     {
