@@ -30,11 +30,11 @@ constexpr int SLOPE_RUN = 35;
 // Least movement of the estimate in the window, as a part of the span the
 // model was calibrated over.
 constexpr double LEAST_MOVEMENT = 0.125;
-// Water-vapour pressure (mmHg) and mmHg to cmH2O.
+// Water-vapour pressure (mmHg) and mmHg to cmH2O: the dry barometric
+// pressure in the mouth pressure's own unit, cmH2O (the pressure channel's
+// calibration gain is in cmH2O/V), so Boyle's law needs no further factor.
 constexpr double WATER_VAPOUR_MMHG = 47.07;
 constexpr double CMH2O_PER_MMHG = 1.36;
-// Mouth pressure (kPa) to cmH2O.
-constexpr double CMH2O_PER_MOUTH_UNIT = 10.0;
 constexpr double EST_START_MINIMUM = 1000.0;
 constexpr double EST_START_MAXIMUM = -1000.0;
 
@@ -264,9 +264,8 @@ double QVXStrapTGVEffort::CalculateShutterTGV(int model, const std::string& dump
     const int N = static_cast<int>(estM.size());
     const double PB = std::fabs((barometricPressure - WATER_VAPOUR_MMHG) * CMH2O_PER_MMHG);
     const double switchInError = m_values.SwitchInError;
-    const auto gasVolume = [&](double volumeChange, double mouthChange) {
-        return PB * std::fabs(volumeChange) / (std::fabs(mouthChange) * CMH2O_PER_MOUTH_UNIT) - switchInError;
-    };
+    const auto gasVolume = [&](double volumeChange, double mouthChange)
+    { return PB * std::fabs(volumeChange) / std::fabs(mouthChange) - switchInError; };
 
     if (dump.IsOpen())
     {
@@ -337,7 +336,7 @@ double QVXStrapTGVEffort::CalculateShutterTGV(int model, const std::string& dump
         double ratio = 0.0;
         if (result.DeltaMouth != 0.0 && result.DeltaVol != 0.0)
         {
-            ratio = std::fabs(result.DeltaVol) / (std::fabs(result.DeltaMouth) * CMH2O_PER_MOUTH_UNIT);
+            ratio = std::fabs(result.DeltaVol) / std::fabs(result.DeltaMouth);
             TGV = PB * ratio - switchInError;
         }
         result.TGV = TGV;

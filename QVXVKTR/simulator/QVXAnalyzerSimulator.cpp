@@ -671,7 +671,7 @@ bool QVXAnalyzerSimulator::StrapVolts(int input, double& volts) const
     else if (input == m_config.vertStrapInput)
         volts = signals.vertStrap;
     else if (input == m_config.mouthPressureInput)
-        volts = signals.mouthPressure * MOUTH_PRESSURE_VOLTS_PER_UNIT;
+        volts = signals.mouthPressureCmH2O * MOUTH_PRESSURE_VOLTS_PER_CMH2O;
     else
         return false;
     return true;

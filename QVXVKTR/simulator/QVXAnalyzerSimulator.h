@@ -145,9 +145,10 @@ public:
     static constexpr double PRESSURE_VOLTS_PER_MMHG = 0.01;
     static constexpr double HUMIDITY_OFFSET_VOLTS = 0.8;
     static constexpr double HUMIDITY_VOLTS_PER_PERCENT = 0.031;
-    // The mouth-pressure input's volts per unit of the strap patient's
-    // mouth pressure (the uncalibrated channel reads volts).
-    static constexpr double MOUTH_PRESSURE_VOLTS_PER_UNIT = 1.0;
+    // The mouth-pressure transducer: +-200 cmH2O within the inputs' +-10 V.
+    // Uncalibrated, the pressure channel reads these volts; the cart's
+    // MIP/MEP calibration, a gain in cmH2O/V, turns them into cmH2O.
+    static constexpr double MOUTH_PRESSURE_VOLTS_PER_CMH2O = 0.05;
 
     explicit QVXAnalyzerSimulator(Config config);
     ~QVXAnalyzerSimulator();

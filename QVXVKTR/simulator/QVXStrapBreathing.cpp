@@ -9,8 +9,6 @@ namespace
 // Saturated water vapour at body temperature, and mmHg to cmH2O.
 constexpr double BODY_WATER_VAPOUR_MMHG = 47.07;
 constexpr double CMH2O_PER_MMHG = 1.36;
-// The mouth pressure's unit in cmH2O.
-constexpr double CMH2O_PER_MOUTH_UNIT = 10.0;
 } // namespace
 
 void QVXStrapBreathing::SetShutter(bool closed, double atSeconds)
@@ -60,7 +58,7 @@ QVXStrapBreathing::Signals QVXStrapBreathing::At(double seconds, double baromete
         share = ShareAt(m_closedAt);
         // Isothermal and small against the lungs' gas: dP = -P dV / V.
         const double roomCmH2O = (barometerMmHg - BODY_WATER_VAPOUR_MMHG) * CMH2O_PER_MMHG;
-        signals.mouthPressure = -roomCmH2O * expansion / GasVolumeAtClosure() / CMH2O_PER_MOUTH_UNIT;
+        signals.mouthPressureCmH2O = -roomCmH2O * expansion / GasVolumeAtClosure();
     }
     const double stretch = thorax * STRAP_VOLTS_PER_LITRE;
     signals.abStrap = STRAP_REST_VOLTS - stretch * (1.0 - share);

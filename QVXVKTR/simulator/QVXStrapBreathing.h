@@ -15,9 +15,8 @@ public:
     {
         // Litres per second, expiration positive.
         double flowLps = 0.0;
-        // Tens of cmH2O (the unit the strap TGV calculation reads), below
-        // the room's pressure when negative.
-        double mouthPressure = 0.0;
+        // Below the room's pressure when negative.
+        double mouthPressureCmH2O = 0.0;
         // Volts.
         double abStrap = 0.0;
         double chestStrap = 0.0;

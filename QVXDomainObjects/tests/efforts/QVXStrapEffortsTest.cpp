@@ -214,9 +214,9 @@ namespace
 // the volume in a proportion that changes from breath to breath, the
 // vertical strap follows it. Ten points into the last breath the shutter
 // closes: the volume stays, the thorax expands steadily by `ramp` litres a
-// point, and by Boyle's law the mouth pressure (kPa) falls by
-// PB / (10 x gas volume) for each litre, PB being the dry barometric
-// pressure in cmH2O.
+// point, and by Boyle's law the mouth pressure (cmH2O, as the analyzer's
+// pressure channel carries it) falls by PB / gas volume for each litre, PB
+// being the dry barometric pressure in cmH2O.
 struct Breathing
 {
     int breaths = 10;
@@ -240,7 +240,7 @@ QVXStrapTGVEffort BreathingEffort(const Breathing& breathing)
     QVXStrapTGVEffort effort;
     QVXStrapSourceData& data = effort.GetStrapSourceData();
     const int closure = breathing.breaths * POINTS_PER_BREATH + 10;
-    const double mouthPerLitre = DryPressure(breathing.barometricPressure) / (10.0 * breathing.gasVolume);
+    const double mouthPerLitre = DryPressure(breathing.barometricPressure) / breathing.gasVolume;
     for (int i = 0; i < closure + breathing.closedPoints; ++i)
     {
         // The proportion of the closure's breath holds after it.
@@ -296,7 +296,7 @@ TEST(QVXStrapTGVEffort, BoylesLawRecoversTheGasVolume)
     EXPECT_NEAR(effort.GetVariable(89), breathing.gasVolume - effort.GetVariable(295), 0.01);
     EXPECT_NEAR(low.TGV, effort.GetVariable(89), 1e-12);
     EXPECT_NEAR(low.DeltaMouth / -low.DeltaVol,
-                -DryPressure(breathing.barometricPressure) / (10.0 * breathing.gasVolume), 0.1);
+                -DryPressure(breathing.barometricPressure) / breathing.gasVolume, 1.0);
     EXPECT_EQ(low.CandidateEnd - low.CandidateStart >= 20, true);
     EXPECT_EQ(effort.GetStrapSourceData().GetLowModelK(), low.K1);
     EXPECT_TRUE(effort.IsModified());

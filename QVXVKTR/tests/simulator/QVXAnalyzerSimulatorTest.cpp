@@ -328,8 +328,17 @@ TEST(QVXAnalyzerSimulatorTest, TheStrapPatientBreathesInAgainstTheClosedShutterA
     EXPECT_NEAR(simulator.InputVolts(config.lowFlowInput, 0.0), 0.0, 1e-12);
     EXPECT_NEAR(simulator.InputVolts(config.vertStrapInput, 0.0), rest - inspired - Breathing::EFFORT_FLOW,
                 1e-9);
-    const double mouthCmH2O = simulator.InputVolts(config.mouthPressureInput, 0.0) * 10.0;
+    const double mouthCmH2O = simulator.InputVolts(config.mouthPressureInput, 0.0) /
+                              QVXAnalyzerSimulator::MOUTH_PRESSURE_VOLTS_PER_CMH2O;
     EXPECT_NEAR(mouthCmH2O, -(760.0 - 47.07) * 1.36 * Breathing::EFFORT_FLOW / gas, 1e-6);
+    // At his full effort the transducer still reads inside the inputs'
+    // range, so the calibrated channel carries his pressure unclipped.
+    ASSERT_TRUE(simulator.EmitPackets(packetsPerSecond));
+    const double fullCmH2O =
+        -(760.0 - 47.07) * 1.36 * Breathing::EFFORT_FLOW * Breathing::EFFORT_SECONDS / gas;
+    const double fullVolts = simulator.InputVolts(config.mouthPressureInput, 0.0);
+    EXPECT_NEAR(fullVolts / QVXAnalyzerSimulator::MOUTH_PRESSURE_VOLTS_PER_CMH2O, fullCmH2O, 1e-6);
+    EXPECT_GT(QVXAnalyzerSimulator::VoltsToCounts(fullVolts), 0);
 
     // Open again: he breathes on.
     ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 2, 13}));

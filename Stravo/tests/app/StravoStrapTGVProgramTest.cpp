@@ -10,6 +10,8 @@
 #include "QVXStrapTGVDlg.h"
 #include "QVXStrapWindowDlg.h"
 
+#include "QVXCalibrationRecord.h"
+#include "QVXDataStore.h"
 #include "QVXFormat.h"
 #include "QVXStrapCtrl.h"
 #include "QVXStrapTGVEffort.h"
@@ -44,6 +46,21 @@ protected:
     }
 
     static constexpr int STRAP_CART_TYPE = 20;
+
+    // The cart's mouth-pressure transducer was calibrated this morning, so
+    // its pressure channel carries cmH2O.
+    static void CalibrateMouthPressure(CStravoApp& app)
+    {
+        QVXCalibrationRecord record = app.GetCalibrationRecord();
+        const QVXOleDateTime morning(2026, 12, 14, 8, 30, 0);
+        record.SetCalibrationDateTime(morning);
+        record.SetMipMepCalTime(morning);
+        record.SetMipPressureGain(1.0 / QVXAnalyzerSimulator::MOUTH_PRESSURE_VOLTS_PER_CMH2O);
+        ASSERT_EQ(app.GetDataStore().Store(&record), DS_STORE_SUCCESS);
+        app.LoadCalibrationRecords();
+        ASSERT_EQ(app.GetCalibrationRecord().GetMipMepCalTime().GetStatus(), QVXOleDateTime::Status::Valid);
+        app.ApplyCalibrationToHardware();
+    }
 
     static std::string Status(QVXStrapTGVDlg& screen)
     {
@@ -122,6 +139,9 @@ TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredA
     ASSERT_TRUE(m_simulator->IsReady());
     std::unique_ptr<CStravoApp> app = StartProgram("StravoStrapTGVProgramTest");
     ASSERT_NE(app, nullptr);
+    CalibrateMouthPressure(*app);
+    if (HasFatalFailure())
+        return;
     StartFeeding(*app);
     std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
 
@@ -160,6 +180,16 @@ TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredA
             EXPECT_NEAR(effort->GetVariable(TGV_VALUES[0]), gas, gas * LINEAR_MODEL_TOLERANCE);
             for (int id : {TGV_VALUES[1], TGV_VALUES[2]})
                 EXPECT_GT(effort->GetVariable(id), 0.0) << id;
+            // The trace holds his mouth pressure in cmH2O: at his full
+            // effort against the shutter, Boyle's law for his gas.
+            const std::vector<double>* mouth = effort->GetStrapSourceData().GetChannelData(CHAN_MIPMEP);
+            ASSERT_NE(mouth, nullptr);
+            ASSERT_FALSE(mouth->empty());
+            const double dryCmH2O = (m_simulator->GetConfig().room.pressureMmHg - 47.07) * 1.36;
+            const double fullEffortCmH2O =
+                -dryCmH2O * Breathing::EFFORT_FLOW * Breathing::EFFORT_SECONDS / gas;
+            EXPECT_NEAR(*std::min_element(mouth->begin(), mouth->end()), fullEffortCmH2O,
+                        -fullEffortCmH2O * 0.05);
             const int row = screen.GetEffortRow(first);
             ASSERT_GT(row, 0);
             EXPECT_EQ(screen.Grid()->GetCellText(2, row), QVXFormat("%.2f", effort->GetVariable(89)));

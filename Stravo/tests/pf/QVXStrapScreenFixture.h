@@ -35,14 +35,14 @@ namespace pftests
 // every 4 s; chest and abdomen share the volume in a proportion that
 // changes from breath to breath, the vertical strap follows it. Ten points
 // into the last breath the shutter closes: the volume stays, the thorax
-// expands steadily and by Boyle's law the mouth pressure falls as for a
-// gas volume of 3 L at 760 mmHg.
+// expands steadily and by Boyle's law the mouth pressure (cmH2O) falls as
+// for a gas volume of 3 L at 760 mmHg.
 inline QVXStrapSourceData TGVBreathing(int breaths = 10, int closedPoints = 200)
 {
     constexpr int POINTS_PER_BREATH = 200;
     constexpr double TIDAL_VOLUME = 0.6;
     constexpr double RAMP = 0.004;
-    const double mouthPerLitre = (760.0 - 47.07) * 1.36 / (10.0 * 3.0);
+    const double mouthPerLitre = (760.0 - 47.07) * 1.36 / 3.0;
     QVXStrapSourceData data;
     const int closure = breaths * POINTS_PER_BREATH + 10;
     for (int i = 0; i < closure + closedPoints; ++i)
