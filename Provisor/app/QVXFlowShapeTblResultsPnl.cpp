@@ -96,13 +96,17 @@ void QVXFlowShapeTblResultsPnl::FitColumns()
 
 void QVXFlowShapeTblResultsPnl::ShowShapeTable(const QVXChanModel& table)
 {
-    // The table maps volts (its input) to the transfer factor.
+    // The table maps volts (its input) to the transfer factor. At 0 V no
+    // flow passes and the linearisation gives 0 for want of a factor: that
+    // entry is no transfer factor and stays off the chart.
     m_xMin = table.GetMinY();
     m_xMax = table.GetMaxY();
     m_x.clear();
     m_y.clear();
     for (int point = 0; point < table.GetSize(); ++point)
     {
+        if (table.GetPointY(point) == 0.0)
+            continue;
         m_x.push_back(table.GetPointY(point));
         m_y.push_back(table.GetPointX(point));
     }
