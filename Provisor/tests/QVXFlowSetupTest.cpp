@@ -267,6 +267,8 @@ TEST_F(QVXFlowSetupTest, ThreeEffortsPerTargetStoreTheirMeansAndPassThroughToThe
     // the chart plots every other one.
     EXPECT_DOUBLE_EQ(step.ShapeTable().GetPointY(2048), 0.0);
     EXPECT_EQ(step.ResultsPnl()->ShownPointCount(), 4096);
+    EXPECT_DOUBLE_EQ(step.ResultsPnl()->StfAxisMin(), 0.8);
+    EXPECT_GE(step.ResultsPnl()->StfAxisMax(), 1.1);
     EXPECT_EQ(step.InsShape().stf.size(), 4u);
     EXPECT_EQ(colour, step.HasFailed() ? QVXSetup::FAILED_RED : QVXSetup::PASSED_GREEN);
     step.ResultsPnl()->resize(560, 420);
