@@ -49,7 +49,13 @@ TEST_F(ProvisorDirectConnectProgramTest, FiveTargetsAreStrokedStoredInTheUnitRea
     const std::vector<double> targets{0.1, 0.3, 0.5, 0.8, 3.0};
     QVXRunFlowStrokes(dialog, flow, simulator, {0.5, targets, 1.0, "ProvisorDirectConnect"});
     if (HasFatalFailure())
+    {
+        for (const std::string& text : messages.BoxTexts())
+            ADD_FAILURE() << text;
+        for (const std::string& message : reports.Messages())
+            ADD_FAILURE() << message;
         return;
+    }
 
     // Saved on Next; the gas-exchange step follows and is skipped.
     ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::GasExchange);
@@ -60,32 +66,7 @@ TEST_F(ProvisorDirectConnectProgramTest, FiveTargetsAreStrokedStoredInTheUnitRea
 
     // The unit's memory holds the direct-connect set-up the step found.
     const QVXHwSetupSettings stored = ParsedImage();
-    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowDCSetupDate)), ToMinutes(flow.GetSetupDate()));
-    EXPECT_EQ(stored.GetInt(HWS_FSTDCAlgorithm), 1);
-    EXPECT_DOUBLE_EQ(stored.GetDouble(HWS_FSTDCSyringeVol), 1.0);
-    const auto thousandths = [&](int id)
-    {
-        std::vector<int32_t> values;
-        stored.GetIntArray(id, values);
-        values.resize(targets.size());
-        return values;
-    };
-    const auto scaled = [](const std::vector<double>& values)
-    {
-        std::vector<int32_t> result;
-        for (double value : values)
-            result.push_back(int32_t(std::fabs(value) * 1000.0 + 0.5));
-        return result;
-    };
-    EXPECT_EQ(thousandths(HWS_FSTDCTargFlows), (std::vector<int32_t>{100, 300, 500, 800, 3000}));
-    EXPECT_EQ(thousandths(HWS_FSTDCInsStrokeVols), scaled(flow.InsShape().volumes));
-    EXPECT_EQ(thousandths(HWS_FSTDCExpStrokeVols), scaled(flow.ExpShape().volumes));
-    EXPECT_EQ(thousandths(HWS_FSTDCInsStrokeVolts), scaled(flow.InsShape().volts));
-    EXPECT_EQ(thousandths(HWS_FSTDCExpStrokeVolts), scaled(flow.ExpShape().volts));
-    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowDCInsLoSqrtGain)), float(flow.InsAlign().loGain));
-    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowDCExpLoSqrtGain)), float(flow.ExpAlign().loGain));
-    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowDCInsHiSqrtGain)), float(flow.InsAlign().hiGain));
-    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowDCExpPhaseDiff)), float(flow.ExpAlign().phaseDiff));
+    QVXExpectStoredFlowSetup(stored, flow, true, 1.0, {100, 300, 500, 800, 3000});
 
     std::vector<LOG_ENTRY> rows;
     std::string pdf;

@@ -198,30 +198,7 @@ TEST_F(ProvisorUnitProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSet
     // the report reads what the unit holds.
     const QVXHwSetupSettings stored = ParsedImage();
     EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(app.EnvSetup().GetSetupDate()));
-    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(flow.GetSetupDate()));
-    EXPECT_EQ(stored.GetInt(HWS_FSTAlgorithm), 1);
-    EXPECT_DOUBLE_EQ(stored.GetDouble(HWS_FSTSyringeVol), 3.0);
-    const auto thousandths = [&](int id)
-    {
-        std::vector<int32_t> values;
-        stored.GetIntArray(id, values);
-        values.resize(flow.TargetFlows().size());
-        return values;
-    };
-    const auto scaled = [](const std::vector<double>& values)
-    {
-        std::vector<int32_t> result;
-        for (double value : values)
-            result.push_back(int32_t(std::fabs(value) * 1000.0 + 0.5));
-        return result;
-    };
-    EXPECT_EQ(thousandths(HWS_FSTTargFlows), (std::vector<int32_t>{200, 700, 1700, 3100}));
-    EXPECT_EQ(thousandths(HWS_FSTInsStrokeVols), scaled(flow.InsShape().volumes));
-    EXPECT_EQ(thousandths(HWS_FSTInsStrokeVolts), scaled(flow.InsShape().volts));
-    EXPECT_EQ(thousandths(HWS_FSTExpStrokeVolts), scaled(flow.ExpShape().volts));
-    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowInsLoSqrtGain)), float(flow.InsAlign().loGain));
-    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowExpHiSqrtGain)), float(flow.ExpAlign().hiGain));
-    EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_FlowInsPhaseDiff)), float(flow.InsAlign().phaseDiff));
+    QVXExpectStoredFlowSetup(stored, flow, false, 3.0, {200, 700, 1700, 3100});
     std::vector<LOG_ENTRY> rows;
     std::string pdf;
     dialog.SetReportHook(

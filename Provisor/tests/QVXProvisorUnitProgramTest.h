@@ -63,6 +63,55 @@ inline void QVXKeepReport(const std::string& path, const std::string& name)
     QFile::copy(QString::fromStdString(path), target);
 }
 
+// The image keeps set-up dates to the minute.
+inline std::chrono::minutes QVXToMinutes(const QVXOleDateTime& date)
+{
+    return std::chrono::floor<std::chrono::minutes>(date.ToSysSeconds().time_since_epoch());
+}
+
+// The flow set-up the unit holds for the step's pneumotach is the one the
+// step found: its date, algorithm 1, the syringe, the targets (x 1000), the
+// strokes' volumes and volts, and the alignment constants.
+inline void QVXExpectStoredFlowSetup(const QVXHwSetupSettings& stored, const QVXFlowSetup& flow,
+                                     bool directConnect, double syringeVolume,
+                                     const std::vector<int32_t>& targetThousandths)
+{
+    const int shift = directConnect ? HWS_FlowDCSetupDate - HWS_FlowSetupDate : 0;
+    const int tableShift = directConnect ? HWS_FSTDCTargFlows - HWS_FSTTargFlows : 0;
+    EXPECT_EQ(QVXToMinutes(stored.GetDateTime(HWS_FlowSetupDate + shift)), QVXToMinutes(flow.GetSetupDate()));
+    EXPECT_EQ(stored.GetInt(HWS_FSTAlgorithm + shift), 1);
+    EXPECT_DOUBLE_EQ(stored.GetDouble(HWS_FSTSyringeVol + shift), syringeVolume);
+    const auto thousandths = [&](int id)
+    {
+        std::vector<int32_t> values;
+        stored.GetIntArray(id + tableShift, values);
+        values.resize(flow.TargetFlows().size());
+        return values;
+    };
+    const auto scaled = [](const std::vector<double>& values)
+    {
+        std::vector<int32_t> result;
+        for (double value : values)
+            result.push_back(int32_t(std::fabs(value) * 1000.0 + 0.5));
+        return result;
+    };
+    EXPECT_EQ(thousandths(HWS_FSTTargFlows), targetThousandths);
+    EXPECT_EQ(thousandths(HWS_FSTInsStrokeVols), scaled(flow.InsShape().volumes));
+    EXPECT_EQ(thousandths(HWS_FSTInsStrokeVolts), scaled(flow.InsShape().volts));
+    EXPECT_EQ(thousandths(HWS_FSTExpStrokeVols), scaled(flow.ExpShape().volumes));
+    EXPECT_EQ(thousandths(HWS_FSTExpStrokeVolts), scaled(flow.ExpShape().volts));
+    const FLOW_ALIGNMENT* alignments[] = {&flow.InsAlign(), &flow.ExpAlign()};
+    for (int direction = 0; direction < 2; ++direction)
+    {
+        const FLOW_ALIGNMENT& found = *alignments[direction];
+        const auto value = [&](int id) { return float(stored.GetDouble(id + tableShift + direction)); };
+        EXPECT_FLOAT_EQ(value(HWS_FlowInsLoSqrtGain), float(found.loGain)) << direction;
+        EXPECT_FLOAT_EQ(value(HWS_FlowInsHiSqrtOffset), float(found.hiOffset)) << direction;
+        EXPECT_FLOAT_EQ(value(HWS_FlowInsHiSqrtGain), float(found.hiGain)) << direction;
+        EXPECT_FLOAT_EQ(value(HWS_FlowInsPhaseDiff), float(found.phaseDiff)) << direction;
+    }
+}
+
 // The analyzer streams on the clock, as a real one does; nothing here
 // reads the program's devices, which its own thread attaches and detaches.
 class QVXPacedStream
@@ -118,11 +167,7 @@ protected:
     CProvisorApp& App() { return *m_app; }
     CProvisorDlg& Dialog() { return *m_dialog; }
 
-    // The image keeps set-up dates to the minute.
-    static std::chrono::minutes ToMinutes(const QVXOleDateTime& date)
-    {
-        return std::chrono::floor<std::chrono::minutes>(date.ToSysSeconds().time_since_epoch());
-    }
+    static std::chrono::minutes ToMinutes(const QVXOleDateTime& date) { return QVXToMinutes(date); }
     size_t ImageSize() const { return QVXAnalyzerSimSetupImage::Build(simulator.GetConfig(), IMAGE_DATE).size(); }
     std::vector<uint8_t> Image() const
     {
