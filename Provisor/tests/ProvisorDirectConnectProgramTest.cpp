@@ -68,20 +68,7 @@ TEST_F(ProvisorDirectConnectProgramTest, FiveTargetsAreStrokedStoredInTheUnitRea
     const QVXHwSetupSettings stored = ParsedImage();
     QVXExpectStoredFlowSetup(stored, flow, true, 1.0, {100, 300, 500, 800, 3000});
 
-    std::vector<LOG_ENTRY> rows;
-    std::string pdf;
-    dialog.SetReportHook(
-        [&](QVXCalLogDlg& report)
-        {
-            report.resize(525, 700);
-            QVXSaveScreen(report, "ProvisorDirectConnectReport");
-            rows = report.Log().Rows();
-            pdf = report.OnPrint();
-            report.CloseButton()->click();
-        });
-    dialog.ReportButton()->click();
-    ASSERT_FALSE(pdf.empty());
-    QVXKeepReport(pdf, "ProvisorDirectConnectReport.pdf");
+    const std::vector<LOG_ENTRY> rows = QVXReportRows(dialog, "ProvisorDirectConnectReport");
     // The environmental set-up the unit came with (five rows); the new
     // direct-connect set-up: header, syringe, two alignments, then volumes,
     // volts and transfer factors of the five targets each way; no gas set-up.

@@ -199,20 +199,7 @@ TEST_F(ProvisorUnitProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSet
     const QVXHwSetupSettings stored = ParsedImage();
     EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(app.EnvSetup().GetSetupDate()));
     QVXExpectStoredFlowSetup(stored, flow, false, 3.0, {200, 700, 1700, 3100});
-    std::vector<LOG_ENTRY> rows;
-    std::string pdf;
-    dialog.SetReportHook(
-        [&](QVXCalLogDlg& report)
-        {
-            report.resize(525, 700);
-            QVXSaveScreen(report, "ProvisorEndToEndReport");
-            rows = report.Log().Rows();
-            pdf = report.OnPrint();
-            report.CloseButton()->click();
-        });
-    dialog.ReportButton()->click();
-    ASSERT_FALSE(pdf.empty());
-    QVXKeepReport(pdf, "ProvisorEndToEndReport.pdf");
+    const std::vector<LOG_ENTRY> rows = QVXReportRows(dialog, "ProvisorEndToEndReport");
     // The environmental step's five rows; the new flow set-up: header,
     // syringe, two alignments, then volumes, volts and transfer factors of
     // the four targets each way; no gas set-up.

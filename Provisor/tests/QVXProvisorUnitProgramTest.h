@@ -5,6 +5,8 @@
 // technician would.
 #include "CProvisorApp.h"
 #include "CProvisorDlg.h"
+#include "QVXCalLog.h"
+#include "QVXCalLogDlg.h"
 #include "QVXEnvSetupPnl.h"
 #include "QVXFlowSetup.h"
 #include "QVXVTKEdit.h"
@@ -297,4 +299,25 @@ inline void QVXRunFlowStrokes(CProvisorDlg& dialog, QVXFlowSetup& flow, QVXAnaly
     EXPECT_GT(flow.ExpAlign().loGain, 0.0);
     EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(), "Setup Passed.  Review results and hit \"Next\" to save to device.");
     dialog.NextButton()->click();
+}
+
+// Report pressed: what the report lists, its screen and its PDF kept
+// under the name given.
+inline std::vector<LOG_ENTRY> QVXReportRows(CProvisorDlg& dialog, const std::string& name)
+{
+    std::vector<LOG_ENTRY> rows;
+    std::string pdf;
+    dialog.SetReportHook(
+        [&](QVXCalLogDlg& report)
+        {
+            report.resize(525, 700);
+            QVXSaveScreen(report, name);
+            rows = report.Log().Rows();
+            pdf = report.OnPrint();
+            report.CloseButton()->click();
+        });
+    dialog.ReportButton()->click();
+    EXPECT_FALSE(pdf.empty()) << name;
+    QVXKeepReport(pdf, name + ".pdf");
+    return rows;
 }
