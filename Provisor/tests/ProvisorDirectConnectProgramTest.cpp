@@ -62,7 +62,8 @@ TEST_F(ProvisorDirectConnectProgramTest, FiveTargetsAreStrokedStoredInTheUnitRea
     dialog.SkipButton()->click();
     EXPECT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::HardwarePage);
     // No zeroing or writing went wrong; the gas-calibration unit is not there.
-    EXPECT_EQ(messages.BoxTexts(), (std::vector<std::string>{"Can't find required device: VKTR Analyzer 37"}));
+    EXPECT_EQ(messages.BoxTexts(),
+              (std::vector<std::string>{"Can't find required device: VKTR Analyzer 37"}));
 
     // The unit's memory holds the direct-connect set-up the step found.
     const QVXHwSetupSettings stored = ParsedImage();

@@ -170,7 +170,10 @@ protected:
     CProvisorDlg& Dialog() { return *m_dialog; }
 
     static std::chrono::minutes ToMinutes(const QVXOleDateTime& date) { return QVXToMinutes(date); }
-    size_t ImageSize() const { return QVXAnalyzerSimSetupImage::Build(simulator.GetConfig(), IMAGE_DATE).size(); }
+    size_t ImageSize() const
+    {
+        return QVXAnalyzerSimSetupImage::Build(simulator.GetConfig(), IMAGE_DATE).size();
+    }
     std::vector<uint8_t> Image() const
     {
         return simulator.GetMemory(0, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, int(ImageSize()));
@@ -297,7 +300,8 @@ inline void QVXRunFlowStrokes(CProvisorDlg& dialog, QVXFlowSetup& flow, QVXAnaly
     }
     EXPECT_GT(flow.InsAlign().loGain, 0.0);
     EXPECT_GT(flow.ExpAlign().loGain, 0.0);
-    EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(), "Setup Passed.  Review results and hit \"Next\" to save to device.");
+    EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
+              "Setup Passed.  Review results and hit \"Next\" to save to device.");
     dialog.NextButton()->click();
 }
 
