@@ -12,7 +12,9 @@ namespace
 {
 constexpr int EDGE = 2;
 constexpr int DECIMALS = 3;
-constexpr int LABEL_PADDING = 6;
+// Room beside a row heading for the cell's text margins on both sides and
+// the grid line, as the other heading columns leave.
+constexpr int LABEL_PADDING = 12;
 constexpr int TEXT_INSP = 10041;
 constexpr int TEXT_EXP = 10042;
 constexpr int TEXT_LOW_FLOW_V = 10103;

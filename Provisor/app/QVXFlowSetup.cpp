@@ -373,7 +373,7 @@ bool QVXFlowSetup::LeavePage(int leftPage, bool cancel)
 {
     QVXSetup::LeavePage(leftPage, cancel);
     if (leftPage == 0)
-        m_rateCount = QVXFlowSetupTables::RateCount(HardwareType(), UsingMechLung());
+        m_rateCount = QVXFlowSetupTables::RateCount(HardwareType(), m_kind, UsingMechLung());
     else if (leftPage >= 2 && leftPage <= 5)
     {
         if (cancel)

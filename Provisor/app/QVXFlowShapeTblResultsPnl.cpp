@@ -2,6 +2,7 @@
 
 #include "QVXChanModel.h"
 #include "QVXChartData.h"
+#include "QVXFlowSetupCalc.h"
 #include "QVXFormat.h"
 #include "QVXProvisorStrings.h"
 #include "QVXVTKSpreadModel.h"
@@ -9,6 +10,8 @@
 
 #include <QPainter>
 #include <QResizeEvent>
+
+#include <algorithm>
 
 namespace
 {
@@ -96,15 +99,28 @@ void QVXFlowShapeTblResultsPnl::FitColumns()
 
 void QVXFlowShapeTblResultsPnl::ShowShapeTable(const QVXChanModel& table)
 {
-    // The table maps volts (its input) to the transfer factor.
+    // The table maps volts (its input) to the transfer factor. At 0 V no
+    // flow passes and the linearisation gives 0 for want of a factor: that
+    // entry is no transfer factor and stays off the chart.
     m_xMin = table.GetMinY();
     m_xMax = table.GetMaxY();
     m_x.clear();
     m_y.clear();
     for (int point = 0; point < table.GetSize(); ++point)
     {
+        if (table.GetPointY(point) == 0.0)
+            continue;
         m_x.push_back(table.GetPointY(point));
         m_y.push_back(table.GetPointX(point));
+    }
+    // Factors read against the window they are judged by, not scaled to
+    // their own spread (a table of ones would fill the chart with rounding).
+    m_yMin = QVXFlowSetupCalc::STF_WINDOW_MIN;
+    m_yMax = QVXFlowSetupCalc::STF_WINDOW_MAX;
+    if (!m_y.empty())
+    {
+        m_yMin = std::min(m_yMin, *std::min_element(m_y.begin(), m_y.end()));
+        m_yMax = std::max(m_yMax, *std::max_element(m_y.begin(), m_y.end()));
     }
     m_chartView->update();
 }
@@ -125,6 +141,8 @@ void QVXFlowShapeTblResultsPnl::DrawChart(QPainter& painter, const QRectF& bound
     m_chart.SetData(1, data);
     m_chart.SetDataStyle(1, 0, style);
     m_chart.SetValues({{QVX_CHART_XMin, m_xMin}, {QVX_CHART_XMax, m_xMax}});
+    if (m_yMax > m_yMin)
+        m_chart.SetValues({{QVX_CHART_YMin, m_yMin}, {QVX_CHART_YMax, m_yMax}});
     m_chart.SetValue(QVX_CHART_Repaint, 1);
     m_chart.Draw(painter, bounds);
 }

@@ -24,6 +24,9 @@ public:
     void ShowShapeTable(const QVXChanModel& table);
     QVXVTKSpreadSheet* Table() const { return m_table; }
     int ShownPointCount() const { return int(m_x.size()); }
+    // The transfer factors' axis: the step's window and every plotted factor.
+    double StfAxisMin() const { return m_yMin; }
+    double StfAxisMax() const { return m_yMax; }
     void DrawChart(QPainter& painter, const QRectF& bounds);
 
 protected:
@@ -39,4 +42,6 @@ private:
     std::vector<double> m_y;
     double m_xMin = -10.0;
     double m_xMax = 10.0;
+    double m_yMin = 0.0;
+    double m_yMax = 0.0;
 };

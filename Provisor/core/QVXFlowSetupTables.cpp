@@ -30,8 +30,12 @@ Family FamilyOf(int hardwareType)
 }
 } // namespace
 
-int QVXFlowSetupTables::RateCount(int hardwareType, bool usingMechLung)
+int QVXFlowSetupTables::RateCount(int hardwareType, int kind, bool usingMechLung)
 {
+    // The units that carry a direct-connect pneumotach stroke all of its
+    // targets by hand too: with four the step could never pass.
+    if (kind == DIRECT_CONNECT && (hardwareType == 32 || hardwareType == 65))
+        return int(TargetFlows(hardwareType, kind, usingMechLung).flows.size());
     switch (FamilyOf(hardwareType))
     {
     case Family::Portable:

@@ -30,7 +30,7 @@ public:
         double axisFlow = 0.0;
     };
 
-    static int RateCount(int hardwareType, bool usingMechLung);
+    static int RateCount(int hardwareType, int kind, bool usingMechLung);
     static Targets TargetFlows(int hardwareType, int kind, bool usingMechLung);
     static Alignment AlignmentTargets(int hardwareType, int kind, bool usingMechLung);
 };

@@ -12,16 +12,24 @@ TEST(QVXFlowSetupTablesTest, TargetFlowsAgreeWithTheNumberOfRatesOfEachType)
         for (bool lung : {false, true})
         {
             const Tables::Targets taquel = Tables::TargetFlows(type, Tables::TAQUEL, lung);
-            EXPECT_EQ(int(taquel.flows.size()), Tables::RateCount(type, lung)) << type << " " << lung;
+            EXPECT_EQ(int(taquel.flows.size()), Tables::RateCount(type, Tables::TAQUEL, lung))
+                << type << " " << lung;
             EXPECT_EQ(taquel.flows.size(), taquel.colours.size());
         }
     // Type 57 with the mechanical lung: nine targets, pages 8..25 all used.
-    EXPECT_EQ(Tables::RateCount(57, true), 9);
+    EXPECT_EQ(Tables::RateCount(57, Tables::TAQUEL, true), 9);
     EXPECT_EQ(Tables::TargetFlows(57, Tables::TAQUEL, true).flows.back(), 9.0);
-    // A direct-connect step on a portable type by hand: five targets against
-    // four rates, which the step reports.
+    // The units with a direct-connect step stroke its five targets with or
+    // without the lung; on a portable type without that step, five targets
+    // against four rates, which the step reports.
+    for (int type : {32, 65})
+        for (bool lung : {false, true})
+        {
+            EXPECT_EQ(Tables::TargetFlows(type, Tables::DIRECT_CONNECT, lung).flows.size(), 5u);
+            EXPECT_EQ(Tables::RateCount(type, Tables::DIRECT_CONNECT, lung), 5) << type << " " << lung;
+        }
     EXPECT_EQ(Tables::TargetFlows(49, Tables::DIRECT_CONNECT, false).flows.size(), 5u);
-    EXPECT_EQ(Tables::RateCount(49, false), 4);
+    EXPECT_EQ(Tables::RateCount(49, Tables::DIRECT_CONNECT, false), 4);
 }
 
 TEST(QVXFlowSetupTablesTest, AlignmentUsesOneStrokePairByHandAndTwoWithTheLung)

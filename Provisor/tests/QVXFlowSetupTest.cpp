@@ -5,6 +5,7 @@
 #include "QVXCapturedReports.h"
 #include "QVXFlowCalPnl.h"
 #include "QVXFlowSetupPnl.h"
+#include "QVXFlowSetupTables.h"
 #include "QVXFlowShapeTblResultsPnl.h"
 #include "QVXFormat.h"
 #include "QVXHwSetupSettings.h"
@@ -262,6 +263,12 @@ TEST_F(QVXFlowSetupTest, ThreeEffortsPerTargetStoreTheirMeansAndPassThroughToThe
         EXPECT_NEAR(step.StrokeStats()[stroke].volume, SYRINGE_L, 1e-9) << stroke;
     EXPECT_TRUE(step.IsComplete());
     EXPECT_EQ(step.ShapeTable().GetSize(), 4097);
+    // The table's centre entry holds no transfer factor (no flow at 0 V):
+    // the chart plots every other one.
+    EXPECT_DOUBLE_EQ(step.ShapeTable().GetPointY(2048), 0.0);
+    EXPECT_EQ(step.ResultsPnl()->ShownPointCount(), 4096);
+    EXPECT_DOUBLE_EQ(step.ResultsPnl()->StfAxisMin(), 0.8);
+    EXPECT_GE(step.ResultsPnl()->StfAxisMax(), 1.1);
     EXPECT_EQ(step.InsShape().stf.size(), 4u);
     EXPECT_EQ(colour, step.HasFailed() ? QVXSetup::FAILED_RED : QVXSetup::PASSED_GREEN);
     step.ResultsPnl()->resize(560, 420);
@@ -389,4 +396,28 @@ TEST(QVXFlowCalGraphTest, ALongStrokeWrapsWithABreakAndARejectedEffortLeavesTheO
     // The accepted effort and its closing break stay.
     EXPECT_EQ(graph.Set(2).x.size(), 6u);
     EXPECT_EQ(graph.Set(2).y.back(), graph.Hole());
+}
+
+TEST(QVXFlowCalPnlTest, EveryRowHeadingOfTheAlignmentTablesShowsWhole)
+{
+    QVXEnsureApplication();
+    QVXFlowCalPnl panel;
+    panel.resize(640, 360);
+    panel.show();
+    panel.SetupAlignment(false, {0.5}, {true}, {true}, 7.0, QVXFlowSetupTables::PINK, 4.0,
+                         QVXFlowSetupTables::NAVY, 0.1, 1.0);
+    const std::vector<std::vector<std::string>> headings{
+        {"Low Flow Gain", "Hi Flow Offset", "Hi Flow Gain", "Phase Diff"}, {"Low Flow V", "High Flow V"}};
+    const QVXVTKSpreadSheet* tables[] = {panel.AlignmentTable(), panel.StrokeTable()};
+    for (size_t table = 0; table < 2; ++table)
+    {
+        const QVXVTKSpreadModel& sheet = tables[table]->Sheet();
+        for (size_t row = 0; row < headings[table].size(); ++row)
+            EXPECT_EQ(sheet.CellAt(0, int(row) + 1)->text, headings[table][row]);
+        // The width the view itself asks to paint the column whole: the
+        // cells' margins and the grid line beside the text.
+        const QAbstractItemView& view = *tables[table];
+        EXPECT_GE(tables[table]->columnWidth(0), view.sizeHintForColumn(0)) << headings[table].front();
+    }
+    QVXSaveScreen(panel, "ProvisorFlowAlignmentHeadings");
 }

@@ -38,10 +38,11 @@ bool QVXAnalyzerScenario::FromName(const std::string& name, Kind& kind)
     return true;
 }
 
-QVXAnalyzerScenario QVXAnalyzerScenario::SyringeStrokeAt(double meanFlowLps)
+QVXAnalyzerScenario QVXAnalyzerScenario::SyringeStrokeAt(double meanFlowLps, double volumeLitres)
 {
     QVXAnalyzerScenario scenario(Kind::SyringeStroke);
     scenario.m_strokeMeanFlow = meanFlowLps;
+    scenario.m_syringeVolume = volumeLitres;
     return scenario;
 }
 
@@ -373,7 +374,7 @@ QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathNumber(int index)
 
 double QVXAnalyzerScenario::SyringeStrokeEnd() const
 {
-    return SyringeStrokeStart() + SYRINGE_VOLUME / std::fabs(m_strokeMeanFlow);
+    return SyringeStrokeStart() + m_syringeVolume / std::fabs(m_strokeMeanFlow);
 }
 
 namespace
@@ -503,12 +504,12 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
         const double direction = m_strokeMeanFlow < 0.0 ? -1.0 : 1.0;
         const double fillEnd = SYRINGE_FILL_START + SYRINGE_FILL_TIME;
         if (t >= SYRINGE_FILL_START && t < fillEnd)
-            HalfSineMove(signals, 0.0, -direction * SYRINGE_VOLUME, SYRINGE_FILL_TIME,
+            HalfSineMove(signals, 0.0, -direction * m_syringeVolume, SYRINGE_FILL_TIME,
                          t - SYRINGE_FILL_START);
         else if (t >= fillEnd && t < SyringeStrokeStart())
-            signals.volumeL = -direction * SYRINGE_VOLUME;
+            signals.volumeL = -direction * m_syringeVolume;
         else if (t >= SyringeStrokeStart() && t < SyringeStrokeEnd())
-            HalfSineMove(signals, -direction * SYRINGE_VOLUME, direction * SYRINGE_VOLUME,
+            HalfSineMove(signals, -direction * m_syringeVolume, direction * m_syringeVolume,
                          SyringeStrokeEnd() - SyringeStrokeStart(), t - SyringeStrokeStart());
         break;
     }

@@ -66,8 +66,9 @@ public:
     explicit QVXAnalyzerScenario(Kind kind = Kind::RoomAirAtRest) : m_kind(kind) {}
     // One stroke of the syringe whose emptying has the mean flow given:
     // positive pushes it out through the sensor (expiratory), negative
-    // draws it in (inspiratory); it is first filled the other way.
-    static QVXAnalyzerScenario SyringeStrokeAt(double meanFlowLps);
+    // draws it in (inspiratory); it is first filled the other way. A
+    // smaller syringe makes the slow strokes shorter.
+    static QVXAnalyzerScenario SyringeStrokeAt(double meanFlowLps, double volumeLitres = SYRINGE_VOLUME);
     // The exercise breathing with the gas reaching the analyzer the given
     // time after the flow, as it does through a sample line.
     static QVXAnalyzerScenario ExerciseWithGasDelay(double gasDelaySeconds);
@@ -153,7 +154,7 @@ public:
     // A calibration syringe stroke, each movement half a sine of flow:
     // still until SYRINGE_FILL_START, filled over SYRINGE_FILL_TIME (flow
     // against the stroke's direction), still for SYRINGE_PAUSE, then
-    // emptied over SYRINGE_VOLUME / |mean flow| (peak flow pi / 2 x the
+    // emptied over its volume / |mean flow| (peak flow pi / 2 x the
     // mean), still after it. The volume follows the flow from 0.
     static constexpr double SYRINGE_VOLUME = 3.0;
     static constexpr double SYRINGE_MEAN_FLOW = 1.0;
@@ -261,6 +262,7 @@ private:
 
     Kind m_kind;
     double m_strokeMeanFlow = SYRINGE_MEAN_FLOW;
+    double m_syringeVolume = SYRINGE_VOLUME;
     double m_gasDelay = 0.0;
     double m_rampSpeedUp = 1.0;
 };

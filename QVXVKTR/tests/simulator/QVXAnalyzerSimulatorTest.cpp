@@ -58,6 +58,7 @@ TEST(QVXAnalyzerSimulatorTest, SpirometryManoeuvresFollowTheirFlowsToTheirValues
          Scenario::SVC_TIDAL_VOLUME - Scenario::SVC_INSPIRATORY_CAPACITY + Scenario::SVC_VITAL_CAPACITY},
         {"expiratory stroke", Scenario::SyringeStrokeAt(1.0), 7.0, -Scenario::SYRINGE_VOLUME, 0.0},
         {"inspiratory stroke", Scenario::SyringeStrokeAt(-0.25), 16.0, 0.0, 0.0},
+        {"stroke of a litre syringe", Scenario::SyringeStrokeAt(0.1, 1.0), 14.0, -1.0, 0.0},
     };
     for (const Case& test : cases)
     {
@@ -85,6 +86,7 @@ TEST(QVXAnalyzerSimulatorTest, SpirometryManoeuvresFollowTheirFlowsToTheirValues
     EXPECT_DOUBLE_EQ(Scenario::SyringeStrokeAt(-0.25).SyringeStrokeEnd(), 15.0);
     EXPECT_NEAR(Scenario::SyringeStrokeAt(-0.25).At(3.0).volumeL, 3.0, 1e-12);
     EXPECT_NEAR(Scenario::SyringeStrokeAt(1.0).At(4.5).flowLps, 3.0 * std::numbers::pi / 6.0, 1e-12);
+    EXPECT_DOUBLE_EQ(Scenario::SyringeStrokeAt(0.1, 1.0).SyringeStrokeEnd(), 13.0);
     QVXAnalyzerScenario::Kind kind{};
     EXPECT_TRUE(QVXAnalyzerScenario::FromName("syringe", kind));
     EXPECT_EQ(kind, QVXAnalyzerScenario::Kind::SyringeStroke);
