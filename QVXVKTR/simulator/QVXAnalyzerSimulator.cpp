@@ -296,7 +296,7 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
     if (input == m_config.o2Input)
         return IsOn(m_config.gasBox.o2ZeroValve) ? 0.0 : signals.o2Pct * O2_VOLTS_PER_PERCENT;
     if (input == m_config.co2Input)
-        return signals.co2Pct * CO2_VOLTS_PER_PERCENT;
+        return signals.co2Pct * m_config.co2VoltsPerPercent;
     if (input == m_config.temperatureInput)
         return m_config.room.temperatureCelsius * TEMPERATURE_VOLTS_PER_DEGREE;
     if (input == m_config.pressureInput)

@@ -136,6 +136,8 @@ public:
         uint8_t statusByte = 0;
         FlowCalibration flow;
         GasBox gasBox;
+        // The CO2 analyzer's volts per percent CO2.
+        double co2VoltsPerPercent = CO2_VOLTS_PER_PERCENT;
     };
 
     // The simulator's own settings for a family member, by hardware type.

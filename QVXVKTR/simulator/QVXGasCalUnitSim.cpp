@@ -36,6 +36,7 @@ QVXAnalyzerSimulator::Config QVXGasCalUnitSim::BenchAnalyzer(int hwType)
     box.samplePumpDropMmHg = BENCH_PUMP_DROP_MMHG;
     box.delaySeconds = BENCH_LINE_DELAY_SECONDS;
     box.lagSeconds = BENCH_LINE_LAG_SECONDS;
+    config.co2VoltsPerPercent = BENCH_CO2_VOLTS_PER_PERCENT;
     return config;
 }
 

@@ -84,7 +84,7 @@ protected:
     double CO2() const
     {
         return analyzer.InputVolts(analyzer.GetConfig().co2Input, 0.0) /
-               QVXAnalyzerSimulator::CO2_VOLTS_PER_PERCENT;
+               analyzer.GetConfig().co2VoltsPerPercent;
     }
 
     QVXFreshSettings fresh;
