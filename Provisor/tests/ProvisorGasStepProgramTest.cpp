@@ -192,13 +192,10 @@ private:
 class ProvisorGasStepEmptyCylinderTest : public ProvisorGasStepProgramTest
 {
 protected:
-    static QVXGasCalUnitSim::Gases EmptyCalibrationCylinder()
+    ProvisorGasStepEmptyCylinderTest()
+        : ProvisorGasStepProgramTest(QVXGasCalUnitSim::EmptyCalibrationCylinder())
     {
-        QVXGasCalUnitSim::Gases gases;
-        gases.calibrationFlows = false;
-        return gases;
     }
-    ProvisorGasStepEmptyCylinderTest() : ProvisorGasStepProgramTest(EmptyCalibrationCylinder()) {}
 };
 
 // Keeps a copy of the report where the run's reports are looked at.

@@ -20,6 +20,13 @@ QVXGasCalUnitSim::~QVXGasCalUnitSim()
     m_peer.SetSwitchObserver({});
 }
 
+QVXGasCalUnitSim::Gases QVXGasCalUnitSim::EmptyCalibrationCylinder()
+{
+    Gases gases;
+    gases.calibrationFlows = false;
+    return gases;
+}
+
 QVXAnalyzerSimulator::Config QVXGasCalUnitSim::UnitConfig()
 {
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(UNIT_TYPE);

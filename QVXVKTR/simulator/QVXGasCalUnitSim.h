@@ -26,6 +26,8 @@ public:
         // An empty calibration cylinder: its valve opens, but nothing comes.
         bool calibrationFlows = true;
     };
+    // The usual cylinders, the calibration one empty.
+    static Gases EmptyCalibrationCylinder();
 
     explicit QVXGasCalUnitSim(QVXAnalyzerSimulator& analyzer);
     QVXGasCalUnitSim(QVXAnalyzerSimulator& analyzer, Gases gases);

@@ -96,13 +96,7 @@ protected:
 class QVXEmptyCylinderTest : public QVXGasCalUnitSimTest
 {
 protected:
-    static QVXGasCalUnitSim::Gases Empty()
-    {
-        QVXGasCalUnitSim::Gases gases;
-        gases.calibrationFlows = false;
-        return gases;
-    }
-    QVXEmptyCylinderTest() : QVXGasCalUnitSimTest(Empty()) {}
+    QVXEmptyCylinderTest() : QVXGasCalUnitSimTest(QVXGasCalUnitSim::EmptyCalibrationCylinder()) {}
 };
 } // namespace
 
