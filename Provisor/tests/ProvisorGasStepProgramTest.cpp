@@ -11,6 +11,8 @@
 #include "QVXGXSetupEntryDlg.h"
 #include "QVXGXSetupPnl.h"
 #include "QVXVTKEdit.h"
+#include "QVXVTKGasCalResultsPnl.h"
+#include "QVXChartData.h"
 
 #include "QVXStravoScreens.h"
 #include "QVXWaitFor.h"
@@ -224,6 +226,21 @@ TEST_F(ProvisorGasStepProgramTest, TheGasesThroughTheUnitPassAndTheSetUpIsStored
     ASSERT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
               "Setup Passed.  Review results and hit \"Next\" to save to device.");
     EXPECT_FALSE(gas.HasFailed());
+    // The graphs: each gas's step from the reference to the calibration gas,
+    // its three markers on the way.
+    using Panel = QVXVTKGasCalResultsPnl;
+    for (Panel* panel : {gas.ResultsPnl()->O2(), gas.ResultsPnl()->CO2()})
+    {
+        const bool o2 = panel == gas.ResultsPnl()->O2();
+        const std::vector<double>& measured = *panel->ChartData()->YData(Panel::MEASURED_SERIES);
+        ASSERT_GT(measured.size(), 100u);
+        EXPECT_NEAR(measured.front(), o2 ? 21.0 : 0.0, 0.1);
+        EXPECT_NEAR(measured.back(), o2 ? 12.0 : 5.0, 0.1);
+        const std::vector<double>& markers = *panel->ChartData()->YData(Panel::MARKER_SERIES);
+        ASSERT_EQ(markers.size(), 3u);
+        EXPECT_TRUE(o2 ? markers[0] > markers[1] && markers[1] > markers[2]
+                       : markers[0] < markers[1] && markers[1] < markers[2]);
+    }
 
     QVXCapturedMessages messages;
     dialog.NextButton()->click();
