@@ -312,3 +312,17 @@ TEST_F(ProvisorGasStepEmptyCylinderTest, ACalibrationGasThatNeverArrivesFailsAnd
     EXPECT_EQ(Image(), before);
     dialog.reject();
 }
+
+TEST(ProvisorGasStepCommandLineTest, TheSimulatedUnitsPathFollowsItsOptionAndIsRequired)
+{
+    CProvisorApp::Options options;
+    std::string error;
+    ASSERT_TRUE(CProvisorApp::ParseCommandLine(
+        {"--simulated-analyzer", "/dev/pts/7", "--simulated-gas-cal-unit", "/dev/pts/8", "/MODE1"}, options,
+        error));
+    EXPECT_EQ(options.simulatedAnalyzerPath, "/dev/pts/7");
+    EXPECT_EQ(options.simulatedGasCalUnitPath, "/dev/pts/8");
+    EXPECT_EQ(options.mode, 1);
+    EXPECT_FALSE(CProvisorApp::ParseCommandLine({"--simulated-gas-cal-unit"}, options, error));
+    EXPECT_EQ(error, "--simulated-gas-cal-unit needs a device path.");
+}
