@@ -6,11 +6,32 @@
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXVKTRBoss.h"
+#include "QVXVKTRFactory.h"
 
 namespace
 {
 constexpr const char* PORTS_KEY_PATH = "SoftWare\\Velorant\\Ports";
+
+// The hardware manager's devices; a simulated gas-calibration unit is
+// reached on a port of its own instead of through the USB bridge.
+QVXVKTRMaker DeviceMaker(const CProvisorApp::Options& options)
+{
+    if (options.simulatedGasCalUnitPath.empty())
+        return {};
+    return [](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int deviceIndex)
+    {
+        if (type == QVXGXSetup::GAS_CAL_UNIT_TYPE && port == 0)
+            port = HARDWARE_COM_PORT(CProvisorApp::SIMULATED_GAS_CAL_COM_PORT);
+        return QVXCreateVKTR(type, port, deviceIndex);
+    };
 }
+
+void SetSimulatedPort(int port, const std::string& path)
+{
+    QVXSettingsKey::Create(QVXMachineSettings(), PORTS_KEY_PATH)
+        .SetValue(QVXFormat("COM%d", port), QVXSettingsValue::String(path));
+}
+} // namespace
 
 bool CProvisorApp::ParseCommandLine(const std::vector<std::string>& arguments, Options& options,
                                     std::string& error)
@@ -18,14 +39,15 @@ bool CProvisorApp::ParseCommandLine(const std::vector<std::string>& arguments, O
     std::vector<const char*> wizardArguments{"Provisor"};
     for (size_t index = 0; index < arguments.size(); ++index)
     {
-        if (arguments[index] == "--simulated-analyzer")
+        const bool analyzer = arguments[index] == "--simulated-analyzer";
+        if (analyzer || arguments[index] == "--simulated-gas-cal-unit")
         {
             if (index + 1 >= arguments.size())
             {
-                error = "--simulated-analyzer needs a device path.";
+                error = arguments[index] + " needs a device path.";
                 return false;
             }
-            options.simulatedAnalyzerPath = arguments[++index];
+            (analyzer ? options.simulatedAnalyzerPath : options.simulatedGasCalUnitPath) = arguments[++index];
             continue;
         }
         wizardArguments.push_back(arguments[index].c_str());
@@ -37,7 +59,7 @@ bool CProvisorApp::ParseCommandLine(const std::vector<std::string>& arguments, O
 }
 
 CProvisorApp::CProvisorApp(Options options)
-    : m_options(std::move(options)), m_boss(std::make_unique<QVXVKTRBoss>())
+    : m_options(std::move(options)), m_boss(std::make_unique<QVXVKTRBoss>(DeviceMaker(m_options)))
 {
     m_steps[QVXProvisorWizard::Environment] = &m_envSetup;
     m_steps[QVXProvisorWizard::FlowTaquel] = &m_flowSetup;
@@ -55,11 +77,11 @@ CProvisorDlg& CProvisorApp::InitInstance()
     int simulatedPort = 0;
     if (!m_options.simulatedAnalyzerPath.empty())
     {
-        QVXSettingsKey::Create(QVXMachineSettings(), PORTS_KEY_PATH)
-            .SetValue(QVXFormat("COM%d", SIMULATED_COM_PORT),
-                      QVXSettingsValue::String(m_options.simulatedAnalyzerPath));
+        SetSimulatedPort(SIMULATED_COM_PORT, m_options.simulatedAnalyzerPath);
         simulatedPort = SIMULATED_COM_PORT;
     }
+    if (!m_options.simulatedGasCalUnitPath.empty())
+        SetSimulatedPort(SIMULATED_GAS_CAL_COM_PORT, m_options.simulatedGasCalUnitPath);
     m_dialog = std::make_unique<CProvisorDlg>(m_options.mode, *m_boss, m_steps, simulatedPort);
     return *m_dialog;
 }

@@ -15,19 +15,24 @@ class QVXVKTRBoss;
 
 // The production set-up program: its hardware manager, its steps and the
 // wizard window. A simulated analyzer (a pseudo-terminal's path) takes the
-// place of the port the operator chooses.
+// place of the port the operator chooses, and a simulated gas-calibration
+// unit the place of the one on the USB bridge.
 class CProvisorApp
 {
 public:
     // The port the simulated analyzer is reached on.
     static constexpr int SIMULATED_COM_PORT = 9;
+    // The port the simulated gas-calibration unit is reached on.
+    static constexpr int SIMULATED_GAS_CAL_COM_PORT = 10;
 
     struct Options
     {
         int mode = 0;
         std::string simulatedAnalyzerPath;
+        std::string simulatedGasCalUnitPath;
     };
-    // "--simulated-analyzer <path>" and the command line of the wizard.
+    // "--simulated-analyzer <path>", "--simulated-gas-cal-unit <path>" and
+    // the command line of the wizard.
     static bool ParseCommandLine(const std::vector<std::string>& arguments, Options& options,
                                  std::string& error);
 

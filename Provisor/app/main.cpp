@@ -1,5 +1,6 @@
 // Provisor: the production set-up wizard.
 //   Provisor [MODE<n>] [--simulated-analyzer <device path>]
+//            [--simulated-gas-cal-unit <device path>]
 // MODE1 leaves out the gas-exchange step's sample-flow page.
 #include "CProvisorApp.h"
 #include "CProvisorDlg.h"

@@ -4,15 +4,18 @@
 // flows are the breath of the scenario's subject (a person, or the
 // calibration syringe), so a workstation that arms the analyzer for that
 // subject reads them back as they are. Analyzers that keep their set-up in their own memory start with a
-// fresh set-up there.
+// fresh set-up there. With --gas-cal-unit the analyzer stands on the
+// gas set-up bench with the gas-calibration unit beside it, whose path is
+// printed on a second line.
 //
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario
 //   rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap]
-//                  [--nvram-mask <byte>]
+//                  [--nvram-mask <byte>] [--gas-cal-unit]
 #include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimSetupImage.h"
 #include "QVXAnalyzerSimulator.h"
 #include "QVXClock.h"
+#include "QVXGasCalUnitSim.h"
 #include "QVXOleDateTime.h"
 
 #include <cerrno>
@@ -21,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
 
 namespace
@@ -37,7 +41,7 @@ int Usage()
 {
     std::fprintf(stderr, "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario "
                          "rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap] "
-                         "[--nvram-mask <byte>]\n");
+                         "[--nvram-mask <byte>] [--gas-cal-unit]\n");
     return 2;
 }
 } // namespace
@@ -47,9 +51,15 @@ int main(int argc, char** argv)
     int hwType = 21;
     QVXAnalyzerScenario::Kind kind = QVXAnalyzerScenario::Kind::TidalBreathing;
     long mask = -1;
+    bool gasCalUnit = false;
     for (int index = 1; index < argc; ++index)
     {
         const std::string option = argv[index];
+        if (option == "--gas-cal-unit")
+        {
+            gasCalUnit = true;
+            continue;
+        }
         if (index + 1 >= argc)
             return Usage();
         const char* value = argv[++index];
@@ -77,7 +87,8 @@ int main(int argc, char** argv)
         }
     }
 
-    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(hwType);
+    QVXAnalyzerSimulator::Config config =
+        gasCalUnit ? QVXGasCalUnitSim::BenchAnalyzer(hwType) : QVXAnalyzerSimulator::ForHardwareType(hwType);
     if (mask >= 0)
         config.nvramMask = uint8_t(mask);
     const QVXAnalyzerScenario scenario(kind);
@@ -94,6 +105,17 @@ int main(int argc, char** argv)
         QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec));
     simulator.SetScenario(scenario);
     std::printf("%s\n", simulator.GetPortPath().c_str());
+    std::unique_ptr<QVXGasCalUnitSim> unit;
+    if (gasCalUnit)
+    {
+        unit = std::make_unique<QVXGasCalUnitSim>(simulator);
+        if (!unit->IsReady())
+        {
+            std::fprintf(stderr, "QVXAnalyzerSim: no pseudo-terminal available: %s\n", std::strerror(errno));
+            return 1;
+        }
+        std::printf("%s\n", unit->GetPortPath().c_str());
+    }
     std::fflush(stdout);
     g_running = &simulator;
     std::signal(SIGINT, StopOnSignal);

@@ -150,7 +150,30 @@ bool QVXAnalyzerSimulator::ValveGas(double& o2, double& co2) const
             co2 = valve.co2;
             return true;
         }
-    return false;
+    return m_gasSupply && m_gasSupply(o2, co2);
+}
+
+bool QVXAnalyzerSimulator::IsOn(int output) const
+{
+    return output >= 0 && output < 64 && m_switches[size_t(output)];
+}
+
+void QVXAnalyzerSimulator::SetGasSupply(GasSupply supply)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_gasSupply = std::move(supply);
+}
+
+void QVXAnalyzerSimulator::GasSupplyChanging()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    StartGasStep();
+}
+
+void QVXAnalyzerSimulator::SetSwitchObserver(SwitchObserver observer)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_switchObserver = std::move(observer);
 }
 
 QVXAnalyzerSignals QVXAnalyzerSimulator::LaggedGas(QVXAnalyzerSignals signals) const
@@ -271,13 +294,17 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
     if (input == m_config.highFlowInput)
         return PneumotachVolts(m_config.flow, signals.flowLps, true);
     if (input == m_config.o2Input)
-        return signals.o2Pct * O2_VOLTS_PER_PERCENT;
+        return IsOn(m_config.gasBox.o2ZeroValve) ? 0.0 : signals.o2Pct * O2_VOLTS_PER_PERCENT;
     if (input == m_config.co2Input)
-        return signals.co2Pct * CO2_VOLTS_PER_PERCENT;
+        return signals.co2Pct * m_config.co2VoltsPerPercent;
     if (input == m_config.temperatureInput)
         return m_config.room.temperatureCelsius * TEMPERATURE_VOLTS_PER_DEGREE;
     if (input == m_config.pressureInput)
-        return m_config.room.pressureMmHg * PRESSURE_VOLTS_PER_MMHG;
+    {
+        const double drop =
+            IsOn(m_config.gasBox.samplePumpOutput) ? m_config.gasBox.samplePumpDropMmHg : 0.0;
+        return (m_config.room.pressureMmHg - drop) * PRESSURE_VOLTS_PER_MMHG;
+    }
     if (input == m_config.humidityInput)
         return HUMIDITY_OFFSET_VOLTS + m_config.room.humidityPercent * HUMIDITY_VOLTS_PER_PERCENT;
     return 0.0;
@@ -586,6 +613,8 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
         return command;
     if (letters == "WFC")
     {
+        if (m_switchObserver)
+            m_switchObserver(command[3] & 31, (command[3] & 128) != 0);
         StartGasStep();
         m_switches[size_t(command[3] & 31)] = (command[3] & 128) != 0;
         SwitchStrapCart(command[3] & 31, (command[3] & 128) != 0);

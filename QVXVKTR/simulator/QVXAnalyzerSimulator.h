@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,14 @@ public:
         double dimmingMaxVolts = 10.0;
         int dimmingBits = 12;
         double dimmingLossPerVolt = 0.1;
+        // Switch output of the O2 analyzer's zero solenoid (-1: none):
+        // while it is on, the O2 input reads zero.
+        int o2ZeroValve = -1;
+        // Switch output of the sample pump (-1: none) and how far it pulls
+        // the pressure the room sensor reads (it sits in the sample path)
+        // below the room's.
+        int samplePumpOutput = -1;
+        double samplePumpDropMmHg = 0.0;
     };
 
     // The room the analyzer's own sensors read, for the types that have
@@ -127,6 +136,8 @@ public:
         uint8_t statusByte = 0;
         FlowCalibration flow;
         GasBox gasBox;
+        // The CO2 analyzer's volts per percent CO2.
+        double co2VoltsPerPercent = CO2_VOLTS_PER_PERCENT;
     };
 
     // The simulator's own settings for a family member, by hardware type.
@@ -158,6 +169,19 @@ public:
     bool IsReady() const { return m_pty.IsReady(); }
     const std::string& GetPortPath() const { return m_pty.GetPortPath(); }
     const Config& GetConfig() const { return m_config; }
+
+    // Gas from outside the analyzer (a gas-calibration unit on its sample
+    // line), asked when none of the analyzer's own valves is open; false
+    // leaves the scenario's gas. Called with the simulator's lock held.
+    using GasSupply = std::function<bool(double& o2Pct, double& co2Pct)>;
+    void SetGasSupply(GasSupply supply);
+    // To be called before the outside gas changes: the sample line's lag
+    // and transit start from here.
+    void GasSupplyChanging();
+    // Told of each switch output command before the output changes, with
+    // the simulator's lock held.
+    using SwitchObserver = std::function<void(int output, bool on)>;
+    void SetSwitchObserver(SwitchObserver observer);
 
     void SetScenario(QVXAnalyzerScenario scenario);
     // Scenarios that each take over when the stream next starts, in order
@@ -223,7 +247,8 @@ private:
     // it: lagged after the last switch, then dimmed.
     QVXAnalyzerSignals LaggedGas(QVXAnalyzerSignals signals) const;
     QVXAnalyzerSignals SampleLineGas(QVXAnalyzerSignals signals) const;
-    // The gas the open valve gives; false when no valve is open.
+    // The gas the open valve gives, or the outside supply's; false when
+    // neither gives any.
     bool ValveGas(double& o2, double& co2) const;
     // Called before a switch output changes: the lag starts from here.
     void StartGasStep();
@@ -236,6 +261,8 @@ private:
     // The shutter moves the strap patient; the pump fills the tank, and the
     // analyzer shows it full on the tank's switch input.
     void SwitchStrapCart(int output, bool on);
+    // Whether a switch output of the gas box is on (false for none).
+    bool IsOn(int output) const;
 
     Config m_config;
     QVXAnalyzerScenario m_scenario;
@@ -264,4 +291,6 @@ private:
     double m_gasStepCO2 = 0.0;
     QVXStrapBreathing m_strapBreathing;
     double m_strapSeconds = 0.0;
+    GasSupply m_gasSupply;
+    SwitchObserver m_switchObserver;
 };
