@@ -3,6 +3,9 @@
 # relative running times; a suite not named here runs after these. (ctest
 # keeps measured times in the build folder after a run; a fresh clone has
 # none, so these decide there.)
+# The set-up wizard's program tests stream at the simulated unit's own pace
+# for minutes while using little of a core: they start first.
+set(QVX_TEST_COST_ProvisorTests 200)
 set(QVX_TEST_COST_QVXDataStoreTests 100)
 set(QVX_TEST_COST_QVXExCalcLibTests 90)
 set(QVX_TEST_COST_QVXTestControllersTests 60)
