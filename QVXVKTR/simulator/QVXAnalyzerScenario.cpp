@@ -71,6 +71,8 @@ QVXAnalyzerScenario::ExerciseBreath NextExerciseBreath(const QVXAnalyzerScenario
     breath.endTidalO2 = Scenario::EXERCISE_FIRST_END_TIDAL_O2 + step * Scenario::EXERCISE_END_TIDAL_O2_STEP;
     breath.endTidalCO2 =
         Scenario::EXERCISE_FIRST_END_TIDAL_CO2 + step * Scenario::EXERCISE_END_TIDAL_CO2_STEP;
+    breath.mixedExpiredO2 = breath.endTidalO2;
+    breath.mixedExpiredCO2 = breath.endTidalCO2;
     return breath;
 }
 } // namespace
@@ -305,8 +307,12 @@ std::vector<QVXAnalyzerScenario::ExerciseBreath> MakeRampTestBreaths(double spee
         // ventilatory equivalents scatter as they do breath by breath.
         O2 += 0.0005 * scatter.Next();
         CO2 *= 1.0 + 0.02 * scatter.Next();
-        breath.endTidalO2 = 100.0 * O2;
-        breath.endTidalCO2 = 100.0 * CO2;
+        breath.mixedExpiredO2 = 100.0 * O2;
+        breath.mixedExpiredCO2 = 100.0 * CO2;
+        // The dead space breathed out first dilutes the alveolar gas.
+        const double alveolar = breath.tidalVolume / (breath.tidalVolume - Scenario::RAMP_DEAD_SPACE);
+        breath.endTidalO2 = Scenario::ROOM_O2 + (breath.mixedExpiredO2 - Scenario::ROOM_O2) * alveolar;
+        breath.endTidalCO2 = Scenario::ROOM_CO2 + (breath.mixedExpiredCO2 - Scenario::ROOM_CO2) * alveolar;
         breath.workWatts = Scenario::RampTestWatts(start * speedUp);
         breath.heartRate = std::round(values.heartRate + 2.0 * scatter.Next());
         made.push_back(breath);
@@ -414,32 +420,55 @@ QVXAnalyzerSignals QVXAnalyzerScenario::ExerciseAt(double t) const
             HalfSineMove(signals, breath.tidalVolume, -breath.tidalVolume, flowTime,
                          s - flowTime - EXERCISE_PAUSE);
     }
-    // The gas of the moment the sample line took in; the patient was
-    // breathing out end-tidal gas before the start.
-    const double taken = t - m_gasDelay;
-    const ExerciseBreath breath = BreathAt(std::max(taken, 0.0));
-    const double flowTime = breath.FlowTime();
-    const double s = std::max(taken, 0.0) - breath.start;
-    // The share of end-tidal gas, and the breath whose end-tidal gas it is.
-    double share = 1.0;
+    // The gas of the moment the sample line took in (before the start,
+    // that of the start).
+    const double taken = std::max(t - m_gasDelay, 0.0);
+    const ExerciseBreath breath = BreathAt(taken);
     ExerciseBreath source = breath;
+    const double share = ExerciseGasShare(breath, taken - breath.start, source);
+    signals.o2Pct = ROOM_O2 + (source.endTidalO2 - ROOM_O2) * share;
+    signals.co2Pct = ROOM_CO2 + (source.endTidalCO2 - ROOM_CO2) * share;
+    return signals;
+}
+
+double QVXAnalyzerScenario::ExerciseGasShare(const ExerciseBreath& breath, double s,
+                                             ExerciseBreath& source) const
+{
+    if (m_kind == Kind::ExerciseRampTest)
+        return RampGasShare(breath, s);
+    const double flowTime = breath.FlowTime();
     // Over the pause after breathing out the mouth still holds end-tidal
     // gas; room air reaches the sample line once he breathes in.
     const double inspiration = s - flowTime - EXERCISE_PAUSE;
     const double fall = breath.GasFallTime();
     if (inspiration >= 0.0 && inspiration < fall)
-        share = (1.0 + std::cos(std::numbers::pi * inspiration / fall)) / 2.0;
-    else if (inspiration >= fall && s < 2.0 * flowTime + EXERCISE_PAUSE)
-        share = 0.0;
-    else if (s >= 2.0 * flowTime + EXERCISE_PAUSE)
+        return (1.0 + std::cos(std::numbers::pi * inspiration / fall)) / 2.0;
+    if (inspiration >= fall && s < 2.0 * flowTime + EXERCISE_PAUSE)
+        return 0.0;
+    if (s >= 2.0 * flowTime + EXERCISE_PAUSE)
     {
-        share =
-            (1.0 - std::cos(std::numbers::pi * (s - 2.0 * flowTime - EXERCISE_PAUSE) / EXERCISE_PAUSE)) / 2.0;
         source = BreathNumber(breath.index + 1);
+        return (1.0 - std::cos(std::numbers::pi * (s - 2.0 * flowTime - EXERCISE_PAUSE) / EXERCISE_PAUSE)) /
+               2.0;
     }
-    signals.o2Pct = ROOM_O2 + (source.endTidalO2 - ROOM_O2) * share;
-    signals.co2Pct = ROOM_CO2 + (source.endTidalCO2 - ROOM_CO2) * share;
-    return signals;
+    return 1.0;
+}
+
+double QVXAnalyzerScenario::RampGasShare(const ExerciseBreath& breath, double s)
+{
+    const double flowTime = breath.FlowTime();
+    if (s < flowTime)
+    {
+        // The volume breathed out so far (half a sine of flow).
+        const double out = breath.tidalVolume / 2.0 * (1.0 - std::cos(std::numbers::pi * s / flowTime));
+        return std::min(1.0, out / (2.0 * RAMP_DEAD_SPACE));
+    }
+    const double inspiration = s - flowTime - EXERCISE_PAUSE;
+    if (inspiration < 0.0)
+        return 1.0;
+    if (inspiration >= RAMP_WASHOUT_SECONDS)
+        return 0.0;
+    return (1.0 + std::cos(std::numbers::pi * inspiration / RAMP_WASHOUT_SECONDS)) / 2.0;
 }
 
 QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const

@@ -43,7 +43,8 @@ public:
     // pause after it; it turns to room air (half a cosine) over the first
     // GasFallTime() of the inspiration and back to the next breath's
     // end-tidal gas over the last pause, so each breath's expired O2 and
-    // CO2 volumes are its tidal volume times its end-tidal fractions.
+    // CO2 volumes are its tidal volume times its end-tidal fractions. (The
+    // ramp test's patient breathes out a dead space first: see there.)
     struct ExerciseBreath
     {
         int index = 0;
@@ -52,6 +53,11 @@ public:
         double tidalVolume = 0.0;
         double endTidalO2 = 0.0;
         double endTidalCO2 = 0.0;
+        // The breath's mixed expired gas: its expired O2 and CO2 volumes
+        // are its tidal volume times these (the end-tidal gas in the
+        // exercise scenario, whose patient has no dead space).
+        double mixedExpiredO2 = 0.0;
+        double mixedExpiredCO2 = 0.0;
         // What the bike and the heart-rate monitor read during the breath
         // (ramp test only).
         double workWatts = 0.0;
@@ -206,6 +212,15 @@ public:
     // - the rate rises with the ventilation from 12 to 42 a minute; the
     //   heart rate with VO2 from 70 to 178 a minute.
     // A fixed generator adds the breath-to-breath scatter of real breathing.
+    // The gas at the mouth is a breathing patient's: room air until he
+    // breathes out; then his dead space (RAMP_DEAD_SPACE) first, the share
+    // of alveolar gas rising with the volume breathed out until twice the
+    // dead space is out; alveolar (end-tidal) gas to the end of the
+    // expiration and over the pause after it; back to room air (half a
+    // cosine) over the first RAMP_WASHOUT_SECONDS of the inspiration, as
+    // the mouthpiece's gas is drawn back in and the sample line mixes it.
+    // The end-tidal gas is the mixed expired gas undiluted by the dead
+    // space.
     static constexpr double RAMP_REST_SECONDS = 180.0;
     static constexpr double RAMP_SECONDS = 600.0;
     static constexpr double RAMP_RECOVERY_SECONDS = 240.0;
@@ -227,6 +242,9 @@ public:
     static constexpr double RAMP_PEAK_HEART_RATE = 178.0;
     static constexpr double RAMP_REST_RATE = 12.0;
     static constexpr double RAMP_PEAK_RATE = 42.0;
+    // Litres at the mouth.
+    static constexpr double RAMP_DEAD_SPACE = 0.15;
+    static constexpr double RAMP_WASHOUT_SECONDS = 0.4;
     // The conditions the gas is worked out for (dry gas at the mouth).
     static constexpr double RAMP_BAROMETER_MMHG = 745.0;
     static constexpr double RampEndSeconds()
@@ -257,6 +275,10 @@ public:
 
 private:
     QVXAnalyzerSignals ExerciseAt(double timeSeconds) const;
+    // The share of the breath's end-tidal gas at the mouth s seconds into
+    // the breath, and whose end-tidal gas it is.
+    double ExerciseGasShare(const ExerciseBreath& breath, double s, ExerciseBreath& source) const;
+    static double RampGasShare(const ExerciseBreath& breath, double s);
     ExerciseBreath BreathAt(double timeSeconds) const;
     ExerciseBreath BreathNumber(int index) const;
 

@@ -2,6 +2,7 @@
 
 #include "EnvSettings.h"
 #include "QVXDoubleArray.h"
+#include "QVXFlowCorr.h"
 #include "QVXFlowCorrSet.h"
 #include "QVXHwSetupSettings.h"
 #include "QVXKTRVKTR.h"
@@ -109,6 +110,25 @@ QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::FromSettings(in
     return CalibrationOf(hwType, analyzer.get());
 }
 
+QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::FromSettingsForGasExchange(int hwType)
+{
+    QVXAnalyzerSimulator::FlowCalibration calibration = FromSettings(hwType, false);
+    const QVXAnalyzerSimulator::Room room = SettingsRoom();
+    QVXFlowCorr air;
+    air.SetTemperature(room.temperatureCelsius);
+    air.SetPressure(room.pressureMmHg);
+    air.SetHumidity(room.humidityPercent);
+    air.SetStandardGasMix(false);
+    QVXFlowCorr expired;
+    expired.SetTemperature(MOUTH_GAS_TEMPERATURE);
+    expired.SetPressure(room.pressureMmHg);
+    expired.SetHumidity(100.0);
+    expired.SetStandardGasMix(true);
+    if (expired.GetDensityTerm() > 0.0)
+        calibration.expiratoryCorrection *= air.GetDensityTerm() / expired.GetDensityTerm();
+    return calibration;
+}
+
 QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::ForFlowSetupStrokes(int hwType,
                                                                                      int pneumoKind)
 {
@@ -140,12 +160,13 @@ QVXAnalyzerSimulator::Room QVXAnalyzerSimCalibration::SettingsRoom()
 }
 
 void QVXAnalyzerSimCalibration::ApplySettings(QVXAnalyzerSimulator::Config& config,
-                                              const QVXAnalyzerScenario& scenario)
+                                              const QVXAnalyzerScenario& scenario, bool gasExchangeTest)
 {
     // A person breathes every scenario but the syringe's.
     const bool person = scenario.GetKind() != QVXAnalyzerScenario::Kind::SyringeStroke;
     config.room = SettingsRoom();
-    config.flow = FromSettings(config.hwType, person);
+    config.flow =
+        gasExchangeTest ? FromSettingsForGasExchange(config.hwType) : FromSettings(config.hwType, person);
     // The cart's sample line: the gas reaches the analyzers this long
     // after the mouth or the valves, and rises over a few hundredths.
     config.gasBox.delaySeconds = SAMPLE_LINE_DELAY_SECONDS;

@@ -39,9 +39,19 @@ public:
     // analyzer without room sensors, and what the sensors of the others
     // are given to read.
     static QVXAnalyzerSimulator::Room SettingsRoom();
+    // As the workstation arms the analyzer for a gas-exchange test: for
+    // ambient air, its calculations correcting the patient's expired gas
+    // at the mouth (34 C, saturated) for its density against the room's
+    // air. The expiratory flow is encoded as the room-air pneumotach reads
+    // that gas, so the calculations give back the scenario's flow.
+    static QVXAnalyzerSimulator::FlowCalibration FromSettingsForGasExchange(int hwType);
     // The room and the flow calibration of the settings for the scenario's
-    // subject, and the cart's sample line.
-    static void ApplySettings(QVXAnalyzerSimulator::Config& config, const QVXAnalyzerScenario& scenario);
+    // subject (the patient of a gas-exchange test when asked), and the
+    // cart's sample line.
+    static void ApplySettings(QVXAnalyzerSimulator::Config& config, const QVXAnalyzerScenario& scenario,
+                              bool gasExchangeTest = false);
+    // Where the gas-exchange calculations take the expired gas to be.
+    static constexpr double MOUTH_GAS_TEMPERATURE = 34.0;
     static constexpr double SAMPLE_LINE_DELAY_SECONDS = 0.55;
     static constexpr double SAMPLE_LINE_RISE_SECONDS = 0.06;
 };

@@ -1,12 +1,12 @@
 // The simulated cart: a USB analyzer on a pseudo-terminal. It prints the
 // slave device path; point the analyzer's port setting at that path. It
 // stands in the room of the settings of this data home ($QVX_HOME), and its
-// flows are the breath of the scenario's subject (a person, or the
-// calibration syringe), so a workstation that arms the analyzer for that
-// subject reads them back as they are. Analyzers that keep their set-up in their own memory start with a
-// fresh set-up there. With --gas-cal-unit the analyzer stands on the
-// gas set-up bench with the gas-calibration unit beside it, whose path is
-// printed on a second line.
+// flows are the breath of the scenario's subject (a person, the patient of
+// an exercise test, or the calibration syringe), so a workstation that arms
+// the analyzer for that subject reads them back as they are. Analyzers that
+// keep their set-up in their own memory start with a fresh set-up there.
+// With --gas-cal-unit the analyzer stands on the gas set-up bench with the
+// gas-calibration unit beside it, whose path is printed on a second line.
 //
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario
 //   rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap]
@@ -92,7 +92,10 @@ int main(int argc, char** argv)
     if (mask >= 0)
         config.nvramMask = uint8_t(mask);
     const QVXAnalyzerScenario scenario(kind);
-    QVXAnalyzerSimCalibration::ApplySettings(config, scenario);
+    // The exercise scenarios' patient does a gas-exchange test.
+    const bool gasExchange =
+        kind == QVXAnalyzerScenario::Kind::Exercise || kind == QVXAnalyzerScenario::Kind::ExerciseRampTest;
+    QVXAnalyzerSimCalibration::ApplySettings(config, scenario, gasExchange);
     QVXAnalyzerSimulator simulator(config);
     if (!simulator.IsReady())
     {

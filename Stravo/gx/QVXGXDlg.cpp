@@ -459,19 +459,24 @@ std::vector<uint8_t> QVXGXDlg::ReadGraphBlock() const
     return block;
 }
 
-void QVXGXDlg::ReloadDerivedData()
+bool QVXGXDlg::ComputeDerivedData()
 {
     if (m_pPatient == nullptr || m_context.visit == nullptr || m_pGXTest == nullptr)
+        return false;
+    // The worker appends to the raw data while a test runs.
+    std::unique_lock<std::mutex> lock;
+    if (m_pGXController != nullptr)
+        lock = std::unique_lock<std::mutex>(m_pGXController->SourceDataMutex());
+    m_derived.Initialize(&m_pGXTest->GetRawData(), &m_pGXTest->GetManuallyEnteredData(), m_pPatient,
+                         m_context.visit);
+    m_derived.Compute(m_avgType, true);
+    return true;
+}
+
+void QVXGXDlg::ReloadDerivedData()
+{
+    if (!ComputeDerivedData())
         return;
-    {
-        // The worker appends to the raw data while a test runs.
-        std::unique_lock<std::mutex> lock;
-        if (m_pGXController != nullptr)
-            lock = std::unique_lock<std::mutex>(m_pGXController->SourceDataMutex());
-        m_derived.Initialize(&m_pGXTest->GetRawData(), &m_pGXTest->GetManuallyEnteredData(), m_pPatient,
-                             m_context.visit);
-        m_derived.Compute(m_avgType, true);
-    }
     m_nBreathCount = m_derived.GetBreathCount();
     RefillBreathTable();
     RefreshSummaryTable();

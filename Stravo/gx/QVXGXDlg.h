@@ -244,6 +244,9 @@ public:
     // Widens the summary's columns to show their chosen headings whole.
     void FitSummaryHeaders();
     void AttachGraph();
+    // Initialized and computed afresh from the test's data; false without
+    // a test to compute.
+    bool ComputeDerivedData();
     void ReloadDerivedData();
     void RefillBreathTable();
     void FillBxBCell(int row, int column);

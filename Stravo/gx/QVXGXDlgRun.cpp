@@ -867,6 +867,9 @@ void QVXGXDlg::OnEndTest()
         m_pGXTest->SetEndTime(LocalNow());
         m_pGXTest->SetStartExerciseTime(EnsureExerciseStart());
         m_pGXTest->SetStartRecoveryTime(EnsureRecoveryStart());
+        // Breaths added live leave the exercise and recovery breaths where
+        // the last full computation found them: detect on the whole test.
+        ComputeDerivedData();
         m_pGXTest->SetATElapsedTime(m_derived.DetectAT());
         m_pGXTest->SetRCElapsedTime(m_derived.DetectRC());
         m_pGXTest->SetModified(true);

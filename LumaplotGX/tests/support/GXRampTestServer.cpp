@@ -23,7 +23,7 @@ const RecordChannel recordChannels[] = {{CHAN_Watts, 1000},     {CHAN_RPM, 1000}
 
 // One record per breath, stored when the breath's expiration has ended, as
 // the controller stores it: volumes in mL at the mouth, the O2 and CO2 the
-// breath breathed out, fractions of dry gas.
+// breath breathed out in all and at its end, fractions of dry gas.
 void GXRampTestServer::RecordRampTest(QVXGXSourceData& data, double untilSeconds)
 {
     for (const RecordChannel& channel : recordChannels)
@@ -35,13 +35,14 @@ void GXRampTestServer::RecordRampTest(QVXGXSourceData& data, double untilSeconds
         if (breath.start >= untilSeconds)
             break;
         const double expiredML = 1000.0 * breath.tidalVolume;
-        const double expiredO2 = breath.endTidalO2 / 100.0;
-        const double expiredCO2 = breath.endTidalCO2 / 100.0;
+        const double expiredO2 = breath.mixedExpiredO2 / 100.0;
+        const double expiredCO2 = breath.mixedExpiredCO2 / 100.0;
         const double end = breath.start + breath.FlowTime() + Scenario::EXERCISE_PAUSE;
         const double cadence = breath.workWatts > 0.0 ? 60.0 : 0.0;
         data.AddTracePoint({breath.workWatts, cadence, breath.heartRate, end, breath.period,
                             breath.FlowTime() + Scenario::EXERCISE_PAUSE, expiredML, expiredML * expiredO2,
-                            inspiredO2, expiredO2, expiredML * expiredCO2, inspiredCO2, expiredCO2});
+                            inspiredO2, breath.endTidalO2 / 100.0, expiredML * expiredCO2, inspiredCO2,
+                            breath.endTidalCO2 / 100.0});
     }
 }
 

@@ -756,11 +756,12 @@ TEST(QVXExerciseAnalyzerSessionTest, FlowLedDetectionTakesEveryRestingBreath)
         if (breath.start + breath.FlowTime() + Scenario::EXERCISE_PAUSE + 0.5 < SECONDS)
             ++breathed;
     ASSERT_EQ(int(volumes.size()), breathed);
-    // Each the whole breath at standard conditions (some 0.8 of the volume
-    // at the mouth), none cut short or run into the next.
+    // Each the whole breath as it leaves the mouth, none cut short or run
+    // into the next: the expired CO2 rises as the patient breathes out, so
+    // the detection takes the breath's start with it.
     for (size_t end = 1; end < volumes.size(); ++end)
     {
         const double share = volumes[end] / (1000.0 * Scenario::RampTestBreaths()[end].tidalVolume);
-        EXPECT_NEAR(share, 0.81, 0.02) << end;
+        EXPECT_NEAR(share, 1.0, 0.01) << end;
     }
 }

@@ -1,4 +1,5 @@
 #include "QVXDKTRIOMan.h"
+#include "QVXGlobalHelpers.h"
 
 #include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimSetupImage.h"
@@ -398,4 +399,25 @@ TEST(QVXDKTRIOManSessionTest, TheSimulatorProgramStandsInTheSettingsRoomAndBreat
         EXPECT_DOUBLE_EQ(fromSettings.expiratoryCorrection, expected.expiratoryCorrection);
         EXPECT_DOUBLE_EQ(fromSettings.inspiratoryCorrection, expected.inspiratoryCorrection);
     }
+    // The gas-exchange test arms the analyzer for room air; its
+    // calculations scale the expired volume by the density of room air
+    // against expired gas at the mouth (34 C, saturated), which the
+    // simulator undoes: on paper, standard expired gas of 16 % O2 and
+    // 4.1 % CO2 against the room's moist air.
+    const QVXAnalyzerSimulator::FlowCalibration roomAir =
+        QVXAnalyzerSimCalibration::FromSettings(HW_TYPE, false);
+    const QVXAnalyzerSimulator::FlowCalibration gasExchange =
+        QVXAnalyzerSimCalibration::FromSettingsForGasExchange(HW_TYPE);
+    auto molarMass = [](double O2, double CO2, double waterPercent)
+    {
+        const double dry = 1.0 - 0.01 * waterPercent;
+        return dry * ((100.0 - O2 - CO2 - 0.934) * 28.0134 + O2 * 31.9988 + CO2 * 44.098 + 0.934 * 39.948) +
+               waterPercent * 18.015;
+    };
+    const double roomWater = 100.0 * WaterVaporPressure(ROOM_TEMPERATURE, ROOM_HUMIDITY) / ROOM_PRESSURE;
+    const double mouthWater = 100.0 * WaterVaporPressure(34.0, 100.0) / ROOM_PRESSURE;
+    const double density = std::sqrt(molarMass(20.946, 0.033, roomWater) / (ROOM_TEMPERATURE + 273.15) /
+                                     (molarMass(16.0, 4.1, mouthWater) / (34.0 + 273.15)));
+    EXPECT_NEAR(gasExchange.expiratoryCorrection, roomAir.expiratoryCorrection * density, 2e-4);
+    EXPECT_DOUBLE_EQ(gasExchange.inspiratoryCorrection, roomAir.inspiratoryCorrection);
 }

@@ -102,6 +102,53 @@ TEST(QVXAnalyzerSimulatorTest, GasBreathCarriesAlveolarGasOnlyWhileBreathingOut)
     EXPECT_LT(gas.At(3.0).flowLps, 0.0);
 }
 
+// The ramp test's patient at the mouth: room air until he breathes out,
+// his dead space first, alveolar gas to the end of the expiration, room air
+// again once he breathes in; what he breathes out in all is his mixed
+// expired gas.
+TEST(QVXAnalyzerSimulatorTest, TheRampPatientBreathesOutHisDeadSpaceFirstAndHisMixedExpiredGasInAll)
+{
+    using Scenario = QVXAnalyzerScenario;
+    const Scenario ramp = Scenario::FastRampTest(4.0);
+    const std::vector<Scenario::ExerciseBreath>& breaths = Scenario::RampTestBreaths(4.0);
+    // Resting, at the threshold, at the peak.
+    const double peak = (Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS) / 4.0;
+    for (double time : {20.0, Scenario::RampTestThresholdSeconds() / 4.0, peak - 2.0})
+    {
+        const Scenario::ExerciseBreath breath = Scenario::RampTestBreathAt(time, 4.0);
+        SCOPED_TRACE(breath.index);
+        ASSERT_GT(breath.index, 0);
+        const Scenario::ExerciseBreath& before = breaths[size_t(breath.index - 1)];
+        const double flowTime = breath.FlowTime();
+        // The last moment of the breath before, the first of this one.
+        EXPECT_EQ(ramp.At(before.start + before.period - 0.001).o2Pct, Scenario::ROOM_O2);
+        EXPECT_EQ(ramp.At(breath.start).co2Pct, Scenario::ROOM_CO2);
+        const double step = 0.0001;
+        double O2 = 0.0, CO2 = 0.0;
+        for (double s = step / 2.0; s < flowTime; s += step)
+        {
+            const QVXAnalyzerSignals at = ramp.At(breath.start + s);
+            O2 += at.flowLps * at.o2Pct * step;
+            CO2 += at.flowLps * at.co2Pct * step;
+        }
+        EXPECT_NEAR(O2 / breath.tidalVolume, breath.mixedExpiredO2, 2e-4);
+        EXPECT_NEAR(CO2 / breath.tidalVolume, breath.mixedExpiredCO2, 2e-4);
+        // End-tidal gas, undiluted, to the end of the pause after it.
+        const double endTidal = breath.start + flowTime + Scenario::EXERCISE_PAUSE - 0.001;
+        EXPECT_DOUBLE_EQ(ramp.At(endTidal).co2Pct, breath.endTidalCO2);
+        EXPECT_DOUBLE_EQ(ramp.At(endTidal).o2Pct, breath.endTidalO2);
+        EXPECT_GT(breath.endTidalCO2, breath.mixedExpiredCO2 + 0.2);
+        EXPECT_LT(breath.endTidalO2, breath.mixedExpiredO2 - 0.2);
+        // Room air once the mouthpiece's gas is drawn back in, to the end
+        // of the breath.
+        const double roomAir =
+            breath.start + flowTime + Scenario::EXERCISE_PAUSE + Scenario::RAMP_WASHOUT_SECONDS + 0.001;
+        EXPECT_LT(roomAir, breath.start + breath.period);
+        EXPECT_EQ(ramp.At(roomAir).o2Pct, Scenario::ROOM_O2);
+        EXPECT_EQ(ramp.At(roomAir).co2Pct, Scenario::ROOM_CO2);
+    }
+}
+
 TEST(QVXAnalyzerSimulatorTest, VoltsMapOntoSixteenBitCountsAcrossTheRange)
 {
     EXPECT_EQ(QVXAnalyzerSimulator::VoltsToCounts(-10.0), 0);

@@ -46,6 +46,7 @@ class StravoGXProgramTest : public StravoSimulatedAnalyzerRun
 protected:
     void SetUp() override
     {
+        m_gasExchangeTest = true;
         // No breathing through the sensor while the analyzer zeroes its flow.
         StartSimulator(Scenario(Scenario::Kind::RoomAirAtRest),
                        [](QVXStravoRegistry& settings)
@@ -492,10 +493,19 @@ TEST_F(StravoGXProgramTest, AWholeBikeRampRunsLiveOnTheSimulatedCartAndReopensAs
     EXPECT_GT(breaths, 20);
     // The Rest column is the resting patient's, not the first load's.
     EXPECT_EQ(TableNumber(summaryTable, "Rest", "Work (W)"), 0.0);
+    // The simulated patient's uptake at rest, at his threshold and at his
+    // peak, within a breath's scatter and what the cart's gas calibration
+    // leaves (it reads a few percent high).
     const double restVO2 = TableNumber(summaryTable, "Rest", "VO2 (mL/min)");
-    // A resting adult's oxygen uptake (the simulated patient's reads 236–267).
-    EXPECT_GE(restVO2, 200.0);
-    EXPECT_LE(restVO2, 400.0);
+    EXPECT_NEAR(restVO2, Scenario::RAMP_REST_VO2, 0.15 * Scenario::RAMP_REST_VO2);
+    // The threshold found on the ramp where the patient's CO2 output turns
+    // steeper, at the load the bike had then.
+    const double thresholdVO2 = Scenario::RampTestAt(Scenario::RampTestThresholdSeconds()).VO2;
+    EXPECT_NEAR(TableNumber(summaryTable, "AT", "VO2 (mL/min)"), thresholdVO2, 0.2 * thresholdVO2);
+    EXPECT_NEAR(TableNumber(summaryTable, "AT", "Work (W)"),
+                Scenario::RampTestWatts(Scenario::RampTestThresholdSeconds()), 30.0);
+    EXPECT_NEAR(TableNumber(summaryTable, "V02Max", "VO2 (mL/min)"), Scenario::RampTestPeakVO2(),
+                0.15 * Scenario::RampTestPeakVO2());
     const double restRER = TableNumber(summaryTable, "Rest", "RER");
     EXPECT_GE(restRER, 0.75);
     EXPECT_LE(restRER, 0.9);

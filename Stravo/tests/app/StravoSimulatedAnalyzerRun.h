@@ -79,7 +79,7 @@ protected:
         m_wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 14, 9, 0, 0));
         QVXSetWallClock(m_wall);
         QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(m_simulatedType);
-        QVXAnalyzerSimCalibration::ApplySettings(config, scenario);
+        QVXAnalyzerSimCalibration::ApplySettings(config, scenario, m_gasExchangeTest);
         m_simulator = std::make_unique<QVXAnalyzerSimulator>(config);
         // Analyzers that keep their set-up in their own memory start with a
         // fresh one there (none for the others).
@@ -279,6 +279,9 @@ protected:
     // The simulated analyzer's hardware type; a test of a cart of another
     // type sets it before StartSimulator.
     int m_simulatedType = SIMULATED_TYPE;
+    // The program arms the cart for a gas-exchange test (the flow for
+    // ambient air).
+    bool m_gasExchangeTest = false;
     QVXFreshSettings m_settings;
     QVXCapturedMessages m_messages;
     std::shared_ptr<QVXTestWallClock> m_wall;
