@@ -815,7 +815,9 @@ TEST_F(GXScreenTest, OnlyACalibrationAcceptedWithinItsLimitsIsStoredAndApplied)
         EXPECT_FALSE(screen->IsCalibrating());
         // Without a CO2 gain the count cannot be worked out and is 1.
         if (entry.stored == 1)
+        {
             EXPECT_DOUBLE_EQ(calibration.GetCO2CalCount(), 1.0);
+        }
     }
 }
 
