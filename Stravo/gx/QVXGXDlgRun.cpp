@@ -563,6 +563,7 @@ void QVXGXDlg::OnStartTest()
         if (QVXMessageBox(QVXGXLoadString(IDS_GX_REPLACE_TEST), QVX_MB_YESNO, QVX_MB_ICONEXCLAMATION,
                           QVX_IDNO) != QVX_IDYES)
             return;
+        m_gridBxB->clearSpans();
         m_gridBxB->SetRowCount(1);
         m_pGXTest->ResetRealTimeData();
         if (m_calc != nullptr)

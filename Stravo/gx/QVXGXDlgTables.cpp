@@ -281,6 +281,7 @@ void QVXGXDlg::RefillBreathTable()
 {
     m_nMarkRowsInserted = 0;
     m_gridBxB->setUpdatesEnabled(false);
+    m_gridBxB->clearSpans();
     m_gridBxB->SetRowCount(m_nBreathCount + 1);
     m_nMarkRow.fill(-1);
     m_bMarkShown.fill(false);
@@ -332,6 +333,9 @@ void QVXGXDlg::WriteMarkerRow(int row, int labelId)
     m_gridBxB->Sheet().SetCol(1);
     m_gridBxB->Sheet().SetRow(row);
     m_gridBxB->Sheet().SetFontBold(true);
+    // The label runs on over the row's empty cells, so a narrow first
+    // column never cuts it.
+    m_gridBxB->setSpan(row, 1, 1, QVXGXDlgSettings::BxBColumnCount);
 }
 
 bool QVXGXDlg::IsMarkerRow(int row) const

@@ -706,6 +706,12 @@ TEST_F(GXScreenTest, MarkerRowsShiftTheLaterBreathsAndNoneMarksTheFirstBreath)
         if (std::find(std::begin(markers), std::end(markers), text) != std::end(markers))
         {
             EXPECT_TRUE(screen->IsMarkerRow(row)) << row;
+            // The label runs on over the row's empty cells.
+            QFont bold = table.font();
+            bold.setBold(true);
+            EXPECT_GE(table.visualRect(table.model()->index(row, 1)).width(),
+                      QFontMetrics(bold).horizontalAdvance(QString::fromStdString(text)) + 4)
+                << text;
             if (text == "Start Rec")
             {
                 recoveryMarked = true;
