@@ -106,12 +106,18 @@ void QVXVTKCalResultsPnl::SetSpreadVal(int row, int column, double value, int de
 void QVXVTKCalResultsPnl::SetRowHdr(int row, const std::string& text)
 {
     SetSpreadStr(row, 0, text);
+    FitColumn(0);
+}
+
+void QVXVTKCalResultsPnl::FitColumn(int column)
+{
     if (m_grid == nullptr)
         return;
     // The grid's fonts are wider than the ones its widths were made for:
-    // a heading widens its column, and the panel, rather than being cut.
-    const int before = m_grid->Sheet().ColumnWidthTwips(0) / QVXVTKSpreadModel::TWIPS_PER_PIXEL;
-    const int after = m_grid->FitColumnToText(0, HEADING_PADDING);
+    // a heading or a value widens its column, and the panel, rather than
+    // being cut.
+    const int before = m_grid->Sheet().ColumnWidthTwips(column) / QVXVTKSpreadModel::TWIPS_PER_PIXEL;
+    const int after = m_grid->FitColumnToText(column, HEADING_PADDING);
     resize(width() + after - before, height());
 }
 
@@ -127,6 +133,7 @@ bool QVXVTKCalResultsPnl::SetRowVals(int row, double value, int decimals, double
         return within;
     SetSpreadVal(row, 1, value, decimals, within ? WHITE : RED);
     m_grid->Sheet().SetOutOfRange(!within);
+    FitColumn(1);
     // The widest limits stand for "no limit" and show blank.
     if (low == -DBL_MAX)
         SetSpreadStr(row, 2, " ");

@@ -38,6 +38,9 @@ public:
 protected:
     void SetSpreadStr(int row, int column, const std::string& text);
     void SetSpreadVal(int row, int column, double value, int decimals, QVXColorRef background);
+    // Widens the column (never narrows it), and the panel with it, to show
+    // its texts whole.
+    void FitColumn(int column);
     void resizeEvent(QResizeEvent* event) override;
 
 private:

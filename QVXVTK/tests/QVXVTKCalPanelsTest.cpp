@@ -59,6 +59,23 @@ private slots:
         QCOMPARE(panel.Grid()->Sheet().GetText(), std::string("10.5"));
     }
 
+    // A failing value far outside its limits is the one the technician
+    // must read: its column widens, with the panel, rather than cut it.
+    void AValueFarOutOfRangeShowsWhole()
+    {
+        QWidget host;
+        QVXVTKCalResultsPnl panel;
+        panel.CreatePanel(&host);
+        panel.Setup(1, 1);
+        const int widthBefore = panel.width();
+        QVERIFY(!panel.SetRowVals(1, 150843.27, 2, 5.0, 23.0));
+        QFont bold = panel.Grid()->font();
+        bold.setBold(true);
+        const int needed = QFontMetrics(bold).horizontalAdvance("150843.27");
+        QVERIFY2(panel.Grid()->columnWidth(1) > needed, std::to_string(panel.Grid()->columnWidth(1)).c_str());
+        QCOMPARE(panel.width() - widthBefore, panel.Grid()->columnWidth(1) - panel.Grid()->columnWidth(2));
+    }
+
     void TargetSetsTheAxisBounds_data()
     {
         QTest::addColumn<double>("a");
