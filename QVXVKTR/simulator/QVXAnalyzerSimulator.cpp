@@ -286,6 +286,12 @@ uint16_t QVXAnalyzerSimulator::VoltsToCounts(double volts)
 
 double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return InputVoltsLocked(input, timeSeconds);
+}
+
+double QVXAnalyzerSimulator::InputVoltsLocked(int input, double timeSeconds) const
+{
     const QVXAnalyzerSignals signals = SampleLineGas(AtTheAnalyzer(timeSeconds));
     if (double volts = 0.0; StrapVolts(input, volts))
         return volts;
@@ -301,8 +307,7 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
         return m_config.room.temperatureCelsius * TEMPERATURE_VOLTS_PER_DEGREE;
     if (input == m_config.pressureInput)
     {
-        const double drop =
-            IsOn(m_config.gasBox.samplePumpOutput) ? m_config.gasBox.samplePumpDropMmHg : 0.0;
+        const double drop = IsOn(m_config.gasBox.samplePumpOutput) ? m_config.gasBox.samplePumpDropMmHg : 0.0;
         return (m_config.room.pressureMmHg - drop) * PRESSURE_VOLTS_PER_MMHG;
     }
     if (input == m_config.humidityInput)
@@ -313,10 +318,17 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
 std::vector<uint8_t> QVXAnalyzerSimulator::BuildPacket(int kind, int sequence, bool beat,
                                                        double timeSeconds) const
 {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return BuildPacketLocked(kind, sequence, beat, timeSeconds);
+}
+
+std::vector<uint8_t> QVXAnalyzerSimulator::BuildPacketLocked(int kind, int sequence, bool beat,
+                                                             double timeSeconds) const
+{
     std::vector<uint8_t> packet{uint8_t((sequence & 127) | (beat ? 128 : 0))};
     auto sample = [&](int input)
     {
-        const uint16_t counts = VoltsToCounts(InputVolts(input, timeSeconds));
+        const uint16_t counts = VoltsToCounts(InputVoltsLocked(input, timeSeconds));
         packet.push_back(uint8_t(counts & 255));
         packet.push_back(uint8_t(counts >> 8));
     };
@@ -373,7 +385,7 @@ void QVXAnalyzerSimulator::EmitLocked(int count)
             m_packetsSinceBeat = 0;
         m_gasSeconds += m_config.inputPeriodMs / 1000.0;
         m_strapSeconds += m_config.inputPeriodMs / 1000.0;
-        const std::vector<uint8_t> built = BuildPacket(m_kind, m_sequence, beat, time);
+        const std::vector<uint8_t> built = BuildPacketLocked(m_kind, m_sequence, beat, time);
         bytes.insert(bytes.end(), built.begin(), built.end());
         m_sequence = (m_sequence + 1) & 127;
         m_kind = (m_kind + 1) % std::max(m_config.packetKinds, 1);

@@ -238,6 +238,10 @@ private:
     // incomplete, -1 for letters the analyzer does not know.
     int CommandLength(const std::vector<uint8_t>& buffer) const;
     std::vector<uint8_t> Answer(const std::vector<uint8_t>& command);
+    // InputVolts and BuildPacket with the lock already held (the serial
+    // thread's packets).
+    double InputVoltsLocked(int input, double timeSeconds) const;
+    std::vector<uint8_t> BuildPacketLocked(int kind, int sequence, bool beat, double timeSeconds) const;
     void SendLocked(const std::vector<uint8_t>& bytes);
     void EmitLocked(int count);
     // The scenario's flow at the time, with its gas as far back as the

@@ -38,27 +38,45 @@ QString Whole(double value)
 
 void QVXKinoraSummaryReport::PrintFullPanels()
 {
-    using Page = void (QVXKinoraSummaryReport::*)(int);
     const bool index = m_option == OPTION_BIOLOGICAL_INDEX;
-    const Page pages[] = {
-        &QVXKinoraSummaryReport::PrintIntroductionPage,
-        &QVXKinoraSummaryReport::PrintBreathingPage,
-        &QVXKinoraSummaryReport::PrintAdrenalHeartPage,
-        &QVXKinoraSummaryReport::PrintLungBodyFitnessPage,
-        &QVXKinoraSummaryReport::PrintCaloricIntakePage,
-        &QVXKinoraSummaryReport::PrintMFactorPage,
-        &QVXKinoraSummaryReport::PrintCFactorFatBurningPage,
-        index ? &QVXKinoraSummaryReport::PrintEnergyQuotientIndexPage
-              : &QVXKinoraSummaryReport::PrintEnergyQuotientAgePage,
-        index ? &QVXKinoraSummaryReport::PrintBiologicalIndexPage
-              : &QVXKinoraSummaryReport::PrintBiologicalAgePage,
-        &QVXKinoraSummaryReport::PrintExerciseZonePage,
-    };
-    for (int page = 1; page <= int(std::size(pages)); ++page)
+    constexpr int PAGE_COUNT = 10;
+    for (int page = 1; page <= PAGE_COUNT; ++page)
     {
         if (page > 1 && !NextPage())
             return;
-        (this->*pages[page - 1])(page);
+        switch (page)
+        {
+        case 1:
+            PrintIntroductionPage(page);
+            break;
+        case 2:
+            PrintBreathingPage(page);
+            break;
+        case 3:
+            PrintAdrenalHeartPage(page);
+            break;
+        case 4:
+            PrintLungBodyFitnessPage(page);
+            break;
+        case 5:
+            PrintCaloricIntakePage(page);
+            break;
+        case 6:
+            PrintMFactorPage(page);
+            break;
+        case 7:
+            PrintCFactorFatBurningPage(page);
+            break;
+        case 8:
+            index ? PrintEnergyQuotientIndexPage(page) : PrintEnergyQuotientAgePage(page);
+            break;
+        case 9:
+            index ? PrintBiologicalIndexPage(page) : PrintBiologicalAgePage(page);
+            break;
+        default:
+            PrintExerciseZonePage(page);
+            break;
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 #include "QVXFlowCalDlg.h"
 #include "QVXTouchPage.h"
 
-class QPushButton;
+#include <QPushButton>
 
 // The small menu of calibration screens the tools open: the syringe flow
 // calibration and the calibration log. Closing it forgets a PDF file name
