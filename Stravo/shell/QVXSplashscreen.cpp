@@ -12,6 +12,7 @@
 namespace
 {
 constexpr double TITLE_POINTS = 48.0;
+constexpr double HINT_POINTS = 20.0;
 
 // The picture covers the page, which covers the screen, and the version
 // sits in its bottom right corner; the rectangles are those of an 800 by
@@ -19,6 +20,11 @@ constexpr double TITLE_POINTS = 48.0;
 const QVXControlEntry CONTROLS[] = {
     {QVXSplashscreen::IDOK, QVXControlKind::Button, IDS_SPLASH_TOUCH_ME, nullptr, {0, 0, 256, 192}},
     {QVXSplashscreen::IDC_VERSION, QVXControlKind::Label, IDS_SPLASH_VERSION, nullptr, {160, 180, 92, 8}},
+    {QVXSplashscreen::IDC_TOUCH_HINT,
+     QVXControlKind::Label,
+     0,
+     "Touch the screen to start",
+     {0, 124, 256, 20}},
 };
 constexpr int VERSION_MARGIN_PIXELS = 12;
 
@@ -72,4 +78,15 @@ void QVXSplashscreen::CreateControls()
                     height() - m_version->height() - VERSION_MARGIN_PIXELS);
     // Above the picture, which the table builds first.
     m_version->raise();
+
+    // Said on the picture itself: a tip shows only to a pointer that rests.
+    // A touch on the words still reaches the picture.
+    m_touchHint = ControlAs<QLabel>(IDC_TOUCH_HINT);
+    m_touchHint->setAlignment(Qt::AlignCenter);
+    QFont hintFont = m_touchHint->font();
+    hintFont.setPointSizeF(HINT_POINTS * Scale());
+    m_touchHint->setFont(hintFont);
+    m_touchHint->setStyleSheet("QLabel { color: white; }");
+    m_touchHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_touchHint->raise();
 }
