@@ -2,6 +2,7 @@
 
 #include "QVXStravoStrings.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -28,6 +29,14 @@ const QVXControlEntry CONTROLS[] = {
 };
 constexpr int VERSION_MARGIN_PIXELS = 12;
 
+QFont TitleFont(const QFont& base, double scale)
+{
+    QFont font = base;
+    font.setPointSizeF(TITLE_POINTS * scale);
+    font.setBold(true);
+    return font;
+}
+
 QPixmap StartPicture(QSize size, bool alternative, double scale)
 {
     QPixmap picture(size);
@@ -35,10 +44,7 @@ QPixmap StartPicture(QSize size, bool alternative, double scale)
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPointSizeF(TITLE_POINTS * scale);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(TitleFont(painter.font(), scale));
     painter.drawText(picture.rect(), Qt::AlignCenter, "Stravo");
     return picture;
 }
@@ -88,5 +94,9 @@ void QVXSplashscreen::CreateControls()
     m_touchHint->setFont(hintFont);
     m_touchHint->setStyleSheet("QLabel { color: white; }");
     m_touchHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Under the title, which stands in the middle of the picture.
+    const int titleHeight = QFontMetrics(TitleFont(QGuiApplication::font(), Scale())).height();
+    const int hintHeight = QFontMetrics(hintFont).height() * 3 / 2;
+    m_touchHint->setGeometry(0, (height() + titleHeight) / 2, width(), hintHeight);
     m_touchHint->raise();
 }
