@@ -1,6 +1,7 @@
 #include "CStravoApp.h"
 
 #include "QVXGXVariableSeed.h"
+#include "QVXPFPredictedSeed.h"
 #include "QVXPFVariableSeed.h"
 #include "QVXPowerOff.h"
 #include "QVXSingleInstance.h"
@@ -155,9 +156,11 @@ bool CStravoApp::Startup()
     if (!OpenPatientDatabase())
         return false;
     PurgeOldCalibrations();
-    // A fresh database lists nothing in the test screens' grids otherwise.
+    // A fresh database lists nothing in the test screens' grids otherwise,
+    // and computes no predicted value.
     QVXPFVariableSeed::StoreMissing(m_dataStore);
     QVXGXVariableSeed::StoreMissing(m_dataStore);
+    QVXPFPredictedSeed::StoreMissing(m_dataStore);
 
     QVXVisitsCollection& visits = m_patientFile.GetVisits();
     visits.Append(QVXVisit());

@@ -22,6 +22,7 @@
 #include "QVXPFConsult.h"
 #include "QVXPFTestType.h"
 #include "QVXPatientFile.h"
+#include "QVXPaths.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXUIHooks.h"
@@ -113,9 +114,11 @@ std::unique_ptr<QVXPrintTarget> DefaultTarget(bool pdf)
         std::make_unique<QPrinter>(printer, QPrinter::HighResolution));
 }
 
-std::string ChooseFolder(QWidget* parent)
+std::string ChooseFolder(QWidget* parent, const std::string& shown)
 {
-    return QFileDialog::getExistingDirectory(parent, Text(IDS_RPT_SELECT_PDF_FOLDER)).toStdString();
+    return QFileDialog::getExistingDirectory(parent, Text(IDS_RPT_SELECT_PDF_FOLDER),
+                                             QString::fromStdString(shown))
+        .toStdString();
 }
 
 void WriteGeneral(const char* name, const QVXSettingsValue& value)
@@ -123,6 +126,12 @@ void WriteGeneral(const char* name, const QVXSettingsValue& value)
     QVXSettingsKey key = QVXSettingsKey::Create(QVXMachineSettings(), GENERAL_KEY);
     key.SetValue(name, value);
     key.Close();
+}
+
+// The PDF folder of a fresh data home.
+std::string DefaultPdfFolder()
+{
+    return QVXDataHome() + "PDF Report/";
 }
 
 std::string StoredPdfFolder()
@@ -335,12 +344,26 @@ bool QVXReportsDlg::PreparePdfOutput(const std::string& kindWord)
     QVXVisit* visit = m_sources.Visit();
     const std::string lastName =
         m_sources.patientFile != nullptr ? m_sources.patientFile->GetPatient().GetLastName() : std::string();
-    const std::string folder = StoredPdfFolder();
+    // The folder the chooser shows is the one the PDF goes to. Until the
+    // program first stores its settings, the machine settings do not hold
+    // it yet: the output set-up reads it there.
+    std::string folder = m_sources.settings != nullptr ? m_sources.settings->General.strPDFOutputPath : "";
+    if (folder.empty())
+        folder = StoredPdfFolder();
     if (folder.empty())
     {
         QVXMessageBox(QVXReportLoadString(IDS_RPT_PDF_FOLDER_NOT_SET), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         return false;
     }
+    if (folder == DefaultPdfFolder())
+    {
+        // Made on first use; a folder the operator chose is never made
+        // here, a missing one is reported.
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+    }
+    if (folder != StoredPdfFolder())
+        WriteGeneral(PDF_OUTPUT_PATH_VALUE, QVXSettingsValue::String(folder));
     std::string name = PdfFileName(lastName, visit ? visit->GetVisitDateTime() : QVXOleDateTime(), kindWord);
     if (SetPDFOutputFile(name))
         return true;
@@ -451,7 +474,10 @@ void QVXReportsDlg::OnGeneratePdf()
 
 void QVXReportsDlg::OnBrowse()
 {
-    std::string chosen = m_folderChooser ? m_folderChooser(this) : std::string();
+    // The browser opens on the folder shown.
+    const std::string shown =
+        m_sources.settings != nullptr ? m_sources.settings->General.strPDFOutputPath : "";
+    std::string chosen = m_folderChooser ? m_folderChooser(this, shown) : std::string();
     if (!chosen.empty() && m_sources.settings != nullptr)
     {
         if (chosen.back() != '/')

@@ -57,8 +57,9 @@ public:
 
     // Where a report goes: a PDF file (the path already preset) or paper.
     using TargetFactory = std::function<std::unique_ptr<QVXPrintTarget>(bool pdf)>;
-    // Asks for a folder; empty when the operator cancels.
-    using FolderChooser = std::function<std::string(QWidget* parent)>;
+    // Asks for a folder, opening on the one shown; empty when the operator
+    // cancels.
+    using FolderChooser = std::function<std::string(QWidget* parent, const std::string& shown)>;
     // Runs the comments dialog on the visit.
     using CommentsRunner = std::function<void(QWidget* parent)>;
     // Stores patient and visit after the statement changed.

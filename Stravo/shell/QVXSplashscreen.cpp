@@ -2,6 +2,7 @@
 
 #include "QVXStravoStrings.h"
 
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QPainter>
@@ -12,6 +13,7 @@
 namespace
 {
 constexpr double TITLE_POINTS = 48.0;
+constexpr double HINT_POINTS = 20.0;
 
 // The picture covers the page, which covers the screen, and the version
 // sits in its bottom right corner; the rectangles are those of an 800 by
@@ -19,8 +21,21 @@ constexpr double TITLE_POINTS = 48.0;
 const QVXControlEntry CONTROLS[] = {
     {QVXSplashscreen::IDOK, QVXControlKind::Button, IDS_SPLASH_TOUCH_ME, nullptr, {0, 0, 256, 192}},
     {QVXSplashscreen::IDC_VERSION, QVXControlKind::Label, IDS_SPLASH_VERSION, nullptr, {160, 180, 92, 8}},
+    {QVXSplashscreen::IDC_TOUCH_HINT,
+     QVXControlKind::Label,
+     0,
+     "Touch the screen to start",
+     {0, 124, 256, 20}},
 };
 constexpr int VERSION_MARGIN_PIXELS = 12;
+
+QFont TitleFont(const QFont& base, double scale)
+{
+    QFont font = base;
+    font.setPointSizeF(TITLE_POINTS * scale);
+    font.setBold(true);
+    return font;
+}
 
 QPixmap StartPicture(QSize size, bool alternative, double scale)
 {
@@ -29,10 +44,7 @@ QPixmap StartPicture(QSize size, bool alternative, double scale)
     QPainter painter(&picture);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::white);
-    QFont font = painter.font();
-    font.setPointSizeF(TITLE_POINTS * scale);
-    font.setBold(true);
-    painter.setFont(font);
+    painter.setFont(TitleFont(painter.font(), scale));
     painter.drawText(picture.rect(), Qt::AlignCenter, "Stravo");
     return picture;
 }
@@ -72,4 +84,19 @@ void QVXSplashscreen::CreateControls()
                     height() - m_version->height() - VERSION_MARGIN_PIXELS);
     // Above the picture, which the table builds first.
     m_version->raise();
+
+    // Said on the picture itself: a tip shows only to a pointer that rests.
+    // A touch on the words still reaches the picture.
+    m_touchHint = ControlAs<QLabel>(IDC_TOUCH_HINT);
+    m_touchHint->setAlignment(Qt::AlignCenter);
+    QFont hintFont = m_touchHint->font();
+    hintFont.setPointSizeF(HINT_POINTS * Scale());
+    m_touchHint->setFont(hintFont);
+    m_touchHint->setStyleSheet("QLabel { color: white; }");
+    m_touchHint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    // Under the title, which stands in the middle of the picture.
+    const int titleHeight = QFontMetrics(TitleFont(QGuiApplication::font(), Scale())).height();
+    const int hintHeight = QFontMetrics(hintFont).height() * 3 / 2;
+    m_touchHint->setGeometry(0, (height() + titleHeight) / 2, width(), hintHeight);
+    m_touchHint->raise();
 }

@@ -5,8 +5,8 @@
 class QLabel;
 class QPushButton;
 
-// The start picture, shown modally before the visit list; touching it
-// closes it.
+// The start picture, shown modally before the visit list; it says that a
+// touch closes it.
 class QVXSplashscreen final : public QVXTouchPage
 {
     Q_OBJECT
@@ -16,6 +16,7 @@ public:
     {
         IDOK = 1,
         IDC_VERSION = 1001,
+        IDC_TOUCH_HINT = 1002,
     };
 
     // The alternative picture is the one of the cart with the integrated
@@ -25,6 +26,7 @@ public:
 
     QPushButton* PictureButton() const { return m_picture; }
     QLabel* VersionLabel() const { return m_version; }
+    QLabel* TouchHintLabel() const { return m_touchHint; }
 
 protected:
     void CreateControls() override;
@@ -33,4 +35,5 @@ private:
     bool m_alternativePicture;
     QPushButton* m_picture = nullptr;
     QLabel* m_version = nullptr;
+    QLabel* m_touchHint = nullptr;
 };

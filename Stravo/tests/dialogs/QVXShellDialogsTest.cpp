@@ -25,6 +25,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -67,7 +68,14 @@ TEST_F(QVXShellDialogsTest, TouchingTheSplashPictureClosesIt)
     QVXSplashscreen splash(false);
     splash.show();
     EXPECT_EQ(splash.pos(), QPoint(0, 0));
+    EXPECT_EQ(splash.TouchHintLabel()->text(), "Touch the screen to start");
+    EXPECT_TRUE(splash.TouchHintLabel()->isVisible());
     QVXSaveScreen(splash, "QVXSplashscreen");
+    // A touch on the words closes it too: the window finds what lies there.
+    QTest::mouseClick(splash.windowHandle(), Qt::LeftButton, {},
+                      splash.TouchHintLabel()->geometry().center());
+    ASSERT_EQ(splash.result(), QDialog::Accepted);
+    splash.show();
     splash.PictureButton()->click();
     EXPECT_EQ(splash.result(), QDialog::Accepted);
     EXPECT_FALSE(splash.isVisible());

@@ -201,6 +201,35 @@ TEST_P(QVXReportsDlgTest, AMissingOrUnsetPdfFolderIsReportedAndNothingIsWritten)
     EXPECT_TRUE(std::filesystem::is_empty(m_pdfFolder.Path()));
 }
 
+// On a fresh data home the machine settings hold no PDF folder until the
+// program first stores its settings: the report goes where the chooser
+// says, the default folder made on first use, and Browse opens there.
+TEST_P(QVXReportsDlgTest, TheFolderShownIsTheOneAFirstPdfGoesToAndBrowseOpensThere)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    const std::string folder = QVXDataHome() + "PDF Report/";
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(m_registry.General.strPDFOutputPath, folder);
+    auto chooser = OpenChooser(false);
+    chooser->GeneratePdfBox()->setChecked(true);
+    EXPECT_EQ(chooser->PdfPathLabel()->text().toStdString(), folder);
+    QVXCapturedMessages messages;
+    chooser->OnSpirometryReport();
+    EXPECT_TRUE(messages.BoxTexts().empty()) << ::testing::PrintToString(messages.BoxTexts());
+    EXPECT_TRUE(std::filesystem::exists(folder + "Miller_Mar_12_2026_09_30_05_Spirometry.pdf"));
+
+    std::string openedOn = "<not opened>";
+    chooser->SetFolderChooser(
+        [&openedOn](QWidget*, const std::string& shown)
+        {
+            openedOn = shown;
+            return std::string();
+        });
+    chooser->OnBrowse();
+    EXPECT_EQ(openedOn, folder);
+    EXPECT_EQ(chooser->PdfPathLabel()->text().toStdString(), folder);
+}
+
 TEST_P(QVXReportsDlgTest, APatientsNameNeverLeavesThePdfFolder)
 {
     EXPECT_EQ(QVXReportsDlg::PdfFileName("Smith", QVXOleDateTime(2013, 7, 23, 14, 5, 9), "Spirometry"),

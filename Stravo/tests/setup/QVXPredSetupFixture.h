@@ -33,9 +33,11 @@ protected:
                                "-" + std::to_string(++counter);
         m_app = std::make_unique<CStravoApp>(options);
         ASSERT_TRUE(m_app->Startup());
-        // Each test defines the variables it lists; the first start's own
-        // definitions would stand in their place.
-        ASSERT_TRUE(DataStore().GetPatientDatabase()->Execute("DELETE FROM ParamsDef"));
+        // Each test defines the variables it lists and the authors it
+        // chooses; the first start's own would stand in their place.
+        for (const char* table : {"ParamsDef", "PredSelectedAuthors", "PredVariable", "PredAuthor"})
+            ASSERT_TRUE(DataStore().GetPatientDatabase()->Execute(std::string("DELETE FROM ") + table))
+                << table;
         m_startupBoxes = m_messages.BoxTexts().size();
     }
 

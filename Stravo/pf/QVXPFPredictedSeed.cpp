@@ -1,0 +1,273 @@
+#include "QVXPFPredictedSeed.h"
+
+#include "QVXDataStore.h"
+#include "QVXPredAuthor.h"
+#include "QVXPredAuthorsCollection.h"
+#include "QVXPredSelectedAuthor.h"
+#include "QVXPredSelectedAuthorsCollection.h"
+#include "QVXPredVariable.h"
+#include "QVXPredVariablesCollection.h"
+#include "QVXVariable.h"
+
+#include <array>
+
+namespace
+{
+// The published coefficients of one variable and sex, written as the paper
+// gives them: M = exp(a0 + a1 ln(height cm) + a2 ln(age) + ethnic term +
+// M spline), S = exp(p0 + p1 ln(age) + ethnic term + S spline). The ethnic
+// terms are African American, North East Asian, South East Asian and
+// Other/mixed; Caucasian has none.
+struct Coefficients
+{
+    const char* a0;
+    const char* a1;
+    const char* a2;
+    std::array<const char*, 4> aEthnic;
+    const char* p0;
+    const char* p1;
+    std::array<const char*, 4> pEthnic;
+};
+
+constexpr int AFRICAN_AMERICAN = 0;
+constexpr int OTHER_MIXED = 3;
+
+struct Served
+{
+    int variableId;
+    const char* splineName;
+    // FEV1/FVC is kept in percent here, the equations give a fraction.
+    bool percent;
+    Coefficients male;
+    Coefficients female;
+};
+
+const Served SERVED[] = {
+    {2,
+     "STAN_SPLINE_FVC",
+     false,
+     {"-11.2281",
+      "2.4135",
+      "0.0865",
+      {"-0.1684", "-0.0405", "-0.1177", "-0.0825"},
+      "-2.2963",
+      "0.0718",
+      {"0.0794", "-0.46", "0.0325", "-0.0503"}},
+     {"-10.403",
+      "2.2633",
+      "0.0234",
+      {"-0.1555", "-0.0262", "-0.1516", "-0.0833"},
+      "-2.3549",
+      "0.1017",
+      {"0.081", "-0.1809", "0.0459", "-0.0503"}}},
+    {4,
+     "STAN_SPLINE_FEV1",
+     false,
+     {"-10.342",
+      "2.2196",
+      "0.0574",
+      {"-0.1589", "-0.0351", "-0.0881", "-0.0708"},
+      "-2.3268",
+      "0.0798",
+      {"0.1096", "-0.3973", "0.0327", "0.0114"}},
+     {"-9.6987",
+      "2.1211",
+      "-0.027",
+      {"-0.1484", "-0.0149", "-0.1208", "-0.0708"},
+      "-2.3765",
+      "0.0972",
+      {"0.1016", "-0.0109", "0.0733", "0.0114"}}},
+    {9,
+     "STAN_SPLINE_FFEV1FVC",
+     true,
+     {"0.7403",
+      "-0.1595",
+      "-0.0366",
+      {"0.0079", "0.0055", "0.0283", "0.0106"},
+      "-2.9595",
+      "0.1156",
+      {"-0.0381", "-0.2227", "-0.1414", "-0.086"}},
+     {"0.550559",
+      "-0.107805",
+      "-0.054419",
+      {"0.005486", "0.00882", "0.028543", "0.0106"},
+      "-3.23948",
+      "0.18503",
+      {"0.03072", "-0.16403", "-0.15209", "-0.086"}}},
+    {24,
+     "STAN_SPLINE_FEF2575",
+     false,
+     {"-6.91893",
+      "1.689511",
+      "-0.14248",
+      {"-0.138385", "-0.03274", "-0.009388", "-0.0531"},
+      "-2.1034",
+      "0.2463",
+      {"0.1625", "-0.1413", "-0.1039", "0.0057"}},
+     {"-5.16817",
+      "1.40662",
+      "-0.26175",
+      {"-0.12441", "-0.07988", "-0.03976", "-0.0531"},
+      "-2.29681",
+      "0.28466",
+      {"0.18694", "-0.01141", "-0.04731", "0.0057"}}},
+};
+
+constexpr int VARIABLE_IDS[] = {2, 4, 9, 24};
+
+const Served* Find(int variableId)
+{
+    for (const Served& served : SERVED)
+        if (served.variableId == variableId)
+            return &served;
+    return nullptr;
+}
+
+// A term with its own sign in front.
+std::string Signed(const char* number)
+{
+    return number[0] == '-' ? std::string(number) : "+" + std::string(number);
+}
+
+// The ethnic term of a race column; none for Caucasian. GLI-2012's
+// Caucasian reference takes in the Mexican-American data, so Hispanic has
+// none either; a column for Asians, whose north-east or south-east origin
+// the patient record does not tell, takes the Other/mixed term.
+const char* EthnicTerm(const std::array<const char*, 4>& terms, QVXPFPredictedSeed::Race race)
+{
+    switch (race)
+    {
+    case QVXPFPredictedSeed::Black:
+        return terms[AFRICAN_AMERICAN];
+    case QVXPFPredictedSeed::Asian:
+        return terms[OTHER_MIXED];
+    default:
+        return nullptr;
+    }
+}
+
+using EquationSetter = void (QVXPredVariable::*)(const std::string&);
+// The stored columns by race, then sex, then age band, as the author keeps them.
+constexpr std::array<std::array<std::array<EquationSetter, 3>, 2>, QVXPFPredictedSeed::RaceCount> COLUMNS = {{
+    {{{&QVXPredVariable::SetCaucasianMalePediatric, &QVXPredVariable::SetCaucasianMaleAdolescent,
+       &QVXPredVariable::SetCaucasianMaleAdult},
+      {&QVXPredVariable::SetCaucasianFemalePediatric, &QVXPredVariable::SetCaucasianFemaleAdolescent,
+       &QVXPredVariable::SetCaucasianFemaleAdult}}},
+    {{{&QVXPredVariable::SetBlackMalePediatric, &QVXPredVariable::SetBlackMaleAdolescent,
+       &QVXPredVariable::SetBlackMaleAdult},
+      {&QVXPredVariable::SetBlackFemalePediatric, &QVXPredVariable::SetBlackFemaleAdolescent,
+       &QVXPredVariable::SetBlackFemaleAdult}}},
+    {{{&QVXPredVariable::SetHispanicMalePediatric, &QVXPredVariable::SetHispanicMaleAdolescent,
+       &QVXPredVariable::SetHispanicMaleAdult},
+      {&QVXPredVariable::SetHispanicFemalePediatric, &QVXPredVariable::SetHispanicFemaleAdolescent,
+       &QVXPredVariable::SetHispanicFemaleAdult}}},
+    {{{&QVXPredVariable::SetAsianMalePediatric, &QVXPredVariable::SetAsianMaleAdolescent,
+       &QVXPredVariable::SetAsianMaleAdult},
+      {&QVXPredVariable::SetAsianFemalePediatric, &QVXPredVariable::SetAsianFemaleAdolescent,
+       &QVXPredVariable::SetAsianFemaleAdult}}},
+}};
+
+constexpr int SEXES[] = {QVXPredSelectedAuthor::Male, QVXPredSelectedAuthor::Female};
+constexpr int AGE_BANDS[] = {QVXPredSelectedAuthor::Pediatric, QVXPredSelectedAuthor::Adolescent,
+                             QVXPredSelectedAuthor::Adult};
+
+QVXPredAuthor MakeAuthor()
+{
+    QVXPredAuthor author;
+    author.Clear();
+    author.SetName(QVXPFPredictedSeed::AuthorName);
+    author.SetIgnoreRace(false);
+    // Litres and litres per second, in both unit systems.
+    author.SetUnitsAreSI(true);
+    QVXPredVariablesCollection& equations = author.GetVariables();
+    for (const Served& served : SERVED)
+        for (int type : {QVXPFPredictedSeed::PredictedEquation, QVXPFPredictedSeed::SDEquation})
+        {
+            QVXPredVariable variable;
+            variable.SetVariableId(served.variableId);
+            variable.SetVariableType(type);
+            for (int race = 0; race < QVXPFPredictedSeed::RaceCount; ++race)
+                for (int sex : SEXES)
+                {
+                    const std::string text = QVXPFPredictedSeed::Equation(served.variableId, type, sex,
+                                                                          QVXPFPredictedSeed::Race(race));
+                    // The table spans every age band (3 to 95 years).
+                    for (int band : AGE_BANDS)
+                        (variable.*COLUMNS[size_t(race)][size_t(sex - 1)][size_t(band)])(text);
+                }
+            equations.Append(variable);
+        }
+    author.SetModified(true);
+    return author;
+}
+
+// Marks a stored variable for predicted values; a variable the database
+// does not define is left alone.
+bool MarkForPredicteds(QVXDataStore& dataStore, int variableId)
+{
+    QVXVariable variable;
+    variable.SetVariableId(variableId);
+    if (dataStore.Load(&variable) != DS_LOAD_SUCCESS || variable.GetCalcPredicteds())
+        return true;
+    variable.SetCalcPredicteds(true);
+    variable.SetModified(true);
+    return dataStore.Store(&variable) == DS_STORE_SUCCESS;
+}
+} // namespace
+
+std::span<const int> QVXPFPredictedSeed::VariableIds()
+{
+    return VARIABLE_IDS;
+}
+
+std::string QVXPFPredictedSeed::Equation(int variableId, int equationType, int sex, Race race)
+{
+    const Served* served = Find(variableId);
+    if (served == nullptr || (sex != QVXPredSelectedAuthor::Male && sex != QVXPredSelectedAuthor::Female))
+        return std::string();
+    const Coefficients& c = sex == QVXPredSelectedAuthor::Male ? served->male : served->female;
+    std::string text = "=EXP(";
+    if (equationType == SDEquation)
+    {
+        text += std::string(c.p0) + Signed(c.p1) + "*LN(Age)";
+        if (const char* ethnic = EthnicTerm(c.pEthnic, race))
+            text += Signed(ethnic);
+        return text + "+" + served->splineName + ")";
+    }
+    text += std::string(c.a0) + Signed(c.a1) + "*LN(HeightCm)" + Signed(c.a2) + "*LN(Age)";
+    if (const char* ethnic = EthnicTerm(c.aEthnic, race))
+        text += Signed(ethnic);
+    text += "+" + std::string(served->splineName) + ")";
+    return served->percent ? text + "*100" : text;
+}
+
+bool QVXPFPredictedSeed::StoreMissing(QVXDataStore& dataStore)
+{
+    QVXPredAuthorsCollection authors;
+    dataStore.Load(&authors, 0);
+    if (authors.GetCount() != 0)
+        return true;
+    QVXPredSelectedAuthorsCollection chosen;
+    dataStore.Load(&chosen);
+    if (chosen.GetCount() != 0)
+        return true;
+
+    QVXPredAuthor author = MakeAuthor();
+    if (dataStore.Store(&author) != DS_STORE_SUCCESS)
+        return false;
+    for (int variableId : VARIABLE_IDS)
+        for (int sex : SEXES)
+            for (int band : AGE_BANDS)
+            {
+                QVXPredSelectedAuthor item;
+                item.SetAuthor(author);
+                item.SetVariableId(variableId);
+                item.SetSex(sex);
+                item.SetAgeBand(band);
+                chosen.Append(item);
+            }
+    bool stored = dataStore.Store(&chosen) == DS_STORE_SUCCESS;
+    for (int variableId : VARIABLE_IDS)
+        stored = MarkForPredicteds(dataStore, variableId) && stored;
+    return stored;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <span>
+#include <string>
+
+class QVXDataStore;
+
+// The pulmonary predicted-value set-up a fresh database starts with: the
+// GLI-2012 spirometry equations (Quanjer et al., Eur Respir J
+// 2012;40:1324-43) as one author, on the spline table the program ships,
+// chosen for FVC, FEV1, FEV1/FVC and FEF25-75 in both sexes and every age
+// band, and those variables marked for predicted values. The predicted
+// equation gives the median (M), the SD equation the coefficient of
+// variation (S); FEV1/FVC in percent.
+class QVXPFPredictedSeed
+{
+public:
+    static constexpr const char* AuthorName = "GLI-2012";
+
+    // Equation types of an author's equations.
+    static constexpr int PredictedEquation = 0;
+    static constexpr int SDEquation = 1;
+
+    // Race columns of the stored equations.
+    enum Race
+    {
+        Caucasian,
+        Black,
+        Hispanic,
+        Asian,
+        RaceCount
+    };
+
+    // The variables the author serves, by their definition ids.
+    static std::span<const int> VariableIds();
+
+    // The stored text of an equation for a sex (1 male, 2 female); empty
+    // for a variable the author does not serve.
+    static std::string Equation(int variableId, int equationType, int sex, Race race);
+
+    // Stores the author with its equations, chooses it and marks its
+    // variables, when the database holds no author and no choice at all:
+    // a site that set up its own keeps it, and other authors stay the
+    // site's to add. False when a store failed.
+    static bool StoreMissing(QVXDataStore& dataStore);
+};

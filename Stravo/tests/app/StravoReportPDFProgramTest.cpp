@@ -1,0 +1,184 @@
+// A report to PDF by hand on a first start, as the README tells a user: a
+// new patient's FVC effort on the simulated cart, then the visit hub's
+// Reports, Generate PDF ticked and the spirometry report printed. The PDF
+// lands in the data home's "PDF Report" folder, made on first use, and holds
+// the patient with her measured, predicted and percent-predicted values.
+#include "StravoProgramRun.h"
+
+#include "CStravoApp.h"
+#include "QVXKinoraReportSettingsPnl.h"
+#include "QVXReportsDlg.h"
+
+#include "QVXFVCEffortsCollection.h"
+#include "QVXPFEffort.h"
+#include "QVXVisit.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QStandardPaths>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+namespace
+{
+constexpr int FVC = 2;
+constexpr int FEV1 = 4;
+
+std::string Fixed(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+// The PDF's text as the report tests read it.
+std::string PdfText(const std::string& path)
+{
+    QProcess process;
+    process.start("pdftotext", {"-layout", QString::fromStdString(path), "-"});
+    process.waitForFinished(60000);
+    return process.readAllStandardOutput().toStdString();
+}
+
+// Pictures of the pages into the reports folder, when the run names one.
+void SavePagePictures(const std::string& pdf, const std::string& name)
+{
+    const char* folder = std::getenv("QVX_REPORTS_DIR");
+    if (folder == nullptr || *folder == '\0')
+        return;
+    QDir().mkpath(folder);
+    QProcess process;
+    process.start("pdftoppm", {"-png", "-r", "110", QString::fromStdString(pdf),
+                               QString::fromUtf8(folder) + "/" + QString::fromStdString(name)});
+    process.waitForFinished(60000);
+}
+
+// The line of the text that begins with the label.
+std::string LineOf(const std::string& text, const std::string& label)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        const size_t first = line.find_first_not_of(' ');
+        if (first != std::string::npos && line.compare(first, label.size() + 1, label + " ") == 0)
+            return line;
+    }
+    return std::string();
+}
+
+class StravoReportPDFProgramTest : public StravoProgramRun
+{
+};
+} // namespace
+
+TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolderWithPredAndPercentPred)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable("pdftotext").isEmpty()) << "poppler-utils is not installed";
+    StartSimulator(QVXAnalyzerScenario::Kind::ForcedExpiration);
+    const NewPatient patient{"Turner",
+                             "Grace",
+                             "F-2001",
+                             QVXVisitInfoAPnl::Female,
+                             QVXVisitInfoAPnl::Caucasian,
+                             BirthDateYearsAgo(60),
+                             "64",
+                             "130"};
+    const std::string folder = m_home.Home() + "PDF Report/";
+    std::string shownFolder;
+    std::string pdf;
+    double measured[2] = {};
+    double predicted[2] = {};
+    const int status = RunProgram(
+        [&](QVXVisitListDlg& visitList)
+        {
+            OnNewPatient(visitList, patient,
+                         [&](QVXVisitDlg& hub)
+                         {
+                             WhenShown<QVXFVCDlg>(
+                                 [&](QVXFVCDlg& screen)
+                                 {
+                                     BlowOneFVCEffort(screen);
+                                     Click(screen.BackButton());
+                                 });
+                             Click(hub.Button(QVXVisitDlg::IDC_FVC));
+
+                             WhenShown<QVXReportsDlg>(
+                                 [&](QVXReportsDlg& chooser)
+                                 {
+                                     shownFolder = chooser.PdfPathLabel()->text().toStdString();
+                                     if (!chooser.GeneratePdfBox()->isChecked())
+                                         Tick(chooser.GeneratePdfBox());
+                                     EXPECT_TRUE(chooser.GeneratePdfBox()->isChecked());
+                                     QVXSaveScreen(chooser, "StravoReportChooserFirstStart");
+                                     Click(chooser.KinoraPanel()->SpirometryButton());
+                                     // The report is written once the click is handled.
+                                     EXPECT_TRUE(WaitFor(
+                                         [&]
+                                         {
+                                             std::error_code error;
+                                             for (const auto& entry :
+                                                  std::filesystem::directory_iterator(folder, error))
+                                                 if (entry.path().extension() == ".pdf" &&
+                                                     QVXReadWholeFile(entry.path().string()).find("%%EOF") !=
+                                                         std::string::npos)
+                                                 {
+                                                     pdf = entry.path().string();
+                                                     return true;
+                                                 }
+                                             return false;
+                                         }))
+                                         << ::testing::PrintToString(m_answers->Texts());
+                                     QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
+                                     QVXFVCEffortsCollection& efforts = visit.GetFVCEfforts();
+                                     for (int index = 0; index < efforts.GetCount(); ++index)
+                                     {
+                                         const QVXPFEffort* effort = efforts.GetItem(index);
+                                         if (effort->GetEffortArtificial() != 0)
+                                         {
+                                             measured[0] = effort->GetVariable(FVC);
+                                             measured[1] = effort->GetVariable(FEV1);
+                                         }
+                                     }
+                                     if (const QVXPFEffort* pred = efforts.GetPredEffort())
+                                     {
+                                         predicted[0] = pred->GetVariable(FVC);
+                                         predicted[1] = pred->GetVariable(FEV1);
+                                     }
+                                     Click(chooser.BackButton());
+                                 });
+                             Click(hub.Button(QVXVisitDlg::IDC_REPORTS));
+                         });
+        });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shownFolder, folder);
+    ASSERT_FALSE(pdf.empty());
+    EXPECT_EQ(std::filesystem::path(pdf).parent_path().string() + "/", folder);
+    EXPECT_NE(std::filesystem::path(pdf).filename().string().find("Turner_"), std::string::npos) << pdf;
+    SavePagePictures(pdf, "StravoFirstStartSpirometryPDF");
+
+    const std::string text = PdfText(pdf);
+    ASSERT_FALSE(text.empty()) << pdf;
+    EXPECT_NE(text.find("Turner, Grace"), std::string::npos) << text;
+    EXPECT_NE(text.find("F-2001"), std::string::npos) << text;
+    EXPECT_NE(text.find("%Pred"), std::string::npos) << text;
+    const char* labels[2] = {"FVC", "FEV1"};
+    for (int index = 0; index < 2; ++index)
+    {
+        ASSERT_GT(predicted[index], 0.0) << labels[index];
+        ASSERT_GT(measured[index], 0.0) << labels[index];
+        const std::string line = LineOf(text, labels[index]);
+        EXPECT_NE(line.find(Fixed(measured[index], 2)), std::string::npos) << line << "\n" << text;
+        EXPECT_NE(line.find(Fixed(predicted[index], 2)), std::string::npos) << line << "\n" << text;
+        EXPECT_NE(line.find(Fixed(std::round(measured[index] / predicted[index] * 100.0), 0)),
+                  std::string::npos)
+            << line << "\n"
+            << text;
+    }
+    EXPECT_TRUE(UnexpectedMessages({"Error reading pressure, temperature, and humidity!"}).empty())
+        << ::testing::PrintToString(m_answers->Texts());
+}
