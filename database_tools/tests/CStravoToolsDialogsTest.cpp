@@ -6,6 +6,7 @@
 #include "CStravoToolsDlg.h"
 #include "CProgressDlg.h"
 #include "CStravoToolsPlusDlg.h"
+#include "CStravoToolsStrings.h"
 #include "CYesNoAllDlg.h"
 #include "QVXDatabaseBackup.h"
 #include "QVXSafeFiles.h"
@@ -135,31 +136,15 @@ TEST_P(CStravoToolsDialogsTest, TwoNewBackupsInOneSecondGetTwoFilesAndReplaceOrD
     EXPECT_EQ(backup->Backups()->count(), 1);
 }
 
-TEST_P(CStravoToolsDialogsTest, ANewDatabaseComesFromTheTemplateOnlyWhenItIsThereAndConfirmed)
+TEST_P(CStravoToolsDialogsTest, ANewDatabaseComesFromATemplateMadeWhenMissingAndOnlyWhenConfirmed)
 {
     StorePatient("K-1", "Kept");
     auto restore = Open<CRestoreDBDlg>();
     restore->SetMethod(CRestoreDBDlg::NewDatabase);
-    restore->OnRestore();
-    EXPECT_EQ(m_messages.BoxTexts().back(),
-              "Can't find backup file " + m_backups.File("EmptyQVXDBase.bak") + ".");
-
-    // The template: a backup of an empty database.
-    {
-        QVXTestFolder emptyHome;
-        PutSetting(commonKey, "strLocalServerPath", QVXSettingsValue::String(emptyHome.Path()));
-        QVXDataStore empty;
-        ASSERT_EQ(empty.OpenPatientDatabase(), DS_OPEN_SUCCESS);
-        empty.Close();
-        QVXJobControl control;
-        std::string error;
-        ASSERT_TRUE(QVXBackupSQLiteDatabase(emptyHome.File("QVXDBase.db"),
-                                            m_backups.File("EmptyQVXDBase.bak"), control, error))
-            << error;
-        PutSetting(commonKey, "strLocalServerPath", QVXSettingsValue::String(DataFolder()));
-    }
     m_messages.AnswerNext(QVX_IDNO);
     restore->OnRestore();
+    EXPECT_EQ(m_messages.BoxTexts().back(), IDS_CONFIRM_NEW_DATABASE);
+    EXPECT_EQ(FileNames(m_backups.Path()), std::vector<std::string>());
     EXPECT_EQ(Count("Patient"), 1);
     EXPECT_EQ(Count("Site"), 0);
 
@@ -167,13 +152,39 @@ TEST_P(CStravoToolsDialogsTest, ANewDatabaseComesFromTheTemplateOnlyWhenItIsTher
     restore->OnRestore();
     EXPECT_EQ(m_messages.BoxTexts().back(), "You must enter a site name for new database.");
 
+    // Where no template can be made, the message says how to make one.
     restore->SiteName()->setText("North Clinic");
+    restore->OnFolderChosen(m_backups.File("gone"));
+    m_messages.AnswerNext(QVX_IDYES);
+    restore->OnRestore();
+    EXPECT_NE(m_messages.BoxTexts().back().find("could not be made"), std::string::npos)
+        << m_messages.BoxTexts().back();
+    EXPECT_NE(m_messages.BoxTexts().back().find("name the file " + m_backups.File("gone/EmptyQVXDBase.bak")),
+              std::string::npos)
+        << m_messages.BoxTexts().back();
+    EXPECT_EQ(Count("Patient"), 1);
+
+    restore->OnFolderChosen(m_backups.Path());
     m_messages.AnswerNext(QVX_IDYES);
     restore->OnRestore();
     EXPECT_EQ(m_messages.BoxTexts().back(), "Database has been restored.");
     EXPECT_EQ(Count("Patient"), 0);
     EXPECT_EQ(Count("Site"), 1);
     EXPECT_EQ(Count("Workstation"), 1);
+    // A sound backup of a new database, and nothing else left in the folder.
+    std::string error;
+    EXPECT_TRUE(QVXCheckSQLiteBackup(m_backups.File("EmptyQVXDBase.bak"), error)) << error;
+    EXPECT_EQ(QDir(QString::fromStdString(m_backups.Path()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .join(" ")
+                  .toStdString(),
+              "EmptyQVXDBase.bak");
+
+    // The next new database comes from the same template.
+    StorePatient("K-2", "Later");
+    m_messages.AnswerNext(QVX_IDYES);
+    restore->OnRestore();
+    EXPECT_EQ(Count("Patient"), 0);
 }
 
 TEST_P(CStravoToolsDialogsTest, TheListSortsByItsKeysAndSelectsADateRange)

@@ -10,10 +10,12 @@
 #include "QVXToolsTestFixture.h"
 #include "QVXToolsTestVisits.h"
 
+#include "QVXDbStatement.h"
 #include "QVXPatientVisitCollection.h"
 #include "QVXTestDatabasePool.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -243,6 +245,33 @@ TEST_P(StravoToolsEndToEndTest, AnExportedVisitOpensInAnotherDatabaseWithItsEffo
             }
         }
     }
+}
+
+// No template ships: the first new database makes it, on either backend.
+TEST_P(StravoToolsEndToEndTest, ANewDatabaseFromATemplateMadeOnTheSpotHoldsOnlyItsSite)
+{
+    QVXPatient patient = StorePatient("E2E-5", "Addo");
+    StoreVisit(patient, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    OnNextModal<CRestoreDBDlg>(
+        [this](CRestoreDBDlg& restore)
+        {
+            ClickRadio(restore.MethodButton(CRestoreDBDlg::NewDatabase));
+            restore.SiteName()->selectAll();
+            QTest::keyClicks(restore.SiteName(), "East Wing");
+            m_messages.AnswerNext(QVX_IDYES);
+            QTest::mouseClick(restore.ControlAs<QPushButton>(CRestoreDBDlg::IDC_RESTORE), Qt::LeftButton);
+            restore.accept();
+        });
+    QTest::mouseClick(m_main->Button(CStravoToolsDlg::IDC_RESTORE_DB), Qt::LeftButton);
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Database has been restored.");
+    EXPECT_EQ(FilesIn(m_backups.Path(), ".bak"), std::vector<std::string>{"EmptyQVXDBase.bak"});
+    EXPECT_EQ(ListedVisits(), std::vector<std::string>());
+    QVXDataStore store;
+    ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+    QVXDbStatement sites(*store.GetPatientDatabase(), "SELECT SiteName FROM Site");
+    ASSERT_EQ(sites.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(sites.GetText("SiteName"), "East Wing");
+    EXPECT_EQ(sites.Step(), QVXDbStepResult::Done);
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(StravoToolsEndToEndTest);
