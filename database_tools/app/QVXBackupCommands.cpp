@@ -52,7 +52,7 @@ bool MakeSQLiteTemplate(QWidget* owner, const std::string& folder, const std::st
     // The fresh database lives in a scratch folder beside the backups while
     // it is copied; leftovers of an interrupted run carry the same mark as
     // every other unfinished file there.
-    std::string pattern = QVXWithTrailingSlash(folder) + ".partial-XXXXXX";
+    std::string pattern = QVXWithTrailingSlash(folder) + QVXPartialNamePrefix() + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     if (::mkdtemp(name.data()) == nullptr)
@@ -118,6 +118,7 @@ bool QVXMakeTemplateBackup(QWidget* owner, const std::string& path, std::string&
     }
     if (made)
     {
+        QVXRemoveLeftoverFiles(folder);
         temporaryPath = QVXMakeTemporaryFile(folder, error);
         made = !temporaryPath.empty();
     }
@@ -147,6 +148,8 @@ bool QVXMakeBackup(QWidget* owner, const std::string& folder, std::string& tempo
         error = QVXFormat("The backup folder %s does not exist.", folder.c_str());
         return false;
     }
+    // What a backup killed half-way left goes before the next one begins.
+    QVXRemoveLeftoverFiles(folder);
     temporaryPath = QVXMakeTemporaryFile(folder, error);
     if (temporaryPath.empty())
         return false;

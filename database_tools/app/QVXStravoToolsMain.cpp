@@ -3,6 +3,7 @@
 #include "CStravoToolsApp.h"
 #include "CStravoToolsDlg.h"
 #include "QVXQtUIHooks.h"
+#include "QVXSafeFiles.h"
 
 #include "QVXPaths.h"
 #include "QVXUIHooks.h"
@@ -30,6 +31,10 @@ int QVXStravoToolsMain(const QStringList& arguments)
     }
     CStravoToolsApp app;
     app.InitInstance();
+    // A run that was killed left its unfinished files behind.
+    for (const std::string& folder :
+         {app.GetSettings().strBackupPath, app.GetSettings().strRestorePath, app.GetSettings().strExportPath})
+        QVXRemoveLeftoverFiles(folder);
     {
         CStravoToolsDlg dialog(app);
         dialog.exec();
