@@ -392,10 +392,11 @@ QVXConnectTarget CQVXConnectApp::BuildConnectionString(const std::string& server
     target.settings.databaseName = databaseName;
     if (embedded)
     {
-        // The embedded databases are files of the data folder; a command
-        // never makes one by naming it.
+        // The embedded databases are files of the data store's local folder;
+        // a command never makes one by naming it.
         target.settings.backend = QVXDbBackend::SQLite;
-        target.settings.folder = QVXDataHome();
+        target.settings.folder =
+            registry.strLocalServerPath.empty() ? QVXDataHome() : registry.strLocalServerPath;
         target.settings.createIfMissing = false;
         target.valid = true;
         return target;
@@ -444,6 +445,20 @@ bool CQVXConnectApp::OpenConnection(const QVXConnectTarget& target)
     {
         m_pConnection->SetLastError(target.problem);
         return false;
+    }
+    if (target.settings.backend == QVXDbBackend::SQLite && !target.settings.createIfMissing)
+    {
+        const std::string path = SQLiteDatabasePath(target.settings);
+        if (access(path.c_str(), F_OK) != 0)
+        {
+            m_pConnection->SetLastError(
+                target.settings.databaseName == "QVXDBase"
+                    ? QVXFormat("The database %s does not exist yet: the workstation program Stravo makes "
+                                "it when it first starts.",
+                                path.c_str())
+                    : QVXFormat("The database %s does not exist.", path.c_str()));
+            return false;
+        }
     }
     return m_pConnection->OpenAsLogin(target.settings, target.password);
 }

@@ -1,5 +1,5 @@
 // Logins, database users and report logins. On the shared server a login
-// is a PostgreSQL role and the database roles of the Parts' server become
+// is a PostgreSQL role and a database role (owner, reader, writer) becomes
 // grants; the embedded database has no logins, so there these commands
 // change nothing and say so.
 //
@@ -407,6 +407,23 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
 
 // Takes the logins away: their rights and what they own in each database
 // (handed to the connecting user), then the logins themselves.
+// The databases in which the role still owns objects or holds rights
+// (rights on a database itself count for that database), as "a, b".
+static std::string DatabasesHoldingRole(CQVXConnectApp& app, const std::string& role)
+{
+    QVXDbStatement query(
+        *app.m_pConnection,
+        "SELECT DISTINCT d.datname FROM pg_shdepend s JOIN pg_database d ON d.oid = "
+        "CASE WHEN s.dbid = 0 AND s.classid = 'pg_database'::regclass THEN s.objid ELSE s.dbid END "
+        "WHERE s.refclassid = 'pg_authid'::regclass AND s.deptype <> 'p' AND s.refobjid = "
+        "(SELECT oid FROM pg_roles WHERE rolname = ?) ORDER BY 1");
+    query.BindText(1, role);
+    std::string databases;
+    while (query.Step() == QVXDbStepResult::Row)
+        databases += (databases.empty() ? "" : ", ") + query.GetText("datname");
+    return databases;
+}
+
 static bool RunDropCommand(CQVXConnectApp& app, const std::string& server, const std::string& user,
                            const std::string& password, const std::vector<const char*>& databases,
                            const std::vector<const char*>& dbaseOnlyLogins,
@@ -464,7 +481,17 @@ static bool RunDropCommand(CQVXConnectApp& app, const std::string& server, const
         if (state != 0)
             continue;
         if (!session.Run("DROP ROLE " + session.Identifier(role)))
+        {
+            // Rights or objects in a database this command does not reach
+            // keep the login: the installer must know where to look.
+            const std::string databases = DatabasesHoldingRole(app, role);
+            if (!databases.empty())
+                session.failure +=
+                    QVXFormat(" The login %s still holds rights or objects in the database(s) %s: "
+                              "revoke or reassign them there, then run DROPUSERS again.",
+                              role.c_str(), databases.c_str());
             return fail();
+        }
     }
     app.CloseConnection();
     return true;

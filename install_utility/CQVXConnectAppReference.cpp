@@ -4,6 +4,7 @@
 #include "CQVXConnectApp.h"
 #include "QVXConnectEquations.h"
 
+#include "QVXDbMigrations.h"
 #include "QVXDbTransaction.h"
 #include "QVXVKTRDefs.h"
 
@@ -12,6 +13,7 @@
 
 #include <iterator>
 #include <strings.h>
+#include <unistd.h>
 
 namespace
 {
@@ -459,10 +461,22 @@ bool CQVXConnectApp::SetServerMemory(const std::string& server, const std::strin
 bool CQVXConnectApp::AddAuditRecord(const std::string& auditData, int auditType, const std::string& server,
                                     const std::string& user, const std::string& password)
 {
-    if (!OpenConnection(BuildConnectionString(server, "QVXAudit", user, password, 1)))
+    QVXConnectTarget target = BuildConnectionString(server, "QVXAudit", user, password, 1);
+    // The workstation's data store makes a missing embedded audit database
+    // with the newest schema when it first opens it; on a cart where that
+    // has not happened yet the audit row needs it all the same.
+    const bool makeEmbedded = target.valid && target.settings.backend == QVXDbBackend::SQLite &&
+                              ::access(SQLiteDatabasePath(target.settings).c_str(), F_OK) != 0;
+    if (makeEmbedded)
+        target.settings.createIfMissing = true;
+    if (!OpenConnection(target) ||
+        (makeEmbedded && !ApplySchemaRevisions(*m_pConnection, QVXDbDatabaseKind::Audit)))
     {
         SetUtilityError(m_pConnection->GetLastError());
         CloseConnection();
+        // No empty file is left to fail the next run.
+        if (makeEmbedded)
+            ::unlink(SQLiteDatabasePath(target.settings).c_str());
         return false;
     }
     std::tm now = QVXGetWallClock().LocalNow();

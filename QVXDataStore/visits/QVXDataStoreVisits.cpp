@@ -5,6 +5,7 @@
 #include "QVXDataStoreInternal.h"
 #include "QVXLoadProtocol.h"
 #include "QVXStoreProtocol.h"
+#include "QVXVisitFileNames.h"
 
 #include "QVXPatient.h"
 #include "QVXVisit.h"
@@ -19,31 +20,6 @@ namespace
 // How often a new visit tries a further DTX file name after another writer
 // took the one it chose.
 constexpr int newVisitNameRetries = 8;
-
-// The wanted name, or the first of name_2.ext, name_3.ext … that no visit
-// holds and that is not among the taken ones; false (the database tells why)
-// when the look-up fails.
-bool ChooseUniqueDTXName(QVXDbConnection& database, const std::string& wanted,
-                         const std::set<std::string>& taken, std::string& name)
-{
-    const size_t dot = wanted.rfind('.');
-    const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? "" : wanted.substr(dot);
-    for (int number = 1;; ++number)
-    {
-        name = number == 1 ? wanted : stem + "_" + std::to_string(number) + extension;
-        if (taken.count(name) != 0)
-            continue;
-        // The condition on the empty name lets the partial unique index
-        // serve the look-up.
-        QVXRecordset used(database);
-        if (!used.Open("SELECT PatVisitID FROM PatVisit WHERE DTXName <> '' AND DTXName = ?",
-                       {QVXDbValue::Text(name)}))
-            return false;
-        if (used.IsEOF())
-            return true;
-    }
-}
 
 struct QVXVisitFloat
 {
@@ -273,6 +249,28 @@ void WriteVisit(QVXRecordset& row, const QVXVisit& visit)
     row.SetBlob("graphs", visit.GetGraphs());
 }
 } // namespace
+
+bool QVXChooseUniqueDTXName(QVXDbConnection& database, const std::string& wanted,
+                            const std::set<std::string>& taken, std::string& name)
+{
+    const size_t dot = wanted.rfind('.');
+    const std::string stem = dot == std::string::npos ? wanted : wanted.substr(0, dot);
+    const std::string extension = dot == std::string::npos ? "" : wanted.substr(dot);
+    for (int number = 1;; ++number)
+    {
+        name = number == 1 ? wanted : stem + "_" + std::to_string(number) + extension;
+        if (taken.count(name) != 0)
+            continue;
+        // The condition on the empty name lets the partial unique index
+        // serve the look-up.
+        QVXRecordset used(database);
+        if (!used.Open("SELECT PatVisitID FROM PatVisit WHERE DTXName <> '' AND DTXName = ?",
+                       {QVXDbValue::Text(name)}))
+            return false;
+        if (used.IsEOF())
+            return true;
+    }
+}
 
 DS_LOAD_RETURN QVXDataStore::Load(QVXVisitsCollection* visits) const
 {
@@ -637,7 +635,7 @@ DS_STORE_RETURN QVXDataStore::Store(QVXVisit* visit) const
             if (attempt > 0)
                 takenNames.insert(object.GetDTXName());
             std::string name;
-            if (!ChooseUniqueDTXName(connection, DTXName, takenNames, name))
+            if (!QVXChooseUniqueDTXName(connection, DTXName, takenNames, name))
                 return false;
             if (m_newVisitNameHook)
                 m_newVisitNameHook(name);

@@ -81,7 +81,9 @@ void CBackupDBDlg::CreateControls()
 void CBackupDBDlg::LoadSettings()
 {
     const CStravoToolsRegistry& settings = m_app.GetSettings();
-    m_kind = settings.nBackupSelection >= CommonBackup && settings.nBackupSelection <= DeleteBackup
+    // The dialog opens on making a backup: a remembered Delete would leave
+    // one Enter from deleting the first backup of the list.
+    m_kind = settings.nBackupSelection >= CommonBackup && settings.nBackupSelection < DeleteBackup
                  ? settings.nBackupSelection
                  : CommonBackup;
     m_folder = settings.strBackupPath;
@@ -226,7 +228,9 @@ void CBackupDBDlg::OnBackup()
         else
         {
             const std::string path = m_folder + chosen + QVXBackupExtension;
-            if (DeleteBackupFile(path))
+            if (QVXMessageBox(QVXFormat(IDS_CONFIRM_DELETE_BACKUP, path.c_str()), QVX_MB_YESNO,
+                              QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES &&
+                DeleteBackupFile(path))
             {
                 QVXMessageBox(QVXFormat(IDS_BACKUP_DELETED, path.c_str()), QVX_MB_OK);
                 FillBackupList();

@@ -160,34 +160,39 @@ const QVXPatientVisit* CExportPatientsDlg::RowVisit(int row) const
     return index >= 0 && index < m_visits.GetCount() ? m_visits.GetItemAs(static_cast<int>(index)) : nullptr;
 }
 
-bool CExportPatientsDlg::ExportVisit(int row, std::string& path, std::string& error)
+CExportPatientsDlg::ExportOutcome CExportPatientsDlg::ExportVisit(int row, std::string& path,
+                                                                  std::string& error)
 {
     QVXDbConnection* database = m_app.GetDataStore().GetPatientDatabase();
     QVXVisitArchive archive;
     if (database == nullptr ||
         !QVXExportVisit(*database, CellText(ColumnPatientKey, row),
                         static_cast<int32_t>(CellNumber(ColumnVisitKey, row)), archive, error))
-        return false;
+        return ExportOutcome::Failed;
     const bool summary = m_target == summaryTarget;
     const std::string bytes =
         summary ? SummaryText(archive, CellText(ColumnVisitDate, row)) : archive.Encode();
-    const std::string stem =
-        summary ? SummaryFileStem(CellText(ColumnLastName, row), CellText(ColumnSortDate, row))
-                : VisitFileStem(CellText(ColumnDTXName, row));
+    // The workstation gives a visit no data-file name: the file is named
+    // after the patient and the visit's time, as a summary is.
+    const std::string dtxName = CellText(ColumnDTXName, row);
+    const std::string stem = summary || dtxName.empty() ? SummaryFileStem(CellText(ColumnLastName, row),
+                                                                          CellText(ColumnSortDate, row))
+                                                        : VisitFileStem(dtxName);
     std::string temporary;
     if (!QVXWriteTemporaryFile(m_folder, bytes, temporary, error))
-        return false;
+        return ExportOutcome::Failed;
     // An earlier export of the same name stays; this one gets a new name.
     if (!QVXPublishWithoutReplacing(temporary, m_folder, stem, summary ? ".sum" : ".cow", path, error))
-        return false;
+        return ExportOutcome::Failed;
     if (!summary && m_deleteAfterExport &&
         !m_app.GetDataStore().DeletePatientVisit(CellText(ColumnPatientKey, row),
                                                  static_cast<int32_t>(CellNumber(ColumnVisitKey, row))))
     {
-        error = "The visit was exported but could not be deleted: " + m_app.GetDataStore().GetLastError();
-        return false;
+        error = QVXFormat("The visit was exported to %s but could not be deleted: %s", path.c_str(),
+                          m_app.GetDataStore().GetLastError().c_str());
+        return ExportOutcome::ExportedNotDeleted;
     }
-    return true;
+    return ExportOutcome::Exported;
 }
 
 void CExportPatientsDlg::OnExport()
@@ -213,11 +218,14 @@ void CExportPatientsDlg::OnExport()
             std::string path;
             std::string error;
             QVXShowWaitCursor(true);
-            const bool exported = ExportVisit(row, path, error);
+            const ExportOutcome outcome = ExportVisit(row, path, error);
             QVXShowWaitCursor(false);
-            if (!exported)
+            if (outcome != ExportOutcome::Exported)
                 QVXMessageBox(error, QVX_MB_OK);
-            SetCellText(ColumnStatus, row, exported ? IDS_EXPORTED : IDS_FAILED);
+            SetCellText(ColumnStatus, row,
+                        outcome == ExportOutcome::Exported             ? IDS_EXPORTED
+                        : outcome == ExportOutcome::ExportedNotDeleted ? IDS_EXPORTED_NOT_DELETED
+                                                                       : IDS_FAILED);
             return RowOutcome::Handled;
         });
     if (m_deleteAfterExport)

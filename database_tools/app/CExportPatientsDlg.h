@@ -63,7 +63,14 @@ protected:
     const QVXPatientVisit* RowVisit(int row) const override;
 
 private:
-    bool ExportVisit(int row, std::string& path, std::string& error);
+    enum class ExportOutcome
+    {
+        Failed,
+        Exported,
+        // The file is written; the visit stayed in the database.
+        ExportedNotDeleted,
+    };
+    ExportOutcome ExportVisit(int row, std::string& path, std::string& error);
 
     int m_target = currentVersionTarget;
     bool m_deleteAfterExport = false;

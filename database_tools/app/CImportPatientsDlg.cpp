@@ -145,9 +145,9 @@ void CImportPatientsDlg::FillFileList()
         }
         else
         {
-            // A damaged file stays in the list, saying so; it imports nothing.
-            SetCellText(ColumnStatus, row, IDS_FAILED);
-            Grid()->item(row - 1, ColumnStatus - 1)->setToolTip(QString::fromStdString(error));
+            // A damaged file stays in the list, saying which and why; it
+            // imports nothing.
+            ShowFailure(row, name + ": " + error);
         }
         SetCellText(ColumnFileName, row, name);
         adding.SetStatusText(QString("Count: %1").arg(row));
@@ -166,6 +166,12 @@ bool CImportPatientsDlg::RowInRange(int row) const
     return (start.empty() || text >= start) && (end.empty() || text <= end);
 }
 
+void CImportPatientsDlg::ShowFailure(int row, const std::string& why)
+{
+    SetCellText(ColumnStatus, row, std::string(IDS_FAILED) + " " + why);
+    Grid()->item(row - 1, ColumnStatus - 1)->setToolTip(QString::fromStdString(why));
+}
+
 int CImportPatientsDlg::AskReplace(const QString& message)
 {
     if (m_question)
@@ -182,9 +188,12 @@ CVisitFilesDlg::RowOutcome CImportPatientsDlg::ImportRow(int row, CProgressDlg& 
     std::string error;
     if (CellText(ColumnFileName, row).empty() || !QVXReadVisitArchive(path, archive, error))
     {
+        const std::string failure =
+            CellText(ColumnFileName, row) + ": " + (error.empty() ? std::string(IDS_UNREADABLE_ROW) : error);
         ++m_counts.failed;
-        QVXMessageBox(error.empty() ? std::string(IDS_UNREADABLE_ROW) : error, QVX_MB_OK);
-        SetCellText(ColumnStatus, row, IDS_FAILED);
+        m_counts.failures.push_back(failure);
+        QVXMessageBox(failure, QVX_MB_OK);
+        ShowFailure(row, failure);
         return RowOutcome::Handled;
     }
     const QVXOleDateTime visitTime = OleOf(archive.visitDateTime);
@@ -192,34 +201,52 @@ CVisitFilesDlg::RowOutcome CImportPatientsDlg::ImportRow(int row, CProgressDlg& 
     progress.SetStatusText(
         QString::fromStdString(QVXFormat(IDS_STATUS_FORMAT, IDS_IMPORT, archive.firstName.c_str(),
                                          archive.lastName.c_str(), dateText.c_str())));
-    const bool exists = IsVisitInDatabase(archive.patientIDNum, VisitSortText(visitTime));
-    bool import = replaceAll || !exists;
-    if (!import && !skipAll)
+    // The list read at opening marks most stored visits; the import itself
+    // finds the rest (a row imported a moment ago, a second copy of a file).
+    bool exists = IsVisitInDatabase(archive.patientIDNum, VisitSortText(visitTime));
+    QVXDbConnection* database = m_app.GetDataStore().GetPatientDatabase();
+    bool imported = false;
+    for (;;)
     {
-        const int answer = AskReplace(QString::fromStdString(QVXFormat(
-            "The visit of %s %s on %s already exists. Do you want to replace it?", archive.firstName.c_str(),
-            archive.lastName.c_str(), VisitDateText(visitTime).c_str())));
-        if (answer < 0)
-            return RowOutcome::StopHere;
-        if (answer == CYesNoAllDlg::YesToAll)
-            replaceAll = true;
-        else if (answer == CYesNoAllDlg::NoToAll)
-            skipAll = true;
-        import = answer == CYesNoAllDlg::Yes || answer == CYesNoAllDlg::YesToAll;
+        bool import = replaceAll || !exists;
+        if (!import && !skipAll)
+        {
+            const int answer = AskReplace(QString::fromStdString(QVXFormat(
+                "The visit of %s %s on %s already exists. Do you want to replace it?",
+                archive.firstName.c_str(), archive.lastName.c_str(), VisitDateText(visitTime).c_str())));
+            if (answer < 0)
+                return RowOutcome::StopHere;
+            if (answer == CYesNoAllDlg::YesToAll)
+                replaceAll = true;
+            else if (answer == CYesNoAllDlg::NoToAll)
+                skipAll = true;
+            import = answer == CYesNoAllDlg::Yes || answer == CYesNoAllDlg::YesToAll;
+        }
+        if (!import)
+        {
+            ++m_counts.notProcessed;
+            return RowOutcome::Handled;
+        }
+        bool alreadyStored = false;
+        imported =
+            database != nullptr && QVXImportVisit(*database, archive, exists, error, nullptr, &alreadyStored);
+        if (imported || !alreadyStored || exists)
+            break;
+        exists = true;
+        SetCellText(ColumnStatus, row, IDS_EXISTS);
     }
-    if (!import)
+    if (imported)
     {
-        ++m_counts.notProcessed;
+        ++m_counts.imported;
+        SetCellText(ColumnStatus, row, IDS_IMPORTED);
+        Grid()->item(row - 1, ColumnStatus - 1)->setToolTip(QString());
         return RowOutcome::Handled;
     }
-    QVXDbConnection* database = m_app.GetDataStore().GetPatientDatabase();
-    const bool imported = database != nullptr && QVXImportVisit(*database, archive, exists, error);
-    if (imported)
-        ++m_counts.imported;
-    else
-        ++m_counts.failed;
-    SetCellText(ColumnStatus, row, imported ? IDS_IMPORTED : IDS_FAILED);
-    Grid()->item(row - 1, ColumnStatus - 1)->setToolTip(QString::fromStdString(imported ? "" : error));
+    ++m_counts.failed;
+    if (error.empty())
+        error = IDS_CANT_OPEN;
+    m_counts.failures.push_back(CellText(ColumnFileName, row) + ": " + error);
+    ShowFailure(row, error);
     return RowOutcome::Handled;
 }
 
@@ -239,8 +266,13 @@ void CImportPatientsDlg::OnImport()
                        { return ImportRow(row, progress, replaceAll, skipAll); });
     m_app.CloseDataStore();
     const int handled = m_counts.imported + m_counts.failed + m_counts.notProcessed;
-    QVXMessageBox(QVXFormat("The import is complete.\n\nVisits handled: %d\nFailed: %d\nNot processed: %d",
-                            handled, m_counts.failed, m_counts.notProcessed),
-                  QVX_MB_OK, QVX_MB_ICONINFORMATION);
+    std::string summary =
+        QVXFormat("The import is complete.\n\nVisits handled: %d\nFailed: %d\nNot processed: %d", handled,
+                  m_counts.failed, m_counts.notProcessed);
+    if (!m_counts.failures.empty())
+        summary += "\n";
+    for (const std::string& failure : m_counts.failures)
+        summary += "\n" + failure;
+    QVXMessageBox(summary, QVX_MB_OK, QVX_MB_ICONINFORMATION);
     ClearSelection();
 }

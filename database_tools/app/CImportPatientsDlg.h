@@ -3,6 +3,8 @@
 #include "CVisitFilesDlg.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 // Lists the visit files (".cow") of a folder with the patient and visit
 // each holds, marks those already stored, and imports the selected ones,
@@ -46,6 +48,8 @@ public:
         int imported = 0;
         int failed = 0;
         int notProcessed = 0;
+        // "file: reason" of each failed row, in order.
+        std::vector<std::string> failures;
     };
     const Counts& LastCounts() const { return m_counts; }
 
@@ -58,6 +62,8 @@ protected:
 private:
     bool IsVisitInDatabase(const std::string& idNumber, const std::string& sortText) const;
     int AskReplace(const QString& message);
+    // "<Failed>" and why, in the row's status and its tooltip.
+    void ShowFailure(int row, const std::string& why);
     RowOutcome ImportRow(int row, CProgressDlg& progress, bool& replaceAll, bool& skipAll);
 
     std::function<int(const QString& message)> m_question;

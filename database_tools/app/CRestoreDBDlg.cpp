@@ -171,7 +171,9 @@ void CRestoreDBDlg::OnRestore()
 bool CRestoreDBDlg::RestoreFile(const std::string& file)
 {
     const std::string path = m_folder + file;
-    if (!QVXFileExists(path))
+    // The empty database's template is made when it is missing: a fresh
+    // install has none.
+    if (!QVXFileExists(path) && m_method != NewDatabase)
     {
         QVXMessageBox(QVXFormat(IDS_CANT_FIND_BACKUP, path.c_str()), QVX_MB_OK);
         return false;
@@ -180,6 +182,17 @@ bool CRestoreDBDlg::RestoreFile(const std::string& file)
         QVXMessageBox(IDS_CONFIRM_NEW_DATABASE, QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) != QVX_IDYES)
         return false;
     std::string error;
+    if (!QVXFileExists(path))
+    {
+        QVXShowWaitCursor(true);
+        const bool made = QVXMakeTemplateBackup(this, path, error);
+        QVXShowWaitCursor(false);
+        if (!made)
+        {
+            QVXMessageBox(error, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+            return false;
+        }
+    }
     QVXShowWaitCursor(true);
     const bool restored = QVXRestoreBackup(m_app, this, path, error);
     QVXShowWaitCursor(false);

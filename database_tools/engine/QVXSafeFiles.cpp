@@ -2,22 +2,41 @@
 
 #include "QVXFormat.h"
 
+#include <cctype>
 #include <cerrno>
+#include <csignal>
+#include <filesystem>
+#include <cstdlib>
+#include <fstream>
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace
 {
+const char* const partialMark = ".partial-";
+
 // Enough for any folder of backups made one per second for a long day.
 constexpr int maximumNameAttempts = 10000;
 
 std::string SystemError()
 {
     return std::strerror(errno);
+}
+
+// The process's file-creation mask: what a file the user saves leaves out.
+mode_t UserFileMask()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
+    return 022;
 }
 
 void SyncFolder(const std::string& folder)
@@ -49,9 +68,59 @@ bool QVXFolderExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+std::string QVXPartialNamePrefix()
+{
+    // The host tells this computer's files from another's in a shared
+    // folder; the process, a live writer's from a dead one's.
+    std::string host(256, '\0');
+    if (::gethostname(host.data(), host.size() - 1) != 0)
+        host = "host";
+    host.resize(std::strlen(host.c_str()));
+    for (char& letter : host)
+        if (!std::isalnum(static_cast<unsigned char>(letter)) && letter != '.')
+            letter = '_';
+    return std::string(partialMark) + std::to_string(::getpid()) + "-" + host + "-";
+}
+
+int QVXRemoveLeftoverFiles(const std::string& folder)
+{
+    const std::string own = QVXPartialNamePrefix();
+    // ".partial-" <pid> "-" <host> "-"
+    const std::string ownHost = own.substr(own.find('-', std::strlen(partialMark)) + 1);
+    int removed = 0;
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return 0;
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(directory))
+    {
+        const std::string name = entry->d_name;
+        if (name.rfind(partialMark, 0) != 0)
+            continue;
+        const size_t pidStart = std::strlen(partialMark);
+        const size_t pidEnd = name.find('-', pidStart);
+        if (pidEnd == std::string::npos || pidEnd == pidStart ||
+            name.find_first_not_of("0123456789", pidStart) != pidEnd ||
+            name.compare(pidEnd + 1, ownHost.size(), ownHost) != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + pidStart, nullptr, 10);
+        if (pid <= 0 || pid == ::getpid() || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH)
+            continue;
+        leftovers.push_back(QVXWithTrailingSlash(folder) + name);
+    }
+    ::closedir(directory);
+    for (const std::string& path : leftovers)
+    {
+        std::error_code ignored;
+        if (std::filesystem::remove_all(path, ignored) > 0)
+            ++removed;
+    }
+    return removed;
+}
+
 std::string QVXMakeTemporaryFile(const std::string& folder, std::string& error)
 {
-    std::string pattern = QVXWithTrailingSlash(folder) + ".partial-XXXXXX";
+    std::string pattern = QVXWithTrailingSlash(folder) + QVXPartialNamePrefix() + "XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
     const int descriptor = ::mkostemp(name.data(), O_CLOEXEC);
@@ -96,8 +165,9 @@ bool QVXWriteTemporaryFile(const std::string& folder, const std::string& bytes, 
         if (written)
             offset += static_cast<size_t>(count);
     }
+    // A file handed to the user, read and copied like any other of theirs.
     if (written)
-        written = ::fsync(descriptor) == 0;
+        written = ::fchmod(descriptor, 0666 & ~UserFileMask()) == 0 && ::fsync(descriptor) == 0;
     if (!written)
         error = QVXFormat("Can't write %s: %s", temporaryPath.c_str(), SystemError().c_str());
     if (descriptor >= 0 && ::close(descriptor) != 0 && written)

@@ -6,6 +6,15 @@
 // temporary file of the same folder, flushed to disk, and only then given
 // their name, so a crash or a full disk never leaves a half file under it.
 
+// Unfinished files and folders of this computer's processes begin with
+// this, the process's own mark.
+std::string QVXPartialNamePrefix();
+
+// Removes what processes of this computer that are gone left unfinished in
+// the folder (a backup killed half-way, its journal); what a running one
+// writes stays. How many entries went.
+int QVXRemoveLeftoverFiles(const std::string& folder);
+
 // A temporary file beside the one to be made; empty, with the reason, when
 // the folder cannot take one.
 std::string QVXMakeTemporaryFile(const std::string& folder, std::string& error);
@@ -20,7 +29,8 @@ bool QVXPublishWithoutReplacing(const std::string& temporaryPath, const std::str
 // Replaces the file at path by the finished temporary file in one step.
 bool QVXPublishReplacing(const std::string& temporaryPath, const std::string& path, std::string& error);
 
-// Writes the bytes into a temporary file of the folder, flushed to disk.
+// Writes the bytes into a temporary file of the folder, flushed to disk,
+// with the mode a file the user saves gets (the process's mask applied).
 bool QVXWriteTemporaryFile(const std::string& folder, const std::string& bytes, std::string& temporaryPath,
                            std::string& error);
 

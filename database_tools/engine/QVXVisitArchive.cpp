@@ -3,6 +3,7 @@
 #include "QVXDbConnection.h"
 #include "QVXDbStatement.h"
 #include "QVXSchemaScripts.h"
+#include "QVXVisitFileNames.h"
 
 #include "QVXAsciiCase.h"
 #include "QVXByteReader.h"
@@ -509,7 +510,7 @@ bool QueryText(QVXDbConnection& database, const std::string& sql, const std::vec
 }
 
 bool ImportRows(QVXDbConnection& database, const QVXVisitArchive& archive, bool replaceExisting,
-                int32_t* newVisitID, std::string& error)
+                int32_t* newVisitID, bool* alreadyStored, std::string& error)
 {
     const QVXArchiveTable* patient = archive.FindTable(patientTable);
     const QVXArchiveTable* visit = archive.FindTable(visitTable);
@@ -541,18 +542,69 @@ bool ImportRows(QVXDbConnection& database, const QVXVisitArchive& archive, bool 
         patientGUID = archivedGUID;
     }
 
-    if (replaceExisting && archive.visitDateTime.year != 0 &&
-        !database.Execute("DELETE FROM PatVisit WHERE PatientGUID = ? AND VisitDateTime = ?",
-                          {QVXDbValue::Text(patientGUID), QVXDbValue::DateTime(archive.visitDateTime)}))
+    // The same visit: its key, or its patient's visit at the same time.
+    // Decided here, inside the import's transaction, so that a second copy
+    // of one file or a second press of Import never stores it twice.
+    const int visitKeyIndex = ColumnIndex(*visit, "PatVisitGUID");
+    const QVXDbValue visitGUID =
+        visitKeyIndex >= 0 ? visit->rows[0][static_cast<size_t>(visitKeyIndex)] : QVXDbValue();
+    const bool hasVisitGUID = visitGUID.GetKind() == QVXDbValue::Kind::Text && !visitGUID.GetText().empty();
+    const bool hasVisitTime = archive.visitDateTime.year != 0;
+    const std::vector<QVXDbValue> sameTime = {QVXDbValue::Text(patientGUID),
+                                              QVXDbValue::DateTime(archive.visitDateTime)};
+    if (replaceExisting)
     {
-        error = database.GetLastError();
-        return false;
+        if ((hasVisitGUID && !database.Execute("DELETE FROM PatVisit WHERE PatVisitGUID = ?", {visitGUID})) ||
+            (hasVisitTime &&
+             !database.Execute("DELETE FROM PatVisit WHERE PatientGUID = ? AND VisitDateTime = ?", sameTime)))
+        {
+            error = database.GetLastError();
+            return false;
+        }
+    }
+    else
+    {
+        std::string storedKey;
+        bool stored = false;
+        if (hasVisitGUID && !QueryText(database, "SELECT PatVisitGUID FROM PatVisit WHERE PatVisitGUID = ?",
+                                       {visitGUID}, "PatVisitGUID", storedKey, stored, error))
+            return false;
+        if (!stored && hasVisitTime &&
+            !QueryText(database,
+                       "SELECT PatVisitGUID FROM PatVisit WHERE PatientGUID = ? AND VisitDateTime = ?",
+                       sameTime, "PatVisitGUID", storedKey, stored, error))
+            return false;
+        if (stored)
+        {
+            error = "The visit is stored already.";
+            if (alreadyStored != nullptr)
+                *alreadyStored = true;
+            return false;
+        }
+    }
+
+    // A stored visit may hold the file's data-file name: the new row takes
+    // the first free one, as every new visit does.
+    std::map<std::string, QVXDbValue> visitValues = {{"PatientGUID", QVXDbValue::Text(patientGUID)}};
+    const int nameIndex = ColumnIndex(*visit, "DTXName");
+    if (nameIndex >= 0)
+    {
+        const QVXDbValue& wanted = visit->rows[0][static_cast<size_t>(nameIndex)];
+        std::string name;
+        if (wanted.GetKind() == QVXDbValue::Kind::Text && !wanted.GetText().empty())
+        {
+            if (!QVXChooseUniqueDTXName(database, wanted.GetText(), {}, name))
+            {
+                error = database.GetLastError();
+                return false;
+            }
+            visitValues["DTXName"] = QVXDbValue::Text(name);
+        }
     }
 
     int64_t visitID = 0;
     if (!TableColumns(database, visitTable, columns, error) ||
-        !InsertRow(database, *visit, visit->rows[0], columns, "PatVisitID",
-                   {{"PatientGUID", QVXDbValue::Text(patientGUID)}}, &visitID, error))
+        !InsertRow(database, *visit, visit->rows[0], columns, "PatVisitID", visitValues, &visitID, error))
         return false;
 
     std::map<int64_t, int64_t> gxTests; // archived GXTestID -> new one
@@ -838,8 +890,10 @@ bool QVXExportVisit(QVXDbConnection& database, const std::string& patientGUID, i
 }
 
 bool QVXImportVisit(QVXDbConnection& database, const QVXVisitArchive& archive, bool replaceExisting,
-                    std::string& error, int32_t* newVisitID)
+                    std::string& error, int32_t* newVisitID, bool* alreadyStored)
 {
+    if (alreadyStored != nullptr)
+        *alreadyStored = false;
     if (archive.FindTable(patientTable) == nullptr || archive.FindTable(visitTable) == nullptr ||
         archive.FindTable(patientTable)->rows.size() != 1 || archive.FindTable(visitTable)->rows.size() != 1)
     {
@@ -858,7 +912,7 @@ bool QVXImportVisit(QVXDbConnection& database, const QVXVisitArchive& archive, b
         error = database.GetLastError();
         return false;
     }
-    if (!ImportRows(database, archive, replaceExisting, newVisitID, error))
+    if (!ImportRows(database, archive, replaceExisting, newVisitID, alreadyStored, error))
     {
         database.RollbackTransaction();
         return false;

@@ -77,10 +77,13 @@ bool QVXExportVisit(QVXDbConnection& database, const std::string& patientGUID, i
 // Stores the archive's visit in the database in one transaction: all of it
 // or, on any failure, nothing. Its patient is the stored patient with the
 // same key, else the stored patient with the same non-empty identification
-// number, else the archive's patient, added. With replaceExisting, the
-// stored visits of that patient at the same date-time go first.
+// number, else the archive's patient, added. The same visit is one with the
+// visit's key or one of that patient at the same date-time: with
+// replaceExisting it goes first; without, the import is refused and
+// alreadyStored set. A data-file name that a stored visit holds is replaced
+// by the first free one.
 bool QVXImportVisit(QVXDbConnection& database, const QVXVisitArchive& archive, bool replaceExisting,
-                    std::string& error, int32_t* newVisitID = nullptr);
+                    std::string& error, int32_t* newVisitID = nullptr, bool* alreadyStored = nullptr);
 
 // CRC-32 (IEEE 802.3) of the bytes.
 uint32_t QVXCrc32(const void* data, size_t size);

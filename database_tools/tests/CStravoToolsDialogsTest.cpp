@@ -6,6 +6,7 @@
 #include "CStravoToolsDlg.h"
 #include "CProgressDlg.h"
 #include "CStravoToolsPlusDlg.h"
+#include "CStravoToolsStrings.h"
 #include "CYesNoAllDlg.h"
 #include "QVXDatabaseBackup.h"
 #include "QVXSafeFiles.h"
@@ -13,6 +14,7 @@
 #include "QVXVisitArchive.h"
 
 #include "QVXToolsTestFixture.h"
+#include "QVXWaitFor.h"
 
 #include "QVXDbStatement.h"
 #include "QVXTestClock.h"
@@ -34,6 +36,8 @@
 
 #include <chrono>
 #include <thread>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -126,40 +130,40 @@ TEST_P(CStravoToolsDialogsTest, TwoNewBackupsInOneSecondGetTwoFilesAndReplaceOrD
     EXPECT_EQ(backup->BackupButton()->text(), "Delete");
     EXPECT_EQ(QVXListTimeStampedBackups(m_backups.Path()).size(), 2u);
 
+    // Deleting asks first; No keeps the file.
+    backup->Backups()->setCurrentIndex(1);
+    m_messages.AnswerNext(QVX_IDNO);
+    backup->OnBackup();
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Do you want to delete the backup file " +
+                                                m_backups.File("Backup_20240408_093000_2.bak") + "?");
+    EXPECT_TRUE(QVXFileExists(m_backups.File("Backup_20240408_093000_2.bak")));
+
     // A chosen backup whose file has vanished counts as deleted.
     backup->Backups()->setCurrentIndex(0);
     std::remove(m_backups.File("Backup_20240408_093000.bak").c_str());
+    m_messages.AnswerNext(QVX_IDYES);
     backup->OnBackup();
     EXPECT_EQ(m_messages.BoxTexts().back(), "Backup file " + m_backups.File("Backup_20240408_093000.bak") +
                                                 " has been successfully deleted.");
     EXPECT_EQ(backup->Backups()->count(), 1);
+
+    // The next opening is on making a backup, not on deleting one.
+    backup->accept();
+    EXPECT_EQ(m_app->GetSettings().nBackupSelection, int(CBackupDBDlg::DeleteBackup));
+    auto reopened = Open<CBackupDBDlg>();
+    EXPECT_TRUE(reopened->KindButton(CBackupDBDlg::CommonBackup)->isChecked());
+    EXPECT_EQ(reopened->BackupButton()->text(), "Backup");
 }
 
-TEST_P(CStravoToolsDialogsTest, ANewDatabaseComesFromTheTemplateOnlyWhenItIsThereAndConfirmed)
+TEST_P(CStravoToolsDialogsTest, ANewDatabaseComesFromATemplateMadeWhenMissingAndOnlyWhenConfirmed)
 {
     StorePatient("K-1", "Kept");
     auto restore = Open<CRestoreDBDlg>();
     restore->SetMethod(CRestoreDBDlg::NewDatabase);
-    restore->OnRestore();
-    EXPECT_EQ(m_messages.BoxTexts().back(),
-              "Can't find backup file " + m_backups.File("EmptyQVXDBase.bak") + ".");
-
-    // The template: a backup of an empty database.
-    {
-        QVXTestFolder emptyHome;
-        PutSetting(commonKey, "strLocalServerPath", QVXSettingsValue::String(emptyHome.Path()));
-        QVXDataStore empty;
-        ASSERT_EQ(empty.OpenPatientDatabase(), DS_OPEN_SUCCESS);
-        empty.Close();
-        QVXJobControl control;
-        std::string error;
-        ASSERT_TRUE(QVXBackupSQLiteDatabase(emptyHome.File("QVXDBase.db"),
-                                            m_backups.File("EmptyQVXDBase.bak"), control, error))
-            << error;
-        PutSetting(commonKey, "strLocalServerPath", QVXSettingsValue::String(DataFolder()));
-    }
     m_messages.AnswerNext(QVX_IDNO);
     restore->OnRestore();
+    EXPECT_EQ(m_messages.BoxTexts().back(), IDS_CONFIRM_NEW_DATABASE);
+    EXPECT_EQ(FileNames(m_backups.Path()), std::vector<std::string>());
     EXPECT_EQ(Count("Patient"), 1);
     EXPECT_EQ(Count("Site"), 0);
 
@@ -167,13 +171,39 @@ TEST_P(CStravoToolsDialogsTest, ANewDatabaseComesFromTheTemplateOnlyWhenItIsTher
     restore->OnRestore();
     EXPECT_EQ(m_messages.BoxTexts().back(), "You must enter a site name for new database.");
 
+    // Where no template can be made, the message says how to make one.
     restore->SiteName()->setText("North Clinic");
+    restore->OnFolderChosen(m_backups.File("gone"));
+    m_messages.AnswerNext(QVX_IDYES);
+    restore->OnRestore();
+    EXPECT_NE(m_messages.BoxTexts().back().find("could not be made"), std::string::npos)
+        << m_messages.BoxTexts().back();
+    EXPECT_NE(m_messages.BoxTexts().back().find("name the file " + m_backups.File("gone/EmptyQVXDBase.bak")),
+              std::string::npos)
+        << m_messages.BoxTexts().back();
+    EXPECT_EQ(Count("Patient"), 1);
+
+    restore->OnFolderChosen(m_backups.Path());
     m_messages.AnswerNext(QVX_IDYES);
     restore->OnRestore();
     EXPECT_EQ(m_messages.BoxTexts().back(), "Database has been restored.");
     EXPECT_EQ(Count("Patient"), 0);
     EXPECT_EQ(Count("Site"), 1);
     EXPECT_EQ(Count("Workstation"), 1);
+    // A sound backup of a new database, and nothing else left in the folder.
+    std::string error;
+    EXPECT_TRUE(QVXCheckSQLiteBackup(m_backups.File("EmptyQVXDBase.bak"), error)) << error;
+    EXPECT_EQ(QDir(QString::fromStdString(m_backups.Path()))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .join(" ")
+                  .toStdString(),
+              "EmptyQVXDBase.bak");
+
+    // The next new database comes from the same template.
+    StorePatient("K-2", "Later");
+    m_messages.AnswerNext(QVX_IDYES);
+    restore->OnRestore();
+    EXPECT_EQ(Count("Patient"), 0);
 }
 
 TEST_P(CStravoToolsDialogsTest, TheListSortsByItsKeysAndSelectsADateRange)
@@ -274,8 +304,8 @@ TEST_P(CStravoToolsDialogsTest, ImportListsVisitFilesAndAsksBeforeReplacingStore
         status.push_back(importer->CellText(CImportPatientsDlg::ColumnFileName, row) + " " +
                          importer->CellText(CImportPatientsDlg::ColumnStatus, row));
     std::sort(status.begin(), status.end());
-    EXPECT_EQ(status,
-              (std::vector<std::string>{"a.cow <Exists>", "b.COW <Exists>", "c.cow ", "d.cow <Failed>"}));
+    EXPECT_EQ(status, (std::vector<std::string>{"a.cow <Exists>", "b.COW <Exists>", "c.cow ",
+                                                "d.cow <Failed> d.cow: The file is not a visit file."}));
 
     // "No to all": every stored visit after it is skipped without asking.
     int questions = 0;
@@ -293,7 +323,8 @@ TEST_P(CStravoToolsDialogsTest, ImportListsVisitFilesAndAsksBeforeReplacingStore
     EXPECT_EQ(importer->LastCounts().failed, 1);
     EXPECT_EQ(importer->LastCounts().notProcessed, 2);
     EXPECT_EQ(m_messages.BoxTexts().back(),
-              "The import is complete.\n\nVisits handled: 4\nFailed: 1\nNot processed: 2");
+              "The import is complete.\n\nVisits handled: 4\nFailed: 1\nNot processed: 2\n\n"
+              "d.cow: The file is not a visit file.");
     EXPECT_EQ(Count("PatVisit"), 3);
     EXPECT_EQ(Count("Patient"), 1);
 
@@ -337,6 +368,40 @@ TEST_P(CStravoToolsDialogsTest, DeletingAfterExportAsksFirstAndTheSummaryDeletes
     exporter->OnExport();
     EXPECT_EQ(Count("PatVisit"), 0);
     EXPECT_EQ(exporter->RowCount(), 0);
+}
+
+TEST_P(CStravoToolsDialogsTest, AnExportedVisitIsNamedForItsPatientAndAFailedDeletionSaysSo)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        ASSERT_TRUE(
+            store.GetPatientDatabase()->ExecuteScript("CREATE TRIGGER refuse BEFORE DELETE ON PatVisit BEGIN "
+                                                      "SELECT RAISE(ABORT, 'refused here'); END"));
+    }
+    auto exporter = Open<CExportPatientsDlg>();
+    exporter->SetDeleteAfterExport(true);
+    exporter->SetRowSelected(1, true);
+    m_messages.AnswerNext(QVX_IDYES);
+    const mode_t mask = ::umask(022);
+    exporter->OnExport();
+    ::umask(mask);
+    // Named for the patient and the visit's time, readable as the user's
+    // other files are.
+    const std::string file = m_exports.File("Okafor_20240408093000.cow");
+    ASSERT_TRUE(QVXFileExists(file));
+    struct stat status = {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    bool said = false;
+    for (const std::string& text : m_messages.BoxTexts())
+        said = said ||
+               (text.rfind("The visit was exported to " + file + " but could not be deleted: ", 0) == 0 &&
+                text.find("refused here") != std::string::npos);
+    EXPECT_TRUE(said) << testing::PrintToString(m_messages.BoxTexts());
+    EXPECT_EQ(Count("PatVisit"), 1);
 }
 
 // A cancel the user confirms ends the export between two visits: each file
@@ -557,11 +622,14 @@ TEST(CStravoToolsPlusDlgTest, AttachAndDetachSayWhyThereIsNothingToDoAndTheTools
               (std::vector<std::string>{CStravoToolsPlusDlg::AttachText, CStravoToolsPlusDlg::DetachText,
                                         folder + "StravoTools does not exist."}));
 
-    QVXWriteWholeFile(folder + "StravoTools", "#!/bin/sh\nexit 0\n");
+    // The stand-in leaves a mark beside itself when it runs.
+    const std::string mark = folder + "started";
+    QVXWriteWholeFile(folder + "StravoTools", "#!/bin/sh\necho started > \"$(dirname \"$0\")/started\"\n");
     QFile::setPermissions(QString::fromStdString(folder + "StravoTools"),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     // Started from a folder with blanks, without waiting for it.
     launcher.Button(CStravoToolsPlusDlg::IDC_START_TOOLS)->click();
+    EXPECT_TRUE(QVXWaitFor([&mark] { return QVXFileExists(mark); }, 30000));
     EXPECT_EQ(messages.BoxTexts().size(), 3u);
 }
 } // namespace

@@ -8,8 +8,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -41,6 +48,57 @@ TEST(QVXSafeFilesTest, APublishedFileNeverReplacesAnotherOfTheSameName)
     EXPECT_EQ(QVXListTimeStampedBackups(folder.Path()),
               (std::vector<std::string>{"Backup_20231231_235959", "Backup_20240408_093000",
                                         "Backup_20240408_093000_2", "Backup_20240408_093000_3"}));
+}
+
+TEST(QVXSafeFilesTest, AFileForTheUserGetsTheUsersNormalMode)
+{
+    QVXTestFolder folder;
+    const mode_t before = ::umask(027);
+    std::string temporary;
+    std::string error;
+    const bool written = QVXWriteTemporaryFile(folder.Path(), "visit", temporary, error);
+    ::umask(before);
+    ASSERT_TRUE(written) << error;
+    struct stat status = {};
+    ASSERT_EQ(::stat(temporary.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640u);
+}
+
+// A backup killed half-way leaves its unfinished file, its journal and a
+// scratch folder; the next run removes them, but never what a running
+// process or another computer writes.
+TEST(QVXSafeFilesTest, LeftoversOfAProcessThatIsGoneAreRemovedAndARunningOnesStay)
+{
+    QVXTestFolder folder;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string own = QVXPartialNamePrefix();
+    const std::string host = own.substr(own.find('-', std::strlen(".partial-")) + 1);
+    const std::string gone = ".partial-" + std::to_string(child) + "-" + host;
+    QVXWriteWholeFile(folder.File(gone + "a1b2c3"), "half a backup");
+    QVXWriteWholeFile(folder.File(gone + "a1b2c3-journal"), "journal");
+    ASSERT_EQ(::mkdir(folder.File(gone + "d4e5f6").c_str(), 0700), 0);
+    QVXWriteWholeFile(folder.File(gone + "d4e5f6/QVXDBase.db"), "scratch");
+    QVXWriteWholeFile(folder.File(own + "g7h8i9"), "running");
+    QVXWriteWholeFile(folder.File(".partial-" + std::to_string(child) + "-othercart-a1b2c3"), "another's");
+    QVXWriteWholeFile(folder.File("Backup.bak"), "kept");
+
+    EXPECT_EQ(QVXRemoveLeftoverFiles(folder.Path()), 3);
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
+        left.push_back(entry.path().filename().string());
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expected = {".partial-" + std::to_string(child) + "-othercart-a1b2c3",
+                                         own + "g7h8i9", "Backup.bak"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(left, expected);
+    // A temporary of this process carries its mark.
+    std::string error;
+    const std::string temporary = QVXMakeTemporaryFile(folder.Path(), error);
+    EXPECT_EQ(temporary.rfind(folder.Path() + own, 0), 0u) << temporary;
 }
 
 TEST(QVXDatabaseBackupTest, TheServerProgramsGetOneQuotedConnectionArgumentAndNoPassword)

@@ -327,6 +327,63 @@ TEST_P(QVXVisitArchiveTest, AVisitOfAnotherPatientWithTheSameNumberJoinsThatPati
     EXPECT_EQ(owner.GetText("PatientGUID"), "{00000000-0000-4000-8000-000000000001}");
 }
 
+// What an archive's visit row holds, changed.
+void SetVisitColumn(QVXVisitArchive& archive, const std::string& column, const QVXDbValue& value)
+{
+    for (QVXArchiveTable& table : archive.tables)
+        if (table.name == "PatVisit")
+            for (size_t index = 0; index < table.columns.size(); ++index)
+                if (QVXAsciiLower(table.columns[index]) == QVXAsciiLower(column))
+                    table.rows[0][index] = value;
+}
+
+TEST_P(QVXVisitArchiveTest, TheSameVisitIsNeverStoredTwiceAndATakenFileNameGivesWayToAFreeOne)
+{
+    QVXVisitArchive archive = ExportedRichVisit();
+    SetVisitColumn(archive, "DTXName", QVXDbValue::Text("Okafor.dtx"));
+    std::string error;
+    bool alreadyStored = true;
+    ASSERT_TRUE(QVXImportVisit(Target(), archive, false, error, nullptr, &alreadyStored)) << error;
+    EXPECT_FALSE(alreadyStored);
+
+    // The same file again, and a copy of the visit under another key: the
+    // patient's visit at that time is there already.
+    EXPECT_FALSE(QVXImportVisit(Target(), archive, false, error, nullptr, &alreadyStored));
+    EXPECT_TRUE(alreadyStored);
+    QVXVisitArchive copy = archive;
+    SetVisitColumn(copy, "PatVisitGUID", QVXDbValue::Text("{00000000-0000-4000-8000-00000000C0DE}"));
+    alreadyStored = false;
+    EXPECT_FALSE(QVXImportVisit(Target(), copy, false, error, nullptr, &alreadyStored));
+    EXPECT_TRUE(alreadyStored);
+    // The same key at another time is the same visit too.
+    QVXVisitArchive moved = archive;
+    moved.visitDateTime = TIMESTAMP_STRUCT{2024, 5, 1, 8, 0, 0, 0};
+    SetVisitColumn(moved, "VisitDateTime", QVXDbValue::DateTime(moved.visitDateTime));
+    alreadyStored = false;
+    EXPECT_FALSE(QVXImportVisit(Target(), moved, false, error, nullptr, &alreadyStored));
+    EXPECT_TRUE(alreadyStored);
+    EXPECT_EQ(Count(Target(), "PatVisit"), 1);
+    EXPECT_EQ(Count(Target(), "FVLData"), 2);
+
+    // Another visit whose file name a stored visit holds takes the first
+    // free name, as a new visit of the workstation does.
+    SetVisitColumn(moved, "PatVisitGUID", QVXDbValue::Text("{00000000-0000-4000-8000-00000000C0DE}"));
+    ASSERT_TRUE(QVXImportVisit(Target(), moved, false, error, nullptr, &alreadyStored)) << error;
+    EXPECT_FALSE(alreadyStored);
+    QVXDbStatement names(Target(), "SELECT DTXName FROM PatVisit ORDER BY DTXName");
+    std::vector<std::string> stored;
+    while (names.Step() == QVXDbStepResult::Row)
+        stored.push_back(names.GetText("DTXName"));
+    EXPECT_EQ(stored, (std::vector<std::string>{"Okafor.dtx", "Okafor_2.dtx"}));
+
+    // Replacing a visit frees its own name first.
+    ASSERT_TRUE(QVXImportVisit(Target(), archive, true, error)) << error;
+    EXPECT_EQ(Count(Target(), "PatVisit"), 2);
+    QVXDbStatement kept(Target(), "SELECT COUNT(*) AS n FROM PatVisit WHERE DTXName = 'Okafor.dtx'");
+    ASSERT_EQ(kept.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(kept.GetInt64("n"), 1);
+}
+
 QVX_INSTANTIATE_BACKEND_TESTS(QVXVisitArchiveTest);
 
 // The reader is strict about outside bytes: each damage is refused with a

@@ -6,14 +6,18 @@
 #include "CImportPatientsDlg.h"
 #include "CRestoreDBDlg.h"
 #include "CStravoToolsDlg.h"
+#include "CYesNoAllDlg.h"
+#include "QVXVisitArchive.h"
 
 #include "QVXToolsTestFixture.h"
 #include "QVXToolsTestVisits.h"
 
+#include "QVXDbStatement.h"
 #include "QVXPatientVisitCollection.h"
 #include "QVXTestDatabasePool.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTableWidget>
@@ -243,6 +247,127 @@ TEST_P(StravoToolsEndToEndTest, AnExportedVisitOpensInAnotherDatabaseWithItsEffo
             }
         }
     }
+}
+
+// The review's cases of an import, as a user meets them: two copies of one
+// visit's file in the folder, Import pressed twice, a file name that a
+// stored visit of another patient holds, and a damaged file.
+TEST_P(StravoToolsEndToEndTest, EachVisitIsImportedOnceAndAFailedFileSaysWhichAndWhy)
+{
+    QVXPatient patient = StorePatient("E2E-3", "Mensah");
+    const int32_t visitID = StoreVisit(patient, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        QVXVisitArchive archive;
+        std::string error;
+        ASSERT_TRUE(
+            QVXExportVisit(*store.GetPatientDatabase(), patient.GetKey().GetKey(), visitID, archive, error))
+            << error;
+        for (QVXArchiveTable& table : archive.tables)
+            if (table.name == "PatVisit")
+                for (size_t column = 0; column < table.columns.size(); ++column)
+                    if (table.columns[column] == "DTXName" || table.columns[column] == "dtxname")
+                        table.rows[0][column] = QVXDbValue::Text("Mensah.dtx");
+        QVXWriteWholeFile(m_exports.File("a.cow"), archive.Encode());
+        QVXWriteWholeFile(m_exports.File("b.cow"), archive.Encode());
+    }
+    QVXWriteWholeFile(m_exports.File("c.cow"), "QVXVISIT damaged");
+
+    UseFreshDatabase();
+    {
+        // Another patient's visit holds the file's name already.
+        QVXPatient other = StorePatient("E2E-4", "Owusu");
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        QVXVisit visit;
+        visit.SetPatient(&other);
+        visit.SetVisitDateTime(QVXOleDateTime(2024, 3, 1, 8, 0, 0));
+        visit.SetDTXName("Mensah.dtx");
+        ASSERT_EQ(store.Store(&visit), DS_STORE_SUCCESS) << store.GetLastError();
+    }
+    int questions = 0;
+    OnNextModal<CImportPatientsDlg>(
+        [&](CImportPatientsDlg& importer)
+        {
+            ASSERT_EQ(importer.Grid()->rowCount(), 3);
+            auto status = [&importer](const std::string& file)
+            {
+                for (int row = 1; row <= importer.RowCount(); ++row)
+                    if (importer.CellText(CImportPatientsDlg::ColumnFileName, row) == file)
+                        return importer.CellText(CImportPatientsDlg::ColumnStatus, row);
+                return std::string("<no row>");
+            };
+            EXPECT_EQ(status("c.cow"), "<Failed> c.cow: The file is not a visit file.");
+            importer.SetReplaceQuestion(
+                [&questions](const QString&)
+                {
+                    ++questions;
+                    return int(CYesNoAllDlg::No);
+                });
+            for (int row = 1; row <= 3; ++row)
+                importer.SetRowSelected(row, true);
+            QVXSaveScreen(importer, ScreenName("stravotools-import-cases"));
+            QTest::mouseClick(importer.ActionButton(), Qt::LeftButton);
+            // Whichever copy came first is imported; the other is the same visit.
+            const std::string imported = status("a.cow") == "<Imported>" ? "a.cow" : "b.cow";
+            EXPECT_EQ(status(imported), "<Imported>");
+            EXPECT_EQ(status(imported == "a.cow" ? "b.cow" : "a.cow"), "<Exists>");
+            EXPECT_EQ(status("c.cow"), "<Failed> c.cow: The file is not a visit file.");
+            QVXSaveScreen(importer, ScreenName("stravotools-import-cases-done"));
+            // Import pressed again on the row just imported.
+            for (int row = 1; row <= 3; ++row)
+                importer.SetRowSelected(row, importer.CellText(CImportPatientsDlg::ColumnFileName, row) ==
+                                                 imported);
+            QTest::mouseClick(importer.ActionButton(), Qt::LeftButton);
+            EXPECT_EQ(status(imported), "<Exists>");
+            importer.accept();
+        });
+    QTest::mouseClick(m_main->Button(CStravoToolsDlg::IDC_IMPORT_PATIENTS), Qt::LeftButton);
+    EXPECT_EQ(questions, 2);
+    const std::vector<std::string>& boxes = m_messages.BoxTexts();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "c.cow: The file is not a visit file.");
+    EXPECT_EQ(boxes[1], "The import is complete.\n\nVisits handled: 3\nFailed: 1\nNot processed: 1\n\n"
+                        "c.cow: The file is not a visit file.");
+    EXPECT_EQ(boxes[2], "The import is complete.\n\nVisits handled: 1\nFailed: 0\nNot processed: 1");
+
+    QVXDataStore store;
+    ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+    QVXDbStatement names(*store.GetPatientDatabase(),
+                         "SELECT p.PatientLastName AS name, v.DTXName AS file FROM PatVisit v JOIN Patient p "
+                         "ON p.PatientGUID = v.PatientGUID ORDER BY p.PatientLastName");
+    std::vector<std::string> stored;
+    while (names.Step() == QVXDbStepResult::Row)
+        stored.push_back(names.GetText("name") + " " + names.GetText("file"));
+    EXPECT_EQ(stored, (std::vector<std::string>{"Mensah Mensah_2.dtx", "Owusu Mensah.dtx"}));
+}
+
+// No template ships: the first new database makes it, on either backend.
+TEST_P(StravoToolsEndToEndTest, ANewDatabaseFromATemplateMadeOnTheSpotHoldsOnlyItsSite)
+{
+    QVXPatient patient = StorePatient("E2E-5", "Addo");
+    StoreVisit(patient, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    OnNextModal<CRestoreDBDlg>(
+        [this](CRestoreDBDlg& restore)
+        {
+            ClickRadio(restore.MethodButton(CRestoreDBDlg::NewDatabase));
+            restore.SiteName()->selectAll();
+            QTest::keyClicks(restore.SiteName(), "East Wing");
+            m_messages.AnswerNext(QVX_IDYES);
+            QTest::mouseClick(restore.ControlAs<QPushButton>(CRestoreDBDlg::IDC_RESTORE), Qt::LeftButton);
+            restore.accept();
+        });
+    QTest::mouseClick(m_main->Button(CStravoToolsDlg::IDC_RESTORE_DB), Qt::LeftButton);
+    EXPECT_EQ(m_messages.BoxTexts().back(), "Database has been restored.");
+    EXPECT_EQ(FilesIn(m_backups.Path(), ".bak"), std::vector<std::string>{"EmptyQVXDBase.bak"});
+    EXPECT_EQ(ListedVisits(), std::vector<std::string>());
+    QVXDataStore store;
+    ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+    QVXDbStatement sites(*store.GetPatientDatabase(), "SELECT SiteName FROM Site");
+    ASSERT_EQ(sites.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(sites.GetText("SiteName"), "East Wing");
+    EXPECT_EQ(sites.Step(), QVXDbStepResult::Done);
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(StravoToolsEndToEndTest);

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -94,8 +98,42 @@ TEST(QVXConnectEquationsTest, WrittenEquationsEvaluateToTheirHandWorkedValues)
 TEST(QVXConnectEquationsTest, TextsKeepTheirBlanksLetterForLetter)
 {
     using namespace QVXConnectEquations;
-    EXPECT_NE(std::string(harrisBenedictMale).find("WeightKg +  5.0033"), std::string::npos);
-    EXPECT_NE(std::string(harrisBenedictFemale).find("9.563  * WeightKg"), std::string::npos);
-    EXPECT_NE(std::string(harrisBenedictFemale).find("=665.095 + "), std::string::npos);
+    // Stored databases hold these ten texts; each is compared whole.
+    struct Expected
+    {
+        const char* author;
+        const char* male;
+        const char* female;
+    };
+    const Expected expected[] = {
+        {"Harris-Benedict",
+         "=IF(BMI<=30,=66.473 + 13.7516 * WeightKg +  5.0033 * HeightCm - 6.755 * Age,=66.473 + (25 * "
+         "(WeightKg "
+         "- IdealWeightKg)) + 5.0033 * HeightCm - 6.755 * Age)",
+         "=IF(BMI<=30,=665.095 + 9.563  * WeightKg + 1.8496 * HeightCm - 4.6756 * Age,=665.095 + (25 * "
+         "(WeightKg "
+         "- IdealWeightKg)) + 1.8496 * HeightCm - 4.6756 * Age)"},
+        {"Schofield",
+         "=IF(Age>60,250 * (0.049 * WeightKg + 2.459),IF(Age>=30,250 * (0.048 * WeightKg + 3.653),0.0))",
+         "=IF(Age>60,250 * (0.038 * WeightKg + 2.755),IF(Age>=30,250 * (0.034 * WeightKg + 3.538),0.0))"},
+        {"Owen", "=10.2 * WeightKg + 879", "=7.18 * WeightKg + 795"},
+        {"Mifflin", "=(10 * WeightKg) + (6.25 * HeightCm) - (5 * Age) + 5",
+         "=(10 * WeightKg) + (6.25 * HeightCm) - (5 * Age) - 161"},
+        {"Cunningham", "=(21.6 * FFM) + 370", "=(21.6 * FFM) + 370"},
+    };
+    std::vector<std::pair<std::string, std::string>> written = {{harrisBenedictMale, harrisBenedictFemale}};
+    std::vector<std::string> authors = {"Harris-Benedict"};
+    for (const MetabolicAuthor& author : MetabolicAuthors())
+    {
+        authors.push_back(author.name);
+        written.emplace_back(author.maleText, author.femaleText);
+    }
+    ASSERT_EQ(written.size(), std::size(expected));
+    for (size_t index = 0; index < written.size(); ++index)
+    {
+        EXPECT_EQ(authors[index], expected[index].author);
+        EXPECT_EQ(written[index].first, expected[index].male) << expected[index].author;
+        EXPECT_EQ(written[index].second, expected[index].female) << expected[index].author;
+    }
 }
 } // namespace

@@ -426,6 +426,34 @@ TEST_P(QVXConnectLoginTest, DroppingUsersTakesTheProductLoginsAwayAndCanRunAgain
     EXPECT_TRUE(Ask("dbase", "SELECT COUNT(*) FROM pg_tables WHERE tablename='adminnotes'", {}));
 }
 
+TEST_P(QVXConnectLoginTest, ALoginKeptByRightsInAnotherDatabaseNamesThatDatabase)
+{
+    ASSERT_EQ(CreateLogin("QVXAPP", "QVXApp", "App1Pass", allSwitchesOff), QVX_CONNECT_SUCCESS);
+    // A right in a database that DROPUSERS does not reach.
+    {
+        QVXDbConnection other;
+        ASSERT_TRUE(other.Open(SharedDatabase("trevix"))) << other.GetLastError();
+        ASSERT_TRUE(other.ExecuteScript("CREATE TABLE leftover (x INTEGER); GRANT SELECT ON leftover TO \"" +
+                                        Role("QVXApp") + "\""))
+            << other.GetLastError();
+    }
+    const std::string line = "DROPUSERS||" + Server() + "||" + User() + "||" + allSwitchesOff;
+    EXPECT_EQ(QVXRunConnect(line), QVX_CONNECT_FAILED);
+    const std::string error = QVXConnectResult(errorValue).text;
+    EXPECT_NE(error.find("still holds rights or objects in the database(s) " + SharedPrefix() + "trevix:"),
+              std::string::npos)
+        << error;
+    EXPECT_TRUE(RoleExists("QVXApp"));
+
+    {
+        QVXDbConnection other;
+        ASSERT_TRUE(other.Open(SharedDatabase("trevix"))) << other.GetLastError();
+        ASSERT_TRUE(other.ExecuteScript("DROP TABLE leftover")) << other.GetLastError();
+    }
+    EXPECT_EQ(QVXRunConnect(line), QVX_CONNECT_SUCCESS) << QVXConnectResult(errorValue).text;
+    EXPECT_FALSE(RoleExists("QVXApp"));
+}
+
 TEST_P(QVXConnectLoginTest, TheSiblingDatabaseLoginsComeAndGo)
 {
     EXPECT_EQ(CreateLogin("QVXTXADMIN", "QVXTXAdmin", "Tx1Admin"), QVX_CONNECT_SUCCESS);
