@@ -406,10 +406,12 @@ TEST_F(ProvisorProgramTest, TheGasExchangeSetUpThroughTheGasCalibrationUnitPasse
     ExpectPlatformNotStored();
 }
 
-// A zero of the flow while the patient of the tidal scenario breathes
-// fails: the real message "Error zeroing flow!" is shown and answered, and
-// the step goes back to its entry page.
-TEST_F(ProvisorProgramTest, AFailedZeroIsShownAndTheFlowStepGoesBackToItsEntryPage)
+// What goes wrong is shown as a real message: a zero of the flow while the
+// patient of the tidal scenario breathes fails ("Error zeroing flow!") and
+// the step goes back to its entry page; an analyzer that goes away while the
+// room is read is a communication error, and Cancel returns to the hardware
+// page.
+TEST_F(ProvisorProgramTest, AFailedZeroAndALostLinkAreShownAsMessages)
 {
     QVXSimulatedCart cart({UNIT_TYPE, Kind::TidalBreathing});
     ASSERT_TRUE(cart.IsReady());
@@ -424,10 +426,23 @@ TEST_F(ProvisorProgramTest, AFailedZeroIsShownAndTheFlowStepGoesBackToItsEntryPa
                 ASSERT_TRUE(QVXWaitFor([&] { return answers.Shown("Error zeroing flow!"); }, STEP_LIMIT_MS));
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
                 QVXSaveScreen(dialog, "ProvisorFlowZeroFailed");
+
+                // Back to the hardware page and Setup again.
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
+                Click(dialog.SetupButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 0));
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 1));
                 answers.Clear();
-                QTest::keyClick(&dialog, Qt::Key_Escape);
+                answers.AnswerNext(QMessageBox::Cancel);
+                cart.Analyzer().Disappear();
+                ASSERT_TRUE(QVXWaitFor([&] { return answers.Shown("硬件通信错误"); }, STEP_LIMIT_MS));
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
+                QVXSaveScreen(dialog, "ProvisorLostLink");
+                Click(dialog.ExitButton());
             });
     EXPECT_EQ(status, 0);
-    // Nothing passed: no question at exit.
-    EXPECT_TRUE(answers.Texts().empty());
 }
