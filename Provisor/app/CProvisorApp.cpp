@@ -2,16 +2,12 @@
 
 #include "CProvisorDlg.h"
 #include "QVXCmdLineInfo.h"
-#include "QVXFormat.h"
-#include "QVXSettingsHive.h"
-#include "QVXSettingsKey.h"
+#include "QVXSerialComm.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVKTRFactory.h"
 
 namespace
 {
-constexpr const char* PORTS_KEY_PATH = "SoftWare\\Velorant\\Ports";
-
 // The hardware manager's devices; a simulated gas-calibration unit is
 // reached on a port of its own instead of through the USB bridge.
 QVXVKTRMaker DeviceMaker(const CProvisorApp::Options& options)
@@ -26,10 +22,10 @@ QVXVKTRMaker DeviceMaker(const CProvisorApp::Options& options)
     };
 }
 
+// The simulated line is this run's alone: nothing of it is stored.
 void SetSimulatedPort(int port, const std::string& path)
 {
-    QVXSettingsKey::Create(QVXMachineSettings(), PORTS_KEY_PATH)
-        .SetValue(QVXFormat("COM%d", port), QVXSettingsValue::String(path));
+    QVXSerialComm::SetProcessPortPath(port, path);
 }
 } // namespace
 

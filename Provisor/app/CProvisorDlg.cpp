@@ -86,6 +86,8 @@ void CProvisorDlg::OnInitDialog()
     // Back is never shown; the steps still reach it through their answers.
     m_back->hide();
     m_registry.Load();
+    m_storedHardwareType = m_registry.nHardwareType;
+    m_storedComPort = m_registry.nHardwareComPort;
     if (m_simulatedComPort > 0)
         m_registry.nHardwareComPort = m_simulatedComPort;
     QRect placement(m_registry.dlgLeft, m_registry.dlgTop, m_registry.dlgRight - m_registry.dlgLeft,
@@ -167,7 +169,17 @@ void CProvisorDlg::SavePlacement()
     m_registry.dlgTop = placement.top();
     m_registry.dlgRight = placement.left() + placement.width();
     m_registry.dlgBottom = placement.top() + placement.height();
+    // The platform chosen for a simulated analyzer is not the cart's.
+    const int chosenType = m_registry.nHardwareType;
+    const int chosenPort = m_registry.nHardwareComPort;
+    if (m_simulatedComPort > 0)
+    {
+        m_registry.nHardwareType = m_storedHardwareType;
+        m_registry.nHardwareComPort = m_storedComPort;
+    }
     m_registry.Store();
+    m_registry.nHardwareType = chosenType;
+    m_registry.nHardwareComPort = chosenPort;
 }
 
 void CProvisorDlg::ShowHardwareButtons(bool show)

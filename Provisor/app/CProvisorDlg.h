@@ -81,6 +81,10 @@ private:
     std::array<QVXSetup*, PROVISOR_STEP_COUNT> m_steps;
     int m_simulatedComPort;
     QVXProvisorRegistry m_registry;
+    // The platform the settings held before a simulated analyzer took its
+    // place: what is stored again.
+    int m_storedHardwareType = 0;
+    int m_storedComPort = 0;
     std::unique_ptr<QVXProvisorWizard> m_wizard;
     QVXProvisorBridge* m_bridge;
     bool m_layoutReady = false;

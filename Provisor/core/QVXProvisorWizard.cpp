@@ -487,7 +487,8 @@ void QVXProvisorWizard::OnCancel()
     if (!passed.empty())
     {
         text += "\n" + ProvisorString(TEXT_SAVE_PASSING);
-        if (QVXMessageBox(text, QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES)
+        // Passed set-ups are kept unless the technician says otherwise.
+        if (QVXMessageBox(text, QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDYES) == QVX_IDYES)
         {
             for (QVXSetup* step : passed)
                 step->StoreToDevice();

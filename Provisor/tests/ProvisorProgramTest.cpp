@@ -1,218 +1,448 @@
-// The wizard program on the simulated analyzer, driven as a technician
-// would drive it.
-#include "QVXProvisorUnitProgramTest.h"
-
+// The set-up wizard as a technician runs it from the README: the program
+// started as its main starts it (message boxes are real windows, answered by
+// clicking), from an empty data home, on the simulated cart started with the
+// README's options.
+#include "CProvisorApp.h"
+#include "CProvisorDlg.h"
 #include "QVXCalLog.h"
 #include "QVXCalLogDlg.h"
-#include "QVXCalSpreadPnl.h"
-#include "QVXEnvSetup.h"
+#include "QVXEnvSetupPnl.h"
 #include "QVXFlowSetupPnl.h"
-#include "QVXGXSetup.h"
+#include "QVXGXAdjSetupPnl.h"
 #include "QVXGXSetupEntryDlg.h"
-#include "QVXVTKSpreadModel.h"
-#include "QVXVTKSpreadSheet.h"
-#include "QVXCapturedReports.h"
-#include "QVXVKTRBoss.h"
+#include "QVXGXSetupPnl.h"
+#include "QVXHwSelectPnl.h"
+#include "QVXVTKComboBox.h"
+#include "QVXVTKEdit.h"
+#include "QVXVTKHardwarePnl.h"
 
-#include <cmath>
+#include "QVXDialogProgramRun.h"
+#include "QVXMessageBoxAnswers.h"
+#include "QVXStravoScreens.h"
+#include "QVXWaitFor.h"
+
+#pragma push_macro("signals")
+#undef signals
+#include "QVXSimulatedCart.h"
+#pragma pop_macro("signals")
+#include "QVXClock.h"
+#include "QVXDKTRIOMan.h"
+#include "QVXDKTRNVRAMSetup.h"
+#include "QVXHwSetupSettings.h"
+#include "QVXPaths.h"
+#include "QVXSettingsHive.h"
+#include "QVXSettingsKey.h"
+#include "QVXTestFolder.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace
 {
-constexpr int SIMULATED_TYPE = 21;
-} // namespace
+using Kind = QVXAnalyzerScenario::Kind;
 
-TEST(ProvisorProgramTest, AUnitWithoutSetupStepsGoesBackToTheHardwarePageAndReportsItsHeaderAlone)
+constexpr int UNIT_TYPE = 49;
+// The family the hardware page lists the unit under.
+constexpr int UNIT_FAMILY = 30;
+constexpr int STEP_LIMIT_MS = 120000;
+const std::string PASSED = "Setup Passed.  Review results and hit \"Next\" to save to device.";
+
+std::string Instruction(CProvisorDlg& dialog)
 {
-    QVXEnsureApplication();
-    QVXFreshSettings fresh;
-    QVXCapturedMessages messages;
-    QVXChooseHardwareType(SIMULATED_TYPE);
-    QVXAnalyzerSimulator simulator(QVXAnalyzerSimulator::ForHardwareType(SIMULATED_TYPE));
-    ASSERT_TRUE(simulator.IsReady());
-
-    CProvisorApp::Options options;
-    std::string error;
-    ASSERT_TRUE(CProvisorApp::ParseCommandLine({"--simulated-analyzer", simulator.GetPortPath(), "/MODE1"},
-                                               options, error));
-    EXPECT_EQ(options.mode, 1);
-    CProvisorApp app(options);
-    CProvisorDlg& dialog = app.InitInstance();
-    dialog.OnInitDialog();
-    dialog.show();
-    EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Hardware ID");
-    EXPECT_TRUE(dialog.SetupButton()->isVisible());
-    EXPECT_FALSE(dialog.NextButton()->isVisible());
-    QVXSaveScreen(dialog, "ProvisorHardwarePage");
-
-    dialog.SetupButton()->click();
-    EXPECT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::HardwarePage);
-    EXPECT_TRUE(dialog.SetupButton()->isVisible());
-    EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
-              "Set the hardware platform and select Setup or Print.");
-    EXPECT_EQ(app.Boss().GetDeviceHwType(0), SIMULATED_TYPE);
-
-    std::string pdf;
-    dialog.SetReportHook(
-        [&pdf](QVXCalLogDlg& report)
-        {
-            EXPECT_EQ(report.Panel()->Grid()->Sheet().GetMaxRows(), 1);
-            pdf = report.OnPrint();
-            report.CloseButton()->click();
-        });
-    dialog.ReportButton()->click();
-    ASSERT_FALSE(pdf.empty());
-    EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf)));
-
-    dialog.ExitButton()->click();
-    EXPECT_TRUE(messages.BoxTexts().empty());
-    app.ExitInstance();
+    return dialog.InstructionPane()->toPlainText().toStdString();
 }
 
-namespace
+bool OnPage(CProvisorDlg& dialog, int step, int page, int limitMs = STEP_LIMIT_MS)
 {
-constexpr int ENVIRONMENT_TYPE = 49;
+    return QVXWaitFor(
+        [&] { return dialog.Wizard().GetCurrentStep() == step && dialog.Wizard().GetCurrentPage() == page; },
+        limitMs);
+}
 
-// A type-49 unit on the simulator, its own set-up in its memory, and the
-// program started against it.
-class ProvisorUnitProgramTest : public QVXProvisorUnitProgramTest
+void Click(QPushButton* button)
+{
+    ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->text().toStdString();
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+// Types into a field as a user does: all of it selected, then the keys.
+void Type(QLineEdit* edit, const QString& text)
+{
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, text);
+}
+
+// The hardware page: the unit's family chosen with the keyboard, its port
+// left as the program shows it.
+void ChooseUnitFamily(CProvisorDlg& dialog)
+{
+    auto* page = dialog.findChild<QVXHwSelectPnl*>();
+    ASSERT_NE(page, nullptr);
+    QVXVTKComboBox& types = *page->HardwarePanel()->TypeList();
+    types.setFocus();
+    for (int step = 0; step < types.count() && types.currentData().toInt() != UNIT_FAMILY; ++step)
+        QTest::keyClick(&types, Qt::Key_Down);
+    ASSERT_EQ(types.currentData().toInt(), UNIT_FAMILY);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialog.Registry().nHardwareType, UNIT_FAMILY);
+}
+
+// Setup pressed on the hardware page; the wizard connects the unit and
+// opens its first step.
+void PressSetup(CProvisorDlg& dialog)
+{
+    ChooseUnitFamily(dialog);
+    QVXSaveScreen(dialog, "ProvisorHardwarePage");
+    Click(dialog.SetupButton());
+    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 0));
+    EXPECT_EQ(dialog.Registry().nHardwareType, UNIT_TYPE);
+    EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Environmental Sensors");
+}
+
+// Report pressed: the rows the report lists and its screen; Print writes
+// its PDF into the data home's report folder.
+std::vector<LOG_ENTRY> ReportRows(CProvisorDlg& dialog, const std::string& name, std::string& pdf)
+{
+    std::vector<LOG_ENTRY> rows;
+    QVXWhenOpened<QVXCalLogDlg> report(
+        [&](QVXCalLogDlg& shown)
+        {
+            shown.resize(525, 700);
+            QVXSaveScreen(shown, name);
+            rows = shown.Log().Rows();
+            QTest::mouseClick(shown.PrintButton(), Qt::LeftButton);
+            QTest::mouseClick(shown.CloseButton(), Qt::LeftButton);
+        });
+    Click(dialog.ReportButton());
+    EXPECT_EQ(report.Handled(), 1);
+    pdf = QVXDataHome() + "PDF Report/" + QVXCalLogDlg::PDF_FILE_NAME;
+    return rows;
+}
+
+// The set-up the unit's memory holds, as its I/O manager reads it.
+QVXHwSetupSettings UnitSetup(QVXSimulatedCart& cart)
+{
+    const std::vector<uint8_t> image = cart.Analyzer().GetMemory(
+        0, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS,
+        int(QVXAnalyzerSimSetupImage::Build(cart.Analyzer().GetConfig(), QVXOleDateTime(2026, 1, 1, 0, 0, 0))
+                .size()));
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    EXPECT_TRUE(QVXDKTRNVRAMSetup(UNIT_TYPE).ParseImage(QVXDKTRNVRAMSetup::VERSION, image, &setup));
+    return setup;
+}
+
+std::chrono::minutes Minutes(const QVXOleDateTime& date)
+{
+    return std::chrono::floor<std::chrono::minutes>(date.ToSysSeconds().time_since_epoch());
+}
+
+// What the machine settings hold of the platform: the simulator's port and
+// type are never among them.
+void ExpectPlatformNotStored()
+{
+    const QVXSettingsKey common = QVXSettingsKey::Open(QVXMachineSettings(), "SoftWare\\Velorant\\Common");
+    QVXSettingsValue value;
+    if (common.IsValid() && common.QueryValue("nHardwareType", value))
+    {
+        EXPECT_EQ(value.dword, 0u);
+    }
+    if (common.IsValid() && common.QueryValue("nHardwareComPort", value))
+    {
+        EXPECT_NE(value.dword, uint32_t(CProvisorApp::SIMULATED_COM_PORT));
+    }
+    const QVXSettingsKey ports = QVXSettingsKey::Open(QVXMachineSettings(), "SoftWare\\Velorant\\Ports");
+    EXPECT_FALSE(ports.IsValid() && ports.QueryValue("COM9", value));
+}
+
+// The wall clock, which the test moves on while the sample pump warms up.
+class AheadWallClock : public QVXWallClock
+{
+public:
+    std::chrono::system_clock::time_point Now() const override
+    {
+        return std::chrono::system_clock::now() + std::chrono::seconds(m_aheadSeconds.load());
+    }
+    void MoveOn(std::chrono::seconds step) { m_aheadSeconds += step.count(); }
+
+private:
+    std::atomic<long long> m_aheadSeconds{0};
+};
+
+class ProvisorProgramTest : public ::testing::Test
 {
 protected:
-    ProvisorUnitProgramTest() : QVXProvisorUnitProgramTest(ENVIRONMENT_TYPE, QVXFlowSetup::TAQUEL) {}
+    int Run(QVXSimulatedCart& cart, const std::function<void(CProvisorDlg&)>& drive)
+    {
+        std::vector<std::string> arguments{"--simulated-analyzer", cart.AnalyzerPath()};
+        if (cart.GasCalUnit() != nullptr)
+            arguments.insert(arguments.end(), {"--simulated-gas-cal-unit", cart.GasCalUnitPath()});
+        return QVXRunDialogProgram<CProvisorApp, CProvisorDlg>(arguments, "Provisor", drive);
+    }
+
+    // The application first: the answers watch its windows.
+    const bool application = []
+    {
+        QVXEnsureApplication();
+        return true;
+    }();
+    QVXFreshSettings fresh;
+    QVXMessageBoxAnswers answers;
 };
 } // namespace
 
-TEST_F(ProvisorUnitProgramTest, AnEnvironmentalSetUpInTheSimulatorsRoomPassesAndIsWrittenIntoTheUnit)
+// `QVXAnalyzerSim --type 49`, `Provisor --simulated-analyzer <path>`: the
+// unit's family on the hardware page, Setup, the room's conditions typed,
+// measured and passed; Next writes the environmental set-up into the unit;
+// the other steps skipped; Report lists it, Print makes its PDF; Exit.
+TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWrittenIntoTheUnitAndReported)
 {
+    QVXSimulatedCart cart({UNIT_TYPE});
+    ASSERT_TRUE(cart.IsReady());
+    QVXOleDateTime setupDate;
+    const int status =
+        Run(cart,
+            [&](CProvisorDlg& dialog)
+            {
+                PressSetup(dialog);
+                auto* panel = dialog.findChild<QVXEnvSetupPnl*>();
+                ASSERT_NE(panel, nullptr);
+                Type(panel->TemperatureEdit(), "22");
+                Type(panel->PressureEdit(), "760");
+                Type(panel->HumidityEdit(), "40");
+                QVXSaveScreen(dialog, "ProvisorEnvironmentEntry");
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 1));
+                ASSERT_TRUE(QVXWaitFor([&] { return !panel->Buddy(1)->text().isEmpty(); }, STEP_LIMIT_MS));
+                QVXSaveScreen(dialog, "ProvisorEnvironmentMeasuring");
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 2));
+                EXPECT_EQ(Instruction(dialog), PASSED);
+                QVXSaveScreen(dialog, "ProvisorEnvironmentPassed");
+                setupDate = QVXSetup::Now();
 
-    CProvisorApp& app = App();
-    CProvisorDlg& dialog = Dialog();
-    const QVXAnalyzerSimulator::Room room;
-    QVXRunEnvironmentStep(dialog, app, room.temperatureCelsius, "ProvisorEnvironment");
-    EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
-              "Setup Passed.  Review results and hit \"Next\" to save to device.");
-    QVXSaveScreen(dialog, "ProvisorEnvironmentPassed");
-    const auto results = app.EnvSetup().Results();
-    const QVXOleDateTime setupDate = app.EnvSetup().GetSetupDate();
+                // Next writes it into the unit; the flow and
+                // gas steps are skipped. The gas step finds
+                // no gas-calibration unit and says so.
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+                EXPECT_TRUE(answers.Texts().empty());
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
+                EXPECT_TRUE(answers.Shown("Can't find required device:"));
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
 
-    QVXCapturedMessages messages;
-    dialog.NextButton()->click();
-    EXPECT_TRUE(messages.BoxTexts().empty());
-    EXPECT_NE(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
-    // What the unit's memory holds now is what the step found.
-    const QVXHwSetupSettings stored = ParsedImage();
-    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(setupDate));
-    for (int sensor = 0; sensor < 3; ++sensor)
-    {
-        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempOffsetV + sensor)),
-                        float(results[size_t(sensor)].offset));
-        EXPECT_FLOAT_EQ(float(stored.GetDouble(HWS_EnvTempGain + sensor)),
-                        float(results[size_t(sensor)].gain));
-    }
-    // The flow set-up the simulator came with is untouched.
-    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_FlowSetupDate)), ToMinutes(IMAGE_DATE));
-    dialog.reject();
+                std::string pdf;
+                const std::vector<LOG_ENTRY> rows = ReportRows(dialog, "ProvisorEnvironmentReport", pdf);
+                ASSERT_GE(rows.size(), 5u);
+                EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
+                for (size_t row = 1; row < 5; ++row)
+                    EXPECT_FALSE(rows[row].failed) << rows[row].label;
+                EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
+
+                // The pump the gas step switched on is left
+                // running by the question's default.
+                answers.Clear();
+                Click(dialog.ExitButton());
+            });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
+    const QVXHwSetupSettings stored = UnitSetup(cart);
+    EXPECT_EQ(Minutes(stored.GetDateTime(HWS_EnvSetupDate)), Minutes(setupDate));
+    ExpectPlatformNotStored();
 }
 
-TEST_F(ProvisorUnitProgramTest, AnEnvironmentalSetUpOutOfItsLimitsLeavesTheUnitsSetUpAsItWas)
+// `QVXAnalyzerSim --type 49 --scenario syringe`: the flow step with the
+// syringe and efforts it proposes; the technician strokes as each page
+// asks; Escape at the results: the passed set-up is saved by the
+// question's default answer.
+TEST_F(ProvisorProgramTest, TheTaquelFlowSetUpWithTheSyringePassesAndIsKeptAtExit)
 {
-    ASSERT_GT(ImageSize(), 0u);
-    const std::vector<uint8_t> before = Image();
-
-    CProvisorApp& app = App();
-    CProvisorDlg& dialog = Dialog();
-    QVXCapturedReports reports;
-
-    // The report of what the unit holds: the simulator's own set-up.
-    std::string pdf;
-    dialog.SetReportHook(
-        [&pdf](QVXCalLogDlg& report)
+    QVXSimulatedCart cart({UNIT_TYPE, Kind::SyringeStroke, false, 3.0});
+    ASSERT_TRUE(cart.IsReady());
+    std::vector<std::string> seen;
+    const int status = Run(
+        cart,
+        [&](CProvisorDlg& dialog)
         {
-            report.resize(525, 479);
-            QVXSaveScreen(report, "ProvisorReport");
-            pdf = report.OnPrint();
-            report.CloseButton()->click();
+            PressSetup(dialog);
+            Click(dialog.SkipButton());
+            ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+            EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Flow Sensor (Taquel)");
+            auto* entry = dialog.findChild<QVXFlowSetupPnl*>();
+            ASSERT_NE(entry, nullptr);
+            EXPECT_EQ(entry->SyringeEdit()->text().toStdString(), "3.0");
+            EXPECT_EQ(entry->EffortsEdit()->GetEditVal(), 3);
+            QVXSaveScreen(dialog, "ProvisorFlowEntry");
+            Click(dialog.NextButton());
+            // Zeroing, then the alignment strokes turn the pages by
+            // themselves up to the review.
+            ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 3)) << Instruction(dialog);
+            QVXSaveScreen(dialog, "ProvisorFlowAlignment");
+            ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 6)) << Instruction(dialog);
+            QVXSaveScreen(dialog, "ProvisorFlowAlignmentReview");
+            Click(dialog.NextButton());
+            ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, QVXFlowSetup::FIRST_SHAPE_PAGE));
+            QVXSaveScreen(dialog, "ProvisorFlowSlowTarget");
+            ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, QVXFlowSetup::PAGE_COUNT - 1, 400000))
+                << Instruction(dialog) << " (strokes done: " << cart.Analyzer().GetSyringeStrokesDone()
+                << ")";
+            EXPECT_EQ(Instruction(dialog), PASSED);
+            QVXSaveScreen(dialog, "ProvisorFlowResults");
+            // No stroke was refused.
+            seen = answers.Texts();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
         });
-    dialog.ReportButton()->click();
-    ASSERT_FALSE(pdf.empty());
-    QVXKeepReport(pdf, "ProvisorSetupReport.pdf");
-    for (const std::string& message : reports.Messages())
-        ADD_FAILURE() << message;
-
-    // A room 10 degrees warmer than the sensor says: its offset leaves the
-    // limits.
-    const QVXAnalyzerSimulator::Room room;
-    QVXRunEnvironmentStep(dialog, app, room.temperatureCelsius + 10.0, "ProvisorEnvironmentWarm");
-    EXPECT_EQ(dialog.InstructionPane()->toPlainText().toStdString(),
-              "Setup FAILED and cannot be saved to the device!");
-    QVXSaveScreen(dialog, "ProvisorEnvironmentFailed");
-
-    dialog.NextButton()->click();
-    EXPECT_NE(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::Environment);
-    EXPECT_EQ(Image(), before);
-    // Escape, as the step pages have no Exit button.
-    dialog.reject();
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(seen.empty());
+    ASSERT_EQ(answers.Texts().size(), 1u);
+    EXPECT_EQ(answers.Texts()[0], "The following setups were successful:\nFlow Sensor (Taquel)\n\n"
+                                  "Would you like to save passing setups to the device?");
+    // Saved: the unit holds the new flow set-up, its four targets and the
+    // syringe.
+    const QVXHwSetupSettings stored = UnitSetup(cart);
+    EXPECT_EQ(stored.GetInt(HWS_FSTAlgorithm), 1);
+    EXPECT_DOUBLE_EQ(stored.GetDouble(HWS_FSTSyringeVol), 3.0);
+    std::vector<int32_t> targets;
+    stored.GetIntArray(HWS_FSTTargFlows, targets);
+    targets.resize(4);
+    EXPECT_EQ(targets, (std::vector<int32_t>{200, 700, 1700, 3100}));
+    EXPECT_GT(stored.GetDouble(HWS_FlowInsLoSqrtGain), 0.0);
+    ExpectPlatformNotStored();
 }
 
-TEST_F(ProvisorUnitProgramTest, EveryStepOfAUnitIsEnteredOnTheSimulatorAndItsSetUpIsReadBackAndReported)
+// `QVXAnalyzerSim --type 49 --gas-cal-unit`, `Provisor --simulated-analyzer
+// <first> --simulated-gas-cal-unit <second>`: the gas step from the serial
+// numbers to its results, Next writes it into the unit, Report lists it.
+TEST_F(ProvisorProgramTest, TheGasExchangeSetUpThroughTheGasCalibrationUnitPassesAndIsReported)
 {
-    QVXCapturedReports reports;
+    auto wall = std::make_shared<AheadWallClock>();
+    QVXSetWallClock(wall);
+    QVXSimulatedCart cart({UNIT_TYPE, Kind::TidalBreathing, true});
+    ASSERT_TRUE(cart.IsReady());
+    QVXOleDateTime setupDate;
+    const int status =
+        Run(cart,
+            [&](CProvisorDlg& dialog)
+            {
+                PressSetup(dialog);
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
+                EXPECT_TRUE(answers.Texts().empty());
+                EXPECT_EQ(Instruction(dialog), "Enter GX setup information.");
+                auto* entry = dialog.findChild<QVXGXSetupEntryDlg*>();
+                ASSERT_NE(entry, nullptr);
+                // A serial number with a blank is refused with its reason.
+                Type(entry->CO2Edit(), "CO2 0815");
+                Type(entry->O2Edit(), "O2-4711");
+                Click(dialog.NextButton());
+                EXPECT_EQ(dialog.Wizard().GetCurrentPage(), 0);
+                EXPECT_TRUE(answers.Shown("Serial numbers cannot contain spaces."));
+                Type(entry->CO2Edit(), "CO2-0815");
+                QVXSaveScreen(dialog, "ProvisorGasEntry");
+                // The sample pump's five minutes of warm-up pass.
+                wall->MoveOn(std::chrono::minutes(6));
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 1));
+                // The high sample flow is adjusted on the unit itself.
+                EXPECT_EQ(Instruction(dialog), "\nAdjust the high GX sample flow to 120ccm.");
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 2));
+                QVXSaveScreen(dialog, "ProvisorGasConnect");
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 5)) << Instruction(dialog);
+                EXPECT_EQ(Instruction(dialog), PASSED);
+                auto* results = dialog.findChild<QVXGXSetupPnl*>();
+                ASSERT_NE(results, nullptr);
+                for (int tab : {QVXGXSetupPnl::PressureTab, QVXGXSetupPnl::O2Tab, QVXGXSetupPnl::CO2Tab})
+                {
+                    results->SelectTab(tab);
+                    QVXSaveScreen(dialog, "ProvisorGasResults" + std::to_string(tab));
+                }
+                setupDate = QVXSetup::Now();
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
 
-    CProvisorApp& app = App();
-    CProvisorDlg& dialog = Dialog();
+                std::string pdf;
+                const std::vector<LOG_ENTRY> rows = ReportRows(dialog, "ProvisorGasReport", pdf);
+                const auto header = std::find_if(rows.begin(), rows.end(),
+                                                 [](const LOG_ENTRY& row)
+                                                 { return row.label.rfind("Gas Exchange Sensors", 0) == 0; });
+                ASSERT_NE(header, rows.end());
+                ASSERT_EQ(rows.end() - header, 13);
+                EXPECT_EQ(header[3].label, "O2   O2-4711");
+                EXPECT_EQ(header[8].label, "CO2   CO2-0815");
+                for (auto row = header + 1; row != rows.end(); ++row)
+                    EXPECT_FALSE(row->failed) << row->label << " " << row->value;
+                EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
+                answers.Clear();
+                // The pump off this time.
+                answers.AnswerNext(QMessageBox::Yes);
+                Click(dialog.ExitButton());
+            });
+    QVXSetWallClock(nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
+    const QVXHwSetupSettings stored = UnitSetup(cart);
+    EXPECT_EQ(Minutes(stored.GetDateTime(HWS_O2SetupDate)), Minutes(setupDate));
+    EXPECT_EQ(stored.GetString(HWS_O2SerialNum), "O2-4711");
+    EXPECT_EQ(stored.GetString(HWS_CO2SerialNum), "CO2-0815");
+    ExpectPlatformNotStored();
+}
 
-    const QVXAnalyzerSimulator::Room room;
-    QVXRunEnvironmentStep(dialog, app, room.temperatureCelsius, "ProvisorEndToEndEnvironment");
-    ASSERT_TRUE(dialog.InstructionPane()->toPlainText().startsWith("Setup Passed."));
-    QVXSaveScreen(dialog, "ProvisorEndToEndEnvironmentPassed");
-    dialog.NextButton()->click();
+// What goes wrong is shown as a real message: a zero of the flow while the
+// patient of the tidal scenario breathes fails ("Error zeroing flow!") and
+// the step goes back to its entry page; an analyzer that goes away while the
+// room is read is a communication error, and Cancel returns to the hardware
+// page.
+TEST_F(ProvisorProgramTest, AFailedZeroAndALostLinkAreShownAsMessages)
+{
+    QVXSimulatedCart cart({UNIT_TYPE, Kind::TidalBreathing});
+    ASSERT_TRUE(cart.IsReady());
+    const int status =
+        Run(cart,
+            [&](CProvisorDlg& dialog)
+            {
+                PressSetup(dialog);
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+                Click(dialog.NextButton());
+                ASSERT_TRUE(QVXWaitFor([&] { return answers.Shown("Error zeroing flow!"); }, STEP_LIMIT_MS));
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+                QVXSaveScreen(dialog, "ProvisorFlowZeroFailed");
 
-    // The Taquel flow sensor's entry: the settings' syringe and efforts.
-    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::FlowTaquel);
-    EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Flow Sensor (Taquel)");
-    QVXFlowSetup& flow = app.FlowSetup();
-    EXPECT_EQ(flow.EntryPnl()->SyringeEdit()->text().toStdString(), "3.0");
-    flow.EntryPnl()->EffortsEdit()->SetEditVal(1);
-    EXPECT_EQ(dialog.Registry().numEfforts, 1);
-    QVXSaveScreen(dialog, "ProvisorFlowEntry");
-    QVXRunFlowStrokes(dialog, flow, simulator, {2.0, {0.2, 0.7, 1.7, 3.1}, 3.0, "ProvisorFlow"});
-
-    // The gas-exchange sensors: the gas-calibration unit is not there, and
-    // the wizard goes on without it.
-    QVXCapturedMessages messages;
-    ASSERT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::GasExchange);
-    QVXGXSetup& gas = app.GXSetup();
-    gas.EntryDlg()->SetO2Serial("O2-4711");
-    gas.EntryDlg()->SetCO2Serial("CO2 0815");
-    QVXSaveScreen(dialog, "ProvisorGasEntry");
-    dialog.NextButton()->click();
-    EXPECT_EQ(dialog.Wizard().GetCurrentPage(), 0);
-    gas.EntryDlg()->SetCO2Serial("CO2-0815");
-    dialog.NextButton()->click();
-    EXPECT_EQ(dialog.Wizard().GetCurrentPage(), 1);
-    EXPECT_EQ(gas.CO2Serial(), "CO2-0815");
-    dialog.SkipButton()->click();
-    EXPECT_EQ(dialog.Wizard().GetCurrentStep(), QVXProvisorWizard::HardwarePage);
-    EXPECT_EQ(messages.BoxTexts(), (std::vector<std::string>{"Serial numbers cannot contain spaces."}));
-
-    // The environmental and the Taquel flow set-ups were passed and saved;
-    // the report reads what the unit holds.
-    const QVXHwSetupSettings stored = ParsedImage();
-    EXPECT_EQ(ToMinutes(stored.GetDateTime(HWS_EnvSetupDate)), ToMinutes(app.EnvSetup().GetSetupDate()));
-    QVXExpectStoredFlowSetup(stored, flow, false, 3.0, {200, 700, 1700, 3100});
-    const std::vector<LOG_ENTRY> rows = QVXReportRows(dialog, "ProvisorEndToEndReport");
-    // The environmental step's five rows; the new flow set-up: header,
-    // syringe, two alignments, then volumes, volts and transfer factors of
-    // the four targets each way; no gas set-up.
-    ASSERT_EQ(rows.size(), 5u + 12u + 3u * 9u);
-    EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
-    EXPECT_FALSE(rows[4].failed);
-    EXPECT_EQ(rows[5].label.rfind("Flow Sensor (Taquel)", 0), 0u);
-    EXPECT_EQ(rows[17].label, "Vol (L)");
-    EXPECT_EQ(rows[18].label, "   -0.200 L/S");
-    EXPECT_EQ(rows[35].label, "STF");
-    for (size_t row = 36; row < rows.size(); ++row)
-        EXPECT_FALSE(rows[row].failed) << rows[row].label << " " << rows[row].value;
-    for (const std::string& message : reports.Messages())
-        ADD_FAILURE() << message;
-    dialog.reject();
+                // Back to the hardware page and Setup again.
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
+                Click(dialog.SetupButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 0));
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 1));
+                answers.Clear();
+                answers.AnswerNext(QMessageBox::Cancel);
+                cart.Analyzer().Disappear();
+                ASSERT_TRUE(QVXWaitFor([&] { return answers.Shown("硬件通信错误"); }, STEP_LIMIT_MS));
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
+                QVXSaveScreen(dialog, "ProvisorLostLink");
+                Click(dialog.ExitButton());
+            });
+    EXPECT_EQ(status, 0);
 }

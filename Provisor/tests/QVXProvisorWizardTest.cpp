@@ -263,6 +263,21 @@ TEST_F(QVXProvisorWizardTest, AStepSavedByNextIsNotAskedAboutAtExitButASkippedOn
     EXPECT_FALSE(flow.IsComplete());
 }
 
+TEST_F(QVXProvisorWizardTest, ThePassedSetUpsAreSavedAtExitWhenTheQuestionIsAnsweredByItsDefault)
+{
+    QVXProvisorWizard& wizard = Wizard(49);
+    wizard.OnSetup();
+    wizard.OnNext(); // page 1: passed
+    wizard.OnSkip(); // not saved
+    ASSERT_TRUE(env.IsComplete());
+    wizard.OnCancel();
+    ASSERT_FALSE(messages.BoxTexts().empty());
+    EXPECT_EQ(messages.BoxTexts()[0].rfind("The following setups were successful:", 0), 0u);
+    EXPECT_EQ(env.stores, 1);
+    EXPECT_EQ(SetupIOMan::writes, 1);
+    EXPECT_FALSE(env.IsComplete());
+}
+
 TEST_F(QVXProvisorWizardTest, AFailedStepIsNeverSavedAndExitWithoutPassedStepsAsksOnlyAboutThePump)
 {
     QVXProvisorWizard& wizard = Wizard(49);

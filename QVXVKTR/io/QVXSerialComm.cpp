@@ -7,6 +7,7 @@
 #include "QVXSettingsKey.h"
 
 #include <cerrno>
+#include <map>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -57,6 +58,13 @@ tcflag_t DataBitsFlag(int dataBits)
     }
 }
 
+std::mutex g_processPortsLock;
+std::map<int, std::string>& ProcessPorts()
+{
+    static std::map<int, std::string> ports;
+    return ports;
+}
+
 // Modem lines a pseudo-terminal has not: their calls may fail harmlessly.
 void SetModemLine(int handle, int line, bool on)
 {
@@ -73,8 +81,23 @@ QVXSerialComm::~QVXSerialComm()
         CloseDevice();
 }
 
+void QVXSerialComm::SetProcessPortPath(int port, const std::string& path)
+{
+    const std::lock_guard<std::mutex> lock(g_processPortsLock);
+    if (path.empty())
+        ProcessPorts().erase(port);
+    else
+        ProcessPorts()[port] = path;
+}
+
 std::string QVXSerialComm::DevicePathForPort(int port)
 {
+    {
+        const std::lock_guard<std::mutex> lock(g_processPortsLock);
+        const auto found = ProcessPorts().find(port);
+        if (found != ProcessPorts().end())
+            return found->second;
+    }
     const QVXSettingsKey key = QVXSettingsKey::Open(QVXMachineSettings(), PortsKeyPath);
     QVXSettingsValue value;
     if (key.IsValid() && key.QueryValue(QVXFormat("COM%d", port), value) && value.type == QVX_REG_SZ &&

@@ -15,7 +15,8 @@
 //
 // The COM number maps to a device path through the machine setting
 // "COM<n>" under "SoftWare\Velorant\Ports" (any path: /dev/ttyUSB0,
-// /dev/ttyACM0 ...); without one, COM<n> is /dev/ttyS<n-1>.
+// /dev/ttyACM0 ...); without one, COM<n> is /dev/ttyS<n-1>. A mapping made
+// for the process alone comes first.
 class QVXSerialComm : public QVXComm
 {
 public:
@@ -46,6 +47,11 @@ public:
     void SetDevicePath(const std::string& path) { m_devicePath = path; }
     // The path the port number maps to.
     static std::string DevicePathForPort(int port);
+    // For this process only, the port maps to the path (a simulated
+    // instrument's pseudo-terminal named on the command line): the machine
+    // settings a real cart uses are neither read nor written for it. An
+    // empty path removes the mapping.
+    static void SetProcessPortPath(int port, const std::string& path);
     const std::string& GetDevicePath() const { return m_devicePath; }
 
 protected:

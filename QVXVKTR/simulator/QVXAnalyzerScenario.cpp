@@ -46,6 +46,14 @@ QVXAnalyzerScenario QVXAnalyzerScenario::SyringeStrokeAt(double meanFlowLps, dou
     return scenario;
 }
 
+QVXAnalyzerScenario QVXAnalyzerScenario::SyringeStrokeAfter(double stillSeconds, double meanFlowLps,
+                                                            double volumeLitres)
+{
+    QVXAnalyzerScenario scenario = SyringeStrokeAt(meanFlowLps, volumeLitres);
+    scenario.m_syringeFillStart = std::max(stillSeconds, 0.0);
+    return scenario;
+}
+
 QVXAnalyzerScenario QVXAnalyzerScenario::ExerciseWithGasDelay(double gasDelaySeconds)
 {
     QVXAnalyzerScenario scenario(Kind::Exercise);
@@ -380,7 +388,7 @@ QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathNumber(int index)
 
 double QVXAnalyzerScenario::SyringeStrokeEnd() const
 {
-    return SyringeStrokeStart() + m_syringeVolume / std::fabs(m_strokeMeanFlow);
+    return StrokeStart() + m_syringeVolume / std::fabs(m_strokeMeanFlow);
 }
 
 namespace
@@ -531,15 +539,15 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
     case Kind::SyringeStroke:
     {
         const double direction = m_strokeMeanFlow < 0.0 ? -1.0 : 1.0;
-        const double fillEnd = SYRINGE_FILL_START + SYRINGE_FILL_TIME;
-        if (t >= SYRINGE_FILL_START && t < fillEnd)
+        const double fillEnd = m_syringeFillStart + SYRINGE_FILL_TIME;
+        if (t >= m_syringeFillStart && t < fillEnd)
             HalfSineMove(signals, 0.0, -direction * m_syringeVolume, SYRINGE_FILL_TIME,
-                         t - SYRINGE_FILL_START);
-        else if (t >= fillEnd && t < SyringeStrokeStart())
+                         t - m_syringeFillStart);
+        else if (t >= fillEnd && t < StrokeStart())
             signals.volumeL = -direction * m_syringeVolume;
-        else if (t >= SyringeStrokeStart() && t < SyringeStrokeEnd())
+        else if (t >= StrokeStart() && t < SyringeStrokeEnd())
             HalfSineMove(signals, -direction * m_syringeVolume, direction * m_syringeVolume,
-                         SyringeStrokeEnd() - SyringeStrokeStart(), t - SyringeStrokeStart());
+                         SyringeStrokeEnd() - StrokeStart(), t - StrokeStart());
         break;
     }
     case Kind::GasExchangeBreath:

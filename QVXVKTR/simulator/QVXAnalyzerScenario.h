@@ -75,6 +75,10 @@ public:
     // draws it in (inspiratory); it is first filled the other way. A
     // smaller syringe makes the slow strokes shorter.
     static QVXAnalyzerScenario SyringeStrokeAt(double meanFlowLps, double volumeLitres = SYRINGE_VOLUME);
+    // The same stroke by a technician who first holds the syringe still
+    // for the given seconds (the program may be zeroing the flow).
+    static QVXAnalyzerScenario SyringeStrokeAfter(double stillSeconds, double meanFlowLps,
+                                                  double volumeLitres = SYRINGE_VOLUME);
     // The exercise breathing with the gas reaching the analyzer the given
     // time after the flow, as it does through a sample line.
     static QVXAnalyzerScenario ExerciseWithGasDelay(double gasDelaySeconds);
@@ -172,6 +176,9 @@ public:
         return SYRINGE_FILL_START + SYRINGE_FILL_TIME + SYRINGE_PAUSE;
     }
     double SyringeStrokeEnd() const;
+    // When this stroke's emptying starts (SyringeStrokeStart() unless it
+    // begins after a longer stillness).
+    double StrokeStart() const { return m_syringeFillStart + SYRINGE_FILL_TIME + SYRINGE_PAUSE; }
 
     // Exercise: breath k (from 0) lasts EXERCISE_FIRST_PERIOD less k
     // EXERCISE_PERIOD_STEP, never below EXERCISE_SHORTEST_PERIOD; its tidal
@@ -285,6 +292,7 @@ private:
     Kind m_kind;
     double m_strokeMeanFlow = SYRINGE_MEAN_FLOW;
     double m_syringeVolume = SYRINGE_VOLUME;
+    double m_syringeFillStart = SYRINGE_FILL_START;
     double m_gasDelay = 0.0;
     double m_rampSpeedUp = 1.0;
 };

@@ -7,6 +7,8 @@
 // keep their set-up in their own memory start with a fresh set-up there.
 // With --gas-cal-unit the analyzer stands on the gas set-up bench with the
 // gas-calibration unit beside it, whose path is printed on a second line.
+// In the syringe scenario a technician strokes the calibration syringe as
+// the flow set-up and the flow calibration ask (QVXSyringeTechnician).
 //
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario
 //   rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap]
@@ -17,6 +19,7 @@
 #include "QVXClock.h"
 #include "QVXGasCalUnitSim.h"
 #include "QVXOleDateTime.h"
+#include "QVXSyringeTechnician.h"
 
 #include <cerrno>
 #include <csignal>
@@ -96,6 +99,9 @@ int main(int argc, char** argv)
     const bool gasExchange =
         kind == QVXAnalyzerScenario::Kind::Exercise || kind == QVXAnalyzerScenario::Kind::ExerciseRampTest;
     QVXAnalyzerSimCalibration::ApplySettings(config, scenario, gasExchange);
+    const bool syringe = kind == QVXAnalyzerScenario::Kind::SyringeStroke;
+    if (syringe)
+        QVXSyringeTechnician::ApplyTo(config);
     QVXAnalyzerSimulator simulator(config);
     if (!simulator.IsReady())
     {
@@ -107,6 +113,11 @@ int main(int argc, char** argv)
         simulator,
         QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec));
     simulator.SetScenario(scenario);
+    if (syringe)
+    {
+        const QVXSyringeTechnician technician(hwType);
+        simulator.SetSyringeTechnician([technician](int stroke) { return technician.Stroke(stroke); });
+    }
     std::printf("%s\n", simulator.GetPortPath().c_str());
     std::unique_ptr<QVXGasCalUnitSim> unit;
     if (gasCalUnit)

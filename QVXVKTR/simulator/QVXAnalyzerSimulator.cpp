@@ -9,6 +9,13 @@
 
 namespace
 {
+// Whether the stream's input mask carries the input.
+bool InputActive(const std::vector<uint8_t>& mask, int input)
+{
+    return input >= 0 && size_t(input / 8) < mask.size() &&
+           ((mask[size_t(input / 8)] >> (input % 8)) & 1) != 0;
+}
+
 constexpr uint8_t CR = 13;
 constexpr uint8_t BLANK = 32;
 const std::vector<uint8_t> BAD = {'B', 'A', 'D', CR};
@@ -259,6 +266,12 @@ void QVXAnalyzerSimulator::QueueScenarios(const std::vector<QVXAnalyzerScenario>
     m_queuedScenarios.insert(m_queuedScenarios.end(), scenarios.begin(), scenarios.end());
 }
 
+void QVXAnalyzerSimulator::SetSyringeTechnician(std::function<QVXAnalyzerScenario(int stroke)> technician)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_syringeTechnician = std::move(technician);
+}
+
 void QVXAnalyzerSimulator::SetHeartRate(double bpm)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -375,6 +388,14 @@ void QVXAnalyzerSimulator::EmitLocked(int count)
         ++m_streamPackets;
         ++m_packetsSinceBeat;
         const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
+        // The technician's stroke counts once a stream that reads the flow
+        // has seen it whole.
+        if (m_syringeTechnician && !m_syringeStrokeCounted && time >= m_scenario.SyringeStrokeEnd() &&
+            InputActive(m_mask, m_config.lowFlowInput))
+        {
+            m_syringeStrokeCounted = true;
+            ++m_syringeStrokesDone;
+        }
         // Without a fixed rate the heart beats as the scenario's patient's.
         const double heartRate =
             m_config.heartRateBpm > 0.0 ? m_config.heartRateBpm : m_scenario.HeartRateAt(time);
@@ -403,8 +424,9 @@ bool QVXAnalyzerSimulator::EmitPackets(int count)
     return true;
 }
 
-void QVXAnalyzerSimulator::RunPaced()
+void QVXAnalyzerSimulator::RunPaced(double speed)
 {
+    speed = speed > 0.0 ? speed : 1.0;
     using Clock = std::chrono::steady_clock;
     Clock::time_point start = Clock::now();
     int sent = 0;
@@ -426,7 +448,8 @@ void QVXAnalyzerSimulator::RunPaced()
             sent = 0;
             pacedStream = m_streamStarts;
         }
-        const double elapsedMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        const double elapsedMs =
+            speed * std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         const int due = int(elapsedMs / m_config.inputPeriodMs) - sent;
         if (due > 0)
         {
@@ -581,6 +604,11 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
             m_scenario = m_queuedScenarios.front();
             m_queuedScenarios.pop_front();
         }
+        else if (m_syringeTechnician)
+        {
+            m_scenario = m_syringeTechnician(m_syringeStrokesDone);
+            m_syringeStrokeCounted = false;
+        }
         m_sequence = 0;
         m_kind = 0;
         m_streamPackets = 0;
@@ -589,6 +617,18 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
     }
     if (letters == "QST")
     {
+        // A program that stopped reading once the stroke's flow had died
+        // away in its last quarter has seen it.
+        if (m_syringeTechnician && !m_syringeStrokeCounted && InputActive(m_mask, m_config.lowFlowInput))
+        {
+            const double start = m_scenario.StrokeStart();
+            const double time = m_streamPackets * m_config.inputPeriodMs / 1000.0;
+            if (time >= start + 0.75 * (m_scenario.SyringeStrokeEnd() - start))
+            {
+                m_syringeStrokeCounted = true;
+                ++m_syringeStrokesDone;
+            }
+        }
         m_streaming = false;
         return Text("QST\r");
     }

@@ -188,6 +188,12 @@ public:
     // (one syringe stroke per acquisition); the last stays once the queue
     // is empty.
     void QueueScenarios(const std::vector<QVXAnalyzerScenario>& scenarios);
+    // From the next stream start on, each stream plays the technician's
+    // next syringe stroke (QVXSyringeTechnician): the count moves on when a
+    // stream that reads the flow has run past the stroke's end, or stops in
+    // the stroke's last quarter (where a slow stroke's flow dies away).
+    void SetSyringeTechnician(std::function<QVXAnalyzerScenario(int stroke)> technician);
+    int GetSyringeStrokesDone() const { return m_syringeStrokesDone; }
     // Heart beats flagged in the packet headers from now on (0: the
     // scenario's).
     void SetHeartRate(double bpm);
@@ -203,8 +209,9 @@ public:
 
     // Sends the next packets of the stream at once; false when not streaming.
     bool EmitPackets(int count);
-    // Sends packets on the steady clock until Stop (the program's loop).
-    void RunPaced();
+    // Sends packets on the steady clock until Stop (the program's loop);
+    // a speed above 1 plays the stream that many times as fast.
+    void RunPaced(double speed = 1.0);
     void Stop() { m_stopping = true; }
     // Bytes sent as they are (a corrupt packet, half a packet).
     void SendRaw(const std::vector<uint8_t>& bytes);
@@ -295,6 +302,9 @@ private:
     double m_gasStepCO2 = 0.0;
     QVXStrapBreathing m_strapBreathing;
     double m_strapSeconds = 0.0;
+    std::function<QVXAnalyzerScenario(int)> m_syringeTechnician;
+    std::atomic<int> m_syringeStrokesDone{0};
+    bool m_syringeStrokeCounted = false;
     GasSupply m_gasSupply;
     SwitchObserver m_switchObserver;
 };

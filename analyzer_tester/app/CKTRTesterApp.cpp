@@ -2,9 +2,7 @@
 
 #include "CKTRTesterDlg.h"
 #include "QVXCmdLineInfo.h"
-#include "QVXFormat.h"
-#include "QVXSettingsHive.h"
-#include "QVXSettingsKey.h"
+#include "QVXSerialComm.h"
 #include "QVXUIHooks.h"
 #include "QVXVKTRBoss.h"
 
@@ -13,7 +11,6 @@
 namespace
 {
 CKTRTesterApp* g_instance = nullptr;
-constexpr const char* PortsKeyPath = "SoftWare\\Velorant\\Ports";
 } // namespace
 
 CKTRTesterApp* CKTRTesterApp::Instance()
@@ -73,11 +70,9 @@ CKTRTesterApp::~CKTRTesterApp()
 
 void CKTRTesterApp::UseSimulatedAnalyzer()
 {
-    if (m_options.simulatedAnalyzerPath.empty())
-        return;
-    const QVXSettingsKey ports = QVXSettingsKey::Create(QVXMachineSettings(), PortsKeyPath);
-    ports.SetValue(QVXFormat("COM%d", SimulatedAnalyzerComPort),
-                   QVXSettingsValue::String(m_options.simulatedAnalyzerPath));
+    // The simulated line is this run's alone: nothing of it is stored.
+    if (!m_options.simulatedAnalyzerPath.empty())
+        QVXSerialComm::SetProcessPortPath(SimulatedAnalyzerComPort, m_options.simulatedAnalyzerPath);
 }
 
 CKTRTesterDlg& CKTRTesterApp::InitInstance()

@@ -142,6 +142,11 @@ CKTRTesterDlg::~CKTRTesterDlg()
         m_settings.nDialogBottom = y() + height() - 1;
         if (m_sessionPath.isEmpty())
             m_graph->StoreSettings();
+        if (m_simulated)
+        {
+            m_settings.nHardwareType = m_storedHardwareType;
+            m_settings.nHardwareComPort = m_storedComPort;
+        }
         m_settings.Store();
     }
 }
@@ -175,6 +180,9 @@ void CKTRTesterDlg::ResetTableCapacity(int minutes)
 bool CKTRTesterDlg::OnInitDialog()
 {
     m_settings.Load(m_mode);
+    m_storedHardwareType = m_settings.nHardwareType;
+    m_storedComPort = m_settings.nHardwareComPort;
+    m_simulated = m_app != nullptr && !m_app->GetOptions().simulatedAnalyzerPath.empty();
     int minutes = BufferMinutes();
     if (m_mode == 1 || m_mode == 2)
     {
@@ -202,10 +210,15 @@ bool CKTRTesterDlg::OnInitDialog()
     }
     else
     {
+        if (m_simulated)
+        {
+            m_settings.nHardwareType = m_app->GetOptions().simulatedAnalyzerType;
+            m_settings.nHardwareComPort = CKTRTesterApp::SimulatedAnalyzerComPort;
+        }
         m_hardwareType = HARDWARE_TYPE(m_settings.nHardwareType);
         m_displayType = m_settings.nDisplayType;
-        if (m_app != nullptr && !m_app->GetOptions().simulatedAnalyzerPath.empty() && m_hardwareType == 0)
-            m_hardwareType = HARDWARE_TYPE(m_app->GetOptions().simulatedAnalyzerType);
+        if (m_mode == 0)
+            ChooseFirstChartChannels();
     }
     if (m_settings.nDialogRight > m_settings.nDialogLeft && m_settings.nDialogBottom > m_settings.nDialogTop)
         setGeometry(m_settings.nDialogLeft, m_settings.nDialogTop,
@@ -243,6 +256,32 @@ bool CKTRTesterDlg::OnInitDialog()
     m_testStep = -1;
     NextTestStep();
     return true;
+}
+
+void CKTRTesterDlg::ChooseFirstChartChannels()
+{
+    const auto empty = [](const std::vector<KTRTesterRegistry::INPUT_CHAN_SETTINGS>& list)
+    {
+        return std::all_of(list.begin(), list.end(),
+                           [](const KTRTesterRegistry::INPUT_CHAN_SETTINGS& entry)
+                           { return entry.channel == 0; });
+    };
+    if (m_hardwareType == 0 || !empty(m_settings.InputChanSettings) || !empty(m_settings.Input2ChanSettings))
+        return;
+    if (m_boss.GetDevice(0) == nullptr && m_app != nullptr)
+        m_app->ConnectHardware(m_hardwareType, HARDWARE_COM_PORT(m_settings.nHardwareComPort), m_boss);
+    if (m_boss.GetDevice(0) == nullptr)
+        return;
+    const auto fill = [this](std::vector<KTRTesterRegistry::INPUT_CHAN_SETTINGS>& list,
+                             std::initializer_list<CHANNEL_ID> wanted)
+    {
+        size_t slot = 0;
+        for (CHANNEL_ID channel : wanted)
+            if (slot < list.size() && m_boss.HasChannel(channel))
+                list[slot++].channel = channel;
+    };
+    fill(m_settings.InputChanSettings, {CHAN_Flow, CHAN_Volume});
+    fill(m_settings.Input2ChanSettings, {CHAN_O2V, CHAN_CO2V});
 }
 
 void CKTRTesterDlg::ShowDisplayType()
@@ -808,6 +847,7 @@ void CKTRTesterDlg::OnOptions()
     QVXTesterOptionsDlg options(m_mode, this);
     options.settings = &m_settings;
     options.boss = &m_boss;
+    options.simulatedType = m_simulated ? m_app->GetOptions().simulatedAnalyzerType : 0;
     options.connect = [this](KTRTesterRegistry& settings, QVXVKTRBoss& boss)
     {
         return m_app != nullptr && m_app->ConnectHardware(HARDWARE_TYPE(settings.nHardwareType),

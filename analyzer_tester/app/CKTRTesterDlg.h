@@ -122,6 +122,10 @@ private:
     QVXTesterPanel* PanelForOutput(int outputId) const;
     int BufferMinutes() const;
     void ResetTableCapacity(int minutes);
+    // A first start of the general tester, whose settings name no chart
+    // channel: the attached instrument's flow and volume on the left axis,
+    // its O2 and CO2 volts on the right.
+    void ChooseFirstChartChannels();
 
     int m_mode;
     CKTRTesterApp* m_app;
@@ -129,6 +133,11 @@ private:
     bool m_recording = false;
     bool m_layoutReady = false;
     HARDWARE_TYPE m_hardwareType = HARDWARE_TYPE(0);
+    // On a simulated analyzer the platform is the simulator's for this run
+    // only; the settings keep the one they held.
+    bool m_simulated = false;
+    int m_storedHardwareType = 0;
+    int m_storedComPort = 0;
     int m_hwTab = 0;
     std::string m_serialText;
     std::string m_hardwareDescription;

@@ -4,7 +4,9 @@
 #include "QVXBxBChannelPanel.h"
 #include "QVXGraphChannelPanel.h"
 #include "QVXVKTRBoss.h"
+#include "QVXVTKComboBox.h"
 #include "QVXVTKHWSelDlg.h"
+#include "QVXVTKHardwarePnl.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -121,6 +123,17 @@ void QVXTesterOptionsDlg::OnSelectHardware()
     select.SetPnlConfig(TesterHardwarePanel);
     select.SetHwType(HARDWARE_TYPE(settings->nHardwareType));
     select.SetComPort(HARDWARE_COM_PORT(settings->nHardwareComPort));
+    select.OnInitDialog();
+    if (simulatedType > 0)
+    {
+        // The list holds families as the panel folds them.
+        const int family = int(NormalizeHwType(HARDWARE_TYPE(simulatedType), true));
+        QVXVTKComboBox& types = *select.Panel()->TypeList();
+        if (types.findData(family) < 0)
+            types.AddItemAndData(GetHwTypeName(HARDWARE_TYPE(simulatedType), true), family);
+        if (int(NormalizeHwType(HARDWARE_TYPE(settings->nHardwareType), true)) == family)
+            types.SelectItemByData(family);
+    }
     select.exec();
     settings->nHardwareType = select.GetHwType();
     settings->nHardwareComPort = select.GetComPort();

@@ -28,6 +28,9 @@ public:
     KTRTesterRegistry* settings = nullptr;
     QVXVKTRBoss* boss = nullptr;
     Connect connect;
+    // The type of a simulated analyzer the program runs on (0: none): the
+    // hardware selection offers it beside the tester's types.
+    int simulatedType = 0;
 
     // Builds the panels from the settings; exec() calls it.
     void OnInitDialog();

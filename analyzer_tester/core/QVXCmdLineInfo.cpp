@@ -6,7 +6,10 @@
 void QVXCmdLineInfo::ParseParam(const std::string& parameter)
 {
     mode = 0;
+    // The switch prefix is not part of the parameter: /MODE1 and -mode1 are MODE1.
     std::string upper = parameter;
+    if (!upper.empty() && (upper[0] == '/' || upper[0] == '-'))
+        upper.erase(0, 1);
     for (char& letter : upper)
         letter = char(std::toupper(static_cast<unsigned char>(letter)));
     if (upper.rfind("MODE", 0) != 0)

@@ -4,8 +4,8 @@
 #include <vector>
 
 // The bench tester's command line: the mode 0..3. Every parameter first
-// resets the mode to 0; one that begins "MODE" (any case) sets it from the
-// number after it, so the last parameter decides.
+// resets the mode to 0; one that begins "MODE" (any case, after an optional
+// "/" or "-") sets it from the number after it, so the last parameter decides.
 class QVXCmdLineInfo
 {
 public:

@@ -49,6 +49,12 @@ TEST(KTRTesterDialogsTest, TheLastParameterDecidesTheMode)
         {{"MODE2", "--simulated-analyzer", "/dev/pts/9"}, 2},
         {{"session.txt", "MODE1"}, 1},
         {{"MODEx1"}, 0},
+        // A switch prefix is not part of the parameter.
+        {{"/MODE1"}, 1},
+        {{"-MODE2"}, 2},
+        {{"/mode3"}, 3},
+        {{"/MODE1", "/x"}, 0},
+        {{"//MODE1"}, 0},
     };
     for (const Case& test : cases)
     {

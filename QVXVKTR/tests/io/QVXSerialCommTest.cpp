@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <filesystem>
 #include <future>
 #include <sstream>
 #include <string>
@@ -202,4 +203,26 @@ TEST(QVXCommTrace, TheLineAfterTheLastStartsAnEmptyFile)
     const std::vector<std::string> lines = Lines(folder.File("trace.txt"));
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].substr(10), "Open again");
+}
+
+TEST(QVXSerialCommPorts, AProcessMappingComesFirstAndLeavesTheMachineSettingsAlone)
+{
+    QVXFreshSettings fresh;
+    const std::string settingsFile = fresh.Home() + "/machine.reg";
+    EXPECT_EQ(QVXSerialComm::DevicePathForPort(9), "/dev/ttyS8");
+    QVXSerialComm::SetProcessPortPath(9, "/dev/pts/41");
+    EXPECT_EQ(QVXSerialComm::DevicePathForPort(9), "/dev/pts/41");
+    EXPECT_EQ(QVXSerialComm::DevicePathForPort(8), "/dev/ttyS7");
+    EXPECT_FALSE(std::filesystem::exists(settingsFile));
+
+    // The line opens through the mapping.
+    QVXPtyInstrument instrument;
+    ASSERT_TRUE(instrument.IsReady());
+    QVXSerialComm::SetProcessPortPath(9, instrument.GetPortPath());
+    QVXSerialComm port;
+    EXPECT_TRUE(port.Open(9, "Analyzer"));
+    port.Close();
+
+    QVXSerialComm::SetProcessPortPath(9, "");
+    EXPECT_EQ(QVXSerialComm::DevicePathForPort(9), "/dev/ttyS8");
 }

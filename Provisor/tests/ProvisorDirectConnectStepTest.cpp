@@ -1,5 +1,7 @@
-// The direct-connect pneumotach's flow set-up on a unit that has one, driven
-// as a technician would drive it on the simulated analyzer.
+// The direct-connect pneumotach's flow set-up on a unit that has one: the
+// wizard's window built in the test on the simulated analyzer, each stroke
+// queued as the page asks for it. (The README's runs of the whole program
+// are ProvisorProgramTest.)
 #include "QVXProvisorUnitProgramTest.h"
 
 #include "QVXCalLog.h"
@@ -13,17 +15,17 @@ namespace
 {
 constexpr int DIRECT_CONNECT_TYPE = 32;
 
-class ProvisorDirectConnectProgramTest : public QVXProvisorUnitProgramTest
+class ProvisorDirectConnectStepTest : public QVXProvisorUnitProgramTest
 {
 protected:
-    ProvisorDirectConnectProgramTest()
+    ProvisorDirectConnectStepTest()
         : QVXProvisorUnitProgramTest(DIRECT_CONNECT_TYPE, QVXFlowSetup::DIRECT_CONNECT)
     {
     }
 };
 } // namespace
 
-TEST_F(ProvisorDirectConnectProgramTest, FiveTargetsAreStrokedStoredInTheUnitReadBackAndReported)
+TEST_F(ProvisorDirectConnectStepTest, FiveTargetsAreStrokedStoredInTheUnitReadBackAndReported)
 {
     QVXCapturedReports reports;
     QVXCapturedMessages messages;

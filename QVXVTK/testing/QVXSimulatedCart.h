@@ -1,0 +1,82 @@
+#pragma once
+
+// The simulated cart as the program QVXAnalyzerSim starts it from its
+// command line (--type, --scenario, --gas-cal-unit), in the data home the
+// test runs in, streaming on the clock on a thread of its own: what a
+// program test points the program under test at, as a user points it at
+// the simulator's printed paths.
+#include "QVXAnalyzerScenario.h"
+#include "QVXAnalyzerSimCalibration.h"
+#include "QVXAnalyzerSimSetupImage.h"
+#include "QVXAnalyzerSimulator.h"
+#include "QVXClock.h"
+#include "QVXGasCalUnitSim.h"
+#include "QVXOleDateTime.h"
+#include "QVXSyringeTechnician.h"
+
+#include <memory>
+#include <string>
+#include <thread>
+
+class QVXSimulatedCart
+{
+public:
+    struct Options
+    {
+        int type = 21;
+        QVXAnalyzerScenario::Kind scenario = QVXAnalyzerScenario::Kind::TidalBreathing;
+        bool gasCalUnit = false;
+        // The stream plays this many times as fast as the clock (1: as the
+        // program QVXAnalyzerSim plays it).
+        double speed = 1.0;
+    };
+
+    explicit QVXSimulatedCart(const Options& options)
+    {
+        using Kind = QVXAnalyzerScenario::Kind;
+        QVXAnalyzerSimulator::Config config = options.gasCalUnit
+                                                  ? QVXGasCalUnitSim::BenchAnalyzer(options.type)
+                                                  : QVXAnalyzerSimulator::ForHardwareType(options.type);
+        const QVXAnalyzerScenario scenario(options.scenario);
+        const bool gasExchange =
+            options.scenario == Kind::Exercise || options.scenario == Kind::ExerciseRampTest;
+        QVXAnalyzerSimCalibration::ApplySettings(config, scenario, gasExchange);
+        const bool syringe = options.scenario == Kind::SyringeStroke;
+        if (syringe)
+            QVXSyringeTechnician::ApplyTo(config);
+        m_analyzer = std::make_unique<QVXAnalyzerSimulator>(config);
+        const std::tm now = QVXGetWallClock().LocalNow();
+        QVXAnalyzerSimSetupImage::Install(*m_analyzer,
+                                          QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
+                                                         now.tm_hour, now.tm_min, now.tm_sec));
+        m_analyzer->SetScenario(scenario);
+        if (syringe)
+        {
+            const QVXSyringeTechnician technician(options.type);
+            m_analyzer->SetSyringeTechnician([technician](int stroke) { return technician.Stroke(stroke); });
+        }
+        if (options.gasCalUnit)
+            m_unit = std::make_unique<QVXGasCalUnitSim>(*m_analyzer);
+        m_stream = std::thread([this, speed = options.speed] { m_analyzer->RunPaced(speed); });
+    }
+    ~QVXSimulatedCart()
+    {
+        m_analyzer->Stop();
+        m_stream.join();
+        m_unit.reset();
+    }
+    QVXSimulatedCart(const QVXSimulatedCart&) = delete;
+    QVXSimulatedCart& operator=(const QVXSimulatedCart&) = delete;
+
+    bool IsReady() const { return m_analyzer->IsReady() && (!m_unit || m_unit->IsReady()); }
+    // The paths the program prints.
+    const std::string& AnalyzerPath() const { return m_analyzer->GetPortPath(); }
+    std::string GasCalUnitPath() const { return m_unit ? m_unit->GetPortPath() : std::string(); }
+    QVXAnalyzerSimulator& Analyzer() { return *m_analyzer; }
+    QVXGasCalUnitSim* GasCalUnit() { return m_unit.get(); }
+
+private:
+    std::unique_ptr<QVXAnalyzerSimulator> m_analyzer;
+    std::unique_ptr<QVXGasCalUnitSim> m_unit;
+    std::thread m_stream;
+};
