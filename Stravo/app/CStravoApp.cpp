@@ -11,6 +11,7 @@
 #include "QVXReportsDlg.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisitListDlg.h"
+#include "QVXSerialComm.h"
 #include "QVXWaitCursor.h"
 
 #include "QVXAssert.h"
@@ -235,10 +236,15 @@ void CStravoApp::StoreSettings()
     // A simulated analyzer stands in for this run only: the settings keep
     // the port they named.
     const int runPort = m_settings.nHardwareComPort;
+    const int runType = m_settings.nHardwareType;
     if (m_settingsComPort >= 0)
+    {
         m_settings.nHardwareComPort = m_settingsComPort;
+        m_settings.nHardwareType = m_settingsHardwareType;
+    }
     m_settings.Store();
     m_settings.nHardwareComPort = runPort;
+    m_settings.nHardwareType = runType;
 }
 
 bool CStravoApp::IsFirstInstance()
@@ -577,11 +583,11 @@ void CStravoApp::UseSimulatedAnalyzer()
             value.type == QVX_REG_SZ && !value.text.empty() && value.text.rfind("/dev/pts/", 0) != 0)
             return;
     }
-    const QVXSettingsKey ports = QVXSettingsKey::Create(QVXMachineSettings(), PortsKeyPath);
-    if (!ports.IsValid() || !ports.SetValue(QVXFormat("COM%d", SimulatedAnalyzerComPort),
-                                            QVXSettingsValue::String(m_options.simulatedAnalyzerPath)))
-        return;
+    // The simulator's line is this run's alone: the machine settings keep
+    // the port and type a real cart uses.
+    QVXSerialComm::SetProcessPortPath(SimulatedAnalyzerComPort, m_options.simulatedAnalyzerPath);
     m_settingsComPort = port;
+    m_settingsHardwareType = m_settings.nHardwareType;
     m_settings.nHardwareComPort = SimulatedAnalyzerComPort;
     if (m_settings.nHardwareType == 0)
         m_settings.nHardwareType = m_options.simulatedAnalyzerType;

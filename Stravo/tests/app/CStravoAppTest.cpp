@@ -272,6 +272,11 @@ TEST_F(CStravoAppTest, ASimulatedAnalyzerStandsInForThisRunOnly)
     QVXStravoRegistry stored;
     stored.Load();
     EXPECT_EQ(stored.nHardwareComPort, 2);
+    // Neither the simulator's line nor its type reaches the machine settings.
+    EXPECT_EQ(stored.nHardwareType, 0);
+    const QVXSettingsKey ports = QVXSettingsKey::Open(QVXMachineSettings(), "SoftWare\\Velorant\\Ports");
+    QVXSettingsValue value;
+    EXPECT_FALSE(ports.IsValid() && ports.QueryValue("COM99", value));
 }
 
 TEST_F(CStravoAppTest, AnAnalyzerTheSettingsNameIsKept)
