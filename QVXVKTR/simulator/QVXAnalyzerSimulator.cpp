@@ -120,6 +120,7 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     config.mouthPressureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_MIPMEPV);
     config.shutterOutput = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_PatValveProx);
     config.tankPumpOutput = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_PatValvePump);
+    config.noFlowSolenoidOutput = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_NoFlowSolenoids);
     // The tank's pressure switch, where the cart has a tank.
     if (config.tankPumpOutput >= 0 && config.switchInputs > 0)
         config.tankSwitchInput = 0;
@@ -289,10 +290,11 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
     const QVXAnalyzerSignals signals = SampleLineGas(AtTheAnalyzer(timeSeconds));
     if (double volts = 0.0; StrapVolts(input, volts))
         return volts;
+    const double flow = IsOn(m_config.noFlowSolenoidOutput) ? 0.0 : signals.flowLps;
     if (input == m_config.lowFlowInput)
-        return PneumotachVolts(m_config.flow, signals.flowLps, false);
+        return PneumotachVolts(m_config.flow, flow, false);
     if (input == m_config.highFlowInput)
-        return PneumotachVolts(m_config.flow, signals.flowLps, true);
+        return PneumotachVolts(m_config.flow, flow, true);
     if (input == m_config.o2Input)
         return IsOn(m_config.gasBox.o2ZeroValve) ? 0.0 : signals.o2Pct * O2_VOLTS_PER_PERCENT;
     if (input == m_config.co2Input)
@@ -301,8 +303,7 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
         return m_config.room.temperatureCelsius * TEMPERATURE_VOLTS_PER_DEGREE;
     if (input == m_config.pressureInput)
     {
-        const double drop =
-            IsOn(m_config.gasBox.samplePumpOutput) ? m_config.gasBox.samplePumpDropMmHg : 0.0;
+        const double drop = IsOn(m_config.gasBox.samplePumpOutput) ? m_config.gasBox.samplePumpDropMmHg : 0.0;
         return (m_config.room.pressureMmHg - drop) * PRESSURE_VOLTS_PER_MMHG;
     }
     if (input == m_config.humidityInput)
