@@ -122,6 +122,10 @@ TEST_F(StravoProgramTest, APatientAndVisitAreMadeStoredFoundAndReopenedAndSurviv
                         shownTemperature = hub.ConditionsPanel()->TemperatureEdit()->text().toStdString();
                         shownPressure = hub.ConditionsPanel()->PressureEdit()->text().toStdString();
                         QVXSaveScreen(hub, "StravoVisitHubReopenedConditions");
+                        // Zero Flow while the patient breathes on: the cart's
+                        // solenoids shut the sensor off from him (a failure would
+                        // say "Flow offset is out of range.").
+                        QTest::mouseClick(hub.Button(QVXVisitDlg::IDC_ZERO_FLOW), Qt::LeftButton);
                         QTest::mouseClick(hub.Button(QVXVisitDlg::IDC_BACK), Qt::LeftButton);
                     });
                 QTest::mouseClick(visitList.OpenVisitButton(), Qt::LeftButton);
