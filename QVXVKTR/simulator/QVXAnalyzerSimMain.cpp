@@ -13,20 +13,14 @@
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario
 //   rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap]
 //                  [--nvram-mask <byte>] [--gas-cal-unit]
-#include "QVXAnalyzerSimCalibration.h"
-#include "QVXAnalyzerSimSetupImage.h"
-#include "QVXAnalyzerSimulator.h"
-#include "QVXClock.h"
+#include "QVXAnalyzerSimStart.h"
 #include "QVXGasCalUnitSim.h"
-#include "QVXOleDateTime.h"
-#include "QVXSyringeTechnician.h"
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <string>
 
@@ -90,34 +84,16 @@ int main(int argc, char** argv)
         }
     }
 
-    QVXAnalyzerSimulator::Config config =
-        gasCalUnit ? QVXGasCalUnitSim::BenchAnalyzer(hwType) : QVXAnalyzerSimulator::ForHardwareType(hwType);
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimStart::Configure(hwType, kind, gasCalUnit);
     if (mask >= 0)
         config.nvramMask = uint8_t(mask);
-    const QVXAnalyzerScenario scenario(kind);
-    // The exercise scenarios' patient does a gas-exchange test.
-    const bool gasExchange =
-        kind == QVXAnalyzerScenario::Kind::Exercise || kind == QVXAnalyzerScenario::Kind::ExerciseRampTest;
-    QVXAnalyzerSimCalibration::ApplySettings(config, scenario, gasExchange);
-    const bool syringe = kind == QVXAnalyzerScenario::Kind::SyringeStroke;
-    if (syringe)
-        QVXSyringeTechnician::ApplyTo(config);
     QVXAnalyzerSimulator simulator(config);
     if (!simulator.IsReady())
     {
         std::fprintf(stderr, "QVXAnalyzerSim: no pseudo-terminal available: %s\n", std::strerror(errno));
         return 1;
     }
-    const std::tm now = QVXGetWallClock().LocalNow();
-    QVXAnalyzerSimSetupImage::Install(
-        simulator,
-        QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec));
-    simulator.SetScenario(scenario);
-    if (syringe)
-    {
-        const QVXSyringeTechnician technician(hwType);
-        simulator.SetSyringeTechnician([technician](int stroke) { return technician.Stroke(stroke); });
-    }
+    QVXAnalyzerSimStart::Prepare(simulator, kind, hwType);
     std::printf("%s\n", simulator.GetPortPath().c_str());
     std::unique_ptr<QVXGasCalUnitSim> unit;
     if (gasCalUnit)

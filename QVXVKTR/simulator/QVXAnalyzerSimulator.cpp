@@ -127,6 +127,7 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     config.mouthPressureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_MIPMEPV);
     config.shutterOutput = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_PatValveProx);
     config.tankPumpOutput = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_PatValvePump);
+    config.noFlowSolenoidOutput = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_NoFlowSolenoids);
     // The tank's pressure switch, where the cart has a tank.
     if (config.tankPumpOutput >= 0 && config.switchInputs > 0)
         config.tankSwitchInput = 0;
@@ -308,10 +309,11 @@ double QVXAnalyzerSimulator::InputVoltsLocked(int input, double timeSeconds) con
     const QVXAnalyzerSignals signals = SampleLineGas(AtTheAnalyzer(timeSeconds));
     if (double volts = 0.0; StrapVolts(input, volts))
         return volts;
+    const double flow = IsOn(m_config.noFlowSolenoidOutput) ? 0.0 : signals.flowLps;
     if (input == m_config.lowFlowInput)
-        return PneumotachVolts(m_config.flow, signals.flowLps, false);
+        return PneumotachVolts(m_config.flow, flow, false);
     if (input == m_config.highFlowInput)
-        return PneumotachVolts(m_config.flow, signals.flowLps, true);
+        return PneumotachVolts(m_config.flow, flow, true);
     if (input == m_config.o2Input)
         return IsOn(m_config.gasBox.o2ZeroValve) ? 0.0 : signals.o2Pct * O2_VOLTS_PER_PERCENT;
     if (input == m_config.co2Input)

@@ -129,6 +129,10 @@ public:
         int shutterOutput = -1;
         int tankPumpOutput = -1;
         int tankSwitchInput = -1;
+        // Switch output of the no-flow solenoids (-1: none): while they are
+        // on, the pneumotach is shut off from the mouth (the analyzer zeroes
+        // its flow) and reads no flow, whatever the subject does.
+        int noFlowSolenoidOutput = -1;
         // Heart beats in the packet headers (0: at the scenario's heart
         // rate, none when it has none).
         double heartRateBpm = 0.0;

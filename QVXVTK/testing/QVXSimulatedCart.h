@@ -6,13 +6,9 @@
 // program test points the program under test at, as a user points it at
 // the simulator's printed paths.
 #include "QVXAnalyzerScenario.h"
-#include "QVXAnalyzerSimCalibration.h"
-#include "QVXAnalyzerSimSetupImage.h"
+#include "QVXAnalyzerSimStart.h"
 #include "QVXAnalyzerSimulator.h"
-#include "QVXClock.h"
 #include "QVXGasCalUnitSim.h"
-#include "QVXOleDateTime.h"
-#include "QVXSyringeTechnician.h"
 
 #include <memory>
 #include <string>
@@ -33,28 +29,9 @@ public:
 
     explicit QVXSimulatedCart(const Options& options)
     {
-        using Kind = QVXAnalyzerScenario::Kind;
-        QVXAnalyzerSimulator::Config config = options.gasCalUnit
-                                                  ? QVXGasCalUnitSim::BenchAnalyzer(options.type)
-                                                  : QVXAnalyzerSimulator::ForHardwareType(options.type);
-        const QVXAnalyzerScenario scenario(options.scenario);
-        const bool gasExchange =
-            options.scenario == Kind::Exercise || options.scenario == Kind::ExerciseRampTest;
-        QVXAnalyzerSimCalibration::ApplySettings(config, scenario, gasExchange);
-        const bool syringe = options.scenario == Kind::SyringeStroke;
-        if (syringe)
-            QVXSyringeTechnician::ApplyTo(config);
-        m_analyzer = std::make_unique<QVXAnalyzerSimulator>(config);
-        const std::tm now = QVXGetWallClock().LocalNow();
-        QVXAnalyzerSimSetupImage::Install(*m_analyzer,
-                                          QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
-                                                         now.tm_hour, now.tm_min, now.tm_sec));
-        m_analyzer->SetScenario(scenario);
-        if (syringe)
-        {
-            const QVXSyringeTechnician technician(options.type);
-            m_analyzer->SetSyringeTechnician([technician](int stroke) { return technician.Stroke(stroke); });
-        }
+        m_analyzer = std::make_unique<QVXAnalyzerSimulator>(
+            QVXAnalyzerSimStart::Configure(options.type, options.scenario, options.gasCalUnit));
+        QVXAnalyzerSimStart::Prepare(*m_analyzer, options.scenario, options.type);
         if (options.gasCalUnit)
             m_unit = std::make_unique<QVXGasCalUnitSim>(*m_analyzer);
         m_stream = std::thread([this, speed = options.speed] { m_analyzer->RunPaced(speed); });

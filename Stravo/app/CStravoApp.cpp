@@ -234,7 +234,7 @@ int CStravoApp::ExitInstance()
 void CStravoApp::StoreSettings()
 {
     // A simulated analyzer stands in for this run only: the settings keep
-    // the port they named.
+    // the port and the hardware type they named.
     const int runPort = m_settings.nHardwareComPort;
     const int runType = m_settings.nHardwareType;
     if (m_settingsComPort >= 0)
@@ -589,6 +589,8 @@ void CStravoApp::UseSimulatedAnalyzer()
     m_settingsComPort = port;
     m_settingsHardwareType = m_settings.nHardwareType;
     m_settings.nHardwareComPort = SimulatedAnalyzerComPort;
-    if (m_settings.nHardwareType == 0)
+    // The simulator's type, whatever an earlier run found: a data home
+    // moves between simulated carts of different families.
+    if (m_options.simulatedAnalyzerType > 0 || m_settings.nHardwareType == 0)
         m_settings.nHardwareType = m_options.simulatedAnalyzerType;
 }

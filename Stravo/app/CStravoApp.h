@@ -161,8 +161,8 @@ private:
     std::unique_ptr<QVXSingleInstance> m_singleInstance;
     MainWindowFactory m_mainWindowFactory;
     QWidget* m_mainWindow = nullptr;
-    // The port and type the settings held before a simulated analyzer stood
-    // in; they go back to the settings at shut-down.
+    // The port and hardware type the settings held before a simulated
+    // analyzer stood in; they go back to the settings at shut-down.
     int m_settingsComPort = -1;
     int m_settingsHardwareType = 0;
     bool m_started = false;

@@ -305,6 +305,26 @@ TEST(QVXAnalyzerSimulatorTest, TheDimmingOutputWeakensTheCO2Signal)
     EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed, 1e-12);
 }
 
+TEST(QVXAnalyzerSimulatorTest, TheNoFlowSolenoidsShutThePneumotachOffFromTheBreathingSubject)
+{
+    // The pulmonary cart: its solenoids on switch output 0.
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(30);
+    ASSERT_EQ(config.noFlowSolenoidOutput, 0);
+    EXPECT_EQ(QVXAnalyzerSimulator::ForHardwareType(21).noFlowSolenoidOutput, -1);
+    QVXAnalyzerSimulator simulator(config);
+    ASSERT_TRUE(simulator.IsReady());
+    simulator.SetScenario(QVXAnalyzerScenario(QVXAnalyzerScenario::Kind::TidalBreathing));
+    // A second into a breath his flow is at its peak.
+    const double breathing = simulator.InputVolts(config.highFlowInput, 1.0);
+    ASSERT_NE(breathing, 0.0);
+    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 0x80, 13}));
+    EXPECT_EQ(simulator.InputVolts(config.lowFlowInput, 1.0), 0.0);
+    EXPECT_EQ(simulator.InputVolts(config.highFlowInput, 1.0), 0.0);
+    // Open again, the sensor reads him again; the gas line was never shut.
+    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 0x00, 13}));
+    EXPECT_EQ(simulator.InputVolts(config.highFlowInput, 1.0), breathing);
+}
+
 TEST(QVXAnalyzerSimulatorTest, QueuedScenariosTakeOverOneAtEachStreamStart)
 {
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(21);

@@ -1,8 +1,8 @@
-// An MVV test run as a technician runs it: the workstation program on the
-// simulated analyzer, a new patient and visit, three manoeuvres on the MVV
-// screen (tidal breaths counted down, then deep fast breathing for the set
-// time), the best one ticked and on the graph, then the visit reopened with
-// the same efforts.
+// An MVV test run as a technician runs it, from a fresh `make run` with
+// QVX_SIM_SCENARIO=mvv-manoeuvre: a new patient and visit, three manoeuvres
+// on the MVV screen (tidal breaths counted down, then deep fast breathing
+// for the set time), the best one ticked and on the graph, then the program
+// started again and the visit reopened with the same efforts.
 #include "StravoSimulatedAnalyzerRun.h"
 
 #include "QVXEffortGrid.h"
@@ -38,15 +38,10 @@ const std::vector<int> MVV_VALUES{QVXMVVEffort::MVV, QVXMVVEffort::RRMVV, QVXMVV
 // part (18 breaths of 1.8 L).
 constexpr double LEVEL_DRIFT_LITRES = 0.05;
 
-class StravoMVVProgramTest : public StravoSimulatedAnalyzerRun
+class StravoMVVProgramTest : public StravoProgramRun
 {
 protected:
-    void SetUp() override
-    {
-        // Absolute values in the grid.
-        StartSimulator(Scenario(Scenario::Kind::MVVManoeuvre),
-                       [](QVXStravoRegistry& settings) { settings.General.nDataDisplayMode = 0; });
-    }
+    void SetUp() override { StartSimulator(Scenario::Kind::MVVManoeuvre); }
 
     // The screen sees every second sample of 100 a second.
     static constexpr int LIVE_SAMPLES_PER_SECOND = 50;
@@ -110,8 +105,7 @@ protected:
             Qt::QueuedConnection);
         QMetaObject::Connection done =
             QObject::connect(&screen, &QVXMVVDlg::EffortFinished, &screen, [&] { finished = true; });
-        m_wall->Advance(std::chrono::minutes(1));
-        screen.StartButton()->click();
+        QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
         EXPECT_TRUE(screen.IsRunning());
         EXPECT_EQ(screen.StatusBox()->toPlainText(), "Counting down to start of test.");
         auto* controller = dynamic_cast<QVXMVVTestController*>(screen.GetTestController());
@@ -129,93 +123,96 @@ protected:
 
 TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownAgainWhenTheVisitIsReopened)
 {
-    ASSERT_TRUE(m_simulator->IsReady());
-    std::unique_ptr<CStravoApp> app = StartProgram("StravoMVVProgramTest");
-    ASSERT_NE(app, nullptr);
-    StartFeeding(*app);
-    std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
-
     std::vector<std::vector<std::string>> gridAfterTest;
     std::vector<std::vector<double>> valuesAfterTest;
-    RunOnNewPatient<QVXMVVDlg>(
-        static_cast<QVXVisitListDlg&>(*mainWindow),
-        {"Okafor", "Ben", "M-4001", QVXVisitInfoAPnl::Male, "02/11/1980", "182", "78"}, QVXVisitDlg::IDC_MVV,
-        [&](QVXMVVDlg& screen)
-        {
-            EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
-            // The variables of a fresh database head the columns.
-            EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "MVV");
-            EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "RRMVV");
-            EXPECT_EQ(screen.Grid()->GetCellText(4, 1), "TVMVV");
-            QVXSaveScreen(screen, "StravoMVVReady");
-
-            const std::vector<std::string> countDown{"03", "02", "01", "00"};
-            // The review graph names no time: 12 s.
-            Manoeuvre first = BreatheOneManoeuvre(screen, "StravoMVV");
-            EXPECT_EQ(first.countDown, countDown);
-            EXPECT_EQ(first.duration, 12.0);
-            // The live trace keeps its level: each breath in takes back what
-            // the breath before put out.
-            ASSERT_GE(first.liveVolumes.size(), size_t(2 * LIVE_SAMPLES_PER_SECOND));
-            const auto [firstLevel, lastLevel] = EndExpiratoryLevels(first.liveVolumes);
-            EXPECT_NEAR(lastLevel, firstLevel, LEVEL_DRIFT_LITRES);
-            // Its time axis at 15 s: a 15-second manoeuvre.
-            screen.ReviewGraphControl()->SetTimeMax(15);
-            Manoeuvre second = BreatheOneManoeuvre(screen, "");
-            EXPECT_EQ(second.countDown, countDown);
-            EXPECT_EQ(second.duration, 15.0);
-            screen.ReviewGraphControl()->SetTimeMax(0);
-            BreatheOneManoeuvre(screen, "");
-            QVXSaveScreen(screen, "StravoMVVThreeEfforts");
-
-            QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
-            QVXMVVEffortsCollection& efforts = visit.GetMVVEfforts();
-            // Ticking the stage's best computes the predicted rows,
-            // which the collection keeps beside the measured ones.
-            std::vector<int> measured;
-            for (int index = 0; index < efforts.GetCount(); ++index)
-                if (QVXPFEffort::IsEvaluatedKind(efforts.GetItem(index)->GetEffortTypeID()))
-                    measured.push_back(index);
-            ASSERT_EQ(measured.size(), 3u);
-            // 1.8 L at 90 breaths a minute, read back as breathed.
-            constexpr double READ_BACK_ERROR = 0.01;
-            int best = 0;
-            for (int index = 0; index < 3; ++index)
+    EXPECT_EQ(
+        RunProgram(
+            [&](QVXVisitListDlg& visitList)
             {
-                const QVXPFEffort* effort = efforts.GetItem(measured[index]);
-                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::MVV), 162.0, 162.0 * READ_BACK_ERROR) << index;
-                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::RRMVV), 90.0, 3.0) << index;
-                EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::TVMVV), 1.8, 1.8 * READ_BACK_ERROR) << index;
-                if (effort->GetVariable(QVXMVVEffort::MVV) >
-                    efforts.GetItem(measured[best])->GetVariable(QVXMVVEffort::MVV))
-                    best = index;
-            }
-            // The best of the stage alone ticked, and the stage's result.
-            for (int index = 0; index < 3; ++index)
-            {
-                const int row = screen.GetEffortRow(measured[index]);
-                ASSERT_GT(row, 0);
-                EXPECT_EQ(screen.Grid()->GetCellText(1, row), index == best ? "1" : "0") << index;
-                EXPECT_EQ(efforts.GetItem(measured[index])->IsSelected(0), index == best) << index;
-            }
-            EXPECT_EQ(efforts.GetItem(measured[best])->GetEffortTypeID(), QVXPFEffort::KindPre);
-            char ventilation[16];
-            std::snprintf(ventilation, sizeof ventilation, "%.0f",
-                          efforts.GetItem(measured[2])->GetVariable(QVXMVVEffort::MVV));
-            EXPECT_EQ(screen.Grid()->GetCellText(2, screen.GetEffortRow(measured[2])), ventilation);
-            // The newest effort is on the graph; the technician adds
-            // the first.
-            EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
-            EXPECT_GE(efforts.GetItem(measured[2])->GetGraphColorIndex(), 0);
-            screen.Grid()->ClickCell(2, screen.GetEffortRow(measured[0]));
-            EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 2);
-            QVXSaveScreen(screen, "StravoMVVBestTicked");
-            gridAfterTest = GridTexts(screen);
-            valuesAfterTest = EffortValues(efforts, MVV_VALUES);
-        });
+                RunOnNewPatient<QVXMVVDlg>(
+                    visitList, {"Okafor", "Ben", "M-4001", QVXVisitInfoAPnl::Male, "02/11/1980", "72", "172"},
+                    QVXVisitDlg::IDC_MVV,
+                    [&](QVXMVVDlg& screen)
+                    {
+                        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+                        // The variables of a fresh database head the columns.
+                        EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "MVV");
+                        EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "RRMVV");
+                        EXPECT_EQ(screen.Grid()->GetCellText(4, 1), "TVMVV");
+                        QVXSaveScreen(screen, "StravoMVVReady");
+
+                        const std::vector<std::string> countDown{"03", "02", "01", "00"};
+                        // The review graph names no time: 12 s.
+                        Manoeuvre first = BreatheOneManoeuvre(screen, "StravoMVV");
+                        EXPECT_EQ(first.countDown, countDown);
+                        EXPECT_EQ(first.duration, 12.0);
+                        // The live trace keeps its level: each breath in takes back what
+                        // the breath before put out.
+                        ASSERT_GE(first.liveVolumes.size(), size_t(2 * LIVE_SAMPLES_PER_SECOND));
+                        const auto [firstLevel, lastLevel] = EndExpiratoryLevels(first.liveVolumes);
+                        EXPECT_NEAR(lastLevel, firstLevel, LEVEL_DRIFT_LITRES);
+                        // Its time axis at 15 s: a 15-second manoeuvre.
+                        screen.ReviewGraphControl()->SetTimeMax(15);
+                        Manoeuvre second = BreatheOneManoeuvre(screen, "");
+                        EXPECT_EQ(second.countDown, countDown);
+                        EXPECT_EQ(second.duration, 15.0);
+                        screen.ReviewGraphControl()->SetTimeMax(0);
+                        BreatheOneManoeuvre(screen, "");
+                        QVXSaveScreen(screen, "StravoMVVThreeEfforts");
+
+                        QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
+                        QVXMVVEffortsCollection& efforts = visit.GetMVVEfforts();
+                        // Ticking the stage's best computes the predicted rows,
+                        // which the collection keeps beside the measured ones.
+                        std::vector<int> measured;
+                        for (int index = 0; index < efforts.GetCount(); ++index)
+                            if (QVXPFEffort::IsEvaluatedKind(efforts.GetItem(index)->GetEffortTypeID()))
+                                measured.push_back(index);
+                        ASSERT_EQ(measured.size(), 3u);
+                        // 1.8 L at 90 breaths a minute, read back as breathed.
+                        constexpr double READ_BACK_ERROR = 0.01;
+                        int best = 0;
+                        for (int index = 0; index < 3; ++index)
+                        {
+                            const QVXPFEffort* effort = efforts.GetItem(measured[index]);
+                            EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::MVV), 162.0,
+                                        162.0 * READ_BACK_ERROR)
+                                << index;
+                            EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::RRMVV), 90.0, 3.0) << index;
+                            EXPECT_NEAR(effort->GetVariable(QVXMVVEffort::TVMVV), 1.8, 1.8 * READ_BACK_ERROR)
+                                << index;
+                            if (effort->GetVariable(QVXMVVEffort::MVV) >
+                                efforts.GetItem(measured[best])->GetVariable(QVXMVVEffort::MVV))
+                                best = index;
+                        }
+                        // The best of the stage alone ticked, and the stage's result.
+                        for (int index = 0; index < 3; ++index)
+                        {
+                            const int row = screen.GetEffortRow(measured[index]);
+                            ASSERT_GT(row, 0);
+                            EXPECT_EQ(screen.Grid()->GetCellText(1, row), index == best ? "1" : "0") << index;
+                            EXPECT_EQ(efforts.GetItem(measured[index])->IsSelected(0), index == best)
+                                << index;
+                        }
+                        EXPECT_EQ(efforts.GetItem(measured[best])->GetEffortTypeID(), QVXPFEffort::KindPre);
+                        char ventilation[16];
+                        std::snprintf(ventilation, sizeof ventilation, "%.0f",
+                                      efforts.GetItem(measured[2])->GetVariable(QVXMVVEffort::MVV));
+                        EXPECT_EQ(screen.Grid()->GetCellText(2, screen.GetEffortRow(measured[2])),
+                                  ventilation);
+                        // The newest effort is on the graph; the technician adds
+                        // the first.
+                        EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
+                        EXPECT_GE(efforts.GetItem(measured[2])->GetGraphColorIndex(), 0);
+                        screen.Grid()->ClickCell(2, screen.GetEffortRow(measured[0]));
+                        EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 2);
+                        QVXSaveScreen(screen, "StravoMVVBestTicked");
+                        gridAfterTest = GridTexts(screen);
+                        valuesAfterTest = EffortValues(efforts, MVV_VALUES);
+                    });
+            }),
+        0);
     ASSERT_EQ(valuesAfterTest.size(), 3u);
-    StopFeeding();
-    CloseProgram(app, mainWindow);
 
     // The program started again: the stored visit opened shows the same
     // efforts with the same values and the same choice, and an effort goes
@@ -226,7 +223,7 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
     int plottedAfterTick = 0;
     int plottedAfterPredicted = 0;
     std::string tickedReopened;
-    RunOnReopenedVisit<QVXMVVDlg>("StravoMVVProgramTest", QVXVisitDlg::IDC_MVV,
+    RunOnReopenedVisit<QVXMVVDlg>(QVXVisitDlg::IDC_MVV,
                                   [&](QVXMVVDlg& screen)
                                   {
                                       QVXMVVEffortsCollection& efforts =
@@ -255,5 +252,5 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
     EXPECT_EQ(plottedAfterPredicted, 1);
     EXPECT_EQ(tickedReopened, "1");
     EXPECT_EQ(plottedAfterTick, 1);
-    EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }

@@ -1,8 +1,8 @@
-// An SVC test run as a technician runs it: the workstation program on the
-// simulated analyzer, a new patient and visit, the SVC screen opened from
+// An SVC test run as a technician runs it, from a fresh `make run` with
+// QVX_SIM_SCENARIO=svc: a new patient and visit, the SVC screen opened from
 // the hub; Start, the patient breathes quietly, then fully in and slowly
 // fully out; Stop, the effort filed, listed and on the graph; then the
-// visit reopened with the same effort.
+// program started again and the visit reopened with the same effort.
 #include "StravoSimulatedAnalyzerRun.h"
 
 #include "QVXSVCDlg.h"
@@ -23,15 +23,10 @@ using Scenario = QVXAnalyzerScenario;
 
 const std::vector<int> SVC_VALUES{QVXSVCEffort::VCSVC, QVXSVCEffort::ICSVC, QVXSVCEffort::ERVSVC};
 
-class StravoSVCProgramTest : public StravoSimulatedAnalyzerRun
+class StravoSVCProgramTest : public StravoProgramRun
 {
 protected:
-    void SetUp() override
-    {
-        // Absolute values in the grid.
-        StartSimulator(Scenario(Scenario::Kind::SlowVitalCapacity),
-                       [](QVXStravoRegistry& settings) { settings.General.nDataDisplayMode = 0; });
-    }
+    void SetUp() override { StartSimulator(Scenario::Kind::SlowVitalCapacity); }
 
     // One manoeuvre as the technician runs it: Start, the prompts as the
     // patient breathes, Stop once he has breathed out fully; the pictures
@@ -60,8 +55,7 @@ protected:
         ASSERT_TRUE(WaitFor(
             [&]
             { return controller->GetLastStatusCode() == 0 && controller->GetLastStatusParameter() == 32; }));
-        m_wall->Advance(std::chrono::minutes(1));
-        screen.StartButton()->click();
+        QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
         EXPECT_EQ(screen.StartButton()->text(), "Stop");
         // 25 points a second: during the tidal breathing, then a second
@@ -73,7 +67,7 @@ protected:
             [&] { return pointsStored >= qulonglong((Scenario::SvcEnd() + 1) * POINTS_PER_SECOND); }));
         QVXSaveScreen(screen, "StravoSVCExpired");
         EXPECT_GT(screen.LivePointsDrawn(), 0);
-        screen.StartButton()->click();
+        QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return finished; }));
         EXPECT_TRUE(WaitFor([&] { return !screen.IsRunning(); }));
         EXPECT_EQ(prompts, (std::vector<std::string>{"Perform normal tidal breathing...\n",
@@ -87,60 +81,61 @@ protected:
 
 TEST_F(StravoSVCProgramTest, AManoeuvreIsFiledPlottedStoredAndShownAgainWhenTheVisitIsReopened)
 {
-    ASSERT_TRUE(m_simulator->IsReady());
-    std::unique_ptr<CStravoApp> app = StartProgram("StravoSVCProgramTest");
-    ASSERT_NE(app, nullptr);
-    StartFeeding(*app);
-    std::unique_ptr<QDialog> mainWindow = ShowVisitList(*app);
-
     std::vector<std::vector<std::string>> gridAfterTest;
     std::vector<std::vector<double>> valuesAfterTest;
-    RunOnNewPatient<QVXSVCDlg>(
-        static_cast<QVXVisitListDlg&>(*mainWindow),
-        {"Lindqvist", "Ana", "F-5001", QVXVisitInfoAPnl::Female, "07/19/1972", "170", "66"},
-        QVXVisitDlg::IDC_SVC,
-        [&](QVXSVCDlg& screen)
-        {
-            EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
-            // The variables of a fresh database head the columns.
-            EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "VCSVC");
-            EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "ICSVC");
-            EXPECT_EQ(screen.Grid()->GetCellText(4, 1), "ERVSVC");
-            QVXSaveScreen(screen, "StravoSVCReady");
-            BreatheOneManoeuvre(screen);
+    EXPECT_EQ(
+        RunProgram(
+            [&](QVXVisitListDlg& visitList)
+            {
+                RunOnNewPatient<QVXSVCDlg>(
+                    visitList,
+                    {"Lindqvist", "Ana", "F-5001", QVXVisitInfoAPnl::Female, "07/19/1972", "67", "146"},
+                    QVXVisitDlg::IDC_SVC,
+                    [&](QVXSVCDlg& screen)
+                    {
+                        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+                        // The variables of a fresh database head the columns.
+                        EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "VCSVC");
+                        EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "ICSVC");
+                        EXPECT_EQ(screen.Grid()->GetCellText(4, 1), "ERVSVC");
+                        QVXSaveScreen(screen, "StravoSVCReady");
+                        BreatheOneManoeuvre(screen);
 
-            QVXSVCEffortsCollection& efforts = CStravoApp::GetApp()->GetCurrentVisit()->GetSVCEfforts();
-            const int first = efforts.GetFirstEvaluatedEffortIndex();
-            ASSERT_GE(first, 0);
-            const QVXPFEffort* effort = efforts.GetItem(first);
-            EXPECT_EQ(effort->GetEffortArtificial(), 0);
-            // 4.0 L breathed out after 2.8 L breathed in from the end of a
-            // tidal expiration, read back as breathed.
-            constexpr double READ_BACK_ERROR = 0.01;
-            EXPECT_NEAR(effort->GetVariable(QVXSVCEffort::VCSVC), Scenario::SVC_VITAL_CAPACITY,
-                        Scenario::SVC_VITAL_CAPACITY * READ_BACK_ERROR);
-            EXPECT_NEAR(effort->GetVariable(QVXSVCEffort::ICSVC), Scenario::SVC_INSPIRATORY_CAPACITY,
-                        Scenario::SVC_INSPIRATORY_CAPACITY * READ_BACK_ERROR);
-            const int row = screen.GetEffortRow(first);
-            ASSERT_GT(row, 0);
-            char capacity[16];
-            std::snprintf(capacity, sizeof capacity, "%.2f", effort->GetVariable(QVXSVCEffort::VCSVC));
-            EXPECT_EQ(screen.Grid()->GetCellText(2, row), capacity);
-            EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
-            EXPECT_FALSE(screen.LiveGraph()->isVisible());
-            QVXSaveScreen(screen, "StravoSVCFiled");
-            gridAfterTest = GridTexts(screen);
-            valuesAfterTest = EffortValues(efforts, SVC_VALUES);
-        });
+                        QVXSVCEffortsCollection& efforts =
+                            CStravoApp::GetApp()->GetCurrentVisit()->GetSVCEfforts();
+                        const int first = efforts.GetFirstEvaluatedEffortIndex();
+                        ASSERT_GE(first, 0);
+                        const QVXPFEffort* effort = efforts.GetItem(first);
+                        EXPECT_EQ(effort->GetEffortArtificial(), 0);
+                        // 4.0 L breathed out after 2.8 L breathed in from the end
+                        // of a tidal expiration, read back as breathed.
+                        constexpr double READ_BACK_ERROR = 0.01;
+                        EXPECT_NEAR(effort->GetVariable(QVXSVCEffort::VCSVC), Scenario::SVC_VITAL_CAPACITY,
+                                    Scenario::SVC_VITAL_CAPACITY * READ_BACK_ERROR);
+                        EXPECT_NEAR(effort->GetVariable(QVXSVCEffort::ICSVC),
+                                    Scenario::SVC_INSPIRATORY_CAPACITY,
+                                    Scenario::SVC_INSPIRATORY_CAPACITY * READ_BACK_ERROR);
+                        const int row = screen.GetEffortRow(first);
+                        ASSERT_GT(row, 0);
+                        char capacity[16];
+                        std::snprintf(capacity, sizeof capacity, "%.2f",
+                                      effort->GetVariable(QVXSVCEffort::VCSVC));
+                        EXPECT_EQ(screen.Grid()->GetCellText(2, row), capacity);
+                        EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
+                        EXPECT_FALSE(screen.LiveGraph()->isVisible());
+                        QVXSaveScreen(screen, "StravoSVCFiled");
+                        gridAfterTest = GridTexts(screen);
+                        valuesAfterTest = EffortValues(efforts, SVC_VALUES);
+                    });
+            }),
+        0);
     ASSERT_FALSE(valuesAfterTest.empty());
-    StopFeeding();
-    CloseProgram(app, mainWindow);
 
     std::vector<std::vector<std::string>> gridReopened;
     std::vector<std::vector<double>> valuesReopened;
     int plottedReopened = 0;
     RunOnReopenedVisit<QVXSVCDlg>(
-        "StravoSVCProgramTest", QVXVisitDlg::IDC_SVC,
+        QVXVisitDlg::IDC_SVC,
         [&](QVXSVCDlg& screen)
         {
             QVXSVCEffortsCollection& efforts = CStravoApp::GetApp()->GetCurrentVisit()->GetSVCEfforts();
@@ -153,5 +148,5 @@ TEST_F(StravoSVCProgramTest, AManoeuvreIsFiledPlottedStoredAndShownAgainWhenTheV
     ExpectSameValues(valuesReopened, valuesAfterTest);
     EXPECT_EQ(gridReopened, gridAfterTest);
     EXPECT_EQ(plottedReopened, 1);
-    EXPECT_TRUE(UnexpectedMessages().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
