@@ -8,6 +8,7 @@
 #include "QVXStatusDlg.h"
 #include "QVXStravoStrings.h"
 #include "QVXReportsDlg.h"
+#include "QVXSimulatedCartSetup.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisitListDlg.h"
 #include "QVXWaitCursor.h"
@@ -26,6 +27,7 @@
 #include "QVXUIHooks.h"
 #include "QVXVKTRDefs.h"
 #include "QVXVKTR.h"
+#include "QVXVKTRFactory.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
 
@@ -52,6 +54,8 @@ constexpr int PulseOximeterId = 8;
 // The COM number a simulated analyzer is reached through for one run; the
 // machine setting of that number names the simulator's pseudo-terminal.
 constexpr int SimulatedAnalyzerComPort = 99;
+constexpr int SimulatedGasCalUnitComPort = 98;
+constexpr int GasCalUnitHardwareType = 37;
 const char* const PortsKeyPath = "SoftWare\\Velorant\\Ports";
 
 const char* const AlreadyRunningText = "Stravo is already running.";
@@ -69,6 +73,21 @@ QVXOleDateTime LocalNow()
 bool IsValid(const QVXOleDateTime& time)
 {
     return time.GetStatus() == QVXOleDateTime::Status::Valid;
+}
+
+// The instruments; a simulated gas-calibration unit is reached on its own
+// port, whose setting names the simulator's pseudo-terminal.
+QVXVKTRMaker DeviceMaker(const CStravoApp::Options& options)
+{
+    if (options.simulatedGasCalUnitPath.empty())
+        return options.deviceMaker;
+    QVXVKTRMaker make = options.deviceMaker ? options.deviceMaker : QVXVKTRMaker(&QVXCreateVKTR);
+    return [make](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int deviceIndex)
+    {
+        if (type == GasCalUnitHardwareType && port == HARDWARE_COM_PORT_USB)
+            port = HARDWARE_COM_PORT(SimulatedGasCalUnitComPort);
+        return make(type, port, deviceIndex);
+    };
 }
 
 void ShowExclamation(const std::string& text)
@@ -109,7 +128,7 @@ void SetGasCalibration(QVXVKTRBoss& hardware, int channelId, double offset, doub
 CStravoApp::CStravoApp() : CStravoApp(Options{}) {}
 
 CStravoApp::CStravoApp(Options options)
-    : m_options(std::move(options)), m_hardware(std::make_unique<QVXVKTRBoss>(m_options.deviceMaker))
+    : m_options(std::move(options)), m_hardware(std::make_unique<QVXVKTRBoss>(DeviceMaker(m_options)))
 {
     // The first object is the program's; a later one (a test's second start)
     // does not take its place.
@@ -158,6 +177,8 @@ bool CStravoApp::Startup()
     // A fresh database lists nothing in the test screens' grids otherwise.
     QVXPFVariableSeed::StoreMissing(m_dataStore);
     QVXGXVariableSeed::StoreMissing(m_dataStore);
+    if (m_simulatedAnalyzerInUse)
+        UseSimulatedErgometers();
 
     QVXVisitsCollection& visits = m_patientFile.GetVisits();
     visits.Append(QVXVisit());
@@ -229,13 +250,22 @@ int CStravoApp::ExitInstance()
 
 void CStravoApp::StoreSettings()
 {
-    // A simulated analyzer stands in for this run only: the settings keep
-    // the port they named.
+    // A simulated analyzer and ergometers stand in for this run only: the
+    // settings keep the port and devices they named.
+    QVXStravoRegistry::GeneralSettings& general = m_settings.General;
     const int runPort = m_settings.nHardwareComPort;
+    const int runBike = general.nBikeID;
+    const int runTreadmill = general.nTreadmillID;
     if (m_settingsComPort >= 0)
         m_settings.nHardwareComPort = m_settingsComPort;
+    if (m_simulatedBikeId != 0 && general.nBikeID == m_simulatedBikeId)
+        general.nBikeID = 0;
+    if (m_simulatedTreadmillId != 0 && general.nTreadmillID == m_simulatedTreadmillId)
+        general.nTreadmillID = 0;
     m_settings.Store();
     m_settings.nHardwareComPort = runPort;
+    general.nBikeID = runBike;
+    general.nTreadmillID = runTreadmill;
 }
 
 bool CStravoApp::IsFirstInstance()
@@ -579,7 +609,39 @@ void CStravoApp::UseSimulatedAnalyzer()
                                             QVXSettingsValue::String(m_options.simulatedAnalyzerPath)))
         return;
     m_settingsComPort = port;
+    m_simulatedAnalyzerInUse = true;
+    if (!m_options.simulatedGasCalUnitPath.empty())
+        ports.SetValue(QVXFormat("COM%d", SimulatedGasCalUnitComPort),
+                       QVXSettingsValue::String(m_options.simulatedGasCalUnitPath));
     m_settings.nHardwareComPort = SimulatedAnalyzerComPort;
     if (m_settings.nHardwareType == 0)
         m_settings.nHardwareType = m_options.simulatedAnalyzerType;
+}
+
+void CStravoApp::UseSimulatedErgometers()
+{
+    // Stored into this data home's own database only; a real cart's site
+    // sets up its ergometers, scripts and protocols itself.
+    if (!QVXSimulatedCartSetup::StoreMissing(m_dataStore))
+        ShowExclamation(QVXFormat("The simulated cart's exercise set-up could not be stored: %s",
+                                  m_dataStore.GetLastError().c_str()));
+    // Ids the start-up reads as instruments on a port of their own are
+    // left alone.
+    auto isInstrumentId = [](int id) { return id == 56 || id == 70 || (id >= 14 && id <= 16); };
+    QVXStravoRegistry::GeneralSettings& general = m_settings.General;
+    const std::pair<int*, int> devices[] = {
+        {&m_simulatedBikeId, QVXSimulatedCartSetup::DEVICE_TYPE_BIKE},
+        {&m_simulatedTreadmillId, QVXSimulatedCartSetup::DEVICE_TYPE_TREADMILL}};
+    for (const auto& [simulatedId, type] : devices)
+    {
+        int& configured =
+            type == QVXSimulatedCartSetup::DEVICE_TYPE_BIKE ? general.nBikeID : general.nTreadmillID;
+        if (configured != 0)
+            continue;
+        const int id = QVXSimulatedCartSetup::FindSimulatedDevice(m_dataStore, type);
+        if (id == 0 || isInstrumentId(id))
+            continue;
+        *simulatedId = id;
+        configured = id;
+    }
 }
