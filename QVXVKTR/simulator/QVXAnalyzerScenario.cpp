@@ -369,7 +369,9 @@ QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathAt(double timeSec
 
 double QVXAnalyzerScenario::HeartRateAt(double timeSeconds) const
 {
-    return m_kind == Kind::ExerciseRampTest ? BreathAt(timeSeconds).heartRate : 0.0;
+    // Holding still, the heart beats as at the scenario's start.
+    const double t = m_stillSeconds > 0.0 ? std::max(timeSeconds - m_stillSeconds, 0.0) : timeSeconds;
+    return m_kind == Kind::ExerciseRampTest ? BreathAt(t).heartRate : 0.0;
 }
 
 QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathNumber(int index) const
@@ -482,6 +484,12 @@ double QVXAnalyzerScenario::RampGasShare(const ExerciseBreath& breath, double s)
 QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
 {
     QVXAnalyzerSignals signals;
+    if (m_stillSeconds > 0.0)
+    {
+        if (t < m_stillSeconds)
+            return signals;
+        t -= m_stillSeconds;
+    }
     switch (m_kind)
     {
     case Kind::RoomAirAtRest:

@@ -94,6 +94,15 @@ public:
     // "exercise-ramp" or "strap"; false for another name.
     static bool FromName(const std::string& name, Kind& kind);
 
+    // The patient holds still (no flow, room air at the mouth) for the
+    // first seconds of each stream, as the analyzer zeroes its flow when it
+    // starts sampling, and breathes the scenario after them.
+    void HoldStillFirst(double seconds) { m_stillSeconds = std::max(seconds, 0.0); }
+    double GetStillSeconds() const { return m_stillSeconds; }
+    // Long enough for the flow zero of a screen's opening and of a test's
+    // start (three seconds of samples, and the stream's start around them).
+    static constexpr double ZERO_HOLD_SECONDS = 5.0;
+
     Kind GetKind() const { return m_kind; }
     // Beats a minute of the patient's heart at the time (0: the scenario
     // has no heart beat).
@@ -295,4 +304,5 @@ private:
     double m_syringeFillStart = SYRINGE_FILL_START;
     double m_gasDelay = 0.0;
     double m_rampSpeedUp = 1.0;
+    double m_stillSeconds = 0.0;
 };

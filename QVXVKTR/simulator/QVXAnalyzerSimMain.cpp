@@ -4,15 +4,21 @@
 // flows are the breath of the scenario's subject (a person, the patient of
 // an exercise test, or the calibration syringe), so a workstation that arms
 // the analyzer for that subject reads them back as they are. Analyzers that
-// keep their set-up in their own memory start with a fresh set-up there.
-// With --gas-cal-unit the analyzer stands on the gas set-up bench with the
-// gas-calibration unit beside it, whose path is printed on a second line.
-// In the syringe scenario a technician strokes the calibration syringe as
-// the flow set-up and the flow calibration ask (QVXSyringeTechnician).
+// keep their set-up in their own memory start with a set-up there, their gas
+// analyzers set up at the factory. With --gas-cal-unit the analyzer stands
+// on the gas set-up bench, its gas analyzers not set up yet, with the
+// gas-calibration unit beside it, whose path is printed on a second line;
+// with --with-gas-cal-unit the cart's own gas-calibration unit stands beside
+// it, its path printed the same way.
+// The exercise patients hold still while the analyzer zeroes its flow at
+// the start of each stream; --speed-up plays the ramp test that many times
+// as fast (a ramp as many times as steep, breaths as long as ever). In the
+// syringe scenario a technician strokes the calibration syringe as the flow
+// set-up and the flow calibration ask.
 //
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario
 //   rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap]
-//                  [--nvram-mask <byte>] [--gas-cal-unit]
+//                  [--speed-up <1 to 20>] [--nvram-mask <byte>] [--gas-cal-unit | --with-gas-cal-unit]
 #include "QVXAnalyzerSimStart.h"
 #include "QVXGasCalUnitSim.h"
 
@@ -36,9 +42,10 @@ void StopOnSignal(int)
 
 int Usage()
 {
-    std::fprintf(stderr, "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario "
-                         "rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap] "
-                         "[--nvram-mask <byte>] [--gas-cal-unit]\n");
+    std::fprintf(stderr,
+                 "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario "
+                 "rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap] "
+                 "[--speed-up <1 to 20>] [--nvram-mask <byte>] [--gas-cal-unit | --with-gas-cal-unit]\n");
     return 2;
 }
 } // namespace
@@ -48,13 +55,15 @@ int main(int argc, char** argv)
     int hwType = 21;
     QVXAnalyzerScenario::Kind kind = QVXAnalyzerScenario::Kind::TidalBreathing;
     long mask = -1;
+    double speedUp = 1.0;
     bool gasCalUnit = false;
+    bool cartsGasCalUnit = false;
     for (int index = 1; index < argc; ++index)
     {
         const std::string option = argv[index];
-        if (option == "--gas-cal-unit")
+        if (option == "--gas-cal-unit" || option == "--with-gas-cal-unit")
         {
-            gasCalUnit = true;
+            (option == "--gas-cal-unit" ? gasCalUnit : cartsGasCalUnit) = true;
             continue;
         }
         if (index + 1 >= argc)
@@ -72,6 +81,12 @@ int main(int argc, char** argv)
             if (!QVXAnalyzerScenario::FromName(value, kind))
                 return Usage();
         }
+        else if (option == "--speed-up")
+        {
+            speedUp = std::strtod(value, &end);
+            if (*end != '\0' || !(speedUp >= 1.0 && speedUp <= 20.0))
+                return Usage();
+        }
         else if (option == "--nvram-mask")
         {
             mask = std::strtol(value, &end, 0);
@@ -84,7 +99,16 @@ int main(int argc, char** argv)
         }
     }
 
-    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimStart::Configure(hwType, kind, gasCalUnit);
+    if (gasCalUnit && cartsGasCalUnit)
+        return Usage();
+    if (speedUp != 1.0 && kind != QVXAnalyzerScenario::Kind::ExerciseRampTest)
+        return Usage();
+    QVXAnalyzerSimStart::Options start;
+    start.hwType = hwType;
+    start.kind = kind;
+    start.gasSetupBench = gasCalUnit;
+    start.speedUp = speedUp;
+    QVXAnalyzerSimulator::Config config = QVXAnalyzerSimStart::Configure(start);
     if (mask >= 0)
         config.nvramMask = uint8_t(mask);
     QVXAnalyzerSimulator simulator(config);
@@ -93,10 +117,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "QVXAnalyzerSim: no pseudo-terminal available: %s\n", std::strerror(errno));
         return 1;
     }
-    QVXAnalyzerSimStart::Prepare(simulator, kind, hwType);
+    QVXAnalyzerSimStart::Prepare(simulator, start);
     std::printf("%s\n", simulator.GetPortPath().c_str());
     std::unique_ptr<QVXGasCalUnitSim> unit;
-    if (gasCalUnit)
+    if (gasCalUnit || cartsGasCalUnit)
     {
         unit = std::make_unique<QVXGasCalUnitSim>(simulator);
         if (!unit->IsReady())

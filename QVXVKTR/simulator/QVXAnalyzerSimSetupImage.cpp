@@ -74,6 +74,24 @@ void SetEnvironmentSetup(QVXHwSetupSettings& setup, const QVXOleDateTime& date, 
     setup.SetDouble(HWS_EnvBaroGain, 1.0 / (Sim::PRESSURE_VOLTS_PER_MMHG * inputGain));
     setup.SetDouble(HWS_EnvRHumGain, 1.0 / (Sim::HUMIDITY_VOLTS_PER_PERCENT * inputGain));
 }
+// The gas analyzers as the factory leaves them: their own serial numbers,
+// set up in the room the simulator stands in. The CO2 analyzer's dimmed
+// reference and calibration volts are those of the simulated gas box's
+// calibration gas.
+void SetGasFactorySetup(QVXHwSetupSettings& setup, const QVXAnalyzerSimulator::Config& config,
+                        const QVXOleDateTime& date)
+{
+    constexpr double CO2_REFERENCE_DIMMED_VOLTS = 2.4;
+    const std::string type = std::to_string(config.hwType);
+    setup.SetDateTime(HWS_CO2SetupDate, date);
+    setup.SetDateTime(HWS_O2SetupDate, date);
+    setup.SetString(HWS_CO2SerialNum, "SIM-CO2-" + type);
+    setup.SetString(HWS_O2SerialNum, "SIM-O2-" + type);
+    setup.SetDouble(HWS_CO2SetupBarommHg, config.room.pressureMmHg);
+    setup.SetDouble(HWS_O2SetupBarommHg, config.room.pressureMmHg);
+    setup.SetDouble(HWS_CO2HiRefDimV, CO2_REFERENCE_DIMMED_VOLTS);
+    setup.SetDouble(HWS_CO2HiCalV, config.gasBox.calibrationCO2 * config.co2VoltsPerPercent);
+}
 } // namespace
 
 bool QVXAnalyzerSimSetupImage::KeepsSetupInMemory(const QVXAnalyzerSimulator::Config& config)
@@ -82,7 +100,7 @@ bool QVXAnalyzerSimSetupImage::KeepsSetupInMemory(const QVXAnalyzerSimulator::Co
 }
 
 std::vector<uint8_t> QVXAnalyzerSimSetupImage::Build(const QVXAnalyzerSimulator::Config& config,
-                                                     const QVXOleDateTime& setupDate)
+                                                     const QVXOleDateTime& setupDate, GasSetup gas)
 {
     std::vector<uint8_t> image;
     if (!KeepsSetupInMemory(config))
@@ -95,13 +113,16 @@ std::vector<uint8_t> QVXAnalyzerSimSetupImage::Build(const QVXAnalyzerSimulator:
     setup.SetString(HWS_HwSerialNum, "SIM-" + std::to_string(config.hwType));
     SetFlowSetup(setup, config.flow, setupDate);
     SetEnvironmentSetup(setup, setupDate, SteadyInputGain(config));
+    if (gas == GasSetup::Factory && config.co2Input >= 0 && config.o2Input >= 0)
+        SetGasFactorySetup(setup, config, setupDate);
     QVXDKTRNVRAMSetup(config.hwType).BuildImage(QVXDKTRNVRAMSetup::VERSION, image, &setup);
     return image;
 }
 
-void QVXAnalyzerSimSetupImage::Install(QVXAnalyzerSimulator& simulator, const QVXOleDateTime& setupDate)
+void QVXAnalyzerSimSetupImage::Install(QVXAnalyzerSimulator& simulator, const QVXOleDateTime& setupDate,
+                                       GasSetup gas)
 {
-    const std::vector<uint8_t> image = Build(simulator.GetConfig(), setupDate);
+    const std::vector<uint8_t> image = Build(simulator.GetConfig(), setupDate, gas);
     if (!image.empty())
         simulator.SetMemory(SETUP_IMAGE, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, image);
 }

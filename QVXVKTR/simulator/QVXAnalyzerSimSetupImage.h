@@ -16,14 +16,28 @@ namespace QVXAnalyzerSimSetupImage
 // Whether the analyzer of the configuration keeps its set-up in memory.
 bool KeepsSetupInMemory(const QVXAnalyzerSimulator::Config& config);
 
+// The gas analyzers as they leave the set-up bench: not set up yet (for the
+// set-up wizard's gas step), or set up at the factory.
+enum class GasSetup
+{
+    Fresh,
+    Factory,
+};
+
 // The image of a fresh set-up: the analyzer's identity (its hardware type
 // and a serial number of the simulator's, set up at the date given), the
 // flow set-up of the calibration the simulator encodes with, so that the
-// workstation reads the scenario's flows back, and environment and gas
-// sensors not yet set up. Empty when the analyzer keeps no set-up in memory.
-std::vector<uint8_t> Build(const QVXAnalyzerSimulator::Config& config, const QVXOleDateTime& setupDate);
+// workstation reads the scenario's flows back, and the environment sensors
+// set up. Its gas sensors, where it has them, are not set up yet, or set up
+// at the factory: their serial numbers, the set-up date and room pressure,
+// and the CO2 analyzer's source volts, its dimmed reference and the
+// calibration gas's reading, as the simulated gas box gives them. Empty when
+// the analyzer keeps no set-up in memory.
+std::vector<uint8_t> Build(const QVXAnalyzerSimulator::Config& config, const QVXOleDateTime& setupDate,
+                           GasSetup gas = GasSetup::Fresh);
 
 // Writes the image into the simulator's memory where the analyzer keeps it;
 // nothing for an analyzer that keeps no set-up in memory.
-void Install(QVXAnalyzerSimulator& simulator, const QVXOleDateTime& setupDate);
+void Install(QVXAnalyzerSimulator& simulator, const QVXOleDateTime& setupDate,
+             GasSetup gas = GasSetup::Fresh);
 } // namespace QVXAnalyzerSimSetupImage

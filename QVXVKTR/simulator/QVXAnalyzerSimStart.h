@@ -7,15 +7,28 @@
 // program and for tests that run the workstation on the same cart: the
 // analyzer of the hardware type in the room of this data home's settings,
 // encoding the scenario's subject's flows as the workstation reads them
-// back, with a fresh set-up in its memory where it keeps one.
+// back, with a set-up in its memory where it keeps one.
 namespace QVXAnalyzerSimStart
 {
-// The simulator's settings (on the gas set-up bench with a gas-calibration
-// unit beside it when asked).
-QVXAnalyzerSimulator::Config Configure(int hwType, QVXAnalyzerScenario::Kind kind, bool gasCalUnit = false);
+struct Options
+{
+    int hwType = 21;
+    QVXAnalyzerScenario::Kind kind = QVXAnalyzerScenario::Kind::TidalBreathing;
+    // On the gas set-up bench, with a gas-calibration unit beside it and its
+    // gas analyzers not set up yet (otherwise set up at the factory).
+    bool gasSetupBench = false;
+    // The exercise ramp played this many times as fast (1 to 20).
+    double speedUp = 1.0;
+};
+
+// The scenario's subject: the exercise patients hold still while the
+// analyzer zeroes its flow at the start of each stream.
+QVXAnalyzerScenario Scenario(const Options& options);
+
+QVXAnalyzerSimulator::Config Configure(const Options& options);
 
 // The analyzer's memory as it starts (its set-up made now) and the
 // scenario's subject at its sensor (for the syringe scenario, a technician
 // who strokes as a program of the hardware type asks).
-void Prepare(QVXAnalyzerSimulator& simulator, QVXAnalyzerScenario::Kind kind, int hwType);
+void Prepare(QVXAnalyzerSimulator& simulator, const Options& options);
 } // namespace QVXAnalyzerSimStart

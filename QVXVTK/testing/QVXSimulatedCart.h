@@ -29,9 +29,12 @@ public:
 
     explicit QVXSimulatedCart(const Options& options)
     {
-        m_analyzer = std::make_unique<QVXAnalyzerSimulator>(
-            QVXAnalyzerSimStart::Configure(options.type, options.scenario, options.gasCalUnit));
-        QVXAnalyzerSimStart::Prepare(*m_analyzer, options.scenario, options.type);
+        QVXAnalyzerSimStart::Options start;
+        start.hwType = options.type;
+        start.kind = options.scenario;
+        start.gasSetupBench = options.gasCalUnit;
+        m_analyzer = std::make_unique<QVXAnalyzerSimulator>(QVXAnalyzerSimStart::Configure(start));
+        QVXAnalyzerSimStart::Prepare(*m_analyzer, start);
         if (options.gasCalUnit)
             m_unit = std::make_unique<QVXGasCalUnitSim>(*m_analyzer);
         m_stream = std::thread([this, speed = options.speed] { m_analyzer->RunPaced(speed); });

@@ -9,6 +9,7 @@
 #include "QVXStatusDlg.h"
 #include "QVXStravoStrings.h"
 #include "QVXReportsDlg.h"
+#include "QVXSimulatedCartSetup.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisitListDlg.h"
 #include "QVXSerialComm.h"
@@ -28,6 +29,7 @@
 #include "QVXUIHooks.h"
 #include "QVXVKTRDefs.h"
 #include "QVXVKTR.h"
+#include "QVXVKTRFactory.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
 
@@ -54,6 +56,8 @@ constexpr int PulseOximeterId = 8;
 // The COM number a simulated analyzer is reached through for one run; the
 // machine setting of that number names the simulator's pseudo-terminal.
 constexpr int SimulatedAnalyzerComPort = 99;
+constexpr int SimulatedGasCalUnitComPort = 98;
+constexpr int GasCalUnitHardwareType = 37;
 const char* const PortsKeyPath = "SoftWare\\Velorant\\Ports";
 
 const char* const AlreadyRunningText = "Stravo is already running.";
@@ -71,6 +75,21 @@ QVXOleDateTime LocalNow()
 bool IsValid(const QVXOleDateTime& time)
 {
     return time.GetStatus() == QVXOleDateTime::Status::Valid;
+}
+
+// The instruments; a simulated gas-calibration unit is reached on its own
+// port, whose setting names the simulator's pseudo-terminal.
+QVXVKTRMaker DeviceMaker(const CStravoApp::Options& options)
+{
+    if (options.simulatedGasCalUnitPath.empty())
+        return options.deviceMaker;
+    QVXVKTRMaker make = options.deviceMaker ? options.deviceMaker : QVXVKTRMaker(&QVXCreateVKTR);
+    return [make](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int deviceIndex)
+    {
+        if (type == GasCalUnitHardwareType && port == HARDWARE_COM_PORT_USB)
+            port = HARDWARE_COM_PORT(SimulatedGasCalUnitComPort);
+        return make(type, port, deviceIndex);
+    };
 }
 
 void ShowExclamation(const std::string& text)
@@ -111,7 +130,7 @@ void SetGasCalibration(QVXVKTRBoss& hardware, int channelId, double offset, doub
 CStravoApp::CStravoApp() : CStravoApp(Options{}) {}
 
 CStravoApp::CStravoApp(Options options)
-    : m_options(std::move(options)), m_hardware(std::make_unique<QVXVKTRBoss>(m_options.deviceMaker))
+    : m_options(std::move(options)), m_hardware(std::make_unique<QVXVKTRBoss>(DeviceMaker(m_options)))
 {
     // The first object is the program's; a later one (a test's second start)
     // does not take its place.
@@ -162,6 +181,8 @@ bool CStravoApp::Startup()
     QVXPFVariableSeed::StoreMissing(m_dataStore);
     QVXGXVariableSeed::StoreMissing(m_dataStore);
     QVXPFPredictedSeed::StoreMissing(m_dataStore);
+    if (m_simulatedAnalyzerInUse)
+        UseSimulatedErgometers();
 
     QVXVisitsCollection& visits = m_patientFile.GetVisits();
     visits.Append(QVXVisit());
@@ -233,18 +254,27 @@ int CStravoApp::ExitInstance()
 
 void CStravoApp::StoreSettings()
 {
-    // A simulated analyzer stands in for this run only: the settings keep
-    // the port and the hardware type they named.
+    // A simulated analyzer and ergometers stand in for this run only: the
+    // settings keep the port, hardware type and devices they named.
+    QVXStravoRegistry::GeneralSettings& general = m_settings.General;
     const int runPort = m_settings.nHardwareComPort;
     const int runType = m_settings.nHardwareType;
+    const int runBike = general.nBikeID;
+    const int runTreadmill = general.nTreadmillID;
     if (m_settingsComPort >= 0)
     {
         m_settings.nHardwareComPort = m_settingsComPort;
         m_settings.nHardwareType = m_settingsHardwareType;
     }
+    if (m_simulatedBikeId != 0 && general.nBikeID == m_simulatedBikeId)
+        general.nBikeID = 0;
+    if (m_simulatedTreadmillId != 0 && general.nTreadmillID == m_simulatedTreadmillId)
+        general.nTreadmillID = 0;
     m_settings.Store();
     m_settings.nHardwareComPort = runPort;
     m_settings.nHardwareType = runType;
+    general.nBikeID = runBike;
+    general.nTreadmillID = runTreadmill;
 }
 
 bool CStravoApp::IsFirstInstance()
@@ -588,9 +618,40 @@ void CStravoApp::UseSimulatedAnalyzer()
     QVXSerialComm::SetProcessPortPath(SimulatedAnalyzerComPort, m_options.simulatedAnalyzerPath);
     m_settingsComPort = port;
     m_settingsHardwareType = m_settings.nHardwareType;
+    m_simulatedAnalyzerInUse = true;
+    if (!m_options.simulatedGasCalUnitPath.empty())
+        QVXSerialComm::SetProcessPortPath(SimulatedGasCalUnitComPort, m_options.simulatedGasCalUnitPath);
     m_settings.nHardwareComPort = SimulatedAnalyzerComPort;
     // The simulator's type, whatever an earlier run found: a data home
     // moves between simulated carts of different families.
     if (m_options.simulatedAnalyzerType > 0 || m_settings.nHardwareType == 0)
         m_settings.nHardwareType = m_options.simulatedAnalyzerType;
+}
+
+void CStravoApp::UseSimulatedErgometers()
+{
+    // Stored into this data home's own database only; a real cart's site
+    // sets up its ergometers, scripts and protocols itself.
+    if (!QVXSimulatedCartSetup::StoreMissing(m_dataStore))
+        ShowExclamation(QVXFormat("The simulated cart's exercise set-up could not be stored: %s",
+                                  m_dataStore.GetLastError().c_str()));
+    // Ids the start-up reads as instruments on a port of their own are
+    // left alone.
+    auto isInstrumentId = [](int id) { return id == 56 || id == 70 || (id >= 14 && id <= 16); };
+    QVXStravoRegistry::GeneralSettings& general = m_settings.General;
+    const std::pair<int*, int> devices[] = {
+        {&m_simulatedBikeId, QVXSimulatedCartSetup::DEVICE_TYPE_BIKE},
+        {&m_simulatedTreadmillId, QVXSimulatedCartSetup::DEVICE_TYPE_TREADMILL}};
+    for (const auto& [simulatedId, type] : devices)
+    {
+        int& configured =
+            type == QVXSimulatedCartSetup::DEVICE_TYPE_BIKE ? general.nBikeID : general.nTreadmillID;
+        if (configured != 0)
+            continue;
+        const int id = QVXSimulatedCartSetup::FindSimulatedDevice(m_dataStore, type);
+        if (id == 0 || isInstrumentId(id))
+            continue;
+        *simulatedId = id;
+        configured = id;
+    }
 }

@@ -56,6 +56,9 @@ public:
         // The simulated analyzer's hardware type, used when the settings
         // name none.
         int simulatedAnalyzerType = 0;
+        // A simulated gas-calibration unit's device path: reached on a port
+        // of its own instead of through the USB bridge (this run only).
+        std::string simulatedGasCalUnitPath;
     };
 
     CStravoApp();
@@ -139,6 +142,10 @@ public:
 
 private:
     void UseSimulatedAnalyzer();
+    // On a simulated analyzer: the simulated cart's exercise set-up stored
+    // where the database lacks it, and its bike and treadmill used for
+    // this run where the settings name none.
+    void UseSimulatedErgometers();
     // False without a main instrument or when it does not answer.
     bool ConnectMainInstrument();
 
@@ -165,6 +172,10 @@ private:
     // analyzer stood in; they go back to the settings at shut-down.
     int m_settingsComPort = -1;
     int m_settingsHardwareType = 0;
+    bool m_simulatedAnalyzerInUse = false;
+    // The simulated ergometers standing in for this run (0: none).
+    int m_simulatedBikeId = 0;
+    int m_simulatedTreadmillId = 0;
     bool m_started = false;
     bool m_missingProtocolReported = false;
     bool m_quitRequested = false;

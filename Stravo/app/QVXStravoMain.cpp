@@ -54,7 +54,8 @@ void EndOnSignals()
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: Stravo [--simulated-analyzer <device path> [--simulated-analyzer-type <type>]]\n");
+                 "usage: Stravo [--simulated-analyzer <device path> [--simulated-analyzer-type <type>]\n"
+                 "               [--simulated-gas-cal-unit <device path>]]\n");
     return 2;
 }
 } // namespace
@@ -77,6 +78,10 @@ int QVXStravoMain(const QStringList& arguments)
         if (option == "--simulated-analyzer")
         {
             options.simulatedAnalyzerPath = value;
+        }
+        else if (option == "--simulated-gas-cal-unit")
+        {
+            options.simulatedGasCalUnitPath = value;
         }
         else if (option == "--simulated-analyzer-type")
         {

@@ -7,5 +7,6 @@
 // data home, start-up, the main window and shut-down. Its exit status.
 // The program tests run this same path.
 //
-//   Stravo [--simulated-analyzer <device path> [--simulated-analyzer-type <type>]]
+//   Stravo [--simulated-analyzer <device path> [--simulated-analyzer-type <type>]
+//           [--simulated-gas-cal-unit <device path>]]
 int QVXStravoMain(const QStringList& arguments);

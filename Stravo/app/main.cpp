@@ -1,6 +1,7 @@
 // The workstation program.
 //
-//   Stravo [--simulated-analyzer <device path> [--simulated-analyzer-type <type>]]
+//   Stravo [--simulated-analyzer <device path> [--simulated-analyzer-type <type>]
+//           [--simulated-gas-cal-unit <device path>]]
 //
 // A simulated analyzer (QVXAnalyzerSim) stands in for this run when the
 // settings name no real analyzer.

@@ -337,10 +337,23 @@ void QVXGXDlg::FillFromDomain()
     m_avgType.SetX(m_graph->GetAverageX());
     m_avgType.SetY(m_graph->GetAverageY());
     ReloadDerivedData();
-    // The first view once the screen has opened.
+    // The first view once the screen has opened, and what a new test here
+    // lacks of the site's set-up.
     QMetaObject::invokeMethod(this, &QVXGXDlg::OnViewButton, Qt::QueuedConnection);
+    if (IsTestAllowed() && m_context.visit != nullptr && !m_context.visit->HasExerciseTestFlag())
+        QMetaObject::invokeMethod(
+            this, [this] { ReportMissingSetUp(); }, Qt::QueuedConnection);
     const bool stored = m_context.visit != nullptr && m_context.visit->HasExerciseTestFlag();
     OnStatus(stored ? STATE_ENDED : STATE_AWAITING_CALIBRATION, 0);
+}
+
+bool QVXGXDlg::ReportMissingSetUp()
+{
+    const std::string missing = m_panels != nullptr ? m_panels->Kinora()->MissingSetUp() : std::string();
+    if (missing.empty())
+        return false;
+    QVXMessageBox(missing, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    return true;
 }
 
 void QVXGXDlg::LoadLayoutForScript()
@@ -349,7 +362,10 @@ void QVXGXDlg::LoadLayoutForScript()
     const int type = ScriptType();
     if (type == SCRIPT_NONE)
     {
-        ReportAssertFailure(0, __FILE__, __LINE__, QVXGXLoadString(IDS_GX_NO_SCRIPT).c_str());
+        // A site without a script for this cart is told so at the opening;
+        // the screen keeps the layout it has.
+        if (m_panels == nullptr || m_panels->Kinora()->MissingSetUp().empty())
+            ReportAssertFailure(0, __FILE__, __LINE__, QVXGXLoadString(IDS_GX_NO_SCRIPT).c_str());
         return;
     }
     int index = LayoutIndex(type);
@@ -366,6 +382,9 @@ void QVXGXDlg::StoreLayoutForScript()
 {
     QVXStravoRegistry* settings = m_context.settings;
     const int type = ScriptType();
+    // A screen that never had a script has no layout of its own to keep.
+    if (type == SCRIPT_NONE)
+        return;
     const int index = LayoutIndex(type);
     if (index < 0)
     {

@@ -222,6 +222,10 @@ public:
     void ShowDeviceError(int code);
     void OnPause();
 
+    // Says what the site has not set up for a new test here and where it is
+    // set up; false when nothing is missing.
+    bool ReportMissingSetUp();
+
     // Automatic gas calibration.
     void OnAutoCal();
     void StartAutoCal();

@@ -572,6 +572,8 @@ void QVXGXDlg::OnStartTest()
             m_calc->RedrawGXGraphs();
         }
     }
+    if (ScriptType() == SCRIPT_NONE && ReportMissingSetUp())
+        return;
     m_panels->ApplyDeadSpace();
 
     m_bErgometerScript = false;

@@ -406,17 +406,38 @@ void QVXGXSettingsKinoraPanel::FillProtocols()
     m_bikeProtocols->setCurrentIndex(m_bikeProtocols->count() > 0 ? std::max(chosenBike, 0) : -1);
     m_treadmillProtocols->setCurrentIndex(m_treadmillProtocols->count() > 0 ? std::max(chosenTreadmill, 0)
                                                                             : -1);
-    // An empty list of the script's device selects nothing: the list's
-    // index check says so, and no protocol is handed out.
+    // An empty list of the script's device selects nothing, and no protocol
+    // is handed out (the screen says what is missing).
     int datum = -1;
     if (scriptType == QVXGXDlg::SCRIPT_BIKE || scriptType == QVXGXDlg::SCRIPT_TREADMILL)
     {
-        (scriptType == QVXGXDlg::SCRIPT_BIKE ? m_bikeProtocols : m_treadmillProtocols)->GetSelItemData(datum);
-        m_selectedProtocol = m_protocolList.GetItemAs(datum);
+        const bool chosen = (scriptType == QVXGXDlg::SCRIPT_BIKE ? m_bikeProtocols : m_treadmillProtocols)
+                                ->GetSelItemData(datum);
+        m_selectedProtocol = chosen && datum >= 0 ? m_protocolList.GetItemAs(datum) : nullptr;
     }
     else
         m_selectedProtocol = m_protocolList.GetCount() > 0 ? m_protocolList.GetItemAs(0) : nullptr;
     EnableForReview();
+}
+
+std::string QVXGXSettingsKinoraPanel::MissingSetUp() const
+{
+    // Without a database there is no site set-up to speak of.
+    if (m_screen.Context().dataStore == nullptr)
+        return std::string();
+    if (m_scripts->count() == 0)
+        return QVXGXLoadString(IDS_GX_NO_SCRIPT_SET_UP);
+    const QVXGXTest* test = Test();
+    const int scriptType = test != nullptr ? test->GetScriptType() : QVXGXDlg::SCRIPT_NONE;
+    const bool bike = scriptType == QVXGXDlg::SCRIPT_BIKE;
+    if (!bike && scriptType != QVXGXDlg::SCRIPT_TREADMILL)
+        return std::string();
+    if ((bike ? m_bikeProtocols : m_treadmillProtocols)->count() != 0)
+        return std::string();
+    char text[256];
+    std::snprintf(text, sizeof text, QVXGXLoadString(IDS_GX_NO_DEVICE_PROTOCOL).c_str(),
+                  bike ? "bike" : "treadmill");
+    return text;
 }
 
 void QVXGXSettingsKinoraPanel::FillFromVisit()

@@ -84,6 +84,10 @@ public:
 
     QVXExProtocol* GetSelectedProtocol() const { return m_selectedProtocol; }
     QVXGXScript* GetSelectedScript() const { return m_selectedScript; }
+    // What the site has not set up for a new test here, and where it is set
+    // up: no script this cart lists, or no protocol for the device of the
+    // chosen script; empty when nothing is missing.
+    std::string MissingSetUp() const;
     QVXResComboBox* Scripts() const { return m_scripts; }
     QVXResComboBox* BikeProtocols() const { return m_bikeProtocols; }
     QVXResComboBox* TreadmillProtocols() const { return m_treadmillProtocols; }

@@ -73,6 +73,12 @@ const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_GX_MARK_VO2_MAX, "VO2 Max"},
     {IDS_GX_NO_PROTOCOL, "No exercise protocol is selected for this test."},
     {IDS_GX_CANT_SAVE_TEST, "The test could not be stored."},
+    {IDS_GX_NO_SCRIPT_SET_UP,
+     "No exercise script is set up in this database: the exercise test needs a \"Bike\" or a \"Treadmill\" "
+     "script. Scripts come with the site's database set-up. Exercise protocols are set up under Tools, GX "
+     "Protocol; the bike and the treadmill under Tools, External Devices."},
+    {IDS_GX_NO_DEVICE_PROTOCOL,
+     "No exercise protocol for the %s is set up. Exercise protocols are set up under Tools, GX Protocol."},
 };
 } // namespace
 

@@ -70,6 +70,8 @@ enum QVXGXStringId
     IDS_GX_MARK_VO2_MAX,
     IDS_GX_NO_PROTOCOL,
     IDS_GX_CANT_SAVE_TEST,
+    IDS_GX_NO_SCRIPT_SET_UP,
+    IDS_GX_NO_DEVICE_PROTOCOL,
 };
 
 std::string QVXGXLoadString(int id);

@@ -806,6 +806,38 @@ TEST_F(QVXDKTRIOManTest, TheSimulatorsFreshSetupImageIsReadAtConnect)
     EXPECT_TRUE(QVXAnalyzerSimSetupImage::Build(QVXAnalyzerSimulator::ForHardwareType(21), date).empty());
 }
 
+// The simulated cart's gas analyzers as the factory leaves them, read at
+// connect; a fresh set-up (the set-up bench's) has none.
+TEST_F(QVXDKTRIOManTest, TheSimulatorsGasFactorySetupIsReadAtConnect)
+{
+    const QVXOleDateTime date(2026, 12, 13, 9, 30, 0);
+    using Gas = QVXAnalyzerSimSetupImage::GasSetup;
+    for (const Gas gas : {Gas::Factory, Gas::Fresh})
+    {
+        SCOPED_TRACE(int(gas));
+        setup = Record();
+        const Config config = QVXAnalyzerSimulator::ForHardwareType(49);
+        Make(49, config);
+        QVXAnalyzerSimSetupImage::Install(*simulator, date, gas);
+        ASSERT_TRUE(manager->Open());
+        if (gas == Gas::Fresh)
+        {
+            EXPECT_FALSE(setup.GetDateTime(HWS_CO2SetupDate) == date);
+            EXPECT_TRUE(setup.GetString(HWS_CO2SerialNum).empty());
+            continue;
+        }
+        EXPECT_EQ(setup.GetDateTime(HWS_CO2SetupDate), date);
+        EXPECT_EQ(setup.GetDateTime(HWS_O2SetupDate), date);
+        EXPECT_EQ(setup.GetString(HWS_CO2SerialNum), "SIM-CO2-49");
+        EXPECT_EQ(setup.GetString(HWS_O2SerialNum), "SIM-O2-49");
+        EXPECT_NEAR(setup.GetDouble(HWS_CO2SetupBarommHg), config.room.pressureMmHg, 0.1);
+        // The calibration gas's CO2 as the analyzer reads it.
+        EXPECT_NEAR(setup.GetDouble(HWS_CO2HiCalV), config.gasBox.calibrationCO2 * config.co2VoltsPerPercent,
+                    0.01);
+        EXPECT_GT(setup.GetDouble(HWS_CO2HiRefDimV), 0.0);
+    }
+}
+
 TEST_F(QVXDKTRIOManTest, FlowImageOfTheFileFamilyLivesInItsConfigurationFile)
 {
     Make(58);

@@ -325,6 +325,38 @@ TEST(QVXAnalyzerSimulatorTest, TheNoFlowSolenoidsShutThePneumotachOffFromTheBrea
     EXPECT_EQ(simulator.InputVolts(config.highFlowInput, 1.0), breathing);
 }
 
+// The exercise patients hold still while the analyzer zeroes its flow at a
+// stream's start: no flow, room air, a resting heart; then the scenario
+// from its own start.
+TEST(QVXAnalyzerSimulatorTest, AnExercisePatientHoldsStillForTheZeroThenBreathesHisScenario)
+{
+    using Scenario = QVXAnalyzerScenario;
+    for (const Scenario& breathing : {Scenario(Scenario::Kind::Exercise), Scenario::FastRampTest(4.0)})
+    {
+        SCOPED_TRACE(int(breathing.GetKind()));
+        Scenario held = breathing;
+        held.HoldStillFirst(Scenario::ZERO_HOLD_SECONDS);
+        for (double t = 0.0; t < Scenario::ZERO_HOLD_SECONDS; t += 0.01)
+        {
+            const QVXAnalyzerSignals still = held.At(t);
+            ASSERT_EQ(still.flowLps, 0.0) << t;
+            ASSERT_EQ(still.volumeL, 0.0) << t;
+            ASSERT_EQ(still.o2Pct, Scenario::ROOM_O2) << t;
+            ASSERT_EQ(still.co2Pct, Scenario::ROOM_CO2) << t;
+            ASSERT_EQ(held.HeartRateAt(t), breathing.HeartRateAt(0.0)) << t;
+        }
+        for (double t : {0.0, 0.7, 1.3, 12.0, 95.0})
+        {
+            const QVXAnalyzerSignals later = held.At(Scenario::ZERO_HOLD_SECONDS + t);
+            const QVXAnalyzerSignals own = breathing.At(t);
+            EXPECT_NEAR(later.flowLps, own.flowLps, 1e-9) << t;
+            EXPECT_NEAR(later.co2Pct, own.co2Pct, 1e-9) << t;
+            EXPECT_NEAR(held.HeartRateAt(Scenario::ZERO_HOLD_SECONDS + t), breathing.HeartRateAt(t), 1e-9)
+                << t;
+        }
+    }
+}
+
 TEST(QVXAnalyzerSimulatorTest, QueuedScenariosTakeOverOneAtEachStreamStart)
 {
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(21);

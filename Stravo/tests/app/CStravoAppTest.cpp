@@ -1,5 +1,6 @@
 #include "CStravoApp.h"
 #include "QVXFakeInstrument.h"
+#include "QVXSimulatedCartSetup.h"
 #include "QVXSingleInstance.h"
 #include "QVXSiteDlg.h"
 #include "QVXStravoScreens.h"
@@ -7,7 +8,12 @@
 #include "QVXCalibrationRecord.h"
 #include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
+#include "QVXExProtocolsCollection.h"
+#include "QVXExternalDeviceCollection.h"
+#include "QVXConfig.h"
 #include "QVXFVCEffort.h"
+#include "QVXGXScript.h"
+#include "QVXGXScriptsCollection.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXPFConsult.h"
 #include "QVXSettingsHive.h"
@@ -277,6 +283,105 @@ TEST_F(CStravoAppTest, ASimulatedAnalyzerStandsInForThisRunOnly)
     const QVXSettingsKey ports = QVXSettingsKey::Open(QVXMachineSettings(), "SoftWare\\Velorant\\Ports");
     QVXSettingsValue value;
     EXPECT_FALSE(ports.IsValid() && ports.QueryValue("COM99", value));
+}
+
+namespace
+{
+// The names of the database's exercise scripts, protocols and external
+// devices, in that order.
+std::vector<std::vector<std::string>> ExerciseSetUp(QVXDataStore& store)
+{
+    std::vector<std::vector<std::string>> names(3);
+    QVXGXScriptsCollection scripts;
+    store.Load(&scripts);
+    for (int index = 0; index < scripts.GetCount(); ++index)
+        names[0].push_back(scripts.GetItemAs(index)->GetName());
+    QVXExProtocolsCollection protocols;
+    store.Load(&protocols);
+    for (int index = 0; index < protocols.GetCount(); ++index)
+        names[1].push_back(protocols.GetItemAs(index)->GetName());
+    QVXExternalDeviceCollection devices;
+    store.Load(&devices);
+    for (int index = 0; index < devices.GetCount(); ++index)
+        names[2].push_back(devices.GetItemAs(index)->GetName());
+    for (auto& list : names)
+        std::sort(list.begin(), list.end());
+    return names;
+}
+} // namespace
+
+// On the simulated cart the first start stores the simulated bike and
+// treadmill, the two scripts and their ramps, once; the run uses that bike
+// and treadmill, and the settings never keep them.
+TEST_F(CStravoAppTest, TheSimulatedCartsExerciseSetUpIsStoredOnceAndItsErgometersServeThisRunOnly)
+{
+    const std::vector<std::vector<std::string>> expected = {
+        {"Bike", "Treadmill"},
+        {QVXSimulatedCartSetup::TREADMILL_PROTOCOL, QVXSimulatedCartSetup::BIKE_PROTOCOL},
+        {"Simulated bike", "Simulated treadmill"}};
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start);
+        CStravoApp app(SimulatedAnalyzerOptions());
+        ASSERT_TRUE(app.Startup());
+        EXPECT_EQ(ExerciseSetUp(app.GetDataStore()), expected);
+        const int bike = QVXSimulatedCartSetup::FindSimulatedDevice(app.GetDataStore(),
+                                                                    QVXSimulatedCartSetup::DEVICE_TYPE_BIKE);
+        const int treadmill = QVXSimulatedCartSetup::FindSimulatedDevice(
+            app.GetDataStore(), QVXSimulatedCartSetup::DEVICE_TYPE_TREADMILL);
+        EXPECT_NE(bike, 0);
+        EXPECT_NE(treadmill, 0);
+        EXPECT_EQ(app.GetSettings().General.nBikeID, bike);
+        EXPECT_EQ(app.GetSettings().General.nTreadmillID, treadmill);
+        // The bike's script runs its ramp by default.
+        QVXGXScriptsCollection scripts;
+        app.GetDataStore().Load(&scripts);
+        for (int index = 0; index < scripts.GetCount(); ++index)
+            EXPECT_EQ(scripts.GetItemAs(index)->GetDefExProtocol().GetName(),
+                      scripts.GetItemAs(index)->GetName() == "Bike"
+                          ? QVXSimulatedCartSetup::BIKE_PROTOCOL
+                          : QVXSimulatedCartSetup::TREADMILL_PROTOCOL);
+        app.ExitInstance();
+        QVXResetSettingsHives();
+        QVXStravoRegistry stored;
+        stored.Load();
+        EXPECT_EQ(stored.General.nBikeID, 0);
+        EXPECT_EQ(stored.General.nTreadmillID, 0);
+    }
+    EXPECT_TRUE(m_messages.BoxTexts().empty()) << ::testing::PrintToString(m_messages.BoxTexts());
+}
+
+// A real cart's start invents none of it; on the simulated cart a site's
+// own scripts and chosen devices stay as they are.
+TEST_F(CStravoAppTest, ASitesOwnExerciseSetUpIsLeftAlone)
+{
+    {
+        CStravoApp app(Options());
+        ASSERT_TRUE(app.Startup());
+        EXPECT_EQ(ExerciseSetUp(app.GetDataStore()), (std::vector<std::vector<std::string>>(3)));
+        QVXGXScript script;
+        script.SetName("Cycle");
+        script.SetScriptType(0);
+        script.GetBreathThreshold().SetName("Cycle");
+        ASSERT_EQ(app.GetDataStore().Store(&script.GetBreathThreshold()), DS_STORE_SUCCESS);
+        for (QVXConfig* layout : {&script.GetDefBxBConfig(), &script.GetDefSummaryConfig()})
+        {
+            layout->SetName("Cycle");
+            ASSERT_EQ(app.GetDataStore().Store(layout), DS_STORE_SUCCESS);
+        }
+        ASSERT_EQ(app.GetDataStore().Store(&script), DS_STORE_SUCCESS) << app.GetDataStore().GetLastError();
+        app.ExitInstance();
+    }
+    WriteSettings([](QVXStravoRegistry& settings) { settings.General.nTreadmillID = 5; });
+    CStravoApp app(SimulatedAnalyzerOptions());
+    ASSERT_TRUE(app.Startup());
+    const std::vector<std::vector<std::string>> names = ExerciseSetUp(app.GetDataStore());
+    EXPECT_EQ(names[0], std::vector<std::string>{"Cycle"});
+    EXPECT_TRUE(names[1].empty());
+    EXPECT_EQ(names[2], (std::vector<std::string>{"Simulated bike", "Simulated treadmill"}));
+    EXPECT_NE(app.GetSettings().General.nBikeID, 0);
+    EXPECT_EQ(app.GetSettings().General.nTreadmillID, 5);
+    app.ExitInstance();
 }
 
 TEST_F(CStravoAppTest, AnAnalyzerTheSettingsNameIsKept)

@@ -91,9 +91,12 @@ protected:
     void StartSimulator(QVXAnalyzerScenario::Kind kind, int hwType = DEFAULT_TYPE)
     {
         m_type = hwType;
-        m_simulator = std::make_unique<QVXAnalyzerSimulator>(QVXAnalyzerSimStart::Configure(hwType, kind));
+        QVXAnalyzerSimStart::Options start;
+        start.hwType = hwType;
+        start.kind = kind;
+        m_simulator = std::make_unique<QVXAnalyzerSimulator>(QVXAnalyzerSimStart::Configure(start));
         ASSERT_TRUE(m_simulator->IsReady());
-        QVXAnalyzerSimStart::Prepare(*m_simulator, kind, hwType);
+        QVXAnalyzerSimStart::Prepare(*m_simulator, start);
         m_pacing = std::thread([this] { m_simulator->RunPaced(); });
     }
 

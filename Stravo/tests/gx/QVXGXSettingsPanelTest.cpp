@@ -253,10 +253,28 @@ TEST_F(GXKinoraPanelTest, TheCartsScriptsAreListedAndTheTestsOwnSelected)
          "Canopy",
          {"Zeta"},
          "Alpha"},
-        {"remembered script", 49, {{"Bike", 0}, {"Treadmill", 4}}, {}, "", "", "Treadmill",
-         {"Bike", "Treadmill"}, "Treadmill", {}, nullptr},
-        {"remembered script gone", 49, {{"Bike", 0}, {"Treadmill", 4}}, {}, "", "", "none",
-         {"Bike", "Treadmill"}, "Bike", {}, nullptr},
+        {"remembered script",
+         49,
+         {{"Bike", 0}, {"Treadmill", 4}},
+         {},
+         "",
+         "",
+         "Treadmill",
+         {"Bike", "Treadmill"},
+         "Treadmill",
+         {},
+         nullptr},
+        {"remembered script gone",
+         49,
+         {{"Bike", 0}, {"Treadmill", 4}},
+         {},
+         "",
+         "",
+         "none",
+         {"Bike", "Treadmill"},
+         "Bike",
+         {},
+         nullptr},
         {"deleted but the test's",
          49,
          {{"Bike", 0, false}, {"BIKE", 0, false}, {"Treadmill", 4}},
@@ -294,9 +312,9 @@ TEST_F(GXKinoraPanelTest, TheCartsScriptsAreListedAndTheTestsOwnSelected)
         }
         if (each.hardware == QVXGXSettingsKinoraPanel::HARDWARE_METABOLIC_CART)
         {
-            for (QWidget* control : std::initializer_list<QWidget*>{page.Freewheel(), page.WorkRate(),
-                                                                    page.TargetMETs(), page.MaxSpeed(),
-                                                                    page.RampMinutes(), page.PredictedWork()})
+            for (QWidget* control :
+                 std::initializer_list<QWidget*>{page.Freewheel(), page.WorkRate(), page.TargetMETs(),
+                                                 page.MaxSpeed(), page.RampMinutes(), page.PredictedWork()})
                 EXPECT_FALSE(control->isHidden());
         }
         screen->OnBack();
@@ -370,20 +388,42 @@ TEST_F(GXKinoraPanelTest, BloodPressuresAreSplitAtTheSlash)
     }
 }
 
+namespace
+{
+// What the screen said of the site's set-up since the first box counted
+// (the calculation server of this fixture also says that it finds no
+// variables).
+std::vector<std::string> SetUpNotices(const QVXCapturedMessages& messages, size_t first = 0)
+{
+    const std::vector<std::string> boxes = messages.BoxTexts();
+    std::vector<std::string> notices;
+    for (size_t index = first; index < boxes.size(); ++index)
+        if (boxes[index].rfind("No exercise", 0) == 0)
+            notices.push_back(boxes[index]);
+    return notices;
+}
+} // namespace
+
 // Without a protocol for the script's device the settings hand out none,
-// and the page said once that its list had nothing to select.
-TEST_F(GXKinoraPanelTest, AScriptWithoutAProtocolForItsDeviceSelectsNone)
+// and the screen says, once it has opened, what is missing and where it is
+// set up; never an assertion.
+TEST_F(GXKinoraPanelTest, AScriptWithoutAProtocolForItsDeviceSelectsNoneAndTheScreenSaysWhy)
 {
     struct Case
     {
         int scriptType;
         std::vector<SiteProtocol> protocols;
         const char* selected; // nullptr: none
+        const char* said;     // nullptr: nothing
     };
+    const char* const noBikeProtocol = "No exercise protocol for the bike is set up. Exercise protocols are "
+                                       "set up under Tools, GX Protocol.";
+    const char* const noTreadmillProtocol = "No exercise protocol for the treadmill is set up. Exercise "
+                                            "protocols are set up under Tools, GX Protocol.";
     const Case cases[] = {
-        {QVXGXDlg::SCRIPT_BIKE, {{"Walk", 0}}, nullptr},
-        {QVXGXDlg::SCRIPT_TREADMILL, {{"Stages", 1}}, nullptr},
-        {QVXGXDlg::SCRIPT_TREADMILL, {{"Stages", 1}, {"Walk", 0}}, "Walk"},
+        {QVXGXDlg::SCRIPT_BIKE, {{"Walk", 0}}, nullptr, noBikeProtocol},
+        {QVXGXDlg::SCRIPT_TREADMILL, {{"Stages", 1}}, nullptr, noTreadmillProtocol},
+        {QVXGXDlg::SCRIPT_TREADMILL, {{"Stages", 1}, {"Walk", 0}}, "Walk", nullptr},
     };
     for (const Case& each : cases)
     {
@@ -391,22 +431,43 @@ TEST_F(GXKinoraPanelTest, AScriptWithoutAProtocolForItsDeviceSelectsNone)
         StoreSite(store, {{"Bike", 0}, {"Treadmill", 4}}, each.protocols);
         FreshTest(each.scriptType);
         visit.GetGXTest().SetScriptName(each.scriptType == QVXGXDlg::SCRIPT_BIKE ? "Bike" : "Treadmill");
-        const size_t before = reports.Messages().size();
+        const size_t reportsBefore = reports.Messages().size();
+        const size_t boxesBefore = messages.BoxTexts().size();
         std::unique_ptr<GXScreen> screen = Open(each.scriptType);
-        const std::vector<std::string> reported = reports.Messages();
-        const auto indexReports =
-            std::count(reported.begin() + std::ptrdiff_t(before), reported.end(), "Invalid ExProtocol index: -1.");
+        EXPECT_EQ(reports.Messages().size(), reportsBefore);
+        const std::vector<std::string> said = SetUpNotices(messages, boxesBefore);
         if (each.selected == nullptr)
-        {
             EXPECT_EQ(screen->Panels()->GetSelectedProtocol(), nullptr);
-            EXPECT_EQ(indexReports, 1);
-        }
         else
         {
             ASSERT_NE(screen->Panels()->GetSelectedProtocol(), nullptr);
             EXPECT_EQ(screen->Panels()->GetSelectedProtocol()->GetName(), each.selected);
-            EXPECT_EQ(indexReports, 0);
         }
+        EXPECT_EQ(said,
+                  each.said == nullptr ? std::vector<std::string>{} : std::vector<std::string>{each.said});
         screen->OnBack();
     }
+}
+
+// A database without exercise scripts (a first start): the screen opens
+// without an assertion, says what is missing and where it is set up, and
+// Start says it again instead of starting.
+TEST_F(GXKinoraPanelTest, ADatabaseWithoutScriptsIsSaidAtOpeningAndAtStart)
+{
+    const std::string missing =
+        "No exercise script is set up in this database: the exercise test needs a \"Bike\" or a "
+        "\"Treadmill\" script. Scripts come with the site's database set-up. Exercise protocols are set up "
+        "under Tools, GX Protocol; the bike and the treadmill under Tools, External Devices.";
+    StoreSite(store, {}, {});
+    FreshTest(QVXGXDlg::SCRIPT_NONE);
+    std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_NONE);
+    screen->hasProtocol = false;
+    EXPECT_EQ(screen->Panels()->Kinora()->Scripts()->count(), 0);
+    EXPECT_EQ(SetUpNotices(messages), std::vector<std::string>{missing});
+    screen->OnStatus(QVXGXDlg::STATE_READY_BIKE, 0);
+    screen->Button(QVXGXDlg::IDC_START)->click();
+    EXPECT_FALSE(screen->IsRunning());
+    EXPECT_EQ(SetUpNotices(messages), (std::vector<std::string>{missing, missing}));
+    EXPECT_TRUE(reports.Messages().empty()) << ::testing::PrintToString(reports.Messages());
+    screen->OnBack();
 }
