@@ -23,6 +23,7 @@
 
 #pragma push_macro("signals")
 #undef signals
+#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXSimulatedCart.h"
 #pragma pop_macro("signals")
 #include "QVXClock.h"
