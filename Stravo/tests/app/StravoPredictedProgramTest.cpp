@@ -3,7 +3,7 @@
 // and the Pred row of a new patient's FVC screen after one effort on the
 // simulated cart. Both come from the GLI-2012 equations a fresh database
 // starts with.
-#include "StravoProgramRun.h"
+#include "StravoFirstStartRun.h"
 
 #include "CStravoApp.h"
 #include "QVXPredAuthorGrid.h"
@@ -31,7 +31,7 @@ constexpr int FEV1 = 4;
 constexpr int FEV1FVC = 9;
 constexpr int FEF2575 = 24;
 
-class StravoPredictedProgramTest : public StravoProgramRun
+class StravoPredictedProgramTest : public StravoFirstStartRun
 {
 protected:
     // The value a row of the pulmonary predicted screen shows.

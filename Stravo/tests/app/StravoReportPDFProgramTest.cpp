@@ -3,7 +3,7 @@
 // Reports, Generate PDF ticked and the spirometry report printed. The PDF
 // lands in the data home's "PDF Report" folder, made on first use, and holds
 // the patient with her measured, predicted and percent-predicted values.
-#include "StravoProgramRun.h"
+#include "StravoFirstStartRun.h"
 
 #include "CStravoApp.h"
 #include "QVXKinoraReportSettingsPnl.h"
@@ -71,7 +71,7 @@ std::string LineOf(const std::string& text, const std::string& label)
     return std::string();
 }
 
-class StravoReportPDFProgramTest : public StravoProgramRun
+class StravoReportPDFProgramTest : public StravoFirstStartRun
 {
 };
 } // namespace

@@ -53,7 +53,7 @@
 #include <typeinfo>
 #include <vector>
 
-class StravoProgramRun : public testing::Test
+class StravoFirstStartRun : public testing::Test
 {
 protected:
     static constexpr int SIMULATED_TYPE = 21;
