@@ -493,53 +493,6 @@ protected:
         CloseProgram(app, mainWindow);
     }
 
-    // Label and value cells of the rows below the predicted row.
-    static std::vector<std::vector<std::string>> GridTexts(QVXTestDlg& screen)
-    {
-        std::vector<std::vector<std::string>> rows;
-        for (int row = 3; row <= screen.Grid()->GetRowCount(); ++row)
-        {
-            std::vector<std::string> texts;
-            for (int column = 1; column <= screen.LastVariableColumn(); ++column)
-                texts.push_back(screen.Grid()->GetCellText(column, row));
-            rows.push_back(texts);
-        }
-        return rows;
-    }
-
-    // The variables of every measured and best-of effort, in order, then
-    // its selection and kind (a store may add the predicted rows).
-    static std::vector<std::vector<double>> EffortValues(QVXPFEffortsCollection& efforts,
-                                                         const std::vector<int>& variableIds)
-    {
-        std::vector<std::vector<double>> values;
-        for (int index = 0; index < efforts.GetCount(); ++index)
-        {
-            const QVXPFEffort* effort = efforts.GetItem(index);
-            if (!QVXPFEffort::IsEvaluatedKind(effort->GetEffortTypeID()))
-                continue;
-            std::vector<double> row;
-            for (int id : variableIds)
-                row.push_back(effort->GetVariable(id));
-            row.push_back(effort->IsSelected(0) ? 1.0 : 0.0);
-            row.push_back(double(effort->GetEffortTypeID()));
-            values.push_back(row);
-        }
-        return values;
-    }
-
-    static void ExpectSameValues(const std::vector<std::vector<double>>& reopened,
-                                 const std::vector<std::vector<double>>& stored)
-    {
-        ASSERT_EQ(reopened.size(), stored.size());
-        for (size_t effort = 0; effort < stored.size(); ++effort)
-        {
-            ASSERT_EQ(reopened[effort].size(), stored[effort].size()) << effort;
-            for (size_t value = 0; value < stored[effort].size(); ++value)
-                EXPECT_NEAR(reopened[effort][value], stored[effort][value], 1e-6) << effort << ", " << value;
-        }
-    }
-
     // Messages other than the one a simulated analyzer without room sensors
     // gives when a new visit reads the room.
     std::vector<std::string> UnexpectedMessages() const
