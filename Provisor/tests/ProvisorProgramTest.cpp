@@ -408,13 +408,15 @@ TEST_F(ProvisorProgramTest, TheGasExchangeSetUpThroughTheGasCalibrationUnitPasse
 }
 
 // What goes wrong is shown as a real message: a zero of the flow while the
-// patient of the tidal scenario breathes fails ("Error zeroing flow!") and
+// patient of the tidal scenario breathes through leaking solenoids fails ("Error zeroing flow!") and
 // the step goes back to its entry page; an analyzer that goes away while the
 // room is read is a communication error, and Cancel returns to the hardware
 // page.
 TEST_F(ProvisorProgramTest, AFailedZeroAndALostLinkAreShownAsMessages)
 {
-    QVXSimulatedCart cart({UNIT_TYPE, Kind::TidalBreathing});
+    QVXSimulatedCart::Options faulty{UNIT_TYPE, Kind::TidalBreathing};
+    faulty.leakingSolenoids = true;
+    QVXSimulatedCart cart(faulty);
     ASSERT_TRUE(cart.IsReady());
     const int status =
         Run(cart,

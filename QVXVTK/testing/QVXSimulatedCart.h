@@ -25,6 +25,9 @@ public:
         // The stream plays this many times as fast as the clock (1: as the
         // program QVXAnalyzerSim plays it).
         double speed = 1.0;
+        // A faulty cart: its no-flow solenoids leak, so the patient's breath
+        // reaches the flow sensor while it zeroes.
+        bool leakingSolenoids = false;
     };
 
     explicit QVXSimulatedCart(const Options& options)
@@ -33,7 +36,10 @@ public:
         start.hwType = options.type;
         start.kind = options.scenario;
         start.gasSetupBench = options.gasCalUnit;
-        m_analyzer = std::make_unique<QVXAnalyzerSimulator>(QVXAnalyzerSimStart::Configure(start));
+        QVXAnalyzerSimulator::Config config = QVXAnalyzerSimStart::Configure(start);
+        if (options.leakingSolenoids)
+            config.noFlowSolenoidOutput = -1;
+        m_analyzer = std::make_unique<QVXAnalyzerSimulator>(config);
         QVXAnalyzerSimStart::Prepare(*m_analyzer, start);
         if (options.gasCalUnit)
             m_unit = std::make_unique<QVXGasCalUnitSim>(*m_analyzer);
