@@ -1,4 +1,5 @@
 #include "QVXAnalyzerSimulator.h"
+#include "QVXSimulatorCommandSender.h"
 #include "QVXChanModel.h"
 #include "QVXSqrtTable.h"
 
@@ -196,29 +197,6 @@ TEST(QVXAnalyzerSimulatorTest, PneumotachVoltsReadBackAsTheFlowThroughTheAnalyze
     EXPECT_EQ(QVXAnalyzerSimulator::PneumotachVolts(calibration, 0.0, true), 0.0);
 }
 
-namespace
-{
-// Sends a command down the analyzer's line as a port would, and waits,
-// bounded, until the analyzer has taken it.
-bool SendCommand(QVXAnalyzerSimulator& simulator, const std::vector<uint8_t>& command)
-{
-    const size_t before = simulator.Commands().size();
-    const int port = ::open(simulator.GetPortPath().c_str(), O_RDWR | O_NOCTTY);
-    if (port < 0)
-        return false;
-    termios settings{};
-    ::tcgetattr(port, &settings);
-    ::cfmakeraw(&settings);
-    ::tcsetattr(port, TCSANOW, &settings);
-    const bool written = ::write(port, command.data(), command.size()) == ssize_t(command.size());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (written && simulator.Commands().size() == before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ::close(port);
-    return written && simulator.Commands().size() > before;
-}
-} // namespace
-
 TEST(QVXAnalyzerSimulatorTest, TheSampleLineCarriesTheOpenValvesGasAfterAFirstOrderLag)
 {
     // The type-21 unit: calibration gas on output 0, reference gas on 1.
@@ -236,8 +214,8 @@ TEST(QVXAnalyzerSimulatorTest, TheSampleLineCarriesTheOpenValvesGasAfterAFirstOr
     EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt, QVXAnalyzerScenario::ROOM_O2, 1e-12);
 
     // The reference valve opens; the stream starts: each packet is 5 ms on.
-    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
-    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     ASSERT_TRUE(simulator.EmitPackets(20));
     const double left = std::exp(-0.1 / 0.1);
     EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt,
@@ -247,12 +225,12 @@ TEST(QVXAnalyzerSimulatorTest, TheSampleLineCarriesTheOpenValvesGasAfterAFirstOr
     // valve closing the other as the hardware manager's interlock does.
     ASSERT_TRUE(simulator.EmitPackets(400));
     EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt, 21.0, 1e-6);
-    ASSERT_TRUE(SendCommand(simulator, {'Q', 'S', 'T', 13}));
-    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 1, 13}));
-    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 0 | 128, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'Q', 'S', 'T', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 1, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 0 | 128, 13}));
     // The line's clock stands while the stream is stopped.
     EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt, 21.0, 1e-6);
-    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     ASSERT_TRUE(simulator.EmitPackets(14)); // 70 ms: half way
     const double half = std::exp(-0.07 / 0.1);
     EXPECT_NEAR(simulator.InputVolts(config.o2Input, 0.0) * o2PerVolt, 12.0 + 9.0 * half, 1e-6);
@@ -278,10 +256,10 @@ TEST(QVXAnalyzerSimulatorTest, TheSampleLineDelaysTheBreathAndTheValvesGasAlike)
     }
     // The reference valve opens 1 s into the stream: the analyzer reads
     // the breath as it was then for half a second, then the reference gas.
-    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     ASSERT_TRUE(simulator.EmitPackets(200));
     const double atTheSwitch = breathing.At(0.5).o2Pct;
-    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
     ASSERT_TRUE(simulator.EmitPackets(98));
     EXPECT_NEAR(simulator.InputVolts(config.o2Input, 1.49) * o2PerVolt, atTheSwitch, 1e-9);
     ASSERT_TRUE(simulator.EmitPackets(4));
@@ -298,10 +276,10 @@ TEST(QVXAnalyzerSimulatorTest, TheDimmingOutputWeakensTheCO2Signal)
     const double undimmed = simulator.InputVolts(config.co2Input, 0.0);
     EXPECT_NEAR(undimmed, 0.04 * QVXAnalyzerSimulator::CO2_VOLTS_PER_PERCENT, 1e-12);
     // 2.5 V: a quarter of the signal gone; 0 V: all of it back.
-    ASSERT_TRUE(SendCommand(simulator, {'D', 'A', 'X', 1, 0x80, 0x00, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'D', 'A', 'X', 1, 0x80, 0x00, 13}));
     EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed * (1.0 - 0.1 * 5.0 * 32768 / 65535),
                 1e-12);
-    ASSERT_TRUE(SendCommand(simulator, {'D', 'A', 'X', 1, 0, 0, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'D', 'A', 'X', 1, 0, 0, 13}));
     EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed, 1e-12);
 }
 
@@ -317,11 +295,11 @@ TEST(QVXAnalyzerSimulatorTest, TheNoFlowSolenoidsShutThePneumotachOffFromTheBrea
     // A second into a breath his flow is at its peak.
     const double breathing = simulator.InputVolts(config.highFlowInput, 1.0);
     ASSERT_NE(breathing, 0.0);
-    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 0x80, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 0x80, 13}));
     EXPECT_EQ(simulator.InputVolts(config.lowFlowInput, 1.0), 0.0);
     EXPECT_EQ(simulator.InputVolts(config.highFlowInput, 1.0), 0.0);
     // Open again, the sensor reads him again; the gas line was never shut.
-    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 0x00, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 0x00, 13}));
     EXPECT_EQ(simulator.InputVolts(config.highFlowInput, 1.0), breathing);
 }
 
@@ -368,14 +346,14 @@ TEST(QVXAnalyzerSimulatorTest, QueuedScenariosTakeOverOneAtEachStreamStart)
     simulator.QueueScenarios({Scenario::SyringeStrokeAt(-1.0), Scenario::SyringeStrokeAt(1.0)});
     // Nothing changes before the stream starts.
     EXPECT_EQ(simulator.InputVolts(config.lowFlowInput, strokeMiddle), atRest);
-    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     EXPECT_LT(simulator.InputVolts(config.lowFlowInput, strokeMiddle), 0.0);
-    ASSERT_TRUE(SendCommand(simulator, {'Q', 'S', 'T', 13}));
-    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'Q', 'S', 'T', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     EXPECT_GT(simulator.InputVolts(config.lowFlowInput, strokeMiddle), 0.0);
     // The last one stays.
-    ASSERT_TRUE(SendCommand(simulator, {'Q', 'S', 'T', 13}));
-    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'Q', 'S', 'T', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     EXPECT_GT(simulator.InputVolts(config.lowFlowInput, strokeMiddle), 0.0);
 }
 
@@ -398,13 +376,13 @@ TEST(QVXAnalyzerSimulatorTest, TheStrapPatientBreathesInAgainstTheClosedShutterA
     const int packetsPerSecond = int(1000.0 / config.inputPeriodMs);
 
     EXPECT_FALSE(simulator.IsTankPressurized());
-    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
     EXPECT_TRUE(simulator.IsTankPressurized());
 
     // Two breaths and a second: the patient breathes in (negative flow), his
     // straps stretch with his thorax (their volts fall), chest and abdomen
     // sharing it.
-    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     ASSERT_TRUE(simulator.EmitPackets(int(2.0 * Breathing::BREATH_PERIOD + 1.0) * packetsPerSecond));
     const double inspired = Breathing::TIDAL_VOLUME / 2.0; // a quarter into the breath
     EXPECT_LT(simulator.InputVolts(config.lowFlowInput, 0.0), 0.0);
@@ -420,9 +398,9 @@ TEST(QVXAnalyzerSimulatorTest, TheStrapPatientBreathesInAgainstTheClosedShutterA
     // The shutter closes (the stream restarts, the patient's clock runs
     // on): no flow; a second later the thorax has grown and the mouth
     // pressure fallen as Boyle's law has it for his gas volume.
-    ASSERT_TRUE(SendCommand(simulator, {'Q', 'S', 'T', 13}));
-    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 2 | 128, 13}));
-    ASSERT_TRUE(SendCommand(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'Q', 'S', 'T', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 2 | 128, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     ASSERT_TRUE(simulator.EmitPackets(packetsPerSecond));
     const double gas = Breathing::GAS_VOLUME + inspired;
     EXPECT_NEAR(simulator.GetStrapBreathing().GasVolumeAtClosure(), gas, 1e-9);
@@ -442,7 +420,7 @@ TEST(QVXAnalyzerSimulatorTest, TheStrapPatientBreathesInAgainstTheClosedShutterA
     EXPECT_GT(QVXAnalyzerSimulator::VoltsToCounts(fullVolts), 0);
 
     // Open again: he breathes on.
-    ASSERT_TRUE(SendCommand(simulator, {'W', 'F', 'C', 2, 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 2, 13}));
     ASSERT_TRUE(simulator.EmitPackets(packetsPerSecond / 2));
     EXPECT_NE(simulator.InputVolts(config.lowFlowInput, 0.0), 0.0);
     EXPECT_EQ(simulator.InputVolts(config.mouthPressureInput, 0.0), 0.0);

@@ -1,4 +1,5 @@
 #include "QVXAnalyzerSimulator.h"
+#include "QVXSimulatorCommandSender.h"
 #include "QVXSyringeTechnician.h"
 
 #include <gtest/gtest.h>
@@ -13,24 +14,6 @@
 namespace
 {
 using Scenario = QVXAnalyzerScenario;
-
-bool Send(QVXAnalyzerSimulator& simulator, const std::vector<uint8_t>& command)
-{
-    const size_t before = simulator.Commands().size();
-    const int port = ::open(simulator.GetPortPath().c_str(), O_RDWR | O_NOCTTY);
-    if (port < 0)
-        return false;
-    termios settings{};
-    ::tcgetattr(port, &settings);
-    ::cfmakeraw(&settings);
-    ::tcsetattr(port, TCSANOW, &settings);
-    const bool written = ::write(port, command.data(), command.size()) == ssize_t(command.size());
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (written && simulator.Commands().size() == before && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::yield();
-    ::close(port);
-    return written && simulator.Commands().size() > before;
-}
 } // namespace
 
 TEST(QVXSyringeTechnicianTest, OnTheSetUpBenchHeStrokesTheFlowStepsFlowsInTurnThreeTimesEach)
@@ -70,10 +53,10 @@ TEST(QVXSyringeTechnicianTest, TheNextStrokeComesOnlyAfterAStreamThatReadTheFlow
     const double middle = technician.Stroke(0).StrokeStart() + 1.0;
     const auto stream = [&](uint8_t mask, double seconds)
     {
-        ASSERT_TRUE(Send(simulator, {'S', 'A', 'C', mask, 0, 13}));
-        ASSERT_TRUE(Send(simulator, {'S', 'R', 'A', 13}));
+        ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'A', 'C', mask, 0, 13}));
+        ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
         ASSERT_TRUE(simulator.EmitPackets(int(seconds * perSecond)));
-        ASSERT_TRUE(Send(simulator, {'Q', 'S', 'T', 13}));
+        ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'Q', 'S', 'T', 13}));
     };
     const uint8_t flowInput = uint8_t(1 << config.lowFlowInput);
     // A zero's few seconds, and a stroke's whole time without the flow
@@ -89,7 +72,7 @@ TEST(QVXSyringeTechnicianTest, TheNextStrokeComesOnlyAfterAStreamThatReadTheFlow
     EXPECT_EQ(simulator.GetSyringeStrokesDone(), 0);
     stream(flowInput, first.StrokeStart() + 0.9 * length);
     EXPECT_EQ(simulator.GetSyringeStrokesDone(), 1);
-    ASSERT_TRUE(Send(simulator, {'S', 'R', 'A', 13}));
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     EXPECT_GT(simulator.InputVolts(config.lowFlowInput, middle), 0.0);
     EXPECT_EQ(simulator.InputVolts(config.lowFlowInput, 1.0), simulator.InputVolts(config.lowFlowInput, 0.0));
 }
