@@ -20,14 +20,12 @@
 // The simulator names a parameter as Qt names its signal keyword.
 #pragma push_macro("signals")
 #undef signals
-#include "QVXAnalyzerSimCalibration.h"
-#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXAnalyzerSimulator.h"
+#include "QVXSimulatedCart.h"
 #pragma pop_macro("signals")
 #include "QVXClock.h"
 #include "QVXEffortGrid.h"
 #include "QVXMessageBoxAnswers.h"
-#include "QVXOleDateTime.h"
 #include "QVXResComboBox.h"
 #include "QVXTestFolder.h"
 #include "QVXUIHooks.h"
@@ -88,27 +86,11 @@ protected:
     // clock as the simulator program does.
     void StartSimulator(QVXAnalyzerScenario::Kind kind)
     {
-        const QVXAnalyzerScenario scenario(kind);
-        QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(SIMULATED_TYPE);
-        QVXAnalyzerSimCalibration::ApplySettings(config, scenario, false);
-        m_simulator = std::make_unique<QVXAnalyzerSimulator>(config);
-        ASSERT_TRUE(m_simulator->IsReady());
-        const std::tm now = QVXGetWallClock().LocalNow();
-        QVXAnalyzerSimSetupImage::Install(*m_simulator,
-                                          QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday,
-                                                         now.tm_hour, now.tm_min, now.tm_sec));
-        m_simulator->SetScenario(scenario);
-        m_pacing = std::thread([simulator = m_simulator.get()] { simulator->RunPaced(); });
+        m_cart = std::make_unique<QVXSimulatedCart>(QVXSimulatedCart::Options{SIMULATED_TYPE, kind});
+        ASSERT_TRUE(m_cart->IsReady());
     }
 
-    void StopSimulator()
-    {
-        if (m_simulator)
-            m_simulator->Stop();
-        if (m_pacing.joinable())
-            m_pacing.join();
-        m_simulator.reset();
-    }
+    void StopSimulator() { m_cart.reset(); }
 
     // The program's whole run, as `make run` starts it: the splash is
     // touched, the action runs on the visit list, and the program is left
@@ -138,8 +120,8 @@ protected:
         const QVXUIHooks before = QVXSetUIHooks(QVXUIHooks{});
         QVXSetUIHooks(before);
         QStringList arguments;
-        if (m_simulator)
-            arguments << "--simulated-analyzer" << QString::fromStdString(m_simulator->GetPortPath())
+        if (m_cart)
+            arguments << "--simulated-analyzer" << QString::fromStdString(m_cart->AnalyzerPath())
                       << "--simulated-analyzer-type" << QString::number(SIMULATED_TYPE);
         const int status = QVXStravoMain(arguments);
         QVXSetUIHooks(before);
@@ -332,8 +314,7 @@ protected:
     // An empty data home, as `make run` makes it.
     QVXFreshSettings m_home;
     std::unique_ptr<QVXMessageBoxAnswers> m_answers;
-    std::unique_ptr<QVXAnalyzerSimulator> m_simulator;
-    std::thread m_pacing;
+    std::unique_ptr<QVXSimulatedCart> m_cart;
     std::unique_ptr<QTimer> m_unwinding;
     // What the splash said on the screen.
     std::string m_splashHint;

@@ -133,7 +133,7 @@ TEST_F(StravoProgramTest, APatientAndVisitAreMadeStoredFoundAndReopenedAndSurviv
                 EXPECT_EQ(shownId, "A-1001");
                 EXPECT_FALSE(shownHeight.empty());
                 // The simulated room, as its sensors read it.
-                const QVXAnalyzerSimulator::Room& room = m_simulator->GetConfig().room;
+                const QVXAnalyzerSimulator::Room& room = Analyzer().GetConfig().room;
                 EXPECT_NEAR(app.GetCurrentVisit()->GetTemperature(), room.temperatureCelsius, 0.1);
                 EXPECT_NEAR(app.GetCurrentVisit()->GetBarPress(), room.pressureMmHg, 0.5);
                 EXPECT_NEAR(app.GetCurrentVisit()->GetHumidity(), room.humidityPercent, 0.5);

@@ -25,8 +25,8 @@
 #include "QVXAnalyzerFeeder.h"
 #include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimSetupImage.h"
-#include "QVXAnalyzerSimStart.h"
 #include "QVXAnalyzerSimulator.h"
+#include "QVXSimulatedCart.h"
 #pragma pop_macro("signals")
 #include "QVXCapturedMessages.h"
 #include "QVXClock.h"
@@ -91,23 +91,12 @@ protected:
     void StartSimulator(QVXAnalyzerScenario::Kind kind, int hwType = DEFAULT_TYPE)
     {
         m_type = hwType;
-        QVXAnalyzerSimStart::Options start;
-        start.hwType = hwType;
-        start.kind = kind;
-        m_simulator = std::make_unique<QVXAnalyzerSimulator>(QVXAnalyzerSimStart::Configure(start));
-        ASSERT_TRUE(m_simulator->IsReady());
-        QVXAnalyzerSimStart::Prepare(*m_simulator, start);
-        m_pacing = std::thread([this] { m_simulator->RunPaced(); });
+        m_cart = std::make_unique<QVXSimulatedCart>(QVXSimulatedCart::Options{hwType, kind});
+        ASSERT_TRUE(m_cart->IsReady());
     }
 
-    void StopSimulator()
-    {
-        if (m_simulator)
-            m_simulator->Stop();
-        if (m_pacing.joinable())
-            m_pacing.join();
-        m_simulator.reset();
-    }
+    void StopSimulator() { m_cart.reset(); }
+    QVXAnalyzerSimulator& Analyzer() { return m_cart->Analyzer(); }
 
     // The program as scripts/run-stravo starts it beside the simulator,
     // until its main window closes: the splash screen is touched, the steps
@@ -115,8 +104,7 @@ protected:
     // status.
     int RunProgram(const std::function<void(QVXVisitListDlg&)>& steps)
     {
-        const QStringList arguments{"--simulated-analyzer",
-                                    QString::fromStdString(m_simulator->GetPortPath()),
+        const QStringList arguments{"--simulated-analyzer", QString::fromStdString(m_cart->AnalyzerPath()),
                                     "--simulated-analyzer-type", QString::number(m_type)};
         WhenActive<QVXSplashscreen>(
             [this, steps](QVXSplashscreen& splash)
@@ -313,8 +301,7 @@ protected:
     QVXFreshSettings m_settings;
     std::unique_ptr<QVXMessageBoxAnswers> m_boxes;
     int m_type = DEFAULT_TYPE;
-    std::unique_ptr<QVXAnalyzerSimulator> m_simulator;
-    std::thread m_pacing;
+    std::unique_ptr<QVXSimulatedCart> m_cart;
     QTimer* m_closer = nullptr;
 };
 

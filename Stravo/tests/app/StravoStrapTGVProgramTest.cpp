@@ -63,7 +63,7 @@ protected:
             { return controller->GetLastStatusCode() == 0 && controller->GetLastStatusParameter() == 32; }))
             << controller->GetLastStatusCode() << "/" << controller->GetLastStatusParameter() << " "
             << Status(screen) << ::testing::PrintToString(BoxTexts());
-        EXPECT_TRUE(m_simulator->IsTankPressurized());
+        EXPECT_TRUE(Analyzer().IsTankPressurized());
         EXPECT_TRUE(screen.StartButton()->isVisible());
         QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
@@ -85,14 +85,14 @@ protected:
         QVXSaveScreen(screen, "StravoStrapTGVTidal");
 
         QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
-        ASSERT_TRUE(WaitFor([&] { return m_simulator->GetStrapBreathing().IsShutterClosed(); }));
+        ASSERT_TRUE(WaitFor([&] { return Analyzer().GetStrapBreathing().IsShutterClosed(); }));
         ASSERT_TRUE(WaitFor([&] { return Status(screen) == "Inhale slowly."; }));
         EXPECT_FALSE(screen.StartButton()->isVisible());
         const int pointsAtClosure = screen.LivePointsDrawn();
         ASSERT_TRUE(WaitFor([&] { return screen.LivePointsDrawn() > pointsAtClosure + 100 || finished; }));
         QVXSaveScreen(screen, "StravoStrapTGVClosed");
         ASSERT_TRUE(WaitFor([&] { return finished; }));
-        EXPECT_FALSE(m_simulator->GetStrapBreathing().IsShutterClosed());
+        EXPECT_FALSE(Analyzer().GetStrapBreathing().IsShutterClosed());
         EXPECT_TRUE(WaitFor([&] { return !screen.IsRunning(); }));
 
         // The controller's course as the screen saw it.
@@ -145,7 +145,7 @@ TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredA
                         // the models' gas volumes are the transducer's scale
                         // (20 cmH2O a volt) too large. What the technician sees
                         // is a volume from every model.
-                        const double gas = m_simulator->GetStrapBreathing().GasVolumeAtClosure();
+                        const double gas = Analyzer().GetStrapBreathing().GasVolumeAtClosure();
                         EXPECT_GT(gas, Breathing::GAS_VOLUME);
                         for (int id : TGV_VALUES)
                             EXPECT_GT(effort->GetVariable(id), 0.0) << id;
@@ -155,7 +155,7 @@ TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredA
                             effort->GetStrapSourceData().GetChannelData(CHAN_MIPMEP);
                         ASSERT_NE(mouth, nullptr);
                         ASSERT_FALSE(mouth->empty());
-                        const double dryCmH2O = (m_simulator->GetConfig().room.pressureMmHg - 47.07) * 1.36;
+                        const double dryCmH2O = (Analyzer().GetConfig().room.pressureMmHg - 47.07) * 1.36;
                         const double fullEffortVolts = -dryCmH2O * Breathing::EFFORT_FLOW *
                                                        Breathing::EFFORT_SECONDS / gas *
                                                        QVXAnalyzerSimulator::MOUTH_PRESSURE_VOLTS_PER_CMH2O;
