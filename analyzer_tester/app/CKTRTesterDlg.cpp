@@ -167,6 +167,11 @@ QVXTesterPanel* CKTRTesterDlg::Panel(int templateId) const
     return nullptr;
 }
 
+HARDWARE_TYPE CKTRTesterDlg::FixtureType() const
+{
+    return HARDWARE_TYPE(m_mode == 1 ? 36 : 39);
+}
+
 int CKTRTesterDlg::BufferMinutes() const
 {
     return std::max(1, m_settings.MaxSampleMinutes);
@@ -187,7 +192,7 @@ bool CKTRTesterDlg::OnInitDialog()
     if (m_mode == 1 || m_mode == 2)
     {
         // The scripted tests run on their fixtures over USB.
-        m_hardwareType = HARDWARE_TYPE(m_mode == 1 ? 36 : 39);
+        m_hardwareType = FixtureType();
         m_displayType = 0;
         m_settings.HumanFlowCorr = false;
         m_settings.nSampleRate = m_mode == 1 ? 100 : 200;
@@ -300,20 +305,24 @@ bool CKTRTesterDlg::StartController()
             const int port = m_mode == 1 || m_mode == 2 ? 0 : m_settings.nHardwareComPort;
             m_app->ConnectHardware(m_hardwareType, HARDWARE_COM_PORT(port), m_boss);
         }
-        if (m_boss.GetDevice(0) == nullptr)
-            return false;
-        m_hardwareType = m_boss.GetDeviceHwType(0);
-        m_hwTab = m_boss.GetDevSpecInt(0, SetupHwTab);
-        m_serialText = m_boss.GetDevSpecString(0, SetupSerialNumber);
+        if (m_boss.GetDevice(0) != nullptr)
+        {
+            m_hardwareType = m_boss.GetDeviceHwType(0);
+            m_hwTab = m_boss.GetDevSpecInt(0, SetupHwTab);
+            m_serialText = m_boss.GetDevSpecString(0, SetupSerialNumber);
+        }
     }
     if (m_boss.GetDevice(0) == nullptr)
     {
+        // Offline: no panel shows a device's state, and the window is laid
+        // out again without them.
         m_hardwareType = HARDWARE_TYPE(0);
         m_hwTab = 0;
         m_serialText.clear();
         SetRecording(false);
         for (QVXTesterPanel* panel : m_panels)
             panel->Configure(m_boss, nullptr);
+        LayoutControls();
         return false;
     }
     if (!m_controller)
@@ -628,6 +637,11 @@ void CKTRTesterDlg::RunOxygenStep()
         SetRecording(false);
         SetRecording(true);
         m_graph->StoreSettings();
+        if (o2.CoolDownSeconds < 1)
+        {
+            NextTestStep();
+            break;
+        }
         m_settings.MaxSampleMinutes = (o2.CoolDownSeconds + 59) / 60;
         m_graph->ApplySettings();
         break;
@@ -1201,7 +1215,8 @@ void CKTRTesterDlg::OnStatus(int code, int detail)
             m_table.ClearColumn(-1);
             m_graph->Clear();
             m_spreadView.Reset();
-            m_hardwareType = HARDWARE_TYPE(m_settings.nHardwareType);
+            m_hardwareType =
+                m_mode == 1 || m_mode == 2 ? FixtureType() : HARDWARE_TYPE(m_settings.nHardwareType);
             StartController();
         }
         UpdateTitle();

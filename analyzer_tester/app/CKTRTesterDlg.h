@@ -120,6 +120,9 @@ private:
     int TransducerType() const;
     int SampleRate() const;
     QVXTesterPanel* PanelForOutput(int outputId) const;
+    // The scripted tests' fixture (mode 1: low-flow transducers, mode 2:
+    // oxygen sensors), on USB whatever the settings name.
+    HARDWARE_TYPE FixtureType() const;
     int BufferMinutes() const;
     void ResetTableCapacity(int minutes);
     // A first start of the general tester, whose settings name no chart

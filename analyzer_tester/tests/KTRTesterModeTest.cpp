@@ -1,11 +1,14 @@
 // The bench tester's dialog on the simulated analyzer (a pseudo-terminal read
 // by the real I/O manager, fed as fast as the program reads), with settings
-// stored first: the raw mode and an oxygen test without a flush phase. The
+// stored first: the raw mode, oxygen tests without a flush or cool-down
+// phase, a retry after a lost link and an offline window. The
 // README's runs of the program are KTRTesterProgramTest.
 #include "CKTRTesterApp.h"
 #include "CKTRTesterDlg.h"
 #include "KTRTesterCalculations.h"
+#include "QVXKTRTesterTestController.h"
 #include "QVXLowFlowResultsDlg.h"
+#include "QVXMessageBoxAnswers.h"
 #include "QVXOxygenTestSetupDlg.h"
 #include "QVXSerialNumberDlg.h"
 #include "QVXPaths.h"
@@ -328,5 +331,82 @@ TEST_F(KTRTesterModeTest, OxygenTestWithoutFlushGoesFromSoakToCoolDown)
     EXPECT_EQ(lines[1].substr(lines[1].size() - zeros.size()), zeros) << lines[1];
     EXPECT_NE(lines[1].substr(lines[1].size() - zeros.size() - 8, 8), ",  0.000") << lines[1];
     StopFeeding();
+    Click(dialog, 1068);
+}
+
+TEST_F(KTRTesterModeTest, OxygenTestWithoutCoolDownSoaksTheSameSensorsAgainAfterItsResults)
+{
+    const std::string logFolder = m_folder.File("o2");
+    StoreTestRecord("O2Test", {{"SoakSeconds", 2}, {"RespFlushSeconds", 0}, {"CoolDownSeconds", 0}},
+                    logFolder);
+    UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
+    m_feedPause = std::chrono::microseconds(1000);
+    WhenOpened<QVXOxygenTestSetupDlg> setup(
+        [](QVXOxygenTestSetupDlg& setupDialog)
+        {
+            SetCell(setupDialog.SerialGrid(), 0, 0, "S1");
+            ClickOk(setupDialog);
+        });
+    CKTRTesterDlg& dialog = StartProgram(2);
+    ASSERT_EQ(setup.Handled(), 1);
+    const QString results = QString::fromStdString(logFolder + "/S1_Results.txt");
+    ASSERT_TRUE(WaitFor([&] { return QFile::exists(results) && dialog.TestStep() == 1; }))
+        << "step " << dialog.TestStep();
+    EXPECT_TRUE(dialog.windowTitle().endsWith("(Soak)")) << dialog.windowTitle().toStdString();
+    StopFeeding();
+    Click(dialog, 1068);
+}
+
+TEST_F(KTRTesterModeTest, RetryAfterACommunicationErrorReconnectsTheTestsFixtureNotTheSettingsAnalyzer)
+{
+    const std::string logFolder = m_folder.File("o2");
+    StoreTestRecord("O2Test", {{"SoakSeconds", 600}, {"RespFlushSeconds", 0}, {"CoolDownSeconds", 0}},
+                    logFolder);
+    UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
+    WhenOpened<QVXOxygenTestSetupDlg> setup(
+        [](QVXOxygenTestSetupDlg& setupDialog)
+        {
+            SetCell(setupDialog.SerialGrid(), 0, 0, "S1");
+            ClickOk(setupDialog);
+        });
+    CKTRTesterDlg& dialog = StartProgram(2);
+    ASSERT_EQ(setup.Handled(), 1);
+    ASSERT_EQ(dialog.Boss().GetDeviceHwType(0), 39);
+    StopFeeding();
+
+    QVXMessageBoxAnswers answers;
+    answers.AnswerNext(QMessageBox::Retry);
+    dialog.OnTesterMessage(quint32(KTRTesterMessage::Status), QVXKTRTesterTestController::StatusNoConnection,
+                           1);
+    EXPECT_TRUE(answers.Shown("Errore di comunicazione Hardware."));
+    ASSERT_NE(dialog.Boss().GetDevice(0), nullptr);
+    EXPECT_EQ(dialog.Boss().GetDeviceHwType(0), 39);
+    Click(dialog, 1068);
+}
+
+TEST_F(KTRTesterModeTest, OfflineAfterTheOptionsTheWindowIsLaidOutWithoutTheDevicePanels)
+{
+    CKTRTesterDlg& dialog = StartProgram(0);
+    const int onlineTop = dialog.Graph().geometry().top();
+    StopFeeding();
+    // No hardware chosen in the options: what their connection does for
+    // type 0.
+    WhenOpened<QVXTesterOptionsDlg> options(
+        [&](QVXTesterOptionsDlg& optionsDialog)
+        {
+            dialog.Settings().nHardwareType = 0;
+            ASSERT_FALSE(m_app->ConnectHardware(HARDWARE_TYPE(0), HARDWARE_COM_PORT(0), dialog.Boss()));
+            ClickOk(optionsDialog);
+        });
+    Click(dialog, 1038);
+    ASSERT_EQ(options.Handled(), 1);
+    ASSERT_EQ(dialog.Boss().GetDevice(0), nullptr);
+    int panelsBottom = 0;
+    for (int templateId : CKTRTesterDlg::PanelTemplates)
+        if (const QVXTesterPanel* panel = dialog.Panel(templateId); panel != nullptr && !panel->isHidden())
+            panelsBottom = std::max(panelsBottom, panel->geometry().bottom() + 1);
+    // The chart starts under the panels still shown, not under the online rows.
+    EXPECT_EQ(dialog.Graph().geometry().top(), panelsBottom + 5);
+    EXPECT_LT(dialog.Graph().geometry().top(), onlineTop);
     Click(dialog, 1068);
 }
