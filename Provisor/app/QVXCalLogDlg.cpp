@@ -4,6 +4,7 @@
 #include "QVXCalSpreadPnl.h"
 #include "QVXPaths.h"
 #include "QVXProvisorRegistry.h"
+#include "QVXUIHooks.h"
 
 #include <QPushButton>
 #include <QResizeEvent>
@@ -23,7 +24,7 @@ QVXCalLogDlg::QVXCalLogDlg(QWidget* parent)
       m_print(new QPushButton(QString::fromUtf8("打印"), this))
 {
     connect(m_close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(m_print, &QPushButton::clicked, this, [this] { OnPrint(); });
+    connect(m_print, &QPushButton::clicked, this, [this] { OnPrintClicked(); });
 }
 
 QVXCalLogDlg::~QVXCalLogDlg() = default;
@@ -68,6 +69,17 @@ std::string QVXCalLogDlg::OnPrint()
     // The file is written anew each time.
     std::filesystem::remove(path, error);
     return m_panel->Print(path) > 0 ? path : std::string();
+}
+
+void QVXCalLogDlg::OnPrintClicked()
+{
+    // The report goes to a file, not a printer: say which.
+    const std::string path = OnPrint();
+    if (!path.empty())
+        QVXMessageBox(std::string("PDF 已保存：\n") + path, QVX_MB_OK, QVX_MB_ICONINFORMATION);
+    else
+        QVXMessageBox(std::string("PDF 无法保存：\n") + PdfFolder() + PDF_FILE_NAME, QVX_MB_OK,
+                      QVX_MB_ICONEXCLAMATION);
 }
 
 void QVXCalLogDlg::resizeEvent(QResizeEvent* event)

@@ -29,6 +29,8 @@ public:
     void OnInitDialog();
     // The PDF written, empty when none was.
     std::string OnPrint();
+    // The Print button: prints and says where the PDF went.
+    void OnPrintClicked();
     static std::string PdfFolder();
 
     QVXCalSpreadPnl* Panel() const { return m_panel; }

@@ -21,8 +21,10 @@ constexpr QVXColorRef WHITE = 0xFFFFFF;
 constexpr QVXColorRef BLACK = 0x000000;
 constexpr QVXColorRef RED = 0x0000FF;
 constexpr int GRID_MARGIN = 5;
-// The labels ("Humidity Offset (V)", a step's title and date) fit whole.
+// The labels ("Humidity Offset (V)", a step's title and date) start this
+// wide and widen to fit whole.
 constexpr int LABEL_COLUMN_PIXELS = 190;
+constexpr int LABEL_PADDING = 8;
 // Print job: 1/600 inch margins, portrait.
 constexpr int PRINT_MARGIN = 150;
 constexpr int PRINT_FONT_BASE = 16;
@@ -51,6 +53,8 @@ QVXCalSpreadPnl::QVXCalSpreadPnl(CAL_SPREAD_SETTINGS* settings, const std::strin
     : QWidget(parent), m_settings(settings), m_header(header), m_grid(new QVXVTKSpreadSheet(this))
 {
     FillGrid(m_grid->Sheet(), rows, m_settings != nullptr ? *m_settings : CAL_SPREAD_SETTINGS());
+    // A stored width narrower than a step's heading would hide its date.
+    m_grid->FitColumnToText(1, LABEL_PADDING);
 }
 
 QVXCalSpreadPnl::~QVXCalSpreadPnl()

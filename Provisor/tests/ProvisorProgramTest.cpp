@@ -18,6 +18,8 @@
 
 #include "QVXDialogProgramRun.h"
 #include "QVXMessageBoxAnswers.h"
+#include "QVXVTKSpreadSheet.h"
+#include "QVXCalSpreadPnl.h"
 #include "QVXStravoScreens.h"
 #include "QVXWaitFor.h"
 
@@ -113,23 +115,33 @@ void PressSetup(CProvisorDlg& dialog)
     EXPECT_EQ(dialog.windowTitle(), "QVX Provisor - Environmental Sensors");
 }
 
-// Report pressed: the rows the report lists and its screen; Print writes
-// its PDF into the data home's report folder.
-std::vector<LOG_ENTRY> ReportRows(CProvisorDlg& dialog, const std::string& name, std::string& pdf)
+// Report pressed: the rows the report lists and its screen, every step's
+// heading whole; Print writes its PDF into the data home's report folder
+// and says so.
+std::vector<LOG_ENTRY> ReportRows(CProvisorDlg& dialog, const std::string& name, std::string& pdf,
+                                  QVXMessageBoxAnswers& answers)
 {
     std::vector<LOG_ENTRY> rows;
+    pdf = QVXDataHome() + "PDF Report/" + QVXCalLogDlg::PDF_FILE_NAME;
     QVXWhenOpened<QVXCalLogDlg> report(
         [&](QVXCalLogDlg& shown)
         {
             shown.resize(525, 700);
             QVXSaveScreen(shown, name);
             rows = shown.Log().Rows();
+            const QVXVTKSpreadSheet& grid = *shown.Panel()->Grid();
+            for (int row = 0; row <= grid.Sheet().GetMaxRows(); ++row)
+            {
+                const QString label = grid.model()->index(row, 1).data().toString();
+                EXPECT_LE(grid.fontMetrics().horizontalAdvance(label), grid.columnWidth(1))
+                    << label.toStdString();
+            }
             QTest::mouseClick(shown.PrintButton(), Qt::LeftButton);
+            EXPECT_TRUE(answers.Shown("PDF 已保存：\n" + pdf));
             QTest::mouseClick(shown.CloseButton(), Qt::LeftButton);
         });
     Click(dialog.ReportButton());
     EXPECT_EQ(report.Handled(), 1);
-    pdf = QVXDataHome() + "PDF Report/" + QVXCalLogDlg::PDF_FILE_NAME;
     return rows;
 }
 
@@ -248,7 +260,8 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
 
                 std::string pdf;
-                const std::vector<LOG_ENTRY> rows = ReportRows(dialog, "ProvisorEnvironmentReport", pdf);
+                const std::vector<LOG_ENTRY> rows =
+                    ReportRows(dialog, "ProvisorEnvironmentReport", pdf, answers);
                 ASSERT_GE(rows.size(), 5u);
                 EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
                 for (size_t row = 1; row < 5; ++row)
@@ -381,7 +394,7 @@ TEST_F(ProvisorProgramTest, TheGasExchangeSetUpThroughTheGasCalibrationUnitPasse
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
 
                 std::string pdf;
-                const std::vector<LOG_ENTRY> rows = ReportRows(dialog, "ProvisorGasReport", pdf);
+                const std::vector<LOG_ENTRY> rows = ReportRows(dialog, "ProvisorGasReport", pdf, answers);
                 const auto header = std::find_if(rows.begin(), rows.end(),
                                                  [](const LOG_ENTRY& row)
                                                  { return row.label.rfind("Gas Exchange Sensors", 0) == 0; });
