@@ -97,6 +97,9 @@ void CVisitListDlg::BuildGrid(const QRect& units, std::vector<ColumnSpec> column
         m_grid->setColumnWidth(static_cast<int>(column),
                                std::max(narrowest, m_list.nWidths[column] / widthUnitsPerPixel));
     }
+    // The last column (a row's status, with a failure's file and reason)
+    // takes the room the others leave.
+    m_grid->horizontalHeader()->setStretchLastSection(true);
     m_grid->horizontalHeader()->setSectionsClickable(true);
     connect(m_grid->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int section) { OnGridClick(section + 1, 0); });

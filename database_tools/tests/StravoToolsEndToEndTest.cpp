@@ -299,6 +299,10 @@ TEST_P(StravoToolsEndToEndTest, EachVisitIsImportedOnceAndAFailedFileSaysWhichAn
                 return std::string("<no row>");
             };
             EXPECT_EQ(status("c.cow"), "<Failed> c.cow: The file is not a visit file.");
+            // The reason shows whole in its column.
+            const QTableWidget& grid = *importer.Grid();
+            EXPECT_GE(grid.columnWidth(CImportPatientsDlg::ColumnStatus - 1),
+                      grid.fontMetrics().horizontalAdvance("<Failed> c.cow: The file is not a visit file."));
             importer.SetReplaceQuestion(
                 [&questions](const QString&)
                 {
