@@ -3,7 +3,7 @@
 // expirations on the FVC screen, the best-of effort in the grid and on the
 // graph, then the program started again and the visit reopened with the
 // same efforts.
-#include "StravoSimulatedAnalyzerRun.h"
+#include "StravoProgramRun.h"
 
 #include "QVXFVCDlg.h"
 

@@ -3,7 +3,7 @@
 // on the MVV screen (tidal breaths counted down, then deep fast breathing
 // for the set time), the best one ticked and on the graph, then the program
 // started again and the visit reopened with the same efforts.
-#include "StravoSimulatedAnalyzerRun.h"
+#include "StravoProgramRun.h"
 
 #include "QVXEffortGrid.h"
 #include "QVXMVVDlg.h"

@@ -3,7 +3,7 @@
 // and the Pred row of a new patient's FVC screen after one effort on the
 // simulated cart. Both come from the GLI-2012 equations a fresh database
 // starts with.
-#include "StravoFirstStartRun.h"
+#include "StravoProgramRun.h"
 
 #include "CStravoApp.h"
 #include "QVXPredAuthorGrid.h"
@@ -31,7 +31,7 @@ constexpr int FEV1 = 4;
 constexpr int FEV1FVC = 9;
 constexpr int FEF2575 = 24;
 
-class StravoPredictedProgramTest : public StravoFirstStartRun
+class StravoPredictedProgramTest : public StravoProgramRun
 {
 protected:
     // The value a row of the pulmonary predicted screen shows.
@@ -63,13 +63,13 @@ TEST_F(StravoPredictedProgramTest, TheCalculatorGivesGLI2012ValuesOnAFirstStart)
     const int status = RunProgram(
         [&](QVXVisitListDlg& visitList)
         {
-            WhenShown<QVXToolsDlg>(
+            WhenActive<QVXToolsDlg>(
                 [&](QVXToolsDlg& tools)
                 {
-                    WhenShown<QVXPredSetupDlg>(
+                    WhenActive<QVXPredSetupDlg>(
                         [&](QVXPredSetupDlg& setup)
                         {
-                            WhenShown<QVXSelectPFPredAuthorDlg>(
+                            WhenActive<QVXSelectPFPredAuthorDlg>(
                                 [&](QVXSelectPFPredAuthorDlg& select)
                                 {
                                     QVXPredAuthorGrid& grid = *select.Grid();
@@ -82,7 +82,7 @@ TEST_F(StravoPredictedProgramTest, TheCalculatorGivesGLI2012ValuesOnAFirstStart)
                                 });
                             Click(setup.Button(QVXPredSetupDlg::IDC_SELECT_AUTHORS));
 
-                            WhenShown<QVXPredDlg>(
+                            WhenActive<QVXPredDlg>(
                                 [&](QVXPredDlg& calculator)
                                 {
                                     Type(calculator.Edit(QVXPredDlg::IDC_AGE), "45");
@@ -127,7 +127,7 @@ TEST_F(StravoPredictedProgramTest, TheCalculatorGivesGLI2012ValuesOnAFirstStart)
     EXPECT_EQ(shown[FEF2575], "3.76");
     for (int id : {FVC, FEV1, FEV1FVC, FEF2575})
         EXPECT_EQ(authors[id], "GLI-2012") << id;
-    EXPECT_TRUE(UnexpectedMessages({}).empty()) << ::testing::PrintToString(m_answers->Texts());
+    EXPECT_TRUE(UnexpectedMessages({}).empty()) << ::testing::PrintToString(BoxTexts());
 }
 
 // A new patient's visit: her first FVC effort on the simulated cart shows
@@ -136,14 +136,8 @@ TEST_F(StravoPredictedProgramTest, TheCalculatorGivesGLI2012ValuesOnAFirstStart)
 TEST_F(StravoPredictedProgramTest, AFirstFVCEffortShowsTheVisitsGLI2012PredRow)
 {
     StartSimulator(QVXAnalyzerScenario::Kind::ForcedExpiration);
-    const NewPatient patient{"Turner",
-                             "Grace",
-                             "F-2001",
-                             QVXVisitInfoAPnl::Female,
-                             QVXVisitInfoAPnl::Caucasian,
-                             BirthDateYearsAgo(60),
-                             "64",
-                             "130"};
+    const NewPatient patient{"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, BirthDateYearsAgo(60),
+                             "64",     "130"};
     std::map<int, std::string> predRow;
     std::map<int, double> stored;
     const int status = RunProgram(
@@ -152,7 +146,7 @@ TEST_F(StravoPredictedProgramTest, AFirstFVCEffortShowsTheVisitsGLI2012PredRow)
             OnNewPatient(visitList, patient,
                          [&](QVXVisitDlg& hub)
                          {
-                             WhenShown<QVXFVCDlg>(
+                             WhenActive<QVXFVCDlg>(
                                  [&](QVXFVCDlg& screen)
                                  {
                                      BlowOneFVCEffort(screen);
@@ -190,5 +184,5 @@ TEST_F(StravoPredictedProgramTest, AFirstFVCEffortShowsTheVisitsGLI2012PredRow)
     EXPECT_EQ(predRow[FVC], Fixed(stored[FVC], 2));
     EXPECT_EQ(predRow[FEV1FVC], Fixed(stored[FEV1FVC], 0));
     EXPECT_TRUE(UnexpectedMessages({"Error reading pressure, temperature, and humidity!"}).empty())
-        << ::testing::PrintToString(m_answers->Texts());
+        << ::testing::PrintToString(BoxTexts());
 }

@@ -2,7 +2,7 @@
 // from a fresh `make run`: a first start on an empty data home, a patient
 // and a visit made on the visit hub's pages, stored, found with the find
 // panel, reopened, and a restart that finds everything again.
-#include "StravoSimulatedAnalyzerRun.h"
+#include "StravoProgramRun.h"
 
 #include "QVXFindPanel.h"
 #include "QVXVisitInfoBPnl.h"

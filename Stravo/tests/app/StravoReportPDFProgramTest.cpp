@@ -3,7 +3,7 @@
 // Reports, Generate PDF ticked and the spirometry report printed. The PDF
 // lands in the data home's "PDF Report" folder, made on first use, and holds
 // the patient with her measured, predicted and percent-predicted values.
-#include "StravoFirstStartRun.h"
+#include "StravoProgramRun.h"
 
 #include "CStravoApp.h"
 #include "QVXKinoraReportSettingsPnl.h"
@@ -71,7 +71,7 @@ std::string LineOf(const std::string& text, const std::string& label)
     return std::string();
 }
 
-class StravoReportPDFProgramTest : public StravoFirstStartRun
+class StravoReportPDFProgramTest : public StravoProgramRun
 {
 };
 } // namespace
@@ -80,15 +80,9 @@ TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolde
 {
     ASSERT_FALSE(QStandardPaths::findExecutable("pdftotext").isEmpty()) << "poppler-utils is not installed";
     StartSimulator(QVXAnalyzerScenario::Kind::ForcedExpiration);
-    const NewPatient patient{"Turner",
-                             "Grace",
-                             "F-2001",
-                             QVXVisitInfoAPnl::Female,
-                             QVXVisitInfoAPnl::Caucasian,
-                             BirthDateYearsAgo(60),
-                             "64",
-                             "130"};
-    const std::string folder = m_home.Home() + "PDF Report/";
+    const NewPatient patient{"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, BirthDateYearsAgo(60),
+                             "64",     "130"};
+    const std::string folder = m_settings.Home() + "PDF Report/";
     std::string shownFolder;
     std::string pdf;
     double measured[2] = {};
@@ -99,7 +93,7 @@ TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolde
             OnNewPatient(visitList, patient,
                          [&](QVXVisitDlg& hub)
                          {
-                             WhenShown<QVXFVCDlg>(
+                             WhenActive<QVXFVCDlg>(
                                  [&](QVXFVCDlg& screen)
                                  {
                                      BlowOneFVCEffort(screen);
@@ -107,7 +101,7 @@ TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolde
                                  });
                              Click(hub.Button(QVXVisitDlg::IDC_FVC));
 
-                             WhenShown<QVXReportsDlg>(
+                             WhenActive<QVXReportsDlg>(
                                  [&](QVXReportsDlg& chooser)
                                  {
                                      shownFolder = chooser.PdfPathLabel()->text().toStdString();
@@ -132,7 +126,7 @@ TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolde
                                                  }
                                              return false;
                                          }))
-                                         << ::testing::PrintToString(m_answers->Texts());
+                                         << ::testing::PrintToString(BoxTexts());
                                      QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
                                      QVXFVCEffortsCollection& efforts = visit.GetFVCEfforts();
                                      for (int index = 0; index < efforts.GetCount(); ++index)
@@ -180,5 +174,5 @@ TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolde
             << text;
     }
     EXPECT_TRUE(UnexpectedMessages({"Error reading pressure, temperature, and humidity!"}).empty())
-        << ::testing::PrintToString(m_answers->Texts());
+        << ::testing::PrintToString(BoxTexts());
 }

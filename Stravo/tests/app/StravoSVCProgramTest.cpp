@@ -3,7 +3,7 @@
 // the hub; Start, the patient breathes quietly, then fully in and slowly
 // fully out; Stop, the effort filed, listed and on the graph; then the
 // program started again and the visit reopened with the same effort.
-#include "StravoSimulatedAnalyzerRun.h"
+#include "StravoProgramRun.h"
 
 #include "QVXSVCDlg.h"
 

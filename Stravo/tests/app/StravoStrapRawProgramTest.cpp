@@ -3,7 +3,7 @@
 // the simulated patient breathes quietly and never pants, so the screen
 // leads through its steps and shows his breathing rate outside the panting
 // window; Back leaves it without an effort.
-#include "StravoSimulatedAnalyzerRun.h"
+#include "StravoProgramRun.h"
 
 #include "QVXStrapRawDlg.h"
 

@@ -4,7 +4,7 @@
 // patient breathes quietly with his three straps on; Start again, the shutter closes at the end of an
 // expiration and he breathes in slowly against it; the effort is filed with the models' gas volumes, opened
 // in the strap window, and shown again when the visit is reopened.
-#include "StravoSimulatedAnalyzerRun.h"
+#include "StravoProgramRun.h"
 
 #include "QVXStrapTGVDlg.h"
 #include "QVXStrapWindowDlg.h"

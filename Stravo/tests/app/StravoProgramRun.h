@@ -1,19 +1,21 @@
 #pragma once
 
-// The workstation program on the simulated cart, started as `make run`
-// starts it: an empty data home, the simulated analyzer set up as the
-// program QVXAnalyzerSim sets it up and paced on the clock as it paces it,
-// on a pseudo-terminal read by the real I/O manager, and the program's own
-// start with the simulator's options. Every message box is a real window,
-// read and answered by clicking. A test drives the screens as they open,
-// as a user would, and looks at what the user sees.
+// The workstation program as a user meets it after `make run`: an empty
+// data home, the simulated analyzer on a pseudo-terminal beside the program
+// (as scripts/run-stravo starts it, paced on the clock as QVXAnalyzerSim
+// paces it), and the program's own start with the simulator's options.
+// Every message box is a real window, read and answered by clicking. A test
+// drives the screens as they open, by clicks and keys, and looks at what
+// the user sees. It stores nothing first.
 #include "CStravoApp.h"
 #include "QVXEffortGrid.h"
+#include "QVXFVCDlg.h"
 #include "QVXMessageBoxAnswers.h"
 #include "QVXSplashscreen.h"
 #include "QVXStravoMain.h"
 #include "QVXStravoScreens.h"
 #include "QVXTestDlg.h"
+#include "QVXToolsDlg.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisitInfoAPnl.h"
 #include "QVXVisitListDlg.h"
@@ -36,20 +38,25 @@
 #include "QVXVTKSpreadSheet.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <typeinfo>
 #include <vector>
 
 class StravoProgramRun : public testing::Test
@@ -68,10 +75,11 @@ protected:
         const char* lastName;
         const char* firstName;
         const char* id;
-        int gender;
-        const char* birthDate;
-        const char* heightInches;
-        const char* weightPounds;
+        int gender;            // QVXVisitInfoAPnl::Male or Female
+        std::string birthDate; // MM/DD/YYYY
+        const char* height;
+        const char* weight;
+        int race = QVXVisitInfoAPnl::Caucasian;
     };
 
     StravoProgramRun()
@@ -95,20 +103,28 @@ protected:
 
     // The program as scripts/run-stravo starts it beside the simulator,
     // until its main window closes: the splash screen is touched, the steps
-    // run on the visit list, then the window is closed. The program's exit
-    // status.
+    // run on the visit list, then the program is left the user's way
+    // (Tools, Desktop). The program's exit status.
     int RunProgram(const std::function<void(QVXVisitListDlg&)>& steps)
     {
-        const QStringList arguments{"--simulated-analyzer", QString::fromStdString(m_cart->AnalyzerPath()),
-                                    "--simulated-analyzer-type", QString::number(m_type)};
+        QStringList arguments;
+        if (m_cart)
+            arguments << "--simulated-analyzer" << QString::fromStdString(m_cart->AnalyzerPath())
+                      << "--simulated-analyzer-type" << QString::number(m_type);
         WhenActive<QVXSplashscreen>(
             [this, steps](QVXSplashscreen& splash)
             {
+                m_splashHint = splash.TouchHintLabel() != nullptr
+                                   ? splash.TouchHintLabel()->text().toStdString()
+                                   : std::string();
+                QVXSaveScreen(splash, "StravoFirstStartSplash");
                 WhenActive<QVXVisitListDlg>(
-                    [steps](QVXVisitListDlg& visitList)
+                    [this, steps](QVXVisitListDlg& visitList)
                     {
                         steps(visitList);
-                        visitList.close();
+                        WhenActive<QVXToolsDlg>([](QVXToolsDlg& tools)
+                                                { Click(tools.ButtonAt(QVXToolsDlg::Desktop)); });
+                        Click(visitList.ToolsButton());
                     });
                 QTest::mouseClick(splash.PictureButton(), Qt::LeftButton);
             });
@@ -121,9 +137,9 @@ protected:
         return status;
     }
 
-    // Runs the action once a modal window of the type is the active one;
-    // gives up after the step limit, and then closes every window so that
-    // the program ends.
+    // Runs the action once a modal window of the type is the active one
+    // (message boxes before it answered first); gives up after the step
+    // limit, and then closes every window so that the program ends.
     template <typename Window> void WhenActive(std::function<void(Window&)> action)
     {
         auto* poll = new QTimer;
@@ -143,7 +159,8 @@ protected:
                                  return;
                              poll->stop();
                              poll->deleteLater();
-                             ADD_FAILURE() << "No " << Window::staticMetaObject.className() << " opened.";
+                             ADD_FAILURE() << "No " << Window::staticMetaObject.className()
+                                           << " opened; messages: " << ::testing::PrintToString(BoxTexts());
                              CloseEverything();
                          });
         poll->start(5);
@@ -172,11 +189,40 @@ protected:
         return QVXWaitFor(condition, STEP_LIMIT_MS);
     }
 
-    static void Type(QLineEdit* edit, const char* text)
+    static void Click(QAbstractButton* button)
     {
-        QTest::mouseClick(edit, Qt::LeftButton);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(button->isVisible() && button->isEnabled()) << button->text().toStdString();
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    // A box ticked as a user ticks it: on its square.
+    static void Tick(QCheckBox* box)
+    {
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible() && box->isEnabled()) << box->text().toStdString();
+        QStyleOptionButton option;
+        option.initFrom(box);
+        const QRect square = box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+        QTest::mouseClick(box, Qt::LeftButton, {}, square.center());
+    }
+
+    static void Type(QLineEdit* edit, const QString& text)
+    {
+        ASSERT_NE(edit, nullptr);
+        edit->setFocus();
         edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
         QTest::keyClicks(edit, text);
+    }
+
+    // The entry of a list the user picks, by the code it carries.
+    static void Pick(QVXResComboBox* list, int code)
+    {
+        ASSERT_NE(list, nullptr);
+        const int index = list->findData(code);
+        ASSERT_GE(index, 0) << code;
+        list->setCurrentIndex(index);
     }
 
     static void EnterPatient(QVXVisitInfoAPnl& page, const NewPatient& patient)
@@ -184,34 +230,62 @@ protected:
         Type(page.LastNameEdit(), patient.lastName);
         Type(page.FirstNameEdit(), patient.firstName);
         Type(page.IDEdit(), patient.id);
-        page.GenderList()->SelectItemByData(patient.gender);
-        page.RaceList()->SelectItemByData(QVXVisitInfoAPnl::Caucasian);
-        Type(page.BirthDateEdit(), patient.birthDate);
-        Type(page.HeightEdit(), patient.heightInches);
-        Type(page.WeightEdit(), patient.weightPounds);
+        Pick(page.GenderList(), patient.gender);
+        Pick(page.RaceList(), patient.race);
+        // The date field is masked: its separators are typed for the user.
+        QString digits = QString::fromStdString(patient.birthDate);
+        digits.remove('/');
+        page.BirthDateEdit()->setFocus();
+        page.BirthDateEdit()->setCursorPosition(0);
+        QTest::keyClicks(page.BirthDateEdit(), digits);
+        Type(page.HeightEdit(), patient.height);
+        Type(page.WeightEdit(), patient.weight);
     }
 
-    // New Patient on the visit list: the patient entered on the visit hub,
-    // the test screen opened from the hub's button; the action runs on the
-    // screen, which is closed after it with Back, and so is the hub.
+    // A birth date that makes the patient the given age today.
+    static std::string BirthDateYearsAgo(int years)
+    {
+        const std::tm now = QVXGetWallClock().LocalNow();
+        // The 29th of February has no twin in most years.
+        const int day = now.tm_mon == 1 && now.tm_mday == 29 ? 28 : now.tm_mday;
+        char text[40];
+        std::snprintf(text, sizeof text, "%02d/%02d/%04d", now.tm_mon + 1, day, now.tm_year + 1900 - years);
+        return text;
+    }
+
+    // New Patient on the visit list: the hub opens, the patient is typed in
+    // and the action runs on the hub, which is left with Back after it.
+    void OnNewPatient(QVXVisitListDlg& visitList, const NewPatient& patient,
+                      std::function<void(QVXVisitDlg&)> action)
+    {
+        WhenActive<QVXVisitDlg>(
+            [patient, action](QVXVisitDlg& hub)
+            {
+                EnterPatient(*hub.PatientPanel(), patient);
+                action(hub);
+                Click(hub.BackButton());
+            });
+        Click(visitList.NewPatientButton());
+    }
+
+    // New Patient on the visit list, the test screen opened from the hub's
+    // button; the action runs on the screen, which is closed after it with
+    // Back, and so is the hub.
     template <typename Screen>
     void RunOnNewPatient(QVXVisitListDlg& visitList, const NewPatient& patient,
                          QVXVisitDlg::ButtonId hubButton, std::function<void(Screen&)> action)
     {
-        WhenActive<QVXVisitDlg>(
-            [this, patient, hubButton, action](QVXVisitDlg& hub)
-            {
-                EnterPatient(*hub.PatientPanel(), patient);
-                WhenActive<Screen>(
-                    [action](Screen& screen)
-                    {
-                        action(screen);
-                        QTest::mouseClick(screen.BackButton(), Qt::LeftButton);
-                    });
-                QTest::mouseClick(hub.Button(hubButton), Qt::LeftButton);
-                QTest::mouseClick(hub.Button(QVXVisitDlg::IDC_BACK), Qt::LeftButton);
-            });
-        QTest::mouseClick(visitList.NewPatientButton(), Qt::LeftButton);
+        OnNewPatient(visitList, patient,
+                     [this, hubButton, action](QVXVisitDlg& hub)
+                     {
+                         WhenActive<Screen>(
+                             [action](Screen& screen)
+                             {
+                                 action(screen);
+                                 QTest::mouseClick(screen.BackButton(), Qt::LeftButton);
+                             });
+                         QTest::mouseClick(hub.Button(hubButton), Qt::LeftButton);
+                     });
     }
 
     // The program started again: the one stored visit opened from the
@@ -289,8 +363,57 @@ protected:
         }
     }
 
+    // One FVC effort as the technician makes it: Start, the simulated
+    // patient blows until the screen says the test may end, Start again to
+    // stop, and the effort is filed.
+    void BlowOneFVCEffort(QVXFVCDlg& screen)
+    {
+        bool endOfTest = false;
+        bool finished = false;
+        QMetaObject::Connection seen = QObject::connect(
+            &screen.Bridge(), &QVXTestBridge::Status, &screen,
+            [&endOfTest](int code, int parameter)
+            {
+                if (code == 2 && parameter == 7)
+                    endOfTest = true;
+            },
+            Qt::QueuedConnection);
+        QMetaObject::Connection done =
+            QObject::connect(&screen, &QVXFVCDlg::EffortFinished, &screen, [&finished] { finished = true; });
+        Click(screen.StartButton());
+        EXPECT_TRUE(WaitFor([&] { return endOfTest; })) << ::testing::PrintToString(BoxTexts());
+        Click(screen.StartButton());
+        EXPECT_TRUE(WaitFor([&] { return finished && !screen.IsAcquiring(); }));
+        QObject::disconnect(seen);
+        QObject::disconnect(done);
+    }
+
+    // The grid column whose heading is the variable's name; 0 when none.
+    static int GridColumn(QVXTestDlg& screen, const std::string& heading)
+    {
+        for (int column = QVXTestDlg::FIRST_VARIABLE_COLUMN; column <= screen.LastVariableColumn(); ++column)
+            if (screen.Grid()->GetCellText(column, QVXTestDlg::HEADER_ROW) == heading)
+                return column;
+        return 0;
+    }
+
     // The texts of every message box the program showed.
     const std::vector<std::string>& BoxTexts() const { return m_boxes->Texts(); }
+
+    // Message boxes shown but those the test expects.
+    std::vector<std::string> UnexpectedMessages(const std::vector<std::string>& expected) const
+    {
+        std::vector<std::string> unexpected;
+        for (const std::string& text : BoxTexts())
+        {
+            bool known = false;
+            for (const std::string& each : expected)
+                known = known || text.find(each) != std::string::npos;
+            if (!known)
+                unexpected.push_back(text);
+        }
+        return unexpected;
+    }
 
     // A fresh, empty data home and user settings, as `make run` starts on.
     QVXFreshSettings m_settings;
@@ -298,5 +421,6 @@ protected:
     int m_type = DEFAULT_TYPE;
     std::unique_ptr<QVXSimulatedCart> m_cart;
     QTimer* m_closer = nullptr;
+    // What the splash said on the screen.
+    std::string m_splashHint;
 };
-
