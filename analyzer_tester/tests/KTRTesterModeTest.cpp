@@ -197,6 +197,29 @@ protected:
         return dialog;
     }
 
+    // Mode 2 on the oxygen-sensor fixture with the phases' seconds stored
+    // first, one sensor "S1" typed in at the start; its log goes to
+    // OxygenLog().
+    CKTRTesterDlg& StartOxygenTest(int soakSeconds, int flushSeconds, int coolDownSeconds)
+    {
+        StoreTestRecord("O2Test",
+                        {{"SoakSeconds", soakSeconds},
+                         {"RespFlushSeconds", flushSeconds},
+                         {"CoolDownSeconds", coolDownSeconds}},
+                        OxygenLog());
+        UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
+        WhenOpened<QVXOxygenTestSetupDlg> setup(
+            [](QVXOxygenTestSetupDlg& setupDialog)
+            {
+                SetCell(setupDialog.SerialGrid(), 0, 0, "S1");
+                ClickOk(setupDialog);
+            });
+        CKTRTesterDlg& dialog = StartProgram(2);
+        EXPECT_EQ(setup.Handled(), 1);
+        return dialog;
+    }
+    std::string OxygenLog() const { return m_folder.File("o2"); }
+
     void StartFeeding(QVXVKTRBoss& boss)
     {
         m_feeder = std::make_unique<QVXAnalyzerFeeder>(*m_simulator, boss);
@@ -308,19 +331,10 @@ TEST_F(KTRTesterModeTest, RawModeDrivesTheInstrumentsOwnOutputs)
 
 TEST_F(KTRTesterModeTest, OxygenTestWithoutFlushGoesFromSoakToCoolDown)
 {
-    const std::string logFolder = m_folder.File("o2");
-    StoreTestRecord("O2Test", {{"SoakSeconds", 2}, {"RespFlushSeconds", 0}, {"CoolDownSeconds", 2}},
-                    logFolder);
-    UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
     m_feedPause = std::chrono::microseconds(1000);
-    WhenOpened<QVXOxygenTestSetupDlg> setup(
-        [](QVXOxygenTestSetupDlg& setupDialog)
-        {
-            SetCell(setupDialog.SerialGrid(), 0, 0, "S1");
-            ClickOk(setupDialog);
-        });
-    CKTRTesterDlg& dialog = StartProgram(2);
-    ASSERT_EQ(setup.Handled(), 1);
+    CKTRTesterDlg& dialog = StartOxygenTest(2, 0, 2);
+    ASSERT_FALSE(HasFailure());
+    const std::string logFolder = OxygenLog();
     ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 3; }));
     EXPECT_TRUE(QDir(QString::fromStdString(logFolder)).entryList({"*_Resp.txt"}, QDir::Files).isEmpty());
     const std::vector<std::string> lines = Lines(QVXReadWholeFile(logFolder + "/S1_Results.txt"));
@@ -336,19 +350,10 @@ TEST_F(KTRTesterModeTest, OxygenTestWithoutFlushGoesFromSoakToCoolDown)
 
 TEST_F(KTRTesterModeTest, OxygenTestWithoutCoolDownSoaksTheSameSensorsAgainAfterItsResults)
 {
-    const std::string logFolder = m_folder.File("o2");
-    StoreTestRecord("O2Test", {{"SoakSeconds", 2}, {"RespFlushSeconds", 0}, {"CoolDownSeconds", 0}},
-                    logFolder);
-    UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
     m_feedPause = std::chrono::microseconds(1000);
-    WhenOpened<QVXOxygenTestSetupDlg> setup(
-        [](QVXOxygenTestSetupDlg& setupDialog)
-        {
-            SetCell(setupDialog.SerialGrid(), 0, 0, "S1");
-            ClickOk(setupDialog);
-        });
-    CKTRTesterDlg& dialog = StartProgram(2);
-    ASSERT_EQ(setup.Handled(), 1);
+    CKTRTesterDlg& dialog = StartOxygenTest(2, 0, 0);
+    ASSERT_FALSE(HasFailure());
+    const std::string logFolder = OxygenLog();
     const QString results = QString::fromStdString(logFolder + "/S1_Results.txt");
     ASSERT_TRUE(WaitFor([&] { return QFile::exists(results) && dialog.TestStep() == 1; }))
         << "step " << dialog.TestStep();
@@ -359,18 +364,8 @@ TEST_F(KTRTesterModeTest, OxygenTestWithoutCoolDownSoaksTheSameSensorsAgainAfter
 
 TEST_F(KTRTesterModeTest, RetryAfterACommunicationErrorReconnectsTheTestsFixtureNotTheSettingsAnalyzer)
 {
-    const std::string logFolder = m_folder.File("o2");
-    StoreTestRecord("O2Test", {{"SoakSeconds", 600}, {"RespFlushSeconds", 0}, {"CoolDownSeconds", 0}},
-                    logFolder);
-    UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
-    WhenOpened<QVXOxygenTestSetupDlg> setup(
-        [](QVXOxygenTestSetupDlg& setupDialog)
-        {
-            SetCell(setupDialog.SerialGrid(), 0, 0, "S1");
-            ClickOk(setupDialog);
-        });
-    CKTRTesterDlg& dialog = StartProgram(2);
-    ASSERT_EQ(setup.Handled(), 1);
+    CKTRTesterDlg& dialog = StartOxygenTest(600, 0, 0);
+    ASSERT_FALSE(HasFailure());
     ASSERT_EQ(dialog.Boss().GetDeviceHwType(0), 39);
     StopFeeding();
 

@@ -276,16 +276,21 @@ protected:
                          QVXVisitDlg::ButtonId hubButton, std::function<void(Screen&)> action)
     {
         OnNewPatient(visitList, patient,
-                     [this, hubButton, action](QVXVisitDlg& hub)
-                     {
-                         WhenActive<Screen>(
-                             [action](Screen& screen)
-                             {
-                                 action(screen);
-                                 QTest::mouseClick(screen.BackButton(), Qt::LeftButton);
-                             });
-                         QTest::mouseClick(hub.Button(hubButton), Qt::LeftButton);
-                     });
+                     [this, hubButton, action](QVXVisitDlg& hub) { OpenFromHub(hub, hubButton, action); });
+    }
+
+    // The test screen opened from the hub's button; the action runs on it,
+    // then Back closes it.
+    template <typename Screen>
+    void OpenFromHub(QVXVisitDlg& hub, QVXVisitDlg::ButtonId hubButton, std::function<void(Screen&)> action)
+    {
+        WhenActive<Screen>(
+            [action](Screen& screen)
+            {
+                action(screen);
+                QTest::mouseClick(screen.BackButton(), Qt::LeftButton);
+            });
+        QTest::mouseClick(hub.Button(hubButton), Qt::LeftButton);
     }
 
     // The program started again: the one stored visit opened from the
@@ -303,13 +308,7 @@ protected:
                 WhenActive<QVXVisitDlg>(
                     [this, hubButton, action](QVXVisitDlg& hub)
                     {
-                        WhenActive<Screen>(
-                            [action](Screen& screen)
-                            {
-                                action(screen);
-                                QTest::mouseClick(screen.BackButton(), Qt::LeftButton);
-                            });
-                        QTest::mouseClick(hub.Button(hubButton), Qt::LeftButton);
+                        OpenFromHub(hub, hubButton, action);
                         QTest::mouseClick(hub.Button(QVXVisitDlg::IDC_BACK), Qt::LeftButton);
                     });
                 QTest::mouseClick(visitList.OpenVisitButton(), Qt::LeftButton);
