@@ -39,6 +39,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPointer>
