@@ -35,7 +35,15 @@ TEST(GXTickValues, IntervalsDivideTheSpanInUnitsOfTheLastDecimal)
         int labels;
         double second; // the first value after the minimum (0 when none)
     } cases[] = {
-        {0, 100, 0, 11, 10}, {0, 1.5, 1, 6, 0.3}, {0, 0.07, 1, 11, 0.007}, {0, 13, 0, 2, 0}, {5, 5, 0, 0, 0},
+        {0, 100, 0, 11, 10},
+        {0, 1.5, 1, 6, 0.3},
+        {0, 0.07, 1, 11, 0.007},
+        {0, 13, 0, 2, 0},
+        {5, 5, 0, 0, 0},
+        // A span no count of decimal units holds (a breath value no
+        // instrument gives): the ends alone.
+        {0, 1e30, 2, 2, 0},
+        {-1e300, 1e300, 0, 2, 0},
     };
     for (const Case& c : cases)
     {
