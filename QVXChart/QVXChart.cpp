@@ -808,6 +808,11 @@ void QVXChart::Layout(const QSizeF& size)
                                     metrics.height() * area.lines.size());
         }
 
+    m_neededRoom = {left, right, top, bottom};
+    left = std::max(left, m_minimumRoom.left);
+    right = std::max(right, m_minimumRoom.right);
+    top = std::max(top, m_minimumRoom.top);
+    bottom = std::max(bottom, m_minimumRoom.bottom);
     // Explicit margins (pixels) override the computed ones.
     if (m_margins[0] >= 0)
         bottom = m_margins[0];
@@ -896,6 +901,29 @@ int QVXChart::CheckAxisBounds(int group, int set) const
     if (y > yAxis.Max())
         bits |= YAboveMax;
     return bits;
+}
+
+QVXChart::Room QVXChart::MeasureRoom(const QPainter& painter, const QRectF& target)
+{
+    // The last drawn layout stays what clicks and live points are mapped with.
+    const QVXChartLayout keptLayout = m_layout;
+    const QSizeF keptSize = m_chartSize;
+    const QRectF keptFrame = m_frame;
+    const QRectF keptPlot = m_plotArea;
+    const double keptShift = m_titleShift;
+    const double keptAxisRoom = m_axisRoomRight;
+    const Room minimum = m_minimumRoom;
+    m_minimumRoom = Room();
+    ComputeAxes();
+    Layout(SizeFor(painter, target));
+    m_minimumRoom = minimum;
+    m_layout = keptLayout;
+    m_chartSize = keptSize;
+    m_frame = keptFrame;
+    m_plotArea = keptPlot;
+    m_titleShift = keptShift;
+    m_axisRoomRight = keptAxisRoom;
+    return m_neededRoom;
 }
 
 QVXChartLayout QVXChart::Draw(QPainter& painter, const QRectF& target)

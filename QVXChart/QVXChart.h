@@ -14,6 +14,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <map>
 #include <utility>
@@ -124,6 +125,23 @@ public:
     // drawing into a cached picture.
     void DrawNewestPoints(QPainter& painter, const QVXChartLayout& layout, int group, int set, int fromPoint);
     void DrawNewestPoints(QPainter& painter, const QRectF& target, int group, int set, int fromPoint);
+    // The room (chart pixels) around the plot: axes, labels, titles, header,
+    // footer and legend. The cells of a montage measure what each needs and
+    // all take the largest, so every cell of one montage shares one plot
+    // size whatever its own labels or legend need.
+    struct Room
+    {
+        double left = 0.0, right = 0.0, top = 0.0, bottom = 0.0;
+        Room Widened(const Room& other) const
+        {
+            return {std::max(left, other.left), std::max(right, other.right), std::max(top, other.top),
+                    std::max(bottom, other.bottom)};
+        }
+    };
+    // What the chart as set now needs in the target rectangle (draws nothing).
+    Room MeasureRoom(const QPainter& painter, const QRectF& target);
+    // The least room every following Draw leaves (an empty Room: none).
+    void SetMinimumRoom(const Room& room) { m_minimumRoom = room; }
     // Whether the newest point of a set lies outside the axes (BoundsBits; 0 inside).
     int CheckAxisBounds(int group, int set) const;
 
@@ -230,6 +248,8 @@ private:
     double m_dataMargin = 4.0;
     double m_dataAspect = 0.0;
     double m_axisRoomRight = 0.0;
+    Room m_minimumRoom;
+    Room m_neededRoom;
     // How far the aspect lock moved the frame in from the top (and bottom):
     // the header and footer move with it, so they stay with their plot.
     double m_titleShift = 0.0;

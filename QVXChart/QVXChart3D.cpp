@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace
 {
@@ -267,7 +268,18 @@ void QVXChart3D::DrawAxis(QPainter& painter, const QVXChart3DLayout& layout, int
     painter.setPen(QPen(QVXToQColor(FOREGROUND), 0));
     painter.drawLine(start, end);
     double labelExtent = 0.0;
-    for (double value : m_axes[axis].LabelValues())
+    // Where a label lies along the axis on the page; labels that would
+    // run into each other are thinned as on a flat chart.
+    auto extent = [&](double value)
+    {
+        const QPointF at = pixelAt(BoxCoordinate(axis, value));
+        const QString text = m_axes[axis].LabelText(value);
+        const double half = std::abs(along.x()) * metrics.horizontalAdvance(text) / 2 +
+                            std::abs(along.y()) * metrics.height() / 2 + metrics.height() / 4;
+        const double centre = QPointF::dotProduct(at, along);
+        return std::pair{centre - half, centre + half};
+    };
+    for (double value : m_axes[axis].LabelValuesApart(extent))
     {
         QPointF at = pixelAt(BoxCoordinate(axis, value));
         painter.drawLine(at, at + outward * tick);

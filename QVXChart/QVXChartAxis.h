@@ -74,8 +74,9 @@ public:
     // Labels that would run into each other are thinned evenly instead of
     // drawn on top of one another: only those at whole multiples of two,
     // five, ten ... steps stay, and a range end keeps its label when it has
-    // room.
-    bool labelsKeptApart = false;
+    // room. On for every axis: a caller's label spacing is kept where the
+    // labels fit it.
+    bool labelsKeptApart = true;
 
     // Fixes the shown range from the data range (dataMin > dataMax: no data).
     void ComputeRange(double dataMin, double dataMax);

@@ -105,8 +105,8 @@ enum QVXChartProperty : int
     QVX_CHART_XPowerOfTenLabels = 30007, // 1: a logarithmic X axis labels the powers of ten in its range
     QVX_CHART_XLogarithmic = 30008,      // 1: the X axis is logarithmic
     QVX_CHART_Y2GridSpacing = 30009,     // grid lines at the right Y axis's values; 0 or unset: none
-    QVX_CHART_XLabelsApart = 30010,      // 1: labels that would overlap are thinned evenly
-    QVX_CHART_YLabelsApart = 30011,      // (0 or unset: every label is drawn)
+    QVX_CHART_XLabelsApart = 30010,      // 1 or unset: labels that would overlap are thinned
+    QVX_CHART_YLabelsApart = 30011,      // evenly (0: every label is drawn)
     QVX_CHART_Y2LabelsApart = 30012,
 };
 

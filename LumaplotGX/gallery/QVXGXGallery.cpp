@@ -18,6 +18,7 @@ struct Picture
 {
     const char* name;
     std::function<void(QVXGXCtrl&, GXRampTestServer&)> setUp;
+    QSize size = QSize(900, 640);
 };
 
 constexpr int32_t minutes = 3021;
@@ -77,24 +78,27 @@ void Axis(QVXGXCtrl& c, int axis, int32_t variable, QVXColorRef colour, short de
     }
 }
 
+void TimeVO2VCO2HR(QVXGXCtrl& c, GXRampTestServer&)
+{
+    c.SetMode(6);
+    Axis(c, 0, minutes, 0);
+    Axis(c, 1, VO2, blue, 1);
+    Axis(c, 2, VCO2, red, 1);
+    Axis(c, 4, heartRate, green);
+    c.SetConnectPoints(true);
+    c.SetPointSymbolFrequency(0);
+    c.SetY1ShowPredMax(true);
+    c.SetY1PredRangeLowerBound(80);
+    c.SetY1PredRangeUpperBound(120);
+    c.SetY4ShowPredMax(true);
+    Markers(c);
+}
+
 // Each mode of the control, as the exercise review screen uses it.
 const Picture pictures[] = {
-    {"gx-mode6-time-vo2-vco2-hr",
-     [](QVXGXCtrl& c, GXRampTestServer&)
-     {
-         c.SetMode(6);
-         Axis(c, 0, minutes, 0);
-         Axis(c, 1, VO2, blue, 1);
-         Axis(c, 2, VCO2, red, 1);
-         Axis(c, 4, heartRate, green);
-         c.SetConnectPoints(true);
-         c.SetPointSymbolFrequency(0);
-         c.SetY1ShowPredMax(true);
-         c.SetY1PredRangeLowerBound(80);
-         c.SetY1PredRangeUpperBound(120);
-         c.SetY4ShowPredMax(true);
-         Markers(c);
-     }},
+    {"gx-mode6-time-vo2-vco2-hr", &TimeVO2VCO2HR},
+    // The same graph in a small cell: tick labels that would touch are thinned.
+    {"gx-mode6-small", &TimeVO2VCO2HR, QSize(300, 220)},
     {"gx-mode1-vslope-at",
      [](QVXGXCtrl& c, GXRampTestServer&)
      {
@@ -264,7 +268,7 @@ bool DrawPicture(const Picture& picture, const QString& folder)
 {
     GXRampTestServer server;
     QVXGXCtrl control;
-    const QSize size(900, 640);
+    const QSize size = picture.size;
     control.resize(size);
     picture.setUp(control, server);
     control.AttachCalcObject(&server);

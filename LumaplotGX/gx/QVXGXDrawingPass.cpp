@@ -19,6 +19,8 @@ constexpr double offPlot = -10.0;
 constexpr double longTick = 0.0125;
 constexpr double shortTick = 0.00625;
 constexpr int fitPoints = 1000;
+// Within the range of a 64-bit count of decimal units.
+constexpr double unitCountLimit = 9.0e18;
 
 bool IsOneOf(int32_t value, std::initializer_list<int32_t> values)
 {
@@ -379,8 +381,12 @@ int QVXGXDrawingPass::TickValues(double low, double high, int decimals, double v
     double scale = 1;
     for (int i = 0; i < decimals; ++i)
         scale *= 10;
-    // The span in units of the last shown decimal.
-    const long long units = static_cast<long long>(span * scale + 1e-9);
+    // The span in units of the last shown decimal; a span no count of units
+    // holds (an implausible value) keeps the ends alone.
+    const double scaledSpan = span * scale + 1e-9;
+    if (!(std::fabs(scaledSpan) < unitCountLimit))
+        return 2;
+    const long long units = static_cast<long long>(scaledSpan);
     int intervals = 1;
     if (units == 0)
         intervals = 10;

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -113,6 +114,52 @@ void DrawSymbol(QPainter& painter, const QPointF& centre, int style, double size
         painter.drawEllipse(box);
         break;
     }
+}
+
+// The tick labels of one axis to draw, by index: all of them while they stay
+// clear of each other, else the range's ends (0 and the last) and every 2nd,
+// 5th or 10th label between them, the first such choice that keeps them
+// apart; labels between that would touch an end give way to it.
+template <class Labels, class Drawable, class Box>
+std::vector<int> TickLabelsApart(const Labels& labels, Drawable drawable, Box box)
+{
+    const int last = int(labels.size()) - 1;
+    std::vector<int> shown;
+    for (int index = 0; index <= last; ++index)
+        if (drawable(labels[size_t(index)]))
+            shown.push_back(index);
+    auto clear = [&](const std::vector<int>& kept)
+    {
+        for (size_t i = 0; i < kept.size(); ++i)
+            for (size_t j = i + 1; j < kept.size(); ++j)
+                if (box(labels[size_t(kept[i])]).intersects(box(labels[size_t(kept[j])])))
+                    return false;
+        return true;
+    };
+    for (int every : {1, 2, 5, 10})
+    {
+        std::vector<int> kept;
+        for (int index : shown)
+            if (index == 0 || index == last || index % every == 0)
+                kept.push_back(index);
+        if (every > 1)
+            kept.erase(
+                std::remove_if(kept.begin(), kept.end(),
+                               [&](int index)
+                               {
+                                   if (index == 0 || index == last)
+                                       return false;
+                                   for (int end : {0, last})
+                                       if (drawable(labels[size_t(end)]) &&
+                                           box(labels[size_t(index)]).intersects(box(labels[size_t(end)])))
+                                           return true;
+                                   return false;
+                               }),
+                kept.end());
+        if (clear(kept))
+            return kept;
+    }
+    return shown.empty() ? shown : std::vector<int>{shown.front()};
 }
 } // namespace
 
@@ -237,10 +284,11 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
     painter.restore();
 
     painter.setFont(TextFont(m, target.dotsPerInch));
-    auto drawText = [&](const QVXGXText& text)
+    auto drawable = [](const QVXGXText& text)
+    { return text.shown && !text.text.isEmpty() && text.position.x() > -5 && text.position.y() > -5; };
+    // Where a text's box lies, its baseline starting at `at`.
+    auto textBox = [&](const QVXGXText& text, QPointF& at)
     {
-        if (!text.shown || text.text.isEmpty() || text.position.x() <= -5 || text.position.y() <= -5)
-            return;
         const QFontMetricsF metrics(painter.font());
         const QPointF anchor = FromPlot(text.position);
         const double width = metrics.horizontalAdvance(text.text);
@@ -252,15 +300,29 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
         double baseline = text.alignY < 0   ? anchor.y() + metrics.ascent()
                           : text.alignY > 0 ? anchor.y() - metrics.descent()
                                             : anchor.y() + (metrics.ascent() - metrics.descent()) / 2;
+        at = QPointF(x, baseline);
+        return QRectF(x, baseline - metrics.ascent(), width, metrics.height());
+    };
+    auto drawText = [&](const QVXGXText& text)
+    {
+        if (!drawable(text))
+            return;
+        QPointF at;
+        textBox(text, at);
         painter.setPen(colour(text.colour));
-        painter.drawText(QPointF(x, baseline), text.text);
+        painter.drawText(at, text.text);
     };
     for (int axis = 0; axis < GX_AXIS_COUNT; ++axis)
     {
         if (!m.axisTextsCreated[size_t(axis)])
             continue;
-        for (const QVXGXText& label : m.tickLabels[size_t(axis)])
-            drawText(label);
+        for (int index : TickLabelsApart(m.tickLabels[size_t(axis)], drawable,
+                                         [&](const QVXGXText& text)
+                                         {
+                                             QPointF at;
+                                             return textBox(text, at).adjusted(-dot, -dot, dot, dot);
+                                         }))
+            drawText(m.tickLabels[size_t(axis)][size_t(index)]);
     }
     // The X title sits below the tick labels.
     QVXGXText xTitle = m.axisTitles[GX_X];

@@ -54,7 +54,7 @@ std::vector<QVXPageControl> QVXGXAxisPpgBase::RangeControls(const AxisIds& ids)
         {ids.predLowerEdit, Kind::SpinEdit, nullptr, {162, 22, 30, 12}, ids.predLowerSpin},
         {0, Kind::Label, "to", {195, 24, 9, 9}},
         {ids.predUpperEdit, Kind::SpinEdit, nullptr, {205, 22, 30, 12}, ids.predUpperSpin},
-        {0, Kind::Label, "%", {237, 24, 6, 9}},
+        {0, Kind::Label, "%", {237, 24, 7, 9}},
     };
 }
 

@@ -83,7 +83,7 @@ const QVXPageControl MarkControls[] = {
     {MarkMaxVO2, Kind::CheckBox, "Max VO2", {138, 81, 58, 10}},
     {MarkMaxWork, Kind::CheckBox, "Max Work", {138, 92, 58, 10}},
     {MarkAT, Kind::CheckBox, "AT", {198, 48, 44, 10}},
-    {MarkRER1, Kind::CheckBox, "RER = 1", {198, 59, 44, 10}},
+    {MarkRER1, Kind::CheckBox, "RER = 1", {198, 59, 45, 10}},
     {MarkEvents, Kind::CheckBox, "Events", {198, 70, 44, 10}},
     {MarkRC, Kind::CheckBox, "RC", {198, 81, 44, 10}},
     {VariableEdit, Kind::HiddenEdit, nullptr, {0, 0, 1, 1}},

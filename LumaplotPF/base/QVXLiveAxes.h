@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -17,6 +18,15 @@ struct QVXLiveAxes
     static constexpr double TimeStepS = 5.0;
     static constexpr double VolumeStepL = 1.0;
     static constexpr int32_t ShiftML = 1000;
+    // No lung and no drift of a live trace comes near this many litres: a
+    // sample beyond it is a fault of its source and breaks the line, as a
+    // sample that is not a number does.
+    static constexpr double PlausibleVolumeL = 100.0;
+
+    static bool IsPlausibleVolume(double volumeL)
+    {
+        return std::isfinite(volumeL) && std::abs(volumeL) <= PlausibleVolumeL;
+    }
 
     explicit QVXLiveAxes(double automaticTimeS, double volumeL = 10.0, double savedVolumeL = 0.0)
         : volumeAxisMax(volumeL), savedVolumeAxisMax(savedVolumeL), timeAxisMax(automaticTimeS),
@@ -47,23 +57,25 @@ struct QVXLiveAxes
         volumeOffsetML = int32_t(std::lround(volumeAxisMax * VolumeOffsetMLPerL));
     }
 
-    // Grows the automatic volume axis in whole litres until the volume fits;
-    // true when it grew.
+    // Grows the automatic volume axis by whole litres, in one step, until
+    // the volume fits; true when it grew. An implausible volume grows nothing.
     bool GrowVolumeAxis(double volume)
     {
-        if (volume <= volumeAxisMax)
+        if (!IsPlausibleVolume(volume) || volume <= volumeAxisMax)
             return false;
-        while (volumeAxisMax < volume)
-            volumeAxisMax += VolumeStepL;
+        volumeAxisMax += std::ceil((volume - volumeAxisMax) / VolumeStepL) * VolumeStepL;
         return true;
     }
     // The whole litres that lift a volume at or below 0 above it; the axis
-    // and the offset grow by them.
+    // and the offset grow by them. An implausible volume lifts nothing (0).
     double LiftAboveZero(double volume)
     {
-        double lift = std::floor(-volume) + 1.0;
+        if (!IsPlausibleVolume(volume) || volume > 0.0)
+            return 0.0;
+        const double lift = std::floor(-volume) + 1.0;
         volumeAxisMax += lift;
-        volumeOffsetML += int32_t(lift * ShiftML);
+        const double offsetML = double(volumeOffsetML) + lift * ShiftML;
+        volumeOffsetML = int32_t(std::clamp(offsetML, double(INT32_MIN), double(INT32_MAX)));
         return lift;
     }
 

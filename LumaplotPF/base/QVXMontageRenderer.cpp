@@ -81,26 +81,40 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
     m_model.geometry.LayoutSubgraphs(&painter, target, count, cellBounds, TargetAspectRatio(), cells, true);
     m_model.subgraphRects = cells;
     m_model.subgraphCount = count;
-    for (int i = 0; i < count && i < int(cells.size()); ++i)
+    auto prepareCell = [&](int i)
     {
-        const QRect& cell = cells[i];
+        const QRect& cell = cells[size_t(i)];
         m_model.footer.ShowLine(i);
         m_model.title.SetColor(SubgraphTitleColor(i));
         m_model.title.Apply(i, target.monochrome);
         ShowSubgraph(i);
         chart.SetValue(QVX_CHART_Repaint, 1);
         if (cell.width() <= 0 || cell.height() <= 0)
-        {
-            m_model.subgraphLayouts.emplace_back();
-            continue;
-        }
+            return false;
         SizeChartToCell(cell);
         if (MaintainDataAspectRatio())
             m_model.geometry.KeepDataAspectRatio(cell, DataAspectRatio(), true);
         else
             chart.SetDataAspect(0.0);
-        m_model.subgraphLayouts.push_back(chart.Draw(painter, QRectF(cell)));
+        return true;
+    };
+    // Every cell leaves the room the most demanding one needs (its labels,
+    // titles, legend), so identical efforts are drawn at one scale.
+    QVXChart::Room room;
+    for (int i = 0; i < count && i < int(cells.size()); ++i)
+        if (prepareCell(i))
+            room = room.Widened(chart.MeasureRoom(painter, QRectF(cells[size_t(i)])));
+    chart.SetMinimumRoom(room);
+    for (int i = 0; i < count && i < int(cells.size()); ++i)
+    {
+        if (!prepareCell(i))
+        {
+            m_model.subgraphLayouts.emplace_back();
+            continue;
+        }
+        m_model.subgraphLayouts.push_back(chart.Draw(painter, QRectF(cells[size_t(i)])));
     }
+    chart.SetMinimumRoom(QVXChart::Room());
 }
 
 QVXChartLayout QVXMontageRenderer::DrawFirstSubgraphAlone(QPainter& painter, const QRectF& bounds,

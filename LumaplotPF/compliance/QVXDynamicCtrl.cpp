@@ -96,7 +96,7 @@ void QVXDynamicCtrl::RTAddPoint(double dTime, double dVolume, double dPressure, 
     const double hole = data.Hole();
     // A sample that is not a number breaks the trace where it falls.
     const double time = std::isfinite(dTime) ? dTime : hole;
-    const double volume = std::isfinite(dVolume) ? LiveVolumeOffset() + dVolume : hole;
+    const double volume = QVXLiveAxes::IsPlausibleVolume(dVolume) ? LiveVolumeOffset() + dVolume : hole;
     const double pressure = std::isfinite(dPressure) ? dPressure : hole;
     const double flow = std::isfinite(dFlow) ? dFlow : hole;
     data.Data(Data::VolumeTime)->AppendPoint(LIVE_SLOT, time, volume);

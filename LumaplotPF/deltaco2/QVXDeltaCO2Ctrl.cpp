@@ -93,7 +93,7 @@ void QVXDeltaCO2Ctrl::RTClear()
 
 void QVXDeltaCO2Ctrl::RTAddPoint(double dTime, double dVolume, double dCO2)
 {
-    if (!std::isfinite(dTime) || !std::isfinite(dVolume) || !std::isfinite(dCO2))
+    if (!std::isfinite(dTime) || !QVXLiveAxes::IsPlausibleVolume(dVolume) || !std::isfinite(dCO2))
         return;
     QVXDeltaCO2LiveState& live = m_model.live;
     QVXChartDataPtr volume = m_model.VolumeData();

@@ -131,9 +131,7 @@ void QVXDLCOChartData::MarkUpVolumeTrace(int i, const QVXDLCOSVCSourceData& sour
             }
 
     double start = 0.0, end = 0.0;
-    const double lowest = count > 0 ? volumes[FirstLowest(volumes)] : 0.0;
-    FindEndTidalSpan(source, lowest, source.GetMark5Volume(), start, end);
-    const double level = source.GetMark5Volume() - lift.lowestFraction;
+    const double level = EndTidalLine(source, source.GetMark5Volume(), start, end) - lift.displayLift;
     if (level > 0.0 && end > start)
         SetLine(m_volume, EndTidalSets + i, start, level, end, level);
     else
@@ -173,6 +171,15 @@ void QVXDLCOChartData::FindEndTidalSpan(const QVXSourceData& trace, double basel
             end = times[size_t(k)] + END_TIDAL_TAIL_S;
             return;
         }
+}
+
+double QVXDLCOChartData::EndTidalLine(const QVXSourceData& trace, double endTidalLevel, double& start,
+                                      double& end)
+{
+    const std::vector<double>& volumes = Values(trace, CHAN_Volume);
+    const double lowest = volumes.empty() ? 0.0 : volumes[FirstLowest(volumes)];
+    FindEndTidalSpan(trace, lowest, endTidalLevel, start, end);
+    return lowest + endTidalLevel;
 }
 
 int QVXDLCOChartData::FindGasGainIndex(const std::vector<double>& voltages)

@@ -86,6 +86,11 @@ public:
     // the end-tidal level (measured above `baseline`). Both 0 when none.
     static void FindEndTidalSpan(const QVXSourceData& trace, double baseline, double endTidalLevel,
                                  double& start, double& end);
+    // The end-tidal line of a finished trace, one rule for every mode: the
+    // end-tidal level is stored above the trace's lowest volume, so the line
+    // lies on the troughs of the tidal breathing. Gives the line's volume on
+    // the trace's own scale and its span (both 0 when none).
+    static double EndTidalLine(const QVXSourceData& trace, double endTidalLevel, double& start, double& end);
     // The last sample before the maximum below the gain threshold; the
     // samples after it are amplified.
     static int FindGasGainIndex(const std::vector<double>& voltages);

@@ -291,6 +291,9 @@ void QVXDLCOCtrl::RTAddPoint(double dTime, double dY)
     const bool drawn = UsesLivePicture();
     if (P().GraphType == QVXDLCOProperties::VolumeTime)
     {
+        // No volume a lung gives: left out like a sample that is not a number.
+        if (!QVXLiveAxes::IsPlausibleVolume(dY))
+            return;
         QVXChartDataPtr data = m_model.ChartData().VolumeData();
         const int previous = data->GetLastPoint(LIVE_SET);
         data->AppendPoint(LIVE_SET, dTime, dY + GetRealTimeBase());
@@ -386,10 +389,9 @@ void QVXDLCOCtrl::RTMarkUpSVCGraph(const QVXDLCOSVCSourceData* sourceData, doubl
             data->SetDisplay(QVXDLCOChartData::WindowSets, QVXChartData::Shown);
     }
     double start = 0.0, end = 0.0;
-    QVXDLCOChartData::FindEndTidalSpan(source, 0.0, source.GetMark5Volume(), start, end);
-    const double level = source.GetMark5Volume();
-    if (level > 0.0 && end > start)
-        showLine(QVXDLCOChartData::EndTidalSets, start, level + base, end, level + base);
+    const double level = QVXDLCOChartData::EndTidalLine(source, source.GetMark5Volume(), start, end) + base;
+    if (source.GetMark5Volume() > 0.0 && end > start)
+        showLine(QVXDLCOChartData::EndTidalSets, start, level, end, level);
     else
         chartData.Empty(data, QVXDLCOChartData::EndTidalSets);
     if (data->IsShown(QVXDLCOChartData::Line100Sets) && data->GetNumPoints(QVXDLCOChartData::Line100Sets) > 0)

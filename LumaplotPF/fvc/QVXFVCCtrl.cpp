@@ -371,15 +371,18 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
 {
     if (width() <= 0 || height() <= 0)
         return;
+    // A sample that is not a number, or no volume a lung gives, breaks the
+    // trace and moves no incentive picture.
+    const bool usable = std::isfinite(flow) && QVXLiveAxes::IsPlausibleVolume(volume) && std::isfinite(time);
     volume += m_model.live.VolumeOffset(m_model.properties.StartVolume, m_model.properties.VolumeMax);
     if (IsIncentive())
     {
-        IncentiveStep(volume);
+        if (usable)
+            IncentiveStep(volume);
         return;
     }
     const double hole = m_model.ChartData().Hole();
-    if (!std::isfinite(flow) || !std::isfinite(volume) || !std::isfinite(time) ||
-        (volume < 0 && m_model.properties.StartVolume != 0))
+    if (!usable || (volume < 0 && m_model.properties.StartVolume != 0))
         flow = volume = time = hole;
     bool flowVolume = m_model.properties.GraphType == QVXFVCChartData::FlowVolumeMontage ||
                       m_model.properties.GraphType == QVXFVCChartData::FlowVolumeOverlay;
@@ -501,6 +504,7 @@ void QVXFVCCtrl::RTDrawBaseline(QVXFVCEffort* effort)
     chartData.LoadMeasuredEffort(1, *m_model.Efforts().GetItemAs(0), m_model.properties.PostAsDottedLine);
     QVXChartDataPtr data = chartData.Data(QVXFVCChartData::FlowVolume);
     data->SetDisplay(1, QVXChartData::Shown);
+    m_model.live.baselineShown = true;
     double largest = 0.0;
     const std::vector<double>* xs = data->XData(1);
     for (int point = 0; point <= data->GetLastPoint(1) && point < int(xs->size()); ++point)

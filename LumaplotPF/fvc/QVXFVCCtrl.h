@@ -39,6 +39,26 @@ class QVXFVCCtrl : public QVXGraphControlOf<QVXFVCCtrl, QVXFVCModel, QVXFVCRende
     Q_PROPERTY(bool InvertVolumeData READ GetInvertVolumeData WRITE SetInvertVolumeData)
     Q_PROPERTY(bool ConnectPredictedPoints READ GetConnectPredictedPoints WRITE SetConnectPredictedPoints)
     Q_PROPERTY(bool PostAsDottedLine READ GetPostAsDottedLine WRITE SetPostAsDottedLine)
+    // The flags, by name for the property pages.
+    Q_PROPERTY(bool VolumeInverted READ GetVolumeInverted WRITE SetVolumeInverted)
+    Q_PROPERTY(bool TimeGrid READ GetTimeGrid WRITE SetTimeGrid)
+    Q_PROPERTY(bool VolumeGrid READ GetVolumeGrid WRITE SetVolumeGrid)
+    Q_PROPERTY(bool FlowGrid READ GetFlowGrid WRITE SetFlowGrid)
+    Q_PROPERTY(bool ShowFEV1 READ GetShowFEV1 WRITE SetShowFEV1)
+    Q_PROPERTY(bool ExpiratoryOnly READ GetExpiratoryOnly WRITE SetExpiratoryOnly)
+    Q_PROPERTY(bool ShowTidal READ GetShowTidal WRITE SetShowTidal)
+    Q_PROPERTY(bool RotateGraph READ GetRotateGraph WRITE SetRotateGraph)
+    Q_PROPERTY(bool ShowBaselineInEverySubgraph READ GetShowBaselineInEverySubgraph WRITE
+                   SetShowBaselineInEverySubgraph)
+    Q_PROPERTY(bool ShowPostInEverySubgraph READ GetShowPostInEverySubgraph WRITE SetShowPostInEverySubgraph)
+    Q_PROPERTY(bool ShowMaxResponseInEverySubgraph READ GetShowMaxResponseInEverySubgraph WRITE
+                   SetShowMaxResponseInEverySubgraph)
+    Q_PROPERTY(bool ShowLegend READ GetShowLegend WRITE SetShowLegend)
+    Q_PROPERTY(bool ShowAxisTitles READ GetShowAxisTitles WRITE SetShowAxisTitles)
+    Q_PROPERTY(bool MaintainVolTimeDataAspectRatio READ GetMaintainVolTimeDataAspectRatio WRITE
+                   SetMaintainVolTimeDataAspectRatio)
+    Q_PROPERTY(bool MaintainFlowVolDataAspectRatio READ GetMaintainFlowVolDataAspectRatio WRITE
+                   SetMaintainFlowVolDataAspectRatio)
 
 public:
     // Plain flags: the setter stores the value and repaints.
@@ -109,6 +129,36 @@ public:
     void SetPostAsDottedLine(bool value);
     bool GetFlag(Flag flag) const;
     void SetFlag(Flag flag, bool value);
+    bool GetVolumeInverted() const { return GetFlag(VolumeInverted); }
+    void SetVolumeInverted(bool value) { SetFlag(VolumeInverted, value); }
+    bool GetTimeGrid() const { return GetFlag(TimeGrid); }
+    void SetTimeGrid(bool value) { SetFlag(TimeGrid, value); }
+    bool GetVolumeGrid() const { return GetFlag(VolumeGrid); }
+    void SetVolumeGrid(bool value) { SetFlag(VolumeGrid, value); }
+    bool GetFlowGrid() const { return GetFlag(FlowGrid); }
+    void SetFlowGrid(bool value) { SetFlag(FlowGrid, value); }
+    bool GetShowFEV1() const { return GetFlag(ShowFEV1); }
+    void SetShowFEV1(bool value) { SetFlag(ShowFEV1, value); }
+    bool GetExpiratoryOnly() const { return GetFlag(ExpiratoryOnly); }
+    void SetExpiratoryOnly(bool value) { SetFlag(ExpiratoryOnly, value); }
+    bool GetShowTidal() const { return GetFlag(ShowTidal); }
+    void SetShowTidal(bool value) { SetFlag(ShowTidal, value); }
+    bool GetRotateGraph() const { return GetFlag(RotateGraph); }
+    void SetRotateGraph(bool value) { SetFlag(RotateGraph, value); }
+    bool GetShowBaselineInEverySubgraph() const { return GetFlag(ShowBaselineInEverySubgraph); }
+    void SetShowBaselineInEverySubgraph(bool value) { SetFlag(ShowBaselineInEverySubgraph, value); }
+    bool GetShowPostInEverySubgraph() const { return GetFlag(ShowPostInEverySubgraph); }
+    void SetShowPostInEverySubgraph(bool value) { SetFlag(ShowPostInEverySubgraph, value); }
+    bool GetShowMaxResponseInEverySubgraph() const { return GetFlag(ShowMaxResponseInEverySubgraph); }
+    void SetShowMaxResponseInEverySubgraph(bool value) { SetFlag(ShowMaxResponseInEverySubgraph, value); }
+    bool GetShowLegend() const { return GetFlag(ShowLegend); }
+    void SetShowLegend(bool value) { SetFlag(ShowLegend, value); }
+    bool GetShowAxisTitles() const { return GetFlag(ShowAxisTitles); }
+    void SetShowAxisTitles(bool value) { SetFlag(ShowAxisTitles, value); }
+    bool GetMaintainVolTimeDataAspectRatio() const { return GetFlag(MaintainVolTimeDataAspectRatio); }
+    void SetMaintainVolTimeDataAspectRatio(bool value) { SetFlag(MaintainVolTimeDataAspectRatio, value); }
+    bool GetMaintainFlowVolDataAspectRatio() const { return GetFlag(MaintainFlowVolDataAspectRatio); }
+    void SetMaintainFlowVolDataAspectRatio(bool value) { SetFlag(MaintainFlowVolDataAspectRatio, value); }
 
     // Efforts.
     void ClearEfforts();

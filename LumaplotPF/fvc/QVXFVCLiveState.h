@@ -21,4 +21,8 @@ struct QVXFVCLiveState : QVXLiveAxes
     double referenceVolume = -100000.0;
     bool cakeFlicker = false;
     int cakeCounter = 0;
+    // Set 1 of the flow-volume data holds an effort to show behind the live
+    // trace only while RTDrawBaseline put one there; otherwise it may hold
+    // the built-in sample loop, which a live blow never shows.
+    bool baselineShown = false;
 };

@@ -138,6 +138,7 @@ int32_t QVXFVCModel::AddPredictedData(double FVC, double FEFMax, double FEF25, d
 
 void QVXFVCModel::ClearEfforts()
 {
+    live.baselineShown = false;
     m_efforts.Clear();
     palette.Clear();
     ++m_generation;

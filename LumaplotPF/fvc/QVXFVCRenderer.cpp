@@ -539,7 +539,8 @@ void QVXFVCRenderer::PrepareLiveChart()
         m_properties.GraphType == QVXFVCChartData::FlowVolumeOverlay)
     {
         FlowVolumeAxes();
-        m_model.ChartData().Data(QVXFVCChartData::FlowVolume)->SetDisplay(1, QVXChartData::Shown);
+        if (m_live.baselineShown)
+            m_model.ChartData().Data(QVXFVCChartData::FlowVolume)->SetDisplay(1, QVXChartData::Shown);
         m_chart.SetDataAspect(m_properties.MaintainFlowVolDataAspectRatio ? DataAspectFor(FlowVolumeKind)
                                                                           : 0.0);
     }

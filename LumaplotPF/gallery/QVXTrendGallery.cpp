@@ -9,6 +9,7 @@
 #include "QVXTrendCtrl.h"
 #include "trend/TrendTestServer.h"
 
+#include <cstdio>
 #include <functional>
 
 namespace
@@ -64,6 +65,20 @@ void FillServer(TrendTestServer& server)
     }
 }
 
+bool VariablesFilledWithoutGaps(const QVXTrendCtrl& control)
+{
+    const int variables[] = {control.GetVariable1(), control.GetVariable2(), control.GetVariable3(),
+                             control.GetVariable4()};
+    bool gap = false;
+    for (int variable : variables)
+    {
+        if (variable > 0 && gap)
+            return false;
+        gap = gap || variable <= 0;
+    }
+    return variables[0] > 0;
+}
+
 struct TrendPicture
 {
     const char* name;
@@ -89,7 +104,7 @@ bool DrawTrends(const QString& folder)
          {
              c.SetPlotAsPercentPredicted(true);
              c.SetVariable1(FEV1);
-             c.SetVariable4(FVC);
+             c.SetVariable2(FVC);
          }},
         {"trend-even-spacing-minmax", QSize(900, 600), false,
          [](QVXTrendCtrl& c)
@@ -98,7 +113,7 @@ bool DrawTrends(const QString& folder)
              c.SetProportionalDateSpacing(false);
              c.SetSuppressScale(true);
              c.SetVariable1(FEV1);
-             c.SetVariable4(FVC);
+             c.SetVariable2(FVC);
          }},
         {"trend-most-recent-visit", QSize(800, 500), false,
          [](QVXTrendCtrl& c)
@@ -115,7 +130,7 @@ bool DrawTrends(const QString& folder)
          [](QVXTrendCtrl& c)
          {
              c.SetLimits(2);
-             c.SetVariable4(FEV1);
+             c.SetVariable1(FEV1);
          }},
     };
     bool written = true;
@@ -126,6 +141,14 @@ bool DrawTrends(const QString& folder)
         QVXTrendCtrl control;
         control.AttachCalcObject(&server);
         picture.options(control);
+        control.Draw();
+        // A cell shows Variable(n) in order: a gap in the variables would be
+        // drawn as an empty cell, and a picture meant to show data must.
+        if (!VariablesFilledWithoutGaps(control))
+        {
+            std::fprintf(stderr, "%s: the variables leave a cell empty\n", picture.name);
+            written = false;
+        }
         written &= LumaplotGallerySaveGraph(control, picture.size, folder, QString::fromLatin1(picture.name),
                                             picture.monochrome);
         control.DetachCalcObject();

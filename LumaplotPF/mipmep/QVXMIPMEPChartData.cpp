@@ -281,6 +281,23 @@ void QVXMIPMEPChartData::SetNormals(int group)
     }
 }
 
+double QVXMIPMEPChartData::LargestNormalPressure(int group)
+{
+    if (group < 0 || group >= NormalGroupCount || group == NoNormalGroup)
+        return 0.0;
+    double largest = 0.0;
+    for (const Outline& outline : BandOutlines()[size_t(group)])
+        for (const BandPoint& point : outline)
+            largest = std::max(largest, std::fabs(point.pressure));
+    for (double value : MEAN_MIP[group])
+        if (value != MISSING)
+            largest = std::max(largest, std::fabs(value));
+    for (double value : MEAN_MEP[group])
+        if (value != MISSING)
+            largest = std::max(largest, std::fabs(value));
+    return largest;
+}
+
 void QVXMIPMEPChartData::BuildTLCGridLines(int step, double max)
 {
     if (step <= 0)

@@ -83,6 +83,9 @@ public:
     // The mean curves of the group; its bands (a group without normal values
     // keeps the bands it had).
     void SetNormals(int group);
+    // The largest pressure magnitude (cmH2O) of a group's normal bands and
+    // mean curves; 0 for no group.
+    static double LargestNormalPressure(int group);
 
     void BuildTLCGridLines(int step, double max);
     void BuildPressureGridLines(int step, double max);

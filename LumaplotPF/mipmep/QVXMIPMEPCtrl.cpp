@@ -213,8 +213,9 @@ void QVXMIPMEPCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
     // A sample that is not a number breaks the line where it falls.
     const double time = std::isfinite(dTime) ? dTime : hole;
     const double pressure = std::isfinite(dPressure) ? dPressure : hole;
-    const double volume =
-        live.shutterClosed || !std::isfinite(dVolume) ? hole : dVolume + GetStartVolumeOffset();
+    const double volume = live.shutterClosed || !QVXLiveAxes::IsPlausibleVolume(dVolume)
+                              ? hole
+                              : dVolume + GetStartVolumeOffset();
 
     QVXChartData& volumes = *data.Volume();
     QVXChartData& pressures = *data.Pressure();

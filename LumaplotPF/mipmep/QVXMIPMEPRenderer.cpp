@@ -60,6 +60,19 @@ double QVXMIPMEPRenderer::PressureAxisMax() const
         return std::abs(double(p.PressureMax));
     if (m_mipmep.drawMode == QVX_DRAW_REALTIME)
         return m_mipmep.live.pressureAxisMax;
+    double axis = AutomaticPressureAxisMax();
+    // The overlay's normal band and mean curves stay inside the axis.
+    if (IsOverlay() && p.ShowNormals)
+    {
+        const double normals = QVXMIPMEPChartData::LargestNormalPressure(m_mipmep.NormalGroup());
+        if (normals > axis)
+            axis = std::ceil(normals / NormalsAxisStepCmH2O) * NormalsAxisStepCmH2O;
+    }
+    return axis;
+}
+
+double QVXMIPMEPRenderer::AutomaticPressureAxisMax() const
+{
     const int count = m_mipmep.CountEfforts();
     if (count == 0)
         return EmptyPressureAxisCmH2O;

@@ -30,6 +30,9 @@ public:
     static constexpr double EmptyVolumeAxisL = 6.0;
     static constexpr double EmptyPressureAxisCmH2O = 250.0;
     static constexpr double EmptyPercentTLCAxis = 100.0;
+    // An automatic overlay axis widened for the normal band ends on a whole
+    // step of the pressure spin.
+    static constexpr double NormalsAxisStepCmH2O = 25.0;
     // Text areas of the coloured axis titles at the top of the time graph's axes.
     int VolumeTitleArea() const { return m_axisTitles.LeftArea(); }
     int PressureTitleArea() const { return m_axisTitles.RightArea(); }
@@ -48,6 +51,8 @@ protected:
 
 private:
     bool IsOverlay() const;
+    // The pressure maximum the efforts and predicted values ask for.
+    double AutomaticPressureAxisMax() const;
     void ConfigureTimeGraph();
     void ConfigureOverlayGraph();
 

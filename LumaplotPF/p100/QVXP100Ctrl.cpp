@@ -144,7 +144,8 @@ void QVXP100Ctrl::RTAddPoint(double dTime, double dPressure, double dVolume)
     const double hole = data.Hole();
     // A sample that is not a number breaks the line where it falls.
     const double time = std::isfinite(dTime) ? dTime : hole;
-    double volume = live.shutterClosed || !std::isfinite(dVolume) ? hole : LiveVolumeOffset() + dVolume;
+    double volume =
+        live.shutterClosed || !QVXLiveAxes::IsPlausibleVolume(dVolume) ? hole : LiveVolumeOffset() + dVolume;
     const double pressure = live.shutterClosed && std::isfinite(dPressure) ? dPressure : hole;
     if (volume != hole && volume < 0.0 && p.StartVolume != 0)
         volume = hole;

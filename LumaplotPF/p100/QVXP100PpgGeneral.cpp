@@ -13,13 +13,13 @@ constexpr int GraphTypeGroup = 1;
 QVXP100PpgGeneral::QVXP100PpgGeneral(QWidget* parent) : QVXPropertyPage("General", HelpContextId, parent)
 {
     const std::array<QVXPageControl, 8> controls = {{
-        {0, Kind::GroupBox, "Graph Type", {10, 6, 130, 38}},
+        {0, Kind::GroupBox, "Graph Type", {6, 6, 138, 38}},
         {MontageRadio,
          Kind::RadioButton,
          "Time - Pressure - Volume Montage",
-         {18, 17, 120, 10},
+         {12, 17, 131, 10},
          GraphTypeGroup},
-        {OverlayRadio, Kind::RadioButton, "CO2 - Pocc Overlay", {18, 29, 120, 10}, GraphTypeGroup},
+        {OverlayRadio, Kind::RadioButton, "CO2 - Pocc Overlay", {12, 29, 131, 10}, GraphTypeGroup},
         {0, Kind::GroupBox, "Options", {148, 6, 96, 45}},
         {ShowTitleCheck, Kind::CheckBox, "Show Title", {156, 17, 84, 10}},
         {ShowSubtitleCheck, Kind::CheckBox, "Show Subtitle", {156, 28, 84, 10}},

@@ -25,7 +25,7 @@ QVXBRPTrendPpgAxis::QVXBRPTrendPpgAxis(QWidget* parent) : QVXPropertyPage("Axis"
         {YButton, Kind::Button, "Y", {8, 26, 20, 14}},
         {TimeRadio, Kind::RadioButton, "Time", {40, 8, 80, 10}, XTypeGroup},
         {CDURadio, Kind::RadioButton, "CDU", {40, 20, 80, 10}, XTypeGroup},
-        {DosageRadio, Kind::RadioButton, "Dosage (Challenge)", {40, 32, 80, 10}, XTypeGroup},
+        {DosageRadio, Kind::RadioButton, "Dosage (Challenge)", {40, 32, 84, 10}, XTypeGroup},
         {AbsoluteRadio, Kind::RadioButton, "Absolute", {40, 8, 80, 10}, YTypeGroup},
         {PercentRadio, Kind::RadioButton, "% Baseline", {40, 20, 80, 10}, YTypeGroup},
         {LabelsEveryLabel, Kind::Label, "Labels Every:", {130, 10, 50, 10}},

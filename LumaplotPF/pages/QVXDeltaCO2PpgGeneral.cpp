@@ -19,11 +19,11 @@ QVXDeltaCO2PpgGeneral::QVXDeltaCO2PpgGeneral(QWidget* parent)
         {0, Kind::GroupBox, "Graph Type", {10, 6, 110, 38}},
         {VolumeCO2TimeRadio, Kind::RadioButton, "Volume - CO2 - Time", {18, 17, 96, 10}, GraphTypeGroup},
         {CO2VolumeRadio, Kind::RadioButton, "CO2 - Volume", {18, 29, 96, 10}, GraphTypeGroup},
-        {0, Kind::GroupBox, "Options", {128, 6, 116, 56}},
-        {ShowTitleCheck, Kind::CheckBox, "Show Title", {136, 17, 104, 10}},
-        {ShowSubtitleCheck, Kind::CheckBox, "Show Subtitle", {136, 28, 104, 10}},
-        {ShowAxisTitlesCheck, Kind::CheckBox, "Show Axis Titles", {136, 39, 104, 10}},
-        {AspectRatioCheck, Kind::CheckBox, "Maintain 1:1 Data Aspect Ratio", {136, 50, 104, 10}},
+        {0, Kind::GroupBox, "Options", {122, 6, 126, 56}},
+        {ShowTitleCheck, Kind::CheckBox, "Show Title", {128, 17, 118, 10}},
+        {ShowSubtitleCheck, Kind::CheckBox, "Show Subtitle", {128, 28, 118, 10}},
+        {ShowAxisTitlesCheck, Kind::CheckBox, "Show Axis Titles", {128, 39, 118, 10}},
+        {AspectRatioCheck, Kind::CheckBox, "Maintain 1:1 Data Aspect Ratio", {128, 50, 118, 10}},
         {DrawModeEdit, Kind::HiddenEdit, nullptr, {}},
     }};
     Build(controls);

@@ -93,7 +93,12 @@ void QVXPropertyPage::Build(std::span<const QVXPageControl> table)
     for (const QVXPageControl& entry : table)
     {
         QWidget* control = MakeControl(entry);
-        control->setGeometry(Pixels(entry.units));
+        QRect place = Pixels(entry.units);
+        // A drop list's rectangle in the table includes its opened list;
+        // closed it is one line high and leaves the controls below it free.
+        if (entry.kind == QVXPageControlKind::DropList)
+            place.setHeight(std::min(place.height(), control->sizeHint().height()));
+        control->setGeometry(place);
         control->setProperty("controlId", entry.id);
         if (entry.id != 0)
             m_controls[entry.id] = control;

@@ -39,7 +39,7 @@ QVXPlethPpgAxis::QVXPlethPpgAxis(QWidget* parent) : QVXPropertyPage("Axis", Help
         {FlowMaxEdit, Kind::SpinEdit, nullptr, {150, 25, 44, 12}, FlowMaxSpin},
         {MouthPressureMaxEdit, Kind::SpinEdit, nullptr, {150, 25, 44, 12}, MouthPressureMaxSpin},
         {OpenBoxMaxEdit, Kind::SpinEdit, nullptr, {150, 25, 44, 12}, OpenBoxMaxSpin},
-        {OpenBoxMaxLabel, Kind::Label, "(For Flow Data)", {198, 27, 50, 9}},
+        {OpenBoxMaxLabel, Kind::Label, "(For Flow Data)", {198, 27, 51, 9}},
         {ClosedBoxMaxEdit, Kind::SpinEdit, nullptr, {150, 43, 44, 12}, ClosedBoxMaxSpin},
         {ClosedBoxMaxLabel, Kind::Label, "(For Mouth Pressure Data)", {150, 57, 96, 9}},
     }};

@@ -3,6 +3,7 @@
 #include "QVXChartLiveCanvas.h"
 #include "QVXCommonProperties.h"
 #include "QVXGraphFactory.h"
+#include "QVXLiveAxes.h"
 #include "QVXPointsText.h"
 
 #include <cmath>
@@ -140,7 +141,7 @@ void QVXSBN2Ctrl::RTClear()
 
 void QVXSBN2Ctrl::RTAddPoint(double dVolume, double dN2)
 {
-    if (!std::isfinite(dVolume) || !std::isfinite(dN2))
+    if (!QVXLiveAxes::IsPlausibleVolume(dVolume) || !std::isfinite(dN2))
         return;
     QVXSBN2LiveState& live = m_model.live;
     QVXChartData& data = *m_model.MeasuredData();

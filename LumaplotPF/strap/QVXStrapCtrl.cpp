@@ -117,7 +117,7 @@ void QVXStrapCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
     const double hole = chartData.Hole();
     // A sample that is not a number breaks the line where it falls.
     const double time = std::isfinite(dTime) ? dTime : hole;
-    double volume = std::isfinite(dVolume) ? dVolume + GetRealTimeVolumeOffset() : hole;
+    double volume = QVXLiveAxes::IsPlausibleVolume(dVolume) ? dVolume + GetRealTimeVolumeOffset() : hole;
     double pressure = std::isfinite(dPressure) ? dPressure : hole;
     live.lastTime = time;
     live.lastPressure = pressure;

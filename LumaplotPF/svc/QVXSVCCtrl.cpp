@@ -139,9 +139,10 @@ bool QVXSVCCtrl::RescaleVolume(double volume)
 void QVXSVCCtrl::RTAddPoint(double timeSeconds, double volumeLitres)
 {
     QVXChartDataPtr data = m_model.ChartData().Data();
-    if (!std::isfinite(timeSeconds) || !std::isfinite(volumeLitres))
+    if (!std::isfinite(timeSeconds) || !QVXLiveAxes::IsPlausibleVolume(volumeLitres))
     {
-        // A sample that is not a number breaks the line and moves nothing.
+        // A sample that is not a number, or no volume a lung gives, breaks
+        // the line and moves nothing.
         data->AppendPoint(QVXSVCChartData::TraceSets, m_model.ChartData().Hole(), m_model.ChartData().Hole());
         return;
     }

@@ -122,33 +122,48 @@ private slots:
         QCOMPARE(kept, expected);
     }
 
-    void ThinnedBottomLabelsDoNotOverlapWhenDrawn()
+    // Every axis of a small chart labelled every 1 over 2 .. 50, the option
+    // left unset: the labels drawn stay clear of each other.
+    void LabelsNeverOverlapOnAnyAxisByDefault()
     {
         QVXChart chart;
         chart.SetValues({{QVX_CHART_XMin, 2.0},
                          {QVX_CHART_XMax, 50.0},
                          {QVX_CHART_XLabelSpacing, 1.0},
-                         {QVX_CHART_YMin, 0.0},
-                         {QVX_CHART_YMax, 5.0},
-                         {QVX_CHART_YLabelSpacing, 5.0},
-                         {QVX_CHART_XLabelsApart, 1}});
-        QVXRecordingPaintDevice device(400, 300, 96);
+                         {QVX_CHART_YMin, 2.0},
+                         {QVX_CHART_YMax, 50.0},
+                         {QVX_CHART_YLabelSpacing, 1.0},
+                         {QVX_CHART_Y2Show, 1},
+                         {QVX_CHART_Y2Min, 2.0},
+                         {QVX_CHART_Y2Max, 50.0},
+                         {QVX_CHART_Y2LabelSpacing, 1.0}});
+        QVXRecordingPaintDevice device(300, 200, 96);
         QPainter painter(&device);
-        chart.Draw(painter, QRectF(0, 0, 400, 300));
+        chart.Draw(painter, QRectF(0, 0, 300, 200));
         painter.end();
-        std::vector<QRectF> labels;
+        const QRectF plot = chart.PlotArea();
+        std::vector<QRectF> bottom, left, right;
         for (const QVXRecordedCommand& text : device.Texts())
-            if (text.position.y() > chart.PlotArea().bottom())
-            {
-                QFontMetricsF metrics(text.font);
-                labels.emplace_back(text.position, QSizeF(metrics.horizontalAdvance(text.text), 1.0));
-            }
-        QVERIFY(labels.size() >= 5);
-        QVERIFY(labels.size() < 49);
-        std::sort(labels.begin(), labels.end(),
-                  [](const QRectF& a, const QRectF& b) { return a.left() < b.left(); });
-        for (size_t i = 1; i < labels.size(); ++i)
-            QVERIFY2(labels[i - 1].right() < labels[i].left(), qPrintable(QString::number(i)));
+        {
+            QFontMetricsF metrics(text.font);
+            const QRectF box(text.position.x(), text.position.y() - metrics.ascent(),
+                             metrics.horizontalAdvance(text.text), metrics.height());
+            if (box.top() > plot.bottom())
+                bottom.push_back(box);
+            else if (box.right() < plot.left())
+                left.push_back(box);
+            else if (box.left() > plot.right())
+                right.push_back(box);
+        }
+        for (const std::vector<QRectF>* labels : {&bottom, &left, &right})
+        {
+            QVERIFY(labels->size() >= 3);
+            QVERIFY(labels->size() < 49);
+            for (size_t i = 0; i < labels->size(); ++i)
+                for (size_t j = i + 1; j < labels->size(); ++j)
+                    QVERIFY2(!(*labels)[i].intersects((*labels)[j]),
+                             qPrintable(QStringLiteral("%1 %2").arg(i).arg(j)));
+        }
     }
 
     void ATextKeptInsideIsMovedBackFromTheChartsEdge()

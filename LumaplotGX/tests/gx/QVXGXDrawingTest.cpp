@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace
 {
@@ -34,7 +35,15 @@ TEST(GXTickValues, IntervalsDivideTheSpanInUnitsOfTheLastDecimal)
         int labels;
         double second; // the first value after the minimum (0 when none)
     } cases[] = {
-        {0, 100, 0, 11, 10}, {0, 1.5, 1, 6, 0.3}, {0, 0.07, 1, 11, 0.007}, {0, 13, 0, 2, 0}, {5, 5, 0, 0, 0},
+        {0, 100, 0, 11, 10},
+        {0, 1.5, 1, 6, 0.3},
+        {0, 0.07, 1, 11, 0.007},
+        {0, 13, 0, 2, 0},
+        {5, 5, 0, 0, 0},
+        // A span no count of decimal units holds (a breath value no
+        // instrument gives): the ends alone.
+        {0, 1e30, 2, 2, 0},
+        {-1e300, 1e300, 0, 2, 0},
     };
     for (const Case& c : cases)
     {
@@ -79,6 +88,52 @@ TEST_F(GXDrawing, AxisLabelsAndTickMarksFollowTheRange)
         if (text.text == QStringLiteral("13") && text.position.x() < origin.x())
             ++y1Labels;
     EXPECT_EQ(y1Labels, 1);
+}
+
+TEST_F(GXDrawing, TickLabelsOfASmallGraphNeverRunTogether)
+{
+    control->SetXMaxType(0);
+    control->SetXManualMax(100);
+    control->SetY1MaxType(1);
+    control->SetY1ManualMax(1000);
+    Draw();
+    for (const QSize size : {QSize(800, 600), QSize(240, 180), QSize(160, 120)})
+    {
+        QVXRecordingPaintDevice device(size.width(), size.height(), 96);
+        {
+            QPainter painter(&device);
+            control->DrawToDC(painter, QRectF(QPointF(0, 0), QSizeF(size)));
+        }
+        // Numbers on one baseline (the X axis) and numbers with one right
+        // edge (the Y1 axis).
+        std::map<long, std::vector<QRectF>> rows, columns;
+        for (const QVXRecordedCommand& text : device.Texts())
+        {
+            bool number = false;
+            text.text.toDouble(&number);
+            if (!number)
+                continue;
+            QFontMetricsF metrics(text.font, &device);
+            const QRectF box(text.position.x(), text.position.y() - metrics.ascent() * text.scale,
+                             metrics.horizontalAdvance(text.text) * text.scale,
+                             metrics.height() * text.scale);
+            rows[std::lround(box.bottom())].push_back(box);
+            columns[std::lround(box.right())].push_back(box);
+        }
+        int lines = 0;
+        for (const auto* groups : {&rows, &columns})
+            for (const auto& [place, labels] : *groups)
+            {
+                if (labels.size() < 2)
+                    continue;
+                ++lines;
+                for (size_t i = 0; i < labels.size(); ++i)
+                    for (size_t j = i + 1; j < labels.size(); ++j)
+                        EXPECT_FALSE(labels[i].intersects(labels[j]))
+                            << size.width() << " " << place << ": " << i << " " << j;
+            }
+        EXPECT_GE(lines, 2) << size.width();
+    }
 }
 
 TEST_F(GXDrawing, DataLinesBreakAtMissingValues)

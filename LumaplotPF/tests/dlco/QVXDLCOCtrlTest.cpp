@@ -499,6 +499,38 @@ TEST_F(DLCOControl, AdjustICMovesTheEndTidalLineOfTheSingleEffortViewOnly)
     EXPECT_NEAR(Volume()->GetYElement(Data::EndTidalSets, 1), 2.95, 1e-9);
 }
 
+TEST_F(DLCOControl, TheEndTidalLineLiesOnTheTidalTroughsLiveAndInTheMontageAlike)
+{
+    QVXDLCOEffort effort = DLCOSynthetic::MakeEffort(0, 9, 0, 0);
+    // Where a trough of the tidal breathing (0 L of the trace, at 4 s) is
+    // drawn, in the mode in force, against the end-tidal line.
+    auto troughAndLine = [&]
+    {
+        const std::vector<double>* times = Volume()->XData(Data::TraceSets);
+        const std::vector<double>* ys = Volume()->YData(Data::TraceSets);
+        double trough = 0.0;
+        for (size_t k = 0; times != nullptr && k < times->size(); ++k)
+            if (std::fabs((*times)[k] - 4.0) < 1e-9)
+                trough = (*ys)[k];
+        return std::pair{trough, Volume()->GetYElement(Data::EndTidalSets, 0)};
+    };
+    control.AddEffort2(&effort);
+    control.Draw();
+    const auto [montageTrough, montageLine] = troughAndLine();
+    EXPECT_NEAR(montageLine, montageTrough, 1e-9);
+    const double montageEnd = Volume()->GetXElement(Data::EndTidalSets, 1);
+
+    control.ClearEfforts();
+    GoLive(3.2);
+    QVXDLCOSVCSourceData& source = effort.GetSVCSourceData();
+    for (size_t k = 0; k < source.GetChannelData(CHAN_Time)->size(); ++k)
+        control.RTAddPoint((*source.GetChannelData(CHAN_Time))[k], (*source.GetChannelData(CHAN_Volume))[k]);
+    control.RTMarkUpSVCGraph(&source, 4.5, 0);
+    const auto [liveTrough, liveLine] = troughAndLine();
+    EXPECT_NEAR(liveLine, liveTrough, 1e-9);
+    EXPECT_NEAR(Volume()->GetXElement(Data::EndTidalSets, 1), montageEnd, 1e-9);
+}
+
 TEST_F(DLCOControl, TheFinishedTraceIsMarkedUpWithWhatItsSourceDataGives)
 {
     GoLive(3.2);
@@ -510,8 +542,11 @@ TEST_F(DLCOControl, TheFinishedTraceIsMarkedUpWithWhatItsSourceDataGives)
     EXPECT_NEAR(Volume()->GetYElement(Data::Line100Sets, 0), 1.5, 1e-9);
     EXPECT_TRUE(Volume()->IsShown(Data::FirstMarkerSets));
     EXPECT_EQ(Volume()->GetNumPoints(Data::WindowSets), 2);
-    EXPECT_NEAR(Volume()->GetYElement(Data::EndTidalSets, 0), 4.5, 1e-9);
-    EXPECT_NEAR(Volume()->GetXElement(Data::EndTidalSets, 1), 18.47, 1e-9);
+    // The end-tidal line lies on the troughs of the tidal breathing (0 L of
+    // the trace, drawn at the base) and ends 0.5 s after the inspiration
+    // crosses that level.
+    EXPECT_NEAR(Volume()->GetYElement(Data::EndTidalSets, 0), 3.0, 1e-9);
+    EXPECT_NEAR(Volume()->GetXElement(Data::EndTidalSets, 1), 17.8, 1e-9);
 
     source.SetMark1(0.0);
     source.SetMark2(0.0);

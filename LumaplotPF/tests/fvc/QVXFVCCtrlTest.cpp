@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 namespace
 {
 class FVCControl : public ::testing::Test
@@ -245,6 +248,53 @@ TEST_F(FVCControl, ABlowThatStopsEarlyRestartsThePicture)
     other.RTAddPoint(1.0, 0.2, 0.01);
     EXPECT_EQ(control.LiveState().incentiveStep, 1);
     EXPECT_EQ(other.LiveState().incentiveStep, 1);
+}
+
+TEST_F(FVCControl, ASampleThatIsNoNumberIsLeftOutOfTheIncentivePicture)
+{
+    for (double first : {std::nan(""), std::numeric_limits<double>::infinity(), 1e12})
+    {
+        QVXFVCCtrl blow;
+        blow.resize(400, 300);
+        blow.SetGraphType(QVXFVCChartData::IncentiveBalloon);
+        blow.SetDrawMode(QVXFVCCtrl::RealTimeDrawMode);
+        blow.RTClear();
+        blow.RTSetPredFVC(2.0);
+        blow.RTSetExpiring(true);
+        blow.RTAddPoint(1.0, first, 0.0);
+        for (int sample = 1; sample <= 7; ++sample)
+            blow.RTAddPoint(1.0, sample * 0.13, sample * 0.01);
+        EXPECT_EQ(blow.LiveState().incentiveStep, 6) << first;
+    }
+}
+
+TEST_F(FVCControl, TheLiveFlowVolumeGraphShowsOnlyTheEffortRTDrawBaselineGave)
+{
+    auto paintLive = [&]
+    {
+        QVXRecordingPaintDevice device(400, 300, 96);
+        QPainter painter(&device);
+        control.Renderer().Draw(painter, QRectF(control.rect()), false);
+    };
+    auto baselineShown = [&]
+    { return control.FVC().ChartData().Data(QVXFVCChartData::FlowVolume)->IsShown(1); };
+    // A site's live graph set to flow-volume: the built-in sample loop stays out.
+    for (short type : {QVXFVCChartData::FlowVolumeOverlay, QVXFVCChartData::FlowVolumeMontage})
+    {
+        StartLive(type);
+        control.RTAddPoint(5.0, 1.0, 0.1);
+        paintLive();
+        EXPECT_FALSE(baselineShown()) << type;
+    }
+    QVXFVCEffort pre = FVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 10, 0);
+    control.RTDrawBaseline(&pre);
+    control.RTClear();
+    control.RTAddPoint(5.0, 1.0, 0.1);
+    paintLive();
+    EXPECT_TRUE(baselineShown());
+    control.ClearEfforts();
+    paintLive();
+    EXPECT_FALSE(baselineShown());
 }
 
 TEST_F(FVCControl, DoubleClickNamesTheCellOrZeroForOneGraph)

@@ -385,4 +385,23 @@ TEST_F(FVCRenderer, HeaderStaysWithItsPlotWhenTheCellIsTallerThanTheLoop)
         << "title at " << title->position.y() << ", plot from " << frame.top();
 }
 
+TEST_F(FVCRenderer, EveryCellOfAMontageWithItsLegendHasOnePlotSize)
+{
+    // Efforts of one shape whose legend labels differ in width.
+    AddVisit(false);
+    control.SetFlag(QVXFVCCtrl::ShowLegend, true);
+    for (short type : {QVXFVCChartData::VolumeTimeMontage, QVXFVCChartData::FlowVolumeMontage})
+    {
+        control.SetGraphType(type);
+        Paint();
+        const std::vector<QVXChartLayout>& cells = control.FVC().subgraphLayouts;
+        ASSERT_GE(cells.size(), 3u) << type;
+        for (const QVXChartLayout& cell : cells)
+        {
+            EXPECT_NEAR(cell.plotArea.width(), cells.front().plotArea.width(), 1e-6) << type;
+            EXPECT_NEAR(cell.plotArea.height(), cells.front().plotArea.height(), 1e-6) << type;
+        }
+    }
+}
+
 } // namespace

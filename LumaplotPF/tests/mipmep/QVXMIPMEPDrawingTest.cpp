@@ -146,6 +146,35 @@ TEST_F(MIPMEPDrawing, PressureAxisTakesPositivePressuresThenThePredictedValues)
     }
 }
 
+TEST_F(MIPMEPDrawing, TheOverlayPressureAxisHoldsTheNormalBandAndMeanCurves)
+{
+    struct Case
+    {
+        int16_t sex;
+        float age;
+        short graphType;
+        bool normals;
+        double peak;
+        double axis;
+    };
+    // A young man's MEP band reaches 267 cmH2O at 70 % TLC, a woman's 159;
+    // the axis widens to the next 25 only where the band needs it.
+    const Case cases[] = {{1, 30.0f, 1, true, 120.0, 275.0}, {2, 52.0f, 1, true, 120.0, 175.0},
+                          {2, 52.0f, 1, true, 200.0, 200.0}, {2, 52.0f, 1, false, 120.0, 120.0},
+                          {1, 30.0f, 0, true, 120.0, 120.0}, {0, 30.0f, 1, true, 120.0, 120.0}};
+    for (const Case& c : cases)
+    {
+        QVXMIPMEPCtrl fresh;
+        QVXMIPMEPEffort effort = MIPMEPSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, {c.peak, 25.0});
+        fresh.AddEffort2(&effort);
+        fresh.SetSexAndAge(c.sex, c.age);
+        fresh.SetGraphType(c.graphType);
+        fresh.SetShowNormals(c.normals);
+        fresh.Draw();
+        EXPECT_EQ(fresh.Renderer().PressureAxisMax(), c.axis) << c.sex << " " << c.graphType << " " << c.peak;
+    }
+}
+
 TEST_F(MIPMEPDrawing, InvertedVolumeKeepsTheTimeAxisAtTheBottom)
 {
     Add(MIPMEPSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0));
