@@ -153,9 +153,8 @@ TEST_P(QVXGXTimeDownReportTest, TimeDownPdfPrintsEachBreathAsTheCalculationsHold
     const std::string path =
         PrintPdf([](QVXReportsDlg& chooser) { chooser.OnTimeDownReport(); }, 9, "GxTimeDown", "gx-time-down");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    const std::string text = PdfText(path);
-    if (text.empty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ReadPdfText(path, text));
     QVXVisit* visit = VisitOfDay(9);
     QVXGXDerivedData derived;
     ASSERT_TRUE(derived.Initialize(&visit->GetGXTest().GetRawData(),
