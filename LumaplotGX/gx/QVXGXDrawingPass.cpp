@@ -433,14 +433,17 @@ void QVXGXDrawingPass::ComputeTicks(int axis)
             label.position = QPointF(place, -longTick);
             label.alignY = -1;
             break;
+        // Every Y axis labels outside the plot, where no data covers the
+        // labels: the renderer sets the outer axis's labels beyond the inner
+        // one's.
         case GX_Y1:
         case GX_Y2:
-            label.position = QPointF(axis == GX_Y1 ? -longTick : longTick, place);
-            label.alignX = axis == GX_Y1 ? 1 : -1;
+            label.position = QPointF(-longTick, place);
+            label.alignX = 1;
             break;
         default:
-            label.position = QPointF(axis == GX_Y3 ? 1 - longTick : 1 + longTick, place);
-            label.alignX = axis == GX_Y3 ? 1 : -1;
+            label.position = QPointF(1 + longTick, place);
+            label.alignX = -1;
             break;
         }
         if (axis != GX_X)

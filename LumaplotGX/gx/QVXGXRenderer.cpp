@@ -31,6 +31,26 @@ bool StackedTitles(const QVXGXModel& model)
            (TitleShown(model.axisTitles[GX_Y3]) && TitleShown(model.axisTitles[GX_Y4]));
 }
 
+// The widest tick label of an axis; 0 when it shows none.
+double LabelColumnWidth(const QVXGXModel& model, int axis, const QFontMetricsF& metrics)
+{
+    double widest = 0;
+    if (model.axisTextsCreated[size_t(axis)])
+        for (const QVXGXText& label : model.tickLabels[size_t(axis)])
+            if (label.shown && !label.text.isEmpty())
+                widest = std::max(widest, metrics.horizontalAdvance(label.text));
+    return widest;
+}
+
+// The room the inner axis of an edge (Y2 at the left, Y3 at the right)
+// takes outside the plot: its labels stand next to the plot, where no data
+// covers them, and the outer axis's labels beyond them.
+double InnerLabelRoom(const QVXGXModel& model, int axis, const QFontMetricsF& metrics, double dot)
+{
+    const double width = LabelColumnWidth(model, axis, metrics);
+    return width > 0 ? width + 4 * dot : 0.0;
+}
+
 // How far the Y titles stay above the plot's top edge, clear of the top
 // tick labels centred on it.
 double TitleClearance(const QFontMetricsF& metrics, double dot)
@@ -179,6 +199,8 @@ QRectF QVXGXRenderer::PlotMargins(const QVXGXModel& model, const QSizeF& size, d
             left = std::max(left, width(model.axisTitles[GX_Y1]));
         left += 8 * dot;
     }
+    if (const double inner = InnerLabelRoom(model, GX_Y2, metrics, dot); inner > 0)
+        left = left > 0 ? left + inner : inner + 4 * dot;
     double right = 0;
     if (model.axisTextsCreated[GX_Y4])
     {
@@ -187,6 +209,8 @@ QRectF QVXGXRenderer::PlotMargins(const QVXGXModel& model, const QSizeF& size, d
             right = std::max(right, width(model.axisTitles[GX_Y4]));
         right += 8 * dot;
     }
+    if (const double inner = InnerLabelRoom(model, GX_Y3, metrics, dot); inner > 0)
+        right = right > 0 ? right + inner : inner + 4 * dot;
     right = std::max(right, width(model.tickLabels[GX_X][10]) / 2);
     double top = metrics.height() + 2 * dot;
     const double bottom = model.props.FontSize * dot + top + 10 * dot + metrics.height();
@@ -286,11 +310,12 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
     painter.setFont(TextFont(m, target.dotsPerInch));
     auto drawable = [](const QVXGXText& text)
     { return text.shown && !text.text.isEmpty() && text.position.x() > -5 && text.position.y() > -5; };
-    // Where a text's box lies, its baseline starting at `at`.
-    auto textBox = [&](const QVXGXText& text, QPointF& at)
+    // Where a text's box lies, moved sideways by `shift`, its baseline
+    // starting at `at`.
+    auto textBox = [&](const QVXGXText& text, double shift, QPointF& at)
     {
         const QFontMetricsF metrics(painter.font());
-        const QPointF anchor = FromPlot(text.position);
+        const QPointF anchor = FromPlot(text.position) + QPointF(shift, 0);
         const double width = metrics.horizontalAdvance(text.text);
         // Texts beside a point keep a little room from it.
         const double gap = 4 * dot;
@@ -303,26 +328,34 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
         at = QPointF(x, baseline);
         return QRectF(x, baseline - metrics.ascent(), width, metrics.height());
     };
-    auto drawText = [&](const QVXGXText& text)
+    auto drawText = [&](const QVXGXText& text, double shift = 0.0)
     {
         if (!drawable(text))
             return;
         QPointF at;
-        textBox(text, at);
+        textBox(text, shift, at);
         painter.setPen(colour(text.colour));
         painter.drawText(at, text.text);
     };
-    for (int axis = 0; axis < GX_AXIS_COUNT; ++axis)
     {
-        if (!m.axisTextsCreated[size_t(axis)])
-            continue;
-        for (int index : TickLabelsApart(m.tickLabels[size_t(axis)], drawable,
-                                         [&](const QVXGXText& text)
-                                         {
-                                             QPointF at;
-                                             return textBox(text, at).adjusted(-dot, -dot, dot, dot);
-                                         }))
-            drawText(m.tickLabels[size_t(axis)][size_t(index)]);
+        // The outer axes' labels stand beyond the inner axes' ones.
+        const QFontMetricsF labelMetrics(painter.font());
+        const double shifts[GX_AXIS_COUNT] = {0.0, -InnerLabelRoom(m, GX_Y2, labelMetrics, dot), 0.0, 0.0,
+                                              InnerLabelRoom(m, GX_Y3, labelMetrics, dot)};
+        for (int axis = 0; axis < GX_AXIS_COUNT; ++axis)
+        {
+            if (!m.axisTextsCreated[size_t(axis)])
+                continue;
+            const double shift = shifts[axis];
+            for (int index :
+                 TickLabelsApart(m.tickLabels[size_t(axis)], drawable,
+                                 [&](const QVXGXText& text)
+                                 {
+                                     QPointF at;
+                                     return textBox(text, shift, at).adjusted(-dot, -dot, dot, dot);
+                                 }))
+                drawText(m.tickLabels[size_t(axis)][size_t(index)], shift);
+        }
     }
     // The X title sits below the tick labels.
     QVXGXText xTitle = m.axisTitles[GX_X];

@@ -484,8 +484,8 @@ bool QVXGXDlg::ComputeDerivedData()
         return false;
     // The worker appends to the raw data while a test runs.
     std::unique_lock<std::mutex> lock;
-    if (m_pGXController != nullptr)
-        lock = std::unique_lock<std::mutex>(m_pGXController->SourceDataMutex());
+    if (std::mutex* appending = SourceDataMutex())
+        lock = std::unique_lock<std::mutex>(*appending);
     m_derived.Initialize(&m_pGXTest->GetRawData(), &m_pGXTest->GetManuallyEnteredData(), m_pPatient,
                          m_context.visit);
     m_derived.Compute(m_avgType, true);
@@ -635,15 +635,48 @@ void QVXGXDlg::SaveViewLayout()
     }
 }
 
+std::mutex* QVXGXDlg::SourceDataMutex() const
+{
+    return m_pGXController != nullptr ? &m_pGXController->SourceDataMutex() : nullptr;
+}
+
 void QVXGXDlg::StoreVisitNow()
 {
     if (!m_context.storePatientAndVisit)
         return;
-    // The worker appends to the raw data that the store writes.
-    std::unique_lock<std::mutex> lock;
-    if (m_pGXController != nullptr)
-        lock = std::unique_lock<std::mutex>(m_pGXController->SourceDataMutex());
-    m_context.storePatientAndVisit();
+    std::mutex* appending = SourceDataMutex();
+    if (appending == nullptr)
+    {
+        m_context.storePatientAndVisit();
+        return;
+    }
+    if (!m_context.storePatientAndVisitCopy || m_context.visit == nullptr)
+    {
+        std::lock_guard<std::mutex> lock(*appending);
+        m_context.storePatientAndVisit();
+        return;
+    }
+    // The worker appends to the raw data while the database is written: the
+    // store writes a copy taken under the worker's lock, so that the worker
+    // never waits on the database.
+    std::optional<QVXVisit> copy;
+    {
+        std::lock_guard<std::mutex> lock(*appending);
+        copy.emplace(*m_context.visit);
+    }
+    if (!m_context.storePatientAndVisitCopy(*copy))
+        return;
+    // The visit takes what the store set on the copy; the breaths appended
+    // meanwhile stay, still to be stored.
+    std::lock_guard<std::mutex> lock(*appending);
+    QVXVisit& visit = *m_context.visit;
+    QVXGXSourceData appended = std::move(visit.GetGXTest().GetRawData());
+    const QVXGXSourceData& stored = copy->GetGXTest().GetRawData();
+    const bool unstored = stored.IsModified() || appended.GetTracePointCount() != stored.GetTracePointCount();
+    visit = *copy;
+    QVXGXSourceData& rawData = visit.GetGXTest().GetRawData();
+    rawData = std::move(appended);
+    rawData.SetModified(unstored);
 }
 
 void QVXGXDlg::OnBack()
@@ -666,6 +699,9 @@ void QVXGXDlg::done(int result)
     if (!m_closing)
     {
         m_closing = true;
+        // Leaving the screen ends whatever runs on it.
+        if (m_bCalibrating)
+            EndCalibration();
         if (m_bRunning)
             OnEndTest();
         if (m_readyTimer != nullptr)

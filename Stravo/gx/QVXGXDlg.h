@@ -20,6 +20,7 @@
 #include <optional>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct QVXGXScreenContext : QVXTestScreenContext
     std::function<void()> applyCalibration;
     // Reads the room from the main instrument into the visit.
     std::function<void(QWidget* parent)> readAmbient;
+    // The visit hub's store of the patient and of a copy of the visit: what
+    // the store sets on the copy (keys, names, flags) the screen takes back.
+    std::function<bool(QVXVisit& copy)> storePatientAndVisitCopy;
     int bikeDevice = -1;
     int treadmillDevice = -1;
     int heartRateDevice = -1;
@@ -231,6 +235,11 @@ public:
     void StartAutoCal();
     void ShowAutoCalResults();
     void OnAutoCalDone(bool success);
+    // Stops sampling, deactivates the channels and lets the gas-calibration
+    // box go, as the end of every calibration does.
+    void ReleaseCalibrationHardware();
+    // Ends a calibration still running, when the screen is left.
+    void EndCalibration();
     int FindCalRecord(bool positive, int first) const;
 
     // Views, tables and graph events.
@@ -350,6 +359,9 @@ protected:
     virtual bool PrepareTestController();
     virtual void StartTestController();
     virtual void EndTestController();
+    // The lock under which the worker appends to the raw data; null while
+    // there is no worker.
+    virtual std::mutex* SourceDataMutex() const;
 
     QVXGXScreenContext m_context;
     QVXGXBridge m_bridge;

@@ -330,7 +330,7 @@ void QVXGXDlg::ShowAutoCalResults()
     OnAutoCalDone(true);
 }
 
-void QVXGXDlg::OnAutoCalDone(bool success)
+void QVXGXDlg::ReleaseCalibrationHardware()
 {
     if (QVXVKTRBoss* boss = m_context.hardware)
     {
@@ -341,6 +341,20 @@ void QVXGXDlg::OnAutoCalDone(bool success)
     }
     m_nCalBoxDevice = -1;
     m_bCalibrating = false;
+}
+
+void QVXGXDlg::EndCalibration()
+{
+    // The worker stops first: on its way out it resets the switches, so that
+    // no gas valve stays open, and it no longer uses the box let go below.
+    if (m_pCalController != nullptr)
+        m_pCalController->StopThread();
+    ReleaseCalibrationHardware();
+}
+
+void QVXGXDlg::OnAutoCalDone(bool success)
+{
+    ReleaseCalibrationHardware();
     if (!success)
     {
         OnStatus(STATE_AWAITING_CALIBRATION, 0);

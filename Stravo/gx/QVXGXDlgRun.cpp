@@ -316,8 +316,8 @@ void QVXGXDlg::ProcessNewBreath()
         // The worker appends to the raw data the derived data and the
         // server read.
         std::unique_lock<std::mutex> lock;
-        if (m_pGXController != nullptr)
-            lock = std::unique_lock<std::mutex>(m_pGXController->SourceDataMutex());
+        if (std::mutex* appending = SourceDataMutex())
+            lock = std::unique_lock<std::mutex>(*appending);
         const int before = m_derived.GetBreathCount();
         m_derived.AddNewBreath(m_avgType);
         after = m_derived.GetBreathCount();

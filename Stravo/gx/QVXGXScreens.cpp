@@ -13,6 +13,7 @@ QVXGXScreenContext QVXGXScreenContextFor(QVXVisitDlg& hub)
 {
     QVXGXScreenContext context;
     static_cast<QVXTestScreenContext&>(context) = QVXPFScreenContext(hub);
+    context.storePatientAndVisitCopy = [&hub](QVXVisit& copy) { return hub.StorePatientAndVisit(&copy); };
     CStravoApp* application = CStravoApp::GetApp();
     if (application == nullptr)
         return context;

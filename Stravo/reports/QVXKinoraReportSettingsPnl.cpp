@@ -58,10 +58,7 @@ QVXKinoraReportSettingsPnl::QVXKinoraReportSettingsPnl(const QVXReportSources& s
                                                        QWidget* parent)
     : QWidget(parent), m_sources(sources), m_builder(std::make_unique<QVXControlBuilder>(this, scale))
 {
-    m_builder->Build(CONTROLS);
-    for (int group : {OPTIONS_GROUP, VISITS_GROUP})
-        if (auto* box = m_builder->ControlAs<QGroupBox>(group))
-            box->setTitle(QVXControlBuilder::Caption(CONTROLS[group - 1]));
+    m_builder->Build(CONTROLS, QVXReportLoadString);
     m_restingList = m_builder->ControlAs<QVXResComboBox>(IDC_RESTING_VISIT);
     m_exerciseList = m_builder->ControlAs<QVXResComboBox>(IDC_EXERCISE_VISIT);
     m_spirometry = m_builder->ControlAs<QPushButton>(IDC_SPIROMETRY);

@@ -16,8 +16,10 @@
 #include "QVXVisit.h"
 #include "QVXVisitLogEntry.h"
 
+#include <QImage>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -408,6 +410,44 @@ bool QVXPrintedReport::LoadVariables(std::initializer_list<int> testTypes)
     return true;
 }
 
+namespace
+{
+// The height a graph draws on in a box, from a picture of it: what is not
+// white, from its first row to its last. The picture is drawn at a quarter
+// of the resolution, in a quarter of the box: the graph lays out alike.
+int DrawnHeight(QVXReportGraph& graph, const QVXReportRect& box, double dotsPerInch)
+{
+    constexpr int REDUCTION = 4;
+    const QRectF reduced(0, 0, std::max(1, box.Width() / REDUCTION), std::max(1, box.Height() / REDUCTION));
+    QImage picture(int(reduced.width()), int(reduced.height()), QImage::Format_Grayscale8);
+    const int dotsPerMetre = int(std::lround(dotsPerInch / REDUCTION / 0.0254));
+    picture.setDotsPerMeterX(dotsPerMetre);
+    picture.setDotsPerMeterY(dotsPerMetre);
+    picture.fill(Qt::white);
+    QPainter painter(&picture);
+    graph.Render(painter, reduced, dotsPerInch / REDUCTION);
+    painter.end();
+    // The chart's own border runs along the box's edges: only what lies
+    // inside it counts.
+    const int border = std::max(1, picture.width() / 100);
+    const int width = picture.width() - 2 * border;
+    int first = -1;
+    int last = -1;
+    for (int row = border; row < picture.height() - border && width > 0; ++row)
+    {
+        const uchar* pixels = picture.constScanLine(row) + border;
+        if (std::any_of(pixels, pixels + width, [](uchar grey) { return grey < 250; }))
+        {
+            first = first < 0 ? row : first;
+            last = row;
+        }
+    }
+    if (first < 0)
+        return box.Height();
+    return std::min(box.Height(), (last + 1 - first + 2 * border) * REDUCTION);
+}
+} // namespace
+
 void QVXPrintedReport::PrintGraphPair(bool setFilters)
 {
     if (m_chooser == nullptr || !m_context.IsAttached())
@@ -423,16 +463,27 @@ void QVXPrintedReport::PrintGraphPair(bool setFilters)
         graph.SetFilters(filters);
         graph.SetShowLegend(true);
     }
+    // The frames keep clear of the table's last row, and hug the graphs:
+    // the loops keep their data aspect, so a frame taller than a graph needs
+    // would leave it small in white space.
     const int half = m_layout.Width() / 2;
-    const int top = m_layout.top;
-    const int bottom = m_layout.bottom - m_lineHeight;
-    if (bottom <= top)
+    const int top = m_layout.top + m_lineHeight / 2;
+    const int lowest = m_layout.bottom - m_lineHeight;
+    if (lowest <= top)
         return;
-    const int frameWidth = int(m_context.Scale(GRAPH_FRAME_WIDTH));
     const double dpi = m_context.Target()->DotsPerInchX();
+    const int graphTypes[2] = {QVXFVCChartData::FlowVolumeOverlay, QVXFVCChartData::VolumeTimeOverlay};
+    int needed = 0;
+    for (int side = 0; side < 2; ++side)
+    {
+        graph.SetGraphType(graphTypes[side]);
+        const int left = m_layout.left + side * half;
+        needed = std::max(needed, DrawnHeight(graph, {left, top, left + half, lowest}, dpi));
+    }
+    const int bottom = std::min(lowest, top + needed + m_lineHeight);
+    const int frameWidth = int(m_context.Scale(GRAPH_FRAME_WIDTH));
     const QVXReportRect halves[2] = {{m_layout.left, top, m_layout.left + half, bottom},
                                      {m_layout.left + half, top, m_layout.right, bottom}};
-    const int graphTypes[2] = {QVXFVCChartData::FlowVolumeOverlay, QVXFVCChartData::VolumeTimeOverlay};
     for (int side = 0; side < 2; ++side)
     {
         const QVXReportRect& box = halves[side];
@@ -443,5 +494,5 @@ void QVXPrintedReport::PrintGraphPair(bool setFilters)
         painter.restore();
         m_context.DrawFrame(box.left, box.top, box.right, box.bottom, BLACK, frameWidth);
     }
-    m_layout.top += bottom - top;
+    m_layout.top = bottom;
 }

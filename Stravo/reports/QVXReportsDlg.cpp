@@ -79,7 +79,7 @@ const QVXControlEntry CONTROLS[] = {
      nullptr,
      {138, 86, 88, 25}},
     {QVXReportsDlg::IDC_TREND, QVXControlKind::Button, IDS_RPT_BUTTON_TREND, nullptr, {138, 118, 88, 25}},
-    {QVXReportsDlg::IDC_BACK, QVXControlKind::BackButton, IDS_BACK, nullptr, {5, 165, 30, 25}},
+    {QVXReportsDlg::IDC_BACK, QVXControlKind::BackButton, 0, "Back", {5, 165, 30, 25}},
     {QVXReportsDlg::IDC_BROWSE, QVXControlKind::Button, IDS_RPT_BUTTON_BROWSE, nullptr, {41, 165, 30, 25}},
     {QVXReportsDlg::IDC_PDF_PATH, QVXControlKind::Label, 0, "", {81, 178, 167, 10}},
 };
@@ -170,24 +170,7 @@ QVXReportsDlg::~QVXReportsDlg()
 
 void QVXReportsDlg::CreateControls()
 {
-    BuildControls(CONTROLS);
-    // The captions are the reports' own texts.
-    const std::pair<int, int> captions[] = {
-        {IDC_SPIROMETRY, IDS_RPT_BUTTON_SPIROMETRY},
-        {IDC_NLHEP, IDS_RPT_BUTTON_NLHEP},
-        {IDC_BROWSE, IDS_RPT_BUTTON_BROWSE},
-        {IDC_SUMMARY, IDS_RPT_BUTTON_SUMMARY},
-        {IDC_NINE_PANEL, IDS_RPT_KINORA},
-        {IDC_TIME_DOWN, IDS_RPT_BUTTON_TIME_DOWN},
-        {IDC_TREND, IDS_RPT_BUTTON_TREND},
-    };
-    for (const auto& [id, stringId] : captions)
-        if (auto* button = ControlAs<QPushButton>(id))
-            button->setText(Text(stringId));
-    if (auto* group = ControlAs<QGroupBox>(IDC_PULMONARY_GROUP))
-        group->setTitle(Text(IDS_RPT_GROUP_PULMONARY));
-    if (auto* group = ControlAs<QGroupBox>(IDC_GAS_EXCHANGE_GROUP))
-        group->setTitle(Text(IDS_RPT_KINORA));
+    BuildControls(CONTROLS, QVXReportLoadString);
     // The Kinora panel takes the pulmonary group's place; its Spirometry
     // button prints the spirometry report.
     m_kinoraPanel = new QVXKinoraReportSettingsPnl(m_sources, Builder().Scale(), this);

@@ -1,7 +1,6 @@
 #include "QVXControlBuilder.h"
 
 #include "QVXResComboBox.h"
-#include "QVXStravoStrings.h"
 
 #include <QCalendarWidget>
 #include <QGroupBox>
@@ -16,6 +15,12 @@
 
 namespace
 {
+QVXControlBuilder::BuildObserver& Observer()
+{
+    static QVXControlBuilder::BuildObserver observer;
+    return observer;
+}
+
 int Scaled(int pixels, double scale)
 {
     return static_cast<int>(std::lround(pixels * scale));
@@ -37,22 +42,27 @@ QRect QVXControlBuilder::Pixels(const QRect& units) const
                  Scaled(design.y() + design.height(), m_scale) - top);
 }
 
-QString QVXControlBuilder::Caption(const QVXControlEntry& entry)
+void QVXControlBuilder::SetBuildObserver(BuildObserver observer)
+{
+    Observer() = std::move(observer);
+}
+
+QString QVXControlBuilder::Caption(const QVXControlEntry& entry, QVXStringSource strings)
 {
     if (entry.stringId != 0)
-        return QString::fromStdString(QVXStravoLoadString(entry.stringId));
+        return strings != nullptr ? QString::fromStdString(strings(entry.stringId)) : QString();
     return entry.caption != nullptr ? QString::fromUtf8(entry.caption) : QString();
 }
 
-void QVXControlBuilder::Build(std::span<const QVXControlEntry> table)
+void QVXControlBuilder::Build(std::span<const QVXControlEntry> table, QVXStringSource strings)
 {
     for (const QVXControlEntry& entry : table)
-        Build(entry);
+        Build(entry, strings);
 }
 
-QWidget* QVXControlBuilder::Build(const QVXControlEntry& entry)
+QWidget* QVXControlBuilder::Build(const QVXControlEntry& entry, QVXStringSource strings)
 {
-    const QString caption = Caption(entry);
+    const QString caption = Caption(entry, strings);
     QWidget* control = nullptr;
     switch (entry.kind)
     {
@@ -120,6 +130,8 @@ QWidget* QVXControlBuilder::Build(const QVXControlEntry& entry)
         control->setProperty("controlId", entry.id);
         m_controls[entry.id] = control;
     }
+    if (Observer())
+        Observer()(entry, control);
     return control;
 }
 

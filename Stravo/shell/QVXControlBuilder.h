@@ -1,12 +1,18 @@
 #pragma once
 
 #include "QVXShellLayout.h"
+#include "QVXStravoStrings.h"
 
 #include <QRect>
 #include <QWidget>
 
+#include <functional>
 #include <map>
 #include <span>
+#include <string>
+
+// One library's string table: the text of an id, empty when the table has none.
+using QVXStringSource = std::string (*)(int id);
 
 // The kinds of control a screen's table can name.
 enum class QVXControlKind
@@ -24,8 +30,9 @@ enum class QVXControlKind
     PictureButton, // a picture with its caption below it
 };
 
-// One control of a screen: its id, kind, caption (a string id, or a fixed
-// caption when the id is 0) and its place in dialog units.
+// One control of a screen: its id, kind, caption (a string id in the table's
+// own library, or a fixed caption when the id is 0) and its place in dialog
+// units.
 struct QVXControlEntry
 {
     int id = 0;
@@ -44,8 +51,10 @@ public:
     QVXControlBuilder(QWidget* page, double scale, QVXDialogFont font = QVXDialogFont::Large);
 
     // Builds every control of the table, in its order (which is the tab order).
-    void Build(std::span<const QVXControlEntry> table);
-    QWidget* Build(const QVXControlEntry& entry);
+    // String ids are looked up in the table of the library the screen belongs
+    // to; the workstation's own screens use its table.
+    void Build(std::span<const QVXControlEntry> table, QVXStringSource strings = QVXStravoLoadString);
+    QWidget* Build(const QVXControlEntry& entry, QVXStringSource strings = QVXStravoLoadString);
 
     // The control of an id; null when the table has none.
     QWidget* Control(int id) const;
@@ -59,7 +68,12 @@ public:
     double Scale() const { return m_scale; }
 
     // The caption of a control: its string's text, or its fixed caption.
-    static QString Caption(const QVXControlEntry& entry);
+    static QString Caption(const QVXControlEntry& entry, QVXStringSource strings = QVXStravoLoadString);
+
+    // Is told of every control any builder makes, with its entry; tests
+    // check the captions with it.
+    using BuildObserver = std::function<void(const QVXControlEntry& entry, QWidget* control)>;
+    static void SetBuildObserver(BuildObserver observer);
 
 private:
     QWidget* m_page;

@@ -82,11 +82,11 @@ void QVXTouchPage::OnBack()
     reject();
 }
 
-void QVXTouchPage::BuildControls(std::span<const QVXControlEntry> table)
+void QVXTouchPage::BuildControls(std::span<const QVXControlEntry> table, QVXStringSource strings)
 {
     for (const QVXControlEntry& entry : table)
     {
-        QWidget* control = m_builder->Build(entry);
+        QWidget* control = m_builder->Build(entry, strings);
         if (entry.kind != QVXControlKind::BackButton)
             continue;
         m_backButton = static_cast<QPushButton*>(control);

@@ -66,8 +66,9 @@ protected:
     // Fills the controls from the domain objects the screen works on.
     virtual void FillFromDomain() {}
 
-    // Builds a table of controls; a back button in it is wired to OnBack.
-    void BuildControls(std::span<const QVXControlEntry> table);
+    // Builds a table of controls, its string ids looked up in the given
+    // library's table; a back button in it is wired to OnBack.
+    void BuildControls(std::span<const QVXControlEntry> table, QVXStringSource strings = QVXStravoLoadString);
     QVXControlBuilder& Builder() { return *m_builder; }
     // The on-screen keyboard at its dialog-unit rectangle.
     QVXVTKKeyboardPnl* AttachKeyboard(const QRect& units);

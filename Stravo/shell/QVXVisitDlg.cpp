@@ -384,9 +384,13 @@ bool QVXVisitDlg::SaveVisit()
 
 bool QVXVisitDlg::StorePatientAndVisit()
 {
+    return StorePatientAndVisit(m_context.visit);
+}
+
+bool QVXVisitDlg::StorePatientAndVisit(QVXVisit* visit)
+{
     QVXWaitCursor waiting;
     QVXPatient* patient = m_context.patient;
-    QVXVisit* visit = m_context.visit;
     if (m_context.dataStore == nullptr)
         return false;
     if (m_lockRefused)

@@ -103,6 +103,9 @@ public:
     bool SaveVisit();
     // Writes patient and visit when they are marked modified.
     bool StorePatientAndVisit();
+    // The same with another visit object in the visit's place: a copy of
+    // it that a screen took while its worker goes on appending.
+    bool StorePatientAndVisit(QVXVisit* visit);
     // Set by a test screen whose new efforts need the predicted values
     // computed again; the next SaveVisit does it and clears it.
     bool recalculatePredicteds = false;

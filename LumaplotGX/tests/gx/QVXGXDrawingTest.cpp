@@ -470,3 +470,48 @@ TEST_F(GXDrawing, TitlesOfAxesSharingAnEdgeStandApartFromEachOtherAndTheLabels)
         }
     }
 }
+
+// Every Y axis labels outside the plot, where the first and the last
+// breaths' points cannot cover its labels: the inner axis of an edge (Y2,
+// Y3) next to the plot, the outer one (Y1, Y4) beyond it without touching.
+TEST_F(GXDrawing, EveryYAxisLabelsOutsideThePlotAndTheOuterBeyondTheInner)
+{
+    const QVXColorRef colours[] = {0, 0x0000C0, 0xC00000, 0x008000, 0x800080};
+    control->SetY3Variable(3068);
+    control->SetY4Variable(1060);
+    control->SetY1Color(colours[GX_Y1]);
+    control->SetY2Color(colours[GX_Y2]);
+    control->SetY3Color(colours[GX_Y3]);
+    control->SetY4Color(colours[GX_Y4]);
+    Draw();
+    QVXRecordingPaintDevice device(800, 600, 96);
+    {
+        QPainter painter(&device);
+        control->DrawToDC(painter, QRectF(0, 0, 800, 600));
+    }
+    const QRectF plot(control->Renderer().FromPlot({0, 1}), control->Renderer().FromPlot({1, 0}));
+    // The horizontal extent of an axis's tick labels (the titles stand above the plot).
+    auto labelsOf = [&](int axis)
+    {
+        QRectF extent;
+        int count = 0;
+        for (const QVXRecordedCommand& text : device.OfKind(QVXRecordedCommand::Text))
+            if (text.pen == QVXToQColor(colours[axis]) && text.position.y() > plot.top() &&
+                !text.text.isEmpty())
+            {
+                const double width = QFontMetricsF(text.font).horizontalAdvance(text.text);
+                extent |= QRectF(text.position.x(), text.position.y() - 1, width, 1);
+                ++count;
+            }
+        EXPECT_GE(count, 2) << "axis " << axis;
+        return extent;
+    };
+    const QRectF first = labelsOf(GX_Y1), second = labelsOf(GX_Y2), third = labelsOf(GX_Y3),
+                 fourth = labelsOf(GX_Y4);
+    EXPECT_LE(second.right(), plot.left());
+    EXPECT_LE(first.right(), second.left());
+    EXPECT_GE(third.left(), plot.right());
+    EXPECT_GE(fourth.left(), third.right());
+    EXPECT_GE(first.left(), 0.0);
+    EXPECT_LE(fourth.right(), 800.0);
+}

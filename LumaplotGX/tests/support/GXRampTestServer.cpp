@@ -24,13 +24,13 @@ const RecordChannel recordChannels[] = {{CHAN_Watts, 1000},     {CHAN_RPM, 1000}
 // One record per breath, stored when the breath's expiration has ended, as
 // the controller stores it: volumes in mL at the mouth, the O2 and CO2 the
 // breath breathed out in all and at its end, fractions of dry gas.
-void GXRampTestServer::RecordRampTest(QVXGXSourceData& data, double untilSeconds)
+void GXRampTestServer::RecordRampTest(QVXGXSourceData& data, double untilSeconds, double speedUp)
 {
     for (const RecordChannel& channel : recordChannels)
         data.AddChannel(channel.id, channel.multiplier, true, QVXSourceData::SAMPLE_WIDTH_32);
     const double inspiredO2 = Scenario::ROOM_O2 / 100.0;
     const double inspiredCO2 = Scenario::ROOM_CO2 / 100.0;
-    for (const Scenario::ExerciseBreath& breath : Scenario::RampTestBreaths())
+    for (const Scenario::ExerciseBreath& breath : Scenario::RampTestBreaths(speedUp))
     {
         if (breath.start >= untilSeconds)
             break;

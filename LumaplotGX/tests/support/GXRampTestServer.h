@@ -31,8 +31,11 @@ public:
     QVXGXTest& RampTest();
     // The ramp test's breath records, as the acquisition records them; with
     // a time, only the breaths that start before it (the rest, for instance).
+    // Sped up, the test as the simulated analyzer plays it that many times
+    // as fast (its times are the played ones).
     static void RecordRampTest(QVXGXSourceData& data,
-                               double untilSeconds = std::numeric_limits<double>::infinity());
+                               double untilSeconds = std::numeric_limits<double>::infinity(),
+                               double speedUp = 1.0);
 
     HRESULT GetVariableCount(int16_t type, int32_t* count) override;
     HRESULT GetVariable2(int32_t index, int16_t type, std::string* name, int32_t* id, double* minimum,

@@ -4,12 +4,18 @@
 // calibrations.
 #include "QVXGXScreenFixture.h"
 
+#include "QVXFakeInstrument.h"
+
 #include "QVXVKTRBoss.h"
 #include "QVXVTKCalResultsPnl.h"
 #include "QVXVTKGXAutoCalDlg.h"
 #include "QVXVTKGXCalResultsPnl.h"
 #include "QVXVTKGasCalResultsPnl.h"
 #include "QVXVTKSpreadSheet.h"
+
+#include <QTest>
+
+#include <atomic>
 
 using namespace gxtests;
 
@@ -41,6 +47,44 @@ double ShownValue(QVXVTKGXAutoCalDlg& dialog, int panel, int row)
     return QString::fromStdString(sheet.GetText()).replace(',', '.').toDouble();
 }
 
+// The cart's instruments for a calibration: an analyzer set up in the
+// factory and a gas-calibration box whose valves are kept in a state the
+// test reads after the box is gone.
+struct CalCartState
+{
+    std::atomic<bool> calGasOpen{false};
+};
+
+class CalCartInstrument : public QVXFakeInstrument
+{
+public:
+    CalCartInstrument(HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index,
+                      std::shared_ptr<CalCartState> state)
+        : QVXFakeInstrument(type, port, index), m_state(std::move(state)), m_box(index != 0)
+    {
+    }
+    bool HasSwitch(int switchId) const override
+    {
+        return m_box && (switchId == IOSW_CPXCalGas || switchId == IOSW_CPXRefGas);
+    }
+    bool SetSwitch(int switchId, bool on) override
+    {
+        if (m_box && switchId == IOSW_CPXCalGas)
+            m_state->calGasOpen = on;
+        return QVXFakeInstrument::SetSwitch(switchId, on);
+    }
+    void ResetSwitches() override
+    {
+        if (m_box)
+            m_state->calGasOpen = false;
+    }
+    QVXOleDateTime GetDevSpecDateTime(int) const override { return QVXOleDateTime(2026, 1, 5, 10, 0, 0); }
+
+private:
+    std::shared_ptr<CalCartState> m_state;
+    bool m_box;
+};
+
 QVXCalibrationRecord GasCalibration(int hardwareId, double o2Response)
 {
     const QVXOleDateTime at(2026, 12, 14, 8, 0, 0);
@@ -71,12 +115,13 @@ TEST_F(GXScreenTest, TheCO2CountIsOneOnTheChosenVoltsOrWithoutAGain)
     // Without an analyzer its calibration volts read 0: a count worked
     // out is 0.
     const Case cases[] = {
-        {true, 0.8, 2.0, 1.0}, {false, 0.3, 2.0, 1.0}, {true, 0.3, 2.0, 0.0},
+        {true, 0.8, 2.0, 1.0},  {false, 0.3, 2.0, 1.0}, {true, 0.3, 2.0, 0.0},
         {false, 0.8, 2.0, 0.0}, {true, 0.3, 0.0, 1.0},
     };
     for (const Case& entry : cases)
     {
-        SCOPED_TRACE(testing::Message() << entry.referenceFirst << " " << entry.co2Volts << " " << entry.gain);
+        SCOPED_TRACE(testing::Message()
+                     << entry.referenceFirst << " " << entry.co2Volts << " " << entry.gain);
         calibration = QVXCalibrationRecord();
         std::unique_ptr<GXScreen> screen = Open();
         screen->UseCalibrationController(boss);
@@ -197,7 +242,8 @@ TEST_F(GXScreenTest, TheLastGasCalibrationIsSoughtFromAnIndexAmongThisAnalyzersG
              other.SetHardwareID(32);
              record.SetHardware(other);
          }},
-        {"gases never calibrated", [](QVXCalibrationRecord& record) { record.SetO2CO2CalTime(QVXOleDateTime()); }},
+        {"gases never calibrated",
+         [](QVXCalibrationRecord& record) { record.SetO2CO2CalTime(QVXOleDateTime()); }},
         {"gases calibrated at another time",
          [](QVXCalibrationRecord& record) { record.SetO2CO2CalTime(QVXOleDateTime(2026, 12, 14, 7, 0, 0)); }},
     };
@@ -247,4 +293,33 @@ TEST_F(GXScreenTest, ACommunicationErrorDuringACalibrationIsShownAndTheCalibrati
     screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
     EXPECT_EQ(screen->GetCalRecords().size(), 1u);
     EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_READY_BIKE);
+}
+
+// Escape in the middle of a gas calibration leaves the screen as the end of
+// a calibration does: the worker stopped, the valves shut and the
+// gas-calibration box let go.
+TEST_F(GXScreenTest, LeavingTheScreenDuringACalibrationEndsIt)
+{
+    auto state = std::make_shared<CalCartState>();
+    QVXVKTRBoss boss(
+        [state](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) -> std::unique_ptr<QVXVKTR>
+        { return std::make_unique<CalCartInstrument>(type, port, index, state); });
+    ASSERT_EQ(boss.AttachDevice(HARDWARE_TYPE(49), HARDWARE_COM_PORT_USB), 0);
+    context.hardware = &boss;
+    std::unique_ptr<GXScreen> screen = Open();
+    ASSERT_FALSE(screen->Button(QVXGXDlg::IDC_AUTOCAL)->isHidden());
+    screen->Button(QVXGXDlg::IDC_AUTOCAL)->click();
+    ASSERT_TRUE(screen->IsCalibrating());
+    ASSERT_NE(screen->CalController(), nullptr);
+    ASSERT_NE(boss.GetDevice(1), nullptr);
+    // Mid-way: the calibration gas flows.
+    boss.SetSwitch(IOSW_CPXCalGas, true);
+    ASSERT_TRUE(state->calGasOpen);
+
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+
+    EXPECT_FALSE(screen->IsCalibrating());
+    EXPECT_EQ(screen->CalController()->GetThreadState(), QVXTestController::THREAD_ENDED);
+    EXPECT_FALSE(state->calGasOpen);
+    EXPECT_EQ(boss.GetDevice(1), nullptr);
 }

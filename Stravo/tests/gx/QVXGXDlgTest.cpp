@@ -14,6 +14,9 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 
+#include <condition_variable>
+#include <thread>
+
 using namespace gxtests;
 
 namespace
@@ -64,10 +67,13 @@ void ExpectShownBarButtonsApart(GXScreen& screen)
     const std::vector<int> shown = ShownBarButtons(screen);
     for (size_t first = 0; first < shown.size(); ++first)
         for (size_t second = first + 1; second < shown.size(); ++second)
-            EXPECT_FALSE(screen.Control(shown[first])->geometry().intersects(screen.Control(shown[second])->geometry()))
+            EXPECT_FALSE(screen.Control(shown[first])
+                             ->geometry()
+                             .intersects(screen.Control(shown[second])->geometry()))
                 << shown[first] << " covers " << shown[second];
     auto* back = static_cast<QPushButton*>(screen.Control(QVXGXDlg::IDC_BACK));
-    EXPECT_LE(back->iconSize().width() + back->fontMetrics().horizontalAdvance(back->text()), back->width() - 12);
+    EXPECT_LE(back->iconSize().width() + back->fontMetrics().horizontalAdvance(back->text()),
+              back->width() - 12);
 }
 } // namespace
 
@@ -428,6 +434,67 @@ TEST_F(GXScreenTest, EndingBeforeExerciseClosesBothPhasesAtTheElapsedTimeAndNoRe
     screen->OnBack();
 }
 
+TEST_F(GXScreenTest, AStoreWritesACopyWhileTheWorkerGoesOnAppending)
+{
+    constexpr int APPENDED_DURING_STORE = 5;
+    std::mutex handshake;
+    std::condition_variable changed;
+    bool storeOpen = false;
+    int appended = 0;
+    int storedRecords = -1;
+    // The store stays open until the worker has appended its breaths, or
+    // gives up when the worker is kept waiting.
+    context.storePatientAndVisitCopy = [&](QVXVisit& copy)
+    {
+        std::unique_lock<std::mutex> lock(handshake);
+        storeOpen = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return appended == APPENDED_DURING_STORE; });
+        storedRecords = copy.GetGXTest().GetRawData().GetTracePointCount();
+        // What a store sets on what it wrote.
+        copy.GetKey().SetKey(4711);
+        copy.GetGXTest().GetRawData().SetModified(false);
+        copy.SetModified(false);
+        return true;
+    };
+    std::unique_ptr<GXScreen> screen = Open();
+    screen->worker = true;
+    StartTest(*screen);
+    for (int record = 1; record <= 50; ++record)
+        screen->Breathe(3.0 * record);
+
+    std::thread worker(
+        [&]
+        {
+            {
+                std::unique_lock<std::mutex> lock(handshake);
+                if (!changed.wait_for(lock, std::chrono::seconds(20), [&] { return storeOpen; }))
+                    return;
+            }
+            for (int record = 0; record < APPENDED_DURING_STORE; ++record)
+            {
+                {
+                    std::lock_guard<std::mutex> appendLock(screen->appending);
+                    screen->AppendBreath(200.0 + 3.0 * record);
+                }
+                std::lock_guard<std::mutex> lock(handshake);
+                ++appended;
+                changed.notify_all();
+            }
+        });
+    // The 51st record makes the 50th breath and starts the store.
+    screen->Breathe(153.0);
+    worker.join();
+
+    EXPECT_EQ(appended, APPENDED_DURING_STORE);
+    EXPECT_EQ(storedRecords, 51);
+    // The visit takes the store's key and keeps the breaths appended
+    // meanwhile, still to be stored.
+    EXPECT_EQ(visit.GetKey().GetLongKey(), 4711);
+    EXPECT_EQ(visit.GetGXTest().GetRawData().GetTracePointCount(), 51 + APPENDED_DURING_STORE);
+    EXPECT_TRUE(visit.GetGXTest().GetRawData().IsModified());
+}
+
 TEST_F(GXScreenTest, RefusingToReplaceAStoredTestChangesNothing)
 {
     visit.SetTestFlag(QVXVisit::BikeTest, 1);
@@ -611,7 +678,7 @@ TEST(GXCellText, BreathAndSummaryCellsShowTheirValues)
         {1072, 0.0, 1, "0.0", ""},
         {1132, 0.0, 0, "0", ""},
         {1071, 0.0, 0, "0", "0"}, // shown at 0 in both, as work is
-        {3058, 0.0, 0, "", ""},    // other zeros are blank
+        {3058, 0.0, 0, "", ""},   // other zeros are blank
         {3058, 3.4028235e38, 0, "", ""},
         {3021, 2.999, 2, "3:00", "3:00"},           // 59.94 s carry into the minutes
         {3021, QVXGXDerivedData::EMPTY, 2, "", ""}, // the derived data's empty value

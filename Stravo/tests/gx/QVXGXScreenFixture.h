@@ -39,6 +39,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -144,6 +145,12 @@ public:
     // an effort of 0 a resting breath, at 1 the peak of a ramp.
     void Breathe(double time, double effort = 0.0)
     {
+        AppendBreath(time, effort);
+        Post(STATUS_NEW_BREATH, 0);
+    }
+    // Only the record, as the worker appends it before it reports.
+    void AppendBreath(double time, double effort = 0.0)
+    {
         QVXGXSourceData& data = GXTest()->GetRawData();
         if (data.GetChannelIndex(CHAN_Time) < 0)
             for (CHANNEL_ID channel : StandardChannels())
@@ -163,7 +170,6 @@ public:
                                            co2 + 0.012, 0.0004,        volume * o2, o2 - 0.015, 0.2093};
         record.insert(record.end(), standard.begin(), standard.end());
         data.AddTracePoint(record);
-        Post(STATUS_NEW_BREATH, 0);
     }
     void Tick(int seconds) { Post(STATUS_CLOCK, seconds); }
     // A status the controller posts from its worker, as the screen takes it.
@@ -179,6 +185,11 @@ public:
     {
         m_pCalController = std::make_unique<QVXGXCalTestController>(&boss, &m_bridge);
     }
+    QVXGXCalTestController* CalController() const { return m_pCalController.get(); }
+
+    // The worker's lock on the raw data, when the test plays a worker.
+    mutable std::mutex appending;
+    bool worker = false;
 
     QVXExProtocol protocol;
     bool hasProtocol = true;
@@ -223,6 +234,7 @@ protected:
         return made;
     }
     bool PrepareTestController() override { return true; }
+    std::mutex* SourceDataMutex() const override { return worker ? &appending : nullptr; }
     void StartTestController() override {}
     void EndTestController() override {}
     int RunAutoCalDialog(QVXVTKGXAutoCalDlg& dialog) override

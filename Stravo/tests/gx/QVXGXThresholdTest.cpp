@@ -2,6 +2,12 @@
 // when the test ends, however the breaths came in while it ran.
 #include "QVXGXScreenFixture.h"
 
+#include "GXRampTestServer.h"
+#include "QVXAnalyzerScenario.h"
+#include "QVXSyntheticBreaths.h"
+
+#include <limits>
+
 using namespace gxtests;
 
 // Rest, a ramp whose CO2 output turns steeper past 60 % of the effort, and
@@ -43,4 +49,38 @@ TEST_F(GXScreenTest, EndingATestDetectsTheThresholdOnTheExerciseItRecorded)
     const QVXGXDerivedData& shown = screen->GetDerived();
     ASSERT_GT(shown.GetATBreath(), shown.GetExerciseStartBreath());
     EXPECT_GT(shown.GetBreathValue(shown.GetATBreath(), 1073, false), 0.0);
+}
+
+// The simulated cart plays its patient's ramp four times as fast, so the
+// exercise screen sees a quarter of the breaths: the detection still finds
+// the patient's threshold on them, as on the ramp at its own pace, and the
+// compensation point after it.
+TEST(QVXGXRampThresholdTest, TheSimulatedPatientsThresholdIsFoundAtTheCartsPaceToo)
+{
+    using Scenario = QVXAnalyzerScenario;
+    const double thresholdVO2 = Scenario::RampTestAt(Scenario::RampTestThresholdSeconds()).VO2;
+    for (const double speedUp : {1.0, 4.0})
+    {
+        synthetic::GXVisit ramp(int(Scenario::RAMP_REST_SECONDS / speedUp),
+                                int((Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS) / speedUp));
+        ramp.RawData() = QVXGXSourceData();
+        GXRampTestServer::RecordRampTest(ramp.RawData(), std::numeric_limits<double>::infinity(), speedUp);
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(derived.Initialize(&ramp.RawData(), &ramp.visit.GetGXTest().GetManuallyEnteredData(),
+                                       &ramp.patient, &ramp.visit));
+        derived.Compute(synthetic::Average(0), true);
+        const int exerciseBreaths = derived.GetRecoveryStartBreath() - derived.GetExerciseStartBreath();
+        EXPECT_LT(exerciseBreaths, speedUp == 1.0 ? 250 : 60) << speedUp;
+        // In the order the screen detects them when the test ends.
+        QVXGXTest& test = ramp.visit.GetGXTest();
+        test.SetATElapsedTime(derived.DetectAT());
+        test.SetRCElapsedTime(derived.DetectRC());
+        const int threshold = derived.GetATBreath();
+        EXPECT_NEAR(derived.GetBreathValue(threshold, 3058, false), thresholdVO2, 0.05 * thresholdVO2)
+            << speedUp;
+        EXPECT_NEAR(test.GetATElapsedTime(), Scenario::RampTestThresholdSeconds() / speedUp, 30.0 / speedUp)
+            << speedUp;
+        EXPECT_GT(test.GetRCElapsedTime(), test.GetATElapsedTime()) << speedUp;
+        EXPECT_LT(test.GetRCElapsedTime(), test.GetStartRecoveryTime()) << speedUp;
+    }
 }

@@ -174,7 +174,7 @@ TEST_P(QVXCompleteSpirometryReportTest, ValueOutsideTheNormalRangeIsRedWithAStar
     EXPECT_EQ(predicted->pen, QColor(0, 0, 0));
 }
 
-TEST_P(QVXCompleteSpirometryReportTest, GraphsTakeTheRestOfTheOnePage)
+TEST_P(QVXCompleteSpirometryReportTest, GraphFramesKeepClearOfTheTableAndTheGraphsFillThem)
 {
     AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
     AddStage(QVXPFEffort::KindPost, 11, 1.1, "b");
@@ -190,19 +190,49 @@ TEST_P(QVXCompleteSpirometryReportTest, GraphsTakeTheRestOfTheOnePage)
     QVXCompleteSpirometryReport report(Sources());
     report.Print(chooser.get());
     ASSERT_NE(target, nullptr);
-    // Two frames, 3/600 inch wide, from the table's end down to one line
-    // above the bottom, side by side across the page.
+    EXPECT_EQ(target->pages, 1);
+    // Two frames, 3/600 inch wide, side by side across the page, within it.
     QRectF frames;
     for (const QVXRecordedCommand& command : m_device.OfKind(QVXRecordedCommand::Line))
         if (command.penWidth == 3 && command.pen == QColor(0, 0, 0))
             frames |= QRectF(command.line.p1(), command.line.p2()).normalized();
+    ASSERT_GT(frames.height(), 1000);
     EXPECT_NEAR(frames.left(), report.Layout().left, 3);
     EXPECT_NEAR(frames.right(), report.Layout().right, 3);
     EXPECT_NEAR(frames.bottom(), report.Layout().top, 3);
-    EXPECT_NEAR(frames.bottom(), report.Layout().bottom - report.LineHeight(), 3);
-    EXPECT_GT(frames.height(), 1000);
-    EXPECT_EQ(target->pages, 1);
-    EXPECT_NE(FindText("FVC (L)"), nullptr);
+    EXPECT_LE(frames.bottom(), report.Layout().bottom - report.LineHeight() + 3);
+
+    // The table's last row stands above the frames with room for its
+    // letters' descent.
+    ASSERT_NE(FindText("FVC (L)"), nullptr);
+    double lastBaseline = 0;
+    for (const QVXRecordedCommand& text : m_device.OfKind(QVXRecordedCommand::Text))
+        if (text.position.y() < frames.top() && !text.text.trimmed().isEmpty())
+            lastBaseline = std::max(lastBaseline, text.position.y());
+    EXPECT_GE(frames.top() - lastBaseline, report.LineHeight() / 3.0);
+
+    // The taller graph reaches from near the frames' top to near their bottom.
+    double tallest = 0;
+    for (const double left : {frames.left(), frames.center().x()})
+    {
+        QRectF drawn;
+        const QRectF half(left + 5, frames.top() + 5, frames.width() / 2 - 10, frames.height() - 10);
+        for (const QVXRecordedCommand& command : m_device.Commands())
+        {
+            // The graphs' white grounds fill their whole boxes.
+            if (command.kind == QVXRecordedCommand::Rect && command.brush == QColor(Qt::white))
+                continue;
+            const QRectF extent = command.kind == QVXRecordedCommand::Text
+                                      ? QRectF(command.position, QSizeF(1, 1))
+                                  : command.kind == QVXRecordedCommand::Line
+                                      ? QRectF(command.line.p1(), command.line.p2()).normalized()
+                                      : command.rect;
+            if (half.contains(extent.center()))
+                drawn |= extent;
+        }
+        tallest = std::max(tallest, drawn.height());
+    }
+    EXPECT_GT(tallest / frames.height(), 0.85);
 }
 
 TEST_P(QVXCompleteSpirometryReportTest, ALongTableLeavesAShortGraphStripOrNoneButNeverASecondPage)

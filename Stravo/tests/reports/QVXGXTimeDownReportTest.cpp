@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -149,13 +150,26 @@ TEST_P(QVXGXTimeDownReportTest, MarkersAtBreathZeroOrMissingPrintNothing)
 TEST_P(QVXGXTimeDownReportTest, TimeDownPdfPrintsEachBreathAsTheCalculationsHoldIt)
 {
     m_registry.nKinoraAvg = 15;
-    StoreVisits({MakeVisit(9, Bike)}, 9);
+    // The ramp as the exercise screen stores it when the test ends: with
+    // the thresholds it detected.
+    QVXVisit made = MakeVisit(9, Bike);
+    QVXGXTest& ended = made.GetGXTest();
+    QVXGXDerivedData detection;
+    ASSERT_TRUE(detection.Initialize(&ended.GetRawData(), &ended.GetManuallyEnteredData(),
+                                     &m_file.GetPatient(), &made));
+    QVXAvgType breathByBreath;
+    breathByBreath.SetType(0);
+    detection.Compute(breathByBreath, true);
+    ended.SetATElapsedTime(detection.DetectAT());
+    ended.SetRCElapsedTime(detection.DetectRC());
+    ASSERT_GT(ended.GetATElapsedTime(), ended.GetStartExerciseTime());
+    ASSERT_GT(ended.GetRCElapsedTime(), ended.GetATElapsedTime());
+    StoreVisits({made}, 9);
     const std::string path =
         PrintPdf([](QVXReportsDlg& chooser) { chooser.OnTimeDownReport(); }, 9, "GxTimeDown", "gx-time-down");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    const std::string text = PdfText(path);
-    if (text.empty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ReadPdfText(path, text));
     QVXVisit* visit = VisitOfDay(9);
     QVXGXDerivedData derived;
     ASSERT_TRUE(derived.Initialize(&visit->GetGXTest().GetRawData(),
@@ -198,6 +212,39 @@ TEST_P(QVXGXTimeDownReportTest, TimeDownPdfPrintsEachBreathAsTheCalculationsHold
             << found;
     }
     EXPECT_NE(text.find("Last 15 of 15 Seconds"), std::string::npos);
+
+    // The markers stand in the order of the test, each above its row; the
+    // threshold's row is the simulated patient's threshold.
+    std::vector<std::string> markers;
+    double thresholdVO2 = 0.0;
+    std::istringstream lines(text);
+    std::string line;
+    bool thresholdRowNext = false;
+    while (std::getline(lines, line))
+    {
+        std::istringstream fields(line);
+        std::string first, second;
+        fields >> first >> second;
+        const std::string marker = second.empty() ? first : first + " " + second;
+        if (marker == "Start Ex" || marker == "AT" || marker == "RC" || marker == "Start Rec")
+        {
+            markers.push_back(marker);
+            thresholdRowNext = marker == "AT";
+            continue;
+        }
+        if (thresholdRowNext && !first.empty())
+        {
+            std::string VCO2, VO2;
+            std::istringstream values(line);
+            values >> first >> VCO2 >> VO2;
+            thresholdVO2 = std::atof(VO2.c_str());
+            thresholdRowNext = false;
+        }
+    }
+    EXPECT_EQ(markers, (std::vector<std::string>{"Start Ex", "AT", "RC", "Start Rec"})) << text;
+    const double expectedVO2 =
+        QVXAnalyzerScenario::RampTestAt(QVXAnalyzerScenario::RampTestThresholdSeconds()).VO2;
+    EXPECT_NEAR(thresholdVO2, expectedVO2, 0.1 * expectedVO2);
 }
 
 TEST_P(QVXGXTimeDownReportTest, WithoutAnExerciseTestNothingPrints)

@@ -242,9 +242,8 @@ TEST_P(QVXKinoraPanelsTest, TheBookletOfAStoredTestGoesToAPdf)
     const std::string path =
         PrintPdf([](QVXReportsDlg& chooser) { chooser.OnKinoraReport(); }, 9, "Kinora", "kinora-booklet");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    const std::string text = PdfText(path);
-    if (text.empty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ReadPdfText(path, text));
     QVXVisit* visit = VisitOfDay(9);
     const Expected expected = Calculate(visit, visit, visit);
     for (const auto& [line, id] :

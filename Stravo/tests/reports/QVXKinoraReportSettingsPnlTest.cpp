@@ -5,6 +5,7 @@
 #include "QVXResComboBox.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -126,6 +127,12 @@ TEST_P(QVXKinoraReportSettingsPnlTest, ThePanelsSpirometryButtonPrintsTheSpirome
     // The pulmonary buttons gave way to the panel.
     EXPECT_FALSE(chooser->Control(QVXReportsDlg::IDC_SPIROMETRY)->isVisible());
     EXPECT_TRUE(chooser->KinoraPanel()->isVisible());
+    // The panel's captions are the reports' own texts.
+    EXPECT_EQ(chooser->KinoraPanel()->SpirometryButton()->text(), "Spirometry");
+    QStringList labels;
+    for (const QLabel* label : chooser->KinoraPanel()->findChildren<QLabel*>())
+        labels.push_back(label->text());
+    EXPECT_EQ(labels, QStringList({"Resting", "Exercise"}));
     chooser->KinoraPanel()->SpirometryButton()->click();
     EXPECT_EQ(FindText("FVC (L)"), nullptr);
     QCoreApplication::processEvents();

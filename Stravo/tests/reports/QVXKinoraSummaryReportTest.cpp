@@ -63,9 +63,8 @@ TEST_P(QVXKinoraSummaryReportTest, SummaryPdfPrintsTheValuesTheCalculationsHold)
         },
         9, "KinoraSummary", "kinora-summary");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    const std::string text = PdfText(path);
-    if (text.empty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ReadPdfText(path, text));
 
     const Expected expected = Calculate(VisitOfDay(2), current, current);
     ASSERT_EQ(expected.restingLetters.find('C'), std::string::npos) << expected.restingLetters;

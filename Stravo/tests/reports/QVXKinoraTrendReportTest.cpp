@@ -159,9 +159,8 @@ TEST_P(QVXKinoraTrendReportTest, TrendPdfPrintsTheValuesTheCalculationsHold)
     const std::string path =
         PrintPdf([](QVXReportsDlg& chooser) { chooser.OnTrendReport(); }, 9, "KinoraTrend", "kinora-trend");
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
-    const std::string text = PdfText(path);
-    if (text.empty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ReadPdfText(path, text));
     for (int visitDay : {2, 9})
     {
         QVXVisit* visit = VisitOfDay(visitDay);

@@ -4,6 +4,11 @@
 
 #include "QVXVisitLogEntry.h"
 
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <gtest/gtest-spi.h>
+
 using namespace reporttests;
 
 namespace
@@ -160,3 +165,41 @@ TEST_P(QVXPrintedReportTest, ReasonForTestIsTheVisitsFifteenthAuxiliaryTextOnALi
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXPrintedReportTest);
+
+namespace
+{
+// A PDF of one blank page, as a report that printed nothing would leave.
+std::string blankPdf;
+
+void WriteBlankPdf(const std::string& path)
+{
+    QPdfWriter writer(QString::fromStdString(path));
+    QPainter painter(&writer);
+    painter.end();
+    blankPdf = path;
+}
+
+void ReadBlankPdf()
+{
+    std::string text;
+    ReadPdfText(blankPdf, text);
+}
+
+void ReadPdfWithoutTheTool()
+{
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", "");
+    std::string text;
+    ReadPdfText(blankPdf, text);
+    qputenv("PATH", path);
+}
+} // namespace
+
+TEST(QVXReportPdfTextTest, APdfWithoutTextAndAMissingToolAreFailuresNotSkips)
+{
+    QVXEnsureApplication();
+    QVXTestFolder folder;
+    WriteBlankPdf(folder.File("blank.pdf"));
+    EXPECT_FATAL_FAILURE(ReadBlankPdf(), "the PDF holds no text");
+    EXPECT_FATAL_FAILURE(ReadPdfWithoutTheTool(), "the package poppler-utils is missing");
+}

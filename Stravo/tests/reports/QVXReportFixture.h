@@ -296,15 +296,23 @@ inline std::string Fixed(double value, int decimals)
     return text;
 }
 
-// The text layer of a PDF as pdftotext lays it out; empty without the tool.
-inline std::string PdfText(const std::string& path)
+// The text layer of a PDF as pdftotext lays it out. The tool comes with the
+// packages the build installs, so its absence is a failure of the set-up,
+// and a PDF without text is a failure of the report. Call it through
+// ASSERT_NO_FATAL_FAILURE.
+inline void ReadPdfText(const std::string& path, std::string& text)
 {
-    if (QStandardPaths::findExecutable("pdftotext").isEmpty())
-        return std::string();
+    text.clear();
+    ASSERT_FALSE(QStandardPaths::findExecutable("pdftotext").isEmpty())
+        << "pdftotext is not installed: the package poppler-utils is missing (scripts/install-deps installs "
+           "it)";
     QProcess process;
     process.start("pdftotext", {"-layout", QString::fromStdString(path), "-"});
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput().toStdString();
+    ASSERT_TRUE(process.waitForFinished(60000)) << "pdftotext did not finish on " << path;
+    ASSERT_EQ(process.exitCode(), 0) << "pdftotext could not read " << path << ": "
+                                     << process.readAllStandardError().toStdString();
+    text = process.readAllStandardOutput().toStdString();
+    ASSERT_NE(text.find_first_not_of(" \t\r\n\f"), std::string::npos) << "the PDF holds no text: " << path;
 }
 
 // Pictures of every page into the reports folder, when the run names one

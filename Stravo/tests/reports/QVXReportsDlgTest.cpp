@@ -109,9 +109,8 @@ TEST_P(QVXReportsDlgTest, SpirometryReportGoesToAPdfNamedAfterPatientVisitAndKin
     if (KeepsPictures())
         SavePagePictures(path, "complete-spirometry");
 
-    const std::string text = PdfText(path);
-    if (text.empty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ReadPdfText(path, text));
     EXPECT_NE(text.find("Miller, Anna Jo"), std::string::npos) << text;
     EXPECT_NE(text.find("A-1001"), std::string::npos);
     for (int id : {2, 4})
@@ -150,9 +149,8 @@ TEST_P(QVXReportsDlgTest, NlhepReportPrintsTheStatementWrittenOnOpening)
     again->OnInitDialog();
     EXPECT_EQ(stored, 1);
 
-    const std::string text = PdfText(path);
-    if (text.empty())
-        GTEST_SKIP() << "pdftotext is not installed";
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(ReadPdfText(path, text));
     EXPECT_NE(text.find("Miller, Anna Jo"), std::string::npos) << text;
     for (int id : {4, 7})
     {
