@@ -12,6 +12,7 @@
 #include "QVXCalLogDlg.h"
 #include "QVXCalSpreadPnl.h"
 #include "QVXFlowCalDlg.h"
+#include "QVXFlowCalGraph.h"
 #include "QVXSplashscreen.h"
 #include "QVXToolsDlg.h"
 #include "QVXVisitListDlg.h"
@@ -34,6 +35,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -74,6 +77,16 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
                 EXPECT_NEAR(page.ResultOf(direction, QVXFlowCalDlg::Mean),
                             QVXAnalyzerScenario::SYRINGE_VOLUME, 0.06)
                     << direction;
+            // Each stroke drawn as it was moved: withdrawals below zero,
+            // injections above.
+            const QVXFlowCalGraph& chart = *page.Chart();
+            for (int stroke = 0; stroke < QVXFlowCalDlg::STROKE_COUNT; ++stroke)
+            {
+                ASSERT_GT(chart.StrokePointCount(stroke), 10) << stroke;
+                const double lastVolume = chart.StrokePoint(stroke, chart.StrokePointCount(stroke) - 1).y();
+                EXPECT_NEAR(std::fabs(lastVolume), QVXAnalyzerScenario::SYRINGE_VOLUME, 0.1) << stroke;
+                EXPECT_EQ(lastVolume > 0.0, QVXFlowCalDlg::IsInjectStroke(stroke)) << stroke;
+            }
             QVXSaveScreen(page, "setup-flow-calibration-simulated");
             calibrated = true;
             Click(page.BackButton());
