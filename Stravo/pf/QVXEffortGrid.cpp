@@ -5,10 +5,14 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
 namespace
 {
+// Room a static cell leaves either side of its text.
+constexpr int CELL_PADDING_PIXELS = 12;
+
 // Draws a check box cell as a box (ticked for "1") and its caption; every
 // other cell as the toolkit's grid does.
 class EffortCellDelegate : public QStyledItemDelegate
@@ -414,4 +418,37 @@ void QVXEffortGrid::SyncDropDowns()
                 });
         setIndexWidget(model()->index(row, column), list);
     }
+}
+
+void QVXEffortGrid::FitColumnToCell(int column, int row)
+{
+    const QVXVTKSpreadModel::Cell* cell = Sheet().CellAt(column, row);
+    if (cell == nullptr || cell->text.empty())
+        return;
+    const QString text = QString::fromStdString(cell->text);
+    int neededPixels = 0;
+    const auto dropDown = m_dropDowns.find({row, column});
+    if (dropDown != m_dropDowns.end())
+    {
+        QComboBox* list = dropDown->second;
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.currentText = text;
+        const QFontMetrics metrics = list->fontMetrics();
+        const QSize content(metrics.horizontalAdvance(text), metrics.height());
+        neededPixels = list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, content, list).width();
+    }
+    else
+    {
+        const QFont font = model()->data(model()->index(row, column), Qt::FontRole).value<QFont>();
+        neededPixels = QFontMetrics(font).horizontalAdvance(text) + CELL_PADDING_PIXELS;
+    }
+    const int neededTwips = neededPixels * QVXVTKSpreadModel::TWIPS_PER_PIXEL;
+    if (neededTwips <= Sheet().ColumnWidthTwips(column))
+        return;
+    QVXVTKSpreadModel& sheet = Sheet();
+    const int unit = sheet.GetUnitType();
+    sheet.SetUnitType(QVXVTKSpreadModel::UNIT_TWIPS);
+    sheet.SetColWidth(column, neededTwips);
+    sheet.SetUnitType(unit);
 }

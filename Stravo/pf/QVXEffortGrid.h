@@ -72,6 +72,10 @@ public:
     // over and reports the change; any other cell reports the click.
     void ClickCell(int column, int row);
     int RowHeightPixels(int row) const;
+    // Widens the column (never narrows it) until the cell's text shows in
+    // full: beside the arrow in a drop-down cell, in the cell's own font in
+    // any other.
+    void FitColumnToCell(int column, int row);
     // The first row shown at the top.
     void SetTopRow(int row);
 

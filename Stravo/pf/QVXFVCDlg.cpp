@@ -22,6 +22,7 @@
 #include "QVXWorkstation.h"
 
 #include <QPushButton>
+#include <QTextDocument>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -735,8 +736,13 @@ void QVXFVCDlg::BeforePlot(int row)
     const int lines = 1 + int(std::count(message.begin(), message.end(), '\n'));
     const QRect cell = grid->visualRect(grid->model()->index(row, LABEL_COLUMN));
     const QPoint cellTop = grid->viewport()->mapTo(this, cell.topLeft());
+    // A row high per line, or as high as its bold lines need: never a
+    // scroll bar in a box that shows for a moment.
+    QTextDocument* text = m_messageBox->document();
+    text->setTextWidth(m_messageBox->width() - 2 * m_messageBox->frameWidth());
+    const int textHeight = int(std::ceil(text->size().height())) + 2 * m_messageBox->frameWidth();
     m_messageBox->setGeometry(grid->x() - m_messageBox->width(), cellTop.y() + 2, m_messageBox->width(),
-                              lines * grid->RowHeightPixels(row));
+                              std::max(lines * grid->RowHeightPixels(row), textHeight));
     m_messageBox->raise();
     m_messageBox->show();
     m_messageTimer->start(MESSAGE_MS);

@@ -223,6 +223,9 @@ void QVXSVCDlg::OnTestStatus(int code, int substate)
         {
             SetRunning(false);
             SetStatusTextById(StatusBox(), IDS_PF_PRESS_START, YELLOW, false);
+            // A manoeuvre ended without a result (Back, Stop) leaves no
+            // live trace over the grid.
+            m_liveGraph->hide();
         }
         break;
     case STATUS_FULL_MANEUVER:

@@ -56,6 +56,14 @@ bool SameTextIgnoringCase(const std::string& left, const std::string& right)
 {
     return strcasecmp(left.c_str(), right.c_str()) == 0;
 }
+
+// A message as a status box shows it: the line end many messages carry
+// would open an empty second line in a box one line high.
+QString OneLine(const std::string& text)
+{
+    const size_t end = text.find_last_not_of("\r\n");
+    return QString::fromStdString(end == std::string::npos ? std::string() : text.substr(0, end + 1));
+}
 } // namespace
 
 QVXTestDlg::QVXTestDlg(const QVXTestScreenContext& context, QWidget* parent)
@@ -133,6 +141,11 @@ void QVXTestDlg::BuildTestControls(std::span<const QVXControlEntry> controls, QV
 
     // Over review graph and grid, shown only while an effort runs.
     m_liveGraphControl = liveGraph;
+    // The graphs leave their last column and row unpainted: with the page's
+    // background beneath them, nothing drawn there before (the live trace)
+    // shows through beside the grid.
+    for (QWidget* graph : {static_cast<QWidget*>(reviewGraph), static_cast<QWidget*>(liveGraph)})
+        graph->setAttribute(Qt::WA_OpaquePaintEvent, false);
     liveGraph->setObjectName("liveGraph");
     const QRect review = reviewGraph->geometry();
     liveGraph->setGeometry(review.left(), review.top(), grid->geometry().right() - review.left() + 1,
@@ -244,9 +257,9 @@ void QVXTestDlg::OnBack()
         reject();
         return;
     }
-    StartButton()->setText("Start");
-    m_running = false;
-    m_bridge.SetAnswer(QVXTestInterface::SAMPLE_STOP);
+    // The effort ends as with Stop, and the grid shows again: a live graph
+    // left standing would hide it with a trace that no longer moves.
+    ShowIdle();
 }
 
 void QVXTestDlg::OnZeroFlow()
@@ -262,7 +275,7 @@ void QVXTestDlg::OnIdleTimer()
     if (controller == nullptr || m_context.hardware == nullptr || m_acquiring || !controller->IsFlowZeroDue())
         return;
     const QString saved = StatusBox()->toPlainText();
-    StatusBox()->setPlainText(QString::fromStdString(QVXPFLoadString(IDS_PF_ZEROING_FLOW)));
+    StatusBox()->setPlainText(OneLine(QVXPFLoadString(IDS_PF_ZEROING_FLOW)));
     StatusBox()->repaint();
     if (!m_context.hardware->SetSwitch(IOSW_ZeroFlow, true))
         QVXMessageBox(QVXPFLoadString(IDS_PF_FLOW_OFFSET_OUT_OF_RANGE), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
@@ -322,7 +335,7 @@ void QVXTestDlg::SetStatusText(QTextEdit* box, const std::string& text, QVXColor
     bold.setBold(true);
     bold.setPointSize(STATUS_TEXT_POINTS);
     box->setFont(bold);
-    box->setPlainText(QString::fromStdString(text));
+    box->setPlainText(OneLine(text));
 }
 
 void QVXTestDlg::LoadVariables(PF_TEST_TYPE testType)
@@ -460,6 +473,8 @@ void QVXTestDlg::LayoutGridAndGraph(QVXEffortGrid* grid, QWidget* graph, int fir
     int width = 2 + pixels(std::max(firstColumnTwips, grid->Sheet().ColumnWidthTwips(LABEL_COLUMN)));
     for (int column = firstColumn; column <= lastColumn; ++column)
     {
+        // A variable's name in the header is never cut either.
+        grid->FitColumnToCell(column, HEADER_ROW);
         const int columnTwips = grid->Sheet().ColumnWidthTwips(column);
         grid->Sheet().SetColWidth(column, columnTwips);
         width += 2 + pixels(columnTwips);

@@ -6,11 +6,13 @@
 #include "QVXClock.h"
 #include "QVXDataStore.h"
 #include "QVXDateTime.h"
+#include "QVXFormat.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXSite.h"
 #include "QVXUIHooks.h"
 #include "QVXWorkstation.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -32,6 +34,10 @@ const QVXControlEntry CONTROLS[] = {
     {QVXCalLogDlg::IDC_CLOSE, QVXControlKind::BackButton, 0, "Close", {222, 165, 30, 25}},
 };
 constexpr int PANEL_GAP = 5;
+const char* const TEXT_NOT_A_DATE =
+    "The %s date \"%s\" is not a date: type it as %s, or pick it with the button "
+    "beside it.";
+const char* const TEXT_EMPTY_LOG = "No calibration of this workstation is stored from %s to %s.";
 
 QVXOleDateTime Today(int hour, int minute, int second)
 {
@@ -53,14 +59,19 @@ QVXOleDateTime FieldDate(const QLineEdit* field, int hour, int minute, int secon
     return QVXOleDateTime(date.GetYear(), date.GetMonth(), date.GetDay(), hour, minute, second);
 }
 
-void WriteDate(QLineEdit* field, const QVXOleDateTime& date)
+std::string DateText(const QVXOleDateTime& date)
 {
     bool valid = false;
     QVXDateTime value(date, valid);
     std::string text;
     if (valid)
         value.FormatDate(text);
-    field->setText(QString::fromStdString(text));
+    return text;
+}
+
+void WriteDate(QLineEdit* field, const QVXOleDateTime& date)
+{
+    field->setText(QString::fromStdString(DateText(date)));
 }
 } // namespace
 
@@ -83,6 +94,10 @@ void QVXCalLogDlg::CreateControls()
         field->setMaxLength(std::max(1, int(masks.GetDateMask().size())));
     m_panel = new QVXCalSpreadPnl(m_context.settings ? &m_context.settings->CalLog : nullptr, this);
     m_panel->hide();
+    m_emptyNote = new QLabel(this);
+    m_emptyNote->setAlignment(Qt::AlignCenter);
+    m_emptyNote->setWordWrap(true);
+    m_emptyNote->hide();
     connect(Button(IDC_CAL_REPORTS), &QPushButton::clicked, this, &QVXCalLogDlg::OnCalReports);
     connect(Button(IDC_DEVICE_LOG), &QPushButton::clicked, this, &QVXCalLogDlg::OnDeviceLog);
     connect(Button(IDC_START_DATE_BUTTON), &QPushButton::clicked, this, &QVXCalLogDlg::OnStartDateButton);
@@ -113,6 +128,8 @@ void QVXCalLogDlg::PlacePanel()
     const int top = group->geometry().bottom() + 1 + PANEL_GAP;
     const int bottom = close->geometry().top() - PANEL_GAP;
     m_panel->setGeometry(0, top, width(), std::max(0, bottom - top));
+    if (m_emptyNote != nullptr)
+        m_emptyNote->setGeometry(m_panel->geometry());
 }
 
 void QVXCalLogDlg::SetStartDate(const QVXOleDateTime& date)
@@ -160,6 +177,25 @@ void QVXCalLogDlg::OnEndDateButton()
     PickDate(m_endDate, true);
 }
 
+bool QVXCalLogDlg::DateFieldsReadable()
+{
+    const std::pair<QLineEdit*, const char*> fields[] = {{m_startDate, "start"}, {m_endDate, "end"}};
+    for (const auto& [field, name] : fields)
+    {
+        const std::string text = field->text().trimmed().toStdString();
+        // An empty field stands for the open end of the range.
+        if (text.empty() || FieldDate(field, 0, 0, 0).GetStatus() == QVXOleDateTime::Status::Valid)
+            continue;
+        const std::string example = DateText(Today(0, 0, 0));
+        QVXMessageBox(QVXFormat(TEXT_NOT_A_DATE, name, text.c_str(), example.c_str()), QVX_MB_OK,
+                      QVX_MB_ICONEXCLAMATION);
+        field->setFocus();
+        field->selectAll();
+        return false;
+    }
+    return true;
+}
+
 int QVXCalLogDlg::LoadRecords()
 {
     m_records.clear();
@@ -175,8 +211,12 @@ int QVXCalLogDlg::LoadRecords()
     if (m_records.empty())
     {
         m_panel->hide();
+        m_emptyNote->setText(QString::fromStdString(
+            QVXFormat(TEXT_EMPTY_LOG, DateText(GetStartDate()).c_str(), DateText(GetEndDate()).c_str())));
+        m_emptyNote->show();
         return 0;
     }
+    m_emptyNote->hide();
     m_defaults.Clear();
     m_defaults.HardwareID = m_records.front().GetHardware().GetHardwareID();
     m_context.dataStore->Load(&m_defaults);
@@ -186,13 +226,13 @@ int QVXCalLogDlg::LoadRecords()
 
 void QVXCalLogDlg::OnCalReports()
 {
-    if (LoadRecords() >= 1)
+    if (DateFieldsReadable() && LoadRecords() >= 1)
         m_panel->ShowCalReports(m_records, m_defaults);
 }
 
 void QVXCalLogDlg::OnDeviceLog()
 {
-    if (LoadRecords() >= 1)
+    if (DateFieldsReadable() && LoadRecords() >= 1)
         m_panel->ShowDeviceLog(m_records, m_defaults);
 }
 

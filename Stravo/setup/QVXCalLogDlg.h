@@ -6,6 +6,7 @@
 
 #include <vector>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QVXDateDlg;
@@ -51,6 +52,8 @@ public:
     QVXOleDateTime GetEndDate() const;
 
     QVXCalSpreadPnl* Panel() const { return m_panel; }
+    // Said in the panel's place when a view finds no calibration.
+    QLabel* EmptyNote() const { return m_emptyNote; }
     QPushButton* Button(int id) const { return ControlAs<QPushButton>(id); }
     QLineEdit* StartDateField() const { return m_startDate; }
     QLineEdit* EndDateField() const { return m_endDate; }
@@ -65,11 +68,15 @@ protected:
 
 private:
     void PickDate(QLineEdit* field, bool end);
+    // False, with the operator told and the field focused, when a field
+    // holds text that is no date.
+    bool DateFieldsReadable();
     bool PanelShowsSomething() const;
     void PlacePanel();
 
     QVXCalibrationContext m_context;
     QVXCalSpreadPnl* m_panel = nullptr;
+    QLabel* m_emptyNote = nullptr;
     QLineEdit* m_startDate = nullptr;
     QLineEdit* m_endDate = nullptr;
     QVXCalibrationDefaultsRecord m_defaults;

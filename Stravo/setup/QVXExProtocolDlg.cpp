@@ -1,6 +1,7 @@
 #include "QVXExProtocolDlg.h"
 
 #include "QVXProtocolEditing.h"
+#include "QVXStravoStrings.h"
 #include "QVXStravoRegistry.h"
 #include "QVXUpDown.h"
 #include "QVXWaitCursor.h"
@@ -967,6 +968,15 @@ void QVXExProtocolDlg::OnBack()
         return;
     if (QVXStoreEditedProtocol(m_dataStore, m_protocol))
         accept();
+}
+
+void QVXExProtocolDlg::reject()
+{
+    if ((m_headerChanged || m_stagesChanged) &&
+        QVXMessageBox(QVXStravoLoadString(IDS_HUB_UNSTORED_ENTRIES), QVX_MB_YESNO, QVX_MB_ICONQUESTION,
+                      QVX_IDNO) != QVX_IDYES)
+        return;
+    QVXTouchPage::reject();
 }
 
 void QVXExProtocolDlg::done(int result)

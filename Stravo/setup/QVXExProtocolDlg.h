@@ -137,6 +137,9 @@ protected:
     void CreateControls() override;
     void FillFromDomain() override;
     void done(int result) override;
+    // Escape or the close box: edits not stored yet go only when the
+    // operator agrees.
+    void reject() override;
 
 private:
     struct FieldInfo

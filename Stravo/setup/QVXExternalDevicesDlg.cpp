@@ -5,6 +5,7 @@
 #include "QVXUpDown.h"
 
 #include "QVXDataStore.h"
+#include "QVXFormat.h"
 #include "QVXUIHooks.h"
 
 #include <QComboBox>
@@ -44,19 +45,26 @@ struct PortPlace
     int edit;
     int arrows;
     QRect units;
+    const char* device;
 };
 const PortPlace PORTS[] = {
-    {QVXExternalDevicesDlg::IDC_BIKE_PORT, QVXExternalDevicesDlg::IDC_BIKE_PORT_ARROWS, {191, 24, 9, 13}},
+    {QVXExternalDevicesDlg::IDC_BIKE_PORT,
+     QVXExternalDevicesDlg::IDC_BIKE_PORT_ARROWS,
+     {191, 24, 9, 13},
+     "Bike"},
     {QVXExternalDevicesDlg::IDC_TREADMILL_PORT,
      QVXExternalDevicesDlg::IDC_TREADMILL_PORT_ARROWS,
-     {191, 40, 9, 13}},
+     {191, 40, 9, 13},
+     "Treadmill"},
     {QVXExternalDevicesDlg::IDC_PULSE_OX_PORT,
      QVXExternalDevicesDlg::IDC_PULSE_OX_PORT_ARROWS,
-     {191, 56, 9, 13}},
+     {191, 56, 9, 13},
+     "Pulse Oximeter"},
 };
 const char* const TEXT_NONE = "<None>";
 const char* const TEXT_PORT_CONFLICT = "Communications port conflict!";
 const char* const TEXT_CANT_LOAD = "Unable to load the external device list!";
+const char* const TEXT_PORT_NOT_A_NUMBER = "%s: the COM port must be a number from %d to %d.";
 
 // Device types of the models, and the list each goes to.
 struct TypeList
@@ -219,12 +227,26 @@ void QVXExternalDevicesDlg::OnPulseOxChanged()
     ApplyHeartRateRule(SelectedId(IDC_PULSE_OX), SelectedId(IDC_HEART_RATE), true);
 }
 
-int QVXExternalDevicesDlg::ReadPort(int editId)
+bool QVXExternalDevicesDlg::ReadPort(int editId, int& port)
 {
     QLineEdit* edit = PortEdit(editId);
-    const int port = std::clamp(edit->text().trimmed().toInt(), LOWEST_PORT, HIGHEST_PORT);
+    bool number = false;
+    const long long typed = edit->text().trimmed().toLongLong(&number);
+    if (!number)
+    {
+        const char* device = "";
+        for (const PortPlace& place : PORTS)
+            if (place.edit == editId)
+                device = place.device;
+        QVXMessageBox(QVXFormat(TEXT_PORT_NOT_A_NUMBER, device, LOWEST_PORT, HIGHEST_PORT), QVX_MB_OK,
+                      QVX_MB_ICONEXCLAMATION);
+        edit->setFocus();
+        edit->selectAll();
+        return false;
+    }
+    port = int(std::clamp<long long>(typed, LOWEST_PORT, HIGHEST_PORT));
     edit->setText(QString::number(port));
-    return port;
+    return true;
 }
 
 void QVXExternalDevicesDlg::OnBack()
@@ -234,9 +256,10 @@ void QVXExternalDevicesDlg::OnBack()
         reject();
         return;
     }
-    const int bikePort = ReadPort(IDC_BIKE_PORT);
-    const int treadmillPort = ReadPort(IDC_TREADMILL_PORT);
-    const int pulseOxPort = ReadPort(IDC_PULSE_OX_PORT);
+    int bikePort = 0, treadmillPort = 0, pulseOxPort = 0;
+    if (!ReadPort(IDC_BIKE_PORT, bikePort) || !ReadPort(IDC_TREADMILL_PORT, treadmillPort) ||
+        !ReadPort(IDC_PULSE_OX_PORT, pulseOxPort))
+        return;
     // Compared whatever is chosen: a port kept for "<None>" is still taken.
     if (bikePort == treadmillPort || bikePort == pulseOxPort || treadmillPort == pulseOxPort)
     {

@@ -71,7 +71,9 @@ protected:
 
 private:
     void ApplyHeartRateRule(int pulseOxId, int heartRateId, bool operatorChange);
-    int ReadPort(int editId);
+    // The edit's port, clamped to the range; false, with the operator told
+    // and the edit focused, when it holds no number.
+    bool ReadPort(int editId, int& port);
 
     QVXDataStore& m_dataStore;
     QVXStravoRegistry& m_settings;

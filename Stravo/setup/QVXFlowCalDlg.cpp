@@ -2,6 +2,7 @@
 
 #include "CStravoApp.h"
 #include "QVXCalSpreadPnl.h"
+#include "QVXFlowCalGraph.h"
 #include "QVXStravoRegistry.h"
 
 #include "QVXCalibrationDefaultsRecord.h"
@@ -9,7 +10,6 @@
 #include "QVXChannel.h"
 #include "QVXClock.h"
 #include "QVXDataStore.h"
-#include "QVXFlowCalCtrl.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXUIHooks.h"
 #include "QVXVKTR.h"
@@ -72,7 +72,7 @@ constexpr int STROKE_PAIRS = QVXFlowCalDlg::STROKE_COUNT / 2;
 constexpr unsigned WHITE = 0xFFFFFF;
 constexpr unsigned RED = 0x0000FF;
 // One colour per stroke pair (0x00BBGGRR).
-constexpr unsigned PAIR_COLOURS[STROKE_PAIRS] = {0x008080, 0x800000, 0xFF00FF};
+const std::vector<unsigned> PAIR_COLOURS{0x008080, 0x800000, 0xFF00FF};
 // A stroke's trace takes a point every hundredth of a second.
 constexpr double TRACE_STEP_S = 0.01;
 constexpr double TIME_EPSILON = 0.000001;
@@ -195,8 +195,7 @@ void QVXFlowCalDlg::CreateControls()
     m_resultGrid->setObjectName(QString::number(IDC_RESULT_GRID));
     m_resultGrid->setGeometry(Builder().Pixels(RESULT_GRID_UNITS));
 
-    m_chart = new QVXFlowCalCtrl(this);
-    m_chart->setGeometry(Builder().Pixels(CHART_UNITS));
+    m_chart = new QVXFlowCalGraph(this);
 
     connect(Button(IDC_START), &QPushButton::clicked, this, &QVXFlowCalDlg::OnStart);
     connect(Button(IDC_ZERO_FLOW), &QPushButton::clicked, this, &QVXFlowCalDlg::OnZeroFlow);
@@ -221,9 +220,10 @@ void QVXFlowCalDlg::FillFromDomain()
     SetupGrid(*m_strokeGrid, false);
     SetupGrid(*m_resultGrid, true);
     m_syringe->setValue(std::clamp(m_syringeLitres, SYRINGE_MIN_L, SYRINGE_MAX_L));
-    if (m_context.record != nullptr)
-        m_chart->SetCalibrationData(m_context.record->GetFlowCalSourceData(),
-                                    m_context.record->GetPneumotachCalTime());
+    // A run works with the volume the operator sees.
+    m_syringeLitres = m_syringe->value();
+    m_chart->MoveTo(Builder().Pixels(CHART_UNITS));
+    m_chart->Setup(m_targetFlows, PAIR_COLOURS, MINIMUM_FLOW, double(m_syringeLitres));
     SetStatus(TEXT_CLICK_START, INSTRUCTION_COLOUR);
 
     if (m_context.hardware != nullptr && m_context.hardware->HasEnvSensor(0) &&
@@ -313,16 +313,14 @@ void QVXFlowCalDlg::OnStart()
 void QVXFlowCalDlg::ResetRun()
 {
     m_unsaved = false;
+    m_chart->ClearAll();
     m_strokeVolumes.fill(0.0);
-    for (auto& points : m_strokePoints)
-        points.clear();
     for (int row = 1; row <= STROKE_PAIRS; ++row)
         for (int column = 1; column <= 2; ++column)
             SetCell(m_strokeGrid, row, column, 0.0, 3, WHITE);
     for (auto& results : m_results)
         results[Mean] = results[Range] = results[Error] = 0.0;
     m_trace.Clear();
-    ShowStrokes();
     ShowResults(0);
     ShowResults(1);
     m_failed = false;
@@ -348,8 +346,7 @@ void QVXFlowCalDlg::PromptStroke(bool reposition, int stroke)
     {
         m_repositioning = true;
         SetStatus(inject ? TEXT_REPOSITION_INJECT : TEXT_REPOSITION_WITHDRAW, ALERT_COLOUR);
-        m_strokePoints[size_t(stroke)].clear();
-        ShowStrokes();
+        m_chart->ClearStroke(stroke);
         // The controller now waits for a stroke the other way.
         threshold = -threshold;
     }
@@ -365,31 +362,11 @@ void QVXFlowCalDlg::OnDataReady(int newestIndex)
 {
     if (m_repositioning || m_strokeIndex < 0)
         return;
-    {
-        std::lock_guard<std::mutex> locked(m_pointsLock);
-        auto& stroke = m_strokePoints[size_t(m_strokeIndex)];
-        const int last = std::min(newestIndex, int(m_points.size()) - 1);
-        for (int index = m_lastDrawnPoint + 1; index <= last; ++index)
-            stroke.push_back(m_points[size_t(index)]);
-        m_lastDrawnPoint = std::max(m_lastDrawnPoint, last);
-    }
-    ShowStrokes();
-}
-
-void QVXFlowCalDlg::ShowStrokes()
-{
-    // Every stroke of the run from time 0, its volume as moved, after a gap.
-    QVXFlowCalSourceData shown;
-    shown.SetCalibrationValue(int16_t(m_syringeLitres * MILLILITRES_PER_LITRE));
-    for (const auto& stroke : m_strokePoints)
-    {
-        if (stroke.empty())
-            continue;
-        for (const Point& point : stroke)
-            shown.AddTracePoint({std::fabs(point.volume), point.time});
-        shown.AddTracePoint({0.0, -1.0});
-    }
-    m_chart->SetCalibrationData(shown, LocalNow());
+    std::lock_guard<std::mutex> locked(m_pointsLock);
+    const int last = std::min(newestIndex, int(m_points.size()) - 1);
+    for (int index = m_lastDrawnPoint + 1; index <= last; ++index)
+        m_chart->AddPoint(m_strokeIndex, m_points[size_t(index)].time, m_points[size_t(index)].volume);
+    m_lastDrawnPoint = std::max(m_lastDrawnPoint, last);
 }
 
 void QVXFlowCalDlg::OnControllerStatus(int code, int /*parameter*/)
@@ -416,9 +393,8 @@ void QVXFlowCalDlg::OnControllerStatus(int code, int /*parameter*/)
         points = m_points;
     }
     // Points the last announcement did not cover.
-    auto& shown = m_strokePoints[size_t(m_strokeIndex)];
     for (size_t index = size_t(m_lastDrawnPoint + 1); index < points.size(); ++index)
-        shown.push_back(points[index]);
+        m_chart->AddPoint(m_strokeIndex, points[index].time, points[index].volume);
     m_lastDrawnPoint = int(points.size()) - 1;
     const double volume = points.empty() ? 0.0 : points.back().volume;
     const bool injected = volume > 0.0;
@@ -451,7 +427,6 @@ void QVXFlowCalDlg::OnControllerStatus(int code, int /*parameter*/)
         if (added)
             m_trace.SetModified(true);
     }
-    ShowStrokes();
     m_failed = EvaluateDirection(m_strokeIndex & 1) || m_failed;
     ++m_strokeIndex;
     if (m_strokeIndex >= STROKE_COUNT)
@@ -500,7 +475,7 @@ bool QVXFlowCalDlg::EvaluateDirection(int direction)
         const bool extreme = rangeFailed && (stroke == smallest || stroke == largest);
         SetCell(m_strokeGrid, stroke / 2 + 1, direction + 1, m_strokeVolumes[size_t(stroke)], 3,
                 extreme ? RED : WHITE);
-        m_strokeGrid->Sheet().SetForeColor(PAIR_COLOURS[stroke / 2]);
+        m_strokeGrid->Sheet().SetForeColor(PAIR_COLOURS[size_t(stroke / 2)]);
     }
     const bool resultsFailed = ShowResults(direction);
     return rangeFailed || resultsFailed;
@@ -681,5 +656,5 @@ void QVXFlowCalDlg::OnSyringeVolumeChange(int litres)
     if (!m_initialized)
         return;
     m_syringeLitres = litres;
-    ShowStrokes();
+    m_chart->Setup(m_targetFlows, PAIR_COLOURS, MINIMUM_FLOW, double(m_syringeLitres));
 }

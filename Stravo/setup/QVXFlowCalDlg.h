@@ -18,7 +18,7 @@ class QSpinBox;
 class QVXCalibrationDefaultsRecord;
 class QVXCalibrationRecord;
 class QVXDataStore;
-class QVXFlowCalCtrl;
+class QVXFlowCalGraph;
 class QVXPrintTarget;
 class QVXSite;
 class QVXWorkstation;
@@ -116,7 +116,7 @@ public:
     unsigned StatusColour() const { return m_statusColour; }
     QVXVTKSpreadSheet* StrokeGrid() const { return m_strokeGrid; }
     QVXVTKSpreadSheet* ResultGrid() const { return m_resultGrid; }
-    QVXFlowCalCtrl* Chart() const { return m_chart; }
+    QVXFlowCalGraph* Chart() const { return m_chart; }
     QPushButton* Button(int id) const;
     QSpinBox* SyringeBox() const { return m_syringe; }
     const QVXFlowCalSourceData& Trace() const { return m_trace; }
@@ -155,7 +155,6 @@ private:
     bool SaveCalibration();
     void FillRecord(QVXCalibrationRecord& record);
     void AppendToTrace();
-    void ShowStrokes();
     void SetCell(QVXVTKSpreadSheet* grid, int row, int column, double value, int decimals,
                  unsigned background);
     void OnControllerMessage(unsigned message, qulonglong wParam, qlonglong lParam);
@@ -166,7 +165,7 @@ private:
     QSpinBox* m_syringe = nullptr;
     QVXVTKSpreadSheet* m_strokeGrid = nullptr;
     QVXVTKSpreadSheet* m_resultGrid = nullptr;
-    QVXFlowCalCtrl* m_chart = nullptr;
+    QVXFlowCalGraph* m_chart = nullptr;
     unsigned m_statusColour = 0;
     bool m_initialized = false;
     bool m_repositioning = false;
@@ -181,8 +180,6 @@ private:
     std::array<std::array<double, ResultCount>, 2> m_results{};
     std::vector<double> m_targetFlows;
     QVXFlowCalSourceData m_trace;
-    // Every stroke of the run as recorded, for the chart.
-    std::array<std::vector<QVXFlowCalTestController::FLOW_CAL_PNT>, STROKE_COUNT> m_strokePoints;
     std::mutex m_pointsLock;
     std::vector<QVXFlowCalTestController::FLOW_CAL_PNT> m_points;
     std::function<void()> m_strokePause;

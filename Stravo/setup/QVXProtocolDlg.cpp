@@ -61,6 +61,11 @@ const char* const TEXT_CANT_LOAD_AGENTS = "Unable to load challenge agent list!"
 const char* const TEXT_TOO_MANY = "A protocol can have no more than 10 stages.";
 const char* const TEXT_TOO_FEW = "A protocol must have at least 1 stage.";
 const char* const TEXT_NO_AGENT = "A challenge agent is required.";
+const char* const TEXT_BREATHS_RANGE = "Breaths must be a whole number from 0 to 255.";
+
+// A stage's breath count is stored in one byte.
+constexpr int MAX_BREATHS = 255;
+constexpr int UNREADABLE_BREATHS = -1;
 
 std::string LocaleSeparator()
 {
@@ -74,6 +79,22 @@ double ReadDose(const std::string& text)
     if (separator != ".")
         std::replace(plain.begin(), plain.end(), separator[0], '.');
     return std::strtod(plain.c_str(), nullptr);
+}
+
+// The count a breaths cell holds (empty: none); false when the text is no
+// whole number the store can keep.
+bool ReadBreaths(const std::string& text, int& breaths)
+{
+    breaths = 0;
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string::npos)
+        return true;
+    const size_t last = text.find_last_not_of(" \t");
+    const std::string number = text.substr(first, last - first + 1);
+    if (number.size() > 3 || number.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    breaths = std::atoi(number.c_str());
+    return breaths <= MAX_BREATHS;
 }
 
 const char* DoseTitle(int agentType)
@@ -346,13 +367,21 @@ void QVXProtocolDlg::ReadDialog()
         m_protocol.SetChallengeAgent(*m_agents.GetItemAs(agentIndex));
     QVXPFProtocolStagesCollection& stages = m_protocol.GetStages();
     stages.Clear();
+    const bool breathsShown = !m_grid->Sheet().IsColumnHidden(COL_BREATHS);
     for (int row = 1; row <= m_grid->Sheet().GetMaxRows(); ++row)
     {
         QVXPFProtocolStage stage;
         stage.SetLabel(CellText(row, COL_LABEL));
         stage.SetDosage(ReadDose(CellText(row, COL_DOSE)));
-        // Only the low eight bits reach the stored count.
-        stage.SetBreaths(int32_t(uint8_t(std::atoi(CellText(row, COL_BREATHS).c_str()) & 0xFF)));
+        // A count the store cannot keep is refused by Validate while its
+        // column shows (and counts as a change until then); a hidden one is
+        // kept within the stored range.
+        const std::string breathsText = CellText(row, COL_BREATHS);
+        int breaths = 0;
+        if (!ReadBreaths(breathsText, breaths))
+            breaths = breathsShown ? UNREADABLE_BREATHS
+                                   : std::clamp(std::atoi(breathsText.c_str()), 0, MAX_BREATHS);
+        stage.SetBreaths(breaths);
         stage.SetComment(CellText(row, COL_COMMENT));
         stage.SetIndex(uint8_t(row));
         stages.Append(stage);
@@ -413,6 +442,7 @@ bool QVXProtocolDlg::Validate()
         const int row = index + 1;
         const char* failure = nullptr;
         int column = COL_DOSE;
+        int breaths = 0;
         if (type == AGENT_NONE && stage.GetDosage() != 0.0)
             failure = TEXT_NO_DOSE;
         else if (type == AGENT_NONE && stage.GetBreaths() != 0)
@@ -424,6 +454,12 @@ bool QVXProtocolDlg::Validate()
             failure = TEXT_RATE;
         else if (type == AGENT_CO2 && stage.GetDosage() < 0.0)
             failure = TEXT_CO2;
+        else if (!m_grid->Sheet().IsColumnHidden(COL_BREATHS) &&
+                 !ReadBreaths(CellText(row, COL_BREATHS), breaths))
+        {
+            failure = TEXT_BREATHS_RANGE;
+            column = COL_BREATHS;
+        }
         if (failure != nullptr)
         {
             ReportStage(failure, row, column);

@@ -51,7 +51,7 @@ protected:
         // down after it.
         QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
         EXPECT_FALSE(screen.IsRunning());
-        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.");
         EXPECT_TRUE(WaitFor([&] { return finished && !screen.IsAcquiring(); }));
         QObject::disconnect(seen);
         QObject::disconnect(done);
@@ -73,7 +73,7 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreStoredAndShownAgainWhenThe
                     QVXVisitDlg::IDC_FVC,
                     [&](QVXFVCDlg& screen)
                     {
-                        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+                        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.");
                         QVXSaveScreen(screen, "StravoFVCReady");
                         BlowOneEffort(screen, "StravoFVCBlowing");
                         BlowOneEffort(screen, "");
@@ -164,6 +164,10 @@ TEST_F(StravoFVCProgramTest, BackDuringAnEffortEndsTheAcquisitionAndTheScreenSta
                             EXPECT_EQ(screen.StartButton()->text(), "Start");
                             EXPECT_TRUE(WaitFor([&] { return finished && !screen.IsAcquiring(); }));
                             stayedOpen = screen.isVisible();
+                            // The grid shows again, not the stopped live trace.
+                            EXPECT_FALSE(screen.LiveGraph()->isVisible());
+                            EXPECT_TRUE(screen.Grid()->isVisible());
+                            QVXSaveScreen(screen, "StravoFVCBackDuringEffort");
                             effortsFiled =
                                 CStravoApp::GetApp()->GetCurrentVisit()->GetFVCEfforts().GetCount();
                             // Back once more closes it.

@@ -12,6 +12,7 @@
 #include "QVXCalLogDlg.h"
 #include "QVXCalSpreadPnl.h"
 #include "QVXFlowCalDlg.h"
+#include "QVXFlowCalGraph.h"
 #include "QVXSplashscreen.h"
 #include "QVXToolsDlg.h"
 #include "QVXVisitListDlg.h"
@@ -29,11 +30,15 @@
 #pragma pop_macro("signals")
 #include "QVXTestFolder.h"
 
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -74,13 +79,43 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
                 EXPECT_NEAR(page.ResultOf(direction, QVXFlowCalDlg::Mean),
                             QVXAnalyzerScenario::SYRINGE_VOLUME, 0.06)
                     << direction;
+            // Each stroke drawn as it was moved: withdrawals below zero,
+            // injections above.
+            const QVXFlowCalGraph& chart = *page.Chart();
+            for (int stroke = 0; stroke < QVXFlowCalDlg::STROKE_COUNT; ++stroke)
+            {
+                ASSERT_GT(chart.StrokePointCount(stroke), 10) << stroke;
+                const double lastVolume = chart.StrokePoint(stroke, chart.StrokePointCount(stroke) - 1).y();
+                EXPECT_NEAR(std::fabs(lastVolume), QVXAnalyzerScenario::SYRINGE_VOLUME, 0.1) << stroke;
+                EXPECT_EQ(lastVolume > 0.0, QVXFlowCalDlg::IsInjectStroke(stroke)) << stroke;
+            }
             QVXSaveScreen(page, "setup-flow-calibration-simulated");
             calibrated = true;
             Click(page.BackButton());
         });
+    bool saidEmpty = false;
     QVXWhenOpened<QVXCalLogDlg> log(
         [&](QVXCalLogDlg& shown)
         {
+            if (!calibrated)
+            {
+                // Before the first calibration: the log says it is empty, and
+                // a date it cannot read is refused.
+                Click(shown.Button(QVXCalLogDlg::IDC_CAL_REPORTS));
+                EXPECT_TRUE(shown.Records().empty());
+                saidEmpty =
+                    shown.EmptyNote()->isVisible() &&
+                    shown.EmptyNote()->text().startsWith("No calibration of this workstation is stored");
+                QVXSaveScreen(shown, "setup-calibration-log-empty-simulated");
+                const QString start = shown.StartDateField()->text();
+                shown.StartDateField()->setText("ab/cd");
+                Click(shown.Button(QVXCalLogDlg::IDC_DEVICE_LOG));
+                EXPECT_TRUE(answers.Shown("The start date \"ab/cd\" is not a date"));
+                answers.Clear();
+                shown.StartDateField()->setText(start);
+                Click(shown.BackButton());
+                return;
+            }
             Click(shown.Button(QVXCalLogDlg::IDC_CAL_REPORTS));
             ASSERT_GE(shown.Records().size(), 1u);
             const QVXVTKSpreadModel& sheet = shown.Panel()->Grid()->Sheet();
@@ -92,6 +127,7 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
     QVXWhenOpened<QVXCalDlg> hub(
         [](QVXCalDlg& shown)
         {
+            Click(shown.Button(QVXCalDlg::IDC_CAL_LOG));
             Click(shown.Button(QVXCalDlg::IDC_FLOW_CAL));
             Click(shown.Button(QVXCalDlg::IDC_CAL_LOG));
             Click(shown.Button(QVXCalDlg::IDC_CLOSE));
@@ -114,6 +150,7 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
     EXPECT_EQ(splash.Handled(), 1);
     EXPECT_EQ(flowCal.Handled(), 1);
     EXPECT_TRUE(calibrated);
+    EXPECT_TRUE(saidEmpty);
     EXPECT_TRUE(listed);
     EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
 }

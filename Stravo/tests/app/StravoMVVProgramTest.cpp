@@ -87,7 +87,7 @@ protected:
                 if (code == 13)
                 {
                     timedPart = true;
-                    EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Stop button to STOP test.\n");
+                    EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Stop button to STOP test.");
                 }
             },
             Qt::QueuedConnection);
@@ -134,7 +134,7 @@ TEST_F(StravoMVVProgramTest, ThreeManoeuvresAreFiledTheBestTickedStoredAndShownA
                     QVXVisitDlg::IDC_MVV,
                     [&](QVXMVVDlg& screen)
                     {
-                        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+                        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.");
                         // The variables of a fresh database head the columns.
                         EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "MVV");
                         EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "RRMVV");

@@ -70,8 +70,8 @@ protected:
         QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
         EXPECT_TRUE(WaitFor([&] { return finished; }));
         EXPECT_TRUE(WaitFor([&] { return !screen.IsRunning(); }));
-        EXPECT_EQ(prompts, (std::vector<std::string>{"Perform normal tidal breathing...\n",
-                                                     "Perform an SVC - Inspire and expire fully.\n"}));
+        EXPECT_EQ(prompts, (std::vector<std::string>{"Perform normal tidal breathing...",
+                                                     "Perform an SVC - Inspire and expire fully."}));
         QObject::disconnect(statuses);
         QObject::disconnect(points);
         QObject::disconnect(done);
@@ -93,7 +93,7 @@ TEST_F(StravoSVCProgramTest, AManoeuvreIsFiledPlottedStoredAndShownAgainWhenTheV
                     QVXVisitDlg::IDC_SVC,
                     [&](QVXSVCDlg& screen)
                     {
-                        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.\n");
+                        EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.");
                         // The variables of a fresh database head the columns.
                         EXPECT_EQ(screen.Grid()->GetCellText(2, 1), "VCSVC");
                         EXPECT_EQ(screen.Grid()->GetCellText(3, 1), "ICSVC");

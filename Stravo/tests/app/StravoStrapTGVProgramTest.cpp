@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(screen.StartButton()->isVisible());
         QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
-        EXPECT_EQ(Status(screen), "Perform normal tidal breathing...\n");
+        EXPECT_EQ(Status(screen), "Perform normal tidal breathing...");
         EXPECT_TRUE(screen.LiveGraph()->isVisible());
 
         // After the breaths the controller counts, the prompt to close.

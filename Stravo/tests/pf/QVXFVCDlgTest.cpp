@@ -14,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -198,7 +199,7 @@ TEST_F(QVXFVCDlgTest, StartWithoutTheAnalyzerSaysSoAndStaysIdle)
     EXPECT_EQ(messages.BoxTexts().back(), "Communication Error");
     EXPECT_FALSE(screen->IsRunning());
     EXPECT_EQ(screen->StartButton()->text(), "Start");
-    EXPECT_EQ(screen->StatusBox()->toPlainText(), "Press Start button to START test.\n");
+    EXPECT_EQ(screen->StatusBox()->toPlainText(), "Press Start button to START test.");
     EXPECT_TRUE(screen->LiveGraph()->isHidden());
 }
 
@@ -265,7 +266,7 @@ TEST_F(QVXFVCDlgTest, TheIdleTimerZeroesTheFlowmeterWhenDueAndSaysWhenTheOffsetI
         EXPECT_EQ(instrument->switches[IOSW_ZeroFlow], test.switchedOn);
         EXPECT_EQ(shownWhileZeroing, test.due ? "Zeroing flowmeter ..." : "");
         EXPECT_EQ(caseMessages.BoxTexts(), test.messages);
-        EXPECT_EQ(screen->StatusBox()->toPlainText(), "Press Start button to START test.\n");
+        EXPECT_EQ(screen->StatusBox()->toPlainText(), "Press Start button to START test.");
         instrument->whileSwitchedOn = nullptr;
     }
 }
@@ -287,6 +288,9 @@ TEST_F(QVXFVCDlgTest, AFlaggedEffortShowsItsMessageBesideItsRowUntilTheTimerHide
     ASSERT_TRUE(box->isVisible());
     EXPECT_EQ(box->toPlainText(), "end of test criteria, Cough");
     EXPECT_EQ(box->palette().color(QPalette::Base), QColor(255, 0, 0));
+    // Its line shows whole, without a scroll bar.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
     EXPECT_EQ(box->geometry().right() + 1, screen->Grid()->x());
     QVXSaveScreen(*screen, "QVXFVCDlgEffortMessage");
 

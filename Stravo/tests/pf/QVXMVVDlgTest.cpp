@@ -114,6 +114,16 @@ TEST_F(QVXMVVDlgTest, TheBestEffortOfItsStageIsTickedAloneAndBecomesTheStageResu
     }
 }
 
+TEST_F(QVXMVVDlgTest, NothingOfTheLiveTraceIsLeftBesideTheGrid)
+{
+    auto screen = Open();
+    screen->Complete(MVVBreathing(1.5, 1.5, 12.0));
+    ASSERT_EQ(screen->ReviewGraphControl()->CountEfforts(), 1);
+    EXPECT_EQ(UnpaintedPixels(*screen->ReviewGraphControl()), 0);
+    EXPECT_EQ(UnpaintedPixels(*screen->LiveGraph()), 0);
+    QVXSaveScreen(*screen, "QVXMVVDlgFiled");
+}
+
 TEST_F(QVXMVVDlgTest, AShortManoeuvreIsFiledStoredAndItsFindingShownInRed)
 {
     auto screen = Open();

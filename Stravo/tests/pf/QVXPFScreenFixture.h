@@ -37,6 +37,8 @@
 #pragma pop_macro("signals")
 
 #include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
 
 #include <cmath>
 #include <memory>
@@ -50,6 +52,21 @@
 // filed, and an FVC screen on it that shows a few known variables.
 namespace pftests
 {
+// The pixels of a widget that its painting leaves as they were: on a
+// screen they would show whatever was drawn there before.
+inline int UnpaintedPixels(QWidget& widget)
+{
+    const QColor untouched(1, 2, 3);
+    QImage image(widget.size(), QImage::Format_ARGB32);
+    image.fill(untouched);
+    widget.render(&image);
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            count += image.pixelColor(x, y) == untouched ? 1 : 0;
+    return count;
+}
+
 inline QVXOleDateTime At(int hour, int minute, int second = 0)
 {
     return QVXOleDateTime(2026, 3, 12, hour, minute, second);

@@ -62,7 +62,7 @@ protected:
 TEST_F(QVXSVCDlgTest, TheControllersStatusesStepTheScreenThroughAManoeuvre)
 {
     auto screen = OpenWithController();
-    EXPECT_EQ(Status(*screen), "Press Start button to START test.\n");
+    EXPECT_EQ(Status(*screen), "Press Start button to START test.");
     EXPECT_FALSE(screen->LiveGraph()->isVisible());
 
     screen->Post(STATUS, 12, 25);
@@ -70,9 +70,9 @@ TEST_F(QVXSVCDlgTest, TheControllersStatusesStepTheScreenThroughAManoeuvre)
     EXPECT_EQ(screen->StartButton()->text(), "Stop");
     EXPECT_FALSE(screen->ZeroFlowButton()->isVisible());
     EXPECT_TRUE(screen->LiveGraph()->isVisible());
-    EXPECT_EQ(Status(*screen), "Perform normal tidal breathing...\n");
+    EXPECT_EQ(Status(*screen), "Perform normal tidal breathing...");
     screen->Post(STATUS, 11, 0);
-    EXPECT_EQ(Status(*screen), "Perform an SVC - Inspire and expire fully.\n");
+    EXPECT_EQ(Status(*screen), "Perform an SVC - Inspire and expire fully.");
 
     // Too few breaths: refused, nothing filed; the controller waits again.
     screen->Post(STATUS, 8, 0);
@@ -80,7 +80,7 @@ TEST_F(QVXSVCDlgTest, TheControllersStatusesStepTheScreenThroughAManoeuvre)
     screen->Post(STATUS, 0, 32);
     EXPECT_FALSE(screen->IsRunning());
     EXPECT_TRUE(screen->ZeroFlowButton()->isVisible());
-    EXPECT_EQ(Status(*screen), "Press Start button to START test.\n");
+    EXPECT_EQ(Status(*screen), "Press Start button to START test.");
     EXPECT_EQ(visit.visit.GetSVCEfforts().GetCount(), 0);
 
     // Automatic zeroing while waiting; an unknown zeroing substate is a fault.
@@ -145,6 +145,9 @@ TEST_F(QVXSVCDlgTest, AFinishedManoeuvreIsFiledListedPlottedAndStored)
     EXPECT_FALSE(screen->LiveGraph()->isVisible());
     EXPECT_EQ(stores, 1);
     EXPECT_FALSE(screen->IsRunning());
+    // Beside the grid nothing of the live trace is left.
+    EXPECT_EQ(UnpaintedPixels(*screen->ReviewGraphControl()), 0);
+    EXPECT_EQ(UnpaintedPixels(*screen->LiveGraph()), 0);
     QVXSaveScreen(*screen, "QVXSVCDlgFiled");
 }
 
@@ -173,7 +176,10 @@ TEST_F(QVXSVCDlgTest, BackDuringAManoeuvreEndsItAndAnIdleBackCloses)
     screen->OnBack();
     EXPECT_TRUE(screen->isVisible());
     EXPECT_TRUE(screen->IsRunning());
+    // Ended without a result: the grid shows again, not the stopped trace.
     screen->Post(STATUS, 0, 32);
+    EXPECT_FALSE(screen->LiveGraph()->isVisible());
+    EXPECT_TRUE(screen->Grid()->isVisible());
     screen->OnBack();
     EXPECT_FALSE(screen->isVisible());
 }

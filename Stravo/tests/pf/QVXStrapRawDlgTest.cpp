@@ -40,7 +40,7 @@ protected:
 TEST_F(QVXStrapRawDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
 {
     auto screen = OpenWithController();
-    EXPECT_EQ(screen->StatusText(), "Press Start button to START test.\n");
+    EXPECT_EQ(screen->StatusText(), "Press Start button to START test.");
     // Start waits for the tank.
     EXPECT_FALSE(screen->StartButton()->isVisible());
     EXPECT_FALSE(screen->RateBox()->isVisible());
@@ -48,14 +48,14 @@ TEST_F(QVXStrapRawDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
     const StatusStep steps[] = {
         {97, 25, "Preparing to test.  Please wait ...", QVXTestDlg::YELLOW, false},
         {97, 16, "Preparing to test.  Please wait ...", QVXTestDlg::YELLOW, true},
-        {12, 25, "Perform normal tidal breathing...\n", QVXTestDlg::YELLOW, false},
+        {12, 25, "Perform normal tidal breathing...", QVXTestDlg::YELLOW, false},
         {12, 48, "No Strap Signal Detected", QVXTestDlg::RED, false},
         {12, 0, "Press Start button then start panting.", QVXTestDlg::YELLOW, true},
         {31, 32, "Waiting for 4 breaths.", QVXTestDlg::YELLOW, false},
         {31, 0, "Press Start button to close the shutter.", QVXTestDlg::YELLOW, true},
         {32, 32, "Press Start button to close the shutter.", QVXTestDlg::YELLOW, true},
         {96, 32, "Zeroing flowmeter ...", QVXTestDlg::YELLOW, false},
-        {96, 16, "Press Start button to START test.\n", QVXTestDlg::YELLOW, true},
+        {96, 16, "Press Start button to START test.", QVXTestDlg::YELLOW, true},
         {97, 17, "Failed to pressurize tank!", QVXTestDlg::RED, false},
     };
     ExpectStatusSteps(*screen, steps,
@@ -172,7 +172,7 @@ TEST_F(QVXStrapRawDlgTest, AnEffortWithFaultsIsNotFiledAndItsTextStaysUntilStart
     ASSERT_TRUE(QVXWaitFor([&] { return !worker.Commands().empty(); }, WAIT_MS));
     EXPECT_EQ(worker.Commands(), std::vector<int>{QVXStrapTestController::COMMAND_START});
     screen->Status(0, 32);
-    EXPECT_EQ(screen->StatusText(), "Press Start button to START test.\n");
+    EXPECT_EQ(screen->StatusText(), "Press Start button to START test.");
 }
 
 TEST_F(QVXStrapRawDlgTest, AGoodEffortIsFiledListedPlottedAndStored)
@@ -207,6 +207,9 @@ TEST_F(QVXStrapRawDlgTest, AGoodEffortIsFiledListedPlottedAndStored)
     EXPECT_EQ(screen->ReviewGraphControl()->CountEfforts(), 1);
     EXPECT_GE(filed->GetGraphColorIndex(), 0);
     EXPECT_EQ(stores, 1);
+    // Beside the grid nothing of the live trace is left.
+    EXPECT_EQ(UnpaintedPixels(*screen->ReviewGraphControl()), 0);
+    EXPECT_EQ(UnpaintedPixels(*screen->LiveGraph()), 0);
     QVXSaveScreen(*screen, "QVXStrapRawDlgFiled");
 
     // A click on its value takes it off the graph after a new calculation

@@ -56,7 +56,7 @@ protected:
 TEST_F(QVXStrapTGVDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
 {
     auto screen = OpenWithController();
-    EXPECT_EQ(screen->StatusText(), "Press Start button to START test.\n");
+    EXPECT_EQ(screen->StatusText(), "Press Start button to START test.");
     EXPECT_FALSE(screen->StartButton()->isVisible());
     EXPECT_FALSE(screen->RateBox()->isVisible());
     EXPECT_FALSE(screen->SignalBox()->isVisible());
@@ -66,8 +66,8 @@ TEST_F(QVXStrapTGVDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
         {97, 25, "Preparing to test.  Please wait ...", QVXTestDlg::YELLOW, false},
         {97, 16, "Preparing to test.  Please wait ...", QVXTestDlg::YELLOW, true},
         {96, 32, "Zeroing flowmeter ...", QVXTestDlg::YELLOW, false},
-        {96, 16, "Press Start button to START test.\n", QVXTestDlg::YELLOW, true},
-        {12, 25, "Perform normal tidal breathing...\n", QVXTestDlg::YELLOW, false},
+        {96, 16, "Press Start button to START test.", QVXTestDlg::YELLOW, true},
+        {12, 25, "Perform normal tidal breathing...", QVXTestDlg::YELLOW, false},
         {12, 48, "No Strap Signal Detected", QVXTestDlg::RED, false},
         {12, 0, "Press Start button to close the shutter.", QVXTestDlg::YELLOW, true},
         {12, 26, "Waiting for end of expiration to close shutter.", QVXTestDlg::YELLOW, true},

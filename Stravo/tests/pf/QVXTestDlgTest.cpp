@@ -12,6 +12,9 @@
 #include <QComboBox>
 #include <QFontMetrics>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTextEdit>
 
 #include <gtest/gtest.h>
@@ -158,6 +161,62 @@ TEST_F(QVXTestDlgTest, AStageRowsNameIsNeverCutAndTheGridMakesRoomForIt)
     // The grid's width counts the widened column.
     EXPECT_GE(grid->width(), columnPixels + grid->columnWidth(2));
     QVXSaveScreen(screen, "QVXTestDlgBaselineStage");
+}
+
+TEST_F(QVXTestDlgTest, AVariablesNameInTheHeaderIsNeverCutAndTheGridMakesRoomForIt)
+{
+    settings.FVCDlg.nColVarID = {QVXFVCDlg::VAR_FEV1_FEV6, QVXFVCDlg::VAR_FVC, QVXFVCDlg::VAR_FEFMAX, -1, -1};
+    visit.File(At(9, 0), 3.0, 3.5);
+    auto screen = Open();
+    QVXEffortGrid* grid = screen->Grid();
+    // The header shows each name beside its list's arrow, as the list draws it.
+    const auto textRoom = [&](int column, QComboBox*& list)
+    {
+        list = qobject_cast<QComboBox*>(grid->indexWidget(grid->model()->index(1, column)));
+        if (list == nullptr)
+            return -1;
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.rect = QRect(0, 0, grid->columnWidth(column), grid->rowHeight(1));
+        return list->style()
+            ->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, list)
+            .width();
+    };
+    const auto expectAllShown = [&]
+    {
+        for (int column = 2; column <= 4; ++column)
+        {
+            QComboBox* list = nullptr;
+            const int room = textRoom(column, list);
+            ASSERT_NE(list, nullptr) << column;
+            EXPECT_GE(room, list->fontMetrics().horizontalAdvance(list->currentText()))
+                << list->currentText().toStdString();
+        }
+        int columns = 0;
+        for (int column = 1; column <= 5; ++column)
+            columns += grid->columnWidth(column);
+        EXPECT_GE(grid->width(), columns);
+        EXPECT_EQ(screen->ReviewGraphControl()->width(), grid->x() - 10);
+    };
+    ASSERT_EQ(grid->GetCellText(2, 1), "FEV1/FEV6");
+    expectAllShown();
+    QVXSaveScreen(*screen, "QVXTestDlgLongHeader");
+    // A name chosen in a header later widens its column too.
+    grid->ChooseDropDownEntry(4, 1, 5);
+    ASSERT_EQ(grid->GetCellText(4, 1), "FEV1/FEV6");
+    expectAllShown();
+}
+
+TEST_F(QVXTestDlgTest, AStatusShowsOnTheOneLineOfItsBoxWithoutAScrollBar)
+{
+    auto screen = Open();
+    QTextEdit* box = screen->StatusBox();
+    // Every status text of the string table ends in a line end.
+    EXPECT_EQ(box->toPlainText(), "Press Start button to START test.");
+    EXPECT_EQ(box->document()->blockCount(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(box->verticalScrollBar()->maximum(), 0);
+    QVXSaveScreen(*screen, "QVXTestDlgStatusBox");
 }
 
 TEST_F(QVXTestDlgTest, AVisitWithoutEffortsShowsTheHeaderRowOnly)

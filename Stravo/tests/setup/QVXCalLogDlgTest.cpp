@@ -385,6 +385,55 @@ TEST_F(QVXCalLogDlgTest, TheRangeListsThisAnalyzersCalibrationsNewestFirst)
     EXPECT_EQ(ScreenBoxes().size(), boxes);
 }
 
+TEST_F(QVXCalLogDlgTest, TextThatIsNoDateIsRefusedAndARangeWithoutCalibrationsSaysSo)
+{
+    Store(Calibration(Day(21, 9), true, false), m_hardwareId);
+    Log log(m_context);
+    log.OnInitDialog();
+    log.show();
+    log.SetStartDate(Day(1, 0));
+    log.SetEndDate(Day(31, 0));
+    log.Button(QVXCalLogDlg::IDC_CAL_REPORTS)->click();
+    ASSERT_EQ(log.Records().size(), 1u);
+    EXPECT_FALSE(log.EmptyNote()->isVisible());
+
+    const std::string startText = log.StartDateField()->text().toStdString();
+    const std::pair<QLineEdit*, std::string> typed[] = {{log.StartDateField(), "The start date \"ab/cd\""},
+                                                        {log.EndDateField(), "The end date \"ab/cd\""}};
+    for (const auto& [field, message] : typed)
+    {
+        SCOPED_TRACE(message);
+        const QString before = field->text();
+        field->setText("ab/cd");
+        const size_t boxes = ScreenBoxes().size();
+        log.Button(QVXCalLogDlg::IDC_DEVICE_LOG)->click();
+        ASSERT_EQ(ScreenBoxes().size(), boxes + 1);
+        EXPECT_EQ(ScreenBoxes().back().rfind(message + " is not a date: type it as ", 0), 0u)
+            << ScreenBoxes().back();
+        EXPECT_EQ(log.focusWidget(), field);
+        // What was shown stays.
+        EXPECT_TRUE(log.Panel()->isVisible());
+        EXPECT_EQ(log.Panel()->GetView(), QVXCalSpreadPnl::CalReportView);
+        field->setText(before);
+    }
+
+    // A range without calibrations says it is empty.
+    log.SetStartDate(QVXOleDateTime(2013, 7, 24, 0, 0, 0));
+    const std::string emptyStart = log.StartDateField()->text().toStdString();
+    log.Button(QVXCalLogDlg::IDC_DEVICE_LOG)->click();
+    EXPECT_FALSE(log.Panel()->isVisible());
+    ASSERT_TRUE(log.EmptyNote()->isVisible());
+    EXPECT_EQ(log.EmptyNote()->text().toStdString(), "No calibration of this workstation is stored from " +
+                                                         emptyStart + " to " +
+                                                         log.EndDateField()->text().toStdString() + ".");
+    EXPECT_EQ(log.EmptyNote()->geometry(), log.Panel()->geometry());
+    QVXSaveScreen(log, "setup-calibration-log-empty");
+    log.StartDateField()->setText(QString::fromStdString(startText));
+    log.Button(QVXCalLogDlg::IDC_CAL_REPORTS)->click();
+    EXPECT_TRUE(log.Panel()->isVisible());
+    EXPECT_FALSE(log.EmptyNote()->isVisible());
+}
+
 TEST_F(QVXCalLogDlgTest, ClosingKeepsTheWidenedColumnsInTheSettings)
 {
     Store(Calibration(QVXOleDateTime(2013, 7, 21, 9, 0, 0), false, false), m_hardwareId);

@@ -109,6 +109,40 @@ TEST_F(QVXExternalDevicesDlgTest, PortsInConflictAreRefusedEvenForADeviceNotChos
     EXPECT_EQ(page->PortEdit(Dlg::IDC_PULSE_OX_PORT)->text(), "256");
 }
 
+TEST_F(QVXExternalDevicesDlgTest, APortThatIsNoNumberIsRefusedAtItsEdit)
+{
+    using Dlg = QVXExternalDevicesDlg;
+    auto page = Open();
+    page->show();
+    page->Choose(Dlg::IDC_BIKE, BIKE_MODEL);
+    const std::pair<int, const char*> typed[] = {
+        {Dlg::IDC_TREADMILL_PORT, "COM4"},
+        {Dlg::IDC_PULSE_OX_PORT, "5a"},
+        {Dlg::IDC_BIKE_PORT, ""},
+    };
+    for (const auto& [edit, text] : typed)
+    {
+        SCOPED_TRACE(text);
+        const QString before = page->PortEdit(edit)->text();
+        page->PortEdit(edit)->setText(text);
+        const size_t boxes = ScreenBoxes().size();
+        page->OnBack();
+        ASSERT_EQ(ScreenBoxes().size(), boxes + 1);
+        EXPECT_NE(ScreenBoxes().back().find("the COM port must be a number from 1 to 256."),
+                  std::string::npos)
+            << ScreenBoxes().back();
+        EXPECT_EQ(page->focusWidget(), page->PortEdit(edit));
+        EXPECT_EQ(page->PortEdit(edit)->text(), text);
+        EXPECT_EQ(m_attaches, 0);
+        EXPECT_EQ(Settings().General.nBikeID, 0);
+        page->PortEdit(edit)->setText(before);
+    }
+    EXPECT_EQ(ScreenBoxes().front(), "Treadmill: the COM port must be a number from 1 to 256.");
+    page->OnBack();
+    EXPECT_EQ(m_attaches, 1);
+    EXPECT_EQ(Settings().General.nBikeID, BIKE_MODEL);
+}
+
 TEST_F(QVXExternalDevicesDlgTest, ClosingWithoutAChangeWritesAndAttachesNothing)
 {
     auto page = Open();

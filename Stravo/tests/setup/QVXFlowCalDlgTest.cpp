@@ -1,16 +1,20 @@
 #include "QVXFlowCalDlg.h"
 
 #include "QVXCalDlg.h"
+#include "QVXFlowCalGraph.h"
 #include "QVXPredSetupFixture.h"
 
 #include "QVXCalibrationDefaultsRecord.h"
 #include "QVXCalibrationRecord.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXRecordingPaintDevice.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXVTKSpreadSheet.h"
 
+#include <QPainter>
 #include <QPushButton>
+#include <QSpinBox>
 
 #include <cmath>
 #include <string>
@@ -132,6 +136,94 @@ TEST_F(QVXFlowCalDlgTest, SixCleanStrokesSucceedAndBackStoresOneNewRecord)
     EXPECT_NEAR(stored.GetSpiroExpMean(), 3.0, 0.01);
     EXPECT_DOUBLE_EQ(stored.GetSyringe(), 3.0);
     EXPECT_EQ(stored.GetFlowCalSourceData().GetCalibrationValue(), 3000);
+}
+
+TEST_F(QVXFlowCalDlgTest, TheChartShowsTheTargetFlowsTheSyringeBothWaysAndEachPairInItsColour)
+{
+    QVXFlowCalGraph& chart = *m_page->Chart();
+    using Graph = QVXFlowCalGraph;
+    const double hole = Graph::HOLE;
+    const auto xs = [&](int set) { return *chart.Data().XData(set); };
+    const auto ys = [&](int set) { return *chart.Data().YData(set); };
+    // A 3 L syringe: 10 s at the slowest flow, a litre to spare either way.
+    EXPECT_EQ(chart.StrokeSetCount(), 6);
+    EXPECT_DOUBLE_EQ(chart.TimeAxisMax(), 10.0);
+    EXPECT_DOUBLE_EQ(chart.VolumeAxisMax(), 4.0);
+    EXPECT_EQ(xs(Graph::SYRINGE_SET), (std::vector<double>{0.0, 10.0, hole, 0.0, 10.0}));
+    EXPECT_EQ(ys(Graph::SYRINGE_SET), (std::vector<double>{3.0, 3.0, hole, -3.0, -3.0}));
+    // Each target flow reaches the syringe volume, in and out, at its time.
+    EXPECT_EQ(xs(Graph::TARGET_SET),
+              (std::vector<double>{0, 6, hole, 0, 6, hole, 0, 3, hole, 0, 3, hole, 0, 1, hole, 0, 1, hole}));
+    EXPECT_EQ(ys(Graph::TARGET_SET), (std::vector<double>{0, 3, hole, 0, -3, hole, 0, 3, hole, 0, -3, hole, 0,
+                                                          3, hole, 0, -3, hole}));
+
+    m_page->OnStart();
+    Stroke(-3.0);
+    Stroke(3.0);
+    // The withdrawal lies below zero, the injection above.
+    ASSERT_GT(chart.StrokePointCount(0), 100);
+    EXPECT_DOUBLE_EQ(chart.StrokePoint(0, chart.StrokePointCount(0) - 1).y(), -3.0);
+    EXPECT_DOUBLE_EQ(chart.StrokePoint(1, chart.StrokePointCount(1) - 1).y(), 3.0);
+    Stroke(-2.9);
+    // Short of half the syringe: the stroke is asked again, its trace erased.
+    Stroke(1.2);
+    EXPECT_EQ(chart.StrokePointCount(3), 1);
+    EXPECT_EQ(chart.StrokePoint(3, 0).y(), hole);
+    m_page->OnControllerStatus(9, 0);
+    Stroke(2.95);
+    Stroke(-2.9);
+    Stroke(2.95);
+    ASSERT_EQ(m_page->StrokeIndex(), -1);
+
+    // Drawn: red syringe lines, dashed red target lines from the origin, each
+    // pair's strokes in its colour, both axis titles, volumes without a sign.
+    QVXRecordingPaintDevice device(800, 400, 96);
+    {
+        QPainter painter(&device);
+        chart.Chart().Draw(painter, QRectF(0, 0, 800, 400));
+    }
+    const QColor red(255, 0, 0);
+    int syringeLines = 0, targetLines = 0;
+    std::vector<QColor> strokeColours;
+    for (const QVXRecordedCommand& command : device.Commands())
+    {
+        if (command.kind == QVXRecordedCommand::Text)
+            continue;
+        if (command.pen == red && command.penDashes.isEmpty() && command.penWidth <= 1.5)
+            ++syringeLines;
+        else if (command.pen == red && !command.penDashes.isEmpty())
+            ++targetLines;
+        else if (command.penWidth >= 2.0 &&
+                 std::find(strokeColours.begin(), strokeColours.end(), command.pen) == strokeColours.end())
+            strokeColours.push_back(command.pen);
+    }
+    EXPECT_GE(syringeLines, 2);
+    EXPECT_GE(targetLines, 6);
+    EXPECT_EQ(strokeColours, (std::vector<QColor>{QColor(0x80, 0x80, 0x00), QColor(0x00, 0x00, 0x80),
+                                                  QColor(0xFF, 0x00, 0xFF)}));
+    std::vector<std::string> texts;
+    for (const QVXRecordedCommand& text : device.Texts())
+        texts.push_back(text.text.toStdString());
+    for (const char* shown : {"Volume (L)", "Time (sec)", "3", "0", "10"})
+        EXPECT_NE(std::find(texts.begin(), texts.end(), shown), texts.end()) << shown;
+    EXPECT_EQ(std::find(texts.begin(), texts.end(), "-3"), texts.end());
+    QVXSaveScreen(*m_page, "setup-flow-calibration-chart");
+
+    // A larger syringe sets the chart up anew; a stroke longer than the
+    // time axis goes on from the left edge after a gap.
+    m_page->SyringeBox()->setValue(5);
+    EXPECT_NEAR(chart.TimeAxisMax(), 5.0 / 0.3, 1e-9);
+    EXPECT_DOUBLE_EQ(chart.VolumeAxisMax(), 6.0);
+    EXPECT_EQ(chart.StrokePointCount(0), 1);
+    EXPECT_DOUBLE_EQ(xs(Graph::TARGET_SET)[1], 10.0);
+    chart.AddPoint(0, 0.0, 0.0);
+    chart.AddPoint(0, 16.0, -4.8);
+    chart.AddPoint(0, 17.0, -5.0);
+    chart.AddPoint(0, 17.5, -5.1);
+    ASSERT_EQ(chart.StrokePointCount(0), 5);
+    EXPECT_EQ(chart.StrokePoint(0, 3).y(), hole);
+    EXPECT_NEAR(chart.StrokePoint(0, 4).x(), 17.5 - 5.0 / 0.3, 1e-9);
+    EXPECT_DOUBLE_EQ(chart.StrokePoint(0, 4).y(), -5.1);
 }
 
 TEST_F(QVXFlowCalDlgTest, WrongAndShortStrokesAreAskedForAgain)

@@ -285,6 +285,41 @@ TEST_F(QVXProtocolsDlgTest, StageRowsFollowTheCountsAndKeepTheirLabels)
     EXPECT_EQ(editor.Caption(QVXExProtocolDlg::IDC_RAMP_1_CAPTION)->text(), "Freewheel:");
 }
 
+TEST_F(QVXProtocolsDlgTest, EscapeAsksBeforeItDropsExerciseProtocolEditsNotStored)
+{
+    QVXExProtocol protocol = StoreBikeProtocol("Bike 25");
+    const std::string question = "The entries on this screen are not stored.\n\nDo you want to discard them?";
+    {
+        // Nothing changed: Escape closes without a question.
+        QVXExProtocolDlg editor(protocol, false, false, DataStore(), Settings());
+        editor.OnInitDialog();
+        editor.show();
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        EXPECT_FALSE(editor.isVisible());
+        EXPECT_TRUE(ScreenBoxes().empty());
+    }
+    QVXExProtocolDlg editor(protocol, false, false, DataStore(), Settings());
+    editor.OnInitDialog();
+    editor.show();
+    editor.NameEdit()->setText("Bike 30");
+    editor.Arrows(QVXExProtocolDlg::IDC_EXERCISE_ARROWS)->StepUp();
+    m_messages.AnswerNext(QVX_IDNO);
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    ASSERT_EQ(ScreenBoxes(), std::vector<std::string>{question});
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.NameEdit()->text(), "Bike 30");
+    EXPECT_EQ(editor.ExerciseCount(), 4);
+    m_messages.AnswerNext(QVX_IDYES);
+    editor.close();
+    EXPECT_EQ(ScreenBoxes().size(), 2u);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
+    QVXExProtocol stored = protocol;
+    ASSERT_EQ(DataStore().Load(&stored), DS_LOAD_SUCCESS);
+    EXPECT_EQ(stored.GetName(), "Bike 25");
+    EXPECT_EQ(stored.GetStages().GetCount(), 4);
+}
+
 TEST_F(QVXProtocolsDlgTest, TheKeyboardComesUpOverTheGridForAPressedFieldInItsMode)
 {
     QVXExProtocol protocol = StoreBikeProtocol("Bike 25");
@@ -408,14 +443,32 @@ TEST_F(QVXProtocolsDlgTest, TheChallengeAgentDecidesWhichStageValuesExist)
 
     QVXProtocolDlg editor(protocol, false, DataStore(), Settings());
     editor.OnInitDialog();
-    // Labels differing in case only are two labels; 300 breaths keep their
-    // low eight bits.
-    editor.SetCellText(3, QVXProtocolDlg::COL_BREATHS, "300");
+    // A count the store cannot keep is refused at its cell, never cut down.
+    for (const char* typed : {"300", "-1", "2x"})
+    {
+        SCOPED_TRACE(typed);
+        editor.SelectStage(QVXProtocolDlg::COL_BREATHS, 3);
+        editor.Edit(QVXProtocolDlg::IDC_BREATHS)->setText(typed);
+        const size_t boxes = ScreenBoxes().size();
+        editor.OnBack();
+        ASSERT_EQ(ScreenBoxes().size(), boxes + 1);
+        EXPECT_EQ(ScreenBoxes().back(), "Breaths must be a whole number from 0 to 255.");
+        EXPECT_EQ(editor.result(), 0);
+        EXPECT_EQ(editor.Grid()->currentIndex().row(), 3);
+        EXPECT_EQ(editor.Grid()->currentIndex().column(), QVXProtocolDlg::COL_BREATHS);
+        EXPECT_EQ(editor.CellText(3, QVXProtocolDlg::COL_BREATHS), typed);
+    }
+    QVXPFProtocol unchanged = protocol;
+    ASSERT_EQ(DataStore().Load(&unchanged), DS_LOAD_SUCCESS);
+    EXPECT_EQ(unchanged.GetStages().GetItemAs(2)->GetBreaths(), 5);
+    // Labels differing in case only are two labels; the largest count the
+    // store keeps is stored as typed.
+    editor.Edit(QVXProtocolDlg::IDC_BREATHS)->setText("255");
     editor.OnBack();
     EXPECT_EQ(editor.result(), QDialog::Accepted);
     QVXPFProtocol stored = protocol;
     ASSERT_EQ(DataStore().Load(&stored), DS_LOAD_SUCCESS);
-    EXPECT_EQ(stored.GetStages().GetItemAs(2)->GetBreaths(), 44);
+    EXPECT_EQ(stored.GetStages().GetItemAs(2)->GetBreaths(), 255);
 
     // A drug agent changed to a no-dose one clears doses and breaths.
     QVXProtocolDlg second(stored, false, DataStore(), Settings());
