@@ -272,6 +272,10 @@ public:
     DS_STORE_RETURN Store(QVXRaceCorrectionsCollection* corrections) const;
     DS_LOAD_RETURN Load(QVXPredSelectedAuthorsCollection* selected) const;
     DS_STORE_RETURN Store(QVXPredSelectedAuthorsCollection* selected) const;
+    // Replaces the chosen authors of these variables only; the rows of every
+    // other variable stay as they are.
+    DS_STORE_RETURN Store(QVXPredSelectedAuthorsCollection* selected,
+                          const std::vector<int32_t>& variableIds) const;
     // The same for gas exchange (no race).
     DS_LOAD_RETURN Load(QVXGXPredAuthorsCollection* authors, int withVariables) const;
     DS_LOAD_RETURN Load(QVXGXPredAuthor* author) const;
@@ -702,6 +706,9 @@ protected:
     bool IsValidQueryDatabaseVersion() const;
 
 private:
+    // The chosen authors of every variable (onlyVariables null) or of those.
+    DS_STORE_RETURN StoreSelectedAuthors(QVXPredSelectedAuthorsCollection* selected,
+                                         const std::vector<int32_t>* onlyVariables) const;
     friend class QVXEffortRows;
     friend class QVXLoadProtocol;
     friend class QVXStoreProtocol;

@@ -18,6 +18,7 @@
 #include "QVXRaceCorrectionsCollection.h"
 
 #include <array>
+#include <algorithm>
 #include <functional>
 
 namespace
@@ -176,13 +177,21 @@ struct SelectedRow
 // Replaces the chosen authors' table in one transaction: each run of items
 // of one variable becomes one row, the last non-empty key of a column wins.
 // columnOf gives the item's column index, or -1 after reporting its group.
+// With onlyVariables, only the rows of those variables are replaced (items
+// of other variables are passed over) and every other row stays.
 template <typename Collection, typename Item>
 DS_STORE_RETURN StoreSelectedRows(const ReportError& reportError, const StampTable& stamp,
                                   QVXDbConnection& database, Collection& collection, const std::string& table,
                                   const std::string& idColumn, const char* const* columns, size_t columnCount,
                                   const std::function<int32_t(const Item&)>& variableOf,
-                                  const std::function<int(const Item&)>& columnOf)
+                                  const std::function<int(const Item&)>& columnOf,
+                                  const std::vector<int32_t>* onlyVariables = nullptr)
 {
+    const auto replaced = [onlyVariables](int32_t variableId)
+    {
+        return onlyVariables == nullptr ||
+               std::find(onlyVariables->begin(), onlyVariables->end(), variableId) != onlyVariables->end();
+    };
     std::vector<SelectedRow> rows;
     for (int index = 0; index < collection.GetCount(); ++index)
     {
@@ -192,6 +201,8 @@ DS_STORE_RETURN StoreSelectedRows(const ReportError& reportError, const StampTab
             QVX_DATASTORE_REPORT("Collection object does not exist.");
             return DS_STORE_FAILURE;
         }
+        if (!replaced(variableOf(*item)))
+            continue;
         if (rows.empty() || rows.back().variableId != variableOf(*item))
             rows.push_back({variableOf(*item), std::vector<std::string>(columnCount)});
         const int column = columnOf(*item);
@@ -208,8 +219,18 @@ DS_STORE_RETURN StoreSelectedRows(const ReportError& reportError, const StampTab
         reportError(message);
         return DS_STORE_FAILURE;
     };
-    if (!transaction.IsActive() || !database.Execute("DELETE FROM " + table))
+    if (!transaction.IsActive())
         return failed();
+    if (onlyVariables == nullptr)
+    {
+        if (!database.Execute("DELETE FROM " + table))
+            return failed();
+    }
+    else
+        for (int32_t variableId : *onlyVariables)
+            if (!database.Execute("DELETE FROM " + table + " WHERE " + idColumn + " = ?",
+                                  {QVXDbValue::Int32(variableId)}))
+                return failed();
     for (const SelectedRow& selected : rows)
     {
         std::string sql = "INSERT INTO " + table + " (" + idColumn;
@@ -490,7 +511,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXPredSelectedAuthorsCollection* selected) co
         });
 }
 
-DS_STORE_RETURN QVXDataStore::Store(QVXPredSelectedAuthorsCollection* selected) const
+DS_STORE_RETURN QVXDataStore::StoreSelectedAuthors(QVXPredSelectedAuthorsCollection* selected,
+                                                   const std::vector<int32_t>* onlyVariables) const
 {
     if (!CheckStorePreconditions(selected == nullptr, "Collection object does not exist.",
                                  !m_opened || !m_patientDatabase))
@@ -516,7 +538,19 @@ DS_STORE_RETURN QVXDataStore::Store(QVXPredSelectedAuthorsCollection* selected) 
                 return -1;
             }
             return static_cast<int>((item.GetSex() - 1) * 3 + item.GetAgeBand());
-        });
+        },
+        onlyVariables);
+}
+
+DS_STORE_RETURN QVXDataStore::Store(QVXPredSelectedAuthorsCollection* selected) const
+{
+    return StoreSelectedAuthors(selected, nullptr);
+}
+
+DS_STORE_RETURN QVXDataStore::Store(QVXPredSelectedAuthorsCollection* selected,
+                                    const std::vector<int32_t>& variableIds) const
+{
+    return StoreSelectedAuthors(selected, &variableIds);
 }
 
 DS_LOAD_RETURN QVXDataStore::Load(QVXGXPredVariablesCollection* variables) const

@@ -438,7 +438,8 @@ double QVXGXDerivedData::GetPredictedValue(int variableId, bool keepEmpty) const
     default:
         break;
     }
-    if (value >= EMPTY)
+    // A stored 0 is a predicted value nobody computed (no author chosen).
+    if (value >= EMPTY || value == 0.0)
         return keepEmpty ? EMPTY : 0.0;
     return value;
 }

@@ -39,6 +39,10 @@ public:
     static constexpr uint8_t KindReference7 = 7;
     // The result of a stage, such as the best-of effort of a middle stage.
     static constexpr uint8_t KindStage = 8;
+    // The Box-Cox power (L) of the variables whose predicted and SD rows
+    // hold an LMS equation's median and coefficient of variation; 0 for the
+    // others, which keep predicted +/- factor x SD.
+    static constexpr uint8_t KindLMSPower = 9;
 
     // The display slot of an effort that no live graph shows.
     static constexpr int32_t NoDisplaySlot = -1;

@@ -12,6 +12,8 @@ const QVXOleDateTime ZERO_DATE_VALUE(1899, 12, 30, 0, 0, 0);
 // The early times that mark the rows that hold no measurement.
 const QVXOleDateTime PREDICTED_ROW_TIME(1801, 1, 1, 0, 0, 0);
 const QVXOleDateTime SD_ROW_TIME(1805, 1, 1, 0, 0, 0);
+// Between the predicted and the SD row, so that a load keeps the order.
+const QVXOleDateTime LMS_POWER_ROW_TIME(1803, 1, 1, 0, 0, 0);
 const QVXOleDateTime PLACEHOLDER_TIME_LIMIT(1850, 1, 1, 1, 1, 1);
 
 constexpr int NO_EFFORT = -1;
@@ -29,7 +31,8 @@ bool IsStageResultKind(uint8_t kind)
 bool IsReferenceRowKind(uint8_t kind)
 {
     return kind == QVXPFEffort::KindPredicted || kind == QVXPFEffort::KindSD ||
-           kind == QVXPFEffort::KindReference6 || kind == QVXPFEffort::KindReference7;
+           kind == QVXPFEffort::KindLMSPower || kind == QVXPFEffort::KindReference6 ||
+           kind == QVXPFEffort::KindReference7;
 }
 
 bool IsPlaceholder(const QVXPFEffort& effort)
@@ -443,6 +446,31 @@ QVXPFEffort* QVXPFEffortsCollection::GetPredEffort()
 QVXPFEffort* QVXPFEffortsCollection::GetSDEffort()
 {
     return const_cast<QVXPFEffort*>(FindFirstOfKind(QVXPFEffort::KindSD, 0));
+}
+
+QVXPFEffort* QVXPFEffortsCollection::GetLMSPowerEffort()
+{
+    return const_cast<QVXPFEffort*>(FindFirstOfKind(QVXPFEffort::KindLMSPower, 0));
+}
+
+const QVXPFEffort* QVXPFEffortsCollection::GetLMSPowerEffort() const
+{
+    return FindFirstOfKind(QVXPFEffort::KindLMSPower, 0);
+}
+
+void QVXPFEffortsCollection::InsertEmptyLMSPowerEffort()
+{
+    if (GetSDEffort() == nullptr)
+        InsertEmptySDEffort();
+    // The collection's own SD row insertion gives an empty effort of its
+    // class at position 1, which becomes the power row.
+    const int count = GetCount();
+    InsertEmptySDEffort();
+    if (GetCount() != count + 1)
+        return;
+    QVXPFEffort* row = GetItem(1);
+    row->SetEffortTypeID(QVXPFEffort::KindLMSPower);
+    row->SetEffortTime(LMS_POWER_ROW_TIME);
 }
 
 QVXPFEffort* QVXPFEffortsCollection::GetKind6Effort()

@@ -117,6 +117,12 @@ public:
     QVXPFEffort* GetSDEffort();
     QVXPFEffort* GetKind6Effort();
     QVXPFEffort* GetKind7Effort();
+    // The LMS power row (kind 9), after the predicted row; null when none.
+    QVXPFEffort* GetLMSPowerEffort();
+    const QVXPFEffort* GetLMSPowerEffort() const;
+    // Inserts an empty LMS power row (position 1, an empty effort of the
+    // collection's class), with the predicted and SD rows when missing.
+    void InsertEmptyLMSPowerEffort();
     // The first Pre, Post and challenge effort; null when none.
     QVXPFEffort* GetKind2Effort();
     QVXPFEffort* GetKind3Effort();

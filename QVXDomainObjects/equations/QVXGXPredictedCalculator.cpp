@@ -9,6 +9,8 @@
 #include "QVXVariable.h"
 
 #include <cmath>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace
@@ -316,6 +318,25 @@ std::string QVXGXPredictedCalculator::Substituted(const std::string& formula) co
     return text;
 }
 
+bool QVXGXPredictedCalculator::NamesMissingValue(const std::string& formula) const
+{
+    std::string text = QVXEquationText::UpperCase(formula);
+    for (const char* name : NAMES_IN_ORDER)
+    {
+        if (text.find(name) == std::string::npos)
+            continue;
+        const auto found = m_texts.find(name);
+        // An age of 0 is the calculator's empty field, which the formulas
+        // have always taken as it is (220 - Age).
+        const bool age = std::string_view(name).starts_with("AGE");
+        if (found == m_texts.end() || (!age && std::atof(found->second.c_str()) == 0.0))
+            return true;
+        // So that a shorter name inside it is not taken for another.
+        QVXEquationText::ReplaceAll(text, name, " ");
+    }
+    return false;
+}
+
 void QVXGXPredictedCalculator::ComputePredicteds()
 {
     using QVXEquationText::FormatValue;
@@ -340,6 +361,7 @@ void QVXGXPredictedCalculator::ComputePredicteds()
         {"GXPEDLOWER", QVXFormat("%d", m_options.GXPedLower)},
     };
     m_results.fill(0.0);
+    m_computed.fill(false);
     for (std::string& error : m_errors)
         error.clear();
     m_VESTPD = 0.0;
@@ -347,11 +369,19 @@ void QVXGXPredictedCalculator::ComputePredicteds()
     {
         const std::string formula = GetFormula(row.id);
         const std::string text = Substituted(formula);
-        const QVXEquationResult result = QVXEquationEvaluator::Evaluate(text);
-        const double value = result.ValueOrZero();
         m_evaluated[row.id] = text;
-        // An empty formula is a switched-off row, not a failure.
-        m_errors[row.id] = result.ok || formula.empty() ? std::string() : result.error;
+        double value = 0.0;
+        // An empty formula is a switched-off row, and a built-in one over a
+        // value nobody computed has nothing to work from: neither fails.
+        if (!formula.empty() && (TakesAuthorEquation(row.id) || !NamesMissingValue(formula)))
+        {
+            const QVXEquationResult result = QVXEquationEvaluator::Evaluate(text);
+            value = result.ValueOrZero();
+            // No predicted value here is 0: a 0 (a blood pressure the
+            // built-in formula does not give) is none.
+            m_computed[row.id] = result.ok && value != 0.0;
+            m_errors[row.id] = result.ok ? std::string() : result.error;
+        }
         m_results[row.id] = value;
         const std::string valueText = FormatValue(value);
         switch (row.id)
@@ -407,6 +437,11 @@ const std::string& QVXGXPredictedCalculator::GetError(int id) const
 {
     static const std::string none;
     return id >= 1 && id <= VariableCount ? m_errors[id] : none;
+}
+
+bool QVXGXPredictedCalculator::IsComputed(int id) const
+{
+    return id >= 1 && id <= VariableCount && m_computed[id];
 }
 
 double QVXGXPredictedCalculator::GetResult(int id) const

@@ -146,6 +146,12 @@ public:
     // Why a variable's formula gave no number (its result is then 0); empty
     // when it gave one or the formula was empty.
     const std::string& GetError(int id) const;
+    // Whether a variable got a value other than 0. A built-in formula that
+    // names a value of 0 (an author's VO2 that is not chosen, a predicted
+    // FEV1 or a weight not given; an age of 0 counts as given) is not
+    // computed, for no fault of its own: it is shown empty, with no reason,
+    // and stored as 0 (none).
+    bool IsComputed(int id) const;
 
     // Copies the results into the visit's exercise predicted values; blood
     // pressure and rate-pressure product go from the display units into the
@@ -160,6 +166,7 @@ private:
     const QVXGXPredSelectedAuthor* FindAuthor(int id) const;
     std::string BuiltInFormula(int id) const;
     std::string Substituted(const std::string& formula) const;
+    bool NamesMissingValue(const std::string& formula) const;
     void MarkWassermanObeseEquations();
 
     QVXGXPredictedOptions m_options;
@@ -177,5 +184,6 @@ private:
     std::array<double, VariableCount + 1> m_results{};
     std::array<std::string, VariableCount + 1> m_evaluated;
     std::array<std::string, VariableCount + 1> m_errors;
+    std::array<bool, VariableCount + 1> m_computed{};
     double m_VESTPD = 0.0;
 };

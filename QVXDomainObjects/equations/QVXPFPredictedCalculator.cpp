@@ -1,6 +1,7 @@
 #include "QVXPFPredictedCalculator.h"
 
 #include "QVXEquationEvaluator.h"
+#include "QVXEquationText.h"
 #include "QVXFormat.h"
 #include "QVXPFTestType.h"
 #include "QVXPredSelectedAuthorsCollection.h"
@@ -196,28 +197,62 @@ void QVXPFPredictedCalculator::Compute()
     ComputeDerivedPredicteds();
 }
 
+double QVXPFPredictedCalculator::LMSPower(int variableId, std::string& error)
+{
+    const std::string equation = Formula(variableId, PowerEquation);
+    if (equation.empty())
+        return 1.0;
+    const QVXEquationResult result =
+        QVXEquationEvaluator::Evaluate(m_formula.Prepare(equation, PowerEquation, "1", "1.0"));
+    if (!result.ok)
+    {
+        error = result.error;
+        return 0.0;
+    }
+    // 0 marks a variable without LMS; the log-normal case is as good as a
+    // power of 1e-9 to every shown digit.
+    return result.value == 0.0 ? 1e-9 : result.value;
+}
+
 void QVXPFPredictedCalculator::ComputePredicteds()
 {
     m_rows.clear();
     std::string rememberedFVC[2];
     bool rememberedFVCHasEquation[2] = {false, false};
+    double rememberedFVCPower = 0.0;
+    std::string rememberedFVCPowerError;
     for (int index = 0; index < m_variables.GetCount(); ++index)
     {
         const QVXVariable* variable = m_variables.GetItemAs(index);
         if (variable == nullptr)
             continue;
+        const int variableId = variable->GetVariableId();
+        const bool forcedToFVC = m_settings.bForceSVCSameAsFVC != 0 && variableId == VC;
+        const bool onSplineTable =
+            QVXSplineRecord::NamesSplines(QVXEquationText::UpperCase(Formula(variableId, PredictedRow)));
+        std::string powerError;
+        double power = onSplineTable ? LMSPower(variableId, powerError) : 0.0;
+        if (forcedToFVC)
+        {
+            power = rememberedFVCPower;
+            powerError = rememberedFVCPowerError;
+        }
         for (int rowType : {PredictedRow, SDRow})
         {
             Row row;
             row.variableIndex = index;
-            row.variableId = variable->GetVariableId();
+            row.variableId = variableId;
             row.testType = variable->GetTestType();
             row.rowType = rowType;
             row.author = AuthorName(row.variableId);
             row.raceText = rowType == PredictedRow ? QVXFormat("%1.2f", RaceCorrection(row.variableId)) : "1";
             row.equation = Formula(row.variableId, rowType);
-            const std::string units = QVXPFPredictedFormula::UnitsFactorText(
-                m_authorUnitsSI, m_settings.displaySI, QVXVariable::GetSIConversionFactor(row.variableId));
+            // S of an LMS equation is a ratio: no units factor.
+            const std::string units = onSplineTable && rowType == SDRow
+                                          ? "1.0"
+                                          : QVXPFPredictedFormula::UnitsFactorText(
+                                                m_authorUnitsSI, m_settings.displaySI,
+                                                QVXVariable::GetSIConversionFactor(row.variableId));
             row.formula = m_formula.Prepare(row.equation, rowType, row.raceText, units);
             bool hasEquation = !row.equation.empty();
             if (m_settings.bForceSVCSameAsFVC != 0)
@@ -227,7 +262,7 @@ void QVXPFPredictedCalculator::ComputePredicteds()
                     rememberedFVC[rowType] = row.formula;
                     rememberedFVCHasEquation[rowType] = hasEquation;
                 }
-                else if (row.variableId == VC)
+                else if (forcedToFVC)
                 {
                     row.formula = rememberedFVC[rowType];
                     hasEquation = rememberedFVCHasEquation[rowType];
@@ -238,7 +273,19 @@ void QVXPFPredictedCalculator::ComputePredicteds()
             // Without an equation there is nothing to complain about.
             if (!result.ok && hasEquation)
                 row.error = result.error;
+            // Without its power an LMS equation has no limits.
+            if (rowType == SDRow && !powerError.empty())
+            {
+                row.value = 0.0;
+                row.error = powerError;
+            }
+            row.lmsPower = power;
             m_rows.push_back(std::move(row));
+        }
+        if (variableId == FVC)
+        {
+            rememberedFVCPower = power;
+            rememberedFVCPowerError = powerError;
         }
     }
 }
@@ -427,18 +474,20 @@ void QVXPFPredictedCalculator::StoreResults(QVXVisit& visit) const
         const QVXVariable* variable = m_variables.GetItemAs(predictedRow.variableIndex);
         if (variable == nullptr)
             continue;
+        const double power = predictedRow.lmsPower;
         const double predicted = variable->FromDisplayUnits(predictedRow.value);
-        const double sd = variable->FromDisplayUnits(sdRow.value);
+        const double sd = power != 0.0 ? sdRow.value : variable->FromDisplayUnits(sdRow.value);
         const int id = predictedRow.variableId;
         if (predictedRow.testType != PF_TEST_TYPE_Pleth)
         {
-            visit.SetPredictedValue(static_cast<PF_TEST_TYPE>(predictedRow.testType), id, predicted, sd);
+            visit.SetPredictedValue(static_cast<PF_TEST_TYPE>(predictedRow.testType), id, predicted, sd,
+                                    power);
             if (id == VC || id == IC || id == ERV)
-                visit.SetPredictedValue(PF_TEST_TYPE_FVC, id, predicted, sd);
+                visit.SetPredictedValue(PF_TEST_TYPE_FVC, id, predicted, sd, power);
             continue;
         }
         for (const StrapVariable& strap : STRAP_VARIABLES)
             if (strap.plethVariable == id)
-                visit.SetPredictedValue(strap.test, strap.variable, predicted, sd);
+                visit.SetPredictedValue(strap.test, strap.variable, predicted, sd, power);
     }
 }

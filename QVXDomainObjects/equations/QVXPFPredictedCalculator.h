@@ -32,6 +32,12 @@ struct QVXPFPredictedSettings
 // prepared (names replaced, race and units factors applied) and evaluated,
 // once for the predicted row and once for the SD row; then the ratios that
 // no author serves and the lung-volume subdivisions are derived.
+//
+// A variable whose predicted equation is built on the spline table is an
+// LMS equation: its predicted row is the median M, its SD row the
+// coefficient of variation S (no units factor) and its power L comes from
+// the author's power equation (equation type 2), or is 1 when the author
+// has none (normal limits with an SD of M x S).
 class QVXPFPredictedCalculator
 {
 public:
@@ -43,6 +49,8 @@ public:
 
     static constexpr int PredictedRow = 0;
     static constexpr int SDRow = 1;
+    // The equation type of an LMS equation's power.
+    static constexpr int PowerEquation = 2;
 
     // One evaluated row: a variable's predicted or SD value.
     struct Row
@@ -59,6 +67,9 @@ public:
         // Why an equation that was there gave no number (its value is then
         // 0); empty when it gave one or there was none.
         std::string error;
+        // The LMS power of the variable (on both rows); 0 when its equation
+        // is not built on the spline table.
+        double lmsPower = 0.0;
     };
 
     QVXPFPredictedCalculator(const QVXPFPredictedSettings& settings, const QVXVariablesCollection& variables,
@@ -84,7 +95,8 @@ public:
     double GetPredicted(int variableId) const;
 
     // Writes every variable's predicted and SD value into the visit,
-    // converted into the stored units. Plethysmography values go under the
+    // converted into the stored units (an LMS equation's S and L have
+    // none), with its LMS power. Plethysmography values go under the
     // strap tests, the SVC subdivisions also under FVC.
     void StoreResults(QVXVisit& visit) const;
 
@@ -93,6 +105,9 @@ private:
     const QVXPredSelectedAuthor* FindEquation(int variableId, int rowType) const;
     std::string AuthorName(int variableId);
     std::string Formula(int variableId, int rowType) const;
+    // The power of an LMS equation: its power equation's value, 1 without
+    // one; 0 with the reason when the power equation gives no number.
+    double LMSPower(int variableId, std::string& error);
     double RaceCorrection(int variableId) const;
     bool HasAuthor(int variableId) const { return FindAuthor(variableId) != nullptr; }
     Row* FindPredictedRow(int variableId);

@@ -37,13 +37,19 @@ QVXPFPredictedFormula::FormulaVariables(const QVXPFPredictedInputs& inputs)
 std::string QVXPFPredictedFormula::Substitute(const std::string& equation, int equationType)
 {
     std::string formula = QVXEquationText::WithoutLeadingEquals(QVXEquationText::UpperCase(equation));
-    QVXEquationText::ReplaceNames(formula, FormulaVariables(m_inputs));
     if (!QVXSplineRecord::NamesSplines(formula))
+    {
+        QVXEquationText::ReplaceNames(formula, FormulaVariables(m_inputs));
         return formula;
+    }
+    QVXPFPredictedInputs inputs = m_inputs;
+    if (inputs.splineAge >= 0.0)
+        inputs.age = inputs.splineAge;
+    QVXEquationText::ReplaceNames(formula, FormulaVariables(inputs));
     if (!m_splines.IsLoaded())
     {
         std::string error;
-        if (!m_splines.Load(m_splineTablePath, m_inputs.age, m_inputs.sex, error))
+        if (!m_splines.Load(m_splineTablePath, inputs.age, inputs.sex, error))
         {
             // Not loaded: the next equation that names a spline tries again.
             if (m_complain)
@@ -51,9 +57,9 @@ std::string QVXPFPredictedFormula::Substitute(const std::string& equation, int e
         }
         else if (!m_splines.HasRow() && m_complain)
         {
-            // The table ends below this age: say so rather than computing
+            // The table holds no row: say so rather than computing
             // predicted values from nothing.
-            m_complain(QVXFormat("%s has no row for the age %.2f.", m_splineTablePath.c_str(), m_inputs.age));
+            m_complain(QVXFormat("%s has no row for the age %.2f.", m_splineTablePath.c_str(), inputs.age));
         }
     }
     m_splines.ReplaceSplineNames(equationType, formula);

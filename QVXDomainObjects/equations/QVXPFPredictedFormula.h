@@ -11,6 +11,9 @@
 struct QVXPFPredictedInputs
 {
     double age = 0.0; // years, as typed or computed from the birth date
+    // The exact age that equations on the spline table take (its rows are
+    // by quarter year); below 0, they take age like every other equation.
+    double splineAge = -1.0;
     double heightInches = 0.0;
     double heightCm = 0.0;
     double heightMeters = 0.0;
@@ -52,7 +55,8 @@ public:
 
     // The equation with the formula variables and spline names replaced,
     // before the factors are applied. The spline table is read the first
-    // time an equation names a spline value.
+    // time an equation names a spline value; such an equation takes the
+    // spline age.
     std::string Substitute(const std::string& equation, int equationType);
 
     // The finished formula: ((substituted equation) *raceText) *unitsText.

@@ -76,6 +76,10 @@ bool QVXSplineRecord::Load(const std::string& path, double age, int sex, std::st
         return false;
     }
     Clear();
+    // The row that reaches the age, or else the last row: the table's own
+    // range bounds the age.
+    std::string taken;
+    double takenAge = 0.0;
     std::string line;
     int lineNumber = 0;
     while (std::getline(file, line))
@@ -84,26 +88,29 @@ bool QVXSplineRecord::Load(const std::string& path, double age, int sex, std::st
             continue;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
-        const double rowAge = RoundedToDecimals(std::atof(line.c_str()), 1);
-        if (!(age <= rowAge || (age > CappedAge && rowAge == CappedAge)))
+        if (line.empty())
             continue;
-        // A row cut short leaves its missing values empty.
-        const std::vector<std::string> fields = SplitAtTabs(line);
-        const int firstOfSex = sex == 1 ? 1 : sex == 2 ? 1 + ValuesPerSex : 0;
-        if (firstOfSex != 0)
-            for (int variable = 0; variable < VariableCount; ++variable)
-                for (int which = 0; which < ValuesPerSex; ++which)
-                {
-                    const size_t field =
-                        static_cast<size_t>(firstOfSex + variable * FIELDS_PER_VARIABLE + which);
-                    if (field < fields.size())
-                        m_values[variable][which] = fields[field];
-                }
-        m_rowAge = rowAge;
-        m_rowTaken = true;
-        break;
+        taken = line;
+        takenAge = RoundedToDecimals(std::atof(line.c_str()), 1);
+        if (age <= takenAge)
+            break;
     }
     m_loaded = true;
+    if (taken.empty())
+        return true;
+    // A row cut short leaves its missing values empty.
+    const std::vector<std::string> fields = SplitAtTabs(taken);
+    const int firstOfSex = sex == 1 ? 1 : sex == 2 ? 1 + ValuesPerSex : 0;
+    if (firstOfSex != 0)
+        for (int variable = 0; variable < VariableCount; ++variable)
+            for (int which = 0; which < ValuesPerSex; ++which)
+            {
+                const size_t field = static_cast<size_t>(firstOfSex + variable * FIELDS_PER_VARIABLE + which);
+                if (field < fields.size())
+                    m_values[variable][which] = fields[field];
+            }
+    m_rowAge = takenAge;
+    m_rowTaken = true;
     return true;
 }
 
@@ -114,7 +121,7 @@ bool QVXSplineRecord::NamesSplines(const std::string& equation)
 
 void QVXSplineRecord::ReplaceSplineNames(int equationType, std::string& equation) const
 {
-    const int which = equationType == SDEquation ? 2 : 1;
+    const int which = equationType == SDEquation ? 2 : equationType == PowerEquation ? 0 : 1;
     for (int variable = 0; variable < VariableCount; ++variable)
         QVXEquationText::ReplaceAll(equation, SPLINE_NAMES[variable], m_values[variable][which]);
 }

@@ -8,16 +8,14 @@
 // "Stanojevic.cfg" in the configuration folder, taken for one age and sex.
 // Equations name the values "STAN_SPLINE_FEV1", "STAN_SPLINE_FVC",
 // "STAN_SPLINE_FFEV1FVC" and "STAN_SPLINE_FEF2575"; a predicted-value
-// equation gets the second value of the variable, an SD equation the third.
+// equation gets the second value of the variable (the M spline), an SD
+// equation the third (S) and a power equation the first (L).
 class QVXSplineRecord
 {
 public:
     static constexpr const char* FileName = "Stanojevic.cfg";
     // Header lines at the top of the file.
     static constexpr int HeaderLines = 3;
-    // Every age above this takes the row of exactly this age, when the file
-    // has one.
-    static constexpr double CappedAge = 80.0;
     static constexpr int VariableCount = 4;
     static constexpr int ValuesPerSex = 3;
 
@@ -32,6 +30,8 @@ public:
     // Equation types.
     static constexpr int PredictedEquation = 0;
     static constexpr int SDEquation = 1;
+    // The Box-Cox power L of an equation on the table.
+    static constexpr int PowerEquation = 2;
 
     bool IsLoaded() const { return m_loaded; }
     // Whether the load found a row for the age; false also before a load.
@@ -43,7 +43,8 @@ public:
 
     // Reads the table at path and takes the first row whose age, rounded to
     // one decimal, is at least the given age (so an age between two rows
-    // takes the next row up), or, for an age above 80, the row of age 80.
+    // takes the next row up); an age beyond the last row takes the last row,
+    // so the table's own range bounds the age.
     // The values of sex 1 (male) or 2 (female) are kept; any other sex keeps
     // none. Returns false, with the file system's reason in error, when the
     // file does not open; otherwise true and the record is loaded, whether

@@ -1,6 +1,7 @@
 #include "QVXPFConsult.h"
 
 #include "QVXAssert.h"
+#include "QVXLMSLimits.h"
 #include "QVXPFEffortsCollection.h"
 #include "QVXVariablesCollection.h"
 #include "QVXVisit.h"
@@ -70,6 +71,9 @@ QVXPFEffortsCollection* InterpretedEfforts(QVXVisit& visit, int testType)
     }
 }
 
+// Litres to the hundredth where no definition says otherwise.
+constexpr int DEFAULT_DECIMALS = 2;
+
 bool InRange(int value, int first, int last)
 {
     return value >= first && value <= last;
@@ -81,6 +85,7 @@ std::string QVXPFConsult::s_configFolder;
 QVXPFConsult::QVXPFConsult()
 {
     m_enabled.fill(1);
+    m_decimals.fill(DEFAULT_DECIMALS);
 }
 
 QVXPFConsult::~QVXPFConsult() = default;
@@ -89,6 +94,7 @@ void QVXPFConsult::LoadVisitValues(const QVXVariablesCollection& variables, QVXV
 {
     for (auto& row : m_values)
         row.fill(0.0);
+    m_lmsPower.fill(0.0);
 
     for (const QVXVariable& variable : variables.GetItems())
     {
@@ -96,6 +102,9 @@ void QVXPFConsult::LoadVisitValues(const QVXVariablesCollection& variables, QVXV
         const int parameter = variable.GetVariableId();
         if (efforts == nullptr || !InRange(parameter, 0, PARAMETER_COUNT - 1))
             continue;
+        m_decimals[static_cast<size_t>(parameter)] = variable.GetDecimals();
+        if (const QVXPFEffort* powers = efforts->GetLMSPowerEffort())
+            m_lmsPower[static_cast<size_t>(parameter)] = powers->GetVariable(parameter);
         const std::array<std::pair<int, QVXPFEffort*>, 7> rows{{
             {RowBaseline, efforts->GetKind2Effort()},
             {RowAfterBronchodilator, efforts->GetKind3Effort()},
@@ -154,6 +163,18 @@ void QVXPFConsult::ComputeNormalLimits()
         const double limit = m_limits[static_cast<size_t>(p)];
         const double predicted = pr(p);
         const double deviation = sd(p);
+        // An LMS predicted value (median, coefficient of variation, power)
+        // has its own limits, the factor counting standard scores.
+        if (const double power = m_lmsPower[static_cast<size_t>(p)]; power != 0.0)
+        {
+            const double lower = QVXLMSLimits::LimitOfNormal(predicted, power, deviation, limit, false);
+            const double upper = QVXLMSLimits::LimitOfNormal(predicted, power, deviation, limit, true);
+            if (lower == 0.0 && upper == 0.0)
+                return false;
+            Cell(RowLower, p) = lower;
+            Cell(RowUpper, p) = upper;
+            return true;
+        }
         if (m_percentLimitMode != 0)
         {
             if (predicted == 0.0)

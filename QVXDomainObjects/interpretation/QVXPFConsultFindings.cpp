@@ -3,6 +3,7 @@
 // bronchodilator response, diffusion and the diagnosis keywords.
 #include "QVXPFConsult.h"
 
+#include "QVXGlobalHelpers.h"
 #include "QVXLine.h"
 
 #include <cmath>
@@ -494,9 +495,18 @@ void QVXPFConsult::EvaluateBronchodilatorResponse()
         double result = 0.0;
         if (p >= 0 && a(p) > 0.0 && v(p) > 0.0)
         {
-            const double change = rule.absoluteThreshold >= 0.0 ? a(p) - v(p) : v(p) - a(p);
+            // As the reports show them: the values and their change with the
+            // parameter's decimals, the percentage whole (1.00 to 1.20 L is
+            // +0.20 L and +20 %, not a hair less).
+            const int decimals = m_decimals[static_cast<size_t>(p)];
+            const double before = RoundedToDecimals(v(p), decimals);
+            const double after = RoundedToDecimals(a(p), decimals);
+            const double change =
+                RoundedToDecimals(rule.absoluteThreshold >= 0.0 ? after - before : before - after, decimals);
             const double percentChange =
-                rule.percentThreshold >= 0 ? 100.0 * (a(p) - v(p)) / v(p) : 100.0 * (v(p) - a(p)) / a(p);
+                RoundedToDecimals(rule.percentThreshold >= 0 ? 100.0 * (after - before) / before
+                                                             : 100.0 * (before - after) / after,
+                                  0);
             const double percentThreshold = rule.percentThreshold;
             if (rule.gradingFlag != 0 && rule.percentThreshold != 0 && rule.absoluteThreshold != 0.0 &&
                 rule.divisor != 0.0)

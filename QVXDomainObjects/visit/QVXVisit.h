@@ -146,8 +146,11 @@ public:
     // Gives an effort a result kind (2, 3, 4 or 8), then recalculates.
     void SelectStageEffort(PF_TEST_TYPE test, int effortIndex, uint8_t kind, int& first, int& second);
     // Writes a predicted value and its SD into the predicted and SD rows,
-    // creating them when missing.
-    void SetPredictedValue(PF_TEST_TYPE test, int variableId, double predicted, double standardDeviation);
+    // creating them when missing. An LMS equation (power not 0) gives its
+    // median, coefficient of variation and power instead; the power goes
+    // into the LMS power row, which is created only when needed.
+    void SetPredictedValue(PF_TEST_TYPE test, int variableId, double predicted, double standardDeviation,
+                           double lmsPower = 0.0);
     // One lung-volume record per SVC effort of an evaluated or predicted
     // kind, with TLC and RV from the first volume test that has them.
     void ComputeLungVolumes();
@@ -174,7 +177,9 @@ public:
                                double& value, double& baselineValue, std::string& text);
 
     // How the limits of normal are calculated, one setting for the whole
-    // program: 1 percent of predicted, 2 standard deviations.
+    // program: 1 percent of predicted, 2 standard deviations. A variable
+    // with an LMS power always takes its LMS limits and z-score, the
+    // limit factor counting standard scores.
     static void SetLLULNCalcAlgorithm(int32_t algorithm);
     static int32_t GetLLULNCalcAlgorithm();
 

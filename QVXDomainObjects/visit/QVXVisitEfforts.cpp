@@ -355,7 +355,7 @@ void QVXVisit::SelectStageEffort(PF_TEST_TYPE test, int effortIndex, uint8_t kin
 }
 
 void QVXVisit::SetPredictedValue(PF_TEST_TYPE test, int variableId, double predicted,
-                                 double standardDeviation)
+                                 double standardDeviation, double lmsPower)
 {
     switch (test)
     {
@@ -385,6 +385,12 @@ void QVXVisit::SetPredictedValue(PF_TEST_TYPE test, int variableId, double predi
         efforts->InsertEmptySDEffort();
     if (QVXPFEffort* SDRow = efforts->GetSDEffort())
         SDRow->SetVariable(variableId, standardDeviation);
+    // A row of powers exists only once some variable has one; a variable
+    // whose equation changed to another kind loses its power.
+    if (lmsPower != 0.0 && efforts->GetLMSPowerEffort() == nullptr)
+        efforts->InsertEmptyLMSPowerEffort();
+    if (QVXPFEffort* powerRow = efforts->GetLMSPowerEffort())
+        powerRow->SetVariable(variableId, lmsPower);
     efforts->SetModified(true);
 }
 

@@ -2,6 +2,7 @@
 
 #include "QVXAssert.h"
 #include "QVXBloodEffort.h"
+#include "QVXLMSLimits.h"
 #include "QVXVariable.h"
 
 #include <algorithm>
@@ -43,6 +44,13 @@ bool IsStageResultKind(uint8_t kind)
 double ValueOf(const QVXPFEffort* effort, int variableId)
 {
     return effort != nullptr ? effort->GetVariable(variableId) : 0.0;
+}
+
+// The LMS power of a variable; 0 for a variable whose rows are predicted
+// and SD.
+double LMSPowerOf(const QVXPFEffortsCollection& efforts, int variableId)
+{
+    return ValueOf(efforts.GetLMSPowerEffort(), variableId);
 }
 
 // value / predicted × 100; 0.0 without either or with a predicted 0.
@@ -120,6 +128,8 @@ double QVXVisit::GetPFValue(PF_TEST_TYPE test, int variableId, PF_DATA_TYPE data
         const double preValue = preEffort->GetVariable(variableId);
         if (predicted == 0.0 || standardDeviation == 0.0 || preValue == 0.0)
             return 0.0;
+        if (const double power = LMSPowerOf(*efforts, variableId); power != 0.0)
+            return QVXLMSLimits::ZScore(preValue, predicted, power, standardDeviation);
         return (preValue - predicted) / standardDeviation;
     }
     case PF_DATA_TYPE_PreVariability:
@@ -231,6 +241,8 @@ double QVXVisit::GetLimitOfNormal(QVXPFEffortsCollection& efforts, int variableI
     const double predicted = ValueOf(efforts.GetPredEffort(), variableId);
     if (predicted == 0.0)
         return 0.0;
+    if (const double power = LMSPowerOf(efforts, variableId); power != 0.0)
+        return QVXLMSLimits::LimitOfNormal(predicted, power, standardDeviation, limitFactor, upper);
     const int32_t algorithm = s_LLULNCalcAlgorithm;
     switch (algorithm)
     {

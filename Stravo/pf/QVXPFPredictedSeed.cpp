@@ -15,9 +15,10 @@ namespace
 {
 // The published coefficients of one variable and sex, written as the paper
 // gives them: M = exp(a0 + a1 ln(height cm) + a2 ln(age) + ethnic term +
-// M spline), S = exp(p0 + p1 ln(age) + ethnic term + S spline). The ethnic
-// terms are African American, North East Asian, South East Asian and
-// Other/mixed; Caucasian has none.
+// M spline), S = exp(p0 + p1 ln(age) + ethnic term + S spline), L = q0 +
+// q1 ln(age) + L spline. The ethnic terms are African American, North East
+// Asian, South East Asian and Other/mixed; Caucasian has none, and L has
+// none at all.
 struct Coefficients
 {
     const char* a0;
@@ -27,6 +28,8 @@ struct Coefficients
     const char* p0;
     const char* p1;
     std::array<const char*, 4> pEthnic;
+    const char* q0;
+    const char* q1; // null when L does not depend on age
 };
 
 constexpr int AFRICAN_AMERICAN = 0;
@@ -52,14 +55,18 @@ const Served SERVED[] = {
       {"-0.1684", "-0.0405", "-0.1177", "-0.0825"},
       "-2.2963",
       "0.0718",
-      {"0.0794", "-0.46", "0.0325", "-0.0503"}},
+      {"0.0794", "-0.46", "0.0325", "-0.0503"},
+      "0.9481",
+      nullptr},
      {"-10.403",
       "2.2633",
       "0.0234",
       {"-0.1555", "-0.0262", "-0.1516", "-0.0833"},
       "-2.3549",
       "0.1017",
-      {"0.081", "-0.1809", "0.0459", "-0.0503"}}},
+      {"0.081", "-0.1809", "0.0459", "-0.0503"},
+      "0.8236",
+      nullptr}},
     {4,
      "STAN_SPLINE_FEV1",
      false,
@@ -69,14 +76,18 @@ const Served SERVED[] = {
       {"-0.1589", "-0.0351", "-0.0881", "-0.0708"},
       "-2.3268",
       "0.0798",
-      {"0.1096", "-0.3973", "0.0327", "0.0114"}},
+      {"0.1096", "-0.3973", "0.0327", "0.0114"},
+      "0.8866",
+      "0.085"},
      {"-9.6987",
       "2.1211",
       "-0.027",
       {"-0.1484", "-0.0149", "-0.1208", "-0.0708"},
       "-2.3765",
       "0.0972",
-      {"0.1016", "-0.0109", "0.0733", "0.0114"}}},
+      {"0.1016", "-0.0109", "0.0733", "0.0114"},
+      "1.154",
+      nullptr}},
     {9,
      "STAN_SPLINE_FFEV1FVC",
      true,
@@ -86,14 +97,18 @@ const Served SERVED[] = {
       {"0.0079", "0.0055", "0.0283", "0.0106"},
       "-2.9595",
       "0.1156",
-      {"-0.0381", "-0.2227", "-0.1414", "-0.086"}},
+      {"-0.0381", "-0.2227", "-0.1414", "-0.086"},
+      "4.7101",
+      "-0.6774"},
      {"0.550559",
       "-0.107805",
       "-0.054419",
       {"0.005486", "0.00882", "0.028543", "0.0106"},
       "-3.23948",
       "0.18503",
-      {"0.03072", "-0.16403", "-0.15209", "-0.086"}}},
+      {"0.03072", "-0.16403", "-0.15209", "-0.086"},
+      "7.032",
+      "-1.197"}},
     {24,
      "STAN_SPLINE_FEF2575",
      false,
@@ -103,14 +118,18 @@ const Served SERVED[] = {
       {"-0.138385", "-0.03274", "-0.009388", "-0.0531"},
       "-2.1034",
       "0.2463",
-      {"0.1625", "-0.1413", "-0.1039", "0.0057"}},
+      {"0.1625", "-0.1413", "-0.1039", "0.0057"},
+      "0.4986",
+      nullptr},
      {"-5.16817",
       "1.40662",
       "-0.26175",
       {"-0.12441", "-0.07988", "-0.03976", "-0.0531"},
       "-2.29681",
       "0.28466",
-      {"0.18694", "-0.01141", "-0.04731", "0.0057"}}},
+      {"0.18694", "-0.01141", "-0.04731", "0.0057"},
+      "1.2172",
+      "-0.1781"}},
 };
 
 constexpr int VARIABLE_IDS[] = {2, 4, 9, 24};
@@ -171,6 +190,49 @@ constexpr int SEXES[] = {QVXPredSelectedAuthor::Male, QVXPredSelectedAuthor::Fem
 constexpr int AGE_BANDS[] = {QVXPredSelectedAuthor::Pediatric, QVXPredSelectedAuthor::Adolescent,
                              QVXPredSelectedAuthor::Adult};
 
+// GLI's limits of normal lie 1.645 standard scores from the median (the
+// 5th and 95th percentiles).
+constexpr double GLI_LIMIT_SCORES = 1.645;
+
+// Marks a stored variable for predicted values and gives it GLI's limit
+// factor where it has none; a variable the database does not define is
+// left alone, and a factor a site set is kept.
+bool MarkForPredicteds(QVXDataStore& dataStore, int variableId)
+{
+    QVXVariable variable;
+    variable.SetVariableId(variableId);
+    if (dataStore.Load(&variable) != DS_LOAD_SUCCESS)
+        return true;
+    if (variable.GetCalcPredicteds() && variable.Get95Percent() != 0.0)
+        return true;
+    variable.SetCalcPredicteds(true);
+    if (variable.Get95Percent() == 0.0)
+        variable.Set95Percent(GLI_LIMIT_SCORES);
+    variable.SetModified(true);
+    return dataStore.Store(&variable) == DS_STORE_SUCCESS;
+}
+
+// Appends the author's equations of one type for every served variable.
+void AppendEquations(QVXPredAuthor& author, int type)
+{
+    for (const Served& served : SERVED)
+    {
+        QVXPredVariable variable;
+        variable.SetVariableId(served.variableId);
+        variable.SetVariableType(type);
+        for (int race = 0; race < QVXPFPredictedSeed::RaceCount; ++race)
+            for (int sex : SEXES)
+            {
+                const std::string text = QVXPFPredictedSeed::Equation(served.variableId, type, sex,
+                                                                      QVXPFPredictedSeed::Race(race));
+                // The table spans every age band (3 to 95 years).
+                for (int band : AGE_BANDS)
+                    (variable.*COLUMNS[size_t(race)][size_t(sex - 1)][size_t(band)])(text);
+            }
+        author.GetVariables().Append(variable);
+    }
+}
+
 QVXPredAuthor MakeAuthor()
 {
     QVXPredAuthor author;
@@ -179,40 +241,42 @@ QVXPredAuthor MakeAuthor()
     author.SetIgnoreRace(false);
     // Litres and litres per second, in both unit systems.
     author.SetUnitsAreSI(true);
-    QVXPredVariablesCollection& equations = author.GetVariables();
-    for (const Served& served : SERVED)
-        for (int type : {QVXPFPredictedSeed::PredictedEquation, QVXPFPredictedSeed::SDEquation})
-        {
-            QVXPredVariable variable;
-            variable.SetVariableId(served.variableId);
-            variable.SetVariableType(type);
-            for (int race = 0; race < QVXPFPredictedSeed::RaceCount; ++race)
-                for (int sex : SEXES)
-                {
-                    const std::string text = QVXPFPredictedSeed::Equation(served.variableId, type, sex,
-                                                                          QVXPFPredictedSeed::Race(race));
-                    // The table spans every age band (3 to 95 years).
-                    for (int band : AGE_BANDS)
-                        (variable.*COLUMNS[size_t(race)][size_t(sex - 1)][size_t(band)])(text);
-                }
-            equations.Append(variable);
-        }
+    for (int type : {QVXPFPredictedSeed::PredictedEquation, QVXPFPredictedSeed::SDEquation,
+                     QVXPFPredictedSeed::PowerEquation})
+        AppendEquations(author, type);
     author.SetModified(true);
     return author;
 }
 
-// Marks a stored variable for predicted values; a variable the database
-// does not define is left alone.
-bool MarkForPredicteds(QVXDataStore& dataStore, int variableId)
+// A "GLI-2012" author stored before it had power equations gets them (and
+// its variables their limit factor), so that its limits are GLI's.
+bool CompleteStoredAuthor(QVXDataStore& dataStore, const QVXPredAuthorsCollection& authors)
 {
-    QVXVariable variable;
-    variable.SetVariableId(variableId);
-    if (dataStore.Load(&variable) != DS_LOAD_SUCCESS || variable.GetCalcPredicteds())
-        return true;
-    variable.SetCalcPredicteds(true);
-    variable.SetModified(true);
-    return dataStore.Store(&variable) == DS_STORE_SUCCESS;
+    for (int index = 0; index < authors.GetCount(); ++index)
+    {
+        const QVXPredAuthor* stored = authors.GetItemAs(index);
+        if (stored == nullptr || stored->GetName() != QVXPFPredictedSeed::AuthorName)
+            continue;
+        const QVXPredVariablesCollection& equations = stored->GetVariables();
+        for (int equation = 0; equation < equations.GetCount(); ++equation)
+            if (equations.GetItemAs(equation)->GetVariableType() == QVXPFPredictedSeed::PowerEquation)
+                return true;
+        QVXPredAuthor author;
+        author.GetKey() = stored->GetKey();
+        if (dataStore.Load(&author) != DS_LOAD_SUCCESS)
+            return false;
+        AppendEquations(author, QVXPFPredictedSeed::PowerEquation);
+        author.SetModified(true);
+        if (dataStore.Store(&author) != DS_STORE_SUCCESS)
+            return false;
+        bool marked = true;
+        for (int variableId : VARIABLE_IDS)
+            marked = MarkForPredicteds(dataStore, variableId) && marked;
+        return marked;
+    }
+    return true;
 }
+
 } // namespace
 
 std::span<const int> QVXPFPredictedSeed::VariableIds()
@@ -226,6 +290,13 @@ std::string QVXPFPredictedSeed::Equation(int variableId, int equationType, int s
     if (served == nullptr || (sex != QVXPredSelectedAuthor::Male && sex != QVXPredSelectedAuthor::Female))
         return std::string();
     const Coefficients& c = sex == QVXPredSelectedAuthor::Male ? served->male : served->female;
+    if (equationType == PowerEquation)
+    {
+        std::string text = "=" + std::string(c.q0);
+        if (c.q1 != nullptr)
+            text += Signed(c.q1) + "*LN(Age)";
+        return text + "+" + served->splineName;
+    }
     std::string text = "=EXP(";
     if (equationType == SDEquation)
     {
@@ -244,9 +315,9 @@ std::string QVXPFPredictedSeed::Equation(int variableId, int equationType, int s
 bool QVXPFPredictedSeed::StoreMissing(QVXDataStore& dataStore)
 {
     QVXPredAuthorsCollection authors;
-    dataStore.Load(&authors, 0);
+    dataStore.Load(&authors, 1);
     if (authors.GetCount() != 0)
-        return true;
+        return CompleteStoredAuthor(dataStore, authors);
     QVXPredSelectedAuthorsCollection chosen;
     dataStore.Load(&chosen);
     if (chosen.GetCount() != 0)

@@ -9,9 +9,10 @@ class QVXDataStore;
 // GLI-2012 spirometry equations (Quanjer et al., Eur Respir J
 // 2012;40:1324-43) as one author, on the spline table the program ships,
 // chosen for FVC, FEV1, FEV1/FVC and FEF25-75 in both sexes and every age
-// band, and those variables marked for predicted values. The predicted
-// equation gives the median (M), the SD equation the coefficient of
-// variation (S); FEV1/FVC in percent.
+// band, and those variables marked for predicted values with limits at
+// 1.645 standard scores. The predicted equation gives the median (M), the
+// SD equation the coefficient of variation (S) and the power equation the
+// power (L); FEV1/FVC in percent.
 class QVXPFPredictedSeed
 {
 public:
@@ -20,6 +21,8 @@ public:
     // Equation types of an author's equations.
     static constexpr int PredictedEquation = 0;
     static constexpr int SDEquation = 1;
+    // The Box-Cox power L of the LMS method.
+    static constexpr int PowerEquation = 2;
 
     // Race columns of the stored equations.
     enum Race
@@ -41,6 +44,7 @@ public:
     // Stores the author with its equations, chooses it and marks its
     // variables, when the database holds no author and no choice at all:
     // a site that set up its own keeps it, and other authors stay the
-    // site's to add. False when a store failed.
+    // site's to add. A "GLI-2012" author stored without power equations
+    // gets them. False when a store failed.
     static bool StoreMissing(QVXDataStore& dataStore);
 };

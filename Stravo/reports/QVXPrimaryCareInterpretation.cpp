@@ -4,6 +4,7 @@
 
 #include "QVXDataStore.h"
 #include "QVXFVCEffort.h"
+#include "QVXGlobalHelpers.h"
 #include "QVXPFTestType.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
@@ -14,6 +15,8 @@
 namespace
 {
 const char* const PARAGRAPH_BREAK = "\r\n\r\n";
+// Litres to the hundredth where no definition says otherwise.
+constexpr int SHOWN_DECIMALS = 2;
 } // namespace
 
 QVXPrimaryCareInterpretation::QVXPrimaryCareInterpretation(const QVXReportSources& sources)
@@ -47,6 +50,22 @@ std::string QVXPrimaryCareInterpretation::GradeText(const QVXPFEffort* effort)
     std::transform(grade.begin(), grade.end(), grade.begin(),
                    [](unsigned char letter) { return char(std::toupper(letter)); });
     return grade;
+}
+
+void QVXPrimaryCareInterpretation::ShownChange(int variableId, double pre, double post, double& change,
+                                               double& relative) const
+{
+    change = 0.0;
+    relative = 0.0;
+    if (!(pre > 0.0) || !(post > 0.0))
+        return;
+    // As the values are shown: litres with the variable's decimals, the
+    // percentage whole, so that 1.00 to 1.20 L is +0.20 L and +20 %.
+    const int index = m_variables.FindVariable(variableId);
+    const int decimals = index >= 0 ? m_variables.GetItemAs(index)->GetDecimals() : SHOWN_DECIMALS;
+    const double before = RoundedToDecimals(pre, decimals);
+    change = RoundedToDecimals(RoundedToDecimals(post, decimals) - before, decimals);
+    relative = before > 0.0 ? RoundedToDecimals(change / before * 100.0, 0) / 100.0 : 0.0;
 }
 
 double QVXPrimaryCareInterpretation::Value(int variableId, PF_DATA_TYPE type) const
@@ -129,16 +148,8 @@ std::string QVXPrimaryCareInterpretation::Interpret()
     const double llnRatio = Value(FEV1FEV6, PF_DATA_TYPE_LLN), preRatio = Value(FEV1FEV6, PF_DATA_TYPE_Pre);
 
     double change6 = 0.0, relative6 = 0.0, change1 = 0.0, relative1 = 0.0;
-    if (pre6 > 0 && post6 > 0)
-    {
-        change6 = post6 - pre6;
-        relative6 = change6 / pre6;
-    }
-    if (pre1 > 0 && post1 > 0)
-    {
-        change1 = post1 - pre1;
-        relative1 = change1 / pre1;
-    }
+    ShownChange(FEV6, pre6, post6, change6, relative6);
+    ShownChange(FEV1, pre1, post1, change1, relative1);
     if (pre6 == 0.0 || pre1 == 0.0)
     {
         AppendSentenceById(IDS_PCI_NO_PRE_VALUES);

@@ -35,6 +35,9 @@ public:
 
 private:
     double Value(int variableId, PF_DATA_TYPE type) const;
+    // The change from pre to post in litres and as a fraction of pre, as
+    // the values are shown; both 0 without both values.
+    void ShownChange(int variableId, double pre, double post, double& change, double& relative) const;
     static std::string GradeText(const QVXPFEffort* effort);
 
     QVXReportSources m_sources;

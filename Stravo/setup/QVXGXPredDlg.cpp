@@ -412,7 +412,11 @@ void QVXGXPredDlg::ShowResults()
         // fails only for want of the values it divides by.
         const bool authorEquation = !m_calculator->GetAuthorName(id).empty();
         const std::string& error = authorEquation ? m_calculator->GetError(id) : std::string();
-        ShowValue(int(index) + 1, QVXFormat("%.*f", rows[index].decimals, m_calculator->GetResult(id)),
+        // A value that could not be computed shows empty, not 0.
+        ShowValue(int(index) + 1,
+                  m_calculator->IsComputed(id)
+                      ? QVXFormat("%.*f", rows[index].decimals, m_calculator->GetResult(id))
+                      : std::string(),
                   error);
         sheet.SetRow(int(index) + 1);
         sheet.SetCol(AuthorColumn);

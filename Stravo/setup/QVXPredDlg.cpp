@@ -250,7 +250,9 @@ void QVXPredDlg::LoadPatientData()
     }
 
     ShowWeightAndHeight(IDC_WEIGHT, m_visit->GetWeight(), IDC_HEIGHT, m_visit->GetHeight());
-    Edit(IDC_AGE)->setText(QString::fromStdString(QVXFormat("%.0f", RoundedToDecimals(age, 2))));
+    m_exactAge = age;
+    m_shownAge = QVXFormat("%.0f", RoundedToDecimals(age, 2));
+    Edit(IDC_AGE)->setText(QString::fromStdString(m_shownAge));
     Edit(IDC_BSA)->setText(QString::fromStdString(QVXFormat("%.2f", m_visit->GetBSA())));
     Edit(IDC_BMI)->setText(QString::fromStdString(QVXFormat("%.2f", m_visit->GetBMI())));
 
@@ -286,6 +288,9 @@ QVXPFPredictedInputs QVXPredDlg::ReadInputs(int sex) const
     QVXPFPredictedInputs inputs;
     inputs.sex = sex;
     inputs.age = LeadingNumber(Edit(IDC_AGE));
+    // An age the operator typed counts for every equation.
+    if (m_exactAge >= 0.0 && Edit(IDC_AGE)->text().toStdString() == m_shownAge)
+        inputs.splineAge = m_exactAge;
     const double weight = LeadingNumber(Edit(IDC_WEIGHT));
     const double height = LeadingNumber(Edit(IDC_HEIGHT));
     if (KnownWeightUnit(m_weightUnit))

@@ -85,4 +85,9 @@ private:
     // As computed at Compute, unrounded.
     double m_bsa = 0.0;
     double m_bmi = 0.0;
+    // The patient's exact age and the whole years the age field shows for
+    // it: while the field shows them, equations on the spline table take
+    // the exact age.
+    double m_exactAge = -1.0;
+    std::string m_shownAge;
 };

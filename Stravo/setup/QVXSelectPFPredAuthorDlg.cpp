@@ -11,6 +11,7 @@
 #include <QPalette>
 
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -237,11 +238,16 @@ void QVXSelectPFPredAuthorDlg::OnBack()
 void QVXSelectPFPredAuthorDlg::SaveSelections()
 {
     m_selected.Clear();
+    // Only the variables the grid shows are replaced: the choices of every
+    // other variable (plethysmography, other tests) stay as stored.
+    std::vector<int32_t> shown;
     const int lastRow = m_grid->Sheet().GetMaxRows();
     for (int row = FirstVariableRow; row <= lastRow; ++row)
     {
         // A blank row has id 0 and no cell text.
         const int variableId = std::atoi(m_grid->CellText(IdColumn, row).c_str());
+        if (variableId != 0)
+            shown.push_back(variableId);
         for (int cell = 0; cell < CellCount; ++cell)
         {
             const std::string name = m_grid->CellText(FIRST_AUTHOR_COLUMN + cell, row);
@@ -262,7 +268,7 @@ void QVXSelectPFPredAuthorDlg::SaveSelections()
         }
     }
     // A refused store keeps the stored choices; the next opening shows them.
-    m_dataStore.Store(&m_selected);
+    m_dataStore.Store(&m_selected, shown);
 }
 
 void QVXSelectPFPredAuthorDlg::StoreColumnWidths()

@@ -422,6 +422,32 @@ TEST_P(QVXDataStorePredictedsTest, SelectedAuthorsResolveIntoEquations)
               std::vector<std::string>{"Can't find PredAuthorGUID: " + raceBlind.GetKey().GetKey() + "."});
 }
 
+// A screen that shows some variables replaces their rows only: a variable
+// it shows without a choice loses its row, the others keep theirs, and an
+// item of a variable it does not name is passed over.
+TEST_P(QVXDataStorePredictedsTest, ASelectionStoreForSomeVariablesKeepsTheOthers)
+{
+    const QVXPredAuthor first = StoreAuthor(MakeAuthor("First", {MakeVariable(5, 0)}));
+    const QVXPredAuthor second = StoreAuthor(MakeAuthor("Second", {MakeVariable(5, 0)}));
+    QVXPredSelectedAuthorsCollection stored;
+    for (int variableId : {5, 6, 1077})
+        stored.Append(Choose(first, variableId, QVXPredSelectedAuthor::Male, QVXPredSelectedAuthor::Adult));
+    ASSERT_EQ(m_dataStore.Store(&stored), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+
+    QVXPredSelectedAuthorsCollection shown;
+    shown.Append(Choose(second, 5, QVXPredSelectedAuthor::Female, QVXPredSelectedAuthor::Pediatric));
+    shown.Append(Choose(second, 8, QVXPredSelectedAuthor::Male, QVXPredSelectedAuthor::Adult));
+    ASSERT_EQ(m_dataStore.Store(&shown, {5, 6}), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    EXPECT_EQ(CountRows("PredSelectedAuthors"), 2);
+    EXPECT_EQ(CountRows("PredSelectedAuthors", " WHERE ParamsDefID = 5 AND MaleAdultGUID IS NULL AND "
+                                               "FemalePediatricGUID = '" +
+                                                   second.GetKey().GetKey() + "'"),
+              1);
+    EXPECT_EQ(CountRows("PredSelectedAuthors",
+                        " WHERE ParamsDefID = 1077 AND MaleAdultGUID = '" + first.GetKey().GetKey() + "'"),
+              1);
+}
+
 TEST_P(QVXDataStorePredictedsTest, AFailedSelectionStoreLeavesThePreviousRows)
 {
     const QVXPredAuthor author = StoreAuthor(MakeAuthor("Chosen", {MakeVariable(5, 0)}));

@@ -821,6 +821,30 @@ TEST_P(QVXDataStorePFEffortsTest, FOTBlobsHoldWholeRecordsOnly)
     EXPECT_TRUE(Bytes(rows.GetBlob("FITCoef")).empty());
 }
 
+// The LMS power row is stored like the predicted and SD rows and loads
+// back between them.
+TEST_P(QVXDataStorePFEffortsTest, TheLMSPowerRowIsStoredAndLoadsInItsPlace)
+{
+    QVXFVCEffortsCollection efforts = Owned<QVXFVCEffortsCollection>(m_visit);
+    efforts.InsertEmptyLMSPowerEffort();
+    ASSERT_EQ(efforts.GetCount(), 3);
+    efforts.GetPredEffort()->SetVariable(4, 3.1);
+    efforts.GetSDEffort()->SetVariable(4, 0.12);
+    efforts.GetLMSPowerEffort()->SetVariable(4, 1.2);
+    for (int index = 0; index < efforts.GetCount(); ++index)
+        efforts.GetItemAs(index)->SetModified(true);
+    ASSERT_EQ(StoreEfforts(efforts), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+
+    QVXFVCEffortsCollection loaded = Owned<QVXFVCEffortsCollection>(m_visit);
+    ASSERT_EQ(m_dataStore.Load(&loaded, &m_protocol, 0), DS_LOAD_SUCCESS);
+    ASSERT_EQ(loaded.GetCount(), 3);
+    EXPECT_EQ(loaded.GetItemAs(0)->GetEffortTypeID(), QVXPFEffort::KindPredicted);
+    EXPECT_EQ(loaded.GetItemAs(1)->GetEffortTypeID(), QVXPFEffort::KindLMSPower);
+    EXPECT_EQ(loaded.GetItemAs(2)->GetEffortTypeID(), QVXPFEffort::KindSD);
+    EXPECT_EQ(loaded.GetLMSPowerEffort()->GetVariable(4), 1.2);
+    EXPECT_EQ(loaded.GetSDEffort()->GetVariable(4), 0.12);
+}
+
 TEST_P(QVXDataStorePFEffortsTest, AStoreReplacesTheOwnersRowsAndLeavesOutReferenceRows)
 {
     const int32_t otherVisit = AddVisit();

@@ -185,7 +185,9 @@ TEST(QVXGXDerivedDataEvents, SummaryValuesAroundTheThresholds)
     // Percent types of time read empty; the rest stay values.
     EXPECT_EQ(derived.GetSummaryValue(3022, 10210), EMPTY);
     EXPECT_FLOAT_EQ(derived.GetSummaryValue(3022, 10205), 60.0F);
-    // No predicted VO2: its ratios are empty.
+    // No predicted VO2 (stored as 0): the Pred column and its ratios are
+    // empty, never 0.
+    EXPECT_EQ(derived.GetSummaryValue(3058, 10201), EMPTY);
     EXPECT_EQ(derived.GetSummaryValue(3058, 10208), EMPTY);
     EXPECT_EQ(derived.GetSummaryValue(3058, 10299), EMPTY);
 

@@ -2,6 +2,7 @@
 #include "QVXPFTestType.h"
 #include "QVXPredSelectedAuthorsCollection.h"
 #include "QVXRaceCorrectionsCollection.h"
+#include "QVXSplineRecord.h"
 #include "QVXVariablesCollection.h"
 #include "QVXVisit.h"
 
@@ -60,10 +61,11 @@ QVXPFPredictedInputs Adult(double age = 40.0, double heightCm = 170.0)
 class QVXPFPredictedCalculatorTest : public ::testing::Test
 {
 protected:
-    Calculator& Make(const QVXPFPredictedSettings& settings = {})
+    Calculator& Make(const QVXPFPredictedSettings& settings = {},
+                     const std::string& splineTable = "absent.cfg")
     {
         m_calculator =
-            std::make_unique<Calculator>(settings, m_variables, m_authors, m_corrections, "absent.cfg",
+            std::make_unique<Calculator>(settings, m_variables, m_authors, m_corrections, splineTable,
                                          [this](const std::string& text) { m_complaints.push_back(text); });
         return *m_calculator;
     }
@@ -83,6 +85,63 @@ protected:
     std::unique_ptr<Calculator> m_calculator;
     std::vector<std::string> m_complaints;
 };
+
+// Equations on the spline table are LMS equations: the visit gets the
+// median, the coefficient of variation (no units factor) and the power, 1
+// without a power equation; VC forced to FVC takes FVC's power; a power
+// equation that gives no number leaves no limits. Other equations keep
+// predicted and SD.
+TEST_F(QVXPFPredictedCalculatorTest, SplineEquationsGiveTheVisitTheirLMSValues)
+{
+    for (auto [id, test] : {std::pair{2, PF_TEST_TYPE_FVC}, std::pair{4, PF_TEST_TYPE_FVC},
+                            std::pair{24, PF_TEST_TYPE_FVC}, std::pair{52, PF_TEST_TYPE_SVC}})
+        m_variables.Append(Variable(id, test));
+    const auto add = [this](int id, int rowType, const std::string& equation)
+    { m_authors.Append(Equation(id, rowType, {equation})); };
+    add(2, Calculator::PredictedRow, "=4+0*(STAN_SPLINE_FVC)");
+    add(2, Calculator::SDRow, "=0.1+0*(STAN_SPLINE_FVC)");
+    add(2, Calculator::PowerEquation, "=0.9+0*(STAN_SPLINE_FVC)");
+    add(4, Calculator::PredictedRow, "=3+0*(STAN_SPLINE_FEV1)");
+    add(4, Calculator::SDRow, "=0.12+0*(STAN_SPLINE_FEV1)");
+    add(24, Calculator::PredictedRow, "=2");
+    add(24, Calculator::SDRow, "=0.3");
+    QVXPFPredictedSettings settings;
+    // A conventional author on an SI display: predicted values take the units
+    // factor, a coefficient of variation does not.
+    settings.displaySI = true;
+    Calculator& calculator = Make(settings, QVXSplineRecord::PathIn(QVX_SOURCE_CFG));
+    calculator.SetInputs(Adult(), 1);
+    calculator.Compute();
+    EXPECT_TRUE(m_complaints.empty());
+    EXPECT_EQ(RowOf(2, Calculator::SDRow).value, 0.1);
+    EXPECT_EQ(RowOf(2, Calculator::PredictedRow).lmsPower, 0.9);
+    EXPECT_EQ(RowOf(4, Calculator::PredictedRow).lmsPower, 1.0);
+    EXPECT_EQ(RowOf(24, Calculator::PredictedRow).lmsPower, 0.0);
+    EXPECT_EQ(RowOf(52, Calculator::PredictedRow).lmsPower, 0.9);
+
+    QVXVisit visit;
+    calculator.StoreResults(visit);
+    const QVXPFEffort* powers = visit.GetFVCEfforts().GetLMSPowerEffort();
+    ASSERT_NE(powers, nullptr);
+    EXPECT_EQ(powers->GetVariable(2), 0.9);
+    EXPECT_EQ(powers->GetVariable(4), 1.0);
+    EXPECT_EQ(powers->GetVariable(24), 0.0);
+    EXPECT_EQ(visit.GetFVCEfforts().GetSDEffort()->GetVariable(4), 0.12);
+    ASSERT_NE(visit.GetSVCEfforts().GetLMSPowerEffort(), nullptr);
+    EXPECT_EQ(visit.GetSVCEfforts().GetLMSPowerEffort()->GetVariable(52), 0.9);
+
+    // A power equation without a number: no S, and the reason.
+    m_authors.Clear();
+    add(2, Calculator::PredictedRow, "=4+0*(STAN_SPLINE_FVC)");
+    add(2, Calculator::SDRow, "=0.1+0*(STAN_SPLINE_FVC)");
+    add(2, Calculator::PowerEquation, "=Unknown+STAN_SPLINE_FVC");
+    Calculator& failing = Make({}, QVXSplineRecord::PathIn(QVX_SOURCE_CFG));
+    failing.SetInputs(Adult(), 1);
+    failing.Compute();
+    EXPECT_EQ(RowOf(2, Calculator::PredictedRow).value, 4.0);
+    EXPECT_EQ(RowOf(2, Calculator::SDRow).value, 0.0);
+    EXPECT_FALSE(RowOf(2, Calculator::SDRow).error.empty());
+}
 
 TEST_F(QVXPFPredictedCalculatorTest, PreparesTheFormulaWithRaceAndUnitsFactors)
 {

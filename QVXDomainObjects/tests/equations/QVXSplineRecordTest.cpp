@@ -1,6 +1,7 @@
 #include "QVXEquationEvaluator.h"
 #include "QVXPFPredictedFormula.h"
 #include "QVXSplineRecord.h"
+#include "QVXVisit.h"
 
 #include "QVXTestFolder.h"
 
@@ -48,9 +49,10 @@ TEST_F(QVXSplineRecordTest, TakesTheFirstRowAtOrAboveTheAge)
         double age;
         const char* row;
     } const cases[] = {
-        {45.0, "45"}, {45.3, "46"},  {2.0, "3"}, // below the first row: the first row
-        {80.0, "80"}, {80.01, "80"},             // above 80: the row of 80, not the next
-        {85.0, "80"}, {120.0, "80"},
+        {45.0, "45"},  {45.3, "46"},  {2.0, "3"}, // below the first row: the first row
+        {80.01, "81"}, {85.0, "85"},              // every age its own row, 80 is no cap
+        {95.0, "95"},  {120.0, "95"},             // beyond the table: its last row
+
     };
     for (const auto& [age, row] : cases)
     {
@@ -74,14 +76,18 @@ TEST_F(QVXSplineRecordTest, TakesTheFieldsOfTheSexAndTheValueOfTheEquationType)
     EXPECT_EQ(female.GetValue(QVXSplineRecord::FEV1FVC, 1), "45f18");
     EXPECT_EQ(female.GetValue(QVXSplineRecord::FEF2575, 2), "45f25");
 
-    // The SD equation takes the third value, the predicted one the second;
-    // a name at the very start is replaced like one further on.
+    // The SD equation takes the third value, the predicted one the second,
+    // the power equation the first; a name at the very start is replaced
+    // like one further on.
     std::string sd = "STAN_SPLINE_FVC+STAN_SPLINE_FEV1*STAN_SPLINE_FFEV1FVC-STAN_SPLINE_FEF2575";
     female.ReplaceSplineNames(QVXSplineRecord::SDEquation, sd);
     EXPECT_EQ(sd, "45f13+45f7*45f19-45f25");
     std::string predicted = "STAN_SPLINE_FVC";
     female.ReplaceSplineNames(QVXSplineRecord::PredictedEquation, predicted);
     EXPECT_EQ(predicted, "45f12");
+    std::string power = "1+STAN_SPLINE_FFEV1FVC";
+    female.ReplaceSplineNames(QVXSplineRecord::PowerEquation, power);
+    EXPECT_EQ(power, "1+45f17");
 
     QVXSplineRecord male;
     ASSERT_TRUE(male.Load(path, 45.0, 1, error));
@@ -121,18 +127,24 @@ TEST_F(QVXSplineRecordTest, ComplainsWhenTheTableCannotServeTheAge)
     ASSERT_EQ(complaints.size(), 2u);
     EXPECT_EQ(complaints[0], m_folder.File("absent.cfg") + ": No such file or directory");
 
-    // A table that ends below the age, without a row of 80.
+    // A table that ends below the age serves it from its last row.
     complaints.clear();
-    const std::string path = WriteTable(MarkedTable(3, 70));
-    QVXPFPredictedFormula shortTable(path, complain);
+    QVXPFPredictedFormula shortTable(WriteTable(MarkedTable(3, 70)), complain);
     shortTable.SetInputs(inputs);
-    const std::string formula = shortTable.Prepare("=EXP(STAN_SPLINE_FEV1)", 0, "1.00", "1.0");
+    EXPECT_EQ(shortTable.Substitute("STAN_SPLINE_FEV1", 0), "70f3");
+    EXPECT_TRUE(complaints.empty());
+
+    // A table without rows serves no age.
+    const std::string path = WriteTable("header 1\nheader 2\nheader 3\n");
+    QVXPFPredictedFormula emptyTable(path, complain);
+    emptyTable.SetInputs(inputs);
+    const std::string formula = emptyTable.Prepare("=EXP(STAN_SPLINE_FEV1)", 0, "1.00", "1.0");
     EXPECT_EQ(formula, "((EXP()) *1.00) *1.0");
     EXPECT_EQ(QVXEquationEvaluator::Evaluate(formula).ValueOrZero(), 0.0);
     ASSERT_EQ(complaints.size(), 1u);
     EXPECT_EQ(complaints[0], path + " has no row for the age 75.00.");
     // The load is final for the computation: no second complaint.
-    shortTable.Substitute("STAN_SPLINE_FVC", 0);
+    emptyTable.Substitute("STAN_SPLINE_FVC", 0);
     EXPECT_EQ(complaints.size(), 1u);
 }
 
@@ -158,9 +170,7 @@ TEST(QVXShippedSplineTableTest, CoversAges3To95)
 }
 
 // GLI-2012 predicted values, lower limits and z-scores computed through
-// stored-style equations and the shipped table. M comes from the predicted
-// equation, S from the SD equation, L from its coefficients and the kept
-// first spline value.
+// stored-style equations, the shipped table and the visit.
 struct GLICase
 {
     int sex;
@@ -194,40 +204,41 @@ const GLICase GLI_CASES[] = {
     {2, 10.5, 140.0, "FEV1FVC", 0.826, 0.889283, 0.781661, -1.04885},
 };
 
-// The GLI-2012 equations as an author stores them: the predicted (M) and SD
-// (S) texts, and L's coefficients.
+// The GLI-2012 equations as an author stores them: the predicted (M), SD
+// (S) and power (L) texts.
 struct GLIEquations
 {
     const char* predicted;
     const char* sd;
-    double q0;
-    double q1;
-    QVXSplineRecord::Variable spline;
+    const char* power;
 };
 
 GLIEquations EquationsFor(const std::string& variable, int sex)
 {
     const bool male = sex == 1;
     if (variable == "FEV1")
-        return male ? GLIEquations{"=EXP(-10.342+2.2196*LN(HeightCm)+0.0574*LN(Age)+STAN_SPLINE_FEV1)",
-                                   "=EXP(-2.3268+0.0798*LN(Age)+STAN_SPLINE_FEV1)", 0.8866, 0.085,
-                                   QVXSplineRecord::FEV1}
-                    : GLIEquations{"=EXP(-9.6987+2.1211*LN(HeightCm)-0.027*LN(Age)+STAN_SPLINE_FEV1)",
-                                   "=EXP(-2.3765+0.0972*LN(Age)+STAN_SPLINE_FEV1)", 1.154, 0.0,
-                                   QVXSplineRecord::FEV1};
+        return male
+                   ? GLIEquations{"=EXP(-10.342+2.2196*LN(HeightCm)+0.0574*LN(Age)+STAN_SPLINE_FEV1)",
+                                  "=EXP(-2.3268+0.0798*LN(Age)+STAN_SPLINE_FEV1)",
+                                  "=0.8866+0.085*LN(Age)+STAN_SPLINE_FEV1"}
+                   : GLIEquations{"=EXP(-9.6987+2.1211*LN(HeightCm)-0.027*LN(Age)+STAN_SPLINE_FEV1)",
+                                  "=EXP(-2.3765+0.0972*LN(Age)+STAN_SPLINE_FEV1)", "=1.154+STAN_SPLINE_FEV1"};
     if (variable == "FVC")
         return male ? GLIEquations{"=EXP(-11.2281+2.4135*LN(HeightCm)+0.0865*LN(Age)+STAN_SPLINE_FVC)",
-                                   "=EXP(-2.2963+0.0718*LN(Age)+STAN_SPLINE_FVC)", 0.9481, 0.0,
-                                   QVXSplineRecord::FVC}
+                                   "=EXP(-2.2963+0.0718*LN(Age)+STAN_SPLINE_FVC)", "=0.9481+STAN_SPLINE_FVC"}
                     : GLIEquations{"=EXP(-10.403+2.2633*LN(HeightCm)+0.0234*LN(Age)+STAN_SPLINE_FVC)",
-                                   "=EXP(-2.3549+0.1017*LN(Age)+STAN_SPLINE_FVC)", 0.8236, 0.0,
-                                   QVXSplineRecord::FVC};
+                                   "=EXP(-2.3549+0.1017*LN(Age)+STAN_SPLINE_FVC)", "=0.8236+STAN_SPLINE_FVC"};
     return male ? GLIEquations{"=EXP(0.7403-0.1595*LN(HeightCm)-0.0366*LN(Age)+STAN_SPLINE_FFEV1FVC)",
-                               "=EXP(-2.9595+0.1156*LN(Age)+STAN_SPLINE_FFEV1FVC)", 4.7101, -0.6774,
-                               QVXSplineRecord::FEV1FVC}
+                               "=EXP(-2.9595+0.1156*LN(Age)+STAN_SPLINE_FFEV1FVC)",
+                               "=4.7101-0.6774*LN(Age)+STAN_SPLINE_FFEV1FVC"}
                 : GLIEquations{"=EXP(0.5506-0.1078*LN(HeightCm)-0.0544*LN(Age)+STAN_SPLINE_FFEV1FVC)",
-                               "=EXP(-3.2395+0.185*LN(Age)+STAN_SPLINE_FFEV1FVC)", 7.032, -1.197,
-                               QVXSplineRecord::FEV1FVC};
+                               "=EXP(-3.2395+0.185*LN(Age)+STAN_SPLINE_FFEV1FVC)",
+                               "=7.032-1.197*LN(Age)+STAN_SPLINE_FFEV1FVC"};
+}
+
+int VariableIdOf(const std::string& variable)
+{
+    return variable == "FEV1" ? 4 : variable == "FVC" ? 2 : 9;
 }
 
 void ExpectThreeDigits(double actual, double expected, const std::string& what)
@@ -235,6 +246,8 @@ void ExpectThreeDigits(double actual, double expected, const std::string& what)
     EXPECT_NEAR(actual, expected, std::fabs(expected) * 5e-3) << what;
 }
 
+// The three equations evaluated on the shipped table give M, S and L; the
+// visit that holds them gives the limit and the z-score of a measured value.
 TEST(QVXShippedSplineTableTest, GivesGLI2012Values)
 {
     for (const GLICase& gli : GLI_CASES)
@@ -250,22 +263,29 @@ TEST(QVXShippedSplineTableTest, GivesGLI2012Values)
         formula.SetInputs(inputs);
         const GLIEquations equations = EquationsFor(gli.variable, gli.sex);
 
-        const QVXEquationResult m =
-            QVXEquationEvaluator::Evaluate(formula.Prepare(equations.predicted, 0, "1.00", "1.0"));
-        const QVXEquationResult s =
-            QVXEquationEvaluator::Evaluate(formula.Prepare(equations.sd, 1, "1", "1.0"));
-        ASSERT_TRUE(m.ok && s.ok) << what << ": " << m.error << s.error;
-        const std::string lSpline = formula.GetSplineRecord().GetValue(equations.spline, 0);
+        const QVXEquationResult m = QVXEquationEvaluator::Evaluate(
+            formula.Prepare(equations.predicted, QVXSplineRecord::PredictedEquation, "1.00", "1.0"));
+        const QVXEquationResult s = QVXEquationEvaluator::Evaluate(
+            formula.Prepare(equations.sd, QVXSplineRecord::SDEquation, "1", "1.0"));
         const QVXEquationResult l = QVXEquationEvaluator::Evaluate(
-            std::to_string(equations.q0) + "+" + std::to_string(equations.q1) + "*LN(AGE)+" + lSpline,
-            {{"AGE", gli.age}});
-        ASSERT_TRUE(l.ok) << what << ": " << l.error;
+            formula.Prepare(equations.power, QVXSplineRecord::PowerEquation, "1", "1.0"));
+        ASSERT_TRUE(m.ok && s.ok && l.ok) << what << ": " << m.error << s.error << l.error;
 
-        const double lowerLimit = m.value * std::pow(1.0 - 1.645 * l.value * s.value, 1.0 / l.value);
-        const double z = (std::pow(gli.measured / m.value, l.value) - 1.0) / (l.value * s.value);
-        ExpectThreeDigits(m.value, gli.predicted, what + " predicted");
-        ExpectThreeDigits(lowerLimit, gli.lowerLimit, what + " LLN");
-        ExpectThreeDigits(z, gli.zScore, what + " z");
+        const int id = VariableIdOf(gli.variable);
+        QVXVisit visit;
+        visit.SetPredictedValue(PF_TEST_TYPE_FVC, id, m.value, s.value, l.value);
+        QVXFVCEffort pre;
+        pre.SetEffortTypeID(QVXPFEffort::KindPre);
+        pre.SetEffortTime(QVXOleDateTime(2024, 5, 6, 10, 0, 0));
+        pre.SetVariable(id, gli.measured);
+        visit.GetFVCEfforts().Append(pre);
+
+        ExpectThreeDigits(visit.GetPFValue(PF_TEST_TYPE_FVC, id, PF_DATA_TYPE_Pred, 1.645), gli.predicted,
+                          what + " predicted");
+        ExpectThreeDigits(visit.GetPFValue(PF_TEST_TYPE_FVC, id, PF_DATA_TYPE_LLN, 1.645), gli.lowerLimit,
+                          what + " LLN");
+        ExpectThreeDigits(visit.GetPFValue(PF_TEST_TYPE_FVC, id, PF_DATA_TYPE_ZScore, 1.645), gli.zScore,
+                          what + " z");
     }
 }
 } // namespace

@@ -66,6 +66,15 @@ TEST_F(ConsultFindings, ResponseGradingByModeAndDivisor)
         {"1\n-\n4 12 0.2 1 1.0\n", 2.0, 2.3, 1.25},
         // Absolute only: +0.6 L grades 3.
         {"2\n-\n4 12 0.2 1 1.0\n", 2.0, 2.6, 3.0},
+        // The boundaries as the values are shown (litres to the hundredth,
+        // percent whole): +0.20 L and +20 % meet both, graded 20 / 12.
+        {"3\n-\n4 12 0.2 1 1.0\n", 1.00, 1.20, 20.0 / 12.0},
+        // +0.19 L misses the 0.2 L.
+        {"3\n-\n4 12 0.2 1 1.0\n", 1.00, 1.19, 0.0},
+        // +0.30 L and +12 % meet both, graded 0.3 / 0.2.
+        {"3\n-\n4 12 0.2 1 1.0\n", 2.50, 2.80, 1.5},
+        // +11 % misses the 12 %.
+        {"1\n-\n4 12 0.2 1 1.0\n", 2.50, 2.78, 0.0},
     };
     for (const Case& c : cases)
     {
@@ -79,7 +88,7 @@ TEST_F(ConsultFindings, ResponseGradingByModeAndDivisor)
         consult.SetValue(BASELINE, 4, c.before);
         consult.SetValue(AFTER, 4, c.after);
         consult.EvaluateBronchodilatorResponse();
-        EXPECT_DOUBLE_EQ(consult.GetFinding(8).severity, c.grade);
+        EXPECT_NEAR(consult.GetFinding(8).severity, c.grade, 1e-12);
         EXPECT_EQ(consult.GetStatements(), std::vector<int>{27});
     }
 }

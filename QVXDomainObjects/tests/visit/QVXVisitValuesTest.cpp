@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -163,6 +164,38 @@ TEST(QVXVisitValues, LimitsOfNormalFollowTheProgramsAlgorithm)
     LimitAlgorithm unknown(3);
     EXPECT_EQ(visit.GetPFValue(PF_TEST_TYPE_FVC, FVC, PF_DATA_TYPE_LLN, FACTOR_95), 0.0);
     EXPECT_EQ(reports.Messages(), (std::vector<std::string>{"Invalid LLULN Calc algorithm: 3."}));
+}
+
+// A variable with an LMS power takes its LMS limits and z-score whatever
+// the algorithm; beside it a variable without one keeps predicted -/+
+// factor x SD. A power base at or below 0 gives no limit.
+TEST(QVXVisitValues, LMSVariablesTakeTheirOwnLimits)
+{
+    constexpr int FEV1 = 4;
+    QVXVisit visit = VisitWithFVCResults();
+    // FEV1: M 3.0, S 0.12, L 1.2, Pre 2.4.
+    visit.SetPredictedValue(PF_TEST_TYPE_FVC, FEV1, 3.0, 0.12, 1.2);
+    QVXFVCEffortsCollection& efforts = visit.GetFVCEfforts();
+    ASSERT_NE(efforts.GetLMSPowerEffort(), nullptr);
+    efforts.GetKind2Effort()->SetVariable(FEV1, 2.4);
+    const double lower = 3.0 * std::pow(1.0 - FACTOR_95 * 1.2 * 0.12, 1.0 / 1.2);
+    const double upper = 3.0 * std::pow(1.0 + FACTOR_95 * 1.2 * 0.12, 1.0 / 1.2);
+    const double z = (std::pow(2.4 / 3.0, 1.2) - 1.0) / (1.2 * 0.12);
+    for (int32_t algorithm : {1, 2})
+    {
+        LimitAlgorithm chosen(algorithm);
+        EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FEV1, PF_DATA_TYPE_LLN, FACTOR_95), lower, 1e-12);
+        EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FEV1, PF_DATA_TYPE_ULN, FACTOR_95), upper, 1e-12);
+        EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FEV1, PF_DATA_TYPE_ZScore, FACTOR_95), z, 1e-12);
+    }
+    LimitAlgorithm standardDeviations(2);
+    EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FVC, PF_DATA_TYPE_LLN, FACTOR_95), 3.1775, 1e-12);
+    EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FVC, PF_DATA_TYPE_ZScore, FACTOR_95), -2.0, 1e-12);
+    // 1 - 10 x 1.2 x 0.12 < 0: no lower limit.
+    EXPECT_EQ(visit.GetPFValue(PF_TEST_TYPE_FVC, FEV1, PF_DATA_TYPE_LLN, 10.0), 0.0);
+    // The variable's equation changed to an SD one: its power goes.
+    visit.SetPredictedValue(PF_TEST_TYPE_FVC, FEV1, 3.0, 0.4);
+    EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FEV1, PF_DATA_TYPE_LLN, FACTOR_95), 3.0 - 0.658, 1e-12);
 }
 
 TEST(QVXVisitValues, WithoutAnSDRowEveryValueIsWithinTheNormalRange)

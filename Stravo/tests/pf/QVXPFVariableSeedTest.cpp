@@ -12,6 +12,7 @@
 #include "QVXTestFolder.h"
 #include "QVXVariable.h"
 #include "QVXVariablesCollection.h"
+#include "QVXVisit.h"
 
 #include <gtest/gtest.h>
 
@@ -132,7 +133,7 @@ TEST(QVXPFPredictedSeedTest, AFreshDatabaseComputesGLI2012PredictedValues)
     const QVXPredAuthor& author = *authors.GetItemAs(0);
     EXPECT_EQ(author.GetName(), "GLI-2012");
     EXPECT_FALSE(author.GetIgnoreRace());
-    EXPECT_EQ(author.GetVariables().GetCount(), 8); // predicted and SD of four variables
+    EXPECT_EQ(author.GetVariables().GetCount(), 12); // predicted, SD and power of four variables
 
     // What Select Authors lists: the marked variables of the tests it shows.
     QVXVariablesCollection marked;
@@ -145,8 +146,8 @@ TEST(QVXPFPredictedSeedTest, AFreshDatabaseComputesGLI2012PredictedValues)
 
     QVXPredSelectedAuthorsCollection chosen;
     ASSERT_EQ(dataStore.Load(&chosen), DS_LOAD_SUCCESS);
-    // Four variables, two sexes, three bands, two equation types.
-    EXPECT_EQ(chosen.GetCount(), 48);
+    // Four variables, two sexes, three bands, three equation types.
+    EXPECT_EQ(chosen.GetCount(), 72);
 
     const QVXVariablesCollection variables = FVCVariables(dataStore);
     const QVXRaceCorrectionsCollection corrections;
@@ -179,6 +180,175 @@ TEST(QVXPFPredictedSeedTest, AFreshDatabaseComputesGLI2012PredictedValues)
                 << what << " row " << row.rowType << ": " << row.formula;
         }
         EXPECT_TRUE(found) << what;
+    }
+}
+
+namespace
+{
+// GLI-2012 median and lower limit of normal (5th percentile) of FEV1, FVC
+// and FEV1/FVC (percent), computed once, independently, from the published
+// coefficients (L = q0 + q1 ln A + L spline, M = exp(a0 + a1 ln H + a2 ln A
+// + M spline), S = exp(p0 + p1 ln A + S spline), LLN = M (1 - 1.645 L S)^(1/L))
+// and the shipped spline table, Caucasian. The table is by quarter year and
+// takes the row at or above the age: 12.4 takes the 12.5 row, with 12.4 in
+// the equations.
+struct GLILimits
+{
+    int sex;
+    double age;
+    double heightCm;
+    int variableId;
+    double median;
+    double lowerLimit;
+};
+
+constexpr int FVC_ID = 2;
+constexpr int FEV1_ID = 4;
+constexpr int RATIO_ID = 9;
+
+const GLILimits GLI_LIMITS[] = {
+    {1, 8.0, 128.0, FEV1_ID, 1.59855, 1.27979},     {1, 8.0, 128.0, FVC_ID, 1.82196, 1.46021},
+    {1, 8.0, 128.0, RATIO_ID, 88.36288, 76.86140},  {1, 12.4, 152.0, FEV1_ID, 2.58990, 2.09089},
+    {1, 12.4, 152.0, FVC_ID, 3.02383, 2.45726},     {1, 12.4, 152.0, RATIO_ID, 86.10130, 75.33452},
+    {1, 25.0, 178.0, FEV1_ID, 4.63756, 3.73796},    {1, 25.0, 178.0, FVC_ID, 5.54924, 4.48880},
+    {1, 25.0, 178.0, RATIO_ID, 84.14461, 72.63189}, {1, 70.0, 175.0, FEV1_ID, 3.10446, 2.24337},
+    {1, 70.0, 175.0, FVC_ID, 4.09065, 3.03580},     {1, 70.0, 175.0, RATIO_ID, 76.17301, 62.75364},
+    {1, 85.0, 172.0, FEV1_ID, 2.53928, 1.72411},    {1, 85.0, 172.0, FVC_ID, 3.44665, 2.45162},
+    {1, 85.0, 172.0, RATIO_ID, 74.46523, 58.96081}, {2, 8.0, 126.0, FEV1_ID, 1.47834, 1.18432},
+    {2, 8.0, 126.0, FVC_ID, 1.64841, 1.32374},      {2, 8.0, 126.0, RATIO_ID, 90.26606, 79.36144},
+    {2, 12.4, 151.0, FEV1_ID, 2.52211, 2.03176},    {2, 12.4, 151.0, FVC_ID, 2.83984, 2.29399},
+    {2, 12.4, 151.0, RATIO_ID, 89.27983, 78.40134}, {2, 25.0, 165.0, FEV1_ID, 3.38684, 2.72174},
+    {2, 25.0, 165.0, FVC_ID, 3.94416, 3.15097},     {2, 25.0, 165.0, RATIO_ID, 86.41219, 74.76686},
+    {2, 70.0, 160.0, FEV1_ID, 2.13591, 1.55606},    {2, 70.0, 160.0, FVC_ID, 2.74898, 2.00683},
+    {2, 70.0, 160.0, RATIO_ID, 78.27779, 64.98486}, {2, 85.0, 158.0, FEV1_ID, 1.70639, 1.17040},
+    {2, 85.0, 158.0, FVC_ID, 2.25800, 1.54893},     {2, 85.0, 158.0, RATIO_ID, 76.74706, 61.37698},
+};
+
+// The seeded set-up of a fresh database: its choices and FVC variables.
+struct SeededDatabase
+{
+    SeededDatabase()
+    {
+        EXPECT_EQ(dataStore.OpenPatientDatabase(), DS_OPEN_SUCCESS) << dataStore.GetLastError();
+        EXPECT_TRUE(QVXPFVariableSeed::StoreMissing(dataStore));
+        EXPECT_TRUE(QVXPFPredictedSeed::StoreMissing(dataStore));
+        EXPECT_EQ(dataStore.Load(&chosen), DS_LOAD_SUCCESS);
+        variables = FVCVariables(dataStore);
+    }
+
+    // The visit of a Caucasian patient with the predicted values the visit
+    // hub stores.
+    QVXVisit VisitFor(int sex, double age, double heightCm)
+    {
+        QVXPFPredictedCalculator calculator({}, variables, chosen, corrections,
+                                            QVXSplineRecord::PathIn(ConfigurationFolder()),
+                                            [](const std::string& text) { ADD_FAILURE() << text; });
+        QVXPFPredictedInputs inputs;
+        inputs.sex = sex;
+        inputs.age = age;
+        inputs.heightCm = heightCm;
+        inputs.heightMeters = heightCm / 100.0;
+        inputs.heightInches = heightCm / 2.54;
+        calculator.SetInputs(inputs, 1);
+        calculator.Compute();
+        QVXVisit visit;
+        calculator.StoreResults(visit);
+        return visit;
+    }
+
+    QVXFreshSettings fresh;
+    QVXDataStore dataStore;
+    QVXPredSelectedAuthorsCollection chosen;
+    QVXVariablesCollection variables;
+    QVXRaceCorrectionsCollection corrections;
+};
+} // namespace
+
+// The seeded equations reach the visit as GLI's LMS values: the median and
+// the 5th percentile that screens, reports and interpretation read, with the
+// limit factor the seed gives the variables.
+TEST(QVXPFPredictedSeedTest, GivesGLI2012LimitsThroughTheVisit)
+{
+    SeededDatabase seeded;
+    for (const GLILimits& expected : GLI_LIMITS)
+    {
+        const std::string what = "variable " + std::to_string(expected.variableId) + ", sex " +
+                                 std::to_string(expected.sex) + ", age " + std::to_string(expected.age);
+        const QVXVariable* variable = Find(seeded.variables, expected.variableId);
+        ASSERT_NE(variable, nullptr) << what;
+        EXPECT_NEAR(variable->Get95Percent(), 1.645, 1e-6) << what;
+        QVXVisit visit = seeded.VisitFor(expected.sex, expected.age, expected.heightCm);
+        const double median = visit.GetPFValue(PF_TEST_TYPE_FVC, expected.variableId, PF_DATA_TYPE_Pred,
+                                               variable->Get95Percent());
+        const double lowerLimit = visit.GetPFValue(PF_TEST_TYPE_FVC, expected.variableId, PF_DATA_TYPE_LLN,
+                                                   variable->Get95Percent());
+        EXPECT_NEAR(median, expected.median, expected.median * 1e-3) << what;
+        EXPECT_NEAR(lowerLimit, expected.lowerLimit, expected.lowerLimit * 1e-3) << what;
+    }
+}
+
+// A database seeded before the author had power equations gets them, and
+// its variables GLI's limit factor, at the next start.
+TEST(QVXPFPredictedSeedTest, AnEarlierGLIAuthorGetsItsPowerEquations)
+{
+    SeededDatabase seeded;
+    QVXDbConnection& database = *seeded.dataStore.GetPatientDatabase();
+    ASSERT_TRUE(database.Execute("DELETE FROM PredVariable WHERE PredVariableType = 2"));
+    for (int id : QVXPFPredictedSeed::VariableIds())
+    {
+        QVXVariable variable;
+        variable.SetVariableId(id);
+        ASSERT_EQ(seeded.dataStore.Load(&variable), DS_LOAD_SUCCESS);
+        variable.Set95Percent(0.0);
+        variable.SetModified(true);
+        ASSERT_EQ(seeded.dataStore.Store(&variable), DS_STORE_SUCCESS);
+    }
+
+    ASSERT_TRUE(QVXPFPredictedSeed::StoreMissing(seeded.dataStore));
+    ASSERT_TRUE(QVXPFPredictedSeed::StoreMissing(seeded.dataStore));
+    QVXPredAuthorsCollection authors;
+    ASSERT_EQ(seeded.dataStore.Load(&authors, 1), DS_LOAD_SUCCESS);
+    ASSERT_EQ(authors.GetCount(), 1);
+    EXPECT_EQ(authors.GetItemAs(0)->GetVariables().GetCount(), 12);
+    seeded.chosen.Clear();
+    ASSERT_EQ(seeded.dataStore.Load(&seeded.chosen), DS_LOAD_SUCCESS);
+    seeded.variables = FVCVariables(seeded.dataStore);
+    const QVXVariable* fev1 = Find(seeded.variables, FEV1_ID);
+    ASSERT_NE(fev1, nullptr);
+    EXPECT_NEAR(fev1->Get95Percent(), 1.645, 1e-6);
+    QVXVisit visit = seeded.VisitFor(1, 70.0, 175.0);
+    EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FEV1_ID, PF_DATA_TYPE_LLN, 1.645), 2.24337, 2.24337e-3);
+}
+
+// A 70-year-old man of 175 cm with a normal FEV1 of 2.6 L: above his lower
+// limit, not marked, with GLI's z-score and upper limit.
+TEST(QVXPFPredictedSeedTest, ANormalValueIsNotMarkedAndHasGLIsZScore)
+{
+    SeededDatabase seeded;
+    QVXVisit visit = seeded.VisitFor(1, 70.0, 175.0);
+    QVXFVCEffort pre;
+    pre.SetEffortTypeID(QVXPFEffort::KindPre);
+    pre.SetEffortTime(QVXOleDateTime(2024, 5, 6, 10, 0, 0));
+    pre.SetVariable(FEV1_ID, 2.6);
+    pre.SetVariable(FVC_ID, 3.5);
+    pre.SetVariable(RATIO_ID, 74.3);
+    visit.GetFVCEfforts().Append(pre);
+
+    const struct
+    {
+        int id;
+        double zScore;
+        double upperLimit;
+    } cases[] = {{FEV1_ID, -0.97979, 3.90929}, {FVC_ID, -0.91795, 5.15997}, {RATIO_ID, -0.24343, 88.05055}};
+    for (const auto& [id, zScore, upperLimit] : cases)
+    {
+        const QVXVariable* variable = Find(seeded.variables, id);
+        ASSERT_NE(variable, nullptr) << id;
+        EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, id, PF_DATA_TYPE_ZScore, 1.645), zScore, 1e-3) << id;
+        EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, id, PF_DATA_TYPE_ULN, 1.645), upperLimit,
+                    upperLimit * 1e-3)
+            << id;
+        EXPECT_FALSE(visit.IsOutsideNormalRange(variable, PF_DATA_TYPE_Pre)) << id;
     }
 }
 

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -170,8 +171,9 @@ TEST_F(QVXGXPredDlgTest, CalculatorFollowsTheOptionsAtEachComputation)
     Settings().SIUnit = 1;
     page.OnCompute();
     EXPECT_EQ(Cell(page, QVXGXPredDlg::FormulaColumn, Calculator::VEBTPS), "");
-    EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, Calculator::VEBTPS), "0");
-    EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, Calculator::METsBike), "0.0");
+    // Switched off: empty, not 0.
+    EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, Calculator::VEBTPS), "");
+    EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, Calculator::METsBike), "");
     EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, Calculator::RatePressureProduct), "46"); // 25.33 x HR
 }
 
@@ -211,7 +213,8 @@ TEST_F(QVXGXPredDlgTest, ArmSpanModeTakesBodySizeFromTheSpan)
     const double heightMeters = 1.80 / 1.03;
     EXPECT_EQ(page.Edit(QVXGXPredDlg::IDC_BMI)->text(),
               QString::fromStdString(QVXFormat("%.2f", QVXBodySize::BMI(heightMeters, 80.0))));
-    EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, Calculator::REEPerDay), "0");
+    // The height's 0 gives no value: an empty cell.
+    EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, Calculator::REEPerDay), "");
     EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, Calculator::VO2Bike), "180");
     QVXSaveScreen(page, "setup-gx-predicteds-arm-span");
     page.reject();
@@ -269,3 +272,31 @@ TEST(QVXGXPredDlgUnitsTest, LabelsEveryPressureUnit)
         EXPECT_STREQ(QVXGXPredDlg::PressureUnitLabel(unit), labels[unit]) << unit;
 }
 } // namespace
+
+// An ordinary patient on a database without an exercise author: the
+// built-in formulas over the VO2 nobody computed stay empty instead of
+// dividing by 0, no cell shows 0 or a failure, and the stored values are 0
+// (none).
+TEST_F(QVXGXPredDlgTest, ValuesThatCannotBeComputedShowEmpty)
+{
+    Settings().WeightUnit = 2; // lb
+    Settings().HeightUnit = 1; // in
+    m_file.GetPatient().SetBirthday(QVXOleDateTime(1985, 3, 1, 0, 0, 0));
+    Visit().SetWeight(float(170.0 * 0.45359237));
+    Visit().SetHeight(float(70.0 * 2.54));
+    QVXGXPredDlg page(DataStore(), Settings(), &m_file, 1);
+    page.exec();
+    for (const Calculator::VariableRow& row : Calculator::Rows())
+    {
+        const std::string value = Cell(page, QVXGXPredDlg::ValueColumn, row.id);
+        EXPECT_EQ(value.find("zero"), std::string::npos) << row.label << ": " << value;
+        if (value.empty())
+            continue;
+        EXPECT_NE(std::atof(value.c_str()), 0.0) << row.label << ": " << value;
+    }
+    EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, Calculator::HR), "185");
+    for (int id : {Calculator::VO2Bike, Calculator::VO2HRBike, Calculator::VEVO2Bike, Calculator::TrueO2Bike,
+                   Calculator::WorkBike})
+        EXPECT_EQ(Cell(page, QVXGXPredDlg::ValueColumn, id), "") << id;
+    EXPECT_EQ(Visit().GetGXPredicteds().BikeWatts, 0.0);
+}

@@ -24,6 +24,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,29 @@ TEST_F(QVXPredDlgTest, SplineEquationsReadTheShippedTable)
     EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{});
     EXPECT_GT(Predicted(m_visit, PF_TEST_TYPE_FVC, FVC), 3.0);
     EXPECT_LT(Predicted(m_visit, PF_TEST_TYPE_FVC, FVC), 6.0);
+}
+
+// The age field shows whole years; an equation on the quarter-year spline
+// table takes the patient's exact age, every other equation the field's.
+// An age the operator types counts for both.
+TEST_F(QVXPredDlgTest, SplineEquationsTakeTheExactAge)
+{
+    DefineVariables();
+    ChooseAuthor("Ages", {{FVC, "=Age", "", "=0.5"}, {FEV1, "=Age+0*(STAN_SPLINE_FEV1)", "", "=0.4"}});
+    // 45.6 years at the visit.
+    const long long days = std::llround(45.6 * 365.25);
+    m_visit.SetVisitDateTime(QVXOleDateTime(1980, 6, 15, 0, 0, 0).SecondsLater(days * 86400));
+    QVXPredDlg quiet(DataStore(), Settings(), &m_patient, &m_visit, 1);
+    quiet.exec();
+    EXPECT_EQ(Predicted(m_visit, PF_TEST_TYPE_FVC, FVC), 46.0);
+    EXPECT_NEAR(Predicted(m_visit, PF_TEST_TYPE_FVC, FEV1), double(days) / 365.25, 1e-4);
+
+    QVXPredDlg calculator(DataStore(), Settings(), &m_patient, &m_visit, 0);
+    calculator.OnInitDialog();
+    calculator.Edit(QVXPredDlg::IDC_AGE)->setText("45.5");
+    calculator.OnCompute();
+    EXPECT_EQ(Cell(calculator, 2, calculator.FindVariableRow(FVC)), "45.50");
+    EXPECT_EQ(Cell(calculator, 2, calculator.FindVariableRow(FEV1)), "45.50");
 }
 
 // Holding the left button on a long equation shows it whole; letting go

@@ -10,6 +10,9 @@
 #include "QVXFixedLocale.h"
 #include "QVXGXPredAuthor.h"
 #include "QVXPredAuthor.h"
+#include "QVXPredAuthorsCollection.h"
+#include "QVXPredSelectedAuthorsCollection.h"
+#include "QVXRecordset.h"
 #include "QVXStravoRegistry.h"
 
 #include <QButtonGroup>
@@ -268,6 +271,13 @@ protected:
         ASSERT_EQ(DataStore().Store(&author), DS_STORE_SUCCESS) << DataStore().GetLastError();
     }
 
+    int CountSelectedRows(const std::string& where)
+    {
+        QVXRecordset rows(*DataStore().GetPatientDatabase());
+        EXPECT_TRUE(rows.Open("SELECT COUNT(*) AS Found FROM PredSelectedAuthors" + where));
+        return rows.IsEOF() ? -1 : rows.GetInt32("Found");
+    }
+
     int RowOf(QVXSelectPFPredAuthorDlg& page, int variableId)
     {
         QVXPredAuthorGrid& grid = *page.Grid();
@@ -340,5 +350,42 @@ TEST_F(QVXSelectPFPredAuthorTest, OffersCaucasianAuthorsInNameOrderAndStoresTheC
     QVXPredSelectedAuthorsCollection cleared;
     DataStore().Load(&cleared);
     EXPECT_EQ(cleared.GetCount(), 0);
+}
+// Back replaces the choices of the rows it shows; the stored choices of
+// variables it does not show (plethysmography, a definition not marked for
+// predicted values) stay, whatever their author holds.
+TEST_F(QVXSelectPFPredAuthorTest, BackKeepsTheChoicesOfVariablesItDoesNotShow)
+{
+    Define(2, "[FVLData]", "FVC");
+    Define(1077, "[PlethData]", "TLC (Pleth)");
+    StoreAuthor("Crapo");
+    QVXPredAuthorsCollection authors;
+    ASSERT_EQ(DataStore().Load(&authors, 0), DS_LOAD_SUCCESS);
+    ASSERT_EQ(authors.GetCount(), 1);
+    QVXPredSelectedAuthorsCollection chosen;
+    for (int variableId : {2, 1077, 77})
+    {
+        QVXPredSelectedAuthor item;
+        item.SetAuthor(*authors.GetItemAs(0));
+        item.SetVariableId(variableId);
+        item.SetSex(1);
+        item.SetAgeBand(2);
+        chosen.Append(item);
+    }
+    ASSERT_EQ(DataStore().Store(&chosen), DS_STORE_SUCCESS) << DataStore().GetLastError();
+    {
+        QVXSelectPFPredAuthorDlg page(DataStore(), Settings());
+        page.OnInitDialog();
+        ASSERT_GT(RowOf(page, 2), 0);
+        EXPECT_EQ(RowOf(page, 1077), 0);
+        // FVC's choice cleared.
+        QComboBox* cell = page.Grid()->DropDown(4, RowOf(page, 2));
+        ASSERT_NE(cell, nullptr);
+        cell->setCurrentIndex(0);
+        page.OnBack();
+    }
+    EXPECT_EQ(CountSelectedRows(" WHERE ParamsDefID = 2 AND MaleAdultGUID IS NOT NULL"), 0);
+    EXPECT_EQ(CountSelectedRows(" WHERE ParamsDefID = 1077 AND MaleAdultGUID IS NOT NULL"), 1);
+    EXPECT_EQ(CountSelectedRows(" WHERE ParamsDefID = 77 AND MaleAdultGUID IS NOT NULL"), 1);
 }
 } // namespace
