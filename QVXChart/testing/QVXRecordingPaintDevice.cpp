@@ -1,5 +1,7 @@
 #include "QVXRecordingPaintDevice.h"
 
+#include <QFontMetricsF>
+
 #include <QPainterPath>
 #include <QPolygonF>
 #include <QTextItem>
@@ -151,6 +153,22 @@ std::vector<QVXRecordedCommand> QVXRecordingPaintDevice::OfKind(QVXRecordedComma
 std::vector<QVXRecordedCommand> QVXRecordingPaintDevice::Texts() const
 {
     return OfKind(QVXRecordedCommand::Text);
+}
+
+std::vector<QRectF> QVXRecordingPaintDevice::NumberBoxes()
+{
+    std::vector<QRectF> boxes;
+    for (const QVXRecordedCommand& text : Texts())
+    {
+        bool number = false;
+        text.text.toDouble(&number);
+        if (!number)
+            continue;
+        const QFontMetricsF metrics(text.font, this);
+        boxes.emplace_back(text.position.x(), text.position.y() - metrics.ascent() * text.scale,
+                           metrics.horizontalAdvance(text.text) * text.scale, metrics.height() * text.scale);
+    }
+    return boxes;
 }
 
 void QVXRecordingPaintDevice::Clear()

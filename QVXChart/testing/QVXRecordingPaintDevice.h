@@ -50,6 +50,9 @@ public:
     QPaintEngine* paintEngine() const override;
     std::vector<QVXRecordedCommand>& Commands();
     std::vector<QVXRecordedCommand> Texts() const;
+    // The boxes the drawn texts that read as numbers take on the device
+    // (tick labels, mostly), in drawing order.
+    std::vector<QRectF> NumberBoxes();
     std::vector<QVXRecordedCommand> OfKind(QVXRecordedCommand::Kind kind) const;
     void Clear();
 

@@ -107,16 +107,8 @@ TEST_F(GXDrawing, TickLabelsOfASmallGraphNeverRunTogether)
         // Numbers on one baseline (the X axis) and numbers with one right
         // edge (the Y1 axis).
         std::map<long, std::vector<QRectF>> rows, columns;
-        for (const QVXRecordedCommand& text : device.Texts())
+        for (const QRectF& box : device.NumberBoxes())
         {
-            bool number = false;
-            text.text.toDouble(&number);
-            if (!number)
-                continue;
-            QFontMetricsF metrics(text.font, &device);
-            const QRectF box(text.position.x(), text.position.y() - metrics.ascent() * text.scale,
-                             metrics.horizontalAdvance(text.text) * text.scale,
-                             metrics.height() * text.scale);
             rows[std::lround(box.bottom())].push_back(box);
             columns[std::lround(box.right())].push_back(box);
         }

@@ -72,17 +72,8 @@ TEST(QVXAxisLabelsTest, TickLabelsOfAReviewGraphNeverRunTogether)
         }
         // The numbers that stand on one baseline: the labels of a bottom axis.
         std::map<long, std::vector<QRectF>> rows;
-        for (const QVXRecordedCommand& text : device.Texts())
-        {
-            bool number = false;
-            text.text.toDouble(&number);
-            if (!number)
-                continue;
-            QFontMetricsF metrics(text.font, &device);
-            rows[std::lround(text.position.y() * 100)].emplace_back(
-                text.position.x(), text.position.y() - metrics.ascent() * text.scale,
-                metrics.horizontalAdvance(text.text) * text.scale, metrics.height() * text.scale);
-        }
+        for (const QRectF& box : device.NumberBoxes())
+            rows[std::lround(box.bottom() * 100)].push_back(box);
         int checked = 0;
         for (const auto& [baseline, labels] : rows)
         {
