@@ -129,14 +129,11 @@ TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolde
                                          << ::testing::PrintToString(BoxTexts());
                                      QVXVisit& visit = *CStravoApp::GetApp()->GetCurrentVisit();
                                      QVXFVCEffortsCollection& efforts = visit.GetFVCEfforts();
-                                     for (int index = 0; index < efforts.GetCount(); ++index)
+                                     // The baseline's best-of row, which the report prints.
+                                     if (const QVXPFEffort* best = efforts.GetKind2Effort())
                                      {
-                                         const QVXPFEffort* effort = efforts.GetItem(index);
-                                         if (effort->GetEffortArtificial() != 0)
-                                         {
-                                             measured[0] = effort->GetVariable(FVC);
-                                             measured[1] = effort->GetVariable(FEV1);
-                                         }
+                                         measured[0] = best->GetVariable(FVC);
+                                         measured[1] = best->GetVariable(FEV1);
                                      }
                                      if (const QVXPFEffort* pred = efforts.GetPredEffort())
                                      {
