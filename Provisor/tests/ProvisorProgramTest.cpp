@@ -18,6 +18,7 @@
 
 #include "QVXDialogProgramRun.h"
 #include "QVXMessageBoxAnswers.h"
+#include "QVXPlatformNotStored.h"
 #include "QVXVTKSpreadSheet.h"
 #include "QVXCalSpreadPnl.h"
 #include "QVXStravoScreens.h"
@@ -163,24 +164,6 @@ std::chrono::minutes Minutes(const QVXOleDateTime& date)
     return std::chrono::floor<std::chrono::minutes>(date.ToSysSeconds().time_since_epoch());
 }
 
-// What the machine settings hold of the platform: the simulator's port and
-// type are never among them.
-void ExpectPlatformNotStored()
-{
-    const QVXSettingsKey common = QVXSettingsKey::Open(QVXMachineSettings(), "SoftWare\\Velorant\\Common");
-    QVXSettingsValue value;
-    if (common.IsValid() && common.QueryValue("nHardwareType", value))
-    {
-        EXPECT_EQ(value.dword, 0u);
-    }
-    if (common.IsValid() && common.QueryValue("nHardwareComPort", value))
-    {
-        EXPECT_NE(value.dword, uint32_t(CProvisorApp::SIMULATED_COM_PORT));
-    }
-    const QVXSettingsKey ports = QVXSettingsKey::Open(QVXMachineSettings(), "SoftWare\\Velorant\\Ports");
-    EXPECT_FALSE(ports.IsValid() && ports.QueryValue("COM9", value));
-}
-
 // The wall clock, which the test moves on while the sample pump warms up.
 class AheadWallClock : public QVXWallClock
 {
@@ -277,7 +260,7 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
     EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
     const QVXHwSetupSettings stored = UnitSetup(cart);
     EXPECT_EQ(Minutes(stored.GetDateTime(HWS_EnvSetupDate)), Minutes(setupDate));
-    ExpectPlatformNotStored();
+    QVXExpectPlatformNotStored(CProvisorApp::SIMULATED_COM_PORT);
 }
 
 // `QVXAnalyzerSim --type 49 --scenario syringe`: the flow step with the
@@ -336,7 +319,7 @@ TEST_F(ProvisorProgramTest, TheTaquelFlowSetUpWithTheSyringePassesAndIsKeptAtExi
     targets.resize(4);
     EXPECT_EQ(targets, (std::vector<int32_t>{200, 700, 1700, 3100}));
     EXPECT_GT(stored.GetDouble(HWS_FlowInsLoSqrtGain), 0.0);
-    ExpectPlatformNotStored();
+    QVXExpectPlatformNotStored(CProvisorApp::SIMULATED_COM_PORT);
 }
 
 // `QVXAnalyzerSim --type 49 --gas-cal-unit`, `Provisor --simulated-analyzer
@@ -417,7 +400,7 @@ TEST_F(ProvisorProgramTest, TheGasExchangeSetUpThroughTheGasCalibrationUnitPasse
     EXPECT_EQ(Minutes(stored.GetDateTime(HWS_O2SetupDate)), Minutes(setupDate));
     EXPECT_EQ(stored.GetString(HWS_O2SerialNum), "O2-4711");
     EXPECT_EQ(stored.GetString(HWS_CO2SerialNum), "CO2-0815");
-    ExpectPlatformNotStored();
+    QVXExpectPlatformNotStored(CProvisorApp::SIMULATED_COM_PORT);
 }
 
 // What goes wrong is shown as a real message: a zero of the flow while the

@@ -8,6 +8,7 @@
 #include "KTRTesterCalculations.h"
 #include "QVXKTRTesterTestController.h"
 #include "QVXLowFlowResultsDlg.h"
+#include "QVXDialogProgramRun.h"
 #include "QVXMessageBoxAnswers.h"
 #include "QVXOxygenTestSetupDlg.h"
 #include "QVXSerialNumberDlg.h"
@@ -60,35 +61,6 @@ bool WaitFor(const std::function<bool()>& condition)
 {
     return QVXWaitFor(condition, StepLimitMs);
 }
-
-// Handles the next modal dialog of its kind once it is open: the test
-// steps open theirs from inside the program's own event handlers.
-template <typename Dialog> class WhenOpened
-{
-public:
-    explicit WhenOpened(std::function<void(Dialog&)> handle) : m_handle(std::move(handle))
-    {
-        QObject::connect(&m_poll, &QTimer::timeout,
-                         [this]
-                         {
-                             auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-                             if (dialog == nullptr || !dialog->isVisible())
-                                 return;
-                             m_poll.stop();
-                             ++m_handled;
-                             m_handle(*dialog);
-                         });
-        m_poll.start(5);
-    }
-    // Handles the next one too.
-    void Again() { m_poll.start(5); }
-    int Handled() const { return m_handled; }
-
-private:
-    std::function<void(Dialog&)> m_handle;
-    QTimer m_poll;
-    int m_handled = 0;
-};
 
 void SetCell(QTableWidget& grid, int row, int column, const QString& text)
 {
@@ -208,7 +180,7 @@ protected:
                          {"CoolDownSeconds", coolDownSeconds}},
                         OxygenLog());
         UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
-        WhenOpened<QVXOxygenTestSetupDlg> setup(
+        QVXWhenOpened<QVXOxygenTestSetupDlg> setup(
             [](QVXOxygenTestSetupDlg& setupDialog)
             {
                 SetCell(setupDialog.SerialGrid(), 0, 0, "S1");
@@ -386,7 +358,7 @@ TEST_F(KTRTesterModeTest, OfflineAfterTheOptionsTheWindowIsLaidOutWithoutTheDevi
     StopFeeding();
     // No hardware chosen in the options: what their connection does for
     // type 0.
-    WhenOpened<QVXTesterOptionsDlg> options(
+    QVXWhenOpened<QVXTesterOptionsDlg> options(
         [&](QVXTesterOptionsDlg& optionsDialog)
         {
             dialog.Settings().nHardwareType = 0;

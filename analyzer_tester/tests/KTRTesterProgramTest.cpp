@@ -17,6 +17,7 @@
 
 #include "QVXDialogProgramRun.h"
 #include "QVXMessageBoxAnswers.h"
+#include "QVXPlatformNotStored.h"
 #include "QVXStravoScreens.h"
 #include "QVXWaitFor.h"
 
@@ -81,27 +82,9 @@ void ChooseFile(QFileDialog& dialog, const QString& path)
     QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
 }
 
-// Nothing the simulator option set is in the machine settings.
-void ExpectPlatformNotStored()
-{
-    const QVXSettingsKey common = QVXSettingsKey::Open(QVXMachineSettings(), "SoftWare\\Velorant\\Common");
-    QVXSettingsValue value;
-    if (common.IsValid() && common.QueryValue("nHardwareType", value))
-    {
-        EXPECT_EQ(value.dword, 0u);
-    }
-    if (common.IsValid() && common.QueryValue("nHardwareComPort", value))
-    {
-        EXPECT_NE(value.dword, uint32_t(CKTRTesterApp::SimulatedAnalyzerComPort));
-    }
-    const QVXSettingsKey ports = QVXSettingsKey::Open(QVXMachineSettings(), "SoftWare\\Velorant\\Ports");
-    EXPECT_FALSE(ports.IsValid() && ports.QueryValue("COM99", value));
-}
-
 class KTRTesterProgramTest : public ::testing::Test
 {
 protected:
-
     int Run(const std::vector<std::string>& arguments, const std::function<void(CKTRTesterDlg&)>& drive)
     {
         return QVXRunDialogProgram<CKTRTesterApp, CKTRTesterDlg>(arguments, "KTRTester", drive);
@@ -201,7 +184,7 @@ TEST_F(KTRTesterProgramTest, TheGeneralTesterRecordsTheSimulatedAnalyzerAndSaves
         });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(answers.Texts().empty());
-    ExpectPlatformNotStored();
+    QVXExpectPlatformNotStored(CKTRTesterApp::SimulatedAnalyzerComPort);
 }
 
 // `QVXAnalyzerSim --type 36`, `KTRTester /MODE1 --simulated-analyzer
@@ -259,7 +242,7 @@ TEST_F(KTRTesterProgramTest, TheLowFlowTestRunsFromTheSerialNumbersToItsResultsA
     EXPECT_TRUE(reports[0].startsWith("T-200_")) << reports[0].toStdString();
     EXPECT_TRUE(reports[1].startsWith("T_500_")) << reports[1].toStdString();
     EXPECT_TRUE(answers.Texts().empty());
-    ExpectPlatformNotStored();
+    QVXExpectPlatformNotStored(CKTRTesterApp::SimulatedAnalyzerComPort);
 }
 
 // `QVXAnalyzerSim --type 39`, `KTRTester -MODE2 --simulated-analyzer
@@ -302,5 +285,5 @@ TEST_F(KTRTesterProgramTest, TheOxygenTestSoaksCoolsDownAndWritesEachSensorsResu
     EXPECT_EQ(results.rfind(KTRTesterCalculations::OxygenResultsHeader, 0), 0u) << results;
     EXPECT_FALSE(QVXReadWholeFile(logFolder + "/S3_Results.txt").empty());
     EXPECT_TRUE(answers.Texts().empty());
-    ExpectPlatformNotStored();
+    QVXExpectPlatformNotStored(CKTRTesterApp::SimulatedAnalyzerComPort);
 }
