@@ -2,8 +2,6 @@
 
 #include "QVXAxisPpgBase.h"
 
-#include <vector>
-
 // The axis page the static and dynamic compliance graphs share: time,
 // volume, pressure and flow axes and the live start volume; a graph may
 // add axes of its own after them.
@@ -29,17 +27,8 @@ public:
     };
 
 protected:
-    // A graph's own axes: their radios, widgets and bindings, and the
-    // widgets their radios show and hide.
-    struct OwnAxes
-    {
-        std::vector<AxisChoice> choices;
-        std::vector<QVXPageControl> controls;
-        std::vector<QVXPageBinding> bindings;
-        std::vector<int> toggled;
-    };
-
-    QVXCompliancePpgAxis(int helpContext, OwnAxes own, QWidget* parent);
+    // A graph may add axes of its own after the shared ones.
+    QVXCompliancePpgAxis(int helpContext, Axes own, QWidget* parent);
 
     void InitPage() override;
 };

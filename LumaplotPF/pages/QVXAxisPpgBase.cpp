@@ -125,6 +125,76 @@ QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Re
     }
 }
 
+QVXAxisPpgBase::QVXAxisPpgBase(const QString& caption, int helpContext, const Recurring& recurring, Axes axes,
+                               QWidget* parent)
+    : QVXAxisPpgBase(caption, helpContext, recurring, axes.choices, std::move(axes.controls),
+                     std::move(axes.bindings), parent)
+{
+    std::vector<int> toggled;
+    for (const AxisChoice& choice : axes.choices)
+        for (int id : choice.shown)
+            if (std::find(toggled.begin(), toggled.end(), id) == toggled.end())
+                toggled.push_back(id);
+    SetToggled(std::move(toggled));
+}
+
+void QVXAxisPpgBase::Axes::Append(Axes more)
+{
+    choices.insert(choices.end(), std::make_move_iterator(more.choices.begin()),
+                   std::make_move_iterator(more.choices.end()));
+    controls.insert(controls.end(), more.controls.begin(), more.controls.end());
+    bindings.insert(bindings.end(), more.bindings.begin(), more.bindings.end());
+}
+
+QVXAxisPpgBase::Axes QVXAxisPpgBase::LiveVolumeAxes(int timeRadio, int volumeRadio, int startVolumeAutoLabel,
+                                                    const std::vector<OwnAxis>& own)
+{
+    Axes axes;
+    axes.choices = {
+        {timeRadio,
+         "Time",
+         {MaximumLabel, AutoscaleLabel, LabelsEveryLabel, TimeMaxEdit, TimeLabelsEdit, TimeGridCheck}},
+        {volumeRadio,
+         "Volume",
+         {MaximumLabel, AutoscaleLabel, LabelsEveryLabel, VolumeMaxEdit, VolumeLabelsEdit, VolumeGridCheck,
+          ExpiratoryDownCheck, StartVolumeEdit, StartVolumeLabel, startVolumeAutoLabel}},
+    };
+    axes.controls = {{startVolumeAutoLabel, Kind::Label, "(0 = auto)", {180, 64, 50, 9}}};
+    axes.Append(AxesOf(own));
+    return axes;
+}
+
+QVXAxisPpgBase::Axes QVXAxisPpgBase::AxesOf(const std::vector<OwnAxis>& own)
+{
+    Axes axes;
+    for (const OwnAxis& axis : own)
+    {
+        AxisChoice choice{axis.radio, axis.caption, {MaximumLabel}};
+        if (axis.autoscale)
+            choice.shown.push_back(AutoscaleLabel);
+        if (axis.labelsEdit != 0)
+            choice.shown.push_back(LabelsEveryLabel);
+        choice.shown.push_back(axis.limitEdit);
+        axes.controls.push_back({axis.limitEdit, Kind::SpinEdit, nullptr, {150, 10, 34, 12}, axis.limitSpin});
+        axes.bindings.push_back({QVXExchange::SpinValue, axis.limitProperty, {axis.limitEdit}});
+        if (axis.labelsEdit != 0)
+        {
+            choice.shown.push_back(axis.labelsEdit);
+            axes.controls.push_back(
+                {axis.labelsEdit, Kind::SpinEdit, nullptr, {150, 28, 34, 12}, axis.labelsSpin});
+            axes.bindings.push_back({QVXExchange::SpinValue, axis.labelsProperty, {axis.labelsEdit}});
+        }
+        if (axis.gridCheck != 0)
+        {
+            choice.shown.push_back(axis.gridCheck);
+            axes.controls.push_back({axis.gridCheck, Kind::CheckBox, "Grid:", {110, 46, 50, 10}});
+            axes.bindings.push_back({QVXExchange::Check, axis.gridProperty, {axis.gridCheck}});
+        }
+        axes.choices.push_back(std::move(choice));
+    }
+    return axes;
+}
+
 void QVXAxisPpgBase::ChooseAxis(int radio)
 {
     const auto choice =
@@ -145,6 +215,20 @@ void QVXAxisPpgBase::SetSpinRange(int spinId, int minimum, int maximum)
 {
     if (auto* spin = ControlAs<QVXWrappingSpinBox>(spinId))
         spin->setRange(minimum, maximum);
+}
+
+void QVXAxisPpgBase::SetSpinStep(int spinId, int step)
+{
+    if (auto* spin = ControlAs<QVXWrappingSpinBox>(spinId))
+        spin->setSingleStep(step);
+}
+
+void QVXAxisPpgBase::SetTimeAndVolumeRanges(int timeMax)
+{
+    SetSpinRange(TimeMaxSpin, 0, timeMax);
+    SetSpinRange(TimeLabelsSpin, 1, 20);
+    SetSpinRange(VolumeMaxSpin, 0, 10);
+    SetSpinRange(VolumeLabelsSpin, 1, 5);
 }
 
 void QVXAxisPpgBase::InitStartVolume()

@@ -74,16 +74,55 @@ public:
         std::vector<int> shown;
     };
 
+    // An axis of a page's own whose limit, labels and grid sit where the
+    // time axis's do; a zero id (null property) leaves that widget out.
+    struct OwnAxis
+    {
+        int radio;
+        const char* caption;
+        int limitEdit;
+        int limitSpin;
+        const char* limitProperty;
+        int labelsEdit = 0;
+        int labelsSpin = 0;
+        const char* labelsProperty = nullptr;
+        int gridCheck = 0;
+        const char* gridProperty = nullptr;
+        bool autoscale = true;
+    };
+
+    // Radios, widgets and bindings of a page's axes.
+    struct Axes
+    {
+        std::vector<AxisChoice> choices;
+        std::vector<QVXPageControl> controls;
+        std::vector<QVXPageBinding> bindings;
+
+        void Append(Axes more);
+    };
+
+    static Axes AxesOf(const std::vector<OwnAxis>& own);
+    // The axes of a graph drawn live against volume: time, volume with its
+    // start volume and "(0 = auto)" text, then the page's own axes.
+    static Axes LiveVolumeAxes(int timeRadio, int volumeRadio, int startVolumeAutoLabel,
+                               const std::vector<OwnAxis>& own);
+
 protected:
     QVXAxisPpgBase(const QString& caption, int helpContext, const Recurring& recurring,
                    std::vector<AxisChoice> choices, std::vector<QVXPageControl> ownControls,
                    std::vector<QVXPageBinding> ownBindings, QWidget* parent);
+    // Every widget an axis radio shows is toggled.
+    QVXAxisPpgBase(const QString& caption, int helpContext, const Recurring& recurring, Axes axes,
+                   QWidget* parent);
 
     // Checks an axis radio and shows its set.
     void ChooseAxis(int radio);
     // The widgets the axis radios show and hide.
     void SetToggled(std::vector<int> toggled) { m_toggled = std::move(toggled); }
     void SetSpinRange(int spinId, int minimum, int maximum);
+    void SetSpinStep(int spinId, int step);
+    // The time axis up to timeMax and the volume axis up to 10 L.
+    void SetTimeAndVolumeRanges(int timeMax);
     // The start volume shown from the value carried in.
     void InitStartVolume();
 

@@ -22,6 +22,12 @@ template <typename Page> std::unique_ptr<Page> QVXLoadedPage(IQVXPropertyAccess&
     return page;
 }
 
+// Whether the page shows the widget (hidden widgets are the axis choices not taken).
+inline bool QVXShown(const QVXPropertyPage& page, int id)
+{
+    return !page.Control(id)->isHidden();
+}
+
 // The control's frame shows `pageCount` pages, and no page is bound to a
 // property the control lacks (such a page reports it).
 inline void QVXExpectEveryPageFindsItsProperties(QVXGraphControl& control, int pageCount)
