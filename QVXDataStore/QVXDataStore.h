@@ -740,6 +740,11 @@ private:
     // about; false, reported, when the statement cannot run.
     bool NoOtherRow(const std::string& sql, const std::vector<QVXDbValue>& parameters,
                     const std::function<bool(const QVXDbRow& row)>& isOwnRow) const;
+    // Whether no other row of the table carries the record's name (letter
+    // case aside); a missing record or name is reported as `missing`.
+    template <class Record>
+    bool IsUniqueName(const Record* record, const char* missing, const char* table, const char* keyColumn,
+                      const char* nameColumn) const;
     // The records a script names, each of which must load.
     DS_LOAD_RETURN LoadScriptMembers(QVXGXScript& script) const;
 

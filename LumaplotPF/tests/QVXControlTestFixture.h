@@ -69,3 +69,26 @@ inline void QVXDoubleClick(QWidget& widget, const QPointF& point)
                       Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &event);
 }
+
+// A value written to a property and what the control keeps of it (its
+// setter's range rules and fallbacks apply).
+struct QVXPropertyCase
+{
+    const char* name;
+    QVariant value;
+    QVariant stored;
+};
+
+// Writes each case's value through Qt's property system and reads it back;
+// with writable, every write must be taken.
+inline void QVXExpectStoredProperties(QObject& control, std::initializer_list<QVXPropertyCase> cases,
+                                      bool writable = false)
+{
+    for (const QVXPropertyCase& c : cases)
+    {
+        const bool written = control.setProperty(c.name, c.value);
+        if (writable)
+            EXPECT_TRUE(written) << c.name;
+        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
+    }
+}

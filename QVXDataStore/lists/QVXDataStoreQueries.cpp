@@ -109,38 +109,33 @@ bool QVXDataStore::NoOtherRow(const std::string& sql, const std::vector<QVXDbVal
     return true;
 }
 
-bool QVXDataStore::IsUnique(const QVXAlarmSet& alarmSet) const
+template <class Record>
+bool QVXDataStore::IsUniqueName(const Record* record, const char* missing, const char* table,
+                                const char* keyColumn, const char* nameColumn) const
 {
-    if (alarmSet.GetName().empty())
+    if (record == nullptr || record->GetName().empty())
     {
-        QVX_DATASTORE_REPORT("Not AlarmSet name.");
+        QVX_DATASTORE_REPORT("%s", missing);
         return false;
     }
-    return NoOtherRow(NamedLike(*this, "AlarmSet", "AlarmSetGUID", "AlarmSetName"),
-                      {QVXDbValue::Text(alarmSet.GetName())}, OwnGUID("AlarmSetGUID", alarmSet.GetKey()));
+    return NoOtherRow(NamedLike(*this, table, keyColumn, nameColumn), {QVXDbValue::Text(record->GetName())},
+                      OwnGUID(keyColumn, record->GetKey()));
+}
+
+bool QVXDataStore::IsUnique(const QVXAlarmSet& alarmSet) const
+{
+    return IsUniqueName(&alarmSet, "Not AlarmSet name.", "AlarmSet", "AlarmSetGUID", "AlarmSetName");
 }
 
 bool QVXDataStore::IsUnique(const QVXBreathThreshold& threshold) const
 {
-    if (threshold.GetName().empty())
-    {
-        QVX_DATASTORE_REPORT("No BreathThreshold name.");
-        return false;
-    }
-    return NoOtherRow(NamedLike(*this, "BreathThreshold", "BreathThresholdGUID", "BreathThresholdName"),
-                      {QVXDbValue::Text(threshold.GetName())},
-                      OwnGUID("BreathThresholdGUID", threshold.GetKey()));
+    return IsUniqueName(&threshold, "No BreathThreshold name.", "BreathThreshold", "BreathThresholdGUID",
+                        "BreathThresholdName");
 }
 
 bool QVXDataStore::IsUnique(const QVXExProtocol& protocol) const
 {
-    if (protocol.GetName().empty())
-    {
-        QVX_DATASTORE_REPORT("No ExProtocol name.");
-        return false;
-    }
-    return NoOtherRow(NamedLike(*this, "ExProtocol", "ExProtocolGUID", "ExProtocolName"),
-                      {QVXDbValue::Text(protocol.GetName())}, OwnGUID("ExProtocolGUID", protocol.GetKey()));
+    return IsUniqueName(&protocol, "No ExProtocol name.", "ExProtocol", "ExProtocolGUID", "ExProtocolName");
 }
 
 bool QVXDataStore::IsUnique(const QVXGXScript& script) const
@@ -169,13 +164,7 @@ bool QVXDataStore::IsUnique(QVXPatient* patient) const
 
 bool QVXDataStore::IsUnique(QVXPFProtocol* protocol) const
 {
-    if (protocol == nullptr || protocol->GetName().empty())
-    {
-        QVX_DATASTORE_REPORT("No PFProtocol name.");
-        return false;
-    }
-    return NoOtherRow(NamedLike(*this, "PFProtocol", "PFProtocolGUID", "PFProtocolName"),
-                      {QVXDbValue::Text(protocol->GetName())}, OwnGUID("PFProtocolGUID", protocol->GetKey()));
+    return IsUniqueName(protocol, "No PFProtocol name.", "PFProtocol", "PFProtocolGUID", "PFProtocolName");
 }
 
 bool QVXDataStore::IsUnique(const QVXStdEvent& event) const
@@ -253,13 +242,7 @@ bool QVXDataStore::IsUnique(QVXSite* site) const
 
 bool QVXDataStore::IsUnique(QVXPredAuthor* author) const
 {
-    if (author == nullptr || author->GetName().empty())
-    {
-        QVX_DATASTORE_REPORT("No PredAuthor name.");
-        return false;
-    }
-    return NoOtherRow(NamedLike(*this, "PredAuthor", "PredAuthorGUID", "PredAuthorName"),
-                      {QVXDbValue::Text(author->GetName())}, OwnGUID("PredAuthorGUID", author->GetKey()));
+    return IsUniqueName(author, "No PredAuthor name.", "PredAuthor", "PredAuthorGUID", "PredAuthorName");
 }
 
 bool QVXDataStore::IsUnique(QVXVariable* variable) const
@@ -288,35 +271,18 @@ bool QVXDataStore::IsUnique(QVXHardware* hardware) const
 
 bool QVXDataStore::IsUnique(QVXHeader* header) const
 {
-    if (header == nullptr || header->GetName().empty())
-    {
-        QVX_DATASTORE_REPORT("No header name.");
-        return false;
-    }
-    return NoOtherRow(NamedLike(*this, "Header", "HeaderGUID", "HeaderName"),
-                      {QVXDbValue::Text(header->GetName())}, OwnGUID("HeaderGUID", header->GetKey()));
+    return IsUniqueName(header, "No header name.", "Header", "HeaderGUID", "HeaderName");
 }
 
 bool QVXDataStore::IsUnique(QVXGXPredAuthor* author) const
 {
-    if (author == nullptr || author->GetName().empty())
-    {
-        QVX_DATASTORE_REPORT("No GX pred author name.");
-        return false;
-    }
-    return NoOtherRow(NamedLike(*this, "GXPredAuthor", "GXPredAuthorGUID", "GXPredAuthorName"),
-                      {QVXDbValue::Text(author->GetName())}, OwnGUID("GXPredAuthorGUID", author->GetKey()));
+    return IsUniqueName(author, "No GX pred author name.", "GXPredAuthor", "GXPredAuthorGUID",
+                        "GXPredAuthorName");
 }
 
 bool QVXDataStore::IsUnique(QVXReport* report) const
 {
-    if (report == nullptr || report->GetName().empty())
-    {
-        QVX_DATASTORE_REPORT("No report name.");
-        return false;
-    }
-    return NoOtherRow(NamedLike(*this, "Report", "ReportGUID", "ReportName"),
-                      {QVXDbValue::Text(report->GetName())}, OwnGUID("ReportGUID", report->GetKey()));
+    return IsUniqueName(report, "No report name.", "Report", "ReportGUID", "ReportName");
 }
 
 bool QVXDataStore::IsReferenced(QVXPFProtocol* protocol) const

@@ -34,23 +34,16 @@ protected:
 
 TEST_F(DynamicControl, OutOfRangePropertiesTakeTheirFallbacks)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"PressureMax", short(60), short(0)},        {"PressureMax", short(-50), short(-50)},
-        {"PressureLabelsEvery", short(3), short(5)}, {"TimeLabelsEvery", short(25), short(5)},
-        {"FlowLabelsEvery", short(0), short(2)},     {"SampleSubgraphCount", short(9), short(1)},
-        {"GraphType", short(3), short(0)},           {"VolumeMax", short(11), short(0)},
-    };
-    for (const Case& c : cases)
-    {
-        control.setProperty(c.name, c.value);
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control, {
+                                           {"PressureMax", short(60), short(0)},
+                                           {"PressureMax", short(-50), short(-50)},
+                                           {"PressureLabelsEvery", short(3), short(5)},
+                                           {"TimeLabelsEvery", short(25), short(5)},
+                                           {"FlowLabelsEvery", short(0), short(2)},
+                                           {"SampleSubgraphCount", short(9), short(1)},
+                                           {"GraphType", short(3), short(0)},
+                                           {"VolumeMax", short(11), short(0)},
+                                       });
     EXPECT_NE(dynamic_cast<QVXDynamicCtrl*>(QVXGraphFactory::CreateByGraphType(12).get()), nullptr);
 }
 

@@ -39,25 +39,20 @@ protected:
 
 TEST_F(StaticControl, OutOfRangePropertiesTakeTheirFallbacks)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"PressureMax", short(60), short(0)},           {"PressureMax", short(-50), short(-50)},
-        {"PercentTLCLabelsEvery", short(5), short(10)}, {"PercentTLCMax", short(250), short(100)},
-        {"PressureLabelsEvery", short(3), short(5)},    {"FlowMax", short(21), short(0)},
-        {"FlowLabelsEvery", short(0), short(2)},        {"TimeMax", short(61), short(0)},
-        {"TimeLabelsEvery", short(25), short(5)},       {"GraphType", short(4), short(0)},
-        {"SampleSubgraphCount", short(9), short(1)},    {"CalcObjectAttached", true, false},
-    };
-    for (const Case& c : cases)
-    {
-        control.setProperty(c.name, c.value);
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control, {
+                                           {"PressureMax", short(60), short(0)},
+                                           {"PressureMax", short(-50), short(-50)},
+                                           {"PercentTLCLabelsEvery", short(5), short(10)},
+                                           {"PercentTLCMax", short(250), short(100)},
+                                           {"PressureLabelsEvery", short(3), short(5)},
+                                           {"FlowMax", short(21), short(0)},
+                                           {"FlowLabelsEvery", short(0), short(2)},
+                                           {"TimeMax", short(61), short(0)},
+                                           {"TimeLabelsEvery", short(25), short(5)},
+                                           {"GraphType", short(4), short(0)},
+                                           {"SampleSubgraphCount", short(9), short(1)},
+                                           {"CalcObjectAttached", true, false},
+                                       });
     EXPECT_TRUE(control.GetShowAxisTitles());
     EXPECT_NE(dynamic_cast<QVXStaticCtrl*>(
                   QVXGraphFactory::Create(QStringLiteral("LUMAPLOTPF.LumaplotStaticCtrl.1")).get()),

@@ -52,23 +52,15 @@ protected:
 
 TEST_F(DeltaCO2Control, OutOfRangePropertiesTakeTheirDefaults)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"TimeMax", short(181), short(30)},          {"VolumeMax", short(11), short(0)},
-        {"TimeLabelsEvery", short(21), short(5)},    {"VolumeLabelsEvery", short(6), short(1)},
-        {"SampleSubgraphCount", short(9), short(1)}, {"GraphType", short(2), short(0)},
-        {"GraphType", short(1), short(1)},
-    };
-    for (const Case& c : cases)
-    {
-        control.setProperty(c.name, c.value);
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name;
-    }
+    QVXExpectStoredProperties(control, {
+                                           {"TimeMax", short(181), short(30)},
+                                           {"VolumeMax", short(11), short(0)},
+                                           {"TimeLabelsEvery", short(21), short(5)},
+                                           {"VolumeLabelsEvery", short(6), short(1)},
+                                           {"SampleSubgraphCount", short(9), short(1)},
+                                           {"GraphType", short(2), short(0)},
+                                           {"GraphType", short(1), short(1)},
+                                       });
 }
 
 TEST_F(DeltaCO2Control, EffortsAreHeldInTimeOrderAndARefusedOneGivesItsColourBack)

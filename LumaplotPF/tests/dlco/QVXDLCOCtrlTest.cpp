@@ -146,32 +146,21 @@ TEST_F(DLCOControl, PulledEffortsOfTestModeOneBecomeThePreAnalysisTrace)
 
 TEST_F(DLCOControl, OutOfRangePropertiesTakeTheirDefaults)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"TargetAspectRatio", 0.3f, 1.0f},
-        {"TargetAspectRatio", 0.33f, 0.33f},
-        {"VolumeMax", short(11), short(0)},
-        {"VolumeMax", short(10), short(10)},
-        {"TimeVoltageLabelsEvery", short(4), short(10)},
-        {"TimeVoltageLabelsEvery", short(20), short(20)},
-        {"TimeVolumeLabelsEvery", short(21), short(1)},
-        {"TimeVolumeMax", short(181), short(0)},
-        {"TimeVoltageMax", short(180), short(180)},
-        {"VolumeLabelsEvery", short(6), short(1)},
-        {"GraphType", short(2), short(0)},
-        {"SampleSubgraphCount", short(9), short(1)},
-        {"CalcObjectAttached", true, false},
-    };
-    for (const Case& c : cases)
-    {
-        control.setProperty(c.name, c.value);
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control, {
+                                           {"TargetAspectRatio", 0.3f, 1.0f},
+                                           {"TargetAspectRatio", 0.33f, 0.33f},
+                                           {"VolumeMax", short(11), short(0)},
+                                           {"VolumeMax", short(10), short(10)},
+                                           {"TimeVoltageLabelsEvery", short(4), short(10)},
+                                           {"TimeVoltageLabelsEvery", short(20), short(20)},
+                                           {"TimeVolumeLabelsEvery", short(21), short(1)},
+                                           {"TimeVolumeMax", short(181), short(0)},
+                                           {"TimeVoltageMax", short(180), short(180)},
+                                           {"VolumeLabelsEvery", short(6), short(1)},
+                                           {"GraphType", short(2), short(0)},
+                                           {"SampleSubgraphCount", short(9), short(1)},
+                                           {"CalcObjectAttached", true, false},
+                                       });
 }
 
 TEST_F(DLCOControl, AnImageOfVersion1_15LoadsStartVolumeAndTimeMinAsZero)

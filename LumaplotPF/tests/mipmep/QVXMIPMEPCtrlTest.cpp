@@ -83,36 +83,27 @@ protected:
 
 TEST_F(MIPMEPControl, OutOfRangePropertiesTakeTheirFallbacks)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"PressureLabelsEvery", short(20), short(50)},
-        {"PressureLabelsEvery", short(125), short(125)},
-        {"PressureMax", short(251), short(0)},
-        {"PressureMax", short(-250), short(-250)},
-        {"PercentTLCMax", short(101), short(100)},
-        {"PercentTLCMax", short(0), short(0)},
-        {"PercentTLCLabelsEvery", short(9), short(50)},
-        {"GraphType", short(7), short(0)},
-        {"GraphType", short(1), short(1)},
-        {"TimeMax", short(61), short(0)},
-        {"VolumeMax", short(11), short(0)},
-        {"TimeLabelsEvery", short(21), short(5)},
-        {"VolumeLabelsEvery", short(6), short(1)},
-        {"SampleSubgraphCount", short(13), short(1)},
-        {"SampleSubgraphCount", short(12), short(12)},
-        {"TargetAspectRatio", 0.7f, 1.0f},
-        {"TargetAspectRatio", 1.33f, 1.33f},
-    };
-    for (const Case& c : cases)
-    {
-        ASSERT_TRUE(control.setProperty(c.name, c.value)) << c.name;
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control,
+                              {
+                                  {"PressureLabelsEvery", short(20), short(50)},
+                                  {"PressureLabelsEvery", short(125), short(125)},
+                                  {"PressureMax", short(251), short(0)},
+                                  {"PressureMax", short(-250), short(-250)},
+                                  {"PercentTLCMax", short(101), short(100)},
+                                  {"PercentTLCMax", short(0), short(0)},
+                                  {"PercentTLCLabelsEvery", short(9), short(50)},
+                                  {"GraphType", short(7), short(0)},
+                                  {"GraphType", short(1), short(1)},
+                                  {"TimeMax", short(61), short(0)},
+                                  {"VolumeMax", short(11), short(0)},
+                                  {"TimeLabelsEvery", short(21), short(5)},
+                                  {"VolumeLabelsEvery", short(6), short(1)},
+                                  {"SampleSubgraphCount", short(13), short(1)},
+                                  {"SampleSubgraphCount", short(12), short(12)},
+                                  {"TargetAspectRatio", 0.7f, 1.0f},
+                                  {"TargetAspectRatio", 1.33f, 1.33f},
+                              },
+                              true);
     control.setProperty("CalcObjectAttached", true);
     EXPECT_FALSE(control.GetCalcObjectAttached());
 }

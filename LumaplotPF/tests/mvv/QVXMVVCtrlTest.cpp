@@ -48,24 +48,18 @@ protected:
 
 TEST_F(MVVControl, OutOfRangePropertiesTakeTheirDefaults)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"TimeMax", short(41), short(0)},          {"TimeMax", short(-1), short(0)},
-        {"TimeMax", short(40), short(40)},         {"VolumeMax", short(11), short(0)},
-        {"TimeLabelsEvery", short(0), short(1)},   {"TimeLabelsEvery", short(11), short(1)},
-        {"VolumeLabelsEvery", short(6), short(1)}, {"SampleSubgraphCount", short(9), short(1)},
-        {"TimeMin", short(-3), short(-3)},         {"TargetAspectRatio", 0.7f, 1.0f},
-    };
-    for (const Case& c : cases)
-    {
-        control.setProperty(c.name, c.value);
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control, {
+                                           {"TimeMax", short(41), short(0)},
+                                           {"TimeMax", short(-1), short(0)},
+                                           {"TimeMax", short(40), short(40)},
+                                           {"VolumeMax", short(11), short(0)},
+                                           {"TimeLabelsEvery", short(0), short(1)},
+                                           {"TimeLabelsEvery", short(11), short(1)},
+                                           {"VolumeLabelsEvery", short(6), short(1)},
+                                           {"SampleSubgraphCount", short(9), short(1)},
+                                           {"TimeMin", short(-3), short(-3)},
+                                           {"TargetAspectRatio", 0.7f, 1.0f},
+                                       });
 }
 
 TEST_F(MVVControl, OlderPropertyImagesGiveTheNewerPropertiesTheirDefaults)

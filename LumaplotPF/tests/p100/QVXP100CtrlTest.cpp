@@ -53,33 +53,24 @@ protected:
 
 TEST_F(P100Control, OutOfRangePropertiesTakeTheirFallbacks)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"TimeMax", short(90), short(0)},
-        {"TimeMax", short(60), short(60)},
-        {"PressureMin", short(5), short(0)},
-        {"PressureMin", short(-11), short(0)},
-        {"PressureMin", short(-10), short(-10)},
-        {"VolumeMax", short(12), short(0)},
-        {"PressureLabelsEvery", short(6), short(1)},
-        {"TimeLabelsEvery", short(0), short(5)},
-        {"CO2Max", short(11), short(0)},
-        {"CO2LabelsEvery", short(0), short(1)},
-        {"GraphType", short(7), short(0)},
-        {"SampleSubgraphCount", short(9), short(1)},
-        {"SampleSubgraphCount", short(8), short(8)},
-        {"TargetAspectRatio", 0.3f, 1.0f},
-    };
-    for (const Case& c : cases)
-    {
-        ASSERT_TRUE(control.setProperty(c.name, c.value)) << c.name;
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control,
+                              {
+                                  {"TimeMax", short(90), short(0)},
+                                  {"TimeMax", short(60), short(60)},
+                                  {"PressureMin", short(5), short(0)},
+                                  {"PressureMin", short(-11), short(0)},
+                                  {"PressureMin", short(-10), short(-10)},
+                                  {"VolumeMax", short(12), short(0)},
+                                  {"PressureLabelsEvery", short(6), short(1)},
+                                  {"TimeLabelsEvery", short(0), short(5)},
+                                  {"CO2Max", short(11), short(0)},
+                                  {"CO2LabelsEvery", short(0), short(1)},
+                                  {"GraphType", short(7), short(0)},
+                                  {"SampleSubgraphCount", short(9), short(1)},
+                                  {"SampleSubgraphCount", short(8), short(8)},
+                                  {"TargetAspectRatio", 0.3f, 1.0f},
+                              },
+                              true);
 }
 
 TEST_F(P100Control, ThePropertyImageKeepsTheCO2AxisApartFromTheTimeAxis)

@@ -65,30 +65,19 @@ protected:
 
 TEST_F(PlethControl, OutOfRangePropertiesTakeTheirFallbacks)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"BoxPressureMaxForClosedData", short(4000), short(1500)},
-        {"BoxPressureMaxForClosedData", short(-3000), short(-3000)},
-        {"FlowMax", short(-5000), short(-5000)},
-        {"FlowMax", short(10001), short(3000)},
-        {"BoxPressureMaxForOpenData", short(301), short(100)},
-        {"BoxPressureMaxForOpenData", short(-300), short(-300)},
-        {"MouthPressureMax", short(-1001), short(500)},
-        {"SampleSubgraphCount", short(17), short(1)},
-        {"SampleSubgraphCount", short(16), short(16)},
-        {"TargetAspectRatio", 0.7f, 1.0f},
-        {"CalcObjectAttached", true, false},
-    };
-    for (const Case& c : cases)
-    {
-        control.setProperty(c.name, c.value);
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control, {
+                                           {"BoxPressureMaxForClosedData", short(4000), short(1500)},
+                                           {"BoxPressureMaxForClosedData", short(-3000), short(-3000)},
+                                           {"FlowMax", short(-5000), short(-5000)},
+                                           {"FlowMax", short(10001), short(3000)},
+                                           {"BoxPressureMaxForOpenData", short(301), short(100)},
+                                           {"BoxPressureMaxForOpenData", short(-300), short(-300)},
+                                           {"MouthPressureMax", short(-1001), short(500)},
+                                           {"SampleSubgraphCount", short(17), short(1)},
+                                           {"SampleSubgraphCount", short(16), short(16)},
+                                           {"TargetAspectRatio", 0.7f, 1.0f},
+                                           {"CalcObjectAttached", true, false},
+                                       });
 }
 
 TEST_F(PlethControl, TheClosedAxisEndsRedrawAndOlderImagesGiveThemTheirDefaults)

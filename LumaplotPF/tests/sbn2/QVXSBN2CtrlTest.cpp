@@ -68,24 +68,18 @@ public:
 
 TEST_F(SBN2Control, OutOfRangePropertiesTakeTheirDefaults)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"N2Max", short(101), short(0)},           {"N2Max", short(100), short(100)},
-        {"N2LabelsEvery", short(4), short(10)},    {"N2LabelsEvery", short(50), short(50)},
-        {"VolumeMax", short(11), short(0)},        {"VolumeMax", short(-1), short(0)},
-        {"VolumeLabelsEvery", short(6), short(1)}, {"SampleSubgraphCount", short(9), short(1)},
-        {"TargetAspectRatio", 0.7f, 1.0f},         {"TargetAspectRatio", 1.5f, 1.5f},
-    };
-    for (const Case& c : cases)
-    {
-        control.setProperty(c.name, c.value);
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control, {
+                                           {"N2Max", short(101), short(0)},
+                                           {"N2Max", short(100), short(100)},
+                                           {"N2LabelsEvery", short(4), short(10)},
+                                           {"N2LabelsEvery", short(50), short(50)},
+                                           {"VolumeMax", short(11), short(0)},
+                                           {"VolumeMax", short(-1), short(0)},
+                                           {"VolumeLabelsEvery", short(6), short(1)},
+                                           {"SampleSubgraphCount", short(9), short(1)},
+                                           {"TargetAspectRatio", 0.7f, 1.0f},
+                                           {"TargetAspectRatio", 1.5f, 1.5f},
+                                       });
     // Defaults of the properties the base shares.
     QVXSBN2Ctrl fresh;
     EXPECT_TRUE(fresh.GetShowSubtitle());

@@ -65,24 +65,18 @@ protected:
 
 TEST_F(StrapControl, OutOfRangePropertiesTakeTheirFallbacks)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"TimeMax", short(200), short(60)},          {"TimeMax", short(0), short(0)},
-        {"VolumeMax", short(11), short(0)},          {"VolumeMax", short(10), short(10)},
-        {"PressureMax", short(101), short(50)},      {"PressureMax", short(-100), short(-100)},
-        {"TimeLabelsEvery", short(0), short(5)},     {"VolumeLabelsEvery", short(6), short(1)},
-        {"SampleSubgraphCount", short(9), short(1)}, {"TargetAspectRatio", 0.7f, 1.0f},
-    };
-    for (const Case& c : cases)
-    {
-        control.setProperty(c.name, c.value);
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control, {
+                                           {"TimeMax", short(200), short(60)},
+                                           {"TimeMax", short(0), short(0)},
+                                           {"VolumeMax", short(11), short(0)},
+                                           {"VolumeMax", short(10), short(10)},
+                                           {"PressureMax", short(101), short(50)},
+                                           {"PressureMax", short(-100), short(-100)},
+                                           {"TimeLabelsEvery", short(0), short(5)},
+                                           {"VolumeLabelsEvery", short(6), short(1)},
+                                           {"SampleSubgraphCount", short(9), short(1)},
+                                           {"TargetAspectRatio", 0.7f, 1.0f},
+                                       });
 }
 
 TEST_F(StrapControl, DefaultsAndPropertyImageRoundTrip)

@@ -37,24 +37,18 @@ protected:
 
 TEST_F(SVCControl, OutOfRangePropertiesTakeTheirDefaults)
 {
-    struct Case
-    {
-        const char* name;
-        QVariant value;
-        QVariant stored;
-    };
-    const Case cases[] = {
-        {"TimeMax", short(181), short(30)},        {"TimeMax", short(-1), short(30)},
-        {"TimeMax", short(180), short(180)},       {"VolumeMax", short(11), short(0)},
-        {"TimeLabelsEvery", short(0), short(5)},   {"TimeLabelsEvery", short(21), short(5)},
-        {"VolumeLabelsEvery", short(6), short(1)}, {"SampleSubgraphCount", short(17), short(1)},
-        {"TargetAspectRatio", 0.7f, 1.0f},         {"TargetAspectRatio", 0.75f, 0.75f},
-    };
-    for (const Case& c : cases)
-    {
-        control.setProperty(c.name, c.value);
-        EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
-    }
+    QVXExpectStoredProperties(control, {
+                                           {"TimeMax", short(181), short(30)},
+                                           {"TimeMax", short(-1), short(30)},
+                                           {"TimeMax", short(180), short(180)},
+                                           {"VolumeMax", short(11), short(0)},
+                                           {"TimeLabelsEvery", short(0), short(5)},
+                                           {"TimeLabelsEvery", short(21), short(5)},
+                                           {"VolumeLabelsEvery", short(6), short(1)},
+                                           {"SampleSubgraphCount", short(17), short(1)},
+                                           {"TargetAspectRatio", 0.7f, 1.0f},
+                                           {"TargetAspectRatio", 0.75f, 0.75f},
+                                       });
 }
 
 TEST_F(SVCControl, LiveTimeAxisReturnsToThirtySecondsOnlyWhenTimeMaxIsCleared)
