@@ -27,8 +27,7 @@ QVXP100PpgAxis::QVXP100PpgAxis(QWidget* parent)
 void QVXP100PpgAxis::ChooseLimitLabel(int radio)
 {
     // The pressure axis is limited from below.
-    SetText(Base::MaximumLabel,
-            radio == PressureRadio ? QStringLiteral("Minimum:") : QStringLiteral("Maximum:"));
+    SetText(MaximumLabel, radio == PressureRadio ? QStringLiteral("Minimum:") : QStringLiteral("Maximum:"));
 }
 
 void QVXP100PpgAxis::InitPage()
