@@ -87,8 +87,7 @@ inline void QVXExpectStoredProperties(QObject& control, std::initializer_list<QV
     for (const QVXPropertyCase& c : cases)
     {
         const bool written = control.setProperty(c.name, c.value);
-        if (writable)
-            EXPECT_TRUE(written) << c.name;
+        EXPECT_TRUE(written || !writable) << c.name;
         EXPECT_EQ(control.property(c.name), c.stored) << c.name << " " << c.value.toString().toStdString();
     }
 }
