@@ -1,4 +1,4 @@
-#include "QVXTestDlg.h"
+#include "QVXEffortGridPage.h"
 
 #include "QVXEffortGrid.h"
 #include "QVXPFStrings.h"
@@ -33,8 +33,6 @@ constexpr int ROWS_WITHOUT_SCROLL_BAR = 21;
 constexpr int SCROLL_BAR_PIXELS = 20;
 constexpr int GRAPH_GAP_PIXELS = 10;
 constexpr float HEADER_FONT_POINTS = 12.0f;
-const char* const STAGE_OPEN = "[-] ";
-const char* const STAGE_FOLDED = "[+] ";
 constexpr size_t STAGE_PREFIX_LENGTH = 4;
 // Room for a cell's own margins beside its text.
 constexpr int CELL_PADDING_PIXELS = 12;
@@ -45,7 +43,14 @@ bool SameTextIgnoringCase(const std::string& left, const std::string& right)
 }
 } // namespace
 
-int QVXTestDlg::ColumnVariableId(int column) const
+QVXEffortGridPage::QVXEffortGridPage(const QVXTestScreenContext& context, QWidget* parent)
+    : QVXTouchPage(parent), m_context(context)
+{
+}
+
+QVXEffortGridPage::~QVXEffortGridPage() = default;
+
+int QVXEffortGridPage::ColumnVariableId(int column) const
 {
     const QVXStravoRegistry::TestDlgSettings* section = ScreenSettings();
     const int position = column - FIRST_VARIABLE_COLUMN;
@@ -55,7 +60,7 @@ int QVXTestDlg::ColumnVariableId(int column) const
     return section->nColVarID[size_t(position)];
 }
 
-void QVXTestDlg::StoreColumnVariableId(int column, int variableId)
+void QVXEffortGridPage::StoreColumnVariableId(int column, int variableId)
 {
     QVXStravoRegistry::TestDlgSettings* section = ScreenSettings();
     const int position = column - FIRST_VARIABLE_COLUMN;
@@ -64,12 +69,12 @@ void QVXTestDlg::StoreColumnVariableId(int column, int variableId)
         section->nColVarID[size_t(position)] = variableId;
 }
 
-int QVXTestDlg::OperatingMode() const
+int QVXEffortGridPage::OperatingMode() const
 {
     return m_context.settings != nullptr ? m_context.settings->General.nOperatingMode : 1;
 }
 
-void QVXTestDlg::LoadVariables(PF_TEST_TYPE testType)
+void QVXEffortGridPage::LoadVariables(PF_TEST_TYPE testType)
 {
     m_variables.Clear();
     m_variables.SetTestType(testType);
@@ -78,15 +83,15 @@ void QVXTestDlg::LoadVariables(PF_TEST_TYPE testType)
     m_variableCount = m_variables.GetCount();
 }
 
-void QVXTestDlg::SetGrid(QVXEffortGrid* grid)
+void QVXEffortGridPage::SetGrid(QVXEffortGrid* grid)
 {
     m_grid = grid;
-    connect(grid, &QVXEffortGrid::ButtonClicked, this, &QVXTestDlg::OnGridButtonClicked);
-    connect(grid, &QVXEffortGrid::ComboChanged, this, &QVXTestDlg::OnGridComboChanged);
-    connect(grid, &QVXEffortGrid::CellClicked, this, &QVXTestDlg::OnGridClick);
+    connect(grid, &QVXEffortGrid::ButtonClicked, this, &QVXEffortGridPage::OnGridButtonClicked);
+    connect(grid, &QVXEffortGrid::ComboChanged, this, &QVXEffortGridPage::OnGridComboChanged);
+    connect(grid, &QVXEffortGrid::CellClicked, this, &QVXEffortGridPage::OnGridClick);
 }
 
-void QVXTestDlg::ScrollGridToEnd(QVXEffortGrid* grid)
+void QVXEffortGridPage::ScrollGridToEnd(QVXEffortGrid* grid)
 {
     if (grid == nullptr)
         return;
@@ -98,8 +103,8 @@ void QVXTestDlg::ScrollGridToEnd(QVXEffortGrid* grid)
         grid->SetTopRow(grid->GetRowCount() - fitting);
 }
 
-void QVXTestDlg::LayoutGridAndGraph(QVXEffortGrid* grid, QWidget* graph, int firstColumnTwips,
-                                    int firstColumn, int lastColumn)
+void QVXEffortGridPage::LayoutGridAndGraph(QVXEffortGrid* grid, QWidget* graph, int firstColumnTwips,
+                                           int firstColumn, int lastColumn)
 {
     if (grid == nullptr)
         return;
@@ -124,12 +129,12 @@ void QVXTestDlg::LayoutGridAndGraph(QVXEffortGrid* grid, QWidget* graph, int fir
     FitMontageToPane();
 }
 
-QWidget* QVXTestDlg::ReviewGraph() const
+QWidget* QVXEffortGridPage::ReviewGraph() const
 {
     return m_reviewGraphControl;
 }
 
-void QVXTestDlg::GraphDraw()
+void QVXEffortGridPage::GraphDraw()
 {
     if (m_reviewGraphControl == nullptr)
         return;
@@ -138,7 +143,7 @@ void QVXTestDlg::GraphDraw()
     m_reviewGraphControl->Refresh();
 }
 
-void QVXTestDlg::FitMontageToPane()
+void QVXEffortGridPage::FitMontageToPane()
 {
     QVXGraphControl* graph = m_reviewGraphControl;
     QVXPFEffortsCollection* efforts = Efforts();
@@ -173,8 +178,8 @@ void QVXTestDlg::FitMontageToPane()
             graph->setProperty(name, nearest);
 }
 
-void QVXTestDlg::FillEffortGrid(QVXEffortGrid* grid, int column, int row, QVXPFEffort* effort,
-                                QVXPFEffortsCollection* efforts, PF_TEST_TYPE testType)
+void QVXEffortGridPage::FillEffortGrid(QVXEffortGrid* grid, int column, int row, QVXPFEffort* effort,
+                                       QVXPFEffortsCollection* efforts, PF_TEST_TYPE testType)
 {
     if (m_variableCount == 0 || grid == nullptr || effort == nullptr || efforts == nullptr)
         return;
@@ -265,7 +270,7 @@ void QVXTestDlg::FillEffortGrid(QVXEffortGrid* grid, int column, int row, QVXPFE
     // Mode 3 in stage 0 keeps what the cell showed.
 }
 
-QVXPFEffort* QVXTestDlg::RowEffort(int row)
+QVXPFEffort* QVXEffortGridPage::RowEffort(int row)
 {
     QVXPFEffortsCollection* efforts = Efforts();
     const int index = GetRowEffortIndex(row);
@@ -274,7 +279,7 @@ QVXPFEffort* QVXTestDlg::RowEffort(int row)
     return efforts->GetItem(index);
 }
 
-void QVXTestDlg::SetupEffortGrid()
+void QVXEffortGridPage::SetupEffortGrid()
 {
     QVXEffortGrid* grid = m_grid;
     if (grid == nullptr)
@@ -334,14 +339,14 @@ void QVXTestDlg::SetupEffortGrid()
     CycleDisplayMode(false);
 }
 
-void QVXTestDlg::LoadEfforts()
+void QVXEffortGridPage::LoadEfforts()
 {
     if (m_context.patient == nullptr || m_context.visit == nullptr || Efforts() == nullptr)
         return;
     RefreshAllEfforts();
 }
 
-void QVXTestDlg::RefreshAllEfforts()
+void QVXEffortGridPage::RefreshAllEfforts()
 {
     if (Efforts() == nullptr)
         return;
@@ -353,7 +358,7 @@ void QVXTestDlg::RefreshAllEfforts()
     ReplotEfforts();
 }
 
-void QVXTestDlg::RefillEffortGrid()
+void QVXEffortGridPage::RefillEffortGrid()
 {
     QVXEffortGrid* grid = m_grid;
     QVXPFEffortsCollection* efforts = Efforts();
@@ -411,7 +416,7 @@ void QVXTestDlg::RefillEffortGrid()
     grid->Sheet().SetReDraw(true);
 }
 
-void QVXTestDlg::ReplotEfforts()
+void QVXEffortGridPage::ReplotEfforts()
 {
     QVXPFEffortsCollection* efforts = Efforts();
     if (efforts == nullptr)
@@ -429,7 +434,7 @@ void QVXTestDlg::ReplotEfforts()
     GraphDraw();
 }
 
-void QVXTestDlg::RefreshEffortCell(int row, int column)
+void QVXEffortGridPage::RefreshEffortCell(int row, int column)
 {
     QVXEffortGrid* grid = m_grid;
     QVXPFEffort* effort = RowEffort(row);
@@ -475,13 +480,13 @@ void QVXTestDlg::RefreshEffortCell(int row, int column)
         FillEffortGrid(grid, column, row, effort, Efforts(), TestType());
 }
 
-void QVXTestDlg::RefreshEffortRow(int row)
+void QVXEffortGridPage::RefreshEffortRow(int row)
 {
     for (int column = 0; column < EffortIndexColumn(); ++column)
         RefreshEffortCell(row, column);
 }
 
-void QVXTestDlg::RefreshEffortColumn(int column)
+void QVXEffortGridPage::RefreshEffortColumn(int column)
 {
     if (m_grid == nullptr)
         return;
@@ -489,7 +494,7 @@ void QVXTestDlg::RefreshEffortColumn(int column)
         RefreshEffortCell(row, column);
 }
 
-int QVXTestDlg::GetRowEffortIndex(int row) const
+int QVXEffortGridPage::GetRowEffortIndex(int row) const
 {
     if (m_grid == nullptr)
         return -1;
@@ -500,7 +505,7 @@ int QVXTestDlg::GetRowEffortIndex(int row) const
     return std::atoi(text.c_str());
 }
 
-int QVXTestDlg::GetEffortRow(int effortIndex) const
+int QVXEffortGridPage::GetEffortRow(int effortIndex) const
 {
     if (m_grid == nullptr || effortIndex < 0 || m_grid->GetRowCount() < 2)
         return -1;
@@ -510,7 +515,7 @@ int QVXTestDlg::GetEffortRow(int effortIndex) const
     return -1;
 }
 
-void QVXTestDlg::InsertStageRows()
+void QVXEffortGridPage::InsertStageRows()
 {
     QVXEffortGrid* grid = m_grid;
     QVXPFEffortsCollection* efforts = Efforts();
@@ -563,7 +568,7 @@ void QVXTestDlg::InsertStageRows()
     }
 }
 
-void QVXTestDlg::InsertStageRow(const std::string& text, int row)
+void QVXEffortGridPage::InsertStageRow(const std::string& text, int row)
 {
     QVXEffortGrid* grid = m_grid;
     if (grid == nullptr)
@@ -588,7 +593,7 @@ void QVXTestDlg::InsertStageRow(const std::string& text, int row)
     FitLabelColumn(row);
 }
 
-void QVXTestDlg::FitLabelColumn(int row)
+void QVXEffortGridPage::FitLabelColumn(int row)
 {
     // A stage's name is never cut: the label column widens to it in the
     // cell's own font.
@@ -605,7 +610,7 @@ void QVXTestDlg::FitLabelColumn(int row)
         grid->Sheet().SetColWidth(LABEL_COLUMN, neededTwips);
 }
 
-void QVXTestDlg::ResetGridColors(int row, int firstColumn, int lastColumn)
+void QVXEffortGridPage::ResetGridColors(int row, int firstColumn, int lastColumn)
 {
     const QVXPFEffort* effort = RowEffort(row);
     const QVXColorRef back = row == PREDICTED_ROW                                 ? YELLOW
@@ -615,13 +620,13 @@ void QVXTestDlg::ResetGridColors(int row, int firstColumn, int lastColumn)
         m_grid->SetCellColors(column, row, back, BLACK);
 }
 
-void QVXTestDlg::ColorPlottedRow(int row, QVXPFEffort* effort)
+void QVXEffortGridPage::ColorPlottedRow(int row, QVXPFEffort* effort)
 {
     for (int column = FIRST_VARIABLE_COLUMN; column <= LastVariableColumn(); ++column)
         m_grid->SetCellColors(column, row, effort->GetGraphColor(), WHITE);
 }
 
-void QVXTestDlg::TogglePlot(int column, int row)
+void QVXEffortGridPage::TogglePlot(int column, int row)
 {
     if (m_grid == nullptr || column < FIRST_VARIABLE_COLUMN || column > LastVariableColumn() ||
         row < PREDICTED_ROW || GetRowEffortIndex(row) < 0)
@@ -670,7 +675,7 @@ void QVXTestDlg::TogglePlot(int column, int row)
         ColorPlottedRow(row, effort);
 }
 
-void QVXTestDlg::OnGridButtonClicked(int column, int row, int /*state*/)
+void QVXEffortGridPage::OnGridButtonClicked(int column, int row, int /*state*/)
 {
     if (m_gridWriting || m_grid == nullptr || m_context.visit == nullptr)
         return;
@@ -692,7 +697,7 @@ void QVXTestDlg::OnGridButtonClicked(int column, int row, int /*state*/)
                        LastVariableColumn());
 }
 
-void QVXTestDlg::OnGridComboChanged(int column, int row)
+void QVXEffortGridPage::OnGridComboChanged(int column, int row)
 {
     if (m_grid == nullptr || row != HEADER_ROW || column < FIRST_VARIABLE_COLUMN ||
         column > LastVariableColumn())
@@ -707,7 +712,7 @@ void QVXTestDlg::OnGridComboChanged(int column, int row)
     }
 }
 
-void QVXTestDlg::OnGridClick(int column, int row)
+void QVXEffortGridPage::OnGridClick(int column, int row)
 {
     if (m_grid == nullptr)
         return;
@@ -742,7 +747,7 @@ void QVXTestDlg::OnGridClick(int column, int row)
     OnEffortCellClick(column, row);
 }
 
-void QVXTestDlg::CycleDisplayMode(bool refresh)
+void QVXEffortGridPage::CycleDisplayMode(bool refresh)
 {
     if (m_grid == nullptr)
         return;
@@ -779,7 +784,7 @@ void QVXTestDlg::CycleDisplayMode(bool refresh)
             RefreshEffortRow(row);
 }
 
-void QVXTestDlg::RefreshModeColumns()
+void QVXEffortGridPage::RefreshModeColumns()
 {
     if (m_displayMode != MODE_PREDICTED_THEN_CHANGE)
         return;
@@ -787,7 +792,7 @@ void QVXTestDlg::RefreshModeColumns()
         RefreshEffortColumn(column);
 }
 
-int QVXTestDlg::AddNewEffortRows()
+int QVXEffortGridPage::AddNewEffortRows()
 {
     QVXEffortGrid* grid = m_grid;
     QVXPFEffortsCollection* efforts = Efforts();

@@ -27,7 +27,6 @@ namespace
 {
 constexpr int STATUS_TEXT_POINTS = 10; // 200 twips
 const char* const CHALLENGE_STAGE = "Chlg";
-const char* const STAGE_OPEN = "[-] ";
 
 bool SameTextIgnoringCase(const std::string& left, const std::string& right)
 {
@@ -44,7 +43,7 @@ QString OneLine(const std::string& text)
 } // namespace
 
 QVXTestDlg::QVXTestDlg(const QVXTestScreenContext& context, QWidget* parent)
-    : QVXTouchPage(parent), m_context(context)
+    : QVXEffortGridPage(context, parent)
 {
     // Reports that arrive while the screen closes are not handled.
     connect(
@@ -388,11 +387,12 @@ bool QVXTestDlg::AdvanceStage(QVXResComboBox* list)
 
 void QVXTestDlg::OnStageSelChange()
 {
-    if (m_grid == nullptr || m_context.visit == nullptr || !AdvanceStage(m_stageList))
+    QVXEffortGrid* grid = Grid();
+    if (grid == nullptr || m_context.visit == nullptr || !AdvanceStage(m_stageList))
         return;
     const std::string name = m_stageList->currentText().toStdString();
-    InsertStageRow(STAGE_OPEN + name, m_grid->GetRowCount() + 1);
-    ScrollGridToEnd(m_grid);
+    InsertStageRow(STAGE_OPEN + name, grid->GetRowCount() + 1);
+    ScrollGridToEnd(grid);
     QVXVisitLogEntry entry;
     entry.SetType(QVXVisitLogEntry::ProtocolStageStarted);
     entry.SetTime(Now());
@@ -405,16 +405,17 @@ void QVXTestDlg::OnStageSelChange()
 
 void QVXTestDlg::CollapsePreviousStage()
 {
-    if (m_grid == nullptr)
+    QVXEffortGrid* grid = Grid();
+    if (grid == nullptr)
         return;
     int stagesSeen = 0;
-    for (int row = m_grid->GetRowCount(); row >= FIRST_EFFORT_ROW; --row)
+    for (int row = grid->GetRowCount(); row >= FIRST_EFFORT_ROW; --row)
     {
         if (GetRowEffortIndex(row) != -1)
             continue;
         if (++stagesSeen < 2)
             continue;
-        if (row + 1 <= m_grid->GetRowCount() && !m_grid->IsRowHidden(row + 1))
+        if (row + 1 <= grid->GetRowCount() && !grid->IsRowHidden(row + 1))
             OnGridClick(0, row);
         return;
     }
