@@ -182,6 +182,16 @@ protected:
     void ColorPlottedRow(int row, QVXPFEffort* effort);
     QVXPFEffort* RowEffort(int row);
     int OperatingMode() const;
+    // The visit's efforts of one test; null without a visit.
+    template <class Collection> Collection* VisitEfforts(Collection& (QVXVisit::*efforts)()) const
+    {
+        return m_context.visit != nullptr ? &(m_context.visit->*efforts)() : nullptr;
+    }
+    // A screen's section of the settings, typed; null without settings.
+    template <class Settings> Settings* SettingsOf(Settings QVXStravoRegistry::*section) const
+    {
+        return m_context.settings != nullptr ? &(m_context.settings->*section) : nullptr;
+    }
 
     QVXTestScreenContext m_context;
     std::vector<HIDDEN_STAGE> m_hiddenStages;
