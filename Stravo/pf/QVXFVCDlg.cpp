@@ -106,7 +106,9 @@ void LargestTwo(const std::vector<double>& values, double& largest, double& next
 }
 } // namespace
 
-QVXFVCDlg::QVXFVCDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlg(context, parent) {}
+template class QVXTestDlgOf<QVXFVCCtrl, QVXFVCEffort>;
+
+QVXFVCDlg::QVXFVCDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlgOf(context, parent) {}
 
 QVXFVCDlg::~QVXFVCDlg()
 {
@@ -136,7 +138,7 @@ int QVXFVCDlg::GetBreathCounter()
 
 QVXFVCEffortsCollection* QVXFVCDlg::FVCEfforts()
 {
-    return m_context.visit != nullptr ? &m_context.visit->GetFVCEfforts() : nullptr;
+    return VisitEfforts(&QVXVisit::GetFVCEfforts);
 }
 
 QVXPFEffortsCollection* QVXFVCDlg::Efforts()
@@ -146,22 +148,7 @@ QVXPFEffortsCollection* QVXFVCDlg::Efforts()
 
 QVXStravoRegistry::TestDlgSettings* QVXFVCDlg::ScreenSettings() const
 {
-    return m_context.settings != nullptr ? &m_context.settings->FVCDlg : nullptr;
-}
-
-int QVXFVCDlg::GraphAddEffort(QVXPFEffort* effort)
-{
-    return AddEffortOf<QVXFVCEffort>(m_reviewGraph, effort);
-}
-
-void QVXFVCDlg::GraphRemoveEffort(int colorIndex)
-{
-    m_reviewGraph->RemoveEffort(colorIndex);
-}
-
-void QVXFVCDlg::GraphClearEfforts()
-{
-    m_reviewGraph->ClearEfforts();
+    return SettingsOf(&QVXStravoRegistry::FVCDlg);
 }
 
 int QVXFVCDlg::ColumnVariableId(int column) const
@@ -198,9 +185,7 @@ void QVXFVCDlg::ShowReviewAxisTitles()
 
 void QVXFVCDlg::CreateControls()
 {
-    m_reviewGraph = new QVXFVCCtrl(this);
-    m_liveGraph = new QVXFVCCtrl(this);
-    BuildTestControls(CONTROLS, m_reviewGraph, REVIEW_GRAPH_UNITS, GRID_UNITS, m_liveGraph);
+    BuildGraphControls(CONTROLS, REVIEW_GRAPH_UNITS, GRID_UNITS);
     connect(m_reviewGraph, &QVXGraphControl::Click, this, &QVXFVCDlg::OnGraphClick);
     m_messageBox = ControlAs<QTextEdit>(IDC_MESSAGE);
     m_messageBox->hide();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXTestDlg.h"
+#include "QVXTestDlgOf.h"
 
 #include "QVXEffortTypesCollection.h"
 
@@ -14,12 +14,14 @@ class QVXFVCEffortsCollection;
 class QVXFVCTestController;
 class QVXPFProtocolStage;
 
+extern template class QVXTestDlgOf<QVXFVCCtrl, QVXFVCEffort>;
+
 // The forced-vital-capacity test screen: efforts one after another, each
 // drawn live while the patient blows, then filed with the visit, graded
 // and listed in the effort grid beside the review graph. The controller
 // acquires on its worker thread; its reports reach this screen through the
 // bridge, in order, while the screen stays responsive.
-class QVXFVCDlg : public QVXTestDlg
+class QVXFVCDlg : public QVXTestDlgOf<QVXFVCCtrl, QVXFVCEffort>
 {
     Q_OBJECT
 
@@ -57,8 +59,6 @@ public:
     // home); off unless switched on.
     static void SetPeakFlowReport(bool on);
 
-    QVXFVCCtrl* ReviewGraphControl() const { return m_reviewGraph; }
-    QVXFVCCtrl* LiveGraph() const { return m_liveGraph; }
     QTextEdit* EffortMessageBox() const { return m_messageBox; }
     int LastVariableColumn() const override { return m_lastVariableColumn; }
     int TimeColumn() const { return m_timeColumn; }
@@ -76,9 +76,6 @@ protected:
     int EffortIndexColumn() const override { return m_effortIndexColumn; }
     int ColumnVariableId(int column) const override;
     void StoreColumnVariableId(int column, int variableId) override;
-    int GraphAddEffort(QVXPFEffort* effort) override;
-    void GraphRemoveEffort(int colorIndex) override;
-    void GraphClearEfforts() override;
     void BeforePlot(int row) override;
     void RefreshEffortCell(int row, int column) override;
     void OnGridButtonClicked(int column, int row, int state) override;
@@ -109,8 +106,6 @@ private:
     int m_atsColumn = 7;
     int m_effortIndexColumn = 8;
     bool m_repeatabilityEvaluation = false;
-    QVXFVCCtrl* m_reviewGraph = nullptr;
-    QVXFVCCtrl* m_liveGraph = nullptr;
     QTextEdit* m_messageBox = nullptr;
     QTimer* m_messageTimer = nullptr;
 };

@@ -66,7 +66,9 @@ uint8_t SelectedKind(int stageIndex)
 }
 } // namespace
 
-QVXMVVDlg::QVXMVVDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlg(context, parent) {}
+template class QVXTestDlgOf<QVXMVVCtrl, QVXMVVEffort>;
+
+QVXMVVDlg::QVXMVVDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlgOf(context, parent) {}
 
 QVXMVVDlg::~QVXMVVDlg()
 {
@@ -86,7 +88,7 @@ QVXTestController* QVXMVVDlg::GetTestController()
 
 QVXMVVEffortsCollection* QVXMVVDlg::MVVEfforts()
 {
-    return m_context.visit != nullptr ? &m_context.visit->GetMVVEfforts() : nullptr;
+    return VisitEfforts(&QVXVisit::GetMVVEfforts);
 }
 
 QVXPFEffortsCollection* QVXMVVDlg::Efforts()
@@ -96,22 +98,7 @@ QVXPFEffortsCollection* QVXMVVDlg::Efforts()
 
 QVXStravoRegistry::TestDlgSettings* QVXMVVDlg::ScreenSettings() const
 {
-    return m_context.settings != nullptr ? &m_context.settings->MVVDlg : nullptr;
-}
-
-int QVXMVVDlg::GraphAddEffort(QVXPFEffort* effort)
-{
-    return AddEffortOf<QVXMVVEffort>(m_reviewGraph, effort);
-}
-
-void QVXMVVDlg::GraphRemoveEffort(int colorIndex)
-{
-    m_reviewGraph->RemoveEffort(colorIndex);
-}
-
-void QVXMVVDlg::GraphClearEfforts()
-{
-    m_reviewGraph->ClearEfforts();
+    return SettingsOf(&QVXStravoRegistry::MVVDlg);
 }
 
 std::string QVXMVVDlg::CodeMessage(const std::string& codes)
@@ -132,9 +119,7 @@ std::string QVXMVVDlg::CodeMessage(const std::string& codes)
 
 void QVXMVVDlg::CreateControls()
 {
-    m_reviewGraph = new QVXMVVCtrl(this);
-    m_liveGraph = new QVXMVVCtrl(this);
-    BuildTestControls(CONTROLS, m_reviewGraph, REVIEW_GRAPH_UNITS, GRID_UNITS, m_liveGraph);
+    BuildGraphControls(CONTROLS, REVIEW_GRAPH_UNITS, GRID_UNITS);
 }
 
 void QVXMVVDlg::FillFromDomain()

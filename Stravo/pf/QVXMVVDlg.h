@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXTestDlg.h"
+#include "QVXTestDlgOf.h"
 
 #include <memory>
 #include <string>
@@ -10,13 +10,15 @@ class QVXMVVEffort;
 class QVXMVVEffortsCollection;
 class QVXMVVTestController;
 
+extern template class QVXTestDlgOf<QVXMVVCtrl, QVXMVVEffort>;
+
 // The maximal-voluntary-ventilation test screen: after a short count-down
 // the patient breathes as deeply and as fast as he can for a set time; the
 // volume trace is drawn live, then filed with the visit, listed in the
 // effort grid and drawn on the review graph. The best effort of a stage is
 // ticked by itself. The controller acquires on its worker thread and
 // reports through the bridge, in order, while the screen stays responsive.
-class QVXMVVDlg : public QVXTestDlg
+class QVXMVVDlg : public QVXTestDlgOf<QVXMVVCtrl, QVXMVVEffort>
 {
     Q_OBJECT
 
@@ -44,8 +46,6 @@ public:
 
     // The breathing time handed to the controller for the last effort.
     double GetEffortDuration() const { return m_duration; }
-    QVXMVVCtrl* ReviewGraphControl() const { return m_reviewGraph; }
-    QVXMVVCtrl* LiveGraph() const { return m_liveGraph; }
     int LastVariableColumn() const override { return LAST_VARIABLE_COLUMN; }
 
 protected:
@@ -57,9 +57,6 @@ protected:
     PF_TEST_TYPE TestType() const override { return PF_TEST_TYPE_MVV; }
     const char* LogName() const override { return "IDS_MVV"; }
     int EffortIndexColumn() const override { return EFFORT_INDEX_COLUMN; }
-    int GraphAddEffort(QVXPFEffort* effort) override;
-    void GraphRemoveEffort(int colorIndex) override;
-    void GraphClearEfforts() override;
     void OnGridButtonClicked(int column, int row, int state) override;
     QVXStravoRegistry::TestDlgSettings* ScreenSettings() const override;
     void DeleteController() override;
@@ -80,6 +77,4 @@ private:
     std::unique_ptr<QVXMVVTestController> m_controller;
     int m_countDown = 0;
     double m_duration = 0.0;
-    QVXMVVCtrl* m_reviewGraph = nullptr;
-    QVXMVVCtrl* m_liveGraph = nullptr;
 };

@@ -39,7 +39,9 @@ constexpr int SUBSTATE_ZEROING_DONE = QVXTestController::PARAM_SUCCEEDED;
 constexpr int SUBSTATE_ZEROING_FAILED = QVXTestController::PARAM_FAILED;
 } // namespace
 
-QVXSVCDlg::QVXSVCDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlg(context, parent)
+template class QVXTestDlgOf<QVXSVCCtrl, QVXSVCEffort>;
+
+QVXSVCDlg::QVXSVCDlg(const QVXTestScreenContext& context, QWidget* parent) : QVXTestDlgOf(context, parent)
 {
     connect(
         &m_bridge, &QVXTestBridge::DataReady, this,
@@ -72,7 +74,7 @@ QVXTestController* QVXSVCDlg::GetTestController()
 
 QVXSVCEffortsCollection* QVXSVCDlg::SVCEfforts()
 {
-    return m_context.visit != nullptr ? &m_context.visit->GetSVCEfforts() : nullptr;
+    return VisitEfforts(&QVXVisit::GetSVCEfforts);
 }
 
 QVXPFEffortsCollection* QVXSVCDlg::Efforts()
@@ -82,29 +84,12 @@ QVXPFEffortsCollection* QVXSVCDlg::Efforts()
 
 QVXStravoRegistry::TestDlgSettings* QVXSVCDlg::ScreenSettings() const
 {
-    return m_context.settings != nullptr ? &m_context.settings->SVCDlg : nullptr;
-}
-
-int QVXSVCDlg::GraphAddEffort(QVXPFEffort* effort)
-{
-    return AddEffortOf<QVXSVCEffort>(m_reviewGraph, effort);
-}
-
-void QVXSVCDlg::GraphRemoveEffort(int colorIndex)
-{
-    m_reviewGraph->RemoveEffort(colorIndex);
-}
-
-void QVXSVCDlg::GraphClearEfforts()
-{
-    m_reviewGraph->ClearEfforts();
+    return SettingsOf(&QVXStravoRegistry::SVCDlg);
 }
 
 void QVXSVCDlg::CreateControls()
 {
-    m_reviewGraph = new QVXSVCCtrl(this);
-    m_liveGraph = new QVXSVCCtrl(this);
-    BuildTestControls(CONTROLS, m_reviewGraph, REVIEW_GRAPH_UNITS, GRID_UNITS, m_liveGraph);
+    BuildGraphControls(CONTROLS, REVIEW_GRAPH_UNITS, GRID_UNITS);
 }
 
 void QVXSVCDlg::FillFromDomain()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXTestDlg.h"
+#include "QVXTestDlgOf.h"
 
 #include "QVXSVCEffort.h"
 
@@ -10,6 +10,8 @@ class QVXSVCCtrl;
 class QVXSVCEffortsCollection;
 class QVXSpiroTestController;
 
+extern template class QVXTestDlgOf<QVXSVCCtrl, QVXSVCEffort>;
+
 // The slow-vital-capacity test screen: the patient breathes quietly, then
 // breathes in fully and out slowly and fully. The controller samples on
 // its own worker thread from the moment the screen opens and is told to
@@ -17,7 +19,7 @@ class QVXSpiroTestController;
 // files each finished effort with the visit, lists it in the effort grid
 // and puts it on the review graph. Between manoeuvres the controller zeroes
 // the flow sensor when that is due.
-class QVXSVCDlg : public QVXTestDlg
+class QVXSVCDlg : public QVXTestDlgOf<QVXSVCCtrl, QVXSVCEffort>
 {
     Q_OBJECT
 
@@ -41,8 +43,6 @@ public:
     void OnDataReady(qulonglong pointCount, qlonglong lParam);
     void OnTestStatus(int code, int substate);
 
-    QVXSVCCtrl* ReviewGraphControl() const { return m_reviewGraph; }
-    QVXSVCCtrl* LiveGraph() const { return m_liveGraph; }
     int LastVariableColumn() const override { return LAST_VARIABLE_COLUMN; }
     // Live points drawn for the manoeuvre under way.
     int LivePointsDrawn() const { return m_livePointsDrawn; }
@@ -56,9 +56,6 @@ protected:
     PF_TEST_TYPE TestType() const override { return PF_TEST_TYPE_SVC; }
     const char* LogName() const override { return "IDS_SVC"; }
     int EffortIndexColumn() const override { return EFFORT_INDEX_COLUMN; }
-    int GraphAddEffort(QVXPFEffort* effort) override;
-    void GraphRemoveEffort(int colorIndex) override;
-    void GraphClearEfforts() override;
     QVXStravoRegistry::TestDlgSettings* ScreenSettings() const override;
     int ZeroFlowId() const override { return IDC_ZERO_FLOW; }
     void DeleteController() override;
@@ -76,7 +73,5 @@ private:
     void OnEffortComplete() override;
     QVXSVCEffortsCollection* SVCEfforts();
 
-    QVXSVCCtrl* m_reviewGraph = nullptr;
-    QVXSVCCtrl* m_liveGraph = nullptr;
     int m_livePointsDrawn = 0;
 };

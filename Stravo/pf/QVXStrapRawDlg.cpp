@@ -35,11 +35,6 @@ constexpr char FAULT_CLOSED_PANTING = '1';
 constexpr int VAR_PANT_FREQUENCY = 297;
 } // namespace
 
-QVXStrapRawDlg::QVXStrapRawDlg(const QVXTestScreenContext& context, QWidget* parent)
-    : QVXStrapTestDlg(context, parent)
-{
-}
-
 QVXStrapRawDlg::~QVXStrapRawDlg()
 {
     DeleteController();
@@ -47,7 +42,7 @@ QVXStrapRawDlg::~QVXStrapRawDlg()
 
 QVXPFEffortsCollection* QVXStrapRawDlg::Efforts()
 {
-    return m_context.visit != nullptr ? &m_context.visit->GetStrapRawEfforts() : nullptr;
+    return VisitEfforts(&QVXVisit::GetStrapRawEfforts);
 }
 
 const QVXStravoRegistry::StrapRawDlgSettings* QVXStrapRawDlg::Settings() const

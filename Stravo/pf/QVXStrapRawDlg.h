@@ -22,7 +22,7 @@ class QVXStrapRawDlg : public QVXStrapTestDlg
     Q_OBJECT
 
 public:
-    explicit QVXStrapRawDlg(const QVXTestScreenContext& context, QWidget* parent = nullptr);
+    using QVXStrapTestDlg::QVXStrapTestDlg;
     ~QVXStrapRawDlg() override;
 
     // Closes the screen, also while an effort runs (it is not evaluated).

@@ -78,11 +78,6 @@ const std::pair<const char*, const char*> LISTED_VOLUMES[] = {
     {"TGV", "TGV1"}, {"RV", "TGV2"}, {"TLC", "TGV3"}};
 } // namespace
 
-QVXStrapTGVDlg::QVXStrapTGVDlg(const QVXTestScreenContext& context, QWidget* parent)
-    : QVXStrapTestDlg(context, parent)
-{
-}
-
 QVXStrapTGVDlg::~QVXStrapTGVDlg()
 {
     DeleteController();
@@ -90,7 +85,7 @@ QVXStrapTGVDlg::~QVXStrapTGVDlg()
 
 QVXPFEffortsCollection* QVXStrapTGVDlg::Efforts()
 {
-    return m_context.visit != nullptr ? &m_context.visit->GetStrapTGVEfforts() : nullptr;
+    return VisitEfforts(&QVXVisit::GetStrapTGVEfforts);
 }
 
 const QVXStravoRegistry::StrapTGVDlgSettings* QVXStrapTGVDlg::Settings() const

@@ -42,7 +42,7 @@ public:
     };
     static SignalDisplay StrapSignalDisplay(const std::array<double, 3>& measures);
 
-    explicit QVXStrapTGVDlg(const QVXTestScreenContext& context, QWidget* parent = nullptr);
+    using QVXStrapTestDlg::QVXStrapTestDlg;
     ~QVXStrapTGVDlg() override;
 
     // While an effort runs it is cancelled and the screen stays; idle, the

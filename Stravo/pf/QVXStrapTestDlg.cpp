@@ -43,8 +43,10 @@ const QVXStrapSourceData* StrapTraceOf(const QVXPFEffort* effort)
 }
 } // namespace
 
+template class QVXTestDlgOf<QVXStrapCtrl, QVXStrapGraphEffort>;
+
 QVXStrapTestDlg::QVXStrapTestDlg(const QVXTestScreenContext& context, QWidget* parent)
-    : QVXTestDlg(context, parent)
+    : QVXTestDlgOf(context, parent)
 {
     connect(
         &m_bridge, &QVXTestBridge::DataReady, this,
@@ -87,9 +89,7 @@ void QVXStrapTestDlg::done(int result)
 
 void QVXStrapTestDlg::BuildStrapControls(std::span<const QVXControlEntry> controls)
 {
-    m_reviewGraph = new QVXStrapCtrl(this);
-    m_liveGraph = new QVXStrapCtrl(this);
-    BuildTestControls(controls, m_reviewGraph, REVIEW_GRAPH_UNITS, GRID_UNITS, m_liveGraph);
+    BuildGraphControls(controls, REVIEW_GRAPH_UNITS, GRID_UNITS);
     m_rateBox = ControlAs<QTextEdit>(IDC_RATE);
     if (m_rateBox != nullptr)
     {
@@ -192,16 +192,6 @@ int QVXStrapTestDlg::GraphAddEffort(QVXPFEffort* effort)
     effort->SetGraphColorIndex(copy.GetGraphColorIndex());
     effort->SetGraphColor(copy.GetGraphColor());
     return result;
-}
-
-void QVXStrapTestDlg::GraphRemoveEffort(int colorIndex)
-{
-    m_reviewGraph->RemoveEffort(colorIndex);
-}
-
-void QVXStrapTestDlg::GraphClearEfforts()
-{
-    m_reviewGraph->ClearEfforts();
 }
 
 void QVXStrapTestDlg::ShowBoxes(bool shown)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "QVXTestDlg.h"
+#include "QVXTestDlgOf.h"
 
 #include "QVXVKTRDefs.h"
 
@@ -14,8 +14,11 @@
 
 class QTextEdit;
 class QVXStrapCtrl;
+class QVXStrapGraphEffort;
 class QVXStrapSourceData;
 class QVXStrapTestController;
+
+extern template class QVXTestDlgOf<QVXStrapCtrl, QVXStrapGraphEffort>;
 
 // What the two strap plethysmography screens share on the test-dialog base:
 // the review and live strap graphs (the review graph takes a graph copy of
@@ -24,7 +27,7 @@ class QVXStrapTestController;
 // properties in the screen's own settings section; the live rate box; the
 // live trace, read under the worker's lock while the worker appends to it;
 // and the filing of a finished effort, which an effort with faults skips.
-class QVXStrapTestDlg : public QVXTestDlg
+class QVXStrapTestDlg : public QVXTestDlgOf<QVXStrapCtrl, QVXStrapGraphEffort>
 {
     Q_OBJECT
 
@@ -60,8 +63,6 @@ public:
     // The fault text of an effort's codes.
     virtual std::string FormatEffortErrors(const std::string& codes) const = 0;
 
-    QVXStrapCtrl* ReviewGraphControl() const { return m_reviewGraph; }
-    QVXStrapCtrl* LiveGraph() const { return m_liveGraph; }
     QTextEdit* RateBox() const { return m_rateBox; }
     int LivePointsDrawn() const { return m_livePointsDrawn; }
     // The status box shows the faults of the last effort.
@@ -78,11 +79,6 @@ protected:
     };
     // None without settings.
     virtual StrapSection Section() const = 0;
-    // A screen's section of the settings, typed; null without settings.
-    template <class Settings> Settings* SettingsOf(Settings QVXStravoRegistry::*section) const
-    {
-        return m_context.settings != nullptr ? &(m_context.settings->*section) : nullptr;
-    }
     template <class Settings>
     StrapSection SectionOf(Settings QVXStravoRegistry::*section, std::array<int, 3> Settings::*columns) const
     {
@@ -120,8 +116,6 @@ protected:
     void StoreColumnVariableId(int column, int variableId) override;
     int EffortIndexColumn() const override { return EFFORT_INDEX_COLUMN; }
     int GraphAddEffort(QVXPFEffort* effort) override;
-    void GraphRemoveEffort(int colorIndex) override;
-    void GraphClearEfforts() override;
     // Each screen calls it from its destructor, while the efforts the
     // worker fills still exist.
     void DeleteController() override;
@@ -146,8 +140,6 @@ protected:
     int m_rateHigh = 15;
 
 private:
-    QVXStrapCtrl* m_reviewGraph = nullptr;
-    QVXStrapCtrl* m_liveGraph = nullptr;
     QTextEdit* m_rateBox = nullptr;
     int m_livePointsDrawn = 0;
 };

@@ -5,7 +5,9 @@
 
 #include <QString>
 
+#include <initializer_list>
 #include <string>
+#include <variant>
 #include <vector>
 
 class QVXReportsDlg;
@@ -133,6 +135,12 @@ private:
     void Paragraph(QVXReportRect& box, const QString& text, int fontCode);
     // Every explanatory page begins alike: text box, header, footer, gap.
     QVXReportRect BeginPanel(int page, int gapBelowHeader);
+    // A section of an explanatory page; some also fill the page's list box.
+    using PlainSection = void (QVXKinoraSummaryReport::*)(QVXReportRect& box);
+    using ListSection = void (QVXKinoraSummaryReport::*)(QVXReportRect& box, QVXReportRect& list);
+    using Section = std::variant<PlainSection, ListSection>;
+    // One explanatory page: its beginning, then its sections down the page.
+    void PrintPanel(int page, int gapBelowHeader, std::initializer_list<Section> sections);
     void ValueLine(QVXReportRect& box, const QString& text);
     // The sections of the explanatory booklet.
     void SectionIntroduction(QVXReportRect& box);

@@ -6,6 +6,7 @@
 #include "QVXReportStrings.h"
 
 #include <iterator>
+#include <variant>
 
 namespace
 {
@@ -546,42 +547,6 @@ void QVXKinoraSummaryReport::SectionExerciseZone(QVXReportRect& box)
 
 // ---- Page layouts ----
 
-void QVXKinoraSummaryReport::PrintIntroductionPage(int page)
-{
-    QVXReportRect box = BeginPanel(page, INTRODUCTION_GAP);
-    SectionIntroduction(box);
-    SectionRestingHeartRate(box);
-}
-
-void QVXKinoraSummaryReport::PrintBreathingPage(int page)
-{
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionRespiratoryRate(box);
-    SectionBreathingFactor(box);
-}
-
-void QVXKinoraSummaryReport::PrintAdrenalHeartPage(int page)
-{
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionAdrenalFactor(box);
-    SectionHeartFactor(box);
-}
-
-void QVXKinoraSummaryReport::PrintLungBodyFitnessPage(int page)
-{
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionLungFactor(box);
-    SectionBodyComposition(box);
-    SectionFitnessFactor(box);
-}
-
-void QVXKinoraSummaryReport::PrintCaloricIntakePage(int page)
-{
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionFatLossIntake(box);
-    SectionLongevityIntake(box);
-}
-
 namespace
 {
 // The list box: the text box's top, right and bottom, indented by about a
@@ -592,95 +557,109 @@ QVXReportRect ListBox(const QVXReportRect& box)
     list.left = box.right - (LIST_INDENT_PARTS - 1) * (box.Width() / LIST_INDENT_PARTS);
     return list;
 }
+
+using K = QVXKinoraSummaryReport;
 } // namespace
+
+void QVXKinoraSummaryReport::PrintPanel(int page, int gapBelowHeader, std::initializer_list<Section> sections)
+{
+    // The list box comes from the text box before the header takes its room.
+    QVXReportRect list = ListBox(TextBox());
+    QVXReportRect box = BeginPanel(page, gapBelowHeader);
+    for (const Section& section : sections)
+    {
+        if (const auto* plain = std::get_if<PlainSection>(&section))
+            (this->*(*plain))(box);
+        else
+            (this->*std::get<ListSection>(section))(box, list);
+    }
+}
+
+void QVXKinoraSummaryReport::PrintIntroductionPage(int page)
+{
+    PrintPanel(page, INTRODUCTION_GAP, {&K::SectionIntroduction, &K::SectionRestingHeartRate});
+}
+
+void QVXKinoraSummaryReport::PrintBreathingPage(int page)
+{
+    PrintPanel(page, GAP, {&K::SectionRespiratoryRate, &K::SectionBreathingFactor});
+}
+
+void QVXKinoraSummaryReport::PrintAdrenalHeartPage(int page)
+{
+    PrintPanel(page, GAP, {&K::SectionAdrenalFactor, &K::SectionHeartFactor});
+}
+
+void QVXKinoraSummaryReport::PrintLungBodyFitnessPage(int page)
+{
+    PrintPanel(page, GAP, {&K::SectionLungFactor, &K::SectionBodyComposition, &K::SectionFitnessFactor});
+}
+
+void QVXKinoraSummaryReport::PrintCaloricIntakePage(int page)
+{
+    PrintPanel(page, GAP, {&K::SectionFatLossIntake, &K::SectionLongevityIntake});
+}
 
 void QVXKinoraSummaryReport::PrintMFactorPage(int page)
 {
-    QVXReportRect list = ListBox(TextBox());
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionMFactor(box);
-    SectionCFactorOpening(box, list);
+    PrintPanel(page, GAP, {&K::SectionMFactor, &K::SectionCFactorOpening});
 }
 
 void QVXKinoraSummaryReport::PrintCFactorFatBurningPage(int page)
 {
-    QVXReportRect list = ListBox(TextBox());
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionCFactorConclusion(box);
-    SectionFatBurningFactor(box, list);
+    PrintPanel(page, GAP, {&K::SectionCFactorConclusion, &K::SectionFatBurningFactor});
 }
 
 void QVXKinoraSummaryReport::PrintEnergyQuotientAgePage(int page)
 {
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionEnergyQuotientHeading(box);
-    SectionEnergyQuotientRest(box);
-    SectionBiologicalAgeOpening(box);
+    PrintPanel(
+        page, GAP,
+        {&K::SectionEnergyQuotientHeading, &K::SectionEnergyQuotientRest, &K::SectionBiologicalAgeOpening});
 }
 
 void QVXKinoraSummaryReport::PrintBiologicalAgePage(int page)
 {
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionBiologicalAgeClosing(box);
-    SectionFBR(box);
-    SectionATR(box);
+    PrintPanel(page, GAP, {&K::SectionBiologicalAgeClosing, &K::SectionFBR, &K::SectionATR});
 }
 
 void QVXKinoraSummaryReport::PrintExerciseZonePage(int page)
 {
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionExerciseZone(box);
+    PrintPanel(page, GAP, {&K::SectionExerciseZone});
 }
 
 void QVXKinoraSummaryReport::PrintEnergyQuotientIndexPage(int page)
 {
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionEnergyQuotientHeading(box);
-    SectionEnergyQuotientRest(box);
-    SectionBiologicalIndexOpening(box);
+    PrintPanel(
+        page, GAP,
+        {&K::SectionEnergyQuotientHeading, &K::SectionEnergyQuotientRest, &K::SectionBiologicalIndexOpening});
 }
 
 void QVXKinoraSummaryReport::PrintBiologicalIndexPage(int page)
 {
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionBiologicalIndexClosing(box);
-    SectionFBR(box);
-    SectionATR(box);
+    PrintPanel(page, GAP, {&K::SectionBiologicalIndexClosing, &K::SectionFBR, &K::SectionATR});
 }
 
 void QVXKinoraSummaryReport::PrintRestingAdrenalBodyPage(int page)
 {
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionAdrenalFactor(box);
-    SectionLungFactor(box);
-    SectionBodyComposition(box);
+    PrintPanel(page, GAP, {&K::SectionAdrenalFactor, &K::SectionLungFactor, &K::SectionBodyComposition});
 }
 
 void QVXKinoraSummaryReport::PrintRestingCFactorPage(int page)
 {
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionCFactorConclusion(box);
+    PrintPanel(page, GAP, {&K::SectionCFactorConclusion});
 }
 
 void QVXKinoraSummaryReport::PrintExerciseIntroductionPage(int page)
 {
-    QVXReportRect box = BeginPanel(page, INTRODUCTION_GAP);
-    SectionIntroduction(box);
-    SectionHeartFactor(box);
+    PrintPanel(page, INTRODUCTION_GAP, {&K::SectionIntroduction, &K::SectionHeartFactor});
 }
 
 void QVXKinoraSummaryReport::PrintExerciseFatBurningPage(int page)
 {
-    QVXReportRect list = ListBox(TextBox());
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionFatBurningFactor(box, list);
-    SectionEnergyQuotientHeading(box);
+    PrintPanel(page, GAP, {&K::SectionFatBurningFactor, &K::SectionEnergyQuotientHeading});
 }
 
 void QVXKinoraSummaryReport::PrintExerciseEnergyPage(int page)
 {
-    QVXReportRect box = BeginPanel(page, GAP);
-    SectionEnergyQuotientRest(box);
-    SectionFBR(box);
-    SectionATR(box);
+    PrintPanel(page, GAP, {&K::SectionEnergyQuotientRest, &K::SectionFBR, &K::SectionATR});
 }

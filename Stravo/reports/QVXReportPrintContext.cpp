@@ -508,6 +508,11 @@ QString QVXReportPrintContext::FullName(QVXPatientFile* file) const
     return QString::fromStdString(name);
 }
 
+QString QVXReportPrintContext::IdNumber(QVXPatientFile* file) const
+{
+    return file != nullptr ? QString::fromStdString(file->GetPatient().GetIDNumber()) : QString();
+}
+
 int QVXReportPrintContext::Step(int fontCode) const
 {
     return TextHeight(QStringLiteral("X"), fontCode) + int(Scale(HEADER_STEP_EXTRA));
@@ -522,11 +527,9 @@ void QVXReportPrintContext::HorizontalLine(int left, int right, int y)
     painter.restore();
 }
 
-void QVXReportPrintContext::DrawReportHeader(QVXReportRect* area, QVXPatientFile* file)
+void QVXReportPrintContext::DrawSiteHeader(QVXReportRect* area, QVXPatientFile* file,
+                                           std::initializer_list<std::initializer_list<HeaderItem>> rows)
 {
-    if (area == nullptr || !IsAttached())
-        return;
-    QVXVisit* visit = CurrentVisitOf(file);
     const int centre = area->left + area->Width() / 2;
     int step = Step(2);
     int y = area->top;
@@ -541,29 +544,38 @@ void QVXReportPrintContext::DrawReportHeader(QVXReportRect* area, QVXPatientFile
     SelectFont(1);
     step = Step(1);
     const int column = area->Width() / HEADER_GRID_COLUMNS;
-    auto x = [&](int gridColumn) { return area->left + gridColumn * column; };
     y += int(Scale(HEADER_ROW_GAP));
-    DrawLabelAndValue(IDS_RPT_NAME, FullName(file), x(0), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_ID, file ? QString::fromStdString(file->GetPatient().GetIDNumber()) : QString(),
-                      x(5), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_BMI, visit ? TwoDecimals(visit->GetBMI()) : QString(), x(8), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_DATE, VisitDate(visit), x(11), LABEL_GAP_X, y);
-    y += step;
-    DrawLabelAndValue(IDS_RPT_TECH, visit ? QString::fromStdString(visit->GetVisitAuxData(2)) : QString(),
-                      x(0), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_HEIGHT, Measurement(file, HEIGHT), x(5), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_AGE, Demographic(file, AGE), x(8), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_TIME, VisitTime(visit), x(11), LABEL_GAP_X, y);
-    y += step;
-    DrawLabelAndValue(IDS_RPT_DOCTOR, visit ? QString::fromStdString(visit->GetVisitAuxData(1)) : QString(),
-                      x(0), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_WEIGHT, Measurement(file, WEIGHT), x(5), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_GENDER, Demographic(file, GENDER), x(8), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_RACE, Demographic(file, RACE), x(11), LABEL_GAP_X, y);
-    y += step;
+    for (const std::initializer_list<HeaderItem>& row : rows)
+    {
+        for (const HeaderItem& item : row)
+            DrawLabelAndValue(item.labelId, item.value, area->left + item.gridColumn * column, LABEL_GAP_X,
+                              y);
+        y += step;
+    }
     area->top = y + int(Scale(HEADER_ROW_GAP));
     HorizontalLine(area->left, area->right, area->top);
     SelectFont(previousFont);
+}
+
+void QVXReportPrintContext::DrawReportHeader(QVXReportRect* area, QVXPatientFile* file)
+{
+    if (area == nullptr || !IsAttached())
+        return;
+    QVXVisit* visit = CurrentVisitOf(file);
+    DrawSiteHeader(
+        area, file,
+        {{{IDS_RPT_NAME, FullName(file), 0},
+          {IDS_RPT_ID, IdNumber(file), 5},
+          {IDS_RPT_BMI, visit ? TwoDecimals(visit->GetBMI()) : QString(), 8},
+          {IDS_RPT_DATE, VisitDate(visit), 11}},
+         {{IDS_RPT_TECH, visit ? QString::fromStdString(visit->GetVisitAuxData(2)) : QString(), 0},
+          {IDS_RPT_HEIGHT, Measurement(file, HEIGHT), 5},
+          {IDS_RPT_AGE, Demographic(file, AGE), 8},
+          {IDS_RPT_TIME, VisitTime(visit), 11}},
+         {{IDS_RPT_DOCTOR, visit ? QString::fromStdString(visit->GetVisitAuxData(1)) : QString(), 0},
+          {IDS_RPT_WEIGHT, Measurement(file, WEIGHT), 5},
+          {IDS_RPT_GENDER, Demographic(file, GENDER), 8},
+          {IDS_RPT_RACE, Demographic(file, RACE), 11}}});
 }
 
 void QVXReportPrintContext::DrawNlhepHeader(QVXReportRect* area, QVXPatientFile* file)
@@ -571,44 +583,22 @@ void QVXReportPrintContext::DrawNlhepHeader(QVXReportRect* area, QVXPatientFile*
     if (area == nullptr || !IsAttached())
         return;
     QVXVisit* visit = CurrentVisitOf(file);
-    const int centre = area->left + area->Width() / 2;
-    int step = Step(2);
-    int y = area->top;
-    DrawTextAligned(Demographic(file, SITE_NAME), centre, y, TA_CENTER | TA_TOP, 2, BLACK);
-    y += step;
-    DrawTextAligned(Demographic(file, SITE_DIVISION), centre, y, TA_CENTER | TA_TOP, 2, BLACK);
-    y += 2 * step;
-    HorizontalLine(area->left, area->right, y);
-
-    // The header's font is its own: the page goes on in the one it had.
-    const int previousFont = m_selectedFont;
-    SelectFont(1);
-    step = Step(1);
-    const int column = area->Width() / HEADER_GRID_COLUMNS;
-    auto x = [&](int gridColumn) { return area->left + gridColumn * column; };
-    y += int(Scale(HEADER_ROW_GAP));
-    DrawLabelAndValue(IDS_RPT_NAME, FullName(file), x(0), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_ID, file ? QString::fromStdString(file->GetPatient().GetIDNumber()) : QString(),
-                      x(5), LABEL_GAP_X, y);
     // Age in the free column 8: in column 10 it ran into the date beside it.
-    DrawLabelAndValue(IDS_RPT_AGE, Demographic(file, AGE), x(8), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_DATE, VisitDate(visit), x(11), LABEL_GAP_X, y);
-    y += step;
-    DrawLabelAndValue(IDS_RPT_GENDER, Demographic(file, GENDER), x(0), LABEL_GAP_X, y);
     // Race from column 4: from column 5 the server's longest race text ran
     // into the height.
-    DrawLabelAndValue(IDS_RPT_RACE, Demographic(file, RACE), x(4), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_HEIGHT, Measurement(file, HEIGHT), x(8), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_WEIGHT, Measurement(file, WEIGHT), x(11), LABEL_GAP_X, y);
-    y += step;
-    DrawLabelAndValue(IDS_RPT_TOBACCO_PRODUCT, Demographic(file, TOBACCO_PRODUCT), x(0), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_YEARS_SMOKED, Demographic(file, YEARS_SMOKED), x(5), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_PACKS_PER_DAY, Demographic(file, PACKS_PER_DAY), x(9), LABEL_GAP_X, y);
-    y += step;
-    area->top = y + int(Scale(HEADER_ROW_GAP));
-    HorizontalLine(area->left, area->right, area->top);
+    DrawSiteHeader(area, file,
+                   {{{IDS_RPT_NAME, FullName(file), 0},
+                     {IDS_RPT_ID, IdNumber(file), 5},
+                     {IDS_RPT_AGE, Demographic(file, AGE), 8},
+                     {IDS_RPT_DATE, VisitDate(visit), 11}},
+                    {{IDS_RPT_GENDER, Demographic(file, GENDER), 0},
+                     {IDS_RPT_RACE, Demographic(file, RACE), 4},
+                     {IDS_RPT_HEIGHT, Measurement(file, HEIGHT), 8},
+                     {IDS_RPT_WEIGHT, Measurement(file, WEIGHT), 11}},
+                    {{IDS_RPT_TOBACCO_PRODUCT, Demographic(file, TOBACCO_PRODUCT), 0},
+                     {IDS_RPT_YEARS_SMOKED, Demographic(file, YEARS_SMOKED), 5},
+                     {IDS_RPT_PACKS_PER_DAY, Demographic(file, PACKS_PER_DAY), 9}}});
     area->top += int(Scale(NLHEP_HEADER_EXTRA));
-    SelectFont(previousFont);
 }
 
 void QVXReportPrintContext::DrawLogoHeader(QVXReportRect* area, QVXPatientFile* file)
@@ -635,8 +625,7 @@ void QVXReportPrintContext::DrawLogoHeader(QVXReportRect* area, QVXPatientFile* 
     step = Step(1);
     y += int(Scale(HEADER_ROW_GAP));
     DrawLabelAndValue(IDS_RPT_NAME, FullName(file), x(2), LABEL_GAP_X, y);
-    DrawLabelAndValue(IDS_RPT_ID, file ? QString::fromStdString(file->GetPatient().GetIDNumber()) : QString(),
-                      x(7), LABEL_GAP_X, y);
+    DrawLabelAndValue(IDS_RPT_ID, IdNumber(file), x(7), LABEL_GAP_X, y);
     DrawLabelAndValue(IDS_RPT_GENDER, Demographic(file, GENDER), x(11), LABEL_GAP_X, y);
     y += step;
     DrawLabelAndValue(IDS_RPT_TECH, visit ? QString::fromStdString(visit->GetVisitAuxData(2)) : QString(),

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -127,6 +128,19 @@ private:
     int Step(int fontCode) const;
     void HorizontalLine(int left, int right, int y);
     QString FullName(QVXPatientFile* file) const;
+    QString IdNumber(QVXPatientFile* file) const;
+    // A labelled value of a header row, at a column of the header's grid.
+    struct HeaderItem
+    {
+        int labelId;
+        QString value;
+        int gridColumn;
+    };
+    // The site's name and division centred above a rule, then rows of
+    // labelled values in the header's own font and a rule below them; the
+    // area's top moves below that rule.
+    void DrawSiteHeader(QVXReportRect* area, QVXPatientFile* file,
+                        std::initializer_list<std::initializer_list<HeaderItem>> rows);
     QString Demographic(QVXPatientFile* file, int id) const;
     // The visit's height or weight in the display unit, with the unit.
     QString Measurement(QVXPatientFile* file, int id) const;

@@ -7,6 +7,8 @@
 #include "QVXSettingsHive.h"
 
 #include <filesystem>
+#include <initializer_list>
+#include <type_traits>
 #include <utility>
 
 namespace
@@ -320,41 +322,58 @@ template <class Io, class S> void ProtocolsDlgSection(Io& io, S& s)
     io.Number("nActiveColWidth", s.nActiveColWidth, 1530, Stored::Yes);
 }
 
+// The column widths of a list, all with one default and all kept.
+template <class S>
+using ColumnWidthList = std::initializer_list<std::pair<const char*, int std::remove_const_t<S>::*>>;
+template <class Io, class S> void ColumnWidths(Io& io, S& s, int defaultWidth, ColumnWidthList<S> columns)
+{
+    for (const auto& [name, width] : columns)
+        io.Number(name, s.*width, defaultWidth, Stored::Yes);
+}
+
 template <class Io, class S> void ProtocolDlgSection(Io& io, S& s)
 {
-    io.Number("label width", s.nLabelWidth, 1600, Stored::Yes);
-    io.Number("dosage width", s.nDosageWidth, 1600, Stored::Yes);
-    io.Number("breaths width", s.nBreathsWidth, 1600, Stored::Yes);
-    io.Number("comment width", s.nCommentWidth, 1600, Stored::Yes);
+    using T = std::remove_const_t<S>;
+    ColumnWidths(io, s, 1600,
+                 {{"label width", &T::nLabelWidth},
+                  {"dosage width", &T::nDosageWidth},
+                  {"breaths width", &T::nBreathsWidth},
+                  {"comment width", &T::nCommentWidth}});
 }
 
 template <class Io, class S> void ExProtocolDlgSection(Io& io, S& s)
 {
-    io.Number("type width", s.nTypeWidth, 1600, Stored::Yes);
-    io.Number("time width", s.nTimeWidth, 1600, Stored::Yes);
-    io.Number("speed width", s.nSpeedWidth, 1600, Stored::Yes);
-    io.Number("grade width", s.nGradeWidth, 1600, Stored::Yes);
-    io.Number("watts width", s.nWattsWidth, 1600, Stored::Yes);
+    using T = std::remove_const_t<S>;
+    ColumnWidths(io, s, 1600,
+                 {{"type width", &T::nTypeWidth},
+                  {"time width", &T::nTimeWidth},
+                  {"speed width", &T::nSpeedWidth},
+                  {"grade width", &T::nGradeWidth},
+                  {"watts width", &T::nWattsWidth}});
 }
 
 template <class Io, class S> void SelectPFPredAuthorSection(Io& io, S& s)
 {
-    io.Number("nVariableColWidth", s.nVariableColWidth, 880, Stored::Yes);
-    io.Number("nMalePedColWidth", s.nMalePedColWidth, 880, Stored::Yes);
-    io.Number("nMaleAdolColWidth", s.nMaleAdolColWidth, 880, Stored::Yes);
-    io.Number("nMaleAdultColWidth", s.nMaleAdultColWidth, 880, Stored::Yes);
-    io.Number("nFemalePedColWidth", s.nFemalePedColWidth, 880, Stored::Yes);
-    io.Number("nFemaleAdolColWidth", s.nFemaleAdolColWidth, 880, Stored::Yes);
-    io.Number("nFemaleAdultColWidth", s.nFemaleAdultColWidth, 880, Stored::Yes);
+    using T = std::remove_const_t<S>;
+    ColumnWidths(io, s, 880,
+                 {{"nVariableColWidth", &T::nVariableColWidth},
+                  {"nMalePedColWidth", &T::nMalePedColWidth},
+                  {"nMaleAdolColWidth", &T::nMaleAdolColWidth},
+                  {"nMaleAdultColWidth", &T::nMaleAdultColWidth},
+                  {"nFemalePedColWidth", &T::nFemalePedColWidth},
+                  {"nFemaleAdolColWidth", &T::nFemaleAdolColWidth},
+                  {"nFemaleAdultColWidth", &T::nFemaleAdultColWidth}});
 }
 
 template <class Io, class S> void SelectGXPredAuthorSection(Io& io, S& s)
 {
-    io.Number("nVariableColWidth", s.nVariableColWidth, 880, Stored::Yes);
-    io.Number("nPedColWidth", s.nPedColWidth, 880, Stored::Yes);
-    io.Number("nAdolColWidth", s.nAdolColWidth, 880, Stored::Yes);
-    io.Number("nAdultColWidth", s.nAdultColWidth, 880, Stored::Yes);
-    io.Number("nObeseColWidth", s.nObeseColWidth, 880, Stored::Yes);
+    using T = std::remove_const_t<S>;
+    ColumnWidths(io, s, 880,
+                 {{"nVariableColWidth", &T::nVariableColWidth},
+                  {"nPedColWidth", &T::nPedColWidth},
+                  {"nAdolColWidth", &T::nAdolColWidth},
+                  {"nAdultColWidth", &T::nAdultColWidth},
+                  {"nObeseColWidth", &T::nObeseColWidth}});
 }
 
 template <class Io, class S> void CalLogSection(Io& io, S& s)

@@ -74,16 +74,7 @@ TEST_F(QVXStrapRawDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
                       });
     EXPECT_FALSE(screen->RateBox()->isVisible());
 
-    screen->Status(0, 32);
-    EXPECT_FALSE(screen->IsRunning());
-    screen->Status(8, 0);
-    EXPECT_FALSE(screen->LiveGraph()->isVisible());
-    screen->Status(96, 17);
-    screen->Status(4, 1);
-    screen->Status(24, 0);
-    EXPECT_EQ(messages.BoxTexts(),
-              (std::vector<std::string>{"Invalid Effort", "Flow offset is out of range.",
-                                        "Communication Error", "Communication Error:  Timed Out"}));
+    ExpectEndAndFaultsAnswered(*screen);
     EXPECT_EQ(visit.visit.GetStrapRawEfforts().GetCount(), 0);
 }
 

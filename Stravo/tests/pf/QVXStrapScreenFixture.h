@@ -268,5 +268,23 @@ protected:
         this->settings.LoadStrapRawDlgSettings();
         this->settings.LoadStrapTGVDlgSettings();
     }
+
+    // What both screens answer alike after an effort's steps: its end
+    // leaves the screen idle, a refused effort takes the live graph away,
+    // and a flow offset out of range, a lost and a silent analyzer are each
+    // told in a box.
+    void ExpectEndAndFaultsAnswered(Screen& screen)
+    {
+        screen.Status(0, 32);
+        EXPECT_FALSE(screen.IsRunning());
+        screen.Status(8, 0);
+        EXPECT_FALSE(screen.LiveGraph()->isVisible());
+        screen.Status(96, 17);
+        screen.Status(4, 1);
+        screen.Status(24, 0);
+        EXPECT_EQ(this->messages.BoxTexts(),
+                  (std::vector<std::string>{"Invalid Effort", "Flow offset is out of range.",
+                                            "Communication Error", "Communication Error:  Timed Out"}));
+    }
 };
 } // namespace pftests

@@ -85,16 +85,7 @@ TEST_F(QVXStrapTGVDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
                               EXPECT_EQ(screen->RateLimits(), std::make_pair(0, 20));
                           }
                       });
-    screen->Status(0, 32);
-    EXPECT_FALSE(screen->IsRunning());
-    screen->Status(8, 0);
-    EXPECT_FALSE(screen->LiveGraph()->isVisible());
-    screen->Status(96, 17);
-    screen->Status(4, 1);
-    screen->Status(24, 0);
-    EXPECT_EQ(messages.BoxTexts(),
-              (std::vector<std::string>{"Invalid Effort", "Flow offset is out of range.",
-                                        "Communication Error", "Communication Error:  Timed Out"}));
+    ExpectEndAndFaultsAnswered(*screen);
 }
 
 TEST_F(QVXStrapTGVDlgTest, TheStrapSignalBoxShowsTheWeakestStrapAndEachLampItsOwn)

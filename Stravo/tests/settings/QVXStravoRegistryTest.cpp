@@ -193,6 +193,84 @@ TEST_F(QVXStravoRegistryTest, StoreWritesOnlyTheStoredValues)
               (std::vector<uint8_t>{1, 2, 3}));
 }
 
+TEST_F(QVXStravoRegistryTest, EachListsColumnWidthsAreKeptUnderTheirOwnNames)
+{
+    struct Column
+    {
+        const char* section;
+        const char* name;
+        int defaultWidth;
+        std::function<int&(QVXStravoRegistry&)> width;
+    };
+    const Column columns[] = {
+        {"ProtocolDlg", "label width", 1600,
+         [](QVXStravoRegistry& r) -> int& { return r.ProtocolDlg.nLabelWidth; }},
+        {"ProtocolDlg", "dosage width", 1600,
+         [](QVXStravoRegistry& r) -> int& { return r.ProtocolDlg.nDosageWidth; }},
+        {"ProtocolDlg", "breaths width", 1600,
+         [](QVXStravoRegistry& r) -> int& { return r.ProtocolDlg.nBreathsWidth; }},
+        {"ProtocolDlg", "comment width", 1600,
+         [](QVXStravoRegistry& r) -> int& { return r.ProtocolDlg.nCommentWidth; }},
+        {"ExProtocolDlg", "type width", 1600,
+         [](QVXStravoRegistry& r) -> int& { return r.ExProtocolDlg.nTypeWidth; }},
+        {"ExProtocolDlg", "time width", 1600,
+         [](QVXStravoRegistry& r) -> int& { return r.ExProtocolDlg.nTimeWidth; }},
+        {"ExProtocolDlg", "speed width", 1600,
+         [](QVXStravoRegistry& r) -> int& { return r.ExProtocolDlg.nSpeedWidth; }},
+        {"ExProtocolDlg", "grade width", 1600,
+         [](QVXStravoRegistry& r) -> int& { return r.ExProtocolDlg.nGradeWidth; }},
+        {"ExProtocolDlg", "watts width", 1600,
+         [](QVXStravoRegistry& r) -> int& { return r.ExProtocolDlg.nWattsWidth; }},
+        {"SelectPFPredAuthor", "nVariableColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectPFPredAuthor.nVariableColWidth; }},
+        {"SelectPFPredAuthor", "nMalePedColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectPFPredAuthor.nMalePedColWidth; }},
+        {"SelectPFPredAuthor", "nMaleAdolColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectPFPredAuthor.nMaleAdolColWidth; }},
+        {"SelectPFPredAuthor", "nMaleAdultColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectPFPredAuthor.nMaleAdultColWidth; }},
+        {"SelectPFPredAuthor", "nFemalePedColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectPFPredAuthor.nFemalePedColWidth; }},
+        {"SelectPFPredAuthor", "nFemaleAdolColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectPFPredAuthor.nFemaleAdolColWidth; }},
+        {"SelectPFPredAuthor", "nFemaleAdultColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectPFPredAuthor.nFemaleAdultColWidth; }},
+        {"SelectGXPredAuthor", "nVariableColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectGXPredAuthor.nVariableColWidth; }},
+        {"SelectGXPredAuthor", "nPedColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectGXPredAuthor.nPedColWidth; }},
+        {"SelectGXPredAuthor", "nAdolColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectGXPredAuthor.nAdolColWidth; }},
+        {"SelectGXPredAuthor", "nAdultColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectGXPredAuthor.nAdultColWidth; }},
+        {"SelectGXPredAuthor", "nObeseColWidth", 880,
+         [](QVXStravoRegistry& r) -> int& { return r.SelectGXPredAuthor.nObeseColWidth; }},
+    };
+    QVXStravoRegistry registry;
+    registry.Load();
+    int width = 2000;
+    for (const Column& column : columns)
+    {
+        SCOPED_TRACE(column.name);
+        EXPECT_EQ(Get(Key(column.section), column.name),
+                  QVXSettingsValue::DWord(uint32_t(column.defaultWidth)));
+        EXPECT_EQ(column.width(registry), column.defaultWidth);
+        column.width(registry) = ++width;
+    }
+    ASSERT_EQ(registry.Store(), 1);
+
+    QVXStravoRegistry reloaded;
+    reloaded.Load();
+    width = 2000;
+    for (const Column& column : columns)
+    {
+        SCOPED_TRACE(column.name);
+        ++width;
+        EXPECT_EQ(Get(Key(column.section), column.name), QVXSettingsValue::DWord(uint32_t(width)));
+        EXPECT_EQ(column.width(reloaded), width);
+    }
+}
+
 TEST_F(QVXStravoRegistryTest, ARefusedStoreWritesNothingAndALaterOneEverything)
 {
     QVXStravoRegistry registry;
