@@ -1,7 +1,9 @@
 #include "QVXStravoMain.h"
 
 #include "CStravoApp.h"
+#include "QVXControlBuilder.h"
 #include "QVXQtUIHooks.h"
+#include "QVXStravoStrings.h"
 
 #include "QVXPaths.h"
 #include "QVXUIHooks.h"
@@ -66,6 +68,7 @@ int QVXStravoMain(const QStringList& arguments)
     std::setlocale(LC_NUMERIC, "C");
     QVXSetUIThread();
     QVXInstallQtUIHooks();
+    QVXSetProgramStrings(QVXStravoLoadString);
     EndOnSignals();
 
     CStravoApp::Options options;

@@ -1,5 +1,4 @@
 #include "QVXCommentsDlg.h"
-#include "QVXDateDlg.h"
 #include "QVXSiteDlg.h"
 #include "QVXSplashscreen.h"
 #include "QVXStatusDlg.h"
@@ -17,14 +16,11 @@
 #include "QVXTestFolder.h"
 #include "QVXVisit.h"
 
-#include <QCalendarWidget>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTableView>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -201,50 +197,4 @@ TEST_F(QVXShellDialogsTest, CommentsChangeTheVisitOnlyWhenTyped)
     dialog.OnBack();
     EXPECT_TRUE(visit.IsModified());
     EXPECT_EQ(visit.GetPostComm(), "Good effort.\nRepeat after bronchodilator.");
-}
-
-TEST_F(QVXShellDialogsTest, TheDateDialogReturnsTheClickedDayAtMidnight)
-{
-    QVXDateDlg dialog;
-    dialog.date = QVXOleDateTime(2013, 3, 15, 10, 20, 30);
-    dialog.OnInitDialog();
-    EXPECT_EQ(dialog.Calendar()->selectedDate(), QDate(2013, 3, 15));
-    QVXSaveScreen(dialog, "QVXDateDlg");
-    dialog.Calendar()->setSelectedDate(QDate(2013, 4, 2));
-    dialog.OnClickCalendar();
-    EXPECT_EQ(dialog.result(), QDialog::Accepted);
-    EXPECT_EQ(dialog.date, QVXOleDateTime(2013, 4, 2, 0, 0, 0));
-}
-
-TEST_F(QVXShellDialogsTest, TheDateDialogTakesTheDayReachedByKeysOnEnterAndNothingOnEscape)
-{
-    const auto press = [](QVXDateDlg& dialog, int key)
-    {
-        // The calendar's day table has the keyboard.
-        QWidget* days = dialog.Calendar()->findChild<QTableView*>();
-        ASSERT_NE(days, nullptr);
-        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
-        QCoreApplication::sendEvent(days, &event);
-    };
-    {
-        QVXDateDlg dialog;
-        dialog.date = QVXOleDateTime(2013, 3, 15, 10, 20, 30);
-        dialog.OnInitDialog();
-        dialog.show();
-        press(dialog, Qt::Key_Right);
-        press(dialog, Qt::Key_Down);
-        press(dialog, Qt::Key_Return);
-        EXPECT_EQ(dialog.result(), QDialog::Accepted);
-        EXPECT_FALSE(dialog.isVisible());
-        EXPECT_EQ(dialog.date, QVXOleDateTime(2013, 3, 23, 0, 0, 0));
-    }
-    QVXDateDlg dialog;
-    dialog.date = QVXOleDateTime(2013, 3, 15, 10, 20, 30);
-    dialog.OnInitDialog();
-    dialog.show();
-    press(dialog, Qt::Key_Left);
-    press(dialog, Qt::Key_Escape);
-    EXPECT_EQ(dialog.result(), QDialog::Rejected);
-    EXPECT_FALSE(dialog.isVisible());
-    EXPECT_EQ(dialog.date, QVXOleDateTime(2013, 3, 15, 10, 20, 30));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "QVXShellLayout.h"
-#include "QVXStravoStrings.h"
 
 #include <QRect>
 #include <QWidget>
@@ -13,6 +12,12 @@
 
 // One library's string table: the text of an id, empty when the table has none.
 using QVXStringSource = std::string (*)(int id);
+
+// The running program's own string table, which a screen's ids are looked up
+// in unless the screen names another library's. Each program registers its
+// table at start; without one, string ids have no text.
+void QVXSetProgramStrings(QVXStringSource strings);
+QVXStringSource QVXProgramStrings();
 
 // The kinds of control a screen's table can name.
 enum class QVXControlKind
@@ -52,9 +57,9 @@ public:
 
     // Builds every control of the table, in its order (which is the tab order).
     // String ids are looked up in the table of the library the screen belongs
-    // to; the workstation's own screens use its table.
-    void Build(std::span<const QVXControlEntry> table, QVXStringSource strings = QVXStravoLoadString);
-    QWidget* Build(const QVXControlEntry& entry, QVXStringSource strings = QVXStravoLoadString);
+    // to; the program's own screens use the program's table.
+    void Build(std::span<const QVXControlEntry> table, QVXStringSource strings = QVXProgramStrings());
+    QWidget* Build(const QVXControlEntry& entry, QVXStringSource strings = QVXProgramStrings());
 
     // The control of an id; null when the table has none.
     QWidget* Control(int id) const;
@@ -68,7 +73,7 @@ public:
     double Scale() const { return m_scale; }
 
     // The caption of a control: its string's text, or its fixed caption.
-    static QString Caption(const QVXControlEntry& entry, QVXStringSource strings = QVXStravoLoadString);
+    static QString Caption(const QVXControlEntry& entry, QVXStringSource strings = QVXProgramStrings());
 
     // Is told of every control any builder makes, with its entry; tests
     // check the captions with it.

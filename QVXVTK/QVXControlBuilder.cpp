@@ -11,10 +11,14 @@
 #include <QTextEdit>
 #include <QToolButton>
 
+#include <atomic>
 #include <cmath>
 
 namespace
 {
+// Set once at the program's start, read by every builder.
+std::atomic<QVXStringSource> programStrings{nullptr};
+
 QVXControlBuilder::BuildObserver& Observer()
 {
     static QVXControlBuilder::BuildObserver observer;
@@ -26,6 +30,16 @@ int Scaled(int pixels, double scale)
     return static_cast<int>(std::lround(pixels * scale));
 }
 } // namespace
+
+void QVXSetProgramStrings(QVXStringSource strings)
+{
+    programStrings.store(strings);
+}
+
+QVXStringSource QVXProgramStrings()
+{
+    return programStrings.load();
+}
 
 QVXControlBuilder::QVXControlBuilder(QWidget* page, double scale, QVXDialogFont font)
     : m_page(page), m_scale(scale), m_font(font)

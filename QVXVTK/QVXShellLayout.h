@@ -3,7 +3,7 @@
 #include <QIcon>
 #include <QRect>
 
-// The shell's touch pages are laid out in dialog units: a page of 256 by
+// The touch pages are laid out in dialog units: a page of 256 by
 // 192 units (large font) fills an 800 by 600 touch screen; the small-font
 // dialogs use the usual 1.5 by 1.625 pixels per unit.
 enum class QVXDialogFont

@@ -20,7 +20,7 @@ struct QVXPagePlacement
 };
 QVXPagePlacement QVXPlacePage(const QRect& available, const QSize& design);
 
-// The base of the workstation's touch screens. A screen gives its table of
+// The base of the suite's touch screens. A screen gives its table of
 // controls and its handlers; the base sizes and places the page for the
 // screen it is on, builds the controls, wires the back button and keeps the
 // on-screen keyboard on the focused field. OnInitDialog runs the steps in
@@ -68,7 +68,7 @@ protected:
 
     // Builds a table of controls, its string ids looked up in the given
     // library's table; a back button in it is wired to OnBack.
-    void BuildControls(std::span<const QVXControlEntry> table, QVXStringSource strings = QVXStravoLoadString);
+    void BuildControls(std::span<const QVXControlEntry> table, QVXStringSource strings = QVXProgramStrings());
     QVXControlBuilder& Builder() { return *m_builder; }
     // The on-screen keyboard at its dialog-unit rectangle.
     QVXVTKKeyboardPnl* AttachKeyboard(const QRect& units);
