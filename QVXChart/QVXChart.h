@@ -1,11 +1,14 @@
 #pragma once
 
 #include "QVXChartAxis.h"
+#include "QVXChartCurve.h"
 #include "QVXChartData.h"
 #include "QVXChartLayout.h"
+#include "QVXChartLegend.h"
 #include "QVXChartProperty.h"
 #include "QVXChartStyle.h"
 #include "QVXChartTextArea.h"
+#include "QVXChartTitles.h"
 
 #include <QFont>
 #include <QMetaType>
@@ -20,19 +23,23 @@
 #include <utility>
 #include <vector>
 
-class QFontMetricsF;
 class QPainter;
 
-using QVXChartStyleList = std::vector<QVXChartStyle>;
 Q_DECLARE_METATYPE(QVXChartDataPtr)
 Q_DECLARE_METATYPE(QVXChartStyle)
 Q_DECLARE_METATYPE(QVXChartStyleList)
 
 // A two-dimensional chart that paints itself on any QPainter: a widget, a
-// printer, a PDF, an SVG or an image get the same picture. It holds two data
-// objects (left and right Y axis), their styles and chart types, three axes,
-// header, footer, legend, marker lines and text areas. Settings arrive as
-// numbered properties (QVXChartProperty.h) or through the typed members.
+// printer, a PDF, an SVG or an image get the same picture. It holds two
+// curves (data objects on the left and the right Y axis, with their styles
+// and chart types), three axes, the header and footer titles, the legend,
+// marker lines and text areas. Settings arrive as numbered properties
+// (QVXChartProperty.h), which land on those elements, or through the typed
+// members.
+//
+// Drawing changes nothing in the chart: it works out the axis ranges in
+// force and where everything goes, paints, and returns that layout, which
+// the caller keeps to map clicks and to draw live points later.
 //
 // Drawing works in the chart's own pixels (QVX_CHART_Width by
 // QVX_CHART_Height, or the target rectangle at 96 pixels per inch when no
@@ -47,11 +54,11 @@ class QVXChart
 public:
     enum ChartType
     {
-        Plot = 1,
-        Bar = 2,
-        StackingBar = 3,
-        Pie = 4, // drawn as a plot
-        Area = 5,
+        Plot = QVXChartCurve::Plot,
+        Bar = QVXChartCurve::Bar,
+        StackingBar = QVXChartCurve::StackingBar,
+        Pie = QVXChartCurve::Pie, // drawn as a plot
+        Area = QVXChartCurve::Area,
     };
     enum AxisId
     {
@@ -82,7 +89,7 @@ public:
     void SetValues(std::initializer_list<std::pair<int, QVariant>> values);
     // The stored value; the axis ends answer the range in force (computed
     // when automatic).
-    QVariant GetValue(int property);
+    QVariant GetValue(int property) const;
     // A font from "face,points" (QVX_CHART_Font, QVX_CHART_HeaderFont ...).
     void SetPropString(int property, const std::string& fontSpec);
 
@@ -98,15 +105,16 @@ public:
     void SetDataStyles(int group, const QVXChartStyleList& styles);
     void SetDefaultStyle(int group, const QVXChartStyle& style);
 
+    // An axis's settings; the range in force is the layout's (or GetValue's).
     QVXChartAxis& Axis(AxisId axis) { return m_axes[axis]; }
     const QVXChartAxis& Axis(AxisId axis) const { return m_axes[axis]; }
     // Three-dimensional bars: depth in per cent of the bar width, and the
     // view's elevation and rotation in degrees.
     void SetBar3D(int depthPercent, double elevationDegrees, double rotationDegrees);
 
-    void SetHeader(const QStringList& lines) { m_header = lines; }
-    void SetFooter(const QStringList& lines) { m_footer = lines; }
-    void SetFooterLine(int line, const QString& text);
+    void SetHeader(const QStringList& lines) { m_titles.SetHeader(lines); }
+    void SetFooter(const QStringList& lines) { m_titles.SetFooter(lines); }
+    void SetFooterLine(int line, const QString& text) { m_titles.SetFooterLine(line, text); }
 
     // Text areas, addressed by the handle CreateTextArea returns.
     int CreateTextArea();
@@ -114,17 +122,15 @@ public:
     bool SetTextAreaValue(int handle, int property, const QVariant& value);
     QVXChartTextArea* TextArea(int handle);
 
-    // Fixes every axis range from the shown data (Draw does this too).
-    void ComputeAxes();
-
     // Paints the whole chart into the rectangle and returns where it put
-    // things; keep it to map clicks on that rectangle later.
-    QVXChartLayout Draw(QPainter& painter, const QRectF& target);
+    // things and the axis ranges in force; keep it to map clicks on that
+    // rectangle later.
+    QVXChartLayout Draw(QPainter& painter, const QRectF& target) const;
     // Paints only the points of a set from fromPoint to its last point, with
-    // the mapping of a layout (or of the last Draw, into target); for live
-    // drawing into a cached picture.
-    void DrawNewestPoints(QPainter& painter, const QVXChartLayout& layout, int group, int set, int fromPoint);
-    void DrawNewestPoints(QPainter& painter, const QRectF& target, int group, int set, int fromPoint);
+    // the mapping of a layout Draw returned; for live drawing into a cached
+    // picture.
+    void DrawNewestPoints(QPainter& painter, const QVXChartLayout& layout, int group, int set,
+                          int fromPoint) const;
     // The room (chart pixels) around the plot: axes, labels, titles, header,
     // footer and legend. The cells of a montage measure what each needs and
     // all take the largest, so every cell of one montage shares one plot
@@ -139,20 +145,12 @@ public:
         }
     };
     // What the chart as set now needs in the target rectangle (draws nothing).
-    Room MeasureRoom(const QPainter& painter, const QRectF& target);
+    Room MeasureRoom(const QPainter& painter, const QRectF& target) const;
     // The least room every following Draw leaves (an empty Room: none).
     void SetMinimumRoom(const Room& room) { m_minimumRoom = room; }
-    // Whether the newest point of a set lies outside the axes (BoundsBits; 0 inside).
-    int CheckAxisBounds(int group, int set) const;
-
-    // Pixel (chart pixels, as laid out by the last Draw) to data values of a
-    // group, and back. A montage maps each cell with the layout Draw
-    // returned for it (QVXChartLayout::ToData).
-    bool Map(int group, const QPointF& pixel, double& x, double& y) const;
-    QPointF Unmap(int group, double x, double y) const;
-    QRectF PlotArea() const { return m_layout.plotArea; }
-    QSizeF ChartSize() const { return m_layout.chartSize; }
-    const QVXChartLayout& LastLayout() const { return m_layout; }
+    // Whether the newest point of a set lies outside the axes of a drawing
+    // (BoundsBits; 0 inside).
+    int CheckAxisBounds(const QVXChartLayout& layout, int group, int set) const;
 
     // A band filled between two sets of a group (upper edge forward, lower
     // edge back), under the grid and the lines. Holes are left out of the
@@ -172,16 +170,8 @@ public:
     }
 
 private:
-    struct Group
-    {
-        QVXChartDataPtr data;
-        int type = Plot;
-        QVXChartStyleList styles;
-        QVXChartStyle defaultStyle;
-    };
-
-    Group& GroupOf(int group) { return m_groups[group == 2 ? 1 : 0]; }
-    const Group& GroupOf(int group) const { return m_groups[group == 2 ? 1 : 0]; }
+    QVXChartCurve& CurveOf(int group) { return m_curves[group == 2 ? 1 : 0]; }
+    const QVXChartCurve& CurveOf(int group) const { return m_curves[group == 2 ? 1 : 0]; }
     void RequestRepaint();
     void SetAxisEnd(AxisId axis, bool maximum, const QVariant& value);
     struct FillBetween
@@ -192,42 +182,37 @@ private:
         QVXColorRef colour;
         int fillPattern;
     };
+    // What placing the chart found besides the layout.
+    struct Placement
+    {
+        // How far the aspect lock moved the frame in from the top (and
+        // bottom): the header and footer move with it, so they stay with
+        // their plot.
+        double titleShift = 0.0;
+        double axisRoomRight = 0.0;
+        Room needed;
+    };
 
     QSizeF SizeFor(const QPainter& painter, const QRectF& target) const;
-    void Layout(const QSizeF& size);
-    double CrossingPixel(const QVXChartAxis& other, bool horizontal) const;
-    void DrawFills(QPainter& painter);
-    void DrawGrid(QPainter& painter);
-    void DrawAxes(QPainter& painter);
-    void DrawGroup(QPainter& painter, int group);
-    void DrawLineSet(QPainter& painter, int group, int set, int fromPoint);
-    void DrawBars(QPainter& painter, int group, bool stacked);
-    void DrawAreas(QPainter& painter, int group, bool fillPass);
-    void DrawMarkers(QPainter& painter);
-    void DrawTextAreas(QPainter& painter);
-    void DrawLegend(QPainter& painter);
-    void DrawTitles(QPainter& painter);
-    QFont ScaledFont(const QFont& font) const;
-    // Height the labels of a bottom axis take below its ticks.
-    static double BottomLabelDepth(const QVXChartAxis& axis, const QFontMetricsF& metrics);
-    const QVXChartAxis& YAxisOf(int group) const { return m_axes[group == 2 ? Y2Axis : YAxis]; }
+    // The axes with the ranges in force, into the layout.
+    void ComputeAxes(QVXChartLayout& layout) const;
+    // The frame and plot area at this size, into the layout (its axes computed).
+    Placement Place(const QSizeF& size, const Room& minimum, QVXChartLayout& layout) const;
+    std::vector<QVXChartLegend::Entry> LegendEntries() const;
+    void DrawMarkers(QPainter& painter, const QVXChartLayout& layout) const;
+    void DrawTextAreas(QPainter& painter, const QVXChartLayout& layout) const;
 
     std::map<int, QVariant> m_values;
     std::function<void()> m_repaintCallback;
     bool m_repaintHeld = false;
-    Group m_groups[2];
+    QVXChartCurve m_curves[2] = {QVXChartCurve(1), QVXChartCurve(2)};
     QVXChartAxis m_axes[3];
-    QStringList m_header;
-    QStringList m_footer;
+    QVXChartTitles m_titles;
+    QVXChartLegend m_legend;
     QVXColorRef m_background = 0xFFFFFF;
     QVXColorRef m_foreground = 0;
-    QVXColorRef m_headerColour = 0;
-    QVXColorRef m_footerColour = 0;
     QVXColorRef m_gridColour = 0xC0C0C0;
     QFont m_font;
-    QFont m_headerFont;
-    QFont m_footerFont;
-    bool m_legendShown = false;
     bool m_y2Shown = false;
     bool m_inverted = false;
     bool m_xMarkerShown = false;
@@ -239,24 +224,12 @@ private:
     double m_width = 0.0;
     double m_height = 0.0;
     double m_margins[4] = {-1, -1, -1, -1}; // bottom, left, right, top
-    int m_bar3dDepthPercent = 0;
-    double m_bar3dElevation = 0.0;
-    double m_bar3dRotation = 0.0;
+    QVXChartCurve::Bar3D m_bar3d;
     std::map<int, QVXChartTextArea> m_textAreas;
     int m_nextTextArea = 1;
     bool m_frameShown = false;
     double m_dataMargin = 4.0;
     double m_dataAspect = 0.0;
-    double m_axisRoomRight = 0.0;
     Room m_minimumRoom;
-    Room m_neededRoom;
-    // How far the aspect lock moved the frame in from the top (and bottom):
-    // the header and footer move with it, so they stay with their plot.
-    double m_titleShift = 0.0;
     std::vector<FillBetween> m_fills;
-    // The layout being drawn, then the last one drawn.
-    QSizeF m_chartSize;
-    QRectF m_frame;
-    QRectF m_plotArea;
-    QVXChartLayout m_layout;
 };

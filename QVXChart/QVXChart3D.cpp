@@ -1,5 +1,7 @@
 #include "QVXChart3D.h"
 
+#include "QVXChartPaint.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPolygonF>
@@ -18,25 +20,6 @@ constexpr QVXColorRef FOREGROUND = 0;
 // Room round the box for ticks, labels and titles, in label-font heights.
 constexpr double MARGIN_FONT_HEIGHTS = 3.2;
 constexpr double TICK_FONT_HEIGHTS = 0.4;
-
-Qt::PenStyle PenStyleOf(int linePattern)
-{
-    switch (linePattern)
-    {
-    case QVXChartLine::None:
-        return Qt::NoPen;
-    case QVXChartLine::LongDash:
-        return Qt::DashLine;
-    case QVXChartLine::Dotted:
-        return Qt::DotLine;
-    case QVXChartLine::ShortDash:
-        return Qt::DashLine;
-    case QVXChartLine::DashDot:
-        return Qt::DashDotLine;
-    default:
-        return Qt::SolidLine;
-    }
-}
 
 QPointF Unit(const QPointF& v)
 {
@@ -327,7 +310,7 @@ void QVXChart3D::DrawTrace(QPainter& painter, const QVXChart3DLayout& layout, bo
     if (monochrome && colour != WALL_GRID_COLOUR && colour != BACKGROUND)
         colour = FOREGROUND;
     QPen pen(QVXToQColor(colour), std::max(1, m_lineStyle.width));
-    pen.setStyle(PenStyleOf(m_lineStyle.linePattern));
+    pen.setStyle(QVXChartPaint::PenStyleOf(m_lineStyle.linePattern));
     pen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(pen);
     painter.setBrush(Qt::NoBrush);

@@ -15,12 +15,8 @@ void QVXChartLiveCanvas::Repaint(const QSize& size)
     {
         QPainter painter(&m_image);
         QRectF bounds(QPointF(0, 0), QSizeF(size));
-        if (m_paint)
-            m_paint(painter, bounds);
-        else
-            m_chart.Draw(painter, bounds);
+        m_layout = m_paint ? m_paint(painter, bounds) : m_chart.Draw(painter, bounds);
     }
-    m_layout = m_chart.LastLayout();
     ++m_fullRepaints;
 }
 
@@ -31,7 +27,7 @@ int QVXChartLiveCanvas::AppendPoint(int group, int set, double x, double y)
         return 0;
     int previous = data->GetLastPoint(set);
     data->AppendPoint(set, x, y);
-    int bits = m_chart.CheckAxisBounds(group, set);
+    int bits = CheckAxisBounds(group, set);
     if (m_image.isNull() || (bits != 0 && !m_fixedWindow))
     {
         Repaint(m_image.isNull() ? QSize() : m_image.size());
@@ -40,6 +36,11 @@ int QVXChartLiveCanvas::AppendPoint(int group, int set, double x, double y)
     // From the previous point, so the segment joins the line already drawn.
     DrawNewestPoints(group, set, previous);
     return bits;
+}
+
+int QVXChartLiveCanvas::CheckAxisBounds(int group, int set) const
+{
+    return m_chart.CheckAxisBounds(m_layout, group, set);
 }
 
 void QVXChartLiveCanvas::DrawNewestPoints(int group, int set, int fromPoint)

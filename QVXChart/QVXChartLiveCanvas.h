@@ -19,8 +19,10 @@ class QVXChart;
 class QVXChartLiveCanvas
 {
 public:
-    // What a full repaint draws into the picture; the chart alone by default.
-    using PaintRoutine = std::function<void(QPainter& painter, const QRectF& bounds)>;
+    // What a full repaint draws into the picture, the chart alone by
+    // default; it answers the layout of the chart it drew, which the new
+    // points follow.
+    using PaintRoutine = std::function<QVXChartLayout(QPainter& painter, const QRectF& bounds)>;
 
     explicit QVXChartLiveCanvas(QVXChart& chart);
 
@@ -34,12 +36,17 @@ public:
     // for the new point; when they are not 0 and the window is not fixed
     // the whole chart was repainted.
     int AppendPoint(int group, int set, double x, double y);
+    // Whether a set's newest point lies outside the axes of the last
+    // repaint (QVXChart::BoundsBits; 0 inside).
+    int CheckAxisBounds(int group, int set) const;
     // Draws a set's points from `fromPoint` to its last onto the picture,
     // for a caller that appended them itself; nothing before a repaint.
     // Clipped at the frame of the last repaint.
     void DrawNewestPoints(int group, int set, int fromPoint);
 
     const QImage& Image() const { return m_image; }
+    // Where the last repaint put the chart (empty before the first).
+    const QVXChartLayout& Layout() const { return m_layout; }
     // Number of full repaints so far (live appends inside the axes add none).
     int FullRepaints() const { return m_fullRepaints; }
     // Number of new points drawn as segments onto the picture.

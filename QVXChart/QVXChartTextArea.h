@@ -3,7 +3,12 @@
 #include "QVXColorRef.h"
 
 #include <QFont>
+#include <QPointF>
 #include <QStringList>
+#include <QVariant>
+
+class QPainter;
+class QVXChartLayout;
 
 // A text or picture placed on a chart: at pixels, at data values, at a
 // data point, or centred on the plot area.
@@ -58,4 +63,15 @@ struct QVXChartTextArea
     bool overFrame = false;
     bool pictureShown = false;
     QString pictureFile;
+
+    // A numbered property (QVXChartTextProperty); false for one it does not know.
+    bool SetValue(int property, const QVariant& value);
+    // Where it ends, in chart pixels, when it stands over the frame's top
+    // below `above` (the header), with the chart's font for one without its
+    // own; 0 when it does not stand there.
+    double BottomOverFrame(const QFont& chartFont, double above) const;
+    // Draws it at its place (chart pixels); the chart's font and foreground
+    // serve where it has none of its own.
+    void Draw(QPainter& painter, const QPointF& place, const QVXChartLayout& layout, const QFont& chartFont,
+              QVXColorRef chartForeground) const;
 };

@@ -184,18 +184,19 @@ void QVXO2KineticsRenderer::Draw(QPainter& painter, const QRectF& bounds, const 
     painter.fillRect(bounds, Qt::white);
     QVXChart& chart = m_model.chart;
     m_model.subgraphRects = {bounds.toRect()};
-    m_model.subgraphLayouts = {chart.Draw(painter, bounds)};
+    const QVXChartLayout layout = chart.Draw(painter, bounds);
+    m_model.subgraphLayouts = {layout};
     m_model.subgraphCount = 1;
 
     QFont boxFont(QStringLiteral("Arial"));
     // About 10 points on a screen-sized graph, in step with the target's size.
     boxFont.setPixelSize(std::max(8, int(std::min(bounds.width(), bounds.height()) / 48.0)));
     boxFont.setBold(true);
-    const QPointF topLeft = chart.Unmap(1, 0.0, m_model.yAxisMax);
+    const QPointF topLeft = layout.ChartPixel(1, 0.0, m_model.yAxisMax);
     DrawBox(painter, topLeft, false, m_model.ExerciseResultLines(), boxFont);
     if (m_model.recoveryLongEnough)
     {
-        const QPointF topRight = chart.Unmap(1, m_model.xAxisMax, m_model.yAxisMax);
+        const QPointF topRight = layout.ChartPixel(1, m_model.xAxisMax, m_model.yAxisMax);
         DrawBox(painter, topRight, true, m_model.RecoveryResultLines(), boxFont);
     }
 }
@@ -204,6 +205,7 @@ double QVXO2KineticsRenderer::MinutesAt(const QPointF& point) const
 {
     double x = 0.0;
     double y = 0.0;
-    m_model.chart.Map(1, point, x, y);
+    if (!m_model.subgraphLayouts.empty())
+        m_model.subgraphLayouts.front().ChartPixelToData(1, point, x, y);
     return x;
 }

@@ -139,8 +139,16 @@ void QVXGraphControl::paintEvent(QPaintEvent*)
         painter.drawImage(QPoint(0, 0), LiveCanvas().Image());
         return;
     }
+    PaintWhole(painter, QRectF(rect()));
+}
+
+void QVXGraphControl::PaintWhole(QPainter& painter, const QRectF& bounds)
+{
+    // The widget paints opaquely, and the renderers leave the edges round
+    // the montage's cells as they found them.
+    painter.fillRect(bounds, Qt::white);
     painter.save();
-    Renderer().Draw(painter, QRectF(rect()), ScreenTarget());
+    Renderer().Draw(painter, bounds, ScreenTarget());
     painter.restore();
 }
 
@@ -560,8 +568,12 @@ QVXChartLiveCanvas& QVXGraphControl::LiveCanvas()
     if (!m_liveCanvas)
     {
         m_liveCanvas = std::make_unique<QVXChartLiveCanvas>(Model().chart);
-        m_liveCanvas->SetPaintRoutine([this](QPainter& painter, const QRectF& bounds)
-                                      { Renderer().Draw(painter, bounds, ScreenTarget()); });
+        m_liveCanvas->SetPaintRoutine(
+            [this](QPainter& painter, const QRectF& bounds)
+            {
+                PaintWhole(painter, bounds);
+                return Model().chartLayout;
+            });
         m_liveCanvas->SetFixedWindow(m_liveWindowFixed);
     }
     return *m_liveCanvas;

@@ -267,6 +267,8 @@ private:
     void SetFilter(bool QVXEffortFilters::*filter, bool on);
     void ReportServerFailure();
     void FollowClientSize();
+    // The whole widget rectangle (or the live picture), the renderer's drawing on white.
+    void PaintWhole(QPainter& painter, const QRectF& bounds);
 
     IQVXExCalc* m_server = nullptr;
     std::shared_ptr<NotifyClient> m_notifyClient;

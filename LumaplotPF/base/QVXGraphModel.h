@@ -69,6 +69,12 @@ public:
     std::vector<QVXChartLayout> subgraphLayouts;
     // Number of sub-graphs of the last draw (the cells may be more).
     int subgraphCount = 0;
+    // Where DrawChart last put the chart; the live picture's new points
+    // follow it.
+    QVXChartLayout chartLayout;
+
+    // Draws the chart into the rectangle and keeps its layout.
+    QVXChartLayout DrawChart(QPainter& painter, const QRectF& target);
 
     // Index of the sub-graph whose cell holds the point, -1 when none.
     int HitSubgraph(const QPoint& point) const;

@@ -30,7 +30,7 @@ void QVXMontageRenderer::DrawLive(QPainter& painter, const QRectF& bounds, const
 {
     m_model.geometry.SizeGraphWindow(bounds.toRect());
     m_model.chart.SetValue(QVX_CHART_Repaint, 1);
-    m_model.chart.Draw(painter, bounds);
+    m_model.DrawChart(painter, bounds);
 }
 
 bool QVXMontageRenderer::DrawInsteadOfMontage(QPainter&, const QRectF&, const QVXRenderTarget&)
@@ -42,7 +42,7 @@ void QVXMontageRenderer::DrawEmpty(QPainter& painter, const QRectF& bounds, cons
 {
     m_model.geometry.SizeGraphWindow(bounds.toRect());
     m_model.chart.SetValue(QVX_CHART_Repaint, 1);
-    m_model.chart.Draw(painter, bounds);
+    m_model.DrawChart(painter, bounds);
 }
 
 void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target)
@@ -112,7 +112,7 @@ void QVXMontageRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
             m_model.subgraphLayouts.emplace_back();
             continue;
         }
-        m_model.subgraphLayouts.push_back(chart.Draw(painter, QRectF(cells[size_t(i)])));
+        m_model.subgraphLayouts.push_back(m_model.DrawChart(painter, QRectF(cells[size_t(i)])));
     }
     chart.SetMinimumRoom(QVXChart::Room());
 }
@@ -131,7 +131,7 @@ QVXChartLayout QVXMontageRenderer::DrawFirstSubgraphAlone(QPainter& painter, con
     else
         m_model.chart.SetDataAspect(0.0);
     m_model.chart.SetValue(QVX_CHART_Repaint, 1);
-    return m_model.chart.Draw(painter, bounds);
+    return m_model.DrawChart(painter, bounds);
 }
 
 void QVXMontageRenderer::DrawEmptyChart(QPainter& painter, const QRectF& bounds,
@@ -153,5 +153,5 @@ void QVXMontageRenderer::DrawEmptyChart(QPainter& painter, const QRectF& bounds,
     m_model.subgraphRects = {cells[0]};
     m_model.geometry.SizeGraphWindow(cells[0]);
     chart.SetDataAspect(0.0);
-    m_model.subgraphLayouts = {chart.Draw(painter, QRectF(cells[0]))};
+    m_model.subgraphLayouts = {m_model.DrawChart(painter, QRectF(cells[0]))};
 }

@@ -139,7 +139,7 @@ protected:
     // while the axes still hold it (the live trace is in slot 0).
     template <class Object> void DrawNewestPoint(int group, Object object)
     {
-        if (!this->UsesLivePicture() || this->m_model.chart.CheckAxisBounds(group, 0) != 0)
+        if (!this->UsesLivePicture() || this->LiveCanvas().CheckAxisBounds(group, 0) != 0)
             return;
         const int last = this->m_model.ChartData().Data(object)->GetLastPoint(0);
         this->LiveCanvas().DrawNewestPoints(group, 0, std::max(0, last - 1));

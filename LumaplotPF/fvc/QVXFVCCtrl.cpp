@@ -392,7 +392,6 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
         return;
     if (LiveCanvas().Image().isNull())
         RepaintLivePicture();
-    QVXChart& chart = m_renderer.Chart();
     QVXChartDataPtr data =
         m_model.ChartData().Data(flowVolume ? QVXFVCChartData::FlowVolume : QVXFVCChartData::VolumeTime);
     int previous = std::max(0, data->GetLastPoint(0));
@@ -400,7 +399,7 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
         data->AppendPoint(0, volume, flow);
     else
         data->AppendPoint(0, time, volume);
-    int bits = chart.CheckAxisBounds(1, 0);
+    int bits = LiveCanvas().CheckAxisBounds(1, 0);
     bool grown = false;
     bool fastUpdate = true;
     if (flowVolume)

@@ -339,7 +339,7 @@ void QVXFVCRenderer::DrawSingleGraph(QPainter& painter, const QRectF& bounds, in
     SetCellTexts(-1, -1);
     m_chart.SetDataAspect(kind == PercentTLCKind || MaintainAspect(kind) ? DataAspectFor(kind) : 0.0);
     painter.fillRect(bounds, Qt::white);
-    m_chart.Draw(painter, bounds);
+    m_model.DrawChart(painter, bounds);
 }
 
 // Sets the axes of a graph kind and gives the chart data it draws.
@@ -494,7 +494,7 @@ void QVXFVCRenderer::DrawOverlay(QPainter& painter, const QRectF& bounds, int ki
     // The legend names each set in its own colour; monochrome styles are
     // already applied.
     painter.fillRect(bounds, Qt::white);
-    m_chart.Draw(painter, bounds);
+    m_model.DrawChart(painter, bounds);
 }
 
 void QVXFVCRenderer::SetUpChart(bool monochrome)
@@ -610,7 +610,7 @@ void QVXFVCRenderer::DrawLive(QPainter& painter, const QRectF& bounds, const QVX
     if (!HasLiveGraph())
         return;
     PrepareLiveChart();
-    m_chart.Draw(painter, bounds);
+    m_model.DrawChart(painter, bounds);
 }
 
 bool QVXFVCRenderer::DrawInsteadOfMontage(QPainter& painter, const QRectF& bounds, const QVXRenderTarget&)

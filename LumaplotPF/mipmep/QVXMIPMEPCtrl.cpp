@@ -247,9 +247,9 @@ void QVXMIPMEPCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
         return;
     // Only the newest segments are drawn; a point beyond the axes waits for
     // the next full repaint.
-    if (m_model.chart.CheckAxisBounds(VOLUME_GROUP, LIVE_SLOT) == 0)
+    if (LiveCanvas().CheckAxisBounds(VOLUME_GROUP, LIVE_SLOT) == 0)
         LiveCanvas().DrawNewestPoints(VOLUME_GROUP, LIVE_SLOT, previousVolume);
-    if (m_model.chart.CheckAxisBounds(PRESSURE_GROUP, LIVE_SLOT) == 0)
+    if (LiveCanvas().CheckAxisBounds(PRESSURE_GROUP, LIVE_SLOT) == 0)
         LiveCanvas().DrawNewestPoints(PRESSURE_GROUP, LIVE_SLOT, previousPressure);
     update();
 }

@@ -193,9 +193,9 @@ void QVXP100Ctrl::RTAddPoint(double dTime, double dPressure, double dVolume)
         return;
     // Only the newest segments are drawn; a point beyond the axes waits for
     // the next full repaint.
-    if (m_model.chart.CheckAxisBounds(VOLUME_GROUP, LIVE_SLOT) == 0)
+    if (LiveCanvas().CheckAxisBounds(VOLUME_GROUP, LIVE_SLOT) == 0)
         LiveCanvas().DrawNewestPoints(VOLUME_GROUP, LIVE_SLOT, previousVolume);
-    if (m_model.chart.CheckAxisBounds(PRESSURE_GROUP, LIVE_SLOT) == 0)
+    if (LiveCanvas().CheckAxisBounds(PRESSURE_GROUP, LIVE_SLOT) == 0)
         LiveCanvas().DrawNewestPoints(PRESSURE_GROUP, LIVE_SLOT, previousPressure);
     update();
 }

@@ -203,7 +203,7 @@ void QVXPlethCtrl::RTClear()
 
 void QVXPlethCtrl::DrawNewestPoint(int group, int set)
 {
-    if (!UsesLivePicture() || m_model.chart.CheckAxisBounds(group, set) != 0)
+    if (!UsesLivePicture() || LiveCanvas().CheckAxisBounds(group, set) != 0)
         return;
     const QVXChartData& data =
         group == CLOSED_GROUP ? *m_model.ChartData().ClosedData() : *m_model.ChartData().OpenData();

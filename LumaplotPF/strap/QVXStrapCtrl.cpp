@@ -158,7 +158,7 @@ void QVXStrapCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
     const int group = live.shutterClosed ? PRESSURE_GROUP : VOLUME_GROUP;
     const int set =
         live.shutterClosed ? int(QVXStrapChartData::PressureSets) : int(QVXStrapChartData::TraceSets);
-    if (m_model.chart.CheckAxisBounds(group, set + LIVE_SLOT) != 0)
+    if (LiveCanvas().CheckAxisBounds(group, set + LIVE_SLOT) != 0)
         return;
     LiveCanvas().DrawNewestPoints(group, set + LIVE_SLOT,
                                   live.shutterClosed ? previousPressure : previousVolume);

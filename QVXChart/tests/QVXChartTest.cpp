@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace
@@ -20,11 +21,13 @@ QVXChartDataPtr MakeLine(const std::vector<double>& x, const std::vector<double>
     return data;
 }
 
-std::vector<QLineF> DrawnLines(QVXChart& chart, const QColor& colour)
+std::vector<QLineF> DrawnLines(const QVXChart& chart, const QColor& colour, QVXChartLayout* layout = nullptr)
 {
     QVXRecordingPaintDevice device(400, 300, 96);
     QPainter painter(&device);
-    chart.Draw(painter, QRectF(0, 0, 400, 300));
+    const QVXChartLayout drawn = chart.Draw(painter, QRectF(0, 0, 400, 300));
+    if (layout != nullptr)
+        *layout = drawn;
     painter.end();
     std::vector<QLineF> lines;
     for (const QVXRecordedCommand& command : device.OfKind(QVXRecordedCommand::Line))
@@ -139,9 +142,8 @@ private slots:
                          {QVX_CHART_Y2LabelSpacing, 1.0}});
         QVXRecordingPaintDevice device(300, 200, 96);
         QPainter painter(&device);
-        chart.Draw(painter, QRectF(0, 0, 300, 200));
+        const QRectF plot = chart.Draw(painter, QRectF(0, 0, 300, 200)).plotArea;
         painter.end();
-        const QRectF plot = chart.PlotArea();
         std::vector<QRectF> bottom, left, right;
         for (const QVXRecordedCommand& text : device.Texts())
         {
@@ -216,7 +218,7 @@ private slots:
             chart.SetTextAreaValue(area, QVX_TEXT_OverFrame, overFrame ? 1 : 0);
             QVXRecordingPaintDevice device(400, 300, 96);
             QPainter painter(&device);
-            chart.Draw(painter, QRectF(0, 0, 400, 300));
+            const QVXChartLayout layout = chart.Draw(painter, QRectF(0, 0, 400, 300));
             painter.end();
             QRectF header, title;
             for (const QVXRecordedCommand& text : device.Texts())
@@ -232,8 +234,63 @@ private slots:
             QVERIFY(!header.isNull() && !title.isNull());
             QCOMPARE(header.intersects(title), !overFrame);
             if (overFrame)
-                QVERIFY(title.bottom() <= chart.PlotArea().top() + 0.5);
+                QVERIFY(title.bottom() <= layout.plotArea.top() + 0.5);
         }
+    }
+
+    void LegendAndTitlesTakeTheirRoomAndDrawTheirLines()
+    {
+        QVXChart chart;
+        auto data = std::make_shared<QVXChartData>(QVXChartData::General, 3, 0);
+        for (int set = 0; set < 3; ++set)
+        {
+            data->SetXData(set, {0.0, 10.0});
+            data->SetYData(set, {double(set), double(set + 1)});
+        }
+        data->SetSetLabel(0, "Pre");
+        data->SetSetLabel(1, "Post");
+        data->SetDisplay(1, QVXChartData::Hidden);
+        chart.SetData(1, data);
+        auto draw = [&chart](std::map<QString, QRectF>& boxes)
+        {
+            QVXRecordingPaintDevice device(400, 300, 96);
+            QPainter painter(&device);
+            const QVXChartLayout layout = chart.Draw(painter, QRectF(0, 0, 400, 300));
+            painter.end();
+            boxes.clear();
+            for (const QVXRecordedCommand& text : device.Texts())
+            {
+                QFontMetricsF metrics(text.font);
+                boxes[text.text] = QRectF(text.position.x(), text.position.y() - metrics.ascent(),
+                                          metrics.horizontalAdvance(text.text), metrics.height());
+            }
+            return layout;
+        };
+        std::map<QString, QRectF> boxes;
+        const QVXChartLayout plain = draw(boxes);
+        QVERIFY(!boxes.count(QStringLiteral("Pre")));
+
+        // The shown, labelled sets are listed right of a narrower plot.
+        chart.SetValue(QVX_CHART_LegendShow, 1);
+        const QVXChartLayout legend = draw(boxes);
+        QVERIFY(legend.frame.right() < plain.frame.right() - 20);
+        QVERIFY(boxes.count(QStringLiteral("Pre")));
+        QVERIFY(boxes[QStringLiteral("Pre")].left() > legend.frame.right());
+        QVERIFY(!boxes.count(QStringLiteral("Post")));
+
+        // Header and footer centred above and below the plot; an empty line takes no room.
+        chart.SetValues({{QVX_CHART_HeaderStrings, QStringList{QStringLiteral("Spirometry")}},
+                         {QVX_CHART_FooterStrings, QStringList{QString(), QStringLiteral("Effort 2")}}});
+        const QVXChartLayout titled = draw(boxes);
+        const QRectF header = boxes[QStringLiteral("Spirometry")];
+        const QRectF footer = boxes[QStringLiteral("Effort 2")];
+        QVERIFY(!header.isNull() && !footer.isNull());
+        QVERIFY(header.bottom() <= titled.frame.top());
+        QVERIFY(footer.top() >= titled.frame.bottom());
+        QVERIFY(std::fabs(header.center().x() - 200.0) < 1.0 && std::fabs(footer.center().x() - 200.0) < 1.0);
+        QVERIFY(titled.frame.height() < legend.frame.height());
+        chart.SetValue(QVX_CHART_FooterStrings, QStringList{QStringLiteral("Effort 2")});
+        QCOMPARE(draw(boxes).frame, titled.frame);
     }
 
     void ComputedRangeIsReadBackThroughItsProperty()
@@ -256,10 +313,11 @@ private slots:
         auto data = MakeLine({0, 1, 2, 3, 4}, {1, 2, QVXChartData::DEFAULT_HOLE, 4, 5});
         chart.SetData(1, data);
         chart.SetDataStyle(1, 0, {QVXChartLine::Solid, 1, QVXRGB(255, 0, 0), 1, 1, 0, 0});
-        std::vector<QLineF> lines = DrawnLines(chart, Qt::red);
+        QVXChartLayout layout;
+        std::vector<QLineF> lines = DrawnLines(chart, Qt::red, &layout);
         QCOMPARE(int(lines.size()), 2);
-        QPointF second = chart.Unmap(1, 1, 2);
-        QPointF fourth = chart.Unmap(1, 3, 4);
+        QPointF second = layout.ChartPixel(1, 1, 2);
+        QPointF fourth = layout.ChartPixel(1, 3, 4);
         for (const QLineF& line : lines)
             QVERIFY(!(line.p1() == second && line.p2() == fourth));
 
@@ -275,13 +333,14 @@ private slots:
         const QColor grid(0xC0, 0xC0, 0xC0);
         QVERIFY(DrawnLines(chart, grid).empty());
         chart.SetValue(QVX_CHART_Y2GridSpacing, 2.0);
-        std::vector<QLineF> lines = DrawnLines(chart, grid);
+        QVXChartLayout layout;
+        std::vector<QLineF> lines = DrawnLines(chart, grid, &layout);
         QCOMPARE(int(lines.size()), 6);
         for (const QLineF& line : lines)
         {
             QCOMPARE(line.y1(), line.y2());
             double x = 0, y = 0;
-            QVERIFY(chart.Map(2, QPointF(chart.PlotArea().center().x(), line.y1()), x, y));
+            QVERIFY(layout.ChartPixelToData(2, QPointF(layout.plotArea.center().x(), line.y1()), x, y));
             QVERIFY(std::fabs(y / 2.0 - std::round(y / 2.0)) < 1e-6);
         }
     }
@@ -291,13 +350,14 @@ private slots:
         QVXChart chart;
         chart.SetValues(
             {{QVX_CHART_XMin, 0.0}, {QVX_CHART_XMax, 10.0}, {QVX_CHART_YMin, -5.0}, {QVX_CHART_YMax, 5.0}});
-        DrawnLines(chart, Qt::black);
-        QPointF pixel = chart.Unmap(1, 2.5, 1.0);
-        QVERIFY(chart.PlotArea().contains(pixel));
+        QVXChartLayout layout;
+        DrawnLines(chart, Qt::black, &layout);
+        QPointF pixel = layout.ChartPixel(1, 2.5, 1.0);
+        QVERIFY(layout.plotArea.contains(pixel));
         double x = 0, y = 0;
-        QVERIFY(chart.Map(1, pixel, x, y));
+        QVERIFY(layout.ChartPixelToData(1, pixel, x, y));
         QVERIFY(std::fabs(x - 2.5) < 1e-9 && std::fabs(y - 1.0) < 1e-9);
-        QCOMPARE(chart.Unmap(1, 0.0, -5.0), chart.PlotArea().bottomLeft());
+        QCOMPARE(layout.ChartPixel(1, 0.0, -5.0), layout.plotArea.bottomLeft());
     }
 
     void SamePictureOnEveryResolution()
@@ -358,14 +418,14 @@ private slots:
         QVXChartLiveCanvas canvas(chart);
         canvas.SetFixedWindow(true);
         canvas.Repaint(QSize(200, 150));
-        const QRectF frame = chart.LastLayout().FrameRect();
+        const QRectF frame = canvas.Layout().FrameRect();
         canvas.AppendPoint(1, 0, 9.0, 5.0);
         QImage before = canvas.Image();
         QCOMPARE(canvas.AppendPoint(1, 0, 14.0, 5.0), int(QVXChart::XAboveMax));
         QCOMPARE(canvas.FullRepaints(), 1);
         QCOMPARE(canvas.Segments(), 2);
         // The segment reaches the frame and stops there.
-        const int row = int(std::lround(chart.LastLayout().ToPixel(1, 9.0, 5.0).y()));
+        const int row = int(std::lround(canvas.Layout().ToPixel(1, 9.0, 5.0).y()));
         const int inside = int(frame.right()) - 3;
         const int outside = int(frame.right()) + 4;
         QVERIFY(canvas.Image().pixel(inside, row) != before.pixel(inside, row));

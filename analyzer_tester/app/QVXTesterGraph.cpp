@@ -710,7 +710,7 @@ bool QVXTesterGraph::eventFilter(QObject* watched, QEvent* event)
     {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         double x = 0.0, y = 0.0;
-        if (m_chart.Map(1, mouse->position(), x, y))
+        if (m_canvas.Layout().ChartPixelToData(1, mouse->position(), x, y))
             PlaceCursor(x);
         return true;
     }

@@ -92,9 +92,9 @@ TEST_F(ExerScript, TheChartShowsBothZonesTheirLabelsAndTheThreshold)
     }
     EXPECT_GT(zone1, 0);
     EXPECT_GT(zone2, 0);
-    const QVXChartAxis& axis = control->ExerScript().chart.Axis(QVXChart::XAxis);
-    EXPECT_DOUBLE_EQ(axis.Min(), 80.0);
-    EXPECT_DOUBLE_EQ(axis.Max(), 145.0);
+    const QVXChart& chart = control->ExerScript().chart;
+    EXPECT_DOUBLE_EQ(chart.GetValue(QVX_CHART_XMin).toDouble(), 80.0);
+    EXPECT_DOUBLE_EQ(chart.GetValue(QVX_CHART_XMax).toDouble(), 145.0);
 }
 
 TEST_F(ExerScript, WithoutAThresholdTheEmptyViewKeepsTheLastZones)

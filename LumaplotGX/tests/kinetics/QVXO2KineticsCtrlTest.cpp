@@ -180,7 +180,8 @@ TEST_F(O2Kinetics, DraggingAMarkerRecomputesOnTheDropOnly)
     control->render(&screen);
     const double oldB = k.markers[O2K_MARKER_B];
     const double oldTau = k.onset.timeConstantSeconds;
-    auto pixelOf = [&](double minutes) { return k.chart.Unmap(1, minutes, k.yAxisMax / 2).toPoint(); };
+    auto pixelOf = [&](double minutes)
+    { return k.subgraphLayouts.at(0).ChartPixel(1, minutes, k.yAxisMax / 2).toPoint(); };
     QSignalSpy changed(control.get(), &QVXO2KineticsCtrl::DataChanged);
 
     QTest::mousePress(control.get(), Qt::LeftButton, {}, pixelOf(oldB));

@@ -374,3 +374,29 @@ TEST_F(QVXGraphControlTest, AControlThatGoesBeforeItsServerIsForgotten)
     // The broadcast reaches no dead control.
     EXPECT_EQ(server.RedrawGXGraphs(), S_OK);
 }
+
+// The controls declare opaque painting, so whatever they leave unpainted
+// shows what lay under them: every pixel of the widget is theirs to paint,
+// round the montage's cells and on the live picture alike.
+TEST_F(QVXGraphControlTest, EveryControlPaintsEveryPixelOfItsWidget)
+{
+    for (const QString& name : QVXGraphFactory::ClassNames())
+        for (short drawMode : {short(QVX_DRAW_NORMAL), short(QVX_DRAW_REALTIME)})
+            for (const QSize& size : {QSize(301, 203), QSize(160, 480)})
+            {
+                SCOPED_TRACE(testing::Message() << name.toStdString() << " draw mode " << drawMode << " "
+                                                << size.width() << "x" << size.height());
+                std::unique_ptr<QVXGraphControl> control = QVXGraphFactory::Create(name);
+                ASSERT_NE(control, nullptr);
+                control->SetDrawMode(drawMode);
+                control->resize(size);
+                QImage image(size, QImage::Format_ARGB32);
+                image.fill(Qt::transparent);
+                control->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+                int unpainted = 0;
+                for (int y = 0; y < image.height(); ++y)
+                    for (int x = 0; x < image.width(); ++x)
+                        unpainted += qAlpha(image.pixel(x, y)) != 255;
+                EXPECT_EQ(unpainted, 0);
+            }
+}

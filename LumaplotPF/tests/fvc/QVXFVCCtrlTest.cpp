@@ -418,7 +418,7 @@ TEST_F(FVCControl, ResizingALiveGraphRedrawsItWholeAtTheNewSize)
     EXPECT_EQ(control.LivePicture().size(), QSize(600, 450));
     EXPECT_EQ(control.LiveFullRepaints(), repaints + 1);
     // New segments are placed on the new layout, not the old one.
-    EXPECT_EQ(control.Renderer().Chart().LastLayout().target, QRectF(0, 0, 600, 450));
+    EXPECT_EQ(control.FVC().chartLayout.target, QRectF(0, 0, 600, 450));
     int segments = control.LiveSegments();
     control.RTAddPoint(2.0, 1.1, 0.11);
     EXPECT_EQ(control.LiveSegments(), segments + 1);
@@ -437,7 +437,7 @@ TEST_F(FVCControl, APictureOfAGraphWithoutEffortsIsTheEmptyGraph)
         QPainter painter(&device);
         control.Render(painter, QRectF(0, 0, 400, 300), QVXRenderTarget{});
     }
-    EXPECT_TRUE(control.Renderer().Chart().LastLayout().IsValid());
+    EXPECT_TRUE(control.FVC().chartLayout.IsValid());
     auto texts = device.Texts();
     EXPECT_TRUE(std::none_of(texts.begin(), texts.end(),
                              [](const QVXRecordedCommand& t)
@@ -497,7 +497,7 @@ TEST_F(FVCControl, AReviewGraphAfterLiveDrawingTakesTheShapeOfItsPage)
         QPainter painter(&page);
         control.Renderer().Draw(painter, QRectF(0, 0, 800, 600), false);
     }
-    QSizeF chart = control.Renderer().Chart().LastLayout().chartSize;
+    QSizeF chart = control.FVC().chartLayout.chartSize;
     EXPECT_NEAR(chart.width() / chart.height(), 800.0 / 600.0, 0.01);
 }
 

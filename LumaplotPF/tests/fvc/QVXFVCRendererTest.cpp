@@ -63,7 +63,7 @@ TEST_F(FVCRenderer, FlowVolumeLoopHasItsVolumeAxisAtZeroFlowAndTwoLitresPerSecon
     AddVisit();
     control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
     Paint();
-    const QVXChartLayout& layout = control.Renderer().Chart().LastLayout();
+    const QVXChartLayout& layout = control.FVC().chartLayout;
     ASSERT_TRUE(layout.IsValid());
     // Automatic axes: volume to 5 L (FVC 4.7 predicted), flow -10..10 L/s.
     EXPECT_DOUBLE_EQ(layout.x.Max(), 5.0);
@@ -120,7 +120,7 @@ TEST_F(FVCRenderer, PredictedAloneIsOneFlowVolumeCellButNoVolumeTimeCell)
     control.SetGraphType(QVXFVCChartData::VolumeTimeMontage);
     Paint();
     EXPECT_EQ(control.Renderer().LaidOutCount(), 0);
-    EXPECT_TRUE(control.Renderer().Chart().LastLayout().IsValid());
+    EXPECT_TRUE(control.FVC().chartLayout.IsValid());
 }
 
 TEST_F(FVCRenderer, AxisOptionsShapeTheFlowVolumeGraph)
@@ -130,17 +130,17 @@ TEST_F(FVCRenderer, AxisOptionsShapeTheFlowVolumeGraph)
     control.SetVolumeMax(3);
     Paint();
     // A fixed 3 L volume axis with flow to 6 L/s.
-    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().x.Max(), 3.0);
-    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().y.Max(), 6.0);
+    EXPECT_DOUBLE_EQ(control.FVC().chartLayout.x.Max(), 3.0);
+    EXPECT_DOUBLE_EQ(control.FVC().chartLayout.y.Max(), 6.0);
 
     control.SetVolumeMax(0);
     control.SetFlag(QVXFVCCtrl::ExpiratoryOnly, true);
     Paint();
-    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().y.Min(), 0.0);
+    EXPECT_DOUBLE_EQ(control.FVC().chartLayout.y.Min(), 0.0);
 
     control.SetFlag(QVXFVCCtrl::RotateGraph, true);
     Paint();
-    const QVXChartLayout& rotated = control.Renderer().Chart().LastLayout();
+    const QVXChartLayout& rotated = control.FVC().chartLayout;
     EXPECT_TRUE(rotated.inverted);
     EXPECT_EQ(control.Renderer().Chart().GetValue(QVX_CHART_XReversed).toInt(), 1);
     // Flow now runs across: 2 L/s across per 1 L up of the same length.
@@ -163,8 +163,8 @@ TEST_F(FVCRenderer, AutomaticVolumeAxisMakesRoomForThePeakFlow)
     control.Draw();
     control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
     Paint();
-    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().x.Max(), 5.0);
-    EXPECT_DOUBLE_EQ(control.Renderer().Chart().LastLayout().y.Min(), -10.0);
+    EXPECT_DOUBLE_EQ(control.FVC().chartLayout.x.Max(), 5.0);
+    EXPECT_DOUBLE_EQ(control.FVC().chartLayout.y.Min(), -10.0);
 }
 
 TEST_F(FVCRenderer, TidalLoopAndFEV1TickFollowTheirSwitches)
@@ -200,7 +200,7 @@ TEST_F(FVCRenderer, FEV1TickIsAShortTickUpFromTheCurve)
         Paint();
         QVXChartDataPtr data = chart.Data(c.data);
         const int top = chart.Info(0).fev1Mark;
-        const QVXChartLayout& layout = control.Renderer().Chart().LastLayout();
+        const QVXChartLayout& layout = control.FVC().chartLayout;
         // In pixels: from the FEV1 point on the curve straight up, a few
         // per cent of the plot high.
         QPointF atCurve = layout.ToPixel(1, data->GetXElement(0, top - 1), data->GetYElement(0, top - 1));
@@ -288,7 +288,7 @@ TEST_F(FVCRenderer, UnusableEffortsDrawWithoutFailing)
     {
         control.SetGraphType(short(type));
         Paint();
-        EXPECT_TRUE(control.Renderer().Chart().LastLayout().IsValid()) << "graph type " << type;
+        EXPECT_TRUE(control.FVC().chartLayout.IsValid()) << "graph type " << type;
         EXPECT_EQ(control.Renderer().FooterLines()[0], QVXFVCRenderer::NoTraceDataText())
             << "graph type " << type;
     }
@@ -313,7 +313,7 @@ TEST_F(FVCRenderer, VolumeAxisTitleStandsUnderThePlotInEveryCell)
     {
         control.SetGraphType(c.graphType);
         Paint();
-        const QVXChartLayout& layout = control.Renderer().Chart().LastLayout();
+        const QVXChartLayout& layout = control.FVC().chartLayout;
         auto texts = device.Texts();
         std::vector<QVXRecordedCommand> titles;
         std::copy_if(texts.begin(), texts.end(), std::back_inserter(titles),
@@ -346,7 +346,7 @@ TEST_F(FVCRenderer, MonochromeLegendTellsEveryEffortKindApartAndFitsThePicture)
 
     // The legend's swatches stand right of the plot; each effort's line has
     // a dash pattern of its own.
-    const QRectF frame = control.Renderer().Chart().LastLayout().FrameRect();
+    const QRectF frame = control.FVC().chartLayout.FrameRect();
     std::vector<QList<qreal>> dashes;
     for (const QVXRecordedCommand& line : device.OfKind(QVXRecordedCommand::Line))
         if (line.line.x1() > frame.right() + 1 && std::abs(line.line.dy()) < 0.01 && line.line.dx() > 5)
@@ -375,7 +375,7 @@ TEST_F(FVCRenderer, HeaderStaysWithItsPlotWhenTheCellIsTallerThanTheLoop)
     Paint();
     ASSERT_EQ(control.Renderer().LaidOutCount(), 3);
     // The last cell drawn is the post effort's.
-    const QRectF frame = control.Renderer().Chart().LastLayout().FrameRect();
+    const QRectF frame = control.FVC().chartLayout.FrameRect();
     auto texts = device.Texts();
     auto title = std::find_if(texts.begin(), texts.end(),
                               [](const QVXRecordedCommand& t) { return t.text == "Post"; });

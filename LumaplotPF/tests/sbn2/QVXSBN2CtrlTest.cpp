@@ -229,13 +229,13 @@ TEST_F(SBN2Control, AnAutomaticN2AxisLabelsOnlyItsRoundSteps)
     control.AddEffort2(&effort);
     control.Draw();
     Paint();
-    const QVXChartAxis& N2 = control.SBN2().chart.Axis(QVXChart::YAxis);
-    EXPECT_EQ(N2.LabelValues(), (std::vector<double>{0, 10, 20, 30, 40, 50}));
+    const QVXChartLayout& layout = control.SBN2().chartLayout;
+    EXPECT_EQ(layout.y.LabelValues(), (std::vector<double>{0, 10, 20, 30, 40, 50}));
 
     // A maximum the user chose is labelled where it is.
     control.SetN2Max(55);
     Paint();
-    EXPECT_EQ(N2.LabelValues().back(), 55.0);
+    EXPECT_EQ(layout.y.LabelValues().back(), 55.0);
 }
 
 TEST_F(SBN2Control, TheSampleAndTheEmptyGraph)
