@@ -745,6 +745,9 @@ private:
     template <class Record>
     bool IsUniqueName(const Record* record, const char* missing, const char* table, const char* keyColumn,
                       const char* nameColumn) const;
+    // Whether the statement finds a row that refers to the stored record
+    // (its key stands for every "?"); a record not stored has none.
+    template <class Record> bool AnyRowReferringTo(const Record* record, const char* sql) const;
     // The records a script names, each of which must load.
     DS_LOAD_RETURN LoadScriptMembers(QVXGXScript& script) const;
 

@@ -26,6 +26,8 @@
 #include "QVXVariable.h"
 #include "QVXWorkstation.h"
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 
 namespace
@@ -285,98 +287,80 @@ bool QVXDataStore::IsUnique(QVXReport* report) const
     return IsUniqueName(report, "No report name.", "Report", "ReportGUID", "ReportName");
 }
 
+template <class Record> bool QVXDataStore::AnyRowReferringTo(const Record* record, const char* sql) const
+{
+    if (record == nullptr || !QVXIsKeySet(record->GetKey()))
+        return false;
+    const auto places = std::count(sql, sql + std::strlen(sql), '?');
+    return AnyRow(sql, Repeated(record->GetKey(), static_cast<int>(places)), true);
+}
+
 bool QVXDataStore::IsReferenced(QVXPFProtocol* protocol) const
 {
-    if (protocol == nullptr || !QVXIsKeySet(protocol->GetKey()))
-        return false;
-    return AnyRow("SELECT PatVisitID FROM PatVisit WHERE PFProtocolGUID = ?", Repeated(protocol->GetKey(), 1),
-                  true);
+    return AnyRowReferringTo(protocol, "SELECT PatVisitID FROM PatVisit WHERE PFProtocolGUID = ?");
 }
 
 bool QVXDataStore::IsReferenced(QVXHeader* header) const
 {
-    if (header == nullptr || !QVXIsKeySet(header->GetKey()))
-        return false;
-    return AnyRow("SELECT ReportGUID FROM Report WHERE HeaderGUID = ? OR SubHeaderGUID = ?",
-                  Repeated(header->GetKey(), 2), true);
+    return AnyRowReferringTo(header,
+                             "SELECT ReportGUID FROM Report WHERE HeaderGUID = ? OR SubHeaderGUID = ?");
 }
 
 bool QVXDataStore::IsReferenced(QVXExProtocol* protocol) const
 {
-    if (protocol == nullptr || !QVXIsKeySet(protocol->GetKey()))
-        return false;
-    return AnyRow("SELECT GXScriptID FROM GXScript WHERE GXScriptDefExProtocolGUID = ?",
-                  Repeated(protocol->GetKey(), 1), true);
+    return AnyRowReferringTo(protocol, "SELECT GXScriptID FROM GXScript WHERE GXScriptDefExProtocolGUID = ?");
 }
 
 bool QVXDataStore::IsReferenced(QVXAlarmSet* alarmSet) const
 {
-    if (alarmSet == nullptr || !QVXIsKeySet(alarmSet->GetKey()))
-        return false;
-    return AnyRow("SELECT GXScriptID FROM GXScript WHERE GXScriptAlarmSetGUID = ?",
-                  Repeated(alarmSet->GetKey(), 1), true);
+    return AnyRowReferringTo(alarmSet, "SELECT GXScriptID FROM GXScript WHERE GXScriptAlarmSetGUID = ?");
 }
 
 bool QVXDataStore::IsReferenced(QVXBreathThreshold* threshold) const
 {
-    if (threshold == nullptr || !QVXIsKeySet(threshold->GetKey()))
-        return false;
-    return AnyRow("SELECT GXScriptID FROM GXScript WHERE GXScriptBreathThresholdGUID = ?",
-                  Repeated(threshold->GetKey(), 1), true);
+    return AnyRowReferringTo(threshold,
+                             "SELECT GXScriptID FROM GXScript WHERE GXScriptBreathThresholdGUID = ?");
 }
 
 bool QVXDataStore::IsReferenced(QVXSite* site) const
 {
-    if (site == nullptr || !QVXIsKeySet(site->GetKey()))
-        return false;
-    return AnyRow("SELECT PatVisitID FROM PatVisit WHERE SiteGUID = ?", Repeated(site->GetKey(), 1), true);
+    return AnyRowReferringTo(site, "SELECT PatVisitID FROM PatVisit WHERE SiteGUID = ?");
 }
 
 bool QVXDataStore::IsReferenced(QVXRole* role) const
 {
-    if (role == nullptr || !QVXIsKeySet(role->GetKey()))
-        return false;
-    return AnyRow("SELECT StaffIDNum FROM Staff WHERE RoleGUID = ?", Repeated(role->GetKey(), 1), true);
+    return AnyRowReferringTo(role, "SELECT StaffIDNum FROM Staff WHERE RoleGUID = ?");
 }
 
 bool QVXDataStore::IsReferenced(QVXPredAuthor* author) const
 {
-    if (author == nullptr || !QVXIsKeySet(author->GetKey()))
-        return false;
-    return AnyRow(
+    return AnyRowReferringTo(
+        author,
         "SELECT ParamsDefID FROM PredSelectedAuthors WHERE MalePediatricGUID = ? OR MaleAdolescentGUID = ? "
         "OR MaleAdultGUID = ? OR FemalePediatricGUID = ? OR FemaleAdolescentGUID = ? OR "
-        "FemaleAdultGUID = ?",
-        Repeated(author->GetKey(), 6), true);
+        "FemaleAdultGUID = ?");
 }
 
 bool QVXDataStore::IsReferenced(QVXGXPredAuthor* author) const
 {
-    if (author == nullptr || !QVXIsKeySet(author->GetKey()))
-        return false;
-    return AnyRow(
+    return AnyRowReferringTo(
+        author,
         "SELECT * FROM GXPredSelectedAuthors WHERE MalePediatricGUID = ? OR MaleAdultGUID = ? OR "
         "MaleSeniorGUID = ? OR MaleObeseGUID = ? OR FemalePediatricGUID = ? OR FemaleAdultGUID = ? OR "
-        "FemaleSeniorGUID = ? OR FemaleObeseGUID = ?",
-        Repeated(author->GetKey(), 8), true);
+        "FemaleSeniorGUID = ? OR FemaleObeseGUID = ?");
 }
 
 bool QVXDataStore::IsReferenced(QVXStaff* staff) const
 {
-    if (staff == nullptr || !QVXIsKeySet(staff->GetKey()))
-        return false;
-    return AnyRow(
-        "SELECT PatVisitID FROM PatVisit WHERE TechGUID = ? OR DoctorGUID = ? OR DoctorGUID2 = ? OR "
-        "DoctorGUID3 = ?",
-        Repeated(staff->GetKey(), 4), true);
+    return AnyRowReferringTo(
+        staff, "SELECT PatVisitID FROM PatVisit WHERE TechGUID = ? OR DoctorGUID = ? OR DoctorGUID2 = ? OR "
+               "DoctorGUID3 = ?");
 }
 
 bool QVXDataStore::IsReferencedByGXTest(QVXConfig* config) const
 {
-    if (config == nullptr || !QVXIsKeySet(config->GetKey()))
-        return false;
-    return AnyRow("SELECT GXTestID FROM GXTest WHERE GXTestBxBConfigGUID = ? OR GXTestSummaryConfigGUID = ?",
-                  Repeated(config->GetKey(), 2), true);
+    return AnyRowReferringTo(
+        config, "SELECT GXTestID FROM GXTest WHERE GXTestBxBConfigGUID = ? OR GXTestSummaryConfigGUID = ?");
 }
 
 bool QVXDataStore::IsReferencedByGXScript(QVXConfig* config, std::string& names) const

@@ -117,11 +117,6 @@ void QVXTestDlg::BuildTestControls(std::span<const QVXControlEntry> controls, QV
 
     // Over review graph and grid, shown only while an effort runs.
     m_liveGraphControl = liveGraph;
-    // The graphs leave their last column and row unpainted: with the page's
-    // background beneath them, nothing drawn there before (the live trace)
-    // shows through beside the grid.
-    for (QWidget* graph : {static_cast<QWidget*>(reviewGraph), static_cast<QWidget*>(liveGraph)})
-        graph->setAttribute(Qt::WA_OpaquePaintEvent, false);
     liveGraph->setObjectName("liveGraph");
     const QRect review = reviewGraph->geometry();
     liveGraph->setGeometry(review.left(), review.top(), grid->geometry().right() - review.left() + 1,
