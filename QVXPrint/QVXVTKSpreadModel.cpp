@@ -26,6 +26,20 @@ void QVXVTKSpreadModel::Resize(int columns, int rows)
     rows = std::max(0, rows);
     if (int64_t(columns + 1) * (rows + 1) > MAX_CELLS)
         return;
+    if (columns == m_columns && rows == m_rows + 1 && m_rows > 0 &&
+        m_cells.size() == size_t(m_columns + 1) * size_t(m_rows + 1))
+    {
+        // One row added at the end, as a running test adds its rows: the
+        // cells are kept row by row, so the ones there stay in place, and
+        // the view keeps what it shows of them.
+        beginInsertRows(QModelIndex(), m_rows + 1, rows);
+        m_cells.resize(size_t(columns + 1) * size_t(rows + 1));
+        m_rows = rows;
+        m_rowTwips.resize(size_t(rows + 1), DEFAULT_ROW_TWIPS);
+        m_hiddenRows.resize(size_t(rows + 1), false);
+        endInsertRows();
+        return;
+    }
     beginResetModel();
     std::vector<Cell> cells(size_t(columns + 1) * size_t(rows + 1));
     bool hasCells = m_cells.size() == size_t(m_columns + 1) * size_t(m_rows + 1);

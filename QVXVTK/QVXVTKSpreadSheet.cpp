@@ -41,6 +41,16 @@ public:
 private:
     const QVXVTKSpreadModel& m_model;
 };
+
+// The view's rows first..last take the sheet's heights and hidden rows.
+void FollowRows(QTableView& view, const QVXVTKSpreadModel& model, int first, int last)
+{
+    for (int row = first; row <= last; ++row)
+    {
+        view.setRowHeight(row, model.RowHeightTwips(row) / QVXVTKSpreadModel::TWIPS_PER_PIXEL);
+        view.setRowHidden(row, model.IsRowHidden(row));
+    }
+}
 } // namespace
 
 QVXVTKSpreadSheet::QVXVTKSpreadSheet(QWidget* parent) : QTableView(parent)
@@ -56,6 +66,9 @@ QVXVTKSpreadSheet::QVXVTKSpreadSheet(QWidget* parent) : QTableView(parent)
                     QAbstractItemView::AnyKeyPressed);
     connect(&m_model, &QVXVTKSpreadModel::GeometryChanged, this, &QVXVTKSpreadSheet::FollowModel);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &QVXVTKSpreadSheet::FollowModel);
+    // Rows added at the end take their sizes alone; the rows above keep theirs.
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) { FollowRows(*this, m_model, first, last); });
     connect(this, &QTableView::clicked, this,
             [this](const QModelIndex& index) { emit Click(index.column(), index.row()); });
     connect(this, &QTableView::doubleClicked, this,
@@ -73,11 +86,7 @@ void QVXVTKSpreadSheet::FollowModel()
         setColumnHidden(column,
                         m_model.IsColumnHidden(column) || (column == 0 && !m_model.GetDisplayRowHeaders()));
     }
-    for (int row = 0; row <= m_model.GetMaxRows(); ++row)
-    {
-        setRowHeight(row, m_model.RowHeightTwips(row) / QVXVTKSpreadModel::TWIPS_PER_PIXEL);
-        setRowHidden(row, m_model.IsRowHidden(row));
-    }
+    FollowRows(*this, m_model, 0, m_model.GetMaxRows());
     setVerticalScrollBarPolicy(m_model.GetScrollBars() == 0 ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(m_model.GetScrollBars() >= 2 || m_model.GetScrollBars() == 0
                                      ? Qt::ScrollBarAlwaysOff

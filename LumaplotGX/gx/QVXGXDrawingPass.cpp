@@ -114,6 +114,11 @@ void QVXGXDrawingPass::Run()
             if (colour || symbol)
                 ApplyColour(axis);
         }
+        // The X axis has no fitted curve: its flags, raised with every
+        // axis's, ask for nothing, and left up they would keep every new
+        // breath from being drawn alone.
+        m.Take(M::CurveFitFlag + GX_X);
+        m.Take(M::StdErrorFlag + GX_X);
         for (int axis = GX_Y1; axis <= GX_Y4; ++axis)
             if (m.Take(M::CurveFitFlag + axis))
                 FitCurve(axis);

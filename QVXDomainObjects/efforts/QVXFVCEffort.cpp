@@ -31,6 +31,18 @@ constexpr std::array<int32_t, QVXFVCEffort::VariableCount> VARIABLE_IDS = {
     QVXFVCEffort::PAlvPeak,   QVXFVCEffort::VolPAlvPk,
 };
 
+// Each id's place in VARIABLE_IDS (-1: not an FVC variable), so that a
+// variable is found without a search.
+constexpr int32_t HIGHEST_VARIABLE_ID = *std::max_element(VARIABLE_IDS.begin(), VARIABLE_IDS.end());
+constexpr std::array<int8_t, HIGHEST_VARIABLE_ID + 1> VARIABLE_PLACES = []
+{
+    std::array<int8_t, HIGHEST_VARIABLE_ID + 1> places{};
+    places.fill(-1);
+    for (size_t place = VARIABLE_IDS.size(); place-- > 0;)
+        places[static_cast<size_t>(VARIABLE_IDS[place])] = static_cast<int8_t>(place);
+    return places;
+}();
+
 // The slow-vital-capacity ERV is not kept here: a write of it is dropped
 // without a report, while a read is reported like any unknown id.
 constexpr int32_t IGNORED_ERV_ID = 54;
@@ -356,10 +368,10 @@ void QVXFVCEffort::Copy(const QVXFVCEffort& other)
 
 const double* QVXFVCEffort::FindVariable(int variableId) const
 {
-    const auto found = std::find(VARIABLE_IDS.begin(), VARIABLE_IDS.end(), variableId);
-    if (found == VARIABLE_IDS.end())
+    if (variableId < 0 || variableId > HIGHEST_VARIABLE_ID)
         return nullptr;
-    return &m_variables[static_cast<size_t>(found - VARIABLE_IDS.begin())];
+    const int place = VARIABLE_PLACES[static_cast<size_t>(variableId)];
+    return place < 0 ? nullptr : &m_variables[static_cast<size_t>(place)];
 }
 
 double QVXFVCEffort::GetVariable(int variableId) const

@@ -186,8 +186,9 @@ int16_t QVXSourceData::AddTracePoint(const std::vector<double>& point)
     }
     // One buffer per thread for the completed point: a trace read from a
     // blob adds thousands of points, and a vector for each costs more than
-    // the point itself.
-    thread_local std::vector<double> completed;
+    // the point itself. The library is never loaded late, so its buffer
+    // lives in the threads' static block and is reached without a call.
+    thread_local std::vector<double> completed __attribute__((tls_model("initial-exec")));
     completed.assign(point.begin(), point.end());
     CompleteTracePoint(completed);
     std::vector<QVXChannelData>& channels = EditChannels();

@@ -332,7 +332,10 @@ void QVXGXDlg::ProcessNewBreath()
         const int row = m_gridBxB->GetRowCount() + 1;
         m_gridBxB->setUpdatesEnabled(false);
         m_gridBxB->SetRowCount(row);
+        // The row's cells tell the view of their change once, not per look.
+        m_gridBxB->Sheet().SetReDraw(false);
         RefreshBxBRow(row);
+        m_gridBxB->Sheet().SetReDraw(true);
         m_gridBxB->setUpdatesEnabled(true);
         m_gridBxB->SetTopRow(std::max(FirstBreathRow(), row - 1));
         if (m_calc != nullptr)

@@ -8,6 +8,8 @@
 #include <QStyleOptionComboBox>
 #include <QStyledItemDelegate>
 
+#include <limits>
+
 namespace
 {
 // Room a static cell leaves either side of its text.
@@ -88,12 +90,15 @@ void QVXEffortGrid::SetColumnCount(int columns)
 
 void QVXEffortGrid::SetRowCount(int rows)
 {
-    for (auto extra = m_extras.begin(); extra != m_extras.end();)
-        extra = extra->first.first > rows ? m_extras.erase(extra) : std::next(extra);
+    const int before = GetRowCount();
+    m_extras.erase(m_extras.lower_bound({rows + 1, std::numeric_limits<int>::min()}), m_extras.end());
     Sheet().SetMaxRows(rows);
     Sheet().SetRow(0);
-    Sheet().SetRowHidden(true);
-    SyncDropDowns();
+    if (!Sheet().IsRowHidden(0))
+        Sheet().SetRowHidden(true);
+    // Rows added at the end bring no cell kinds: the lists stay as they are.
+    if (rows <= before || GetRowCount() != rows)
+        SyncDropDowns();
 }
 
 void QVXEffortGrid::SetCellText(int column, int row, const std::string& text)

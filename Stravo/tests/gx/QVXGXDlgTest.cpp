@@ -963,3 +963,112 @@ TEST_F(GXScreenTest, ABreathColumnWithoutAKnownVariableShowsTheEmptyEntry)
         EXPECT_EQ(screen->BreathTable()->GetDropDownSelection(column, 1), -1) << column;
     }
 }
+
+namespace
+{
+// What a breath table shows, cell by cell: text, kind, colours, boldness,
+// and how far the cell's text runs on.
+struct TableCell
+{
+    std::string text;
+    QVXEffortGrid::CellKind kind = QVXEffortGrid::StaticCell;
+    QVXColorRef back = 0;
+    QVXColorRef fore = 0;
+    bool bold = false;
+    int span = 1;
+    bool operator==(const TableCell&) const = default;
+};
+using TableRows = std::vector<std::vector<TableCell>>;
+
+TableRows ShownTable(QVXEffortGrid& table)
+{
+    TableRows rows;
+    for (int row = 1; row <= table.GetRowCount(); ++row)
+    {
+        std::vector<TableCell>& cells = rows.emplace_back();
+        for (int column = 1; column <= table.GetColumnCount(); ++column)
+            cells.push_back({table.GetCellText(column, row), table.GetCellKind(column, row),
+                             table.GetBackColor(column, row), table.GetForeColor(column, row),
+                             table.Sheet().CellAt(column, row)->bold, table.columnSpan(row, column)});
+        // The view shows every row at the sheet's height.
+        EXPECT_EQ(table.rowHeight(row),
+                  table.Sheet().RowHeightTwips(row) / QVXVTKSpreadModel::TWIPS_PER_PIXEL)
+            << row;
+        EXPECT_FALSE(table.isRowHidden(row)) << row;
+    }
+    EXPECT_TRUE(table.isRowHidden(0));
+    return rows;
+}
+
+// The lists of the heading row, which a rebuilt view would make anew.
+std::vector<QWidget*> HeadingLists(QVXEffortGrid& table)
+{
+    std::vector<QWidget*> lists;
+    for (int column = 1; column <= table.GetColumnCount(); ++column)
+        lists.push_back(table.indexWidget(table.model()->index(1, column)));
+    return lists;
+}
+} // namespace
+
+// Each breath appends its row to the table; the table refilled from the
+// same derived data holds the same rows, except the marker rows that a
+// refill adds for the phases begun since (they come with the next refill,
+// as a view change or a reload makes one).
+TEST_F(GXScreenTest, BreathRowsAddedOneByOneEqualTheTableRefilledFromTheSameData)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    QVXEffortGrid& table = *screen->BreathTable();
+    const std::vector<QWidget*> lists = HeadingLists(table);
+    ASSERT_NE(lists[0], nullptr);
+    int record = 1;
+    for (; record <= 30; ++record)
+        screen->Breathe(3.0 * record);
+    screen->Tick(95);
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    for (; record <= 70; ++record)
+        screen->Breathe(3.0 * record, (record - 30) / 40.0);
+    ASSERT_EQ(screen->GetBreathCount(), 69);
+    ASSERT_EQ(table.GetRowCount(), 70);
+    // The rows came at the end: the heading's lists are the ones it had.
+    EXPECT_EQ(HeadingLists(table), lists);
+    const TableRows appended = ShownTable(table);
+
+    screen->RefillBreathTable();
+    TableRows refilled = ShownTable(table);
+    ASSERT_EQ(refilled.size(), appended.size() + 1);
+    const auto marker =
+        std::find_if(refilled.begin(), refilled.end(),
+                     [](const std::vector<TableCell>& cells) { return cells[0].text == "Start Ex"; });
+    ASSERT_NE(marker, refilled.end());
+    refilled.erase(marker);
+    EXPECT_EQ(refilled, appended);
+
+    // After a refill the breaths append below its marker rows, as a later
+    // refill places them.
+    for (; record <= 80; ++record)
+        screen->Breathe(3.0 * record, 1.0);
+    const TableRows appendedAfterMarkers = ShownTable(table);
+    screen->RefillBreathTable();
+    EXPECT_EQ(ShownTable(table), appendedAfterMarkers);
+
+    // Another variable in a column refills that column down to the newest
+    // breath; more breaths append under it. Work (entry 4) is column 4's
+    // variable too.
+    table.ChooseDropDownEntry(2, 1, 4);
+    for (; record <= 85; ++record)
+        screen->Breathe(3.0 * record, 1.0);
+    const TableRows afterColumnChange = ShownTable(table);
+    for (size_t row = 1; row < afterColumnChange.size(); ++row)
+        EXPECT_EQ(afterColumnChange[row][1].text, afterColumnChange[row][3].text) << row;
+    screen->RefillBreathTable();
+    EXPECT_EQ(ShownTable(table), afterColumnChange);
+
+    // Fewer rows drop the ones beyond; rows added again start empty.
+    table.SetRowCount(10);
+    table.SetRowCount(12);
+    EXPECT_EQ(table.GetCellText(1, 12), "");
+    EXPECT_EQ(table.GetBackColor(1, 12), QVXColorRef(0xFFFFFF));
+    EXPECT_EQ(table.GetCellText(1, 10), appendedAfterMarkers[9][0].text);
+}

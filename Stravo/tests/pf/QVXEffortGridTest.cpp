@@ -96,3 +96,46 @@ TEST_F(QVXEffortGridTest, RowsInsertedAndDeletedCarryTheirCellsAlong)
     EXPECT_TRUE(grid->IsRowHidden(4));
     EXPECT_EQ(grid->GetDropDownSelection(2, 1), 1);
 }
+
+// Rows added one by one at the end leave the rows above, their lists and
+// the view's rows as they were; the new rows take the sheet's height.
+// Fewer rows drop the rows beyond with their kinds.
+TEST_F(QVXEffortGridTest, RowsAddedAtTheEndKeepTheRowsAboveAndTheirLists)
+{
+    QWidget* list = grid->indexWidget(grid->model()->index(1, 2));
+    ASSERT_NE(list, nullptr);
+    grid->SetRowHidden(2, true);
+    grid->Sheet().SetRowHeight(4, 40 * QVXVTKSpreadModel::TWIPS_PER_PIXEL);
+    for (int rows = 5; rows <= 7; ++rows)
+        grid->SetRowCount(rows);
+    ASSERT_EQ(grid->GetRowCount(), 7);
+    ASSERT_EQ(grid->model()->rowCount(), 8);
+    EXPECT_EQ(grid->indexWidget(grid->model()->index(1, 2)), list);
+    EXPECT_EQ(grid->GetCellText(2, 1), "FVC");
+    EXPECT_EQ(grid->GetCellKind(1, 3), QVXEffortGrid::CheckBoxCell);
+    for (int row = 1; row <= 4; ++row)
+        EXPECT_EQ(grid->GetCellText(5, row), std::to_string(row));
+    EXPECT_TRUE(grid->isRowHidden(0));
+    EXPECT_TRUE(grid->isRowHidden(2));
+    EXPECT_EQ(grid->rowHeight(4), 40);
+    for (int row = 5; row <= 7; ++row)
+    {
+        EXPECT_EQ(grid->GetCellText(5, row), "") << row;
+        EXPECT_FALSE(grid->isRowHidden(row)) << row;
+        EXPECT_EQ(grid->rowHeight(row),
+                  grid->Sheet().RowHeightTwips(row) / QVXVTKSpreadModel::TWIPS_PER_PIXEL)
+            << row;
+    }
+    grid->SetCellKind(1, 6, QVXEffortGrid::DropDownCell);
+    EXPECT_NE(grid->indexWidget(grid->model()->index(6, 1)), nullptr);
+
+    grid->SetRowCount(2);
+    grid->SetRowCount(6);
+    EXPECT_EQ(grid->GetCellKind(1, 3), QVXEffortGrid::StaticCell);
+    EXPECT_EQ(grid->GetCellKind(1, 6), QVXEffortGrid::StaticCell);
+    EXPECT_EQ(grid->indexWidget(grid->model()->index(6, 1)), nullptr);
+    EXPECT_EQ(grid->GetCellText(5, 3), "");
+    EXPECT_EQ(grid->GetCellText(5, 2), "2");
+    EXPECT_EQ(grid->GetDropDownSelection(2, 1), 1);
+    EXPECT_NE(grid->indexWidget(grid->model()->index(1, 2)), nullptr);
+}
