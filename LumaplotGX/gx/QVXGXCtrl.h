@@ -498,6 +498,13 @@ protected:
 private:
     void FollowServerLink();
     void Changed(std::initializer_list<int> flagsToRaise);
+    // Writes one axis's setting and raises what it changes.
+    template <class Value>
+    void SetAxisValue(int axis, Value QVXGXAxisProperties::*member, Value value, int flag)
+    {
+        m_model.props.axes[size_t(axis)].*member = value;
+        Changed({flag});
+    }
     void SetVariable(int axis, int32_t value);
     void SetColor(int axis, QVXColorRef value);
     void SetManualMin(int axis, double value);

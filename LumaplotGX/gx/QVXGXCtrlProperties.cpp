@@ -27,20 +27,17 @@ void QVXGXCtrl::SetVariable(int axis, int32_t value)
 
 void QVXGXCtrl::SetColor(int axis, QVXColorRef value)
 {
-    m_model.props.axes[size_t(axis)].color = value;
-    Changed({QVXGXModel::ColourFlag + axis});
+    SetAxisValue(axis, &QVXGXAxisProperties::color, value, QVXGXModel::ColourFlag + axis);
 }
 
 void QVXGXCtrl::SetManualMin(int axis, double value)
 {
-    m_model.props.axes[size_t(axis)].manualMin = value;
-    Changed({QVXGXModel::RangeFlag + axis});
+    SetAxisValue(axis, &QVXGXAxisProperties::manualMin, value, QVXGXModel::RangeFlag + axis);
 }
 
 void QVXGXCtrl::SetManualMax(int axis, double value)
 {
-    m_model.props.axes[size_t(axis)].manualMax = value;
-    Changed({QVXGXModel::RangeFlag + axis});
+    SetAxisValue(axis, &QVXGXAxisProperties::manualMax, value, QVXGXModel::RangeFlag + axis);
 }
 
 void QVXGXCtrl::SetDecimals(int axis, short value)
@@ -55,8 +52,7 @@ void QVXGXCtrl::SetDecimals(int axis, short value)
 
 void QVXGXCtrl::SetTickDensity(int axis, short value)
 {
-    m_model.props.axes[size_t(axis)].tickDensity = value;
-    Changed({QVXGXModel::TicksFlag + axis});
+    SetAxisValue(axis, &QVXGXAxisProperties::tickDensity, value, QVXGXModel::TicksFlag + axis);
 }
 
 void QVXGXCtrl::SetShowPredMax(int axis, bool value)
@@ -77,38 +73,32 @@ void QVXGXCtrl::SetShowPredMax(int axis, bool value)
 
 void QVXGXCtrl::SetPredRangeLowerBound(int axis, short value)
 {
-    m_model.props.axes[size_t(axis)].predRangeLowerBound = value;
-    Changed({QVXGXModel::PredRangesFlag});
+    SetAxisValue(axis, &QVXGXAxisProperties::predRangeLowerBound, value, QVXGXModel::PredRangesFlag);
 }
 
 void QVXGXCtrl::SetPredRangeUpperBound(int axis, short value)
 {
-    m_model.props.axes[size_t(axis)].predRangeUpperBound = value;
-    Changed({QVXGXModel::PredRangesFlag});
+    SetAxisValue(axis, &QVXGXAxisProperties::predRangeUpperBound, value, QVXGXModel::PredRangesFlag);
 }
 
 void QVXGXCtrl::SetMinType(int axis, short value)
 {
-    m_model.props.axes[size_t(axis)].minType = value;
-    Changed({QVXGXModel::RangeFlag + axis});
+    SetAxisValue(axis, &QVXGXAxisProperties::minType, value, QVXGXModel::RangeFlag + axis);
 }
 
 void QVXGXCtrl::SetMaxType(int axis, short value)
 {
-    m_model.props.axes[size_t(axis)].maxType = value;
-    Changed({QVXGXModel::RangeFlag + axis});
+    SetAxisValue(axis, &QVXGXAxisProperties::maxType, value, QVXGXModel::RangeFlag + axis);
 }
 
 void QVXGXCtrl::SetCurveFit(int axis, short value)
 {
-    m_model.props.axes[size_t(axis)].curveFit = value;
-    Changed({QVXGXModel::CurveFitFlag + axis});
+    SetAxisValue(axis, &QVXGXAxisProperties::curveFit, value, QVXGXModel::CurveFitFlag + axis);
 }
 
 void QVXGXCtrl::SetCurveFitShowStdError(int axis, bool value)
 {
-    m_model.props.axes[size_t(axis)].curveFitShowStdError = value;
-    Changed({QVXGXModel::StdErrorFlag + axis});
+    SetAxisValue(axis, &QVXGXAxisProperties::curveFitShowStdError, value, QVXGXModel::StdErrorFlag + axis);
 }
 
 void QVXGXCtrl::SetCurveFitWindow(int axis, short value)
@@ -119,8 +109,7 @@ void QVXGXCtrl::SetCurveFitWindow(int axis, short value)
 
 void QVXGXCtrl::SetPointSymbol(int axis, int32_t value)
 {
-    m_model.props.axes[size_t(axis)].pointSymbol = value;
-    Changed({QVXGXModel::PointSymbolFlag + axis});
+    SetAxisValue(axis, &QVXGXAxisProperties::pointSymbol, value, QVXGXModel::PointSymbolFlag + axis);
 }
 
 void QVXGXCtrl::SetMarker(bool QVXGXProperties::*member, bool value)
