@@ -1,10 +1,10 @@
 #include "QVXDynamicCtrl.h"
 
+#include "ComplianceControlTest.h"
 #include "DynamicSyntheticEfforts.h"
 #include "FilteredEffortsServer.h"
 #include "QVXBlobData.h"
 #include "QVXCapturedReports.h"
-#include "QVXControlTestFixture.h"
 #include "QVXGraphFactory.h"
 #include "QVXPFTestType.h"
 
@@ -14,18 +14,11 @@ namespace
 {
 using Data = QVXDynamicChartData;
 
-class DynamicControl : public QVXControlTest<QVXDynamicCtrl>
+class DynamicControl : public QVXComplianceControlTest<QVXDynamicCtrl>
 {
 protected:
     QVXChartData& Object(Data::Object object) { return *control.Dynamic().ChartData().Data(object); }
     double ChartValue(int property) { return control.Dynamic().chart.GetValue(property).toDouble(); }
-    void GoLive(double previousSVC)
-    {
-        control.resize(400, 300);
-        control.SetDrawMode(QVX_DRAW_REALTIME);
-        control.RTSetPrevSVC(previousSVC);
-        control.RTClear();
-    }
     double LastLiveVolume()
     {
         return Object(Data::VolumeTime).GetYElement(0, Object(Data::VolumeTime).GetLastPoint(0));

@@ -1,8 +1,8 @@
 #include "QVXStaticCtrl.h"
 
+#include "ComplianceControlTest.h"
 #include "FilteredEffortsServer.h"
 #include "QVXCapturedReports.h"
-#include "QVXControlTestFixture.h"
 #include "QVXGraphFactory.h"
 #include "StaticSyntheticEfforts.h"
 
@@ -14,21 +14,13 @@ namespace
 {
 using Data = QVXStaticChartData;
 
-class StaticControl : public QVXControlTest<QVXStaticCtrl>
+class StaticControl : public QVXComplianceControlTest<QVXStaticCtrl>
 {
 protected:
     Data& Chart() { return control.Static().ChartData(); }
     QVXChartData& Object(Data::Object object) { return *Chart().Data(object); }
     double ChartValue(int property) { return control.Static().chart.GetValue(property).toDouble(); }
 
-    // A live graph with the previous SVC as the test screens hand it over.
-    void GoLive(double previousSVC)
-    {
-        control.resize(400, 300);
-        control.SetDrawMode(QVX_DRAW_REALTIME);
-        control.RTSetPrevSVC(previousSVC);
-        control.RTClear();
-    }
     double LastLiveVolume()
     {
         return Object(Data::TimeVolume).GetYElement(0, Object(Data::TimeVolume).GetLastPoint(0));
