@@ -44,3 +44,14 @@ namespace QVXChartFill
 constexpr int None = 1;
 constexpr int Solid = 2;
 } // namespace QVXChartFill
+
+// A line without points.
+inline QVXChartStyle QVXChartLineStyle(QVXColorRef colour, int pattern, int width)
+{
+    QVXChartStyle style;
+    style.linePattern = pattern;
+    style.colour = colour;
+    style.width = width;
+    style.pointStyle = QVXChartPoint::None;
+    return style;
+}

@@ -20,16 +20,6 @@ constexpr QVXColorRef black = 0x000000;
 constexpr QVXColorRef darkBlue = 0x800000; // 0x00BBGGRR
 constexpr QVXColorRef red = 0x0000FF;
 
-QVXChartStyle Style(QVXColorRef colour, int pattern, int width)
-{
-    QVXChartStyle style;
-    style.colour = colour;
-    style.linePattern = pattern;
-    style.width = width;
-    style.pointStyle = QVXChartPoint::None;
-    return style;
-}
-
 void SetLine(QVXChartData& data, int set, double x0, double y0, double x1, double y1, bool shown = true)
 {
     data.SetXData(set, {x0, x1});
@@ -87,12 +77,12 @@ QVXO2KineticsRenderer::QVXO2KineticsRenderer(QVXO2KineticsModel& model) : m_mode
     auto data = std::make_shared<QVXChartData>(QVXChartData::General, SERIES_COUNT, 0);
     chart.SetData(1, data);
     chart.SetData(2, std::make_shared<QVXChartData>(QVXChartData::General, 1, 1));
-    QVXChartStyleList styles(SERIES_COUNT, Style(black, QVXChartLine::Solid, 1));
-    styles[S_BREATHS] = Style(darkBlue, QVXChartLine::Solid, 1);
-    styles[S_ONSET_MODEL] = Style(red, QVXChartLine::Solid, 2);
-    styles[S_RECOVERY_MODEL] = Style(red, QVXChartLine::Solid, 2);
+    QVXChartStyleList styles(SERIES_COUNT, QVXChartLineStyle(black, QVXChartLine::Solid, 1));
+    styles[S_BREATHS] = QVXChartLineStyle(darkBlue, QVXChartLine::Solid, 1);
+    styles[S_ONSET_MODEL] = QVXChartLineStyle(red, QVXChartLine::Solid, 2);
+    styles[S_RECOVERY_MODEL] = QVXChartLineStyle(red, QVXChartLine::Solid, 2);
     for (int marker : {S_MARKER_A, S_MARKER_B, S_MARKER_C, S_MARKER_D})
-        styles[size_t(marker)] = Style(black, QVXChartLine::ShortDash, 1);
+        styles[size_t(marker)] = QVXChartLineStyle(black, QVXChartLine::ShortDash, 1);
     chart.SetDataStyles(1, styles);
     chart.SetPropString(QVX_CHART_Font, "Arial,12,bold");
     chart.SetValue(QVX_CHART_XTitle, QStringLiteral("Time (Min)"));

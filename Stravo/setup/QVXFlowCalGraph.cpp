@@ -21,16 +21,6 @@ constexpr double VOLUME_HEADROOM_L = 1.0;
 constexpr int MOST_VOLUME_INTERVALS = 8;
 const char* const TEXT_VOLUME = "Volume (L)";
 const char* const TEXT_TIME = "Time (sec)";
-
-QVXChartStyle LineStyle(QVXColorRef colour, int pattern, int width)
-{
-    QVXChartStyle style;
-    style.linePattern = pattern;
-    style.colour = colour;
-    style.width = width;
-    style.pointStyle = QVXChartPoint::None;
-    return style;
-}
 } // namespace
 
 QVXFlowCalGraph::QVXFlowCalGraph(QWidget* parent) : QWidget(parent)
@@ -41,8 +31,9 @@ QVXFlowCalGraph::QVXFlowCalGraph(QWidget* parent) : QWidget(parent)
     m_data->SetHole(HOLE);
     m_chart.SetData(1, m_data);
     m_chart.SetValue(QVX_CHART_YTitle, TEXT_VOLUME);
-    m_chart.SetDataStyle(1, SYRINGE_SET, LineStyle(RED, QVXChartLine::Solid, REFERENCE_LINE_WIDTH));
-    m_chart.SetDataStyle(1, TARGET_SET, LineStyle(RED, QVXChartLine::ShortDash, REFERENCE_LINE_WIDTH));
+    m_chart.SetDataStyle(1, SYRINGE_SET, QVXChartLineStyle(RED, QVXChartLine::Solid, REFERENCE_LINE_WIDTH));
+    m_chart.SetDataStyle(1, TARGET_SET,
+                         QVXChartLineStyle(RED, QVXChartLine::ShortDash, REFERENCE_LINE_WIDTH));
     // Time runs along zero volume, withdrawals below it, injections above.
     QVXChartAxis& volume = m_chart.Axis(QVXChart::YAxis);
     volume.origin = 0.0;
@@ -90,7 +81,7 @@ void QVXFlowCalGraph::Setup(const std::vector<double>& targetFlows, const std::v
         const size_t pair = size_t(stroke / 2);
         const unsigned colour = pairColours.empty() ? RED : pairColours[pair % pairColours.size()];
         m_chart.SetDataStyle(1, stroke + FIRST_STROKE_SET,
-                             LineStyle(colour, QVXChartLine::Solid, STROKE_LINE_WIDTH));
+                             QVXChartLineStyle(colour, QVXChartLine::Solid, STROKE_LINE_WIDTH));
     }
 
     const double syringe = syringeLitres;
