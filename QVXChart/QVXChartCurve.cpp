@@ -155,7 +155,7 @@ void QVXChartCurve::DrawLineSet(QPainter& painter, const QVXChartLayout& layout,
     {
         if (run.size() >= 2 && style.linePattern != QVXChartLine::None)
         {
-            painter.setPen(PenOf(style));
+            painter.setPen(DataPenOf(style, painter));
             painter.setBrush(Qt::NoBrush);
             painter.drawPolyline(run.data(), int(run.size()));
         }
@@ -300,7 +300,7 @@ void QVXChartCurve::DrawAreas(QPainter& painter, const QVXChartLayout& layout, b
                 }
                 else if (style.linePattern != QVXChartLine::None)
                 {
-                    painter.setPen(PenOf(style));
+                    painter.setPen(DataPenOf(style, painter));
                     painter.setBrush(Qt::NoBrush);
                     painter.drawPolyline(run.data(), int(run.size()));
                 }

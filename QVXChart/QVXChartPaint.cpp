@@ -57,6 +57,21 @@ QPen PenOf(const QVXChartStyle& style)
     return pen;
 }
 
+QPen DataPenOf(const QVXChartStyle& style, const QPainter& painter)
+{
+    QPen pen = PenOf(style);
+    const QTransform& device = painter.deviceTransform();
+    if (device.type() > QTransform::TxScale)
+        return pen;
+    const double scale = std::max(std::abs(device.m11()), std::abs(device.m22()));
+    if (pen.widthF() * scale <= 1.0)
+    {
+        pen.setWidth(1);
+        pen.setCosmetic(true);
+    }
+    return pen;
+}
+
 QFont ScaledFont(const QFont& font)
 {
     QFont scaled(font);

@@ -26,6 +26,10 @@ inline QColor ColourOf(QVXColorRef colour)
 // The line patterns of QVXChartStyle (QVXChartLine); others draw solid.
 Qt::PenStyle PenStyleOf(int linePattern);
 QPen PenOf(const QVXChartStyle& style);
+// A data line the painter would draw one device pixel wide or thinner is
+// drawn as a one-pixel hairline: a scaled-down line stays readable, and Qt
+// rasterises a hairline without its general stroker, ten times faster.
+QPen DataPenOf(const QVXChartStyle& style, const QPainter& painter);
 QBrush BrushOf(int fillPattern, QVXColorRef colour);
 // Bars and legend swatches fill even where a style asks for no fill.
 QBrush SolidUnlessHatched(const QVXChartStyle& style);

@@ -44,7 +44,8 @@ void BM_PlethReviewPaint(benchmark::State& state)
         control.AddEffort2(&effort);
     }
     control.Draw();
-    QImage image(1200, 900, QImage::Format_ARGB32);
+    // The window's backing store is premultiplied, as the screen paints.
+    QImage image(1200, 900, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state)
     {
         QPainter painter(&image);

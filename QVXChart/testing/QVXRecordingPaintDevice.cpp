@@ -108,6 +108,7 @@ private:
         command.kind = kind;
         command.pen = m_pen.style() == Qt::NoPen ? QColor() : m_pen.color();
         command.penWidth = m_pen.widthF();
+        command.penCosmetic = m_pen.isCosmetic();
         if (m_pen.style() != Qt::NoPen && m_pen.style() != Qt::SolidLine)
             command.penDashes = m_pen.dashPattern();
         command.brush = m_brush.style() == Qt::NoBrush ? QColor() : m_brush.color();

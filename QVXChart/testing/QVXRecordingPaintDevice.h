@@ -36,7 +36,8 @@ struct QVXRecordedCommand
     QColor pen;
     QColor brush;
     qreal penWidth = 0;
-    QList<qreal> penDashes; // the pen's dash pattern; empty for a solid line
+    bool penCosmetic = false; // the width is in device pixels, not the painter's units
+    QList<qreal> penDashes;   // the pen's dash pattern; empty for a solid line
     QFont font;
     qreal scale = 1; // the painter's vertical scale: a text's device height is its pixel size times this
 };

@@ -325,6 +325,46 @@ private slots:
         QVERIFY(DrawnLines(chart, Qt::red).empty());
     }
 
+    void DataLinesNeverDrawThinnerThanOneDevicePixel_data()
+    {
+        QTest::addColumn<int>("dotsPerInch");
+        QTest::addColumn<int>("chartWidth"); // 0: as wide as the target at 96 per inch
+        QTest::addColumn<int>("lineWidth");
+        QTest::addColumn<bool>("hairline");
+        QTest::newRow("montage cell: chart drawn at half size") << 96 << 800 << 1 << true;
+        QTest::newRow("screen, one to one") << 96 << 0 << 1 << true;
+        QTest::newRow("screen, two-pixel line") << 96 << 0 << 2 << false;
+        QTest::newRow("paper at 300 per inch") << 300 << 0 << 1 << false;
+    }
+    void DataLinesNeverDrawThinnerThanOneDevicePixel()
+    {
+        QFETCH(int, dotsPerInch);
+        QFETCH(int, chartWidth);
+        QFETCH(int, lineWidth);
+        QFETCH(bool, hairline);
+        QVXChart chart;
+        chart.SetData(1, MakeLine({0, 1, 2}, {0, 3, 1}));
+        chart.SetDataStyle(1, 0, {QVXChartLine::Solid, 1, QVXRGB(255, 0, 0), lineWidth, 1, 0, 0});
+        if (chartWidth > 0)
+        {
+            chart.SetValue(QVX_CHART_Width, chartWidth);
+            chart.SetValue(QVX_CHART_Height, chartWidth * 3 / 4);
+        }
+        QVXRecordingPaintDevice device(400, 300, dotsPerInch);
+        QPainter painter(&device);
+        chart.Draw(painter, QRectF(0, 0, 400, 300));
+        painter.end();
+        int drawn = 0;
+        for (const QVXRecordedCommand& command : device.OfKind(QVXRecordedCommand::Line))
+            if (command.pen == Qt::red)
+            {
+                ++drawn;
+                QCOMPARE(command.penCosmetic, hairline);
+                QCOMPARE(command.penWidth, qreal(hairline ? 1 : lineWidth));
+            }
+        QCOMPARE(drawn, 2);
+    }
+
     void RightAxisGridOnlyWhenItsSpacingIsSet()
     {
         QVXChart chart;
