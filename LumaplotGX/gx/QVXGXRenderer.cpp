@@ -144,18 +144,25 @@ template <class Labels, class Drawable, class Box>
 std::vector<int> TickLabelsApart(const Labels& labels, Drawable drawable, Box box)
 {
     const int last = int(labels.size()) - 1;
+    // Each box once: measuring a text is the dear part.
     std::vector<int> shown;
+    std::vector<QRectF> boxes(labels.size());
     for (int index = 0; index <= last; ++index)
         if (drawable(labels[size_t(index)]))
+        {
             shown.push_back(index);
+            boxes[size_t(index)] = box(labels[size_t(index)]);
+        }
+    auto touch = [&](int a, int b) { return boxes[size_t(a)].intersects(boxes[size_t(b)]); };
     auto clear = [&](const std::vector<int>& kept)
     {
         for (size_t i = 0; i < kept.size(); ++i)
             for (size_t j = i + 1; j < kept.size(); ++j)
-                if (box(labels[size_t(kept[i])]).intersects(box(labels[size_t(kept[j])])))
+                if (touch(kept[i], kept[j]))
                     return false;
         return true;
     };
+    const bool endShown[2] = {!shown.empty() && shown.front() == 0, !shown.empty() && shown.back() == last};
     for (int every : {1, 2, 5, 10})
     {
         std::vector<int> kept;
@@ -163,19 +170,15 @@ std::vector<int> TickLabelsApart(const Labels& labels, Drawable drawable, Box bo
             if (index == 0 || index == last || index % every == 0)
                 kept.push_back(index);
         if (every > 1)
-            kept.erase(
-                std::remove_if(kept.begin(), kept.end(),
-                               [&](int index)
-                               {
-                                   if (index == 0 || index == last)
-                                       return false;
-                                   for (int end : {0, last})
-                                       if (drawable(labels[size_t(end)]) &&
-                                           box(labels[size_t(index)]).intersects(box(labels[size_t(end)])))
-                                           return true;
-                                   return false;
-                               }),
-                kept.end());
+            kept.erase(std::remove_if(kept.begin(), kept.end(),
+                                      [&](int index)
+                                      {
+                                          if (index == 0 || index == last)
+                                              return false;
+                                          return (endShown[0] && touch(index, 0)) ||
+                                                 (endShown[1] && touch(index, last));
+                                      }),
+                       kept.end());
         if (clear(kept))
             return kept;
     }
