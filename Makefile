@@ -32,12 +32,16 @@ tsan:
 	$(MAKE) test PRESET=tsan
 
 # Full benchmark runs on an optimised build; the figures are for reading,
-# make test only checks that every benchmark still runs.
+# make test only checks that every benchmark still runs. Each runs offscreen
+# on a data home of its own, as its smoke test does.
+BENCHMARKS = QVXBenchmarks LumaplotBenchmarks StravoReportBenchmarks StravoGXBreathBenchmarks
 bench: deps
 	@if [ ! -f build/release/build.ninja ]; then cmake --preset release; fi
-	cmake --build --preset release -j $(JOBS) --target QVXBenchmarks LumaplotBenchmarks
-	build/release/bin/QVXBenchmarks
-	build/release/bin/LumaplotBenchmarks
+	cmake --build --preset release -j $(JOBS) --target $(BENCHMARKS)
+	for b in $(BENCHMARKS); do \
+	  QT_QPA_PLATFORM=offscreen QVX_HOME=$(CURDIR)/build/release/bench-home/$$b \
+	  XDG_CONFIG_HOME=$(CURDIR)/build/release/bench-home/config build/release/bin/$$b || exit 1; \
+	done
 
 # The workstation program on the data home (default build/qvx-home), with
 # the simulated analyzer standing in unless the settings name a real one.
