@@ -161,6 +161,23 @@ bool QVXAnalyzerSimulator::ValveGas(double& o2, double& co2) const
     return m_gasSupply && m_gasSupply(o2, co2);
 }
 
+double QVXAnalyzerSimulator::CO2Volts(double percent, double o2Percent) const
+{
+    // The O2 around the CO2 broadens its absorption lines and weakens the
+    // signal; the workstation multiplies the broadening out again.
+    const double broadening = m_config.co2BroadeningPerO2Percent * 0.01;
+    const double weakened = 1.0 / (1.0 + broadening * o2Percent);
+    // Scaled so that the calibration gas gives the volts its nominal
+    // sensitivity gives; a type without a response curve stays linear.
+    const GasBox& box = m_config.gasBox;
+    const double response = m_co2Response.YFromX(box.calibrationCO2);
+    if (!(response > 0.0))
+        return percent * m_config.co2VoltsPerPercent * weakened;
+    const double atCalibration = (1.0 + broadening * box.calibrationO2) / response;
+    return m_co2Response.YFromX(percent) * atCalibration * weakened * box.calibrationCO2 *
+           m_config.co2VoltsPerPercent;
+}
+
 bool QVXAnalyzerSimulator::IsOn(int output) const
 {
     return output >= 0 && output < 64 && m_switches[size_t(output)];
@@ -209,11 +226,32 @@ QVXAnalyzerSignals QVXAnalyzerSimulator::AtTheAnalyzer(double timeSeconds) const
 {
     QVXAnalyzerSignals signals = ScenarioAt(timeSeconds);
     const double delay = m_config.gasBox.delaySeconds;
-    if (delay > 0.0)
+    const double lag = m_config.gasBox.lagSeconds;
+    if (delay > 0.0 && !(lag > 0.0))
     {
         const QVXAnalyzerSignals earlier = ScenarioAt(std::max(0.0, timeSeconds - delay));
         signals.o2Pct = earlier.o2Pct;
         signals.co2Pct = earlier.co2Pct;
+    }
+    else if (lag > 0.0)
+    {
+        // The line mixes the breath's gas as it mixes a valve's: the mouth's
+        // gas a transit time late, through the line's first-order lag (its
+        // kernel taken over five time constants).
+        constexpr int STEPS = 20;
+        const double step = 5.0 * lag / STEPS;
+        double weights = 0.0, o2 = 0.0, co2 = 0.0;
+        for (int k = 0; k < STEPS; ++k)
+        {
+            const double back = (k + 0.5) * step;
+            const double weight = std::exp(-back / lag);
+            const QVXAnalyzerSignals earlier = ScenarioAt(std::max(0.0, timeSeconds - delay - back));
+            o2 += weight * earlier.o2Pct;
+            co2 += weight * earlier.co2Pct;
+            weights += weight;
+        }
+        signals.o2Pct = o2 / weights;
+        signals.co2Pct = co2 / weights;
     }
     return signals;
 }
@@ -244,7 +282,8 @@ void QVXAnalyzerSimulator::StartGasStep()
 }
 
 QVXAnalyzerSimulator::QVXAnalyzerSimulator(Config config)
-    : m_config(std::move(config)), m_mask(size_t((m_config.analogInputs + 7) / 8), 0)
+    : m_config(std::move(config)), m_co2Response(m_config.hwType),
+      m_mask(size_t((m_config.analogInputs + 7) / 8), 0)
 {
     m_pty.SetResponder([this](const std::vector<uint8_t>& received) { return Respond(received); });
 }
@@ -317,7 +356,7 @@ double QVXAnalyzerSimulator::InputVoltsLocked(int input, double timeSeconds) con
     if (input == m_config.o2Input)
         return IsOn(m_config.gasBox.o2ZeroValve) ? 0.0 : signals.o2Pct * O2_VOLTS_PER_PERCENT;
     if (input == m_config.co2Input)
-        return signals.co2Pct * m_config.co2VoltsPerPercent;
+        return CO2Volts(signals.co2Pct, signals.o2Pct);
     if (input == m_config.temperatureInput)
         return m_config.room.temperatureCelsius * TEMPERATURE_VOLTS_PER_DEGREE;
     if (input == m_config.pressureInput)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXAnalyzerScenario.h"
+#include "QVXFlowTableModel.h"
 #include "QVXPtyInstrument.h"
 #include "QVXStrapBreathing.h"
 
@@ -142,6 +143,9 @@ public:
         GasBox gasBox;
         // The CO2 analyzer's volts per percent CO2.
         double co2VoltsPerPercent = CO2_VOLTS_PER_PERCENT;
+        // How far the O2 around the CO2 weakens the CO2 signal: by 1 + b x
+        // O2 % / 100 (0: not at all).
+        double co2BroadeningPerO2Percent = 0.0;
     };
 
     // The simulator's own settings for a family member, by hardware type.
@@ -278,8 +282,13 @@ private:
     void SwitchStrapCart(int output, bool on);
     // Whether a switch output of the gas box is on (false for none).
     bool IsOn(int output) const;
+    // The CO2 analyzer's output for the percents of CO2 and O2 at its cell.
+    double CO2Volts(double percent, double o2Percent) const;
 
     Config m_config;
+    // The infrared response of the type's CO2 analyzer, which the
+    // workstation linearises again.
+    QVXFlowTableModel m_co2Response;
     QVXAnalyzerScenario m_scenario;
     std::deque<QVXAnalyzerScenario> m_queuedScenarios;
     QVXPtyInstrument m_pty;

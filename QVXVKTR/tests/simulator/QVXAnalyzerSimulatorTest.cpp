@@ -1,6 +1,7 @@
 #include "QVXAnalyzerSimulator.h"
 #include "QVXSimulatorCommandSender.h"
 #include "QVXChanModel.h"
+#include "QVXFlowTableModel.h"
 #include "QVXSqrtTable.h"
 
 #include <gtest/gtest.h>
@@ -273,8 +274,15 @@ TEST(QVXAnalyzerSimulatorTest, TheDimmingOutputWeakensTheCO2Signal)
     ASSERT_EQ(config.gasBox.dimmingOutput, 1);
     QVXAnalyzerSimulator simulator(config);
     ASSERT_TRUE(simulator.IsReady());
+    // Room air's CO2 on the type's infrared response, scaled to the
+    // calibration gas's volts.
     const double undimmed = simulator.InputVolts(config.co2Input, 0.0);
-    EXPECT_NEAR(undimmed, 0.04 * QVXAnalyzerSimulator::CO2_VOLTS_PER_PERCENT, 1e-12);
+    const QVXFlowTableModel response(32);
+    const double calibration = config.gasBox.calibrationCO2;
+    EXPECT_NEAR(undimmed,
+                response.YFromX(0.04) / response.YFromX(calibration) * calibration *
+                    QVXAnalyzerSimulator::CO2_VOLTS_PER_PERCENT,
+                1e-12);
     // 2.5 V: a quarter of the signal gone; 0 V: all of it back.
     ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'D', 'A', 'X', 1, 0x80, 0x00, 13}));
     EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed * (1.0 - 0.1 * 5.0 * 32768 / 65535),

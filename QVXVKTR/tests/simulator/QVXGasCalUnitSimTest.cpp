@@ -1,4 +1,5 @@
 #include "QVXGasCalUnitSim.h"
+#include "QVXFlowTableModel.h"
 
 #include "QVXAnalyzerSimSetupImage.h"
 #include "QVXDKTRIOMan.h"
@@ -81,10 +82,15 @@ protected:
         return analyzer.InputVolts(analyzer.GetConfig().o2Input, 0.0) /
                QVXAnalyzerSimulator::O2_VOLTS_PER_PERCENT;
     }
+    // As the type's CO2 response table reads the volts back.
     double CO2() const
     {
-        return analyzer.InputVolts(analyzer.GetConfig().co2Input, 0.0) /
-               analyzer.GetConfig().co2VoltsPerPercent;
+        const QVXAnalyzerSimulator::Config& config = analyzer.GetConfig();
+        const QVXFlowTableModel response(config.hwType);
+        const double calibration = config.gasBox.calibrationCO2;
+        const double volts = analyzer.InputVolts(config.co2Input, 0.0);
+        return response.XFromY(volts / (config.co2VoltsPerPercent * calibration) *
+                               response.YFromX(calibration));
     }
 
     QVXFreshSettings fresh;
