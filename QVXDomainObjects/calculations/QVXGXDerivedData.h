@@ -177,6 +177,9 @@ public:
 
     // Kinora results; each computation takes a warnings text.
     double GetKinoraValue(int variableId) const;
+    // Whether the last computation that owns the result found what it
+    // needs; a result it could not compute reads 0 but is no result.
+    bool IsKinoraValueComputed(int variableId) const;
     void ComputeKinora(std::string& warnings);
     void ComputeKinoraIndexes(std::string& warnings);
     void PrepareKinora(std::string& warnings);
@@ -432,6 +435,7 @@ private:
 
     Constants m_constants;
     std::array<double, KINORA_LAST_ID - KINORA_FIRST_ID + 1> m_kinoraResults{};
+    std::array<bool, KINORA_LAST_ID - KINORA_FIRST_ID + 1> m_kinoraComputed{};
     double m_kinoraRestingVO2 = 0.0;
     float m_maxWork = 0.0F;
     float m_maxWorkTime = 0.0F;

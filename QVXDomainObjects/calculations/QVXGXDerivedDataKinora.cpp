@@ -106,6 +106,16 @@ double QVXGXDerivedData::GetKinoraValue(int variableId) const
     return m_kinoraResults[static_cast<size_t>(variableId - KINORA_FIRST_ID)];
 }
 
+bool QVXGXDerivedData::IsKinoraValueComputed(int variableId) const
+{
+    if (variableId < KINORA_FIRST_ID || variableId > KINORA_LAST_ID)
+    {
+        QVX_REPORT("Invalid Kinora variable: %d.", variableId);
+        return false;
+    }
+    return m_kinoraComputed[static_cast<size_t>(variableId - KINORA_FIRST_ID)];
+}
+
 void QVXGXDerivedData::GetKinoraPredictedValues(double& restingEnergy, double& predictedFVC,
                                                 double& predictedVO2Max, double& predictedMaxWork) const
 {
@@ -138,13 +148,17 @@ void QVXGXDerivedData::ComputeKinora(std::string& warnings)
 {
     for (int id :
          {BPResponseIndex, ExpiredCO2Index, RestingRERIndex, RestingMetabolicIndex, RestingHR, RestingRR})
+    {
         m_kinoraResults[id - KINORA_FIRST_ID] = 0.0;
+        m_kinoraComputed[id - KINORA_FIRST_ID] = false;
+    }
     m_kinoraRestingVO2 = 0.0;
     warnings.clear();
     double restingEnergy = 0.0, predictedFVC = 0.0, predictedVO2Max = 0.0, predictedMaxWork = 0.0;
     GetKinoraPredictedValues(restingEnergy, predictedFVC, predictedVO2Max, predictedMaxWork);
     auto cell = [this](int row, int calc) { return static_cast<double>(GetCellValue(row, calc, false)); };
     auto result = [this](int id) -> double& { return m_kinoraResults[id - KINORA_FIRST_ID]; };
+    auto computed = [this](int id) { m_kinoraComputed[id - KINORA_FIRST_ID] = true; };
 
     const double low = 0.09090909090909091 * restingEnergy;
     const double high = 0.18181818181818182 * restingEnergy;
@@ -212,7 +226,10 @@ void QVXGXDerivedData::ComputeKinora(std::string& warnings)
     {
         m_kinoraRestingVO2 = (resting.back().VO2 + 2.0 * resting.front().VO2) / 3.0;
         if (restingEnergy > 0.0)
+        {
             result(RestingMetabolicIndex) = m_kinoraRestingVO2 * Single(6.95F) / restingEnergy * 100.0;
+            computed(RestingMetabolicIndex);
+        }
 
         auto inRestingSet = [&](int row) {
             return std::any_of(resting.begin(), resting.end(),
@@ -242,6 +259,7 @@ void QVXGXDerivedData::ComputeKinora(std::string& warnings)
             meanRER = sum / RERRows.size();
         }
         result(RestingRERIndex) = std::max(50, RoundToInt(Single(283.52F) - Single(235.29F) * meanRER));
+        computed(RestingRERIndex);
     }
 
     std::sort(rates.begin(), rates.end());
@@ -262,8 +280,11 @@ void QVXGXDerivedData::ComputeKinora(std::string& warnings)
             heartRates.erase(heartRates.begin());
         }
     result(RestingRR) = Mean(rates);
+    computed(RestingRR);
     const double meanCO2 = Mean(expiredCO2);
     result(RestingHR) = Mean(heartRates);
+    if (!heartRates.empty())
+        computed(RestingHR);
 
     const double supine = SystolicOf(m_visit->GetSupineBP());
     const double standing = SystolicOf(m_visit->GetStandingBP());
@@ -272,10 +293,12 @@ void QVXGXDerivedData::ComputeKinora(std::string& warnings)
         const double ratio = standing / supine * 100.0;
         result(BPResponseIndex) =
             100.0 - (100.0 - (1.05 * result(RestingMetabolicIndex) + 4.0 * ratio) * 0.2) * 3.2;
+        computed(BPResponseIndex);
     }
     else
         Warn(warnings, 'F');
     result(ExpiredCO2Index) = meanCO2 * Single(22.22F);
+    computed(ExpiredCO2Index);
 }
 
 void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
@@ -283,12 +306,16 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     for (int id :
          {ThresholdZoneHR, BiologicalAge, AgeIndex, ThresholdVO2Index, FatZoneVO2Index, FatZoneHR,
           ThresholdWorkIndex, OxygenPulseIndex, EarlyExerciseRERIndex, FatLossIntake, LongevityIntake})
+    {
         m_kinoraResults[id - KINORA_FIRST_ID] = 0.0;
+        m_kinoraComputed[id - KINORA_FIRST_ID] = false;
+    }
     warnings.clear();
     double restingEnergy = 0.0, predictedFVC = 0.0, VO2Max = 0.0, maxWork = 0.0;
     GetKinoraPredictedValues(restingEnergy, predictedFVC, VO2Max, maxWork);
     auto cell = [this](int row, int calc) { return static_cast<double>(GetCellValue(row, calc, false)); };
     auto result = [this](int id) -> double& { return m_kinoraResults[id - KINORA_FIRST_ID]; };
+    auto computed = [this](int id) { m_kinoraComputed[id - KINORA_FIRST_ID] = true; };
     auto HR = [&](int row) { return cell(row, 68); };
     auto RER = [&](int row) { return cell(row, 60); };
     auto VO2 = [&](int row) { return cell(row, 190) * 1000.0; };
@@ -369,6 +396,8 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     const int lower = upper < 0 ? -1 : secondAtOrBelow(0.82, upper);
 
     double fatZoneVO2 = 0.0;
+    // The fat-zone uptake as measured; without it the values built on it are none.
+    bool fatZoneVO2Found = false;
     bool fatZoneRange = true;
     double fatRate = 0.0;
     if (lower >= 0 && upper >= 0)
@@ -392,6 +421,8 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
         }
     }
     result(FatZoneHR) = RoundUpTo5(fatRate);
+    if (fatRate > 0.0)
+        computed(FatZoneHR);
     if (fatZoneRange)
     {
         int a = -1, b = -1;
@@ -411,8 +442,11 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
             std::swap(a, b);
         if (a < 0 || b < 0 || a > b)
             Warn(warnings, 'H');
-        else
-            fatZoneVO2 = midRange(a, b, VO2, false).value_or(0.0);
+        else if (const std::optional<double> range = midRange(a, b, VO2, false))
+        {
+            fatZoneVO2 = *range;
+            fatZoneVO2Found = true;
+        }
     }
 
     int thresholdUpper = secondAtOrBelow(1.02, r);
@@ -427,6 +461,8 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
         Warn(warnings, 'G');
     const double thresholdRate = thresholdRange.value_or(0.0);
     result(ThresholdZoneHR) = RoundUpTo5(thresholdRate);
+    if (thresholdRange)
+        computed(ThresholdZoneHR);
 
     int a = -1;
     for (int row = j + 1; row <= r; ++row)
@@ -460,7 +496,11 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
         return 0.0;
     };
     const double workRange = midRange(a, b, work, false).value_or(0.0);
-    const double thresholdVO2 = midRange(a, b, VO2, true).value_or(0.0);
+    // Only a bike or a treadmill measures work.
+    const bool workFound = scriptType == SCRIPT_TYPE_TREADMILL || scriptType == SCRIPT_TYPE_BIKE;
+    const std::optional<double> thresholdUptake = midRange(a, b, VO2, true);
+    const double thresholdVO2 = thresholdUptake.value_or(0.0);
+    const bool thresholdVO2Found = thresholdUptake.has_value();
 
     double rows = ((timeOf(b) - startTime) + (timeOf(a) - startTime)) * 0.5 * 0.3 + 60.0;
     rows *= 0.06666666666666667;
@@ -472,14 +512,28 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     if (earlyRER.size() > 5)
         TrimTwoEachEnd(earlyRER);
     result(EarlyExerciseRERIndex) = std::max(0.0, 562.5 - 625.0 * Mean(earlyRER));
+    if (!earlyRER.empty())
+        computed(EarlyExerciseRERIndex);
 
     if (VO2Max > 0.0)
+    {
         result(ThresholdVO2Index) = thresholdVO2 / VO2Max * 166.66;
+        if (thresholdVO2Found)
+            computed(ThresholdVO2Index);
+    }
     if (maxWork > 0.0)
+    {
         result(ThresholdWorkIndex) = workRange / maxWork * 125.0;
+        if (workFound)
+            computed(ThresholdWorkIndex);
+    }
     const double predictedPulse = m_visit->GetGXPredicteds().GetVO2HR();
     if (predictedPulse > 0.0 && predictedPulse < EMPTY && thresholdRate > 0.0)
+    {
         result(OxygenPulseIndex) = thresholdVO2 * 118.0 / (predictedPulse * thresholdRate);
+        if (thresholdVO2Found)
+            computed(OxygenPulseIndex);
+    }
     else
         Warn(warnings, 'J');
     const double restingVO2 = m_kinoraRestingVO2;
@@ -489,11 +543,20 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
         const double basal = restingVO2 * Single(6.95F);
         result(FatLossIntake) = activity * Single(0.03F) + basal - 250.0;
         result(LongevityIntake) = (activity * Single(0.015F) + basal + 250.0) * Single(0.8F);
+        if (fatZoneVO2Found && thresholdVO2Found)
+        {
+            computed(FatLossIntake);
+            computed(LongevityIntake);
+        }
     }
     else
         Warn(warnings, 'O');
     if (VO2Max > 0.0)
+    {
         result(FatZoneVO2Index) = fatZoneVO2 / VO2Max * 238.0;
+        if (fatZoneVO2Found)
+            computed(FatZoneVO2Index);
+    }
     else
         Warn(warnings, 'K');
 
@@ -518,8 +581,14 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     const double age = LimitBiologicalAge((fitness + 2.0 * fitness / sum) * Single(0.33F), m_visit->GetAge());
     const double actualAge = m_visit->GetAge();
     result(BiologicalAge) = age;
+    if (thresholdVO2Found)
+        computed(BiologicalAge);
     if (age > 0.0)
+    {
         result(AgeIndex) = actualAge < 40.0 ? actualAge + 100.0 - age : 130.0 - age;
+        if (thresholdVO2Found)
+            computed(AgeIndex);
+    }
 }
 
 double QVXGXDerivedData::LimitBiologicalAge(double estimate, double age)
@@ -537,9 +606,13 @@ double QVXGXDerivedData::LimitBiologicalAge(double estimate, double age)
 void QVXGXDerivedData::PrepareKinora(std::string& warnings)
 {
     for (int id : {WeightAboveIdeal, UpperIdealWeight, LowerIdealWeight, FVCPercentPredicted})
+    {
         m_kinoraResults[id - KINORA_FIRST_ID] = 0.0;
+        m_kinoraComputed[id - KINORA_FIRST_ID] = false;
+    }
     warnings.clear();
     auto result = [this](int id) -> double& { return m_kinoraResults[id - KINORA_FIRST_ID]; };
+    auto computed = [this](int id) { m_kinoraComputed[id - KINORA_FIRST_ID] = true; };
     double restingEnergy = 0.0, predictedFVC = 0.0, VO2Max = 0.0, maxWork = 0.0;
     GetKinoraPredictedValues(restingEnergy, predictedFVC, VO2Max, maxWork);
     const double bodyFat = TextNumber(m_visit->GetBodyFatPct());
@@ -554,10 +627,16 @@ void QVXGXDerivedData::PrepareKinora(std::string& warnings)
         result(UpperIdealWeight) = leanMass / (male ? 0.82 : 0.78);
         result(WeightAboveIdeal) =
             weight > result(UpperIdealWeight) ? weight - result(UpperIdealWeight) : 0.0;
+        for (int id : {LowerIdealWeight, UpperIdealWeight, WeightAboveIdeal})
+            computed(id);
     }
     const double FVC = m_constants.FVC;
     if (predictedFVC > 0.0)
+    {
         result(FVCPercentPredicted) = FVC / predictedFVC * 100.0;
+        if (FVC > 0.0)
+            computed(FVCPercentPredicted);
+    }
     if (FVC <= 0.0)
         Warn(warnings, 'B');
 }

@@ -1,6 +1,7 @@
 #include "CStravoApp.h"
 
 #include "QVXGXVariableSeed.h"
+#include "QVXKinoraVariableSeed.h"
 #include "QVXPFPredictedSeed.h"
 #include "QVXPFVariableSeed.h"
 #include "QVXPowerOff.h"
@@ -177,9 +178,10 @@ bool CStravoApp::Startup()
         return false;
     PurgeOldCalibrations();
     // A fresh database lists nothing in the test screens' grids otherwise,
-    // and computes no predicted value.
+    // names no value of the Kinora reports and computes no predicted value.
     QVXPFVariableSeed::StoreMissing(m_dataStore);
     QVXGXVariableSeed::StoreMissing(m_dataStore);
+    QVXKinoraVariableSeed::StoreMissing(m_dataStore);
     QVXPFPredictedSeed::StoreMissing(m_dataStore);
     if (m_simulatedAnalyzerInUse)
         UseSimulatedErgometers();

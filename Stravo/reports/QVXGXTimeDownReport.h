@@ -8,10 +8,12 @@
 #include <vector>
 
 // The breath table of the visit's exercise test down the pages: one line
-// per breath with the columns the exercise screen's breath table shows,
-// marker lines where exercise and recovery start, at AT, RC and the largest
-// oxygen uptake. Every page repeats the header, comments, reason for the
-// test and both heading lines, and names the averaging in its footer.
+// per time window of the Kinora averaging, each the mean of its own
+// window's breaths, with the columns the exercise screen's breath table
+// shows; marker lines where exercise and recovery start, at AT, RC and the
+// window of the largest oxygen uptake. Every page repeats the header,
+// comments, reason for the test and both heading lines, and names the
+// averaging in its footer.
 class QVXGXTimeDownReport : public QVXPrintedReport
 {
 public:
@@ -39,12 +41,19 @@ public:
     const QString& AveragingCaption() const { return m_averagingCaption; }
     const std::vector<int>& ColumnVariables() const { return m_columnVariables; }
     int RowCount() const { return m_rowCount; }
-    // The breath of each marker as the report takes it (0 or -1: none).
+    // The row of each marker as the report takes it (0 or -1: none).
     const std::array<int, MARK_COUNT>& MarkerRows() const { return m_markerRows; }
     int PagesPrinted() const { return m_pages; }
 
 private:
     const QVXVariable* ColumnVariable(size_t column) const;
+    // Splits the breaths into the averaging's time windows and averages
+    // each window's breaths; the markers follow their breaths into rows.
+    void BuildRows(int windowSeconds);
+
+    // Per row, per column: the printed value; NaN where a window holds no
+    // value of the column.
+    std::vector<std::vector<double>> m_rowValues;
 
     QString m_averagingCaption;
     int m_rowCount = 0;

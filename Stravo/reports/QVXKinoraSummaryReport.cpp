@@ -12,6 +12,7 @@
 #include "QVXVisit.h"
 #include "QVXWeight.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -99,6 +100,63 @@ const LetterMessage EXERCISE_LETTERS[] = {
     {'O', Condition::Both, "Resting VO2 equal to zero.  Effects Optimum Caloric Intake."},
     {'P', Condition::Both, "C-Factor, M-Factor equal to zero.  Effects Biological Age, Biological Index."},
 };
+
+// The values a letter leaves uncomputed, as its message names them.
+bool LetterStops(char letter, int id)
+{
+    auto among = [id](std::initializer_list<int> ids)
+    { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    const std::initializer_list<int> exercise = {314, 315, 316, 319, 321, 322, 323, 324, 328, 330, 331};
+    switch (letter)
+    {
+    case 'A':
+        return among({320, 325, 326});
+    case 'B':
+        return among({327});
+    case 'C':
+        return among({313, 317, 318, 329, 332, 333});
+    case 'E':
+        return among({318, 329, 330, 331});
+    case 'F':
+        return among({313});
+    case 'D':
+        return among({322});
+    case 'G':
+        return among({314});
+    case 'H':
+        return among({321, 330, 331});
+    case 'I':
+        return among({322, 321, 330, 331});
+    case 'J':
+        return among({324});
+    case 'K':
+        return among({319, 321});
+    case 'L':
+    case 'M':
+    case 'N':
+        return among(exercise);
+    case 'O':
+        return among({330, 331});
+    case 'P':
+        return among({315, 316});
+    default:
+        return false;
+    }
+}
+
+template <size_t N>
+void AppendReasons(std::vector<QString>& reasons, int id, const std::string& letters,
+                   const LetterMessage (&table)[N])
+{
+    for (char letter : letters)
+        for (const LetterMessage& entry : table)
+            if (entry.letter == letter && LetterStops(letter, id))
+            {
+                const QString text = QString::fromLatin1(entry.text);
+                if (std::find(reasons.begin(), reasons.end(), text) == reasons.end())
+                    reasons.push_back(text);
+            }
+}
 
 bool Holds(Condition condition, const QVXKinoraSummaryReport::Availability& available)
 {
@@ -272,6 +330,8 @@ void QVXKinoraSummaryReport::ComputeResults()
     v.longevityIntake = derived.GetKinoraValue(331);
     v.restingHeartRate = derived.GetKinoraValue(332);
     v.restingRespiratoryRate = derived.GetKinoraValue(333);
+    for (int id = Values::FIRST_ID; id < Values::FIRST_ID + int(v.computed.size()); ++id)
+        v.computed[size_t(id - Values::FIRST_ID)] = derived.IsKinoraValueComputed(id);
 
     const int weightUnit =
         m_sources.settings != nullptr ? m_sources.settings->WeightUnit : QVXWeight::Kilogram;
@@ -299,8 +359,50 @@ void QVXKinoraSummaryReport::ComputeResults()
           &v.fitnessFactor, &v.estimatedTime, &v.heartFactor, &v.lungFactor})
         RoundToDecimals(*value, 0);
 
+    // A value not computed is no result: no statement may come from it.
+    const std::pair<int, double*> fields[] = {{313, &v.adrenalFactor},
+                                              {314, &v.ATR},
+                                              {315, &v.biologicalAge},
+                                              {316, &v.biologicalIndex},
+                                              {317, &v.breathingFactor},
+                                              {318, &v.cFactor},
+                                              {319, &v.energyQuotient},
+                                              {320, &v.estimatedTime},
+                                              {321, &v.fatBurningFactor},
+                                              {322, &v.FBR},
+                                              {323, &v.fitnessFactor},
+                                              {324, &v.heartFactor},
+                                              {325, &v.idealWeightHigh},
+                                              {326, &v.idealWeightLow},
+                                              {327, &v.lungFactor},
+                                              {328, &v.methylationFactor},
+                                              {329, &v.mFactor},
+                                              {330, &v.fatLossIntake},
+                                              {331, &v.longevityIntake},
+                                              {332, &v.restingHeartRate},
+                                              {333, &v.restingRespiratoryRate}};
+    for (const auto& [id, value] : fields)
+        if (!v.IsComputed(id))
+            *value = 0.0;
+
     m_available.resting = m_restingLetters.find('C') == std::string::npos;
     m_available.exercise = m_exerciseLetters.find('N') == std::string::npos;
+}
+
+std::vector<QString> QVXKinoraSummaryReport::NotComputedReasons(int id, const std::string& bodyLetters,
+                                                                const std::string& restingLetters,
+                                                                const std::string& exerciseLetters)
+{
+    std::vector<QString> reasons;
+    AppendReasons(reasons, id, bodyLetters, BODY_LETTERS);
+    AppendReasons(reasons, id, restingLetters, RESTING_LETTERS);
+    AppendReasons(reasons, id, exerciseLetters, EXERCISE_LETTERS);
+    return reasons;
+}
+
+QString QVXKinoraSummaryReport::NotComputedText()
+{
+    return QStringLiteral("not computed");
 }
 
 QString QVXKinoraSummaryReport::WeightUnitText(int weightUnit)
@@ -402,28 +504,34 @@ void QVXKinoraSummaryReport::PrintResultsPage()
         QString value;
         const char* range;
     };
+    // A value the calculations could not compute says so; the reasons
+    // follow on the recommendations page.
+    auto value = [&v](int id, const QString& text) { return v.IsComputed(id) ? text : NotComputedText(); };
+    const bool weights = v.IsComputed(325) && v.IsComputed(326);
     const Row rows[] = {
-        {resting, "Resting Heart Rate:", Whole(v.restingHeartRate), "optimal<75"},
-        {resting, "Resting Respiratory Rate:", Whole(v.restingRespiratoryRate), "optimal<15"},
-        {resting, "Breathing Factor:", Whole(v.breathingFactor), "100-115"},
-        {resting, "Adrenal Factor:", Whole(v.adrenalFactor), "optimal=>100"},
-        {exercise, "Heart Factor:", Whole(v.heartFactor), "optimal=>100"},
-        {true, "Lung Factor:", Whole(v.lungFactor), "optimal=>100"},
+        {resting, "Resting Heart Rate:", value(332, Whole(v.restingHeartRate)), "optimal<75"},
+        {resting, "Resting Respiratory Rate:", value(333, Whole(v.restingRespiratoryRate)), "optimal<15"},
+        {resting, "Breathing Factor:", value(317, Whole(v.breathingFactor)), "100-115"},
+        {resting, "Adrenal Factor:", value(313, Whole(v.adrenalFactor)), "optimal=>100"},
+        {exercise, "Heart Factor:", value(324, Whole(v.heartFactor)), "optimal=>100"},
+        {true, "Lung Factor:", value(327, Whole(v.lungFactor)), "optimal=>100"},
         {true, "Ideal Weight (" + m_weightUnitText + "):",
-         Whole(v.idealWeightLow) + "-" + Whole(v.idealWeightHigh), " "},
-        {true, "Estimated Time (Weeks):", Whole(v.estimatedTime), " "},
-        {exercise, "Fitness Factor:", Whole(v.fitnessFactor), "optimal=>100"},
-        {both, "Optimum Caloric Intake/Fat Loss", Whole(v.fatLossIntake), " "},
-        {both, "Optimum Caloric Intake/Longevity", Whole(v.longevityIntake), " "},
-        {resting, "M-Factor:", Whole(v.mFactor), "100-120"},
-        {resting, "C-Factor:", Whole(v.cFactor), "optimal=>100"},
-        {exercise, "Fat Burning Factor:", Whole(v.fatBurningFactor), "optimal=>100"},
-        {exercise, "Energy Quotient:", Whole(v.energyQuotient), "optimal=>100"},
-        {both && m_option == OPTION_BIOLOGICAL_AGE, "Biological Age", Whole(v.biologicalAge), " "},
-        {both && m_option == OPTION_BIOLOGICAL_INDEX, "Biological Index", Whole(v.biologicalIndex), " "},
-        {exercise, "FBR", Whole(v.FBR), " "},
-        {exercise, "ATR", Whole(v.ATR), " "},
-        {exercise, "Methylation Factor", Whole(v.methylationFactor), " "},
+         weights ? Whole(v.idealWeightLow) + "-" + Whole(v.idealWeightHigh) : NotComputedText(), " "},
+        {true, "Estimated Time (Weeks):", value(320, Whole(v.estimatedTime)), " "},
+        {exercise, "Fitness Factor:", value(323, Whole(v.fitnessFactor)), "optimal=>100"},
+        {both, "Optimum Caloric Intake/Fat Loss", value(330, Whole(v.fatLossIntake)), " "},
+        {both, "Optimum Caloric Intake/Longevity", value(331, Whole(v.longevityIntake)), " "},
+        {resting, "M-Factor:", value(329, Whole(v.mFactor)), "100-120"},
+        {resting, "C-Factor:", value(318, Whole(v.cFactor)), "optimal=>100"},
+        {exercise, "Fat Burning Factor:", value(321, Whole(v.fatBurningFactor)), "optimal=>100"},
+        {exercise, "Energy Quotient:", value(319, Whole(v.energyQuotient)), "optimal=>100"},
+        {both && m_option == OPTION_BIOLOGICAL_AGE, "Biological Age", value(315, Whole(v.biologicalAge)),
+         " "},
+        {both && m_option == OPTION_BIOLOGICAL_INDEX, "Biological Index",
+         value(316, Whole(v.biologicalIndex)), " "},
+        {exercise, "FBR", value(322, Whole(v.FBR)), " "},
+        {exercise, "ATR", value(314, Whole(v.ATR)), " "},
+        {exercise, "Methylation Factor", value(328, Whole(v.methylationFactor)), " "},
     };
     for (const Row& row : rows)
     {
@@ -431,8 +539,8 @@ void QVXKinoraSummaryReport::PrintResultsPage()
             continue;
         QVXReportRect label{box.left, box.top, valueLeft, box.bottom};
         m_context.DrawText(row.label, &label, LEFT, TEXT_FONT, BLACK);
-        QVXReportRect value{valueLeft, box.top, rangeLeft, box.bottom};
-        m_context.DrawText(row.value, &value, LEFT, TEXT_FONT, BLACK);
+        QVXReportRect valueBox{valueLeft, box.top, rangeLeft, box.bottom};
+        m_context.DrawText(row.value, &valueBox, LEFT, TEXT_FONT, BLACK);
         QVXReportRect range{rangeLeft, box.top, rangeRight, box.bottom};
         box.top += m_context.DrawText(QString::fromLatin1(row.range), &range, LEFT, TEXT_FONT, BLACK);
     }

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <array>
 #include <initializer_list>
 #include <string>
 #include <variant>
@@ -47,6 +48,20 @@ public:
         double estimatedTime = 0.0;          // 320 as pounds, printed as weeks
         double heartFactor = 0.0;            // 324, %
         double lungFactor = 0.0;             // 327, %
+        // Which of the ids 313 to 333 the calculations computed; a value
+        // they could not compute holds 0 and is printed as not computed.
+        std::array<bool, 21> computed = ComputedAll();
+        bool IsComputed(int id) const
+        {
+            return id < FIRST_ID || id >= FIRST_ID + int(computed.size()) || computed[size_t(id - FIRST_ID)];
+        }
+        static constexpr int FIRST_ID = 313;
+        static constexpr std::array<bool, 21> ComputedAll()
+        {
+            std::array<bool, 21> all{};
+            all.fill(true);
+            return all;
+        }
     };
     // Which results there are.
     struct Availability
@@ -111,6 +126,13 @@ public:
                                               const Availability& available);
     // The unit text of a display weight unit; "??" for one without.
     static QString WeightUnitText(int weightUnit);
+    // Why a Kinora value (313 to 333) was not computed: the messages of the
+    // letters that stop it, each list looked up in its own table.
+    static std::vector<QString> NotComputedReasons(int id, const std::string& bodyLetters,
+                                                   const std::string& restingLetters,
+                                                   const std::string& exerciseLetters);
+    // The text a table shows for a value that was not computed.
+    static QString NotComputedText();
 
     const Values& GetValues() const { return m_values; }
     // Tests and pictures may set values before printing pages.
@@ -142,6 +164,13 @@ private:
     // One explanatory page: its beginning, then its sections down the page.
     void PrintPanel(int page, int gapBelowHeader, std::initializer_list<Section> sections);
     void ValueLine(QVXReportRect& box, const QString& text);
+    // The value line of a result, or, for one not computed, a line that
+    // says so and the reasons below it.
+    void ResultLine(QVXReportRect& box, int id, const QString& subject, const QString& text);
+    // The two-line caloric statement, or that it was not computed and why.
+    void CaloricStatement(QVXReportRect& box, int id, const QString& opening, double calories);
+    // The reasons of a value not computed, as one paragraph.
+    QString ReasonText(std::initializer_list<int> ids) const;
     // The sections of the explanatory booklet.
     void SectionIntroduction(QVXReportRect& box);
     void SectionRestingHeartRate(QVXReportRect& box);

@@ -5,6 +5,7 @@
 
 #include "QVXReportStrings.h"
 
+#include <algorithm>
 #include <iterator>
 #include <variant>
 
@@ -132,6 +133,49 @@ void QVXKinoraSummaryReport::ValueLine(QVXReportRect& box, const QString& text)
     Line(box, text, VALUE_FONT, LEFT);
 }
 
+QString QVXKinoraSummaryReport::ReasonText(std::initializer_list<int> ids) const
+{
+    std::vector<QString> reasons;
+    for (int id : ids)
+        for (const QString& reason :
+             NotComputedReasons(id, m_bodyLetters, m_restingLetters, m_exerciseLetters))
+            if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+                reasons.push_back(reason);
+    // Without a letter the calculation still lacked something it needs.
+    if (reasons.empty())
+        return P("Reason: the test data it needs are missing.");
+    QString text = P("Reason: ");
+    for (size_t index = 0; index < reasons.size(); ++index)
+        text += (index > 0 ? QStringLiteral("  ") : QString()) + reasons[index];
+    return text;
+}
+
+void QVXKinoraSummaryReport::ResultLine(QVXReportRect& box, int id, const QString& subject,
+                                        const QString& text)
+{
+    if (m_values.IsComputed(id))
+    {
+        ValueLine(box, text);
+        return;
+    }
+    ValueLine(box, QStringLiteral("     ") + subject + QStringLiteral(" was not computed."));
+    Paragraph(box, ReasonText({id}), TEXT_FONT);
+}
+
+void QVXKinoraSummaryReport::CaloricStatement(QVXReportRect& box, int id, const QString& opening,
+                                              double calories)
+{
+    Gap(box, GAP);
+    Line(box, opening, VALUE_FONT);
+    if (m_values.IsComputed(id))
+    {
+        Line(box, QStringLiteral("     contains %1 calories per day.").arg(Whole(calories)), VALUE_FONT);
+        return;
+    }
+    Line(box, QStringLiteral("     was not computed."), VALUE_FONT);
+    Paragraph(box, ReasonText({id}), TEXT_FONT);
+}
+
 void QVXKinoraSummaryReport::ListItems(QVXReportRect& box, QVXReportRect& list,
                                        std::initializer_list<const char*> items, bool wrapped)
 {
@@ -197,8 +241,8 @@ void QVXKinoraSummaryReport::SectionRestingHeartRate(QVXReportRect& box)
               P("A rate below 55 may be an athlete's heart, but it may also point to a low thyroid or "
                 "adrenal function, or to beta-blocker medication."),
               TEXT_FONT);
-    ValueLine(box,
-              QStringLiteral("     Your Resting Heart Rate is %1.").arg(Whole(m_values.restingHeartRate)));
+    ResultLine(box, 332, QStringLiteral("Your Resting Heart Rate"),
+               QStringLiteral("     Your Resting Heart Rate is %1.").arg(Whole(m_values.restingHeartRate)));
 }
 
 void QVXKinoraSummaryReport::SectionRespiratoryRate(QVXReportRect& box)
@@ -217,8 +261,9 @@ void QVXKinoraSummaryReport::SectionRespiratoryRate(QVXReportRect& box)
               P("The optimum is under seven breaths per minute and below ten is acceptable; above fifteen "
                 "is a significant problem."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your Resting Respiratory Rate is %1.")
-                       .arg(Whole(m_values.restingRespiratoryRate)));
+    ResultLine(box, 333, QStringLiteral("Your Resting Respiratory Rate"),
+               QStringLiteral("     Your Resting Respiratory Rate is %1.")
+                   .arg(Whole(m_values.restingRespiratoryRate)));
 }
 
 void QVXKinoraSummaryReport::SectionBreathingFactor(QVXReportRect& box)
@@ -232,7 +277,8 @@ void QVXKinoraSummaryReport::SectionBreathingFactor(QVXReportRect& box)
                 "you may not have been fully at rest during the resting part of the test, and above 125 you "
                 "certainly were not, which may have affected your M-Factor and C-Factor."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your Breathing Factor is %1.").arg(Whole(m_values.breathingFactor)));
+    ResultLine(box, 317, QStringLiteral("Your Breathing Factor"),
+               QStringLiteral("     Your Breathing Factor is %1.").arg(Whole(m_values.breathingFactor)));
 }
 
 void QVXKinoraSummaryReport::SectionAdrenalFactor(QVXReportRect& box)
@@ -245,7 +291,8 @@ void QVXKinoraSummaryReport::SectionAdrenalFactor(QVXReportRect& box)
                 "progressively declining. Treatment reduces stress and supports the gland, which usually "
                 "renews itself within 3 to 4 months."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your Adrenal Factor is %1.").arg(Whole(m_values.adrenalFactor)));
+    ResultLine(box, 313, QStringLiteral("Your Adrenal Factor"),
+               QStringLiteral("     Your Adrenal Factor is %1.").arg(Whole(m_values.adrenalFactor)));
 }
 
 void QVXKinoraSummaryReport::SectionHeartFactor(QVXReportRect& box)
@@ -260,7 +307,8 @@ void QVXKinoraSummaryReport::SectionHeartFactor(QVXReportRect& box)
                 "production throughout the body. The test calculates what your heart can do under exertion; "
                 "a healthy value is greater than 100%."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your Heart Factor is %1%").arg(Whole(m_values.heartFactor)));
+    ResultLine(box, 324, QStringLiteral("Your Heart Factor"),
+               QStringLiteral("     Your Heart Factor is %1%").arg(Whole(m_values.heartFactor)));
 }
 
 void QVXKinoraSummaryReport::SectionLungFactor(QVXReportRect& box)
@@ -274,7 +322,8 @@ void QVXKinoraSummaryReport::SectionLungFactor(QVXReportRect& box)
               P("The lungs are where oxygen enters the body. Proper breathing, exercise and protecting your "
                 "lungs improve their function; a healthy value is greater than 100%."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your Lung Factor is %1%").arg(Whole(m_values.lungFactor)));
+    ResultLine(box, 327, QStringLiteral("Your Lung Factor"),
+               QStringLiteral("     Your Lung Factor is %1%").arg(Whole(m_values.lungFactor)));
 }
 
 void QVXKinoraSummaryReport::SectionBodyComposition(QVXReportRect& box)
@@ -284,15 +333,20 @@ void QVXKinoraSummaryReport::SectionBodyComposition(QVXReportRect& box)
               P("The share of fat and of muscle in your body predicts your health and how fast you age."),
               TEXT_FONT);
     Paragraph(box, P("A low energy production means less muscle and more stored fat."), TEXT_FONT);
-    const QString closing =
-        P("Your body composition reflects your health and your rate of ageing. Based on your "
-          "test, ") +
-        QStringLiteral("your ideal weight is from %1 to %2 ")
-            .arg(Whole(m_values.idealWeightLow), Whole(m_values.idealWeightHigh)) +
-        m_weightUnitText +
-        QStringLiteral(", which you can reach in approximately %1 weeks following your "
-                       "physician's program.")
-            .arg(Whole(m_values.estimatedTime));
+    const QString opening = P("Your body composition reflects your health and your rate of ageing. ");
+    if (!m_values.IsComputed(325) || !m_values.IsComputed(326) || !m_values.IsComputed(320))
+    {
+        Paragraph(box, opening + QStringLiteral("Your ideal weight range was not computed."), TEXT_FONT);
+        Paragraph(box, ReasonText({326, 325, 320}), TEXT_FONT);
+        return;
+    }
+    const QString closing = opening + QStringLiteral("Based on your test, ") +
+                            QStringLiteral("your ideal weight is from %1 to %2 ")
+                                .arg(Whole(m_values.idealWeightLow), Whole(m_values.idealWeightHigh)) +
+                            m_weightUnitText +
+                            QStringLiteral(", which you can reach in approximately %1 weeks following your "
+                                           "physician's program.")
+                                .arg(Whole(m_values.estimatedTime));
     Paragraph(box, closing, TEXT_FONT);
 }
 
@@ -304,7 +358,8 @@ void QVXKinoraSummaryReport::SectionFitnessFactor(QVXReportRect& box)
     Paragraph(box, P("Unlike the E.Q., it takes your overall strength into account."), TEXT_FONT);
     Paragraph(box, P("A low value indicates a loss of muscle mass (sarcopenia); 100 or more is optimal."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your Fitness Factor is %1.").arg(Whole(m_values.fitnessFactor)));
+    ResultLine(box, 323, QStringLiteral("Your Fitness Factor"),
+               QStringLiteral("     Your Fitness Factor is %1.").arg(Whole(m_values.fitnessFactor)));
 }
 
 void QVXKinoraSummaryReport::SectionFatLossIntake(QVXReportRect& box)
@@ -321,10 +376,8 @@ void QVXKinoraSummaryReport::SectionFatLossIntake(QVXReportRect& box)
                 "assumes 30 minutes of interval exercise a day, six days a week, as described under \"Your "
                 "Optimum Exercise Zone\"."),
               TEXT_FONT);
-    Gap(box, GAP);
-    Line(box, QStringLiteral("     Your Optimum Caloric Intake/Fat Loss"), VALUE_FONT);
-    Line(box, QStringLiteral("     contains %1 calories per day.").arg(Whole(m_values.fatLossIntake)),
-         VALUE_FONT);
+    CaloricStatement(box, 330, QStringLiteral("     Your Optimum Caloric Intake/Fat Loss"),
+                     m_values.fatLossIntake);
 }
 
 void QVXKinoraSummaryReport::SectionLongevityIntake(QVXReportRect& box)
@@ -338,10 +391,8 @@ void QVXKinoraSummaryReport::SectionLongevityIntake(QVXReportRect& box)
                 "gives a net calorie restriction of 25%. It assumes 30 minutes of exercise a day, three days "
                 "a week."),
               TEXT_FONT);
-    Gap(box, GAP);
-    Line(box, QStringLiteral("     Your Optimum Caloric Intake/Longevity"), VALUE_FONT);
-    Line(box, QStringLiteral("     contains %1 calories per day.").arg(Whole(m_values.longevityIntake)),
-         VALUE_FONT);
+    CaloricStatement(box, 331, QStringLiteral("     Your Optimum Caloric Intake/Longevity"),
+                     m_values.longevityIntake);
 }
 
 void QVXKinoraSummaryReport::SectionMFactor(QVXReportRect& box)
@@ -357,7 +408,8 @@ void QVXKinoraSummaryReport::SectionMFactor(QVXReportRect& box)
               P("The M-Factor declines steadily with age. The usual range is 100 to 120, with much "
                 "variation."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your M-Factor is %1.").arg(Whole(m_values.mFactor)));
+    ResultLine(box, 329, QStringLiteral("Your M-Factor"),
+               QStringLiteral("     Your M-Factor is %1.").arg(Whole(m_values.mFactor)));
 }
 
 void QVXKinoraSummaryReport::SectionCFactorOpening(QVXReportRect& box, QVXReportRect& list)
@@ -392,7 +444,8 @@ void QVXKinoraSummaryReport::SectionCFactorConclusion(QVXReportRect& box)
               P("A value below 70 may indicate a more serious problem; below 60 it indicates an energy "
                 "deficit disorder that needs medical treatment."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your C-Factor is %1.").arg(Whole(m_values.cFactor)));
+    ResultLine(box, 318, QStringLiteral("Your C-Factor"),
+               QStringLiteral("     Your C-Factor is %1.").arg(Whole(m_values.cFactor)));
 }
 
 void QVXKinoraSummaryReport::SectionFatBurningFactor(QVXReportRect& box, QVXReportRect& list)
@@ -415,8 +468,8 @@ void QVXKinoraSummaryReport::SectionFatBurningFactor(QVXReportRect& box, QVXRepo
               {"Slower ageing", "Fewer metabolic acids", "Greater endurance", "Higher energy levels",
                "Steady blood sugar", "Lower blood fats"},
               false);
-    ValueLine(box,
-              QStringLiteral("     Your Fat-Burning Factor is %1.").arg(Whole(m_values.fatBurningFactor)));
+    ResultLine(box, 321, QStringLiteral("Your Fat-Burning Factor"),
+               QStringLiteral("     Your Fat-Burning Factor is %1.").arg(Whole(m_values.fatBurningFactor)));
 }
 
 void QVXKinoraSummaryReport::SectionEnergyQuotientHeading(QVXReportRect& box)
@@ -432,7 +485,8 @@ void QVXKinoraSummaryReport::SectionEnergyQuotientRest(QVXReportRect& box)
     Paragraph(box, P("It is the definitive cross-check of your health: 100 or more is the goal."), TEXT_FONT);
     Paragraph(box, P("Values below 100 show how far ageing and lifestyle are robbing you of your health."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your E.Q. is %1.").arg(Whole(m_values.energyQuotient)));
+    ResultLine(box, 319, QStringLiteral("Your E.Q."),
+               QStringLiteral("     Your E.Q. is %1.").arg(Whole(m_values.energyQuotient)));
 }
 
 void QVXKinoraSummaryReport::SectionBiologicalAgeOpening(QVXReportRect& box)
@@ -460,7 +514,8 @@ void QVXKinoraSummaryReport::SectionBiologicalAgeOpening(QVXReportRect& box)
 void QVXKinoraSummaryReport::SectionBiologicalAgeClosing(QVXReportRect& box)
 {
     Paragraph(box, P("Your biological age is your real age."), TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your Biological Age is %1.").arg(Whole(m_values.biologicalAge)));
+    ResultLine(box, 315, QStringLiteral("Your Biological Age"),
+               QStringLiteral("     Your Biological Age is %1.").arg(Whole(m_values.biologicalAge)));
 }
 
 void QVXKinoraSummaryReport::SectionBiologicalIndexOpening(QVXReportRect& box)
@@ -486,7 +541,8 @@ void QVXKinoraSummaryReport::SectionBiologicalIndexClosing(QVXReportRect& box)
               P("Below 100 is an opportunity to change; a repeat test will confirm what your new program "
                 "achieves."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your Biological Index is %1.").arg(Whole(m_values.biologicalIndex)));
+    ResultLine(box, 316, QStringLiteral("Your Biological Index"),
+               QStringLiteral("     Your Biological Index is %1.").arg(Whole(m_values.biologicalIndex)));
 }
 
 void QVXKinoraSummaryReport::SectionFBR(QVXReportRect& box)
@@ -496,7 +552,8 @@ void QVXKinoraSummaryReport::SectionFBR(QVXReportRect& box)
               P("The FBR is the heart rate at which your body burns the most fat. Above it the share of "
                 "fat in your energy falls, which matters for controlling your weight."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your FBR is %1 beats per minute.").arg(Whole(m_values.FBR)));
+    ResultLine(box, 322, QStringLiteral("Your FBR"),
+               QStringLiteral("     Your FBR is %1 beats per minute.").arg(Whole(m_values.FBR)));
 }
 
 void QVXKinoraSummaryReport::SectionATR(QVXReportRect& box)
@@ -514,19 +571,30 @@ void QVXKinoraSummaryReport::SectionATR(QVXReportRect& box)
               P("Exercising above your ATR is like running an engine past its red line; training at your "
                 "ATR builds fitness."),
               TEXT_FONT);
-    ValueLine(box, QStringLiteral("     Your ATR is %1 beats per minute.").arg(Whole(m_values.ATR)));
+    ResultLine(box, 314, QStringLiteral("Your ATR"),
+               QStringLiteral("     Your ATR is %1 beats per minute.").arg(Whole(m_values.ATR)));
 }
 
 void QVXKinoraSummaryReport::SectionExerciseZone(QVXReportRect& box)
 {
     Heading(box, QStringLiteral("Your Optimum Exercise Zone"));
-    Paragraph(
-        box,
-        QStringLiteral("     Your Optimum Exercise Zone is %1 beats per minute (FBR) to %2 beats per minute "
-                       "(ATR).")
-                .arg(Whole(m_values.FBR), Whole(m_values.ATR)) +
-            QStringLiteral(" This zone was measured on you, not calculated from a formula."),
-        TEXT_FONT);
+    if (m_values.IsComputed(322) && m_values.IsComputed(314))
+        Paragraph(box,
+                  QStringLiteral(
+                      "     Your Optimum Exercise Zone is %1 beats per minute (FBR) to %2 beats per minute "
+                      "(ATR).")
+                          .arg(Whole(m_values.FBR), Whole(m_values.ATR)) +
+                      QStringLiteral(" This zone was measured on you, not calculated from a formula."),
+                  TEXT_FONT);
+    else
+    {
+        Paragraph(
+            box,
+            QStringLiteral("     Your Optimum Exercise Zone was not computed. When it is, it is measured on "
+                           "you, not calculated from a formula."),
+            TEXT_FONT);
+        Paragraph(box, ReasonText({322, 314}), TEXT_FONT);
+    }
     Paragraph(box,
               P("Exercising too hard wastes effort and exercising too easily achieves little. Wear a "
                 "heart-rate monitor and stay in your zone."),

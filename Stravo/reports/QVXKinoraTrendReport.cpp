@@ -1,5 +1,6 @@
 #include "QVXKinoraTrendReport.h"
 
+#include "QVXKinoraSummaryReport.h"
 #include "QVXReportsDlg.h"
 #include "QVXStravoRegistry.h"
 
@@ -23,6 +24,7 @@ const int CENTRE = QVXReportPrintContext::FORMAT_CENTER;
 const int LEFT = QVXReportPrintContext::FORMAT_LEFT;
 const int HEADING_FONT = 10;  // bold 100
 const int ROW_FONT = 2;       // regular 100
+const int NOTE_FONT = 1;      // regular 90
 const int MARGIN_LEFT = 1905; // 1/100 mm
 const int MARGIN_OTHER = 1270;
 const int HEADER_GAP = 180;     // 1/600 inch
@@ -115,21 +117,36 @@ void QVXKinoraTrendReport::CollectVisits()
             continue;
         QVXGXDerivedData derived;
         QVXGXTest& test = visit->GetGXTest();
+        // Each computation keeps its own letters: they say why a value is
+        // not computed.
+        std::string restingLetters = "C", exerciseLetters = "N", bodyLetters = "AB";
         if (derived.Initialize(&test.GetRawData(), &test.GetManuallyEnteredData(), &patient, visit))
         {
             derived.Compute(averaging, true);
-            std::string letters;
-            derived.ComputeKinora(letters);
-            derived.ComputeKinoraIndexes(letters);
-            derived.PrepareKinora(letters);
+            derived.ComputeKinora(restingLetters);
+            derived.ComputeKinoraIndexes(exerciseLetters);
+            derived.PrepareKinora(bodyLetters);
         }
         KINORA_TREND_VISIT row;
         row.visitDate = QVXReportVisitDateTime(*visit);
         for (size_t column = 0; column < row.values.size(); ++column)
         {
-            double value = derived.GetKinoraValue(ROW_VARIABLES[column]);
-            RoundToDecimals(value, 0);
-            row.values[column] = QString::number(int(value));
+            const int id = ROW_VARIABLES[column];
+            if (derived.IsInitialized() && derived.IsKinoraValueComputed(id))
+            {
+                double value = derived.GetKinoraValue(id);
+                RoundToDecimals(value, 0);
+                row.values[column] = QString::number(int(value));
+                continue;
+            }
+            row.values[column] = QVXKinoraSummaryReport::NotComputedText();
+            const std::vector<QString> reasons =
+                QVXKinoraSummaryReport::NotComputedReasons(id, bodyLetters, restingLetters, exerciseLetters);
+            for (const QString& reason : reasons)
+                row.reasons[column] +=
+                    (row.reasons[column].isEmpty() ? QString() : QStringLiteral("  ")) + reason;
+            if (row.reasons[column].isEmpty())
+                row.reasons[column] = QStringLiteral("The test data it needs are missing.");
         }
         m_trendVisits.push_back(row);
     }
@@ -162,13 +179,12 @@ void QVXKinoraTrendReport::PrintPage(const int (&variables)[3], int firstValue)
     m_headingHeight = m_context.DrawText(QStringLiteral("Visit Date"), &heading, CENTRE, HEADING_FONT, BLACK);
     for (int index = 0; index < 3; ++index)
     {
-        const int found = m_variables.FindVariable(variables[index]);
+        const QString name = VariableName(variables[index]);
         // A variable without a definition has no heading.
-        if (found < 0)
+        if (name.isEmpty())
             continue;
         QVXReportRect cell = columnRect(index + 1);
-        m_context.DrawText(QString::fromStdString(m_variables.GetItemAs(found)->GetUserName()), &cell, CENTRE,
-                           HEADING_FONT, BLACK);
+        m_context.DrawText(name, &cell, CENTRE, HEADING_FONT, BLACK);
     }
     box.top += m_headingHeight;
 
@@ -183,9 +199,33 @@ void QVXKinoraTrendReport::PrintPage(const int (&variables)[3], int firstValue)
         }
         box.top += height;
     }
+    // Below the table, why a value of the page was not computed, visit by
+    // visit in the table's order.
+    for (auto row = m_trendVisits.rbegin(); row != m_trendVisits.rend(); ++row)
+    {
+        QString note;
+        for (int index = 0; index < 3; ++index)
+        {
+            const QString& reason = row->reasons[size_t(firstValue + index)];
+            if (!reason.isEmpty())
+                note += (note.isEmpty() ? QString() : QStringLiteral("  ")) + VariableName(variables[index]) +
+                        QStringLiteral(" not computed: ") + reason;
+        }
+        if (!note.isEmpty())
+            m_context.DrawParagraph(true, &box, true, row->visitDate + QStringLiteral(": ") + note,
+                                    NOTE_FONT);
+    }
     m_page = QVXReportRect{box.left, box.top, box.right, box.bottom};
     RenderGraph(variables);
     PlaceGraph();
+}
+
+QString QVXKinoraTrendReport::VariableName(int variableId) const
+{
+    const int found = m_variables.FindVariable(variableId);
+    if (found < 0)
+        return QString();
+    return QString::fromStdString(m_variables.GetItemAs(found)->GetUserName());
 }
 
 void QVXKinoraTrendReport::RenderFirstGraph()

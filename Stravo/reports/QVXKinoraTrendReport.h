@@ -23,11 +23,14 @@ class QVXVisit;
 class QVXKinoraTrendReport
 {
 public:
-    // One row: the visit's date and the six values, whole numbers.
+    // One row: the visit's date and the six values, whole numbers; a value
+    // the calculations could not compute reads "not computed" and has its
+    // reasons (empty for a computed one).
     struct KINORA_TREND_VISIT
     {
         QString visitDate;
         std::array<QString, 6> values;
+        std::array<QString, 6> reasons;
     };
     static constexpr int FIRST_PAGE_VARIABLES[3] = {323, 329, 318};
     static constexpr int SECOND_PAGE_VARIABLES[3] = {321, 319, 316};
@@ -61,6 +64,8 @@ private:
     void PrintPage(const int (&variables)[3], int firstValue);
     void RenderGraph(const int (&variables)[3]);
     void ResetPageRect();
+    // The user name of a Kinora variable as the definitions give it.
+    QString VariableName(int variableId) const;
 
     std::vector<KINORA_TREND_VISIT> m_trendVisits;
     int m_headingHeight = 0;

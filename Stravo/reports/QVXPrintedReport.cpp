@@ -290,8 +290,17 @@ QString QVXPrintedReport::FormatGXValue(const QVXVariable* variable, int dataTyp
     const int decimals = whole ? 0 : variable->GetDecimals();
     const bool formatTimes = !whole && dataType != GX_PREDICTED;
     const int id = variable->GetVariableId();
-    double value =
+    const double value =
         breath == -1 ? m_derived.GetSummaryValue(id, dataType) : m_derived.GetBreathValue(breath, id, false);
+    return FormatGXNumber(variable, value, decimals, formatTimes);
+}
+
+QString QVXPrintedReport::FormatGXNumber(const QVXVariable* variable, double value, int decimals,
+                                         bool formatTimes)
+{
+    if (variable == nullptr)
+        return QString();
+    const int id = variable->GetVariableId();
     if (IsTimeVariable(id))
     {
         if (!formatTimes)

@@ -77,6 +77,9 @@ public:
     // One exercise value as printed: breath -1 the summary of the data
     // type, any other the breath's value; times as minutes and seconds.
     QString FormatGXValue(const QVXVariable* variable, int dataType, int breath);
+    // A value of an exercise variable as printed with the decimals given;
+    // times as minutes and seconds when formatTimes, else blank.
+    QString FormatGXNumber(const QVXVariable* variable, double value, int decimals, bool formatTimes);
     void PrintSmokingHistory();
     void PrintReasonForTest();
     void PrintComments();

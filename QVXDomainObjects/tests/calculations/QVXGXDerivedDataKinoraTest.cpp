@@ -296,3 +296,98 @@ TEST(QVXGXKinora, FiveRestingValuesStayAndSixLoseFour)
         EXPECT_NEAR(derived.GetKinoraValue(329), restingVO2 * Single(6.95F) / energy * 100.0, 1e-3) << count;
     }
 }
+
+TEST(QVXGXKinora, ValuesThatCouldNotBeComputedAreNoResults)
+{
+    auto computedOf = [](const QVXGXDerivedData& derived, std::initializer_list<int> ids)
+    {
+        std::string flags;
+        for (int id : ids)
+            flags += derived.IsKinoraValueComputed(id) ? '1' : '0';
+        return flags;
+    };
+    // Nothing computed yet.
+    {
+        QVXGXDerivedData derived;
+        EXPECT_EQ(computedOf(derived, {313, 323, 333}), "000");
+    }
+    // Body composition without body fat and FVC: only ideal weights once body fat is there.
+    {
+        GXVisit test(120, 720, true);
+        FillKinoraTest(test, 120, 720);
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        std::string warnings;
+        derived.PrepareKinora(warnings);
+        EXPECT_EQ(computedOf(derived, {320, 325, 326, 327}), "0000");
+        test.visit.SetVisitAuxData(3, "20");
+        derived.PrepareKinora(warnings);
+        EXPECT_EQ(computedOf(derived, {320, 325, 326, 327}), "1110");
+    }
+    // Resting VO2 outside its limits ("E"), no blood pressures ("F"): the
+    // rates and the breathing factor are still results.
+    {
+        GXVisit test(300, 900, true);
+        SetAge(test, 45);
+        FillKinoraTest(test, 300, 900, 600.0);
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        std::string warnings;
+        derived.ComputeKinora(warnings);
+        ASSERT_EQ(warnings, "EF");
+        EXPECT_EQ(computedOf(derived, {313, 317, 318, 329, 332, 333}), "010011");
+        // Without a resting uptake the intakes are none either ("O").
+        derived.ComputeKinoraIndexes(warnings);
+        EXPECT_NE(warnings.find('O'), std::string::npos) << warnings;
+        EXPECT_EQ(computedOf(derived, {330, 331, 315, 316}), "0000");
+        EXPECT_TRUE(derived.IsKinoraValueComputed(314));
+    }
+    // A whole test: every value; a test without work (script type 1) has no
+    // Fitness Factor and, without a predicted oxygen pulse ("J"), no Heart Factor.
+    for (int32_t scriptType : {0, 1})
+    {
+        GXVisit test(120, 720, true);
+        SetAge(test, 45);
+        test.visit.GetGXTest().SetScriptType(scriptType);
+        FillKinoraTest(test, 120, 720);
+        test.visit.SetVisitAuxData(3, "20");
+        test.visit.SetVisitAuxData(4, "120/80");
+        test.visit.SetVisitAuxData(5, "125/85");
+        if (scriptType == 0)
+            test.visit.GetGXPredicteds().VO2HRBike = 15.0;
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        std::string warnings;
+        derived.ComputeKinora(warnings);
+        derived.ComputeKinoraIndexes(warnings);
+        derived.PrepareKinora(warnings);
+        // Rows of breaths 5 s apart leave the early-exercise RER list (counted
+        // in 15-s rows) empty: its 562.5 comes from no RER at all.
+        EXPECT_EQ(derived.GetKinoraValue(328), 562.5);
+        for (int id = QVXGXDerivedData::KINORA_FIRST_ID; id <= QVXGXDerivedData::KINORA_LAST_ID; ++id)
+        {
+            const bool expected = id != 327 && id != 328 && (scriptType == 0 || (id != 323 && id != 324));
+            EXPECT_EQ(derived.IsKinoraValueComputed(id), expected) << scriptType << " " << id;
+        }
+    }
+    // The first minute of work never comes ("I", "M"): no exercise value at all.
+    {
+        GXVisit test(100, 170, true);
+        for (int index = 0; index < 30; ++index)
+        {
+            MeasuredBreath breath;
+            breath.time = 10.0 * index;
+            synthetic::AddMeasuredBreath(test.RawData(), breath);
+        }
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        std::string warnings;
+        derived.ComputeKinoraIndexes(warnings);
+        ASSERT_EQ(warnings, "IM");
+        EXPECT_EQ(computedOf(derived, {314, 315, 316, 319, 321, 322, 323, 324, 328, 330, 331}),
+                  "00000000000");
+    }
+    QVXCapturedReports reports;
+    EXPECT_FALSE(QVXGXDerivedData().IsKinoraValueComputed(334));
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid Kinora variable: 334."});
+}

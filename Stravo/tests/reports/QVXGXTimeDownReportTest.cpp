@@ -3,9 +3,12 @@
 #include "QVXKinoraReportFixture.h"
 
 #include "QVXGXVariableSeed.h"
+#include "QVXSyntheticBreaths.h"
 
 #include <QCheckBox>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -38,6 +41,29 @@ protected:
     }
 
     std::vector<QVXRecordedCommand> PageTexts(int page) const { return m_target->PageTexts(page); }
+
+    // The printed lines top down, each its texts from left to right.
+    std::vector<std::vector<QString>> Lines() const
+    {
+        std::vector<QVXRecordedCommand> texts = m_device.Texts();
+        std::stable_sort(texts.begin(), texts.end(),
+                         [](const QVXRecordedCommand& a, const QVXRecordedCommand& b)
+                         {
+                             if (std::abs(a.position.y() - b.position.y()) >= 2)
+                                 return a.position.y() < b.position.y();
+                             return a.position.x() < b.position.x();
+                         });
+        std::vector<std::vector<QString>> lines;
+        double y = -1e9;
+        for (const QVXRecordedCommand& text : texts)
+        {
+            if (lines.empty() || std::abs(text.position.y() - y) >= 2)
+                lines.emplace_back();
+            y = text.position.y();
+            lines.back().push_back(text.text.trimmed());
+        }
+        return lines;
+    }
 
     static int Count(const std::vector<QVXRecordedCommand>& texts, const QString& wanted)
     {
@@ -170,46 +196,54 @@ TEST_P(QVXGXTimeDownReportTest, TimeDownPdfPrintsEachBreathAsTheCalculationsHold
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     std::string text;
     ASSERT_NO_FATAL_FAILURE(ReadPdfText(path, text));
+    // Each row is the mean of the breaths of its 15 seconds, under the time
+    // its window ends.
     QVXVisit* visit = VisitOfDay(9);
     QVXGXDerivedData derived;
     ASSERT_TRUE(derived.Initialize(&visit->GetGXTest().GetRawData(),
                                    &visit->GetGXTest().GetManuallyEnteredData(), &m_file.GetPatient(),
                                    visit));
-    QVXAvgType averaging;
-    averaging.SetType(4);
-    averaging.SetX(15);
-    averaging.SetY(15);
-    derived.Compute(averaging, true);
-    ASSERT_GT(derived.GetBreathCount(), 20);
-    for (int breath : {5, derived.GetBreathCount() / 2, derived.GetBreathCount() - 2})
+    derived.Compute(breathByBreath, true);
+    const int breaths = derived.GetBreathCount();
+    ASSERT_GT(breaths, 20);
+    const int rows = int(std::ceil(derived.GetBreathValue(breaths - 1, 3022, false) / 15.0));
+    for (int row : {0, 5, rows / 2, rows - 2})
     {
-        const double minutes = derived.GetBreathValue(breath, 3021, false);
-        int whole = int(minutes);
-        int seconds = int(std::lround((minutes - whole) * 60));
-        if (seconds == 60)
+        const double end = 15.0 * (row + 1);
+        double VO2 = 0.0, VCO2 = 0.0, RER = 0.0;
+        int count = 0;
+        for (int breath = 0; breath < breaths; ++breath)
         {
-            seconds = 0;
-            ++whole;
+            const double time = derived.GetBreathValue(breath, 3022, false);
+            if (time > end - 15.0 && time <= end)
+            {
+                VO2 += derived.GetBreathValue(breath, 3058, false);
+                VCO2 += derived.GetBreathValue(breath, 3057, false);
+                RER += derived.GetBreathValue(breath, 1060, false);
+                ++count;
+            }
         }
+        ASSERT_GT(count, 0) << row;
         char time[16];
-        std::snprintf(time, sizeof time, "%d:%02d", whole, seconds);
+        std::snprintf(time, sizeof time, "%d:%02d", int(end) / 60, int(end) % 60);
         std::istringstream lines(text);
         std::string line, found;
+        int labels = 0;
         while (std::getline(lines, line))
         {
             std::istringstream fields(line);
             std::string first;
             fields >> first;
             if (first == time)
+            {
                 found = line;
+                ++labels;
+            }
         }
-        ASSERT_FALSE(found.empty()) << time << "\n" << text;
-        const std::string VO2 = Rounded(derived.GetBreathValue(breath, 3058, false));
-        const std::string VCO2 = Rounded(derived.GetBreathValue(breath, 3057, false));
-        EXPECT_NE(found.find(" " + VCO2 + " "), std::string::npos) << found << " VCO2 " << VCO2;
-        EXPECT_NE(found.find(" " + VO2 + " "), std::string::npos) << found << " VO2 " << VO2;
-        EXPECT_NE(found.find(Fixed(derived.GetBreathValue(breath, 1060, false), 2)), std::string::npos)
-            << found;
+        ASSERT_EQ(labels, 1) << time << "\n" << text;
+        EXPECT_NE(found.find(" " + Rounded(VCO2 / count) + " "), std::string::npos) << found << " VCO2";
+        EXPECT_NE(found.find(" " + Rounded(VO2 / count) + " "), std::string::npos) << found << " VO2";
+        EXPECT_NE(found.find(Fixed(RER / count, 2)), std::string::npos) << found << " RER";
     }
     EXPECT_NE(text.find("Last 15 of 15 Seconds"), std::string::npos);
 
@@ -245,6 +279,65 @@ TEST_P(QVXGXTimeDownReportTest, TimeDownPdfPrintsEachBreathAsTheCalculationsHold
     const double expectedVO2 =
         QVXAnalyzerScenario::RampTestAt(QVXAnalyzerScenario::RampTestThresholdSeconds()).VO2;
     EXPECT_NEAR(thresholdVO2, expectedVO2, 0.1 * expectedVO2);
+}
+
+TEST_P(QVXGXTimeDownReportTest, EachRowIsTheMeanOfItsOwnWindowUnderItsOwnTimeAndThePeakIsMarkedAtThePeak)
+{
+    // Breaths every 5 s, measured uptakes: rest to 30 s, exercise to 60 s,
+    // recovery to 75.3 s. The means of each 15 s are worked out on paper.
+    StoreVisits({MakeVisit(9, Bike)}, 9);
+    synthetic::GXVisit made(30, 60, true);
+    struct Breath
+    {
+        double time, VO2, VCO2;
+    };
+    const Breath breaths[] = {{0, 300, 240},    {5, 300, 240},   {10, 400, 400},   {15, 350, 280},
+                              {20, 320, 256},   {25, 330, 264},  {30, 340, 272},   {35, 800, 720},
+                              {40, 900, 810},   {45, 1000, 950}, {50, 1500, 1500}, {55, 1700, 1800},
+                              {60, 1400, 1500}, {65, 900, 1000}, {70, 700, 800},   {75.3, 600, 650}};
+    for (const Breath& breath : breaths)
+    {
+        synthetic::MeasuredBreath measured;
+        measured.time = breath.time;
+        measured.totalTime = 5.0;
+        measured.VO2 = breath.VO2;
+        measured.VCO2 = breath.VCO2;
+        synthetic::AddMeasuredBreath(made.RawData(), measured);
+    }
+    QVXGXTest& test = VisitOfDay(9)->GetGXTest();
+    test.GetRawData() = made.RawData();
+    test.SetStartExerciseTime(30);
+    test.SetStartRecoveryTime(60);
+    test.SetATElapsedTime(-1);
+    test.SetRCElapsedTime(-1);
+    m_registry.nKinoraAvg = 15;
+    Print();
+    ASSERT_EQ(m_report->RowCount(), 6);
+
+    // Time, VCO2, VO2, RER of each row, and the marker lines between them.
+    const std::vector<std::vector<QString>> expected = {
+        {"0:15", "307", "350", "0.87"}, // RER (0.80 + 1.00 + 0.80) / 3, not 980 / 1100
+        {"Start Ex"},
+        {"0:30", "264", "330", "0.80"},
+        {"0:45", "827", "900", "0.92"},
+        {"Start Rec"},
+        {"VO2 Max"}, // above the largest uptake, 1533
+        {"1:00", "1600", "1533", "1.04"},
+        {"1:15", "900", "800", "1.13"},
+        {"1:30", "650", "600", "1.08"}}; // the last breath, 1:15.3, in a window of its own
+    std::vector<std::vector<QString>> printed;
+    bool table = false;
+    for (const std::vector<QString>& line : Lines())
+    {
+        table = table || line.front() == "0:15";
+        if (table && !line.front().isEmpty() && !line.front().startsWith("Last "))
+            printed.push_back(line);
+    }
+    auto joined = [](const std::vector<QString>& line)
+    { return QStringList(line.begin(), line.end()).join(' ').toStdString(); };
+    ASSERT_EQ(printed.size(), expected.size());
+    for (size_t line = 0; line < expected.size(); ++line)
+        EXPECT_EQ(joined(printed[line]), joined(expected[line])) << line;
 }
 
 TEST_P(QVXGXTimeDownReportTest, WithoutAnExerciseTestNothingPrints)

@@ -103,7 +103,8 @@ TEST_P(QVXKinoraPanelsTest, SequencesFollowTheResultsAndNumberTheirPages)
         EXPECT_TRUE(Contains(PageTexts(1), each.firstHeading)) << each.name;
         if (each.lungPage > 0)
         {
-            EXPECT_TRUE(Contains(PageTexts(each.lungPage), "Your Lung Factor is")) << each.name;
+            // Without an FVC the value line says it was not computed.
+            EXPECT_TRUE(Contains(PageTexts(each.lungPage), "Your Lung Factor ")) << each.name;
         }
     }
 }

@@ -198,7 +198,9 @@ protected:
         std::string exerciseLetters;
         std::string bodyLetters;
         double values[QVXGXDerivedData::KINORA_LAST_ID - QVXGXDerivedData::KINORA_FIRST_ID + 1] = {};
+        bool computed[QVXGXDerivedData::KINORA_LAST_ID - QVXGXDerivedData::KINORA_FIRST_ID + 1] = {};
         double Value(int id) const { return values[id - QVXGXDerivedData::KINORA_FIRST_ID]; }
+        bool Computed(int id) const { return computed[id - QVXGXDerivedData::KINORA_FIRST_ID]; }
     };
     Expected Calculate(QVXVisit* resting, QVXVisit* exercise, QVXVisit* current)
     {
@@ -223,7 +225,10 @@ protected:
         start(current);
         derived.PrepareKinora(expected.bodyLetters);
         for (int id = QVXGXDerivedData::KINORA_FIRST_ID; id <= QVXGXDerivedData::KINORA_LAST_ID; ++id)
+        {
             expected.values[id - QVXGXDerivedData::KINORA_FIRST_ID] = derived.GetKinoraValue(id);
+            expected.computed[id - QVXGXDerivedData::KINORA_FIRST_ID] = derived.IsKinoraValueComputed(id);
+        }
         return expected;
     }
 

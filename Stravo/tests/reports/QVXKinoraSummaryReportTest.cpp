@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QRadioButton>
+#include <QRegularExpression>
 
 #include <filesystem>
 #include <sstream>
@@ -89,11 +90,10 @@ TEST_P(QVXKinoraSummaryReportTest, SummaryPdfPrintsTheValuesTheCalculationsHold)
     };
     for (const auto& [label, id] : rows)
     {
-        // A value with a blank range ends its line.
+        // A value with a blank range ends its line; one not computed says so.
         const std::string line = LineWith(text, label) + " ";
-        EXPECT_NE(line.find(" " + Rounded(expected.Value(id)) + " "), std::string::npos)
-            << label << " " << expected.Value(id) << "\n"
-            << line;
+        const std::string value = expected.Computed(id) ? Rounded(expected.Value(id)) : "not computed";
+        EXPECT_NE(line.find(" " + value + " "), std::string::npos) << label << " " << value << "\n" << line;
     }
     const std::string weights = LineWith(text, "Ideal Weight (kg):");
     EXPECT_NE(weights.find(std::to_string(int(std::round(expected.Value(326) * 100) / 100)) + "-" +
@@ -301,6 +301,105 @@ TEST_P(QVXKinoraSummaryReportTest, AveragingFollowsTheKinoraSetting)
         EXPECT_EQ(m_report->GetValues().ATR, std::round(expected.Value(314))) << seconds;
         EXPECT_EQ(m_report->GetValues().mFactor, std::round(expected.Value(329))) << seconds;
     }
+}
+
+TEST_P(QVXKinoraSummaryReportTest, ValuesNotComputedSayWhyAndAreNeverPrintedAsZero)
+{
+    // No body fat entered and no FVC measured: no ideal weights, no Lung Factor.
+    QVXVisit made = MakeVisit(9, Bike);
+    made.SetVisitAuxData(3, "");
+    StoreVisits({made}, 9);
+    QVXVisit* visit = VisitOfDay(9);
+    const Expected expected = Calculate(visit, visit, visit);
+    ASSERT_EQ(expected.bodyLetters, "AB");
+
+    PrintSummary(visit, visit);
+    const QVXKinoraSummaryReport::Values& values = m_report->GetValues();
+    for (int id : {320, 325, 326, 327})
+        EXPECT_FALSE(values.IsComputed(id)) << id;
+    const std::pair<const char*, int> rows[] = {{"Resting Heart Rate:", 332},
+                                                {"Resting Respiratory Rate:", 333},
+                                                {"Breathing Factor:", 317},
+                                                {"Adrenal Factor:", 313},
+                                                {"Heart Factor:", 324},
+                                                {"Lung Factor:", 327},
+                                                {"Ideal Weight (kg):", 325},
+                                                {"Estimated Time (Weeks):", 320},
+                                                {"Fitness Factor:", 323},
+                                                {"M-Factor:", 329},
+                                                {"C-Factor:", 318},
+                                                {"Fat Burning Factor:", 321},
+                                                {"Energy Quotient:", 319},
+                                                {"Biological Age", 315},
+                                                {"FBR", 322},
+                                                {"ATR", 314},
+                                                {"Methylation Factor", 328}};
+    int notComputed = 0;
+    for (const auto& [label, id] : rows)
+    {
+        bool says = false, zero = false;
+        for (const QVXRecordedCommand* text : TextsOnLineOf(label))
+        {
+            says = says || text->text == "not computed";
+            zero = zero || text->text == "0" || text->text == "0-0";
+        }
+        EXPECT_EQ(says, !values.IsComputed(id)) << label;
+        EXPECT_FALSE(zero && !values.IsComputed(id)) << label;
+        notComputed += values.IsComputed(id) ? 0 : 1;
+    }
+    EXPECT_GE(notComputed, 4);
+    // Page 2 gives the reasons, and nothing is recommended on a value there is not.
+    QString summary;
+    for (const QVXRecordedCommand& text : m_device.Texts())
+        summary += text.text + QStringLiteral(" ");
+    summary = summary.simplified();
+    EXPECT_TRUE(summary.contains("Percent Body Fat not entered. Ideal Weight, E.Q., Fitness Factor and "
+                                 "Biological Age effected."))
+        << summary.toStdString();
+    EXPECT_TRUE(summary.contains("No FVC value detected. Lung Factor effected.")) << summary.toStdString();
+    EXPECT_FALSE(summary.contains("Lung Factor - ")) << summary.toStdString();
+
+    // The booklet: every value line of a value not computed says so and why.
+    auto chooser = OpenRecordingChooser();
+    QVXKinoraSummaryReport booklet;
+    booklet.Setup(chooser.get(), Sources(), visit, visit, 0);
+    booklet.PrintPanels();
+    QString all;
+    for (const QVXRecordedCommand& text : m_device.Texts())
+    {
+        all += text.text + QStringLiteral(" ");
+        // "is 0", "0%", "from 0 to 0", "0 weeks", "0 calories" as a result.
+        static const QRegularExpression zeroResult(
+            QStringLiteral(R"(\bis -?0\b|\bfrom 0 to 0\b|\bapproximately 0 weeks|\bcontains 0 calories)"));
+        EXPECT_FALSE(zeroResult.match(text.text).hasMatch()) << text.text.toStdString();
+    }
+    all = all.simplified();
+    EXPECT_TRUE(all.contains("Your Lung Factor was not computed.")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Reason: No FVC value detected. Lung Factor effected.")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Your ideal weight range was not computed.")) << all.toStdString();
+    EXPECT_TRUE(all.contains("Reason: Percent Body Fat not entered.")) << all.toStdString();
+    const std::pair<int, const char*> lines[] = {{332, "Your Resting Heart Rate"},
+                                                 {333, "Your Resting Respiratory Rate"},
+                                                 {317, "Your Breathing Factor"},
+                                                 {313, "Your Adrenal Factor"},
+                                                 {324, "Your Heart Factor"},
+                                                 {323, "Your Fitness Factor"},
+                                                 {329, "Your M-Factor"},
+                                                 {318, "Your C-Factor"},
+                                                 {321, "Your Fat-Burning Factor"},
+                                                 {319, "Your E.Q."},
+                                                 {315, "Your Biological Age"},
+                                                 {322, "Your FBR"},
+                                                 {314, "Your ATR"}};
+    for (const auto& [id, subject] : lines)
+        EXPECT_EQ(all.contains(QString::fromLatin1(subject) + " was not computed."), !values.IsComputed(id))
+            << subject;
+
+    // A report that keeps the pictures, for a person to read.
+    PrintPdf([](QVXReportsDlg& panels) { panels.OnKinoraReport(); }, 9, "Kinora",
+             "kinora-booklet-not-computed");
+    PrintPdf([](QVXReportsDlg& summary) { summary.OnSummaryReport(); }, 9, "KinoraSummary",
+             "kinora-summary-not-computed");
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXKinoraSummaryReportTest);

@@ -2,8 +2,10 @@
 
 #include "QVXKinoraReportFixture.h"
 #include "QVXKinoraReportSettingsPnl.h"
+#include "QVXKinoraVariableSeed.h"
 
 #include "QVXTrendCtrl.h"
+#include "QVXTrendModel.h"
 
 #include <QCheckBox>
 
@@ -97,15 +99,31 @@ TEST_P(QVXKinoraTrendReportTest, TrendedVisitsAreRowsInReverseOfTheFileOrderOnBo
         EXPECT_NE(text.text, unmarked);
 }
 
-TEST_P(QVXKinoraTrendReportTest, AVisitWithoutExerciseDataPrintsZeroForTheExerciseValues)
+TEST_P(QVXKinoraTrendReportTest, AVisitWithoutExerciseDataSaysItsExerciseValuesWereNotComputedAndWhy)
 {
     StoreVisits({MakeVisit(4, Canopy)}, 4);
     Print();
     ASSERT_EQ(m_report->TrendVisits().size(), 1u);
-    const auto& values = m_report->TrendVisits()[0].values;
+    const QVXKinoraTrendReport::KINORA_TREND_VISIT& row = m_report->TrendVisits()[0];
     // Fitness Factor, Fat Burning Factor, E.Q., Biological Index.
     for (size_t column : {0u, 3u, 4u, 5u})
-        EXPECT_EQ(values[column].toStdString(), "0") << column;
+    {
+        EXPECT_EQ(row.values[column].toStdString(), "not computed") << column;
+        EXPECT_TRUE(row.reasons[column].startsWith("Insufficient Exercise data.")) << column;
+    }
+    // Below each page's table, the visit and what was not computed on it.
+    for (int page : {1, 2})
+    {
+        QString all;
+        for (const QVXRecordedCommand& text : PageTexts(page))
+            all += text.text + QStringLiteral(" ");
+        all = all.simplified();
+        EXPECT_TRUE(all.contains(QString(page == 1 ? "Fitness Factor" : "Fat Burning Factor") +
+                                 " not computed: Insufficient Exercise data."))
+            << page << all.toStdString();
+        for (const QVXRecordedCommand& text : PageTexts(page))
+            EXPECT_NE(text.text, "0") << page;
+    }
 }
 
 TEST_P(QVXKinoraTrendReportTest, AveragingOfRowsAndGraphFollowsTheKinoraSetting)
@@ -191,3 +209,63 @@ TEST_P(QVXKinoraTrendReportTest, TrendPdfPrintsTheValuesTheCalculationsHold)
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXKinoraTrendReportTest);
+
+namespace
+{
+// A data home as the first start leaves it: the Kinora variables are the
+// seeded ones.
+class QVXKinoraTrendFreshHomeTest : public KinoraReportTest
+{
+protected:
+    void SetUp() override
+    {
+        KinoraReportTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(QVXKinoraVariableSeed::StoreMissing(m_dataStore));
+    }
+};
+} // namespace
+
+TEST_P(QVXKinoraTrendFreshHomeTest, TheFirstStartNamesEveryColumnAndGraph)
+{
+    StoreVisits({MakeVisit(2, Bike), MakeVisit(9, Bike)}, 9);
+    auto chooser = OpenRecordingChooser();
+    QVXKinoraTrendReport report;
+    report.Setup(chooser.get(), Sources(), nullptr, nullptr, chooser->TrendGraph());
+    const QVXTrendModel& model = static_cast<const QVXTrendModel&>(chooser->TrendGraph()->Model());
+    const std::pair<const char*, const char*> pages[2][3] = {
+        {{"Fitness Factor", "index"}, {"M-Factor", "%"}, {"C-Factor", "index"}},
+        {{"Fat Burning Factor", "index"}, {"Energy Quotient", "index"}, {"Biological Index", "index"}}};
+    for (int page = 0; page < 2; ++page)
+    {
+        m_device.Clear();
+        report.StartReport();
+        report.CollectVisits();
+        page == 0 ? report.PrintFirstPage() : report.PrintSecondPage();
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            const auto& [name, unit] = pages[page][slot];
+            EXPECT_TRUE(FindText(name) != nullptr) << name;
+            EXPECT_EQ(model.VariableNames[size_t(slot)].toStdString(), name) << page;
+            EXPECT_EQ(model.VariableUnits[size_t(slot)].toStdString(), unit) << page;
+        }
+        report.EndReport();
+    }
+    // Each trended visit is a point of the graph.
+    EXPECT_EQ(model.VisitCount, 2);
+    EXPECT_GT(model.SetPointCounts[0], 0);
+    // A second start keeps what the site has.
+    ASSERT_TRUE(QVXKinoraVariableSeed::StoreMissing(m_dataStore));
+    QVXVariablesCollection stored;
+    stored.SetTestType(PF_TEST_TYPE_Kinora);
+    ASSERT_EQ(m_dataStore.Load(&stored, 0), DS_LOAD_SUCCESS);
+    EXPECT_EQ(stored.GetCount(), int(QVXKinoraVariableSeed::Definitions().size()));
+    for (int index = 0; index < stored.GetCount(); ++index)
+        EXPECT_EQ(stored.GetItemAs(index)->GetTestType(), PF_TEST_TYPE_Kinora);
+
+    PrintPdf([](QVXReportsDlg& trend) { trend.OnTrendReport(); }, 9, "KinoraTrend",
+             "kinora-trend-fresh-home");
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(QVXKinoraTrendFreshHomeTest);
