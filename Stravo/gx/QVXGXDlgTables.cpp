@@ -122,7 +122,7 @@ std::string QVXGXDlg::BreathCellText(int variableId, double value, int decimals,
 {
     const bool alwaysShown = variableId == VAR_GRADE || variableId == 1071 || variableId == VAR_SPEED ||
                              variableId == VAR_WORK || variableId == VAR_RPM;
-    if ((value == 0.0 || value >= EMPTY_VALUE) && !alwaysShown)
+    if (value >= EMPTY_VALUE || (value == 0.0 && !alwaysShown))
         return std::string();
     if (variableId == VAR_ELAPSED_MINUTES || variableId == VAR_TIME_MINUTES)
         return MinutesText(value);
@@ -132,8 +132,9 @@ std::string QVXGXDlg::BreathCellText(int variableId, double value, int decimals,
 std::string QVXGXDlg::SummaryCellText(int variableId, double value, int decimals, bool percentType,
                                       double displayValue)
 {
+    // A value that could not be computed stays empty, work's too.
     const bool alwaysShown = variableId == 1071 || variableId == VAR_WORK;
-    if ((value == 0.0 || value >= EMPTY_VALUE) && !alwaysShown)
+    if (value >= EMPTY_VALUE || (value == 0.0 && !alwaysShown))
         return std::string();
     if (variableId == VAR_ELAPSED_MINUTES || variableId == VAR_TIME_MINUTES)
         return percentType ? std::string() : MinutesText(value);
@@ -429,11 +430,10 @@ void QVXGXDlg::FillSummaryCell(int row, int column)
     const int id = variable != nullptr ? variable->GetVariableId() : -1;
     const int decimals = variable != nullptr ? variable->GetDecimals() : 0;
     const int type = SUMMARY_TYPE_BASE + typeIndex;
-    double value = variable != nullptr ? m_derived.GetSummaryValue(id, type) : 0.0;
-    if (value >= EMPTY_VALUE)
-        value = 0.0;
+    const double value = variable != nullptr ? m_derived.GetSummaryValue(id, type) : EMPTY_VALUE;
     const bool percent = IsPercentSummaryType(type);
-    const double display = percent || variable == nullptr ? value : variable->ToDisplayUnits(value);
+    const double display =
+        percent || variable == nullptr || value >= EMPTY_VALUE ? value : variable->ToDisplayUnits(value);
     m_gridSummary->SetCellText(column, row, SummaryCellText(id, value, decimals, percent, display));
 }
 

@@ -683,6 +683,8 @@ TEST(GXCellText, BreathAndSummaryCellsShowTheirValues)
         {3021, 2.999, 2, "3:00", "3:00"},           // 59.94 s carry into the minutes
         {3021, QVXGXDerivedData::EMPTY, 2, "", ""}, // the derived data's empty value
         {1060, QVXGXDerivedData::EMPTY, 2, "", ""},
+        {1073, QVXGXDerivedData::EMPTY, 0, "", ""}, // work that could not be computed
+        {1071, QVXGXDerivedData::EMPTY, 0, "", ""},
         {3021, 1.5, 2, "1:30", "1:30"},
         {3058, 1234.4, 0, "1234", "1234"},
     };
@@ -704,24 +706,27 @@ TEST_F(GXScreenTest, WithoutPredictedValuesThePredictedColumnIsEmptyAndEveryHead
     layout.nSummaryRowVarID.fill(0);
     const int rows[] = {3021, 3058, 1060, 1073};
     std::copy(std::begin(rows), std::end(rows), layout.nSummaryRowVarID.begin());
-    // Pred, Rest, V02Max, Work Max, VO2Max/Pred.
-    layout.nSummaryColDataTypeID = {1, 2, 5, 6, 8, 0, 0};
+    // Pred, Rest, V02Max, Work Max, VO2Max/Pred, none, Min Value.
+    layout.nSummaryColDataTypeID = {1, 2, 5, 6, 8, 0, 16};
     std::unique_ptr<GXScreen> screen = Open();
     StartTest(*screen);
+    // Ten breaths unloaded, then the load rises.
     for (int record = 1; record <= 30; ++record)
-        screen->Breathe(3.0 * record, record / 30.0);
+        screen->Breathe(3.0 * record, std::max(0, record - 10) / 20.0);
     messages.AnswerNext(QVX_IDNO); // pump stays on
     screen->Button(QVXGXDlg::IDC_END)->click();
     QVXEffortGrid& summary = *screen->SummaryTable();
     ASSERT_EQ(summary.GetCellText(1, 2), "Time");
     ASSERT_EQ(summary.GetCellText(1, 4), "RER");
-    // The visit holds no predicted values: time, VO2 and RER have none and
-    // nor has their share of it; work shows its 0 as every work cell does.
+    // The visit holds no predicted values: no variable has one, work
+    // included, and nor has their share of it. Work measured at 0 W shows
+    // its 0.
     EXPECT_EQ(summary.GetCellText(2, 2), "");
     EXPECT_EQ(summary.GetCellText(2, 3), "");
     EXPECT_EQ(summary.GetCellText(2, 4), "");
-    EXPECT_EQ(summary.GetCellText(2, 5), "0");
+    EXPECT_EQ(summary.GetCellText(2, 5), "");
     EXPECT_EQ(summary.GetCellText(6, 3), "");
+    EXPECT_EQ(summary.GetCellText(8, 5), "0");
     EXPECT_FALSE(summary.GetCellText(3, 3).empty());
     EXPECT_FALSE(summary.GetCellText(4, 4).empty());
 
