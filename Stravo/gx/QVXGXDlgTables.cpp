@@ -251,8 +251,8 @@ void QVXGXDlg::SetupSummaryTable()
             continue;
         const int entry = m_layout.nSummaryRowVarID[size_t(row - 2)];
         int selection = 0;
-        if (entry < 0)
-            selection = m_variableCount - entry;
+        if (entry <= QVXGXDlgSettings::FirstSummaryHeading)
+            selection = m_variableCount + QVXGXDlgSettings::FirstSummaryHeading + 1 - entry;
         else if (entry > 0)
         {
             const int position = m_variables.FindVariable(entry);

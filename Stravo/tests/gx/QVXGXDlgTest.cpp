@@ -747,6 +747,41 @@ TEST_F(GXScreenTest, WithoutPredictedValuesThePredictedColumnIsEmptyAndEveryHead
         EXPECT_EQ(summary.GetCellText(column, 3), "") << column;
 }
 
+// A fresh layout's unused summary rows are empty; each section heading
+// chosen as a row's name is kept apart from them and comes back.
+TEST_F(GXScreenTest, UnusedSummaryRowsStayEmptyAndChosenHeadingsComeBack)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    QVXEffortGrid& summary = *screen->SummaryTable();
+    ASSERT_EQ(summary.GetCellText(1, 2), "Time");
+    for (int row = 5; row <= 41; ++row)
+    {
+        EXPECT_EQ(summary.GetDropDownSelection(1, row), 0) << row;
+        EXPECT_EQ(summary.GetCellText(1, row), "") << row;
+    }
+    const int variables = int(screen->variables.size());
+    const std::string headings[] = {"---WORK---",    "---VENTILATION---", "---O2 CONSUMPTION---",
+                                    "---CARDIAC---", "---V/Q---",         "---PERCEIVED EXERTION---"};
+    for (int heading = 1; heading <= 6; ++heading)
+        summary.ChooseDropDownEntry(1, 5 + heading, variables + heading);
+    // Leaving the summary view keeps its layout.
+    while (screen->GetView() != QVXGXDlg::VIEW_AT)
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    const QVXGXDlgSettings& layout = screen->GetLayout();
+    for (int row = 5; row <= 41; ++row)
+    {
+        const bool heading = row >= 6 && row <= 11;
+        EXPECT_EQ(layout.nSummaryRowVarID[size_t(row - 2)] < -1, heading) << row;
+    }
+    settings.GXDlgModes[QVXStravoRegistry::GXModeBike] = layout;
+    screen->OnBack();
+    screen = Open();
+    for (int heading = 1; heading <= 6; ++heading)
+        EXPECT_EQ(screen->SummaryTable()->GetCellText(1, 5 + heading), headings[heading - 1]);
+    EXPECT_EQ(screen->SummaryTable()->GetCellText(1, 5), "");
+    EXPECT_EQ(screen->SummaryTable()->GetCellText(1, 12), "");
+}
+
 // Events at the first breath get no marker row; a marker row shifts the
 // later breaths down and their cells still show their own breath.
 TEST_F(GXScreenTest, MarkerRowsShiftTheLaterBreathsAndNoneMarksTheFirstBreath)
