@@ -96,6 +96,13 @@ void FitDropDownColumn(QVXEffortGrid& grid, int column, int firstRow, int lastRo
         grid.Sheet().SetColWidth(column, needed);
 }
 
+// A variable as its lists show it: its name, then its units in parentheses.
+std::string VariableEntry(const QVXVariable& variable)
+{
+    const std::string units = variable.GetUnitsText();
+    return variable.GetUserName() + (units.empty() ? "" : " (" + units + ")");
+}
+
 void Report(const char* format, int value)
 {
     char message[80];
@@ -167,27 +174,11 @@ int QVXGXDlg::BxBVariableSelection(int column) const
 
 std::vector<std::string> QVXGXDlg::BreathChoiceList() const
 {
-    // Entry 0 is empty: no variable. The units lead, padded so that the
-    // names line up.
+    // Entry 0 is empty: no variable. The name leads, so that a heading
+    // reads whole in its column.
     std::vector<std::string> entries{""};
-    const QFontMetrics metrics(font());
-    int target = 0;
     for (int index = 0; index < m_variableCount; ++index)
-    {
-        const QVXVariable* variable = m_variables.GetItemAs(index);
-        const std::string units = variable->GetUnitsText();
-        const std::string wide = variable->GetUserName() + (units.empty() ? "" : " (" + units + ")");
-        target = std::max(target, metrics.horizontalAdvance(QString::fromStdString(wide)));
-    }
-    for (int index = 0; index < m_variableCount; ++index)
-    {
-        const QVXVariable* variable = m_variables.GetItemAs(index);
-        const std::string units = variable->GetUnitsText();
-        std::string entry = units.empty() ? std::string() : "(" + units + ") ";
-        while (metrics.horizontalAdvance(QString::fromStdString(entry + variable->GetUserName())) < target)
-            entry += " ";
-        entries.push_back(entry + variable->GetUserName());
-    }
+        entries.push_back(VariableEntry(*m_variables.GetItemAs(index)));
     return entries;
 }
 
@@ -195,11 +186,7 @@ std::vector<std::string> QVXGXDlg::SummaryRowList() const
 {
     std::vector<std::string> entries{""};
     for (int index = 0; index < m_variableCount; ++index)
-    {
-        const QVXVariable* variable = m_variables.GetItemAs(index);
-        const std::string units = variable->GetUnitsText();
-        entries.push_back(variable->GetUserName() + (units.empty() ? "" : " (" + units + ")"));
-    }
+        entries.push_back(VariableEntry(*m_variables.GetItemAs(index)));
     for (const char* heading : SECTION_HEADINGS)
         entries.emplace_back(heading);
     return entries;
@@ -224,6 +211,7 @@ void QVXGXDlg::SetupBreathTable()
         const int width = m_layout.nBxBColWidth[size_t(column - 1)];
         if (width > 0)
             grid->Sheet().SetColWidth(column, width);
+        FitDropDownColumn(*grid, column, 1, 1);
     }
 }
 
@@ -401,7 +389,10 @@ void QVXGXDlg::RefreshBxBColumn(int column)
 void QVXGXDlg::OnBxBCellChanged(int column, int row)
 {
     if (row == 1 && column >= 1 && column <= QVXGXDlgSettings::BxBColumnCount)
+    {
+        FitDropDownColumn(*m_gridBxB, column, 1, 1);
         RefreshBxBColumn(column);
+    }
 }
 
 void QVXGXDlg::FillSummaryCell(int row, int column)

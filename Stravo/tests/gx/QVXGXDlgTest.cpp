@@ -747,6 +747,33 @@ TEST_F(GXScreenTest, WithoutPredictedValuesThePredictedColumnIsEmptyAndEveryHead
         EXPECT_EQ(summary.GetCellText(column, 3), "") << column;
 }
 
+// The breath table's headings name their variable first and show whole,
+// units and all; a variable without units shows its name.
+TEST_F(GXScreenTest, BreathTableHeadingsReadWhole)
+{
+    settings.GXDlgModes[QVXStravoRegistry::GXModeBike].nBxBColVarID = {3021, 3058, 3057, 1060, -1,
+                                                                       -1,   -1,   -1,   -1,   -1};
+    auto screen = std::make_unique<GXScreen>(context);
+    screen->variables = {Variable(3021, "Time", 2, "min"), Variable(3058, "VO2", 0, "mL/min"),
+                         Variable(3057, "VCO2", 0, "mL/min"), Variable(1060, "RER", 2),
+                         Variable(3059, "VO2/kg", 1, "mL/kg/min")};
+    screen->protocol = StageProtocol(2, 2, 60);
+    screen->OnInitDialog();
+    QCoreApplication::sendPostedEvents();
+    QVXEffortGrid& table = *screen->BreathTable();
+    const std::string headings[] = {"Time (min)", "VO2 (mL/min)", "VCO2 (mL/min)", "RER"};
+    for (int column = 1; column <= 4; ++column)
+    {
+        EXPECT_EQ(table.GetCellText(column, 1), headings[column - 1]);
+        EXPECT_GE(TextRoomOfDropDown(table, column, 1), TextWidthInDropDown(table, column, 1))
+            << headings[column - 1];
+    }
+    // A variable chosen later widens its column too.
+    table.ChooseDropDownEntry(5, 1, 5);
+    EXPECT_EQ(table.GetCellText(5, 1), "VO2/kg (mL/kg/min)");
+    EXPECT_GE(TextRoomOfDropDown(table, 5, 1), TextWidthInDropDown(table, 5, 1));
+}
+
 // A fresh layout's unused summary rows are empty; each section heading
 // chosen as a row's name is kept apart from them and comes back.
 TEST_F(GXScreenTest, UnusedSummaryRowsStayEmptyAndChosenHeadingsComeBack)
