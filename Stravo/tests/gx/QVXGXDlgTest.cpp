@@ -809,6 +809,59 @@ TEST_F(GXScreenTest, UnusedSummaryRowsStayEmptyAndChosenHeadingsComeBack)
     EXPECT_EQ(screen->SummaryTable()->GetCellText(1, 12), "");
 }
 
+// An exercise test's AT view never laid out shows the threshold by the
+// V-slope: VCO2 over VO2 on one scale, the slope-1 line under the breaths
+// up to the threshold, the threshold's marker to drag. A resting test's
+// exclusion view keeps the time axis.
+TEST_F(GXScreenTest, TheATViewShowsTheThresholdByTheVSlope)
+{
+    auto screen = std::make_unique<GXScreen>(context);
+    screen->variables = {Variable(3021, "Time", 2), Variable(3058, "VO2", 0), Variable(3057, "VCO2", 0),
+                         Variable(1060, "RER", 2), Variable(1073, "Work", 0)};
+    screen->protocol = StageProtocol(2, 2, 60);
+    screen->OnInitDialog();
+    QCoreApplication::sendPostedEvents();
+    StartTest(*screen);
+    for (int record = 1; record <= 40; ++record)
+        screen->Breathe(3.0 * record, std::max(0, record - 5) / 35.0);
+    messages.AnswerNext(QVX_IDNO); // pump stays on
+    screen->Button(QVXGXDlg::IDC_END)->click();
+    while (screen->GetView() != QVXGXDlg::VIEW_AT)
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    QVXGXCtrl& graph = *screen->Graph();
+    EXPECT_EQ(graph.GetMode(), 1);
+    EXPECT_EQ(graph.GetXVariable(), 3058);
+    EXPECT_EQ(graph.GetY1Variable(), 3057);
+    EXPECT_EQ(graph.GetY2Variable(), 0);
+    EXPECT_EQ(graph.GetY1CurveFit(), 6);
+    EXPECT_EQ(graph.GetY1CurveFitWindow(), 3);
+    EXPECT_TRUE(graph.GetXMarkAT());
+    EXPECT_TRUE(graph.GetMaintainAxisAspectRatio());
+    graph.UpdatePlot();
+    const QVXGXModel& gx = graph.GX();
+    EXPECT_GT(gx.shownMax[GX_X], 0.0);
+    EXPECT_EQ(gx.shownMin[GX_X], gx.shownMin[GX_Y1]);
+    EXPECT_EQ(gx.shownMax[GX_X], gx.shownMax[GX_Y1]);
+
+    // The graph view keeps its own picture over time.
+    screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    ASSERT_EQ(screen->GetView(), QVXGXDlg::VIEW_GRAPH);
+    EXPECT_EQ(graph.GetXVariable(), 3021);
+    EXPECT_EQ(graph.GetY1Variable(), 3058);
+    EXPECT_EQ(graph.GetY1CurveFit(), 0);
+    screen->OnBack();
+
+    // A resting test (on the bike's record) whose exclusion view was never laid out.
+    settings.GXDlgModes[QVXStravoRegistry::GXModeBike].Graph2Props.clear();
+    screen = Open(QVXGXDlg::SCRIPT_METABOLIC);
+    while (screen->GetView() != QVXGXDlg::VIEW_AT)
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    EXPECT_EQ(screen->Graph()->GetMode(), 4);
+    EXPECT_EQ(screen->Graph()->GetXVariable(), 3021);
+    EXPECT_EQ(screen->Graph()->GetY1CurveFit(), 0);
+}
+
 // Events at the first breath get no marker row; a marker row shifts the
 // later breaths down and their cells still show their own breath.
 TEST_F(GXScreenTest, MarkerRowsShiftTheLaterBreathsAndNoneMarksTheFirstBreath)
