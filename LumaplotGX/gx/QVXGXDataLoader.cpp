@@ -317,7 +317,13 @@ bool QVXGXDataLoader::AddNewBreath(bool& appended)
         return false;
     const int last = count - 1;
     bool wholeRedraw = false;
+    // Every axis's value of the breath first: an axis's automatic maximum
+    // follows the axes linked to it, which must hold the breath already.
     server->GetGXBxBData(slot, p.axes[GX_X].variable, last, &m_model.xs[size_t(last)]);
+    for (int axis = GX_Y1; axis <= GX_Y4; ++axis)
+        if (m_model.HasVariable(axis))
+            server->GetGXBxBData(slot, p.axes[size_t(axis)].variable, last,
+                                 &m_model.ys[size_t(axis)][size_t(last)]);
     double oldMax = m_model.autoMax[GX_X];
     m_model.autoMax[GX_X] = AutoMaximum(GX_X, true);
     m_model.autoMin[GX_X] = AutoMinimum(GX_X);
@@ -330,8 +336,6 @@ bool QVXGXDataLoader::AddNewBreath(bool& appended)
     {
         if (!m_model.HasVariable(axis))
             continue;
-        server->GetGXBxBData(slot, p.axes[size_t(axis)].variable, last,
-                             &m_model.ys[size_t(axis)][size_t(last)]);
         double oldMinimum = m_model.autoMin[size_t(axis)];
         double oldMaximum = m_model.autoMax[size_t(axis)];
         m_model.autoMax[size_t(axis)] = AutoMaximum(axis, true);

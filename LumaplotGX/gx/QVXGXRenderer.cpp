@@ -304,11 +304,17 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
     painter.restore();
 
     // Lines that run past the axes' ranges (reference bands, fits) end at the chart's edge.
+    auto isSample = [](int index)
+    { return index >= QVXGXModel::S_SAMPLE_SYMBOL && index < QVXGXModel::S_SAMPLE_SYMBOL + 4; };
     painter.save();
     painter.setClipRect(m_chartRect);
     for (int index = 0; index < QVXGXModel::S_COUNT; ++index)
-        DrawSeries(painter, index, colour, dot);
+        if (!isSample(index))
+            DrawSeries(painter, index, colour, dot);
     painter.restore();
+    // The outer axes' sample symbols stand on the chart's edge: whole, not cut by it.
+    for (int index = QVXGXModel::S_SAMPLE_SYMBOL; index < QVXGXModel::S_SAMPLE_SYMBOL + 4; ++index)
+        DrawSeries(painter, index, colour, dot);
 
     painter.setFont(TextFont(m, target.dotsPerInch));
     auto drawable = [](const QVXGXText& text)

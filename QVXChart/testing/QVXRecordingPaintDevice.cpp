@@ -29,6 +29,12 @@ public:
             m_transform = state.transform();
         if (state.state() & QPaintEngine::DirtyFont)
             m_font = state.font();
+        if (state.state() & QPaintEngine::DirtyClipPath)
+            Clip(state.clipOperation(), state.transform().map(state.clipPath()).boundingRect());
+        if (state.state() & QPaintEngine::DirtyClipRegion)
+            Clip(state.clipOperation(), state.transform().mapRect(QRectF(state.clipRegion().boundingRect())));
+        if ((state.state() & QPaintEngine::DirtyClipEnabled) && !state.isClipEnabled())
+            m_clip = QRectF();
     }
 
     void drawTextItem(const QPointF& position, const QTextItem& item) override
@@ -114,13 +120,25 @@ private:
         command.brush = m_brush.style() == Qt::NoBrush ? QColor() : m_brush.color();
         command.font = m_font;
         command.scale = m_transform.m22();
+        command.clip = m_clip;
         return command;
+    }
+
+    void Clip(Qt::ClipOperation operation, const QRectF& bounds)
+    {
+        if (operation == Qt::NoClip)
+            m_clip = QRectF();
+        else if (operation == Qt::IntersectClip && !m_clip.isNull())
+            m_clip = m_clip.intersected(bounds);
+        else
+            m_clip = bounds;
     }
 
     QPen m_pen;
     QBrush m_brush;
     QTransform m_transform;
     QFont m_font;
+    QRectF m_clip;
 };
 } // namespace
 

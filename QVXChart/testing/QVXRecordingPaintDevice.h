@@ -40,6 +40,7 @@ struct QVXRecordedCommand
     QList<qreal> penDashes;   // the pen's dash pattern; empty for a solid line
     QFont font;
     qreal scale = 1; // the painter's vertical scale: a text's device height is its pixel size times this
+    QRectF clip;     // the bounds of the clip in force, in device coordinates; null without one
 };
 
 class QVXRecordingPaintDevice : public QPaintDevice

@@ -443,6 +443,8 @@ void QVXGXDlg::ApplyGraphLayout(const std::vector<uint8_t>& block)
 
 void QVXGXDlg::ApplyDefaultGraphVariables()
 {
+    if (m_nView == VIEW_AT && !IsResting() && ApplyDefaultThresholdGraph())
+        return;
     // A graph never laid out plots what a technician watches over time:
     // the two uptakes, the heart rate and the exchange ratio, each in a
     // colour of its own; a variable the site does not define is left out.
@@ -465,6 +467,34 @@ void QVXGXDlg::ApplyDefaultGraphVariables()
         (m_graph->*plot.setVariable)(plot.variableId);
         (m_graph->*plot.setColor)(plot.color);
     }
+}
+
+bool QVXGXDlg::ApplyDefaultThresholdGraph()
+{
+    // The threshold by the V-slope: VCO2 over VO2 of the breaths before
+    // the recovery, both from 0 on one scale in a square plot, a line of
+    // slope 1 under the breaths from the start of work to the threshold,
+    // and the threshold's marker, which the technician drags to where the
+    // breaths leave that line.
+    constexpr int VCO2_ML = 3057;
+    constexpr int VO2_ML = 3058;
+    constexpr short FIT_FIXED_SLOPE_1 = 6;
+    constexpr short FIT_WORK_START_TO_AT = 3;
+    constexpr short X_TO_RECOVERY_START = 2;
+    if (m_variables.FindVariable(VO2_ML) < 0 || m_variables.FindVariable(VCO2_ML) < 0)
+        return false;
+    // The marker editing mode first: the time modes hold the X axis at time.
+    m_graph->SetMode(1);
+    m_graph->SetXVariable(VO2_ML);
+    m_graph->SetXColor(QVXRGB(200, 0, 0));
+    m_graph->SetXMaxType(X_TO_RECOVERY_START);
+    m_graph->SetY1Variable(VCO2_ML);
+    m_graph->SetY1Color(QVXRGB(0, 0, 200));
+    m_graph->SetY1CurveFitWindow(FIT_WORK_START_TO_AT);
+    m_graph->SetY1CurveFit(FIT_FIXED_SLOPE_1);
+    m_graph->SetXMarkAT(true);
+    m_graph->SetMaintainAxisAspectRatio(true);
+    return true;
 }
 
 std::vector<uint8_t> QVXGXDlg::ReadGraphBlock() const
@@ -619,7 +649,7 @@ void QVXGXDlg::SaveViewLayout()
             const int selection = m_gridSummary->GetDropDownSelection(1, row);
             int entry = 0;
             if (selection > m_variableCount)
-                entry = m_variableCount - selection;
+                entry = QVXGXDlgSettings::FirstSummaryHeading + 1 - (selection - m_variableCount);
             else if (selection >= 1)
                 entry = VariableIdAtSelection(selection);
             m_layout.nSummaryRowVarID[size_t(row - 2)] = entry;

@@ -251,6 +251,9 @@ public:
     void ApplyGraphLayout(const std::vector<uint8_t>& block);
     // The Y variables of a graph that has no stored layout.
     void ApplyDefaultGraphVariables();
+    // The threshold picture of an exercise test's AT view that has no
+    // stored layout; false when the site does not define its variables.
+    bool ApplyDefaultThresholdGraph();
     void OnSettingsApplied();
     void SetupBreathTable();
     void SetupSummaryTable();

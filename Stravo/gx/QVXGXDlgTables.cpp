@@ -96,6 +96,13 @@ void FitDropDownColumn(QVXEffortGrid& grid, int column, int firstRow, int lastRo
         grid.Sheet().SetColWidth(column, needed);
 }
 
+// A variable as its lists show it: its name, then its units in parentheses.
+std::string VariableEntry(const QVXVariable& variable)
+{
+    const std::string units = variable.GetUnitsText();
+    return variable.GetUserName() + (units.empty() ? "" : " (" + units + ")");
+}
+
 void Report(const char* format, int value)
 {
     char message[80];
@@ -122,7 +129,7 @@ std::string QVXGXDlg::BreathCellText(int variableId, double value, int decimals,
 {
     const bool alwaysShown = variableId == VAR_GRADE || variableId == 1071 || variableId == VAR_SPEED ||
                              variableId == VAR_WORK || variableId == VAR_RPM;
-    if ((value == 0.0 || value >= EMPTY_VALUE) && !alwaysShown)
+    if (value >= EMPTY_VALUE || (value == 0.0 && !alwaysShown))
         return std::string();
     if (variableId == VAR_ELAPSED_MINUTES || variableId == VAR_TIME_MINUTES)
         return MinutesText(value);
@@ -132,8 +139,9 @@ std::string QVXGXDlg::BreathCellText(int variableId, double value, int decimals,
 std::string QVXGXDlg::SummaryCellText(int variableId, double value, int decimals, bool percentType,
                                       double displayValue)
 {
+    // A value that could not be computed stays empty, work's too.
     const bool alwaysShown = variableId == 1071 || variableId == VAR_WORK;
-    if ((value == 0.0 || value >= EMPTY_VALUE) && !alwaysShown)
+    if (value >= EMPTY_VALUE || (value == 0.0 && !alwaysShown))
         return std::string();
     if (variableId == VAR_ELAPSED_MINUTES || variableId == VAR_TIME_MINUTES)
         return percentType ? std::string() : MinutesText(value);
@@ -166,27 +174,11 @@ int QVXGXDlg::BxBVariableSelection(int column) const
 
 std::vector<std::string> QVXGXDlg::BreathChoiceList() const
 {
-    // Entry 0 is empty: no variable. The units lead, padded so that the
-    // names line up.
+    // Entry 0 is empty: no variable. The name leads, so that a heading
+    // reads whole in its column.
     std::vector<std::string> entries{""};
-    const QFontMetrics metrics(font());
-    int target = 0;
     for (int index = 0; index < m_variableCount; ++index)
-    {
-        const QVXVariable* variable = m_variables.GetItemAs(index);
-        const std::string units = variable->GetUnitsText();
-        const std::string wide = variable->GetUserName() + (units.empty() ? "" : " (" + units + ")");
-        target = std::max(target, metrics.horizontalAdvance(QString::fromStdString(wide)));
-    }
-    for (int index = 0; index < m_variableCount; ++index)
-    {
-        const QVXVariable* variable = m_variables.GetItemAs(index);
-        const std::string units = variable->GetUnitsText();
-        std::string entry = units.empty() ? std::string() : "(" + units + ") ";
-        while (metrics.horizontalAdvance(QString::fromStdString(entry + variable->GetUserName())) < target)
-            entry += " ";
-        entries.push_back(entry + variable->GetUserName());
-    }
+        entries.push_back(VariableEntry(*m_variables.GetItemAs(index)));
     return entries;
 }
 
@@ -194,11 +186,7 @@ std::vector<std::string> QVXGXDlg::SummaryRowList() const
 {
     std::vector<std::string> entries{""};
     for (int index = 0; index < m_variableCount; ++index)
-    {
-        const QVXVariable* variable = m_variables.GetItemAs(index);
-        const std::string units = variable->GetUnitsText();
-        entries.push_back(variable->GetUserName() + (units.empty() ? "" : " (" + units + ")"));
-    }
+        entries.push_back(VariableEntry(*m_variables.GetItemAs(index)));
     for (const char* heading : SECTION_HEADINGS)
         entries.emplace_back(heading);
     return entries;
@@ -223,6 +211,7 @@ void QVXGXDlg::SetupBreathTable()
         const int width = m_layout.nBxBColWidth[size_t(column - 1)];
         if (width > 0)
             grid->Sheet().SetColWidth(column, width);
+        FitDropDownColumn(*grid, column, 1, 1);
     }
 }
 
@@ -250,8 +239,8 @@ void QVXGXDlg::SetupSummaryTable()
             continue;
         const int entry = m_layout.nSummaryRowVarID[size_t(row - 2)];
         int selection = 0;
-        if (entry < 0)
-            selection = m_variableCount - entry;
+        if (entry <= QVXGXDlgSettings::FirstSummaryHeading)
+            selection = m_variableCount + QVXGXDlgSettings::FirstSummaryHeading + 1 - entry;
         else if (entry > 0)
         {
             const int position = m_variables.FindVariable(entry);
@@ -400,7 +389,10 @@ void QVXGXDlg::RefreshBxBColumn(int column)
 void QVXGXDlg::OnBxBCellChanged(int column, int row)
 {
     if (row == 1 && column >= 1 && column <= QVXGXDlgSettings::BxBColumnCount)
+    {
+        FitDropDownColumn(*m_gridBxB, column, 1, 1);
         RefreshBxBColumn(column);
+    }
 }
 
 void QVXGXDlg::FillSummaryCell(int row, int column)
@@ -429,11 +421,10 @@ void QVXGXDlg::FillSummaryCell(int row, int column)
     const int id = variable != nullptr ? variable->GetVariableId() : -1;
     const int decimals = variable != nullptr ? variable->GetDecimals() : 0;
     const int type = SUMMARY_TYPE_BASE + typeIndex;
-    double value = variable != nullptr ? m_derived.GetSummaryValue(id, type) : 0.0;
-    if (value >= EMPTY_VALUE)
-        value = 0.0;
+    const double value = variable != nullptr ? m_derived.GetSummaryValue(id, type) : EMPTY_VALUE;
     const bool percent = IsPercentSummaryType(type);
-    const double display = percent || variable == nullptr ? value : variable->ToDisplayUnits(value);
+    const double display =
+        percent || variable == nullptr || value >= EMPTY_VALUE ? value : variable->ToDisplayUnits(value);
     m_gridSummary->SetCellText(column, row, SummaryCellText(id, value, decimals, percent, display));
 }
 

@@ -14,6 +14,10 @@ struct QVXGXDlgSettings
     static constexpr int SummaryRowCount = 40;
     static constexpr int SummaryDataTypeCount = 7;
     static constexpr int SummaryColumnCount = 8;
+    // A summary row holds 0 or -1 (the default) when empty, a GX variable
+    // id, or a section heading: the first as FirstSummaryHeading, the next
+    // one below it, and so on.
+    static constexpr int FirstSummaryHeading = -2;
 
     std::array<int, BxBColumnCount> nBxBColVarID{};
     std::array<int, BxBColumnCount> nBxBColWidth{};

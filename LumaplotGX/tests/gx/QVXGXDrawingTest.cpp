@@ -507,3 +507,41 @@ TEST_F(GXDrawing, EveryYAxisLabelsOutsideThePlotAndTheOuterBeyondTheInner)
     EXPECT_GE(first.left(), 0.0);
     EXPECT_LE(fourth.right(), 800.0);
 }
+
+// Each Y axis's sample symbol above the plot shows whole, the outer ones at
+// the chart's edge too; the data stay inside the chart.
+TEST_F(GXDrawing, SampleSymbolsOfEveryYAxisShowWhole)
+{
+    control->SetY3Variable(3068);
+    control->SetY4Variable(1060);
+    Draw();
+    QVXRecordingPaintDevice device(800, 600, 96);
+    {
+        QPainter painter(&device);
+        control->DrawToDC(painter, QRectF(0, 0, 800, 600));
+    }
+    const QVXGXModel& gx = control->GX();
+    for (int axis = GX_Y1; axis <= GX_Y4; ++axis)
+    {
+        const QPointF centre =
+            control->Renderer().FromPlot(gx.series[size_t(M::S_SAMPLE_SYMBOL + axis - 1)].points.at(0));
+        int symbols = 0;
+        for (const QVXRecordedCommand& command : device.Commands())
+        {
+            const bool shape = command.kind == QVXRecordedCommand::Ellipse ||
+                               command.kind == QVXRecordedCommand::Rect ||
+                               command.kind == QVXRecordedCommand::Polygon;
+            if (!shape || command.rect.width() > 10 || QLineF(command.rect.center(), centre).length() > 1.5)
+                continue;
+            ++symbols;
+            EXPECT_TRUE(command.clip.isNull() || command.clip.contains(command.rect))
+                << "axis " << axis << ": symbol " << command.rect.x() << " " << command.rect.width()
+                << " cut by the clip " << command.clip.x() << " " << command.clip.width();
+        }
+        EXPECT_EQ(symbols, 1) << "axis " << axis;
+    }
+    int clippedData = 0;
+    for (const QVXRecordedCommand& line : device.OfKind(QVXRecordedCommand::Line))
+        clippedData += line.pen == QVXToQColor(gx.props.axes[GX_Y1].color) && !line.clip.isNull();
+    EXPECT_GT(clippedData, 0);
+}

@@ -101,6 +101,34 @@ TEST_F(GXServerLink, ABreathOfExactlyZeroBreaksTheLineAlsoInRealTime)
     EXPECT_EQ(live.points[size_t(count - 20)].y(), QVX_GX_HOLE);
 }
 
+// VO2 and VCO2 share one scale while the test runs, at every breath; also
+// when the second axis's variable is the first to climb over the scale.
+TEST_F(GXServerLink, LinkedAxesShareOneScaleAtEveryNewBreath)
+{
+    control->SetY1Variable(VCO2);
+    control->SetY2Variable(VO2);
+    Draw();
+    const int count = control->GX().breathCount;
+    server.reportedBreaths = 10;
+    control->OnVisitChange();
+    Draw();
+    const QVXGXModel& gx = control->GX();
+    int differing = 0;
+    for (int breaths = 11; breaths <= count; ++breaths)
+    {
+        server.reportedBreaths = breaths;
+        server.Notify("AddNewBreath");
+        Draw();
+        if (gx.shownMax[GX_Y1] == gx.shownMax[GX_Y2])
+            continue;
+        ADD_FAILURE() << "breath " << breaths << ": VCO2 to " << gx.shownMax[GX_Y1] << ", VO2 to "
+                      << gx.shownMax[GX_Y2];
+        if (++differing == 5)
+            break;
+    }
+    EXPECT_GT(gx.shownMax[GX_Y1], 2.0);
+}
+
 TEST_F(GXServerLink, NewBreathsFollowTheAveraging)
 {
     const int count = control->GX().breathCount;

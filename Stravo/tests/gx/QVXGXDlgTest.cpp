@@ -683,6 +683,8 @@ TEST(GXCellText, BreathAndSummaryCellsShowTheirValues)
         {3021, 2.999, 2, "3:00", "3:00"},           // 59.94 s carry into the minutes
         {3021, QVXGXDerivedData::EMPTY, 2, "", ""}, // the derived data's empty value
         {1060, QVXGXDerivedData::EMPTY, 2, "", ""},
+        {1073, QVXGXDerivedData::EMPTY, 0, "", ""}, // work that could not be computed
+        {1071, QVXGXDerivedData::EMPTY, 0, "", ""},
         {3021, 1.5, 2, "1:30", "1:30"},
         {3058, 1234.4, 0, "1234", "1234"},
     };
@@ -704,24 +706,27 @@ TEST_F(GXScreenTest, WithoutPredictedValuesThePredictedColumnIsEmptyAndEveryHead
     layout.nSummaryRowVarID.fill(0);
     const int rows[] = {3021, 3058, 1060, 1073};
     std::copy(std::begin(rows), std::end(rows), layout.nSummaryRowVarID.begin());
-    // Pred, Rest, V02Max, Work Max, VO2Max/Pred.
-    layout.nSummaryColDataTypeID = {1, 2, 5, 6, 8, 0, 0};
+    // Pred, Rest, V02Max, Work Max, VO2Max/Pred, none, Min Value.
+    layout.nSummaryColDataTypeID = {1, 2, 5, 6, 8, 0, 16};
     std::unique_ptr<GXScreen> screen = Open();
     StartTest(*screen);
+    // Ten breaths unloaded, then the load rises.
     for (int record = 1; record <= 30; ++record)
-        screen->Breathe(3.0 * record, record / 30.0);
+        screen->Breathe(3.0 * record, std::max(0, record - 10) / 20.0);
     messages.AnswerNext(QVX_IDNO); // pump stays on
     screen->Button(QVXGXDlg::IDC_END)->click();
     QVXEffortGrid& summary = *screen->SummaryTable();
     ASSERT_EQ(summary.GetCellText(1, 2), "Time");
     ASSERT_EQ(summary.GetCellText(1, 4), "RER");
-    // The visit holds no predicted values: time, VO2 and RER have none and
-    // nor has their share of it; work shows its 0 as every work cell does.
+    // The visit holds no predicted values: no variable has one, work
+    // included, and nor has their share of it. Work measured at 0 W shows
+    // its 0.
     EXPECT_EQ(summary.GetCellText(2, 2), "");
     EXPECT_EQ(summary.GetCellText(2, 3), "");
     EXPECT_EQ(summary.GetCellText(2, 4), "");
-    EXPECT_EQ(summary.GetCellText(2, 5), "0");
+    EXPECT_EQ(summary.GetCellText(2, 5), "");
     EXPECT_EQ(summary.GetCellText(6, 3), "");
+    EXPECT_EQ(summary.GetCellText(8, 5), "0");
     EXPECT_FALSE(summary.GetCellText(3, 3).empty());
     EXPECT_FALSE(summary.GetCellText(4, 4).empty());
 
@@ -740,6 +745,121 @@ TEST_F(GXScreenTest, WithoutPredictedValuesThePredictedColumnIsEmptyAndEveryHead
     ASSERT_NE(summary.GetCellText(1, 3), "VO2");
     for (int column = 2; column <= 7; ++column)
         EXPECT_EQ(summary.GetCellText(column, 3), "") << column;
+}
+
+// The breath table's headings name their variable first and show whole,
+// units and all; a variable without units shows its name.
+TEST_F(GXScreenTest, BreathTableHeadingsReadWhole)
+{
+    settings.GXDlgModes[QVXStravoRegistry::GXModeBike].nBxBColVarID = {3021, 3058, 3057, 1060, -1,
+                                                                       -1,   -1,   -1,   -1,   -1};
+    auto screen = std::make_unique<GXScreen>(context);
+    screen->variables = {Variable(3021, "Time", 2, "min"), Variable(3058, "VO2", 0, "mL/min"),
+                         Variable(3057, "VCO2", 0, "mL/min"), Variable(1060, "RER", 2),
+                         Variable(3059, "VO2/kg", 1, "mL/kg/min")};
+    screen->protocol = StageProtocol(2, 2, 60);
+    screen->OnInitDialog();
+    QCoreApplication::sendPostedEvents();
+    QVXEffortGrid& table = *screen->BreathTable();
+    const std::string headings[] = {"Time (min)", "VO2 (mL/min)", "VCO2 (mL/min)", "RER"};
+    for (int column = 1; column <= 4; ++column)
+    {
+        EXPECT_EQ(table.GetCellText(column, 1), headings[column - 1]);
+        EXPECT_GE(TextRoomOfDropDown(table, column, 1), TextWidthInDropDown(table, column, 1))
+            << headings[column - 1];
+    }
+    // A variable chosen later widens its column too.
+    table.ChooseDropDownEntry(5, 1, 5);
+    EXPECT_EQ(table.GetCellText(5, 1), "VO2/kg (mL/kg/min)");
+    EXPECT_GE(TextRoomOfDropDown(table, 5, 1), TextWidthInDropDown(table, 5, 1));
+}
+
+// A fresh layout's unused summary rows are empty; each section heading
+// chosen as a row's name is kept apart from them and comes back.
+TEST_F(GXScreenTest, UnusedSummaryRowsStayEmptyAndChosenHeadingsComeBack)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    QVXEffortGrid& summary = *screen->SummaryTable();
+    ASSERT_EQ(summary.GetCellText(1, 2), "Time");
+    for (int row = 5; row <= 41; ++row)
+    {
+        EXPECT_EQ(summary.GetDropDownSelection(1, row), 0) << row;
+        EXPECT_EQ(summary.GetCellText(1, row), "") << row;
+    }
+    const int variables = int(screen->variables.size());
+    const std::string headings[] = {"---WORK---",    "---VENTILATION---", "---O2 CONSUMPTION---",
+                                    "---CARDIAC---", "---V/Q---",         "---PERCEIVED EXERTION---"};
+    for (int heading = 1; heading <= 6; ++heading)
+        summary.ChooseDropDownEntry(1, 5 + heading, variables + heading);
+    // Leaving the summary view keeps its layout.
+    while (screen->GetView() != QVXGXDlg::VIEW_AT)
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    const QVXGXDlgSettings& layout = screen->GetLayout();
+    for (int row = 5; row <= 41; ++row)
+    {
+        const bool heading = row >= 6 && row <= 11;
+        EXPECT_EQ(layout.nSummaryRowVarID[size_t(row - 2)] < -1, heading) << row;
+    }
+    settings.GXDlgModes[QVXStravoRegistry::GXModeBike] = layout;
+    screen->OnBack();
+    screen = Open();
+    for (int heading = 1; heading <= 6; ++heading)
+        EXPECT_EQ(screen->SummaryTable()->GetCellText(1, 5 + heading), headings[heading - 1]);
+    EXPECT_EQ(screen->SummaryTable()->GetCellText(1, 5), "");
+    EXPECT_EQ(screen->SummaryTable()->GetCellText(1, 12), "");
+}
+
+// An exercise test's AT view never laid out shows the threshold by the
+// V-slope: VCO2 over VO2 on one scale, the slope-1 line under the breaths
+// up to the threshold, the threshold's marker to drag. A resting test's
+// exclusion view keeps the time axis.
+TEST_F(GXScreenTest, TheATViewShowsTheThresholdByTheVSlope)
+{
+    auto screen = std::make_unique<GXScreen>(context);
+    screen->variables = {Variable(3021, "Time", 2), Variable(3058, "VO2", 0), Variable(3057, "VCO2", 0),
+                         Variable(1060, "RER", 2), Variable(1073, "Work", 0)};
+    screen->protocol = StageProtocol(2, 2, 60);
+    screen->OnInitDialog();
+    QCoreApplication::sendPostedEvents();
+    StartTest(*screen);
+    for (int record = 1; record <= 40; ++record)
+        screen->Breathe(3.0 * record, std::max(0, record - 5) / 35.0);
+    messages.AnswerNext(QVX_IDNO); // pump stays on
+    screen->Button(QVXGXDlg::IDC_END)->click();
+    while (screen->GetView() != QVXGXDlg::VIEW_AT)
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    QVXGXCtrl& graph = *screen->Graph();
+    EXPECT_EQ(graph.GetMode(), 1);
+    EXPECT_EQ(graph.GetXVariable(), 3058);
+    EXPECT_EQ(graph.GetY1Variable(), 3057);
+    EXPECT_EQ(graph.GetY2Variable(), 0);
+    EXPECT_EQ(graph.GetY1CurveFit(), 6);
+    EXPECT_EQ(graph.GetY1CurveFitWindow(), 3);
+    EXPECT_TRUE(graph.GetXMarkAT());
+    EXPECT_TRUE(graph.GetMaintainAxisAspectRatio());
+    graph.UpdatePlot();
+    const QVXGXModel& gx = graph.GX();
+    EXPECT_GT(gx.shownMax[GX_X], 0.0);
+    EXPECT_EQ(gx.shownMin[GX_X], gx.shownMin[GX_Y1]);
+    EXPECT_EQ(gx.shownMax[GX_X], gx.shownMax[GX_Y1]);
+
+    // The graph view keeps its own picture over time.
+    screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    ASSERT_EQ(screen->GetView(), QVXGXDlg::VIEW_GRAPH);
+    EXPECT_EQ(graph.GetXVariable(), 3021);
+    EXPECT_EQ(graph.GetY1Variable(), 3058);
+    EXPECT_EQ(graph.GetY1CurveFit(), 0);
+    screen->OnBack();
+
+    // A resting test (on the bike's record) whose exclusion view was never laid out.
+    settings.GXDlgModes[QVXStravoRegistry::GXModeBike].Graph2Props.clear();
+    screen = Open(QVXGXDlg::SCRIPT_METABOLIC);
+    while (screen->GetView() != QVXGXDlg::VIEW_AT)
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    EXPECT_EQ(screen->Graph()->GetMode(), 4);
+    EXPECT_EQ(screen->Graph()->GetXVariable(), 3021);
+    EXPECT_EQ(screen->Graph()->GetY1CurveFit(), 0);
 }
 
 // Events at the first breath get no marker row; a marker row shifts the

@@ -273,13 +273,15 @@ inline int32_t StoreGXScript(QVXDataStore& store, const std::string& name, int t
     return script.GetKey().GetLongKey();
 }
 
-inline QVXVariable Variable(int id, const char* name, int decimals)
+inline QVXVariable Variable(int id, const char* name, int decimals, const char* units = "")
 {
     QVXVariable variable;
     variable.SetVariableId(id);
     variable.SetUserName(name);
     variable.SetDecimals(uint8_t(decimals));
     variable.SetTestType(17);
+    variable.SetUnit(units);
+    variable.SetSIUnit(units);
     return variable;
 }
 

@@ -20,9 +20,10 @@ TEST_F(GXScreenTest, ABikeRampIsShownInEveryStateAndView)
     visit.GetGXTest().SetExRampWatts(25);
 
     auto screen = std::make_unique<GXScreen>(context);
-    screen->variables = {Variable(3021, "Time", 2), Variable(3058, "VO2", 0), Variable(3057, "VCO2", 0),
-                         Variable(1060, "RER", 2),  Variable(3068, "HR", 0),  Variable(1073, "Work", 0),
-                         Variable(3032, "VE", 1)};
+    screen->variables = {Variable(3021, "Time", 2, "min"),    Variable(3058, "VO2", 0, "mL/min"),
+                         Variable(3057, "VCO2", 0, "mL/min"), Variable(1060, "RER", 2),
+                         Variable(3068, "HR", 0, "bpm"),      Variable(1073, "Work", 0, "W"),
+                         Variable(3032, "VE", 1, "L/min")};
     screen->protocol = BikeRamp();
     screen->protocol.GetStages().GetItemAs(0)->SetDuration(120);
     screen->resize(800, 600);
@@ -85,6 +86,12 @@ TEST_F(GXScreenTest, ABikeRampIsShownInEveryStateAndView)
         screen->Button(QVXGXDlg::IDC_VIEW)->click();
         EXPECT_EQ(screen->GetView(), view);
         QVXSaveScreen(*screen, name);
+        if (view == QVXGXDlg::VIEW_BREATHS)
+        {
+            // The table's head: the columns' variables and the first breaths.
+            screen->BreathTable()->SetTopRow(1);
+            QVXSaveScreen(*screen, std::string(name) + "Head");
+        }
     }
     // The summary lists the rest and peak values of the breaths.
     EXPECT_FALSE(screen->SummaryTable()->GetCellText(3, 3).empty());
