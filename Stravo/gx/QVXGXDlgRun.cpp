@@ -1182,14 +1182,17 @@ void QVXGXDlg::ShowDeviceError(int code)
 
 void QVXGXDlg::OnDeviceEvent(unsigned message, int wParam, int lParam)
 {
-    const bool running = m_pErgometer != nullptr && m_nErgoState == ERGO_RUNNING;
+    // A reading answers the one request the ergometer has outstanding on
+    // its channel, whatever the device's state here: dropped, it would
+    // leave the ergometer waiting for it and never asking again (a breath
+    // read the belt while it was being started).
     switch (message)
     {
     case DEVICE_VALUE_0:
     case DEVICE_VALUE_1:
     {
         const int channel = message == DEVICE_VALUE_0 ? 0 : 1;
-        if (wParam == 0 && running)
+        if (wParam == 0 && m_pErgometer != nullptr)
             m_pErgometer->SetMeasured(channel, lParam);
         else if (wParam != 0 && m_pErgometer != nullptr)
             ShowDeviceError(lParam);
@@ -1199,7 +1202,7 @@ void QVXGXDlg::OnDeviceEvent(unsigned message, int wParam, int lParam)
     case DEVICE_READING_1:
     {
         const int channel = message == DEVICE_READING_0 ? 0 : 1;
-        if (wParam == 0 && running)
+        if (wParam == 0 && m_pErgometer != nullptr)
             m_pErgometer->SetMeasured(channel, lParam);
         else if (wParam != 0)
         {
