@@ -772,6 +772,11 @@ void QVXGXDlg::ResetStageState()
 
 void QVXGXDlg::OnStartExercise()
 {
+    // The exercise begins only once the operator has confirmed it: No
+    // leaves the test resting with nothing marked.
+    if (m_pErgometer != nullptr && QVXMessageBox(QVXGXLoadString(IDS_GX_CONFIRM_EXERCISE), QVX_MB_YESNO,
+                                                 QVX_MB_ICONEXCLAMATION, QVX_IDYES) != QVX_IDYES)
+        return;
     m_nPhase = PHASE_EXERCISE;
     m_nExerciseStart = m_nElapsed;
     if (m_pGXTest != nullptr)
@@ -780,9 +785,6 @@ void QVXGXDlg::OnStartExercise()
         m_calc->RTMarkExerciseStart();
     if (m_pErgometer != nullptr)
     {
-        if (QVXMessageBox(QVXGXLoadString(IDS_GX_CONFIRM_EXERCISE), QVX_MB_YESNO, QVX_MB_ICONEXCLAMATION,
-                          QVX_IDYES) != QVX_IDYES)
-            return;
         if (!m_pErgometer->Start())
             ReportAssertFailure(0, __FILE__, __LINE__, "Failed to start ergometer.");
         m_nErgoState = m_nDeviceKind == QVXErgometerController::TypeTreadmill ? ERGO_WAITING : ERGO_RUNNING;

@@ -474,17 +474,35 @@ TEST_F(GXScreenTest, TheSimulatedTreadmillRampsAndThePromptShowsItsSpeedAndGrade
     screen->OnBack();
 }
 
-TEST_F(GXScreenTest, StartExerciseAnsweredNoMarksTheStartButLeavesTheDeviceIdle)
+// The exercise starts when the operator confirms it, and only then is it
+// marked.
+TEST_F(GXScreenTest, StartExerciseAnsweredNoMarksNothingAndTheTestRestsOn)
 {
     std::unique_ptr<GXScreen> screen = Open();
     StartTest(*screen);
     screen->Tick(42);
     messages.AnswerNext(QVX_IDNO);
     screen->OnStartExercise();
-    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 42);
+    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 0);
+    EXPECT_EQ(screen->GetPhase(), QVXGXDlg::PHASE_REST);
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_REST);
+    EXPECT_TRUE(Shown(*screen, QVXGXDlg::IDC_START_EXERCISE));
     EXPECT_EQ(screen->GetStage(), 0);
     EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_IDLE);
     EXPECT_EQ(screen->ergometer->starts, 0);
+    // The rest clock runs on from the test's start.
+    screen->Tick(43);
+    EXPECT_EQ(screen->Clock()->toPlainText().toStdString(), "Rest Time\n0:43");
+
+    screen->Tick(50);
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 50);
+    EXPECT_EQ(screen->GetPhase(), QVXGXDlg::PHASE_EXERCISE);
+    EXPECT_EQ(screen->GetStage(), 1);
+    EXPECT_EQ(screen->ergometer->starts, 1);
+    messages.AnswerNext(QVX_IDNO);
+    screen->OnBack();
 }
 
 TEST_F(GXScreenTest, EndingBeforeExerciseClosesBothPhasesAtTheElapsedTimeAndNoRecoveryStagesEndAtStartRec)
