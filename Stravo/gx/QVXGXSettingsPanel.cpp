@@ -483,7 +483,10 @@ void QVXGXSettingsKinoraPanel::FillFromVisit()
     const QVXVariable* speed = SpeedVariable();
     auto display = [speed](double value) { return speed != nullptr ? speed->ToDisplayUnits(value) : value; };
     const QVXExProtocol* protocol = m_selectedProtocol;
-    if (protocol != nullptr && allowed)
+    // A stored test shows the values it ran with; only a test still to be
+    // run starts from its protocol's.
+    const bool storedTest = visit->HasExerciseTestFlag();
+    if (protocol != nullptr && allowed && !storedTest)
     {
         SetField(m_workRate, protocol->GetRampWatts(), 0);
         SetField(m_freewheel, protocol->GetFreewheelTime() / 60.0, 0);
