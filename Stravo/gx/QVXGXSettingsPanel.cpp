@@ -513,7 +513,12 @@ void QVXGXSettingsKinoraPanel::FillFromVisit()
         SetField(m_maxSpeed, display(test->GetExRampSpeed()), 1);
         SetField(m_rampMinutes, test->GetExRampTime() / 60.0, 0);
     }
-    SetField(m_predictedWork, visit->GetGXPredicteds().BikeWatts, 0);
+    // A work rate that no equation could predict stays empty, never 0.
+    const double predictedWatts = visit->GetGXPredicteds().BikeWatts;
+    if (std::isfinite(predictedWatts) && predictedWatts > 0.0)
+        SetField(m_predictedWork, predictedWatts, 0);
+    else
+        m_predictedWork->clear();
     SetField(m_bodyFat, std::atof(visit->GetBodyFatPct().c_str()), 2);
     SplitPressure(visit->GetSupineBP(), m_supine[0], m_supine[1]);
     SplitPressure(visit->GetStandingBP(), m_standing[0], m_standing[1]);

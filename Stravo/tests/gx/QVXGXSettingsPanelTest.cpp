@@ -412,6 +412,23 @@ TEST_F(GXKinoraPanelTest, AStoredTestShowsTheRampItRanWithNotItsProtocols)
     visit.SetTestFlag(QVXVisit::TreadmillTest, 0);
 }
 
+// Without an exercise predicted-value author no maximal work rate can be
+// predicted: the field stays empty rather than showing 0.
+TEST_F(GXKinoraPanelTest, APredictedWorkRateThatCannotBeComputedStaysEmpty)
+{
+    StoreSite(store, {{"Bike", 0}}, {{"Ramp 25 W/min", 1, true, true, 25, 60}});
+    const std::pair<double, const char*> cases[] = {{0.0, ""}, {182.6, "183"}};
+    for (const auto& [watts, shown] : cases)
+    {
+        SCOPED_TRACE(watts);
+        FreshTest(QVXGXDlg::SCRIPT_BIKE);
+        visit.GetGXPredicteds().BikeWatts = watts;
+        std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_BIKE);
+        EXPECT_EQ(screen->Panels()->Kinora()->PredictedWork()->text().toStdString(), shown);
+        screen->OnBack();
+    }
+}
+
 TEST_F(GXKinoraPanelTest, BloodPressuresAreSplitAtTheSlash)
 {
     StoreSite(store, {{"Bike", 0}}, {});
