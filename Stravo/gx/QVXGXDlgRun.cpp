@@ -85,6 +85,20 @@ void ReportAssert(const char* format, int value)
     ReportAssertFailure(0, __FILE__, __LINE__, message);
 }
 
+// The speed's display units are the program's setting: a database without
+// the speed among its variables still shows speeds in them.
+const QVXVariable* SpeedVariable(const QVXVariablesCollection& variables)
+{
+    static const QVXVariable bareSpeed = []
+    {
+        QVXVariable speed;
+        speed.SetVariableId(QVXGXDlg::VAR_SPEED);
+        return speed;
+    }();
+    const int index = variables.FindVariable(QVXGXDlg::VAR_SPEED);
+    return index >= 0 ? variables.GetItemAs(index) : &bareSpeed;
+}
+
 QVXOleDateTime LocalNow()
 {
     const std::tm now = QVXGetWallClock().LocalNow();
@@ -942,10 +956,7 @@ void QVXGXDlg::GetCurrentLoad(double& first, double& second)
 {
     first = 0.0;
     second = 0.0;
-    const QVXVariable* speed = nullptr;
-    const int speedIndex = m_variables.FindVariable(VAR_SPEED);
-    if (speedIndex >= 0)
-        speed = m_variables.GetItemAs(speedIndex);
+    const QVXVariable* speed = SpeedVariable(m_variables);
     if (m_pErgometer != nullptr && m_nErgoState == ERGO_RUNNING)
     {
         if (m_nDeviceKind == QVXErgometerController::TypeBike)
@@ -1018,8 +1029,7 @@ bool QVXGXDlg::CheckProtocolAgainstDevice(const QVXExternalDevice* device)
             bounds->maximum = channel->GetMax();
         }
     }
-    const int speedIndex = m_variables.FindVariable(VAR_SPEED);
-    const QVXVariable* speedVariable = speedIndex >= 0 ? m_variables.GetItemAs(speedIndex) : nullptr;
+    const QVXVariable* speedVariable = SpeedVariable(m_variables);
     auto display = [speedVariable](double value)
     { return speedVariable != nullptr ? speedVariable->ToDisplayUnits(value) : value; };
     if (speed.minimum != DBL_MAX)

@@ -260,9 +260,17 @@ QVXGXTest* QVXGXSettingsKinoraPanel::Test() const
 
 const QVXVariable* QVXGXSettingsKinoraPanel::SpeedVariable() const
 {
+    // The speed's display units are the program's setting: a database
+    // without the speed among its variables still shows speeds in them.
+    static const QVXVariable bareSpeed = []
+    {
+        QVXVariable speed;
+        speed.SetVariableId(QVXGXDlg::VAR_SPEED);
+        return speed;
+    }();
     const QVXVariablesCollection& variables = m_screen.Variables();
     const int index = variables.FindVariable(QVXGXDlg::VAR_SPEED);
-    return index >= 0 ? variables.GetItemAs(index) : nullptr;
+    return index >= 0 ? variables.GetItemAs(index) : &bareSpeed;
 }
 
 double QVXGXSettingsKinoraPanel::FieldLimit(const QVXVTKEdit* field) const

@@ -405,6 +405,10 @@ TEST_F(GXScreenTest, TheSimulatedTreadmillRampsAndThePromptShowsItsSpeedAndGrade
     settings.General.nTreadmillID =
         QVXSimulatedCartSetup::FindSimulatedDevice(store, QVXSimulatedCartSetup::DEVICE_TYPE_TREADMILL);
     ASSERT_NE(settings.General.nTreadmillID, 0);
+    // Speeds in mph, as the program sets them from its settings at start;
+    // the database holds no speed variable.
+    settings.SpeedUnit = QVXVariable::MilesPerHour;
+    QVXVariable::SetDisplayUnits(settings.SIUnit, settings.SpeedUnit, settings.TemperatureUnit);
     QVXGXTest& test = visit.GetGXTest();
     test.SetScriptName("Treadmill");
     test.SetProtocolName("");
@@ -412,6 +416,7 @@ TEST_F(GXScreenTest, TheSimulatedTreadmillRampsAndThePromptShowsItsSpeedAndGrade
     QVXGXSettingsKinoraPanel& page = *screen->Panels()->Kinora();
     ASSERT_NE(page.GetSelectedProtocol(), nullptr);
     EXPECT_EQ(page.GetSelectedProtocol()->GetName(), QVXSimulatedCartSetup::TREADMILL_PROTOCOL);
+    EXPECT_EQ(page.MaxSpeed()->text().toStdString(), "3.0");
     page.RampMinutes()->setText("3");
     ASSERT_EQ(test.GetExRampTime(), 180);
     screen->protocol = *page.GetSelectedProtocol();
@@ -465,9 +470,7 @@ TEST_F(GXScreenTest, TheSimulatedTreadmillRampsAndThePromptShowsItsSpeedAndGrade
     EXPECT_NEAR(last.first, walking, 0.002);
     EXPECT_GT(halfWay.second, 0.0);
     EXPECT_GT(last.second, halfWay.second);
-    EXPECT_NE(std::find(speedLines.begin(), speedLines.end(),
-                        QString::asprintf("Speed: %0.1f", walking).toStdString()),
-              speedLines.end())
+    EXPECT_NE(std::find(speedLines.begin(), speedLines.end(), "Speed: 3.0"), speedLines.end())
         << ::testing::PrintToString(speedLines);
     EXPECT_NE(gradeLines.back(), "Grade: 0.0") << ::testing::PrintToString(gradeLines);
     messages.AnswerNext(QVX_IDNO);
