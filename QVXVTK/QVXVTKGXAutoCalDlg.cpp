@@ -294,6 +294,10 @@ void QVXVTKGXAutoCalDlg::OnInitDialog()
     }
     m_resultsPanel->show();
     GrowToContent();
+    // Enter must not accept results out of their limits: it retries them.
+    QPushButton* defaultButton = m_failed ? m_retryButton : m_okButton;
+    defaultButton->setDefault(true);
+    defaultButton->setFocus();
     if (m_failed)
         QVXMessageBox(QVXVTKLoadString(IDS_VTK_CAL_FAILED) + "\n" +
                       QVXVTKLoadString(IDS_VTK_CHANGE_SAMPLE_LINE));

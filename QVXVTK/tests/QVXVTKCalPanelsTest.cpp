@@ -11,7 +11,9 @@
 #include "QVXQtTestRegistry.h"
 #include "QVXRecordingPaintDevice.h"
 
+#include <QApplication>
 #include <QFontMetrics>
+#include <QTimer>
 #include <QTest>
 
 #include <cfloat>
@@ -192,6 +194,34 @@ private slots:
         QCOMPARE(failed.result(), int(QVXVTKGXAutoCalDlg::RESULT_RETRY));
         failed.reject();
         QCOMPARE(failed.result(), int(QVXVTKGXAutoCalDlg::RESULT_CANCELLED));
+    }
+
+    // Enter, as the operator presses it on the opened dialog, accepts
+    // results within their limits and retries results out of them.
+    void EnterRetriesResultsOutOfLimitsAndAcceptsTheOthers()
+    {
+        const std::pair<double, int> cases[] = {{1.0, QVXVTKGXAutoCalDlg::RESULT_OK},
+                                                {1.5, QVXVTKGXAutoCalDlg::RESULT_RETRY}};
+        for (const auto& [gain, expected] : cases)
+        {
+            QVXVTKGXAutoCalDlg dialog;
+            dialog.SetupInputSpread(1, 1);
+            dialog.SetInputVal(1, 1, 2, 20.93);
+            dialog.SetupPanel(0, "", 1, false, true);
+            dialog.SetSpreadRow(0, 1, "Gain", 2, gain, 0.9, 1.1);
+            int result = -1;
+            QTimer::singleShot(0, &dialog,
+                               [&dialog]
+                               {
+                                   QWidget* focused = QApplication::focusWidget();
+                                   QTest::keyClick(focused != nullptr ? focused : &dialog, Qt::Key_Return);
+                                   // A dialog that took no Enter ends here.
+                                   if (dialog.isVisible())
+                                       dialog.done(0);
+                               });
+            result = dialog.exec();
+            QCOMPARE(result, expected);
+        }
     }
 
     void TypedValuesAreReadBackWithTheUserSeparator()

@@ -56,6 +56,8 @@ struct Device
 constexpr double BIKE_RAMP_WATTS_PER_MINUTE = 25.0;
 constexpr int RECOVERY_SECONDS = 240;
 constexpr double TREADMILL_WALKING_MPH = 3.0;
+// A protocol keeps its speeds in km/h.
+constexpr double KPH_PER_MPH = 1.609344;
 constexpr double TREADMILL_TARGET_METS = 12.0;
 constexpr int TREADMILL_RAMP_SECONDS = 600;
 // Breath limits of an exercise test.
@@ -128,7 +130,7 @@ QVXExProtocol TreadmillRamp()
     ramp.SetName(TREADMILL_PROTOCOL);
     ramp.SetDeviceType(PROTOCOL_TREADMILL);
     ramp.SetRamp(true);
-    ramp.SetRampSpeed(TREADMILL_WALKING_MPH);
+    ramp.SetRampSpeed(TREADMILL_WALKING_MPH * KPH_PER_MPH);
     ramp.SetRampMETs(TREADMILL_TARGET_METS);
     ramp.SetRampTime(TREADMILL_RAMP_SECONDS);
     ramp.SetAvailable(true);

@@ -85,6 +85,20 @@ void ReportAssert(const char* format, int value)
     ReportAssertFailure(0, __FILE__, __LINE__, message);
 }
 
+// The speed's display units are the program's setting: a database without
+// the speed among its variables still shows speeds in them.
+const QVXVariable* SpeedVariable(const QVXVariablesCollection& variables)
+{
+    static const QVXVariable bareSpeed = []
+    {
+        QVXVariable speed;
+        speed.SetVariableId(QVXGXDlg::VAR_SPEED);
+        return speed;
+    }();
+    const int index = variables.FindVariable(QVXGXDlg::VAR_SPEED);
+    return index >= 0 ? variables.GetItemAs(index) : &bareSpeed;
+}
+
 QVXOleDateTime LocalNow()
 {
     const std::tm now = QVXGetWallClock().LocalNow();
@@ -772,6 +786,11 @@ void QVXGXDlg::ResetStageState()
 
 void QVXGXDlg::OnStartExercise()
 {
+    // The exercise begins only once the operator has confirmed it: No
+    // leaves the test resting with nothing marked.
+    if (m_pErgometer != nullptr && QVXMessageBox(QVXGXLoadString(IDS_GX_CONFIRM_EXERCISE), QVX_MB_YESNO,
+                                                 QVX_MB_ICONEXCLAMATION, QVX_IDYES) != QVX_IDYES)
+        return;
     m_nPhase = PHASE_EXERCISE;
     m_nExerciseStart = m_nElapsed;
     if (m_pGXTest != nullptr)
@@ -780,9 +799,6 @@ void QVXGXDlg::OnStartExercise()
         m_calc->RTMarkExerciseStart();
     if (m_pErgometer != nullptr)
     {
-        if (QVXMessageBox(QVXGXLoadString(IDS_GX_CONFIRM_EXERCISE), QVX_MB_YESNO, QVX_MB_ICONEXCLAMATION,
-                          QVX_IDYES) != QVX_IDYES)
-            return;
         if (!m_pErgometer->Start())
             ReportAssertFailure(0, __FILE__, __LINE__, "Failed to start ergometer.");
         m_nErgoState = m_nDeviceKind == QVXErgometerController::TypeTreadmill ? ERGO_WAITING : ERGO_RUNNING;
@@ -940,10 +956,7 @@ void QVXGXDlg::GetCurrentLoad(double& first, double& second)
 {
     first = 0.0;
     second = 0.0;
-    const QVXVariable* speed = nullptr;
-    const int speedIndex = m_variables.FindVariable(VAR_SPEED);
-    if (speedIndex >= 0)
-        speed = m_variables.GetItemAs(speedIndex);
+    const QVXVariable* speed = SpeedVariable(m_variables);
     if (m_pErgometer != nullptr && m_nErgoState == ERGO_RUNNING)
     {
         if (m_nDeviceKind == QVXErgometerController::TypeBike)
@@ -1016,8 +1029,7 @@ bool QVXGXDlg::CheckProtocolAgainstDevice(const QVXExternalDevice* device)
             bounds->maximum = channel->GetMax();
         }
     }
-    const int speedIndex = m_variables.FindVariable(VAR_SPEED);
-    const QVXVariable* speedVariable = speedIndex >= 0 ? m_variables.GetItemAs(speedIndex) : nullptr;
+    const QVXVariable* speedVariable = SpeedVariable(m_variables);
     auto display = [speedVariable](double value)
     { return speedVariable != nullptr ? speedVariable->ToDisplayUnits(value) : value; };
     if (speed.minimum != DBL_MAX)
@@ -1182,14 +1194,17 @@ void QVXGXDlg::ShowDeviceError(int code)
 
 void QVXGXDlg::OnDeviceEvent(unsigned message, int wParam, int lParam)
 {
-    const bool running = m_pErgometer != nullptr && m_nErgoState == ERGO_RUNNING;
+    // A reading answers the one request the ergometer has outstanding on
+    // its channel, whatever the device's state here: dropped, it would
+    // leave the ergometer waiting for it and never asking again (a breath
+    // read the belt while it was being started).
     switch (message)
     {
     case DEVICE_VALUE_0:
     case DEVICE_VALUE_1:
     {
         const int channel = message == DEVICE_VALUE_0 ? 0 : 1;
-        if (wParam == 0 && running)
+        if (wParam == 0 && m_pErgometer != nullptr)
             m_pErgometer->SetMeasured(channel, lParam);
         else if (wParam != 0 && m_pErgometer != nullptr)
             ShowDeviceError(lParam);
@@ -1199,7 +1214,7 @@ void QVXGXDlg::OnDeviceEvent(unsigned message, int wParam, int lParam)
     case DEVICE_READING_1:
     {
         const int channel = message == DEVICE_READING_0 ? 0 : 1;
-        if (wParam == 0 && running)
+        if (wParam == 0 && m_pErgometer != nullptr)
             m_pErgometer->SetMeasured(channel, lParam);
         else if (wParam != 0)
         {

@@ -260,9 +260,17 @@ QVXGXTest* QVXGXSettingsKinoraPanel::Test() const
 
 const QVXVariable* QVXGXSettingsKinoraPanel::SpeedVariable() const
 {
+    // The speed's display units are the program's setting: a database
+    // without the speed among its variables still shows speeds in them.
+    static const QVXVariable bareSpeed = []
+    {
+        QVXVariable speed;
+        speed.SetVariableId(QVXGXDlg::VAR_SPEED);
+        return speed;
+    }();
     const QVXVariablesCollection& variables = m_screen.Variables();
     const int index = variables.FindVariable(QVXGXDlg::VAR_SPEED);
-    return index >= 0 ? variables.GetItemAs(index) : nullptr;
+    return index >= 0 ? variables.GetItemAs(index) : &bareSpeed;
 }
 
 double QVXGXSettingsKinoraPanel::FieldLimit(const QVXVTKEdit* field) const
@@ -483,7 +491,10 @@ void QVXGXSettingsKinoraPanel::FillFromVisit()
     const QVXVariable* speed = SpeedVariable();
     auto display = [speed](double value) { return speed != nullptr ? speed->ToDisplayUnits(value) : value; };
     const QVXExProtocol* protocol = m_selectedProtocol;
-    if (protocol != nullptr && allowed)
+    // A stored test shows the values it ran with; only a test still to be
+    // run starts from its protocol's.
+    const bool storedTest = visit->HasExerciseTestFlag();
+    if (protocol != nullptr && allowed && !storedTest)
     {
         SetField(m_workRate, protocol->GetRampWatts(), 0);
         SetField(m_freewheel, protocol->GetFreewheelTime() / 60.0, 0);
@@ -510,7 +521,12 @@ void QVXGXSettingsKinoraPanel::FillFromVisit()
         SetField(m_maxSpeed, display(test->GetExRampSpeed()), 1);
         SetField(m_rampMinutes, test->GetExRampTime() / 60.0, 0);
     }
-    SetField(m_predictedWork, visit->GetGXPredicteds().BikeWatts, 0);
+    // A work rate that no equation could predict stays empty, never 0.
+    const double predictedWatts = visit->GetGXPredicteds().BikeWatts;
+    if (std::isfinite(predictedWatts) && predictedWatts > 0.0)
+        SetField(m_predictedWork, predictedWatts, 0);
+    else
+        m_predictedWork->clear();
     SetField(m_bodyFat, std::atof(visit->GetBodyFatPct().c_str()), 2);
     SplitPressure(visit->GetSupineBP(), m_supine[0], m_supine[1]);
     SplitPressure(visit->GetStandingBP(), m_standing[0], m_standing[1]);

@@ -1,13 +1,17 @@
 // The exercise test screen without hardware: the controller's reports are
 // posted to the screen's bridge as the worker posts them, the exercise
-// device is a recording one and the patient and visit store is counted.
+// device is a recording one (or the simulated cart's own) and the patient
+// and visit store is counted.
 #include "QVXGXScreenFixture.h"
 
 #include "QVXGXCtrl.h"
 #include "QVXGXStrings.h"
+#include "QVXSimulatedCartSetup.h"
 
+#include "QVXCardioContTMController.h"
 #include "QVXExternalDevice.h"
 #include "QVXExternalDeviceChannel.h"
+#include "QVXVTKEdit.h"
 #include "QVXVTKGXAutoCalDlg.h"
 
 #include <QLabel>
@@ -385,17 +389,123 @@ TEST_F(GXScreenTest, SlowTreadmillsWaitEightSecondsBeforeTheirFirstStage)
     }
 }
 
-TEST_F(GXScreenTest, StartExerciseAnsweredNoMarksTheStartButLeavesTheDeviceIdle)
+// The simulated cart's treadmill as make run sets it up, driven through its
+// driver library. The worker reads the belt at every breath; a breath may
+// come while the belt is being started, before the screen runs it. The belt
+// still ramps as its protocol says, and the prompt shows its speed and
+// grade.
+TEST_F(GXScreenTest, TheSimulatedTreadmillRampsAndThePromptShowsItsSpeedAndGrade)
+{
+    QVXDataStore store;
+    ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+    ASSERT_TRUE(QVXSimulatedCartSetup::StoreMissing(store)) << store.GetLastError();
+    context.dataStore = &store;
+    context.newestVisit = true;
+    context.executablePath = QCoreApplication::applicationDirPath().toStdString();
+    settings.General.nTreadmillID =
+        QVXSimulatedCartSetup::FindSimulatedDevice(store, QVXSimulatedCartSetup::DEVICE_TYPE_TREADMILL);
+    ASSERT_NE(settings.General.nTreadmillID, 0);
+    // Speeds in mph, as the program sets them from its settings at start;
+    // the database holds no speed variable.
+    settings.SpeedUnit = QVXVariable::MilesPerHour;
+    QVXVariable::SetDisplayUnits(settings.SIUnit, settings.SpeedUnit, settings.TemperatureUnit);
+    QVXGXTest& test = visit.GetGXTest();
+    test.SetScriptName("Treadmill");
+    test.SetProtocolName("");
+    std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_TREADMILL);
+    QVXGXSettingsKinoraPanel& page = *screen->Panels()->Kinora();
+    ASSERT_NE(page.GetSelectedProtocol(), nullptr);
+    EXPECT_EQ(page.GetSelectedProtocol()->GetName(), QVXSimulatedCartSetup::TREADMILL_PROTOCOL);
+    EXPECT_EQ(page.MaxSpeed()->text().toStdString(), "3.0");
+    page.RampMinutes()->setText("3");
+    ASSERT_EQ(test.GetExRampTime(), 180);
+    screen->protocol = *page.GetSelectedProtocol();
+    screen->ownErgometer = true;
+    screen->OnStatus(QVXGXDlg::STATE_READY_TREADMILL, 0);
+    screen->Button(QVXGXDlg::IDC_START)->click();
+    ASSERT_TRUE(screen->IsRunning());
+    auto* treadmill = dynamic_cast<QVXCardioContTMController*>(screen->Ergometer());
+    ASSERT_NE(treadmill, nullptr);
+    ASSERT_TRUE(treadmill->IsLibraryLoaded());
+    // A breath as the worker records it: the belt's speed and grade.
+    auto breathe = [&]
+    {
+        const double speed = screen->Ergometer()->GetMeasured(0);
+        const double grade = screen->Ergometer()->GetMeasured(1);
+        QCoreApplication::sendPostedEvents();
+        return std::make_pair(speed, grade);
+    };
+    for (int second = 1; second <= 10; ++second)
+    {
+        screen->Tick(second);
+        if (second % 3 == 0)
+            breathe();
+    }
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_WAITING);
+    breathe();
+    std::pair<double, double> halfWay;
+    std::pair<double, double> last;
+    std::vector<std::string> speedLines;
+    std::vector<std::string> gradeLines;
+    for (int second = 11; second <= 100; ++second)
+    {
+        screen->Tick(second);
+        if (second % 2 == 0)
+            last = breathe();
+        if (second == 70)
+            halfWay = last;
+        const std::string line = PromptLine(*screen, 1);
+        if (line.rfind("Speed", 0) == 0)
+            speedLines.push_back(line);
+        else if (line.rfind("Grade", 0) == 0)
+            gradeLines.push_back(line);
+    }
+    EXPECT_EQ(PromptLine(*screen, 0), "Ramping");
+    EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_RUNNING);
+    // Walking at the protocol's 3 mph, the grade rising with the ramp.
+    EXPECT_DOUBLE_EQ(treadmill->RampSpeed(90), 3.0);
+    const double walking = QVXErgometerController::ConvertMPHToKPH(treadmill->RampSpeed(90));
+    EXPECT_NEAR(last.first, walking, 0.002);
+    EXPECT_GT(halfWay.second, 0.0);
+    EXPECT_GT(last.second, halfWay.second);
+    EXPECT_NE(std::find(speedLines.begin(), speedLines.end(), "Speed: 3.0"), speedLines.end())
+        << ::testing::PrintToString(speedLines);
+    EXPECT_NE(gradeLines.back(), "Grade: 0.0") << ::testing::PrintToString(gradeLines);
+    messages.AnswerNext(QVX_IDNO);
+    screen->OnBack();
+}
+
+// The exercise starts when the operator confirms it, and only then is it
+// marked.
+TEST_F(GXScreenTest, StartExerciseAnsweredNoMarksNothingAndTheTestRestsOn)
 {
     std::unique_ptr<GXScreen> screen = Open();
     StartTest(*screen);
     screen->Tick(42);
     messages.AnswerNext(QVX_IDNO);
     screen->OnStartExercise();
-    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 42);
+    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 0);
+    EXPECT_EQ(screen->GetPhase(), QVXGXDlg::PHASE_REST);
+    EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_BIKE_REST);
+    EXPECT_TRUE(Shown(*screen, QVXGXDlg::IDC_START_EXERCISE));
     EXPECT_EQ(screen->GetStage(), 0);
     EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_IDLE);
     EXPECT_EQ(screen->ergometer->starts, 0);
+    // The rest clock runs on from the test's start.
+    screen->Tick(43);
+    EXPECT_EQ(screen->Clock()->toPlainText().toStdString(), "Rest Time\n0:43");
+
+    screen->Tick(50);
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    EXPECT_EQ(visit.GetGXTest().GetStartExerciseTime(), 50);
+    EXPECT_EQ(screen->GetPhase(), QVXGXDlg::PHASE_EXERCISE);
+    EXPECT_EQ(screen->GetStage(), 1);
+    EXPECT_EQ(screen->ergometer->starts, 1);
+    messages.AnswerNext(QVX_IDNO);
+    screen->OnBack();
 }
 
 TEST_F(GXScreenTest, EndingBeforeExerciseClosesBothPhasesAtTheElapsedTimeAndNoRecoveryStagesEndAtStartRec)
@@ -620,7 +730,9 @@ TEST_F(GXScreenTest, TheProtocolIsCheckedAgainstTheDevicesRanges)
     EXPECT_EQ(reported.back(), "Invalid external device for bike: 2.");
 }
 
-TEST_F(GXScreenTest, DriverNotificationsReachTheDeviceOnlyWhileItRuns)
+// Readings always reach the device, which waits for each before it asks
+// again; its errors speak only while it runs.
+TEST_F(GXScreenTest, DriverReadingsReachTheDeviceAndItsErrorsSpeakOnlyWhileItRuns)
 {
     std::unique_ptr<GXScreen> screen = Open();
     StartTest(*screen);
@@ -642,6 +754,11 @@ TEST_F(GXScreenTest, DriverNotificationsReachTheDeviceOnlyWhileItRuns)
     screen->OnDeviceEvent(QVXGXDlg::DEVICE_STOPPED, 0, 256);
     EXPECT_EQ(screen->GetErgoState(), QVXGXDlg::ERGO_IDLE);
     EXPECT_NE(screen->Ergometer(), nullptr);
+    screen->OnDeviceEvent(QVXGXDlg::DEVICE_VALUE_1, 0, 7);
+    screen->OnDeviceEvent(QVXGXDlg::DEVICE_READING_0, 0, 0);
+    EXPECT_EQ(device->measured, (std::vector<std::pair<int, int32_t>>{{0, 125}, {1, 7}, {0, 0}}));
+    screen->OnDeviceEvent(QVXGXDlg::DEVICE_ERROR_0, 1, 32);
+    EXPECT_EQ(messages.BoxTexts().size(), before + 1);
 }
 
 TEST_F(GXScreenTest, TheStagePanelTurnsItsSecondLineEveryThirdSecond)

@@ -194,6 +194,8 @@ public:
     QVXExProtocol protocol;
     bool hasProtocol = true;
     RecordingErgometer* ergometer = nullptr;
+    // Set: the screen makes the controller it would make for the device.
+    bool ownErgometer = false;
     const QVXExternalDevice* ergometerDevice = nullptr;
     bool ergometerAttached = false;
     // The controller the screen itself would make.
@@ -223,11 +225,19 @@ protected:
             m_variables.Append(variable);
     }
     QVXExProtocol* SelectedProtocol() override { return hasProtocol ? &protocol : nullptr; }
-    std::unique_ptr<QVXErgometerController> MakeErgometer(int, const QVXExternalDevice* device,
+    std::unique_ptr<QVXErgometerController> MakeErgometer(int scriptType, const QVXExternalDevice* device,
                                                           bool attached) override
     {
         ergometerDevice = device;
         ergometerAttached = attached;
+        if (ownErgometer)
+        {
+            std::unique_ptr<QVXErgometerController> own =
+                QVXGXDlg::MakeErgometer(scriptType, device, attached);
+            if (own != nullptr)
+                own->SetCommandPause(std::chrono::milliseconds(0));
+            return own;
+        }
         auto made = std::make_unique<RecordingErgometer>();
         made->SetCommandPause(std::chrono::milliseconds(0));
         ergometer = made.get();

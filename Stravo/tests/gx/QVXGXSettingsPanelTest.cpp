@@ -359,6 +359,76 @@ TEST_F(GXKinoraPanelTest, RampFieldsAreShownWithinTheirLimitsAndWrittenAtTheNext
     screen->OnBack();
 }
 
+// A reopened test's page shows the ramp the test ran with, which the
+// operator had changed from its protocol's, and the test keeps it; a test
+// still to be run starts from the protocol's ramp.
+TEST_F(GXKinoraPanelTest, AStoredTestShowsTheRampItRanWithNotItsProtocols)
+{
+    StoreSite(store, {{"Bike", 0}, {"Treadmill", 4}},
+              {{"Ramp 25 W/min", 1, true, true, 25, 60}, {"Ramp 10 min", 0, true, true, 0, 0, 12}});
+    struct Case
+    {
+        int scriptType;
+        bool stored;
+        std::vector<std::string> shown; // freewheel, rate; or METs, ramp minutes
+        double testValue;               // the test's ramp watts or METs afterwards
+    };
+    const Case cases[] = {
+        {QVXGXDlg::SCRIPT_BIKE, true, {"2", "100"}, 100},
+        {QVXGXDlg::SCRIPT_BIKE, false, {"1", "25"}, 25},
+        {QVXGXDlg::SCRIPT_TREADMILL, true, {"10.0", "3"}, 10},
+        {QVXGXDlg::SCRIPT_TREADMILL, false, {"12.0", "0"}, 12},
+    };
+    for (const Case& each : cases)
+    {
+        const bool bike = each.scriptType == QVXGXDlg::SCRIPT_BIKE;
+        SCOPED_TRACE(std::string(bike ? "bike" : "treadmill") + (each.stored ? ", stored" : ", new"));
+        FreshTest(each.scriptType);
+        QVXGXTest& test = visit.GetGXTest();
+        test.SetScriptName(bike ? "Bike" : "Treadmill");
+        test.SetProtocolName(bike ? "Ramp 25 W/min" : "Ramp 10 min");
+        visit.SetTestFlag(QVXVisit::BikeTest, 0);
+        visit.SetTestFlag(QVXVisit::TreadmillTest, 0);
+        if (each.stored)
+        {
+            visit.SetTestFlag(bike ? QVXVisit::BikeTest : QVXVisit::TreadmillTest, 1);
+            test.SetExRampWatts(100);
+            test.SetExRampFreewheelTime(120);
+            test.SetExRampMETs(10);
+            test.SetExRampTime(180);
+        }
+        std::unique_ptr<GXScreen> screen = Open(each.scriptType);
+        QVXGXSettingsKinoraPanel& page = *screen->Panels()->Kinora();
+        const std::vector<std::string> shown =
+            bike ? std::vector<std::string>{page.Freewheel()->text().toStdString(),
+                                            page.WorkRate()->text().toStdString()}
+                 : std::vector<std::string>{page.TargetMETs()->text().toStdString(),
+                                            page.RampMinutes()->text().toStdString()};
+        EXPECT_EQ(shown, each.shown);
+        EXPECT_DOUBLE_EQ(bike ? test.GetExRampWatts() : test.GetExRampMETs(), each.testValue);
+        screen->OnBack();
+    }
+    visit.SetTestFlag(QVXVisit::BikeTest, 0);
+    visit.SetTestFlag(QVXVisit::TreadmillTest, 0);
+}
+
+// Without an exercise predicted-value author no maximal work rate can be
+// predicted: the field stays empty rather than showing 0.
+TEST_F(GXKinoraPanelTest, APredictedWorkRateThatCannotBeComputedStaysEmpty)
+{
+    StoreSite(store, {{"Bike", 0}}, {{"Ramp 25 W/min", 1, true, true, 25, 60}});
+    const std::pair<double, const char*> cases[] = {{0.0, ""}, {182.6, "183"}};
+    for (const auto& [watts, shown] : cases)
+    {
+        SCOPED_TRACE(watts);
+        FreshTest(QVXGXDlg::SCRIPT_BIKE);
+        visit.GetGXPredicteds().BikeWatts = watts;
+        std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_BIKE);
+        EXPECT_EQ(screen->Panels()->Kinora()->PredictedWork()->text().toStdString(), shown);
+        screen->OnBack();
+    }
+}
+
 TEST_F(GXKinoraPanelTest, BloodPressuresAreSplitAtTheSlash)
 {
     StoreSite(store, {{"Bike", 0}}, {});
