@@ -21,25 +21,27 @@ struct StandardChannel
     int16_t multiplier;
 };
 
-// The channels every run appends to the source data, in record order.
+// The channels every run appends to the source data, in record order. Gas
+// fractions keep five digits: at four the inspired CO2 of room air lost a
+// quarter of itself.
 constexpr std::array<StandardChannel, 8> CANOPY_CHANNELS{{{CHAN_Time, 1000},
                                                           {CHAN_VCO2MLMIN, 1000},
                                                           {CHAN_VO2MLMIN, 1000},
                                                           {CHAN_RR, 1000},
                                                           {CHAN_TotTime, 1000},
-                                                          {CHAN_FETO2, 10000},
-                                                          {CHAN_FETCO2, 10000},
+                                                          {CHAN_FETO2, 30000},
+                                                          {CHAN_FETCO2, 30000},
                                                           {CHAN_Flow, 1000}}};
 constexpr std::array<StandardChannel, 10> BREATH_CHANNELS{{{CHAN_Time, 1000},
                                                            {CHAN_TotTime, 1000},
                                                            {CHAN_InsTime, 1000},
                                                            {CHAN_ExpVolume, 1000},
                                                            {CHAN_VO2, 1000},
-                                                           {CHAN_FIO2, 10000},
-                                                           {CHAN_FETO2, 10000},
+                                                           {CHAN_FIO2, 30000},
+                                                           {CHAN_FETO2, 30000},
                                                            {CHAN_VCO2, 1000},
-                                                           {CHAN_FICO2, 10000},
-                                                           {CHAN_FETCO2, 10000}}};
+                                                           {CHAN_FICO2, 30000},
+                                                           {CHAN_FETCO2, 30000}}};
 
 std::vector<StandardChannel> StandardChannels(int scriptType)
 {
@@ -523,6 +525,11 @@ void QVXStravoGXTestController::AcquireBreaths()
                 bool stored = false;
                 {
                     std::lock_guard<std::mutex> lock(m_sourceDataMutex);
+                    // The screen computes from the record as the store keeps
+                    // it, so a reopened test shows the live test's values.
+                    if (m_sourceData != nullptr)
+                        for (size_t index = 0; index < m_record.size(); ++index)
+                            m_record[index] = m_sourceData->AsStored(int16_t(index), m_record[index]);
                     // A full trace or a table the screen changed refuses
                     // the record, and says so itself.
                     if (m_sourceData != nullptr && m_sourceData->AddTracePoint(m_record) >= 0)

@@ -670,6 +670,18 @@ const std::vector<double>* QVXSourceData::GetChannelData(CHANNEL_ID channel) con
     return entry ? &entry->values : nullptr;
 }
 
+double QVXSourceData::AsStored(int16_t channelIndex, double value) const
+{
+    if (channelIndex < 0 || channelIndex >= GetChannelCount())
+        return value;
+    const QVXChannelData& channel = Channels()[static_cast<size_t>(channelIndex)];
+    if (!channel.store)
+        return value;
+    bool clamped = false;
+    return EncodeSample(value, channel.multiplier, channel.width, clamped) /
+           EffectiveMultiplier(channel.multiplier);
+}
+
 void QVXSourceData::GetChannelIDs(std::vector<CHANNEL_ID>& ids) const
 {
     for (const QVXChannelData& channel : Channels())

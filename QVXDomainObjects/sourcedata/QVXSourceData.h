@@ -127,6 +127,9 @@ public:
     const std::vector<double>* GetChannelData(CHANNEL_ID channel) const;
     // Appends the ids of all channels in order.
     void GetChannelIDs(std::vector<CHANNEL_ID>& ids) const;
+    // The value as the blob gives it back for the channel at the index (the
+    // value itself for a channel that is not stored, or no channel).
+    double AsStored(int16_t channelIndex, double value) const;
     // The channel's value at the trace index; 0.0 when the channel is
     // absent, and 0.0 with a report for an index outside the trace.
     double GetValue(CHANNEL_ID channel, int index) const;

@@ -156,8 +156,8 @@ struct RecordChannel
 const RecordChannel SCREEN_CHANNELS[] = {{CHAN_Watts, 1000}, {CHAN_RPM, 1000}, {CHAN_HR, 1000}};
 const RecordChannel CONTROLLER_CHANNELS[] = {
     {CHAN_Time, 1000},   {CHAN_TotTime, 1000}, {CHAN_InsTime, 1000}, {CHAN_ExpVolume, 1000},
-    {CHAN_VO2, 1000},    {CHAN_FIO2, 10000},   {CHAN_FETO2, 10000},  {CHAN_VCO2, 1000},
-    {CHAN_FICO2, 10000}, {CHAN_FETCO2, 10000}};
+    {CHAN_VO2, 1000},    {CHAN_FIO2, 30000},   {CHAN_FETO2, 30000},  {CHAN_VCO2, 1000},
+    {CHAN_FICO2, 30000}, {CHAN_FETCO2, 30000}};
 
 // A patient's visit in the cart's room with a bike test (script type 0)
 // whose data holds the screen's channels.
@@ -675,8 +675,9 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
     for (const RecordChannel& channel : CONTROLLER_CHANNELS)
         expectedIds.push_back(channel.id);
     EXPECT_EQ(ids, expectedIds);
-    // Stored and read back, each value keeps the resolution of its factor
-    // (the stored integer is the value times the factor, cut to a whole).
+    // Stored and read back, each value is the one the run recorded: the
+    // record keeps the resolution of each channel's factor from the start,
+    // so the reopened test computes what the live one did.
     QVXBlobData blob;
     ASSERT_TRUE(data.ToBlob(blob));
     QVXGXSourceData stored;
@@ -684,8 +685,7 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
     ASSERT_EQ(stored.GetTracePointCount(), data.GetTracePointCount());
     for (const RecordChannel& channel : CONTROLLER_CHANNELS)
         for (int record = 0; record < data.GetTracePointCount(); ++record)
-            ASSERT_NEAR(stored.GetValue(channel.id, record), data.GetValue(channel.id, record),
-                        1.0 / channel.multiplier)
+            ASSERT_EQ(stored.GetValue(channel.id, record), data.GetValue(channel.id, record))
                 << channel.id << " " << record;
 
     // One record per breath from breath 2 on, each with the load the bike
