@@ -649,7 +649,7 @@ void QVXGXDlg::SaveViewLayout()
             const int selection = m_gridSummary->GetDropDownSelection(1, row);
             int entry = 0;
             if (selection > m_variableCount)
-                entry = QVXGXDlgSettings::FirstSummaryHeading + 1 - (selection - m_variableCount);
+                entry = QVXGXDlgSettings::SummaryHeadingCode(selection - m_variableCount);
             else if (selection >= 1)
                 entry = VariableIdAtSelection(selection);
             m_layout.nSummaryRowVarID[size_t(row - 2)] = entry;

@@ -58,6 +58,7 @@ const char* const SUMMARY_TYPES[] = {"",
                                      "VO2maxE"};
 const char* const SECTION_HEADINGS[] = {"---WORK---",    "---VENTILATION---", "---O2 CONSUMPTION---",
                                         "---CARDIAC---", "---V/Q---",         "---PERCEIVED EXERTION---"};
+static_assert(std::size(SECTION_HEADINGS) == QVXGXDlgSettings::SummaryHeadingCount);
 const int MARKER_LABELS[] = {IDS_GX_MARK_START_EXERCISE, IDS_GX_MARK_START_RECOVERY, IDS_GX_MARK_AT,
                              IDS_GX_MARK_RC, IDS_GX_MARK_VO2_MAX};
 
@@ -239,8 +240,8 @@ void QVXGXDlg::SetupSummaryTable()
             continue;
         const int entry = m_layout.nSummaryRowVarID[size_t(row - 2)];
         int selection = 0;
-        if (entry <= QVXGXDlgSettings::FirstSummaryHeading)
-            selection = m_variableCount + QVXGXDlgSettings::FirstSummaryHeading + 1 - entry;
+        if (const int heading = QVXGXDlgSettings::SummaryHeadingOf(entry); heading > 0)
+            selection = m_variableCount + heading;
         else if (entry > 0)
         {
             const int position = m_variables.FindVariable(entry);

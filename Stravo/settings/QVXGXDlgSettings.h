@@ -15,9 +15,22 @@ struct QVXGXDlgSettings
     static constexpr int SummaryDataTypeCount = 7;
     static constexpr int SummaryColumnCount = 8;
     // A summary row holds 0 or -1 (the default) when empty, a GX variable
-    // id, or a section heading: the first as FirstSummaryHeading, the next
-    // one below it, and so on.
-    static constexpr int FirstSummaryHeading = -2;
+    // id, or section heading k (1 ..) as -k; -1 being an empty row, the
+    // first heading is kept as WorkSummaryHeading, so that layouts stored
+    // with the others read as before.
+    static constexpr int SummaryHeadingCount = 6;
+    static constexpr int WorkSummaryHeading = -(SummaryHeadingCount + 1);
+    static constexpr int SummaryHeadingCode(int heading)
+    {
+        return heading == 1 ? WorkSummaryHeading : -heading;
+    }
+    // The heading a stored row names (1 ..), 0 for none.
+    static constexpr int SummaryHeadingOf(int code)
+    {
+        if (code == WorkSummaryHeading)
+            return 1;
+        return code <= -2 && code >= -SummaryHeadingCount ? -code : 0;
+    }
 
     std::array<int, BxBColumnCount> nBxBColVarID{};
     std::array<int, BxBColumnCount> nBxBColWidth{};
