@@ -311,6 +311,15 @@ std::vector<QVXAnalyzerScenario::ExerciseBreath> MakeRampTestBreaths(double spee
         double O2 = 0.0;
         double CO2 = 0.0;
         ExpiredFractions(values, O2, CO2);
+        // He first breathes back in what the cart's mouthpiece holds of his
+        // last breath: less O2 and more CO2 than room air, which his breath
+        // gives out again on top of what his body exchanged.
+        if (!made.empty())
+        {
+            const double share = Scenario::RAMP_CART_DEAD_SPACE / breath.tidalVolume;
+            O2 -= (Scenario::ROOM_O2 - made.back().endTidalO2) / 100.0 * share;
+            CO2 += (made.back().endTidalCO2 - Scenario::ROOM_CO2) / 100.0 * share;
+        }
         // The gas scatters a little too, so the exchange ratio and the
         // ventilatory equivalents scatter as they do breath by breath.
         O2 += 0.0005 * scatter.Next();

@@ -260,6 +260,10 @@ public:
     static constexpr double RAMP_PEAK_RATE = 42.0;
     // Litres at the mouth.
     static constexpr double RAMP_DEAD_SPACE = 0.15;
+    // The cart's mouthpiece between his mouth and the sample port, as the
+    // workstation's default external dead space has it: each inspiration
+    // begins with the last breath's end-tidal gas it holds.
+    static constexpr double RAMP_CART_DEAD_SPACE = 0.020;
     static constexpr double RAMP_WASHOUT_SECONDS = 0.4;
     // The conditions the gas is worked out for (dry gas at the mouth).
     static constexpr double RAMP_BAROMETER_MMHG = 745.0;

@@ -171,22 +171,8 @@ void QVXAnalyzerSimCalibration::ApplySettings(QVXAnalyzerSimulator::Config& conf
     // after the mouth or the valves, and rises over a few hundredths.
     config.gasBox.delaySeconds = SAMPLE_LINE_DELAY_SECONDS;
     config.gasBox.lagSeconds = SAMPLE_LINE_RISE_SECONDS;
-    // The patient's cart: its CO2 analyzer broadens as the workstation's
-    // setting for it says.
+    // The patient's cart: its CO2 analyzer broadens as a new unit's
+    // channel settings take it to.
     if (gasExchangeTest)
-        config.co2BroadeningPerO2Percent = CO2BroadeningSetting(config.hwType);
-}
-
-double QVXAnalyzerSimCalibration::CO2BroadeningSetting(int hwType)
-{
-    std::unique_ptr<QVXVKTR> analyzer = MakeAnalyzer(hwType);
-    if (!analyzer)
-        return 0.0;
-    const QVXSettingsKey key = QVXSettingsKey::Open(QVXMachineSettings(), HardwareManagerKeyPath);
-    if (key.IsValid())
-        analyzer->LoadRegistry(key);
-    double offset = 0.0, delay = 0.0;
-    std::vector<double> gains;
-    analyzer->GetChannelCal(CHAN_CO2CBCorr, offset, gains, delay);
-    return gains.empty() ? 0.0 : gains.front();
+        config.co2BroadeningPerO2Percent = CO2_BROADENING_PER_O2_PERCENT;
 }

@@ -50,11 +50,11 @@ public:
     // cart's sample line.
     static void ApplySettings(QVXAnalyzerSimulator::Config& config, const QVXAnalyzerScenario& scenario,
                               bool gasExchangeTest = false);
-    // The carrier-broadening gain the workstation's settings give the CO2
-    // analyzer of the type (0 for a type without one).
-    static double CO2BroadeningSetting(int hwType);
     // Where the gas-exchange calculations take the expired gas to be.
     static constexpr double MOUTH_GAS_TEMPERATURE = 34.0;
     static constexpr double SAMPLE_LINE_DELAY_SECONDS = 0.55;
     static constexpr double SAMPLE_LINE_RISE_SECONDS = 0.06;
+    // The CO2 analyzer's carrier broadening by the O2 around it, which a
+    // new unit's channel settings correct (gain 1 per percent O2).
+    static constexpr double CO2_BROADENING_PER_O2_PERCENT = 1.0;
 };
