@@ -22,6 +22,8 @@
 #include "QVXWaitFor.h"
 
 #include "QVXAnalyzerScenario.h"
+#include "QVXGXSourceData.h"
+#include "QVXGXTest.h"
 #include "QVXClock.h"
 #include "QVXResComboBox.h"
 #include "QVXTestFolder.h"
@@ -94,7 +96,43 @@ struct Seen
     int breaths = 0;
     std::vector<std::vector<std::string>> breathTable;
     std::vector<std::vector<std::string>> summaryTable;
+    // The stored breaths' times and expired volumes (mL).
+    std::vector<double> times;
+    std::vector<double> volumes;
 };
+
+// A breath's O2 uptake and CO2 output (mL/min STPD) as the simulated
+// patient's body made them: his breath's gas at the mouth, less what he
+// breathed back in from the cart's mouthpiece, over the time from the end
+// of his last expiration to the end of this one.
+struct GasExchange
+{
+    double VO2 = 0.0;
+    double VCO2 = 0.0;
+};
+
+GasExchange PatientsOwn(const std::vector<Scenario::ExerciseBreath>& breaths, size_t index)
+{
+    const Scenario::ExerciseBreath& breath = breaths[index];
+    const Scenario::ExerciseBreath& previous = breaths[index - 1];
+    const double pressure = Scenario::RAMP_BAROMETER_MMHG;
+    const double mouthFromBTPS = (273.15 + 34.0) / (273.15 + 37.0) * (pressure - 47.0) / (pressure - 39.9);
+    const double STPD =
+        1000.0 * breath.tidalVolume / mouthFromBTPS * (pressure - 47.0) / 760.0 * 273.0 / 310.0;
+    const double deadSpace = STPD * Scenario::RAMP_CART_DEAD_SPACE / breath.tidalVolume;
+    const double inspiredO2 = Scenario::ROOM_O2 / 100.0;
+    const double inspiredCO2 = Scenario::ROOM_CO2 / 100.0;
+    const double expiredO2 = breath.mixedExpiredO2 / 100.0;
+    const double expiredCO2 = breath.mixedExpiredCO2 / 100.0;
+    const double nitrogen = (1.0 - expiredO2 - expiredCO2) / (1.0 - inspiredO2 - inspiredCO2);
+    const double perMinute = 60.0 / ((previous.period + breath.period) / 2.0);
+    return {(STPD * (inspiredO2 * nitrogen - expiredO2) -
+             (inspiredO2 - previous.endTidalO2 / 100.0) * deadSpace) *
+                perMinute,
+            (STPD * (expiredCO2 - inspiredCO2 * nitrogen) -
+             (previous.endTidalCO2 / 100.0 - inspiredCO2) * deadSpace) *
+                perMinute};
+}
 
 std::vector<std::vector<std::string>> TableTexts(const QVXEffortGrid& table)
 {
@@ -337,10 +375,30 @@ protected:
         QVXSaveScreen(screen, m_name + "Ready");
     }
 
+    // Waits for the test's clock; the prompt's changes during the exercise
+    // are kept, as the technician reads them.
     bool WaitForTestSeconds(QVXGXDlg& screen, double seconds)
     {
-        return QVXWaitFor([&] { return screen.GetElapsed() >= seconds; },
-                          int(seconds * 1000) + STEP_LIMIT_MS);
+        return QVXWaitFor(
+            [&]
+            {
+                const std::string prompt = screen.Prompt()->toPlainText().toStdString();
+                if (screen.GetPhase() == QVXGXDlg::PHASE_EXERCISE &&
+                    (m_prompts.empty() || m_prompts.back() != prompt))
+                    m_prompts.push_back(prompt);
+                return screen.GetElapsed() >= seconds;
+            },
+            int(seconds * 1000) + STEP_LIMIT_MS);
+    }
+
+    // The numbers the prompt showed after the label, in turn.
+    std::vector<double> PromptNumbers(const std::string& label) const
+    {
+        std::vector<double> numbers;
+        for (const std::string& prompt : m_prompts)
+            if (const size_t at = prompt.find(label); at != std::string::npos)
+                numbers.push_back(std::strtod(prompt.c_str() + at + label.size(), nullptr));
+        return numbers;
     }
 
     // Start, rest, the ramp and recovery, as the technician moves the test
@@ -388,6 +446,12 @@ protected:
     {
         Seen seen;
         seen.breaths = screen.GetBreathCount();
+        const QVXGXSourceData& stored = screen.GXTest()->GetRawData();
+        for (int record = 0; record < stored.GetTracePointCount(); ++record)
+        {
+            seen.times.push_back(stored.GetValue(CHAN_Time, record));
+            seen.volumes.push_back(stored.GetValue(CHAN_ExpVolume, record));
+        }
         for (int view :
              {QVXGXDlg::VIEW_GRAPH, QVXGXDlg::VIEW_BREATHS, QVXGXDlg::VIEW_SUMMARY, QVXGXDlg::VIEW_AT})
         {
@@ -397,8 +461,8 @@ protected:
             if (view == QVXGXDlg::VIEW_SUMMARY)
             {
                 QVXEffortGrid& summary = *screen.SummaryTable();
-                const char* columns[] = {"Rest", "AT", "V02Max"};
-                for (int column = 0; column < 3; ++column)
+                const char* columns[] = {"Rest", "AT", "RC", "V02Max"};
+                for (int column = 0; column < 4; ++column)
                     EXPECT_TRUE(ChooseEntry(summary, column + 2, 1, columns[column])) << columns[column];
                 seen.summaryTable = TableTexts(summary);
             }
@@ -412,15 +476,83 @@ protected:
     // The simulated patient's uptake at rest and at his peak, within a
     // breath's scatter and what the gas calibration leaves; a threshold
     // shown between them, during the exercise.
+    // Each breath the screen shows at rest, half way up the ramp and at its
+    // peak against the simulated patient's own breath: the stored breaths
+    // are found among his by their volumes, the table's rows by their times.
+    static void ExpectThePatientsBreaths(const Seen& seen)
+    {
+        const std::vector<Scenario::ExerciseBreath>& breaths = Scenario::RampTestBreaths(SPEED_UP);
+        ptrdiff_t shift = 0;
+        double closest = 1e9;
+        for (ptrdiff_t candidate = -5; candidate <= 30; ++candidate)
+        {
+            double error = 0.0;
+            int counted = 0;
+            for (size_t record = 0; record < seen.volumes.size(); ++record)
+                if (const ptrdiff_t breath = ptrdiff_t(record) + candidate;
+                    breath >= 1 && breath < ptrdiff_t(breaths.size()) && seen.volumes[record] > 0.0)
+                {
+                    error += std::fabs(seen.volumes[record] / (1000.0 * breaths[size_t(breath)].tidalVolume) -
+                                       1.0);
+                    ++counted;
+                }
+            if (counted > 20 && error / counted < closest)
+            {
+                closest = error / counted;
+                shift = candidate;
+            }
+        }
+        ASSERT_LT(closest, 0.05) << "the stored breaths are not the patient's";
+        const double restEnd = Scenario::RAMP_REST_SECONDS / SPEED_UP;
+        const double peak = restEnd + Scenario::RAMP_SECONDS / SPEED_UP;
+        const double windows[][2] = {{restEnd - 20.0, restEnd},
+                                     {(restEnd + peak) / 2.0 - 8.0, (restEnd + peak) / 2.0 + 8.0},
+                                     {peak - 10.0, peak}};
+        for (const auto& window : windows)
+        {
+            int compared = 0;
+            for (const auto& row : seen.breathTable)
+            {
+                int minutes = 0, seconds = 0;
+                if (row.size() < 3 || std::sscanf(row[0].c_str(), "%d:%d", &minutes, &seconds) != 2)
+                    continue;
+                const double shown = minutes * 60.0 + seconds;
+                size_t record = 0;
+                while (record < seen.times.size() && std::fabs(seen.times[record] - shown) >= 0.75)
+                    ++record;
+                const ptrdiff_t breath = ptrdiff_t(record) + shift;
+                const double patientsSeconds =
+                    breath >= 1 && breath < ptrdiff_t(breaths.size())
+                        ? breaths[size_t(breath)].start + breaths[size_t(breath)].period / 2.0
+                        : -1.0;
+                if (record == seen.times.size() || patientsSeconds < window[0] ||
+                    patientsSeconds >= window[1])
+                    continue;
+                const GasExchange own = PatientsOwn(breaths, size_t(breath));
+                EXPECT_NEAR(std::strtod(row[2].c_str(), nullptr), own.VO2, 0.03 * own.VO2)
+                    << "VO2 at " << row[0];
+                EXPECT_NEAR(std::strtod(row[1].c_str(), nullptr), own.VCO2, 0.03 * own.VCO2)
+                    << "VCO2 at " << row[0];
+                ++compared;
+            }
+            EXPECT_GE(compared, 3) << window[0];
+        }
+    }
+
     static void ExpectThePatientsPhysiology(const Seen& seen)
     {
         const double restVO2 = TableNumber(seen.summaryTable, "Rest", "VO2 (mL/min)");
         EXPECT_NEAR(restVO2, Scenario::RAMP_REST_VO2, 0.2 * Scenario::RAMP_REST_VO2);
         const double peakVO2 = TableNumber(seen.summaryTable, "V02Max", "VO2 (mL/min)");
         EXPECT_NEAR(peakVO2, Scenario::RampTestPeakVO2(), 0.15 * Scenario::RampTestPeakVO2());
+        // The patient's own threshold and compensation point, through the
+        // analyzer, the gas calibration and the calculations.
         const double thresholdVO2 = TableNumber(seen.summaryTable, "AT", "VO2 (mL/min)");
-        EXPECT_GT(thresholdVO2, restVO2);
-        EXPECT_LT(thresholdVO2, peakVO2);
+        const double patientsThreshold = Scenario::RampTestAt(Scenario::RampTestThresholdSeconds()).VO2;
+        EXPECT_NEAR(thresholdVO2, patientsThreshold, 0.1 * patientsThreshold);
+        const double compensationVO2 = TableNumber(seen.summaryTable, "RC", "VO2 (mL/min)");
+        const double patientsCompensation = Scenario::RampTestAt(Scenario::RampTestCompensationSeconds()).VO2;
+        EXPECT_NEAR(compensationVO2, patientsCompensation, 0.1 * patientsCompensation);
         const double exerciseStartMinutes =
             (Scenario::ZERO_HOLD_SECONDS + Scenario::RAMP_REST_SECONDS / SPEED_UP) / 60.0;
         const double thresholdMinutes = MinutesOf(seen.summaryTable, "AT");
@@ -450,7 +582,7 @@ protected:
 
     // The whole test from the first start, then the stored test reopened.
     void RunFromTheFirstStart(const Patient& patient, const std::function<void(QVXGXDlg&)>& chooseTheTest,
-                              int readyState)
+                              int readyState, const std::function<void(QVXGXDlg&)>& checkStoredSettings)
     {
         Seen seen;
         RunStravo(
@@ -468,6 +600,7 @@ protected:
                                             });
             });
         ExpectThePatientsPhysiology(seen);
+        ExpectThePatientsBreaths(seen);
         // A new cart's first calibration finds the sample line's delay,
         // which moves the channels' delays beyond their limit: calibrated
         // again, within.
@@ -485,13 +618,12 @@ protected:
                         ASSERT_TRUE(WaitFor([&] { return screen.GetView() == QVXGXDlg::VIEW_SETTINGS; }));
                         EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_ENDED);
                         EXPECT_EQ(screen.GetBreathCount(), seen.breaths);
+                        checkStoredSettings(screen);
                         const Seen reopened = ReadTheResults(screen);
-                        EXPECT_EQ(reopened.breathTable.size(), seen.breathTable.size());
+                        // Every breath and summary cell as the live test showed it.
+                        EXPECT_EQ(reopened.breathTable, seen.breathTable);
+                        EXPECT_EQ(reopened.summaryTable, seen.summaryTable);
                         ExpectThePatientsPhysiology(reopened);
-                        for (const char* column : {"Rest", "AT", "V02Max"})
-                            EXPECT_NEAR(TableNumber(reopened.summaryTable, column, "VO2 (mL/min)"),
-                                        TableNumber(seen.summaryTable, column, "VO2 (mL/min)"), 2.0)
-                                << column;
                     });
             });
         m_name = live;
@@ -518,6 +650,8 @@ protected:
     QString m_gasCalUnitPath;
     std::string m_name;
     int m_calibrations = 0;
+    // Each new text of the prompt during the exercise.
+    std::vector<std::string> m_prompts;
 };
 } // namespace
 
@@ -537,7 +671,12 @@ TEST_F(StravoGXProgramTest, ARampOnTheSimulatedBikeFromTheFirstStart)
             TypeInto(*settings.WorkRate(), "100");
             EXPECT_EQ(screen.GXTest()->GetExRampWatts(), 100.0);
         },
-        QVXGXDlg::STATE_READY_BIKE);
+        QVXGXDlg::STATE_READY_BIKE,
+        [](QVXGXDlg& screen)
+        {
+            // The ramp the test ran at, not its protocol's.
+            EXPECT_EQ(screen.Panels()->Kinora()->WorkRate()->text().toStdString(), "100");
+        });
 }
 
 TEST_F(StravoGXProgramTest, ARampOnTheSimulatedTreadmillFromTheFirstStart)
@@ -556,5 +695,15 @@ TEST_F(StravoGXProgramTest, ARampOnTheSimulatedTreadmillFromTheFirstStart)
             TypeInto(*settings.RampMinutes(), "3");
             EXPECT_EQ(screen.GXTest()->GetExRampTime(), 180);
         },
-        QVXGXDlg::STATE_READY_TREADMILL);
+        QVXGXDlg::STATE_READY_TREADMILL,
+        [](QVXGXDlg& screen)
+        { EXPECT_EQ(screen.Panels()->Kinora()->RampMinutes()->text().toStdString(), "3"); });
+    // The belt walks at the protocol's 3 mph and climbs as the ramp goes on.
+    const std::vector<double> speeds = PromptNumbers("Speed:");
+    ASSERT_FALSE(speeds.empty());
+    EXPECT_NEAR(speeds.back(), 3.0, 0.05);
+    const std::vector<double> grades = PromptNumbers("Grade:");
+    ASSERT_GE(grades.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(grades.begin(), grades.end())) << ::testing::PrintToString(grades);
+    EXPECT_GT(grades.back(), grades.front());
 }
