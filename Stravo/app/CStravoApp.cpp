@@ -1,7 +1,6 @@
 #include "CStravoApp.h"
 
 #include "QVXGXVariableSeed.h"
-#include "QVXKinoraVariableSeed.h"
 #include "QVXPFPredictedSeed.h"
 #include "QVXPFVariableSeed.h"
 #include "QVXPowerOff.h"
@@ -181,7 +180,6 @@ bool CStravoApp::Startup()
     // names no value of the Kinora reports and computes no predicted value.
     QVXPFVariableSeed::StoreMissing(m_dataStore);
     QVXGXVariableSeed::StoreMissing(m_dataStore);
-    QVXKinoraVariableSeed::StoreMissing(m_dataStore);
     QVXPFPredictedSeed::StoreMissing(m_dataStore);
     if (m_simulatedAnalyzerInUse)
         UseSimulatedErgometers();

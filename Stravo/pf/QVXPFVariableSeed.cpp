@@ -116,6 +116,39 @@ constexpr Definition STRAP_TGV_DEFINITIONS[] = {
     {296, "PantFreqTGVStrap", "1/min", PER_MINUTE_DECIMALS, false},
 };
 
+// The Kinora results, so that the Kinora reports and the trend graph can
+// name the values they show: the names the summary report prints, whole
+// numbers.
+constexpr Definition Kinora(int id, const char* name, const char* unit)
+{
+    return {id, name, unit, 0, false};
+}
+constexpr const char* INDEX = "index";
+constexpr const char* BEATS_PER_MINUTE = "beats/min";
+const Definition KINORA_DEFINITIONS[] = {
+    Kinora(313, "Adrenal Factor", INDEX),
+    Kinora(314, "ATR", BEATS_PER_MINUTE),
+    Kinora(315, "Biological Age", "years"),
+    Kinora(316, "Biological Index", INDEX),
+    Kinora(317, "Breathing Factor", INDEX),
+    Kinora(318, "C-Factor", INDEX),
+    Kinora(319, "Energy Quotient", INDEX),
+    Kinora(320, "Excess Weight", "kg"),
+    Kinora(321, "Fat Burning Factor", INDEX),
+    Kinora(322, "FBR", BEATS_PER_MINUTE),
+    Kinora(323, "Fitness Factor", INDEX),
+    Kinora(324, "Heart Factor", "%"),
+    Kinora(325, "Ideal Weight High", "kg"),
+    Kinora(326, "Ideal Weight Low", "kg"),
+    Kinora(327, "Lung Factor", "%"),
+    Kinora(328, "Methylation Factor", INDEX),
+    Kinora(329, "M-Factor", "%"),
+    Kinora(330, "Optimum Caloric Intake/Fat Loss", "kcal/day"),
+    Kinora(331, "Optimum Caloric Intake/Longevity", "kcal/day"),
+    Kinora(332, "Resting Heart Rate", BEATS_PER_MINUTE),
+    Kinora(333, "Resting Respiratory Rate", "breaths/min"),
+};
+
 struct SeededTest
 {
     PF_TEST_TYPE testType;
@@ -129,6 +162,7 @@ const SeededTest SEEDED_TESTS[] = {
     {PF_TEST_TYPE_SVC, "[SVCData]", SVC_DEFINITIONS},
     {PF_TEST_TYPE_StrapRaw, "[StrapRawData]", STRAP_RAW_DEFINITIONS},
     {PF_TEST_TYPE_StrapTGV, "[StrapTGVData]", STRAP_TGV_DEFINITIONS},
+    {PF_TEST_TYPE_Kinora, "[Kinora]", KINORA_DEFINITIONS},
 };
 } // namespace
 

@@ -8,7 +8,8 @@ class QVXDataStore;
 
 // The variable definitions a fresh database starts with for the tests
 // whose screens list values in a grid: the FVC, MVV, SVC and strap results, by the ids
-// the efforts keep them under and the names of their result columns.
+// the efforts keep them under and the names of their result columns; and the
+// Kinora results the exercise reports and their trend name.
 class QVXPFVariableSeed
 {
 public:

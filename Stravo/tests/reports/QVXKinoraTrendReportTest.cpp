@@ -2,7 +2,7 @@
 
 #include "QVXKinoraReportFixture.h"
 #include "QVXKinoraReportSettingsPnl.h"
-#include "QVXKinoraVariableSeed.h"
+#include "QVXPFVariableSeed.h"
 
 #include "QVXTrendCtrl.h"
 #include "QVXTrendModel.h"
@@ -222,7 +222,7 @@ protected:
         KinoraReportTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(QVXKinoraVariableSeed::StoreMissing(m_dataStore));
+        ASSERT_TRUE(QVXPFVariableSeed::StoreMissing(m_dataStore));
     }
 };
 } // namespace
@@ -256,11 +256,11 @@ TEST_P(QVXKinoraTrendFreshHomeTest, TheFirstStartNamesEveryColumnAndGraph)
     EXPECT_EQ(model.VisitCount, 2);
     EXPECT_GT(model.SetPointCounts[0], 0);
     // A second start keeps what the site has.
-    ASSERT_TRUE(QVXKinoraVariableSeed::StoreMissing(m_dataStore));
+    ASSERT_TRUE(QVXPFVariableSeed::StoreMissing(m_dataStore));
     QVXVariablesCollection stored;
     stored.SetTestType(PF_TEST_TYPE_Kinora);
     ASSERT_EQ(m_dataStore.Load(&stored, 0), DS_LOAD_SUCCESS);
-    EXPECT_EQ(stored.GetCount(), int(QVXKinoraVariableSeed::Definitions().size()));
+    EXPECT_EQ(stored.GetCount(), int(QVXPFVariableSeed::Definitions(PF_TEST_TYPE_Kinora).size()));
     for (int index = 0; index < stored.GetCount(); ++index)
         EXPECT_EQ(stored.GetItemAs(index)->GetTestType(), PF_TEST_TYPE_Kinora);
 
