@@ -6,12 +6,15 @@
 // protocols itself. The technician enters a new patient, opens the exercise
 // screen, waits for the sample pump, calibrates the gas analyzers, sets the
 // ramp to the patient's pace, runs rest, ramp and recovery, reads the
-// threshold and the peak, and finds the stored test on reopening it.
+// threshold, the peak and the work done, finds the stored test on reopening
+// it, and prints its exercise reports to PDF from the visit's Reports.
 #include "CStravoApp.h"
 #include "QVXEffortGrid.h"
 #include "QVXGXDlg.h"
 #include "QVXGXSettingsPanel.h"
+#include "QVXPdfText.h"
 #include "QVXMessageBoxAnswers.h"
+#include "QVXReportsDlg.h"
 #include "QVXSimulatedCartSetup.h"
 #include "QVXSplashscreen.h"
 #include "QVXStravoMain.h"
@@ -31,8 +34,12 @@
 #include "QVXVTKGXAutoCalDlg.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -44,8 +51,12 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -96,6 +107,8 @@ struct Seen
     int breaths = 0;
     std::vector<std::vector<std::string>> breathTable;
     std::vector<std::vector<std::string>> summaryTable;
+    // The summary's row of the work done.
+    std::string work;
     // The stored breaths' times and expired volumes (mL).
     std::vector<double> times;
     std::vector<double> volumes;
@@ -147,6 +160,57 @@ std::vector<std::vector<std::string>> TableTexts(const QVXEffortGrid& table)
     return rows;
 }
 
+// A printed table's row: its time (s) and the numbers after it, as text.
+struct PrintedRow
+{
+    double seconds = 0.0;
+    std::vector<std::string> numbers;
+};
+
+// A breath table's row time "m:ss" in seconds; negative when it is none.
+double RowSeconds(const std::string& text)
+{
+    int minutes = 0;
+    int seconds = 0;
+    char rest = 0;
+    return std::sscanf(text.c_str(), " %d:%2d%c", &minutes, &seconds, &rest) == 2 ? minutes * 60.0 + seconds
+                                                                                  : -1.0;
+}
+
+// The time-down report's rows, and the markers in the order they stand:
+// each marker's index is that of the row printed below it.
+void ReadTimeDown(const std::string& text, std::vector<PrintedRow>& rows,
+                  std::map<std::string, size_t>& markers)
+{
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+    {
+        std::istringstream words(line);
+        std::vector<std::string> tokens;
+        for (std::string word; words >> word;)
+            tokens.push_back(word);
+        if (tokens.empty())
+            continue;
+        const double seconds = RowSeconds(tokens.front());
+        if (seconds >= 0.0)
+            rows.push_back({seconds, std::vector<std::string>(tokens.begin() + 1, tokens.end())});
+        else
+        {
+            const std::string marker = line.substr(0, line.find_last_not_of(" \t\r") + 1);
+            for (const char* name : {"Start Ex", "AT", "RC", "VO2 Max", "Start Rec"})
+                if (marker == name)
+                    markers[name] = rows.size();
+        }
+    }
+}
+
+// Decimal places of a printed number.
+int DecimalsOf(const std::string& number)
+{
+    const size_t point = number.find('.');
+    return point == std::string::npos ? 0 : int(number.size() - point - 1);
+}
+
 // The number under the column heading in the row named; NaN when none.
 double TableNumber(const std::vector<std::vector<std::string>>& table, const std::string& column,
                    const std::string& row)
@@ -168,16 +232,18 @@ double TableNumber(const std::vector<std::vector<std::string>>& table, const std
     return std::nan("");
 }
 
-// Chooses the entry with the text in a drop-down cell as the technician
-// does; false when the list has none such.
-bool ChooseEntry(QVXEffortGrid& grid, int column, int row, const std::string& text)
+// Chooses the entry with the text (or, with a prefix, the first entry that
+// begins with it) in a drop-down cell as the technician does; false when
+// the list has none such.
+bool ChooseEntry(QVXEffortGrid& grid, int column, int row, const std::string& text, bool prefix = false)
 {
     for (int entry = 0; entry < 200; ++entry)
     {
         grid.ChooseDropDownEntry(column, row, entry);
         if (grid.GetDropDownSelection(column, row) != entry)
             return false;
-        if (grid.GetCellText(column, row) == text)
+        const std::string shown = grid.GetCellText(column, row);
+        if (shown == text || (prefix && shown.rfind(text, 0) == 0))
             return true;
     }
     return false;
@@ -300,7 +366,8 @@ protected:
         QTest::mouseClick(visitList.NewPatientButton(), Qt::LeftButton);
     }
 
-    // The one stored visit opened from the list and its exercise screen.
+    // The one stored visit opened from the list and its exercise screen;
+    // then the visit's reports.
     void OnStoredExerciseScreen(QVXVisitListDlg& visitList, const std::function<void(QVXGXDlg&)>& work)
     {
         ASSERT_EQ(visitList.Grid()->Sheet().GetMaxRows(), 1);
@@ -311,6 +378,9 @@ protected:
             {
                 OnExerciseScreen(work);
                 QTest::mouseClick(hub.Button(QVXVisitDlg::IDC_GX_TEST), Qt::LeftButton);
+                WhenModalOpens<QVXReportsDlg>([this](QVXReportsDlg& chooser)
+                                              { PrintTheExerciseReports(chooser); });
+                QTest::mouseClick(hub.Button(QVXVisitDlg::IDC_REPORTS), Qt::LeftButton);
                 QTest::mouseClick(hub.BackButton(), Qt::LeftButton);
             });
         QTest::mouseClick(visitList.OpenVisitButton(), Qt::LeftButton);
@@ -324,6 +394,150 @@ protected:
                 work(screen);
                 QTest::mouseClick(screen.Button(QVXGXDlg::IDC_BACK), Qt::LeftButton);
             });
+    }
+
+    // The exercise reports printed from the visit's Reports with Generate
+    // PDF ticked, each file's text kept by its kind.
+    void PrintTheExerciseReports(QVXReportsDlg& chooser)
+    {
+        const std::filesystem::path folder = chooser.PdfPathLabel()->text().toStdString();
+        QCheckBox* generatePdf = chooser.GeneratePdfBox();
+        if (!generatePdf->isChecked())
+        {
+            QStyleOptionButton option;
+            option.initFrom(generatePdf);
+            const QRect square =
+                generatePdf->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, generatePdf);
+            QTest::mouseClick(generatePdf, Qt::LeftButton, {}, square.center());
+        }
+        EXPECT_TRUE(generatePdf->isChecked());
+        QVXSaveScreen(chooser, m_name + "Reports");
+        const std::pair<int, const char*> reports[] = {{QVXReportsDlg::IDC_SUMMARY, "KinoraSummary"},
+                                                       {QVXReportsDlg::IDC_NINE_PANEL, "Kinora"},
+                                                       {QVXReportsDlg::IDC_TREND, "KinoraTrend"},
+                                                       {QVXReportsDlg::IDC_TIME_DOWN, "GxTimeDown"}};
+        for (const auto& [button, kind] : reports)
+        {
+            QTest::mouseClick(chooser.ControlAs<QPushButton>(button), Qt::LeftButton);
+            const std::string ending = std::string("_") + kind + ".pdf";
+            std::string pdf;
+            const bool written = WaitFor(
+                [&]
+                {
+                    std::error_code error;
+                    for (const auto& entry : std::filesystem::directory_iterator(folder, error))
+                    {
+                        const std::string name = entry.path().filename().string();
+                        if (name.size() > ending.size() &&
+                            name.compare(name.size() - ending.size(), ending.size(), ending) == 0 &&
+                            QVXReadWholeFile(entry.path().string()).find("%%EOF") != std::string::npos)
+                            pdf = entry.path().string();
+                    }
+                    return !pdf.empty();
+                });
+            EXPECT_TRUE(written) << kind << " in " << folder << ": "
+                                 << ::testing::PrintToString(m_answers->Texts());
+            if (!written)
+                continue;
+            reporttests::SavePagePictures(pdf, m_name + kind);
+            ASSERT_NO_FATAL_FAILURE(reporttests::ReadPdfText(pdf, m_reports[kind]));
+        }
+        QTest::mouseClick(chooser.BackButton(), Qt::LeftButton);
+    }
+
+    // The reports say what the screen showed: no value that failed printed
+    // as a result, every heading named; the time-down's rows each at their
+    // own time, the first the mean of its breaths, the peak marker at the
+    // largest uptake of the exercise.
+    void ExpectTheReports(const Seen& seen) const
+    {
+        ASSERT_EQ(m_reports.size(), 4u);
+        static const std::regex zeroResult(
+            R"(\bis -?0(?![.\d])|\bfrom 0 to 0(?![.\d])|\bapproximately 0 weeks|\bcontains 0 calories)");
+        for (const auto& [kind, text] : m_reports)
+        {
+            EXPECT_EQ(text.find("???"), std::string::npos) << kind << "\n" << text;
+            std::smatch found;
+            EXPECT_FALSE(std::regex_search(text, found, zeroResult)) << kind << ": " << found.str() << "\n"
+                                                                     << text;
+        }
+        EXPECT_NE(m_reports.at("KinoraSummary").find("not computed"), std::string::npos)
+            << m_reports.at("KinoraSummary");
+        // The trend's table names its columns.
+        std::istringstream trend(m_reports.at("KinoraTrend"));
+        std::string trendHeadings;
+        while (std::getline(trend, trendHeadings) && trendHeadings.find("Visit Date") == std::string::npos)
+        {
+        }
+        const size_t visitDate = trendHeadings.find("Visit Date");
+        ASSERT_NE(visitDate, std::string::npos) << m_reports.at("KinoraTrend");
+        EXPECT_NE(trendHeadings.find_first_not_of(' ', visitDate + 10), std::string::npos)
+            << m_reports.at("KinoraTrend");
+
+        std::vector<PrintedRow> rows;
+        std::map<std::string, size_t> markers;
+        ReadTimeDown(m_reports.at("GxTimeDown"), rows, markers);
+        ASSERT_GE(rows.size(), 10u) << m_reports.at("GxTimeDown");
+        // Each row's time once, in order.
+        for (size_t row = 1; row < rows.size(); ++row)
+            EXPECT_GT(rows[row].seconds, rows[row - 1].seconds) << "row " << row;
+
+        // The first row that holds breaths is their mean, as the table shows
+        // them.
+        std::vector<const std::vector<std::string>*> breaths;
+        for (const auto& row : seen.breathTable)
+            if (!row.empty() && RowSeconds(row.front()) >= 0.0)
+                breaths.push_back(&row);
+        // The table's breaths are the stored records after the first, which
+        // only starts the first breath.
+        ASSERT_EQ(breaths.size() + 1, seen.times.size());
+        for (size_t breath = 0; breath < breaths.size(); ++breath)
+            ASSERT_NEAR(RowSeconds(breaths[breath]->front()), seen.times[breath + 1], 1.0) << breath;
+        // A window without a breath prints its time alone.
+        const auto first = std::find_if(rows.begin(), rows.end(),
+                                        [](const PrintedRow& row) { return !row.numbers.empty(); });
+        ASSERT_NE(first, rows.end());
+        const double window = rows[1].seconds - rows[0].seconds;
+        for (size_t column = 0; column < first->numbers.size(); ++column)
+        {
+            double sum = 0.0;
+            int count = 0;
+            for (size_t breath = 0; breath < breaths.size(); ++breath)
+                if (seen.times[breath + 1] > first->seconds - window &&
+                    seen.times[breath + 1] <= first->seconds && column + 1 < breaths[breath]->size())
+                {
+                    sum += std::strtod((*breaths[breath])[column + 1].c_str(), nullptr);
+                    ++count;
+                }
+            ASSERT_GT(count, 0);
+            EXPECT_NEAR(std::strtod(first->numbers[column].c_str(), nullptr), sum / count,
+                        std::pow(10.0, -DecimalsOf(first->numbers[column])) + 1e-9)
+                << "column " << column << " of the first row";
+        }
+
+        // The peak marker stands above the exercise's largest uptake.
+        std::istringstream lines(m_reports.at("GxTimeDown"));
+        std::vector<std::string> headings;
+        for (std::string line; std::getline(lines, line) && headings.empty();)
+        {
+            std::istringstream words(line);
+            for (std::string word; words >> word;)
+                headings.push_back(word);
+            if (headings.empty() || headings.front() != "Time")
+                headings.clear();
+        }
+        const size_t uptake = size_t(std::find(headings.begin(), headings.end(), "VO2") - headings.begin());
+        ASSERT_LT(uptake, headings.size()) << m_reports.at("GxTimeDown");
+        ASSERT_TRUE(markers.count("Start Ex") && markers.count("Start Rec") && markers.count("VO2 Max"))
+            << m_reports.at("GxTimeDown");
+        auto uptakeOf = [&](size_t row)
+        {
+            return uptake - 1 < rows[row].numbers.size()
+                       ? std::strtod(rows[row].numbers[uptake - 1].c_str(), nullptr)
+                       : -1.0;
+        };
+        for (size_t row = markers["Start Ex"]; row < markers["Start Rec"] && row < rows.size(); ++row)
+            EXPECT_GE(uptakeOf(markers["VO2 Max"]), uptakeOf(row)) << "row " << row;
     }
 
     // The technician reads the calibration's results: out of their limits
@@ -464,6 +678,9 @@ protected:
                 const char* columns[] = {"Rest", "AT", "RC", "V02Max"};
                 for (int column = 0; column < 4; ++column)
                     EXPECT_TRUE(ChooseEntry(summary, column + 2, 1, columns[column])) << columns[column];
+                // The work the patient did, on the first free row.
+                EXPECT_TRUE(ChooseEntry(summary, 1, 5, "Work", true));
+                seen.work = summary.GetCellText(1, 5);
                 seen.summaryTable = TableTexts(summary);
             }
             if (view == QVXGXDlg::VIEW_BREATHS)
@@ -559,6 +776,10 @@ protected:
         EXPECT_GT(thresholdMinutes, exerciseStartMinutes);
         EXPECT_LT(thresholdMinutes, MinutesOf(seen.summaryTable, "V02Max"));
         EXPECT_GT(seen.breaths, 40);
+        // The ergometer's load rises with the ramp.
+        const double thresholdWork = TableNumber(seen.summaryTable, "AT", seen.work);
+        EXPECT_GT(thresholdWork, 0.0) << seen.work;
+        EXPECT_GT(TableNumber(seen.summaryTable, "V02Max", seen.work), thresholdWork) << seen.work;
     }
 
     // The "m:ss" of the summary's time row in the column; NaN when none.
@@ -627,6 +848,7 @@ protected:
                     });
             });
         m_name = live;
+        ExpectTheReports(seen);
 
         // The technician's questions and the first calibration's verdict;
         // no assertion, no zero that failed, no room that could not be read.
@@ -652,6 +874,8 @@ protected:
     int m_calibrations = 0;
     // Each new text of the prompt during the exercise.
     std::vector<std::string> m_prompts;
+    // The exercise reports' texts, by the kind their file is named by.
+    std::map<std::string, std::string> m_reports;
 };
 } // namespace
 

@@ -5,6 +5,8 @@
 // the patient with her measured, predicted and percent-predicted values.
 #include "StravoProgramRun.h"
 
+#include "QVXPdfText.h"
+
 #include "CStravoApp.h"
 #include "QVXKinoraReportSettingsPnl.h"
 #include "QVXReportsDlg.h"
@@ -14,13 +16,9 @@
 #include "QVXVisit.h"
 
 #include <QCheckBox>
-#include <QDir>
 #include <QLabel>
-#include <QProcess>
-#include <QStandardPaths>
 
 #include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <sstream>
 
@@ -28,35 +26,6 @@ namespace
 {
 constexpr int FVC = 2;
 constexpr int FEV1 = 4;
-
-std::string Fixed(double value, int decimals)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    return text;
-}
-
-// The PDF's text as the report tests read it.
-std::string PdfText(const std::string& path)
-{
-    QProcess process;
-    process.start("pdftotext", {"-layout", QString::fromStdString(path), "-"});
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput().toStdString();
-}
-
-// Pictures of the pages into the reports folder, when the run names one.
-void SavePagePictures(const std::string& pdf, const std::string& name)
-{
-    const char* folder = std::getenv("QVX_REPORTS_DIR");
-    if (folder == nullptr || *folder == '\0')
-        return;
-    QDir().mkpath(folder);
-    QProcess process;
-    process.start("pdftoppm", {"-png", "-r", "110", QString::fromStdString(pdf),
-                               QString::fromUtf8(folder) + "/" + QString::fromStdString(name)});
-    process.waitForFinished(60000);
-}
 
 // The line of the text that begins with the label.
 std::string LineOf(const std::string& text, const std::string& label)
@@ -78,7 +47,6 @@ class StravoReportPDFProgramTest : public StravoProgramRun
 
 TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolderWithPredAndPercentPred)
 {
-    ASSERT_FALSE(QStandardPaths::findExecutable("pdftotext").isEmpty()) << "poppler-utils is not installed";
     StartSimulator(QVXAnalyzerScenario::Kind::ForcedExpiration);
     const NewPatient patient{"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, BirthDateYearsAgo(60),
                              "64",     "130"};
@@ -150,10 +118,10 @@ TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolde
     ASSERT_FALSE(pdf.empty());
     EXPECT_EQ(std::filesystem::path(pdf).parent_path().string() + "/", folder);
     EXPECT_NE(std::filesystem::path(pdf).filename().string().find("Turner_"), std::string::npos) << pdf;
-    SavePagePictures(pdf, "StravoFirstStartSpirometryPDF");
+    reporttests::SavePagePictures(pdf, "StravoFirstStartSpirometryPDF");
 
-    const std::string text = PdfText(pdf);
-    ASSERT_FALSE(text.empty()) << pdf;
+    std::string text;
+    ASSERT_NO_FATAL_FAILURE(reporttests::ReadPdfText(pdf, text));
     EXPECT_NE(text.find("Turner, Grace"), std::string::npos) << text;
     EXPECT_NE(text.find("F-2001"), std::string::npos) << text;
     EXPECT_NE(text.find("%Pred"), std::string::npos) << text;
@@ -163,9 +131,11 @@ TEST_F(StravoReportPDFProgramTest, AFirstSpirometryReportGoesToThePDFReportFolde
         ASSERT_GT(predicted[index], 0.0) << labels[index];
         ASSERT_GT(measured[index], 0.0) << labels[index];
         const std::string line = LineOf(text, labels[index]);
-        EXPECT_NE(line.find(Fixed(measured[index], 2)), std::string::npos) << line << "\n" << text;
-        EXPECT_NE(line.find(Fixed(predicted[index], 2)), std::string::npos) << line << "\n" << text;
-        EXPECT_NE(line.find(Fixed(std::round(measured[index] / predicted[index] * 100.0), 0)),
+        EXPECT_NE(line.find(reporttests::Fixed(measured[index], 2)), std::string::npos) << line << "\n"
+                                                                                        << text;
+        EXPECT_NE(line.find(reporttests::Fixed(predicted[index], 2)), std::string::npos) << line << "\n"
+                                                                                         << text;
+        EXPECT_NE(line.find(reporttests::Fixed(std::round(measured[index] / predicted[index] * 100.0), 0)),
                   std::string::npos)
             << line << "\n"
             << text;
