@@ -1,6 +1,7 @@
 #include "QVXStrapCtrl.h"
 
 #include "QVXCapturedReports.h"
+#include "QVXControlTestFixture.h"
 #include "QVXGraphFactory.h"
 #include "QVXPFTestType.h"
 #include "QVXRecordingPaintDevice.h"
