@@ -135,7 +135,8 @@ void QVXStrapCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
     pressures.AppendPoint(QVXStrapChartData::PressureSets + LIVE_SLOT, time, pressure);
 
     bool repainted = false;
-    if (m_model.properties.TimeMax == 0 && time != hole && time > live.timeAxisMax)
+    // A fixed axis widens too: the patient may pant past it.
+    if (time != hole && time > live.timeAxisMax)
     {
         live.timeAxisMax += QVXLiveAxes::TimeStepS;
         Refresh();
