@@ -23,9 +23,23 @@ struct QVXLiveAxes
     // sample that is not a number does.
     static constexpr double PlausibleVolumeL = 100.0;
 
+    // Nor does a live effort run for an hour, or a flow pass this many
+    // litres a second: beyond them a time or a flow breaks the line too,
+    // instead of drawing to the chart's edge and growing an axis per sample.
+    static constexpr double PlausibleTimeS = 3600.0;
+    static constexpr double PlausibleFlowLS = 100.0;
+
     static bool IsPlausibleVolume(double volumeL)
     {
         return std::isfinite(volumeL) && std::abs(volumeL) <= PlausibleVolumeL;
+    }
+    static bool IsPlausibleTime(double timeS)
+    {
+        return std::isfinite(timeS) && std::abs(timeS) <= PlausibleTimeS;
+    }
+    static bool IsPlausibleFlow(double flowLS)
+    {
+        return std::isfinite(flowLS) && std::abs(flowLS) <= PlausibleFlowLS;
     }
 
     explicit QVXLiveAxes(double automaticTimeS, double volumeL = 10.0, double savedVolumeL = 0.0)
@@ -43,7 +57,8 @@ struct QVXLiveAxes
 
     // The axes of a new live graph: the fixed ones where the properties give
     // them, else the automatic time axis and a volume axis with room for
-    // `previousL` (the previous effort's size), rounded to whole litres.
+    // `previousL` (the previous effort's size), rounded to whole litres. A
+    // previous size no lung gives counts as no previous effort.
     void Clear(int16_t timeMax, int16_t volumeMax, double previousL)
     {
         timeAxisMax = timeMax != 0 ? timeMax : automaticTimeAxisMax;
@@ -52,6 +67,8 @@ struct QVXLiveAxes
             volumeAxisMax = volumeMax;
             return;
         }
+        if (!IsPlausibleVolume(previousL))
+            previousL = 0.0;
         volumeAxisMax = std::floor(std::abs(previousL) + VolumeHeadroomL + 0.5);
         savedVolumeAxisMax = volumeAxisMax;
         volumeOffsetML = int32_t(std::lround(volumeAxisMax * VolumeOffsetMLPerL));

@@ -23,7 +23,7 @@ public:
 
     // The axes the next paint gets: the setting when not 0, else the live
     // axis in real-time draw mode, else the data's maximum within the limit.
-    double TimeAxisMax() const;
+    virtual double TimeAxisMax() const;
     double VolumeAxisMax() const;
 
     static QString TimeAxisTitle() { return QStringLiteral("Time (sec)"); }

@@ -94,11 +94,12 @@ void QVXDynamicCtrl::RTAddPoint(double dTime, double dVolume, double dPressure, 
     Data& data = m_model.ChartData();
     QVXComplianceLiveState& live = m_model.live;
     const double hole = data.Hole();
-    // A sample that is not a number breaks the trace where it falls.
-    const double time = std::isfinite(dTime) ? dTime : hole;
+    // A sample that is not a number, or beyond what a patient gives, breaks
+    // the trace where it falls.
+    const double time = QVXLiveAxes::IsPlausibleTime(dTime) ? dTime : hole;
     const double volume = QVXLiveAxes::IsPlausibleVolume(dVolume) ? LiveVolumeOffset() + dVolume : hole;
     const double pressure = std::isfinite(dPressure) ? dPressure : hole;
-    const double flow = std::isfinite(dFlow) ? dFlow : hole;
+    const double flow = QVXLiveAxes::IsPlausibleFlow(dFlow) ? dFlow : hole;
     data.Data(Data::VolumeTime)->AppendPoint(LIVE_SLOT, time, volume);
     data.Data(Data::PressureTime)->AppendPoint(LIVE_SLOT, time, pressure);
     data.Data(Data::FlowTime)->AppendPoint(LIVE_SLOT, time, flow);

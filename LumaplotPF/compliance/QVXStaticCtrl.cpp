@@ -165,11 +165,12 @@ void QVXStaticCtrl::RTAddPoint(double dTime, double dVolume, double dPressure, d
     Data& data = m_model.ChartData();
     QVXStaticLiveState& live = m_model.live;
     const double hole = data.Hole();
-    // A sample that is not a number breaks the trace where it falls.
-    const double time = std::isfinite(dTime) ? dTime : hole;
+    // A sample that is not a number, or beyond what a patient gives, breaks
+    // the trace where it falls.
+    const double time = QVXLiveAxes::IsPlausibleTime(dTime) ? dTime : hole;
     const double volume = QVXLiveAxes::IsPlausibleVolume(dVolume) ? LiveVolumeOffset() + dVolume : hole;
     const double pressure = std::isfinite(dPressure) ? dPressure : hole;
-    const double flow = std::isfinite(dFlow) ? dFlow : hole;
+    const double flow = QVXLiveAxes::IsPlausibleFlow(dFlow) ? dFlow : hole;
     data.Data(Data::TimeVolume)->AppendPoint(LIVE_SLOT, time, volume);
     data.Data(Data::TimePressure)->AppendPoint(LIVE_SLOT, time, pressure);
     data.Data(Data::TimeFlow)->AppendPoint(LIVE_SLOT, time, flow);

@@ -93,11 +93,18 @@ void QVXDeltaCO2Ctrl::RTClear()
 
 void QVXDeltaCO2Ctrl::RTAddPoint(double dTime, double dVolume, double dCO2)
 {
-    if (!std::isfinite(dTime) || !QVXLiveAxes::IsPlausibleVolume(dVolume) || !std::isfinite(dCO2))
-        return;
     QVXDeltaCO2LiveState& live = m_model.live;
     QVXChartDataPtr volume = m_model.VolumeData();
     QVXChartDataPtr CO2 = m_model.CO2TimeData();
+    // A sample that is not a number, or beyond what a patient gives, breaks
+    // the lines and moves no axis.
+    if (!QVXLiveAxes::IsPlausibleTime(dTime) || !QVXLiveAxes::IsPlausibleVolume(dVolume) ||
+        !std::isfinite(dCO2))
+    {
+        volume->AppendPoint(LIVE_SET, m_model.Hole(), m_model.Hole());
+        CO2->AppendPoint(LIVE_SET, m_model.Hole(), m_model.Hole());
+        return;
+    }
     const int previous = volume->GetLastPoint(LIVE_SET);
     const double v = dVolume + LiveVolumeOffset();
     volume->AppendPoint(LIVE_SET, dTime, v);

@@ -285,15 +285,21 @@ bool QVXDLCOCtrl::AdjustRealTimeVolumeScale(double volume)
 
 void QVXDLCOCtrl::RTAddPoint(double dTime, double dY)
 {
-    if (!std::isfinite(dTime) || !std::isfinite(dY))
-        return;
     QVXDLCOLiveState& live = m_model.live;
     const bool drawn = UsesLivePicture();
-    if (P().GraphType == QVXDLCOProperties::VolumeTime)
+    const bool volumeTime = P().GraphType == QVXDLCOProperties::VolumeTime;
+    // A sample that is not a number, or beyond what a patient gives, breaks
+    // the line and moves no axis.
+    if (!QVXLiveAxes::IsPlausibleTime(dTime) || !std::isfinite(dY) ||
+        (volumeTime && !QVXLiveAxes::IsPlausibleVolume(dY)))
     {
-        // No volume a lung gives: left out like a sample that is not a number.
-        if (!QVXLiveAxes::IsPlausibleVolume(dY))
-            return;
+        QVXChartDataPtr data =
+            volumeTime ? m_model.ChartData().VolumeData() : m_model.ChartData().VoltageData();
+        data->AppendPoint(LIVE_SET, data->GetHole(), data->GetHole());
+        return;
+    }
+    if (volumeTime)
+    {
         QVXChartDataPtr data = m_model.ChartData().VolumeData();
         const int previous = data->GetLastPoint(LIVE_SET);
         data->AppendPoint(LIVE_SET, dTime, dY + GetRealTimeBase());

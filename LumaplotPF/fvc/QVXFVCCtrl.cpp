@@ -341,8 +341,14 @@ void QVXFVCCtrl::RTClear()
 {
     m_model.live.referenceVolume = -100000.0;
     m_model.live.incentiveStep = 0;
+    // A previous FVC or peak flow no lung gives sizes nothing; the other
+    // still may.
+    const double previousFVC =
+        QVXLiveAxes::IsPlausibleVolume(m_model.live.previousFVC) ? m_model.live.previousFVC : 0.0;
+    const double previousPeakFlow =
+        QVXLiveAxes::IsPlausibleFlow(m_model.live.previousPeakFlow) ? m_model.live.previousPeakFlow : 0.0;
     m_model.live.Clear(m_model.properties.TimeMax, m_model.properties.VolumeMax,
-                       std::max(m_model.live.previousFVC, m_model.live.previousPeakFlow / 2.0));
+                       std::max(previousFVC, previousPeakFlow / 2.0));
     for (auto id : {QVXFVCChartData::VolumeTime, QVXFVCChartData::FlowVolume})
     {
         QVXChartDataPtr data = m_model.ChartData().Data(id);
@@ -373,7 +379,8 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
         return;
     // A sample that is not a number, or no volume a lung gives, breaks the
     // trace and moves no incentive picture.
-    const bool usable = std::isfinite(flow) && QVXLiveAxes::IsPlausibleVolume(volume) && std::isfinite(time);
+    const bool usable = QVXLiveAxes::IsPlausibleFlow(flow) && QVXLiveAxes::IsPlausibleVolume(volume) &&
+                        QVXLiveAxes::IsPlausibleTime(time);
     volume += m_model.live.VolumeOffset(m_model.properties.StartVolume, m_model.properties.VolumeMax);
     if (IsIncentive())
     {

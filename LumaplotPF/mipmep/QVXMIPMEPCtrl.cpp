@@ -210,8 +210,9 @@ void QVXMIPMEPCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
     QVXMIPMEPLiveState& live = m_model.live;
     const QVXMIPMEPProperties& p = m_model.properties;
     const double hole = data.Hole();
-    // A sample that is not a number breaks the line where it falls.
-    const double time = std::isfinite(dTime) ? dTime : hole;
+    // A sample that is not a number, or beyond what a patient gives, breaks
+    // the line where it falls.
+    const double time = QVXLiveAxes::IsPlausibleTime(dTime) ? dTime : hole;
     const double pressure = std::isfinite(dPressure) ? dPressure : hole;
     const double volume = live.shutterClosed || !QVXLiveAxes::IsPlausibleVolume(dVolume)
                               ? hole

@@ -87,7 +87,7 @@ void QVXMVVCtrl::RTAddPoint(double timeSeconds, double volumeLitres)
     const double hole = m_model.ChartData().Hole();
     const QVXMVVProperties& p = m_model.properties;
     QVXMVVLiveState& live = m_model.live;
-    if (!std::isfinite(timeSeconds) || !QVXLiveAxes::IsPlausibleVolume(volumeLitres))
+    if (!QVXLiveAxes::IsPlausibleTime(timeSeconds) || !QVXLiveAxes::IsPlausibleVolume(volumeLitres))
     {
         // A sample that is not a number, or no volume a lung gives, breaks
         // the line and moves nothing.

@@ -142,8 +142,9 @@ void QVXP100Ctrl::RTAddPoint(double dTime, double dPressure, double dVolume)
     QVXP100LiveState& live = m_model.live;
     const QVXP100Properties& p = m_model.properties;
     const double hole = data.Hole();
-    // A sample that is not a number breaks the line where it falls.
-    const double time = std::isfinite(dTime) ? dTime : hole;
+    // A sample that is not a number, or beyond what a patient gives, breaks
+    // the line where it falls.
+    const double time = QVXLiveAxes::IsPlausibleTime(dTime) ? dTime : hole;
     double volume =
         live.shutterClosed || !QVXLiveAxes::IsPlausibleVolume(dVolume) ? hole : LiveVolumeOffset() + dVolume;
     const double pressure = live.shutterClosed && std::isfinite(dPressure) ? dPressure : hole;

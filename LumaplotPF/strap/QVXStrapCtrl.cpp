@@ -115,8 +115,9 @@ void QVXStrapCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
     QVXStrapChartData& chartData = m_model.ChartData();
     QVXStrapLiveState& live = m_model.live;
     const double hole = chartData.Hole();
-    // A sample that is not a number breaks the line where it falls.
-    const double time = std::isfinite(dTime) ? dTime : hole;
+    // A sample that is not a number, or beyond what a patient gives, breaks
+    // the line where it falls.
+    const double time = QVXLiveAxes::IsPlausibleTime(dTime) ? dTime : hole;
     double volume = QVXLiveAxes::IsPlausibleVolume(dVolume) ? dVolume + GetRealTimeVolumeOffset() : hole;
     double pressure = std::isfinite(dPressure) ? dPressure : hole;
     live.lastTime = time;
@@ -134,7 +135,8 @@ void QVXStrapCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
     pressures.AppendPoint(QVXStrapChartData::PressureSets + LIVE_SLOT, time, pressure);
 
     bool repainted = false;
-    if (m_model.properties.TimeMax == 0 && time != hole && time > live.timeAxisMax)
+    // A fixed axis widens too: the patient may pant past it.
+    if (time != hole && time > live.timeAxisMax)
     {
         live.timeAxisMax += QVXLiveAxes::TimeStepS;
         Refresh();

@@ -4,6 +4,8 @@
 
 #include <QPainter>
 
+#include <algorithm>
+
 namespace
 {
 // The empty chart, also what an automatic axis without data shows.
@@ -26,6 +28,19 @@ QVXStrapRenderer::QVXStrapRenderer(QVXStrapModel& model)
 double QVXStrapRenderer::DataMaximumTime() const
 {
     return OrEmpty(m_strap.ChartData().GetDataMax(0, m_strap.CountEfforts()), EMPTY_TIME_AXIS_S);
+}
+
+double QVXStrapRenderer::TimeAxisMax() const
+{
+    const double axis = QVXVolumeTimeRenderer::TimeAxisMax();
+    const QVXStrapProperties& p = m_strap.properties;
+    if (p.TimeMax == 0)
+        return axis;
+    if (m_strap.drawMode == QVX_DRAW_REALTIME)
+        return std::max(axis, m_strap.live.timeAxisMax);
+    if (m_strap.CountEfforts() == 0)
+        return axis;
+    return std::max(axis, std::min(double(p.TimeMaxLimit()), DataMaximumTime()));
 }
 
 double QVXStrapRenderer::DataMaximumVolume() const

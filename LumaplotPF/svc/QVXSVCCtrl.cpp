@@ -139,7 +139,7 @@ bool QVXSVCCtrl::RescaleVolume(double volume)
 void QVXSVCCtrl::RTAddPoint(double timeSeconds, double volumeLitres)
 {
     QVXChartDataPtr data = m_model.ChartData().Data();
-    if (!std::isfinite(timeSeconds) || !QVXLiveAxes::IsPlausibleVolume(volumeLitres))
+    if (!QVXLiveAxes::IsPlausibleTime(timeSeconds) || !QVXLiveAxes::IsPlausibleVolume(volumeLitres))
     {
         // A sample that is not a number, or no volume a lung gives, breaks
         // the line and moves nothing.

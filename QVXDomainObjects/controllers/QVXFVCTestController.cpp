@@ -6,6 +6,7 @@
 #include "QVXVKTRBoss.h"
 #include "QVXVisit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -98,6 +99,12 @@ bool QVXFVCTestController::Acquire(QVXPFEffort* effort)
         return false;
     }
     m_effort = fvcEffort;
+    // Past the longest time the traces store, a sample's time would be
+    // clamped; the acquisition stops there, as if the operator had stopped.
+    const double longestSeconds =
+        std::min(fvcEffort->GetFVLExpiratorySourceData().GetLargestStoredValue(CHAN_Time),
+                 fvcEffort->GetFVLInspiratorySourceData().GetLargestStoredValue(CHAN_Time));
+    m_sampleLimit = int(std::min(double(MAX_SAMPLES), std::floor(longestSeconds / SAMPLE_SECONDS)));
     m_restart = true;
     Notify(STATUS_ACQUISITION_BEGINS, 0);
     while (m_restart)
@@ -122,7 +129,11 @@ bool QVXFVCTestController::Acquire(QVXPFEffort* effort)
         if (!m_restart)
         {
             if (!m_discard && BuildEffort())
+            {
                 Notify(STATUS_EFFORT_COMPLETE, 0);
+                if (m_reachedLimit)
+                    Notify(STATUS_LONGEST_EFFORT, int(m_sampleLimit * SAMPLE_SECONDS));
+            }
             break;
         }
     }
@@ -133,7 +144,7 @@ void QVXFVCTestController::ResetSegments()
 {
     m_sampleCounter = 0;
     m_segment = 0;
-    m_stop = m_wrapped = m_restart = m_discard = false;
+    m_stop = m_wrapped = m_restart = m_discard = m_reachedLimit = false;
     for (int segment = 0; segment < SEGMENT_COUNT; ++segment)
     {
         m_counts[size_t(segment)] = 0;
@@ -195,8 +206,8 @@ bool QVXFVCTestController::TakeSample()
         m_stop = m_endOfSegment = true;
         return false;
     }
-    if (m_sampleCounter >= MAX_SAMPLES)
-        m_stop = m_endOfSegment = true;
+    if (m_sampleCounter >= m_sampleLimit)
+        m_stop = m_endOfSegment = m_reachedLimit = true;
     else
         ++m_sampleCounter;
     ReadSample(m_current);

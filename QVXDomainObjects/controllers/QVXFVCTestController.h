@@ -29,6 +29,10 @@ public:
     static constexpr int STATUS_PHASE = 2;
     static constexpr int STATUS_NEW_BREATH = 3;
     static constexpr int STATUS_EVALUATING = 7;
+    // After STATUS_EFFORT_COMPLETE when the effort ran as long as its traces
+    // can store and was stopped there; the parameter is that time in
+    // whole seconds.
+    static constexpr int STATUS_LONGEST_EFFORT = 10;
     // Phases of STATUS_PHASE.
     static constexpr int PHASE_END_OF_TEST = 7;
     static constexpr int PHASE_FORCED_EXPIRATION = 8;
@@ -97,6 +101,10 @@ private:
     QVXFVCEffort* m_effort = nullptr;
     QVXVisit* m_visit = nullptr;
     int m_sampleCounter = 0;
+    // The sample count an acquisition stops at: MAX_SAMPLES, or fewer where
+    // the effort's time channel cannot store as long.
+    int m_sampleLimit = MAX_SAMPLES;
+    bool m_reachedLimit = false;
     int m_segment = 0;
     int m_forcedExpiration = -1;
     int m_forcedInspiration = -1;

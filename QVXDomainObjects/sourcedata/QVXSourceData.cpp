@@ -682,6 +682,16 @@ double QVXSourceData::AsStored(int16_t channelIndex, double value) const
            EffectiveMultiplier(channel.multiplier);
 }
 
+double QVXSourceData::GetLargestStoredValue(CHANNEL_ID channel) const
+{
+    const QVXChannelData* entry = FindChannel(channel);
+    if (entry == nullptr || !entry->store)
+        return std::numeric_limits<double>::infinity();
+    const double highest = entry->width == SAMPLE_WIDTH_32 ? std::numeric_limits<int32_t>::max()
+                                                           : std::numeric_limits<int16_t>::max();
+    return highest / std::fabs(EffectiveMultiplier(entry->multiplier));
+}
+
 void QVXSourceData::GetChannelIDs(std::vector<CHANNEL_ID>& ids) const
 {
     for (const QVXChannelData& channel : Channels())

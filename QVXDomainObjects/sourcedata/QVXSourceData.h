@@ -130,6 +130,10 @@ public:
     // The value as the blob gives it back for the channel at the index (the
     // value itself for a channel that is not stored, or no channel).
     double AsStored(int16_t channelIndex, double value) const;
+    // The largest value the channel keeps when stored (beyond it the sample
+    // width would clamp it); infinity for a channel that is not stored, or
+    // no channel.
+    double GetLargestStoredValue(CHANNEL_ID channel) const;
     // The channel's value at the trace index; 0.0 when the channel is
     // absent, and 0.0 with a report for an index outside the trace.
     double GetValue(CHANNEL_ID channel, int index) const;

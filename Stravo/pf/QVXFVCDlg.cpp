@@ -12,6 +12,7 @@
 #include "QVXFVCEffort.h"
 #include "QVXFVCEffortsCollection.h"
 #include "QVXFVCTestController.h"
+#include "QVXFormat.h"
 #include "QVXLogRing.h"
 #include "QVXPatient.h"
 #include "QVXResComboBox.h"
@@ -369,6 +370,10 @@ void QVXFVCDlg::OnStatus(int code, int parameter)
         break;
     case QVXTestController::STATUS_EFFORT_COMPLETE:
         OnEffortComplete();
+        break;
+    case QVXFVCTestController::STATUS_LONGEST_EFFORT:
+        QVXMessageBox(QVXFormat(QVXPFLoadString(IDS_PF_LONGEST_EFFORT).c_str(), parameter), QVX_MB_OK,
+                      QVX_MB_ICONINFORMATION);
         break;
     case QVXTestController::STATUS_COMMUNICATION_TIMEOUT:
         QVXMessageBox(QVXPFLoadString(IDS_PF_TIMED_OUT), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);

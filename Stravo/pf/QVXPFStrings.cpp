@@ -47,6 +47,8 @@ const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_PF_PRESS_START_PANT, "Press Start button then start panting."},
     {IDS_PF_INHALE_SLOWLY, "Inhale slowly."},
     {IDS_PF_NO_STRAP_SIGNAL, "No Strap Signal Detected"},
+    {IDS_PF_LONGEST_EFFORT, "The effort was stopped at %d seconds, the longest time an effort can be stored. "
+                            "It has been filed."},
 };
 } // namespace
 

@@ -48,6 +48,7 @@ enum QVXPFStringId
     IDS_PF_PRESS_START_PANT,
     IDS_PF_INHALE_SLOWLY,
     IDS_PF_NO_STRAP_SIGNAL,
+    IDS_PF_LONGEST_EFFORT,
 };
 
 std::string QVXPFLoadString(int id);

@@ -132,3 +132,233 @@ TEST(QVXLiveVolumeTest, AVolumeNoLungGivesIsAGapOnEveryLiveGraph)
     EXPECT_EQ(sbn2.control.LiveState().volumeAxisMax, sbn2Axis);
 }
 } // namespace
+
+namespace
+{
+bool LastIsGap(const QVXChartDataPtr& data, int set)
+{
+    const int last = data->GetLastPoint(set);
+    return last >= 0 && data->IsHole(data->GetXElement(set, last), data->GetYElement(set, last));
+}
+
+// A previous effort's size that no lung gives (a failed calculation, a
+// corrupt row) sizes the new live graph as no previous effort would, on
+// every graph that takes one.
+TEST(QVXLiveVolumeTest, APreviousSizeNoLungGivesSizesTheAxisAsNoPreviousEffort)
+{
+    FVCTestApp();
+    Live<QVXFVCCtrl> fvcByVolume;
+    Live<QVXFVCCtrl> fvcByFlow;
+    Live<QVXSVCCtrl> svc;
+    Live<QVXMVVCtrl> mvv;
+    Live<QVXDLCOCtrl> dlco;
+    Live<QVXStaticCtrl> staticCompliance;
+    Live<QVXDynamicCtrl> dynamicCompliance;
+    Live<QVXMIPMEPCtrl> mipmep;
+    Live<QVXP100Ctrl> p100;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(double)> setPreviousAndClear;
+        std::function<std::pair<double, int32_t>()> axis;
+    };
+    const Case cases[] = {
+        {"FVC by its FVC",
+         [&](double v)
+         {
+             fvcByVolume.control.RTSetPrevFVC(v, 0.0);
+             fvcByVolume.control.RTClear();
+         },
+         [&] { return fvcByVolume.Axis(); }},
+        {"FVC by its peak flow",
+         [&](double v)
+         {
+             fvcByFlow.control.RTSetPrevFVC(0.0, v);
+             fvcByFlow.control.RTClear();
+         },
+         [&] { return fvcByFlow.Axis(); }},
+        {"SVC",
+         [&](double v)
+         {
+             svc.control.RTSetPrevSVC(v);
+             svc.control.RTClear();
+         },
+         [&] { return svc.Axis(); }},
+        {"MVV",
+         [&](double v)
+         {
+             mvv.control.RTSetPrevVolRange(0.0, v);
+             mvv.control.RTClear();
+         },
+         [&] { return mvv.Axis(); }},
+        {"DLCO",
+         [&](double v)
+         {
+             dlco.control.RTSetPrevSVC(v);
+             dlco.control.RTClear();
+         },
+         [&] { return dlco.Axis(); }},
+        {"Static compliance",
+         [&](double v)
+         {
+             staticCompliance.control.RTSetPrevSVC(v);
+             staticCompliance.control.RTClear();
+         },
+         [&] { return staticCompliance.Axis(); }},
+        {"Dynamic compliance",
+         [&](double v)
+         {
+             dynamicCompliance.control.RTSetPrevSVC(v);
+             dynamicCompliance.control.RTClear();
+         },
+         [&] { return dynamicCompliance.Axis(); }},
+        {"MIP/MEP",
+         [&](double v)
+         {
+             mipmep.control.RTSetPrevSVC(v);
+             mipmep.control.RTClear();
+         },
+         [&] { return mipmep.Axis(); }},
+        {"P0.1",
+         [&](double v)
+         {
+             p100.control.RTSetPrevVolRange(0.0, v);
+             p100.control.RTClear();
+         },
+         [&] { return p100.Axis(); }},
+    };
+    for (const Case& c : cases)
+    {
+        c.setPreviousAndClear(0.0);
+        const auto noPrevious = c.axis();
+        EXPECT_EQ(noPrevious, std::make_pair(2.0, int32_t(1200))) << c.name;
+        for (double previous : {std::nan(""), std::numeric_limits<double>::infinity(), 1e7, -1e7, 1e30})
+        {
+            c.setPreviousAndClear(previous);
+            EXPECT_EQ(c.axis(), noPrevious) << c.name << " " << previous;
+        }
+    }
+}
+
+// Times and flows no patient gives are gaps too: the line breaks and no
+// axis moves, where before they were drawn to the chart's edge and grew the
+// time axis by a step per sample.
+TEST(QVXLiveVolumeTest, ATimeOrFlowNoPatientGivesIsAGapOnEveryLiveGraph)
+{
+    FVCTestApp();
+    Live<QVXFVCCtrl> fvcFlowVolume;
+    fvcFlowVolume.control.SetGraphType(QVXFVCChartData::FlowVolumeOverlay);
+    fvcFlowVolume.control.RTClear();
+    Live<QVXFVCCtrl> fvcVolumeTime;
+    fvcVolumeTime.control.SetGraphType(QVXFVCChartData::VolumeTimeOverlay);
+    fvcVolumeTime.control.RTClear();
+    Live<QVXSVCCtrl> svc;
+    Live<QVXMVVCtrl> mvv;
+    Live<QVXDLCOCtrl> dlco;
+    Live<QVXDeltaCO2Ctrl> deltaCO2;
+    Live<QVXStrapCtrl> strap;
+    Live<QVXStaticCtrl> staticCompliance;
+    Live<QVXDynamicCtrl> dynamicCompliance;
+    Live<QVXMIPMEPCtrl> mipmep;
+    Live<QVXP100Ctrl> p100;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(double time, double flow)> feed;
+        std::function<double()> timeAxis;
+        std::function<bool()> timeGap; // the newest point breaks the line
+        // Graphs that take a flow: its axis and whether the newest flow is a gap.
+        std::function<double()> flowAxis = nullptr;
+        std::function<bool()> flowGap = nullptr;
+    };
+    const Case cases[] = {
+        {"FVC flow-volume", [&](double t, double f) { fvcFlowVolume.control.RTAddPoint(f, 0.5, t); },
+         [&] { return fvcFlowVolume.control.LiveState().timeAxisMax; },
+         [&]
+         { return LastIsGap(fvcFlowVolume.control.FVC().ChartData().Data(QVXFVCChartData::FlowVolume), 0); },
+         [&] { return fvcFlowVolume.control.LiveState().volumeAxisMax; },
+         [&]
+         { return LastIsGap(fvcFlowVolume.control.FVC().ChartData().Data(QVXFVCChartData::FlowVolume), 0); }},
+        {"FVC volume-time", [&](double t, double f) { fvcVolumeTime.control.RTAddPoint(f, 0.5, t); },
+         [&] { return fvcVolumeTime.control.LiveState().timeAxisMax; },
+         [&]
+         { return LastIsGap(fvcVolumeTime.control.FVC().ChartData().Data(QVXFVCChartData::VolumeTime), 0); },
+         [&] { return fvcVolumeTime.control.LiveState().timeAxisMax; },
+         [&]
+         { return LastIsGap(fvcVolumeTime.control.FVC().ChartData().Data(QVXFVCChartData::VolumeTime), 0); }},
+        {"SVC", [&](double t, double) { svc.control.RTAddPoint(t, 0.5); },
+         [&] { return svc.control.LiveState().timeAxisMax; },
+         [&] { return LastIsGap(svc.control.SVC().ChartData().Data(), QVXSVCChartData::TraceSets); }},
+        {"MVV", [&](double t, double) { mvv.control.RTAddPoint(t, 0.5); },
+         [&] { return mvv.control.LiveState().timeAxisMax; },
+         [&] { return LastIsGap(mvv.control.MVV().ChartData().VolumeData(), 0); }},
+        {"DLCO", [&](double t, double) { dlco.control.RTAddPoint(t, 0.5); },
+         [&] { return dlco.control.LiveState().timeAxisMax; },
+         [&] { return LastIsGap(dlco.control.DLCO().ChartData().VolumeData(), 1); }},
+        {"Delta-CO2", [&](double t, double) { deltaCO2.control.RTAddPoint(t, 0.5, 4.0); },
+         [&] { return deltaCO2.control.LiveState().timeAxisMax; },
+         [&] { return LastIsGap(deltaCO2.control.DeltaCO2().VolumeData(), 0); }},
+        {"Strap", [&](double t, double) { strap.control.RTAddPoint(t, 0.5, 1.0); },
+         [&] { return strap.control.LiveState().timeAxisMax; },
+         [&]
+         { return LastIsGap(strap.control.Strap().ChartData().VolumeData(), QVXStrapChartData::TraceSets); }},
+        {"Static compliance",
+         [&](double t, double f) { staticCompliance.control.RTAddPoint(t, 0.5, 1.0, f, 0.0); },
+         [&] { return staticCompliance.control.LiveState().timeAxisMax; },
+         [&] {
+             return LastIsGap(
+                 staticCompliance.control.Static().ChartData().Data(QVXStaticChartData::TimeVolume), 0);
+         },
+         [&] { return staticCompliance.control.LiveState().flowAxisMax; },
+         [&] {
+             return LastIsGap(
+                 staticCompliance.control.Static().ChartData().Data(QVXStaticChartData::TimeFlow), 0);
+         }},
+        {"Dynamic compliance",
+         [&](double t, double f) { dynamicCompliance.control.RTAddPoint(t, 0.5, 1.0, f); },
+         [&] { return dynamicCompliance.control.LiveState().timeAxisMax; },
+         [&]
+         {
+             return LastIsGap(
+                 dynamicCompliance.control.Dynamic().ChartData().Data(QVXDynamicChartData::VolumeTime), 0);
+         },
+         [&] { return dynamicCompliance.control.LiveState().flowAxisMax; },
+         [&]
+         {
+             return LastIsGap(
+                 dynamicCompliance.control.Dynamic().ChartData().Data(QVXDynamicChartData::FlowTime), 0);
+         }},
+        {"MIP/MEP", [&](double t, double) { mipmep.control.RTAddPoint(t, 0.5, 1.0); },
+         [&] { return mipmep.control.LiveState().timeAxisMax; },
+         [&] { return LastIsGap(mipmep.control.MipMep().ChartData().Volume(), 0); }},
+        {"P0.1", [&](double t, double) { p100.control.RTAddPoint(t, 1.0, 0.5); },
+         [&] { return p100.control.LiveState().timeAxisMax; },
+         [&] { return LastIsGap(p100.control.P100().ChartData().Volume(), 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        c.feed(0.1, 1.0);
+        ASSERT_FALSE(c.timeGap()) << c.name;
+        const double timeAxis = c.timeAxis();
+        for (double time : {1e12, -1e12, 1e7})
+        {
+            c.feed(time, 1.0);
+            EXPECT_TRUE(c.timeGap()) << c.name << " " << time;
+            EXPECT_EQ(c.timeAxis(), timeAxis) << c.name << " " << time;
+        }
+        if (!c.flowAxis)
+            continue;
+        c.feed(0.2, 1.0);
+        ASSERT_FALSE(c.flowGap()) << c.name;
+        const double flowAxis = c.flowAxis();
+        for (double flow : {1e30, -1e30, 1e7})
+        {
+            c.feed(0.3, flow);
+            EXPECT_TRUE(c.flowGap()) << c.name << " " << flow;
+            EXPECT_EQ(c.flowAxis(), flowAxis) << c.name << " " << flow;
+        }
+    }
+}
+} // namespace

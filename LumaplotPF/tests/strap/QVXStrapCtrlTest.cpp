@@ -1,6 +1,7 @@
 #include "QVXStrapCtrl.h"
 
 #include "QVXCapturedReports.h"
+#include "QVXControlTestFixture.h"
 #include "QVXGraphFactory.h"
 #include "QVXPFTestType.h"
 #include "QVXRecordingPaintDevice.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
 namespace
@@ -428,6 +430,43 @@ TEST_F(StrapControl, LiveTimeAxisGrowsOnlyPastItsEnd)
     {
         control.RTAddPoint(time, 0.0, 0.0);
         EXPECT_EQ(Live().timeAxisMax, axis) << time;
+    }
+}
+
+// With its fixed 60 s axis the live graph widens in the same 5 s steps as
+// an automatic one once the patient breathes past it, and a point past the
+// old end is drawn at once, not held for a repaint that never comes.
+TEST_F(StrapControl, AFixedLiveTimeAxisWidensPastItsEnd)
+{
+    ASSERT_EQ(control.GetTimeMax(), 60);
+    GoLive();
+    EXPECT_EQ(Live().timeAxisMax, 60.0);
+    for (double time = 0.0; time <= 72.0; time += 0.5)
+        control.RTAddPoint(time, 0.2 * std::sin(time), 0.0);
+    EXPECT_EQ(Live().timeAxisMax, 75.0);
+    Paint();
+    EXPECT_EQ(ChartValue(QVX_CHART_XMax), 75.0);
+}
+
+// A review graph with a fixed axis shows an effort longer than it whole.
+TEST_F(StrapControl, AFixedReviewTimeAxisShowsALongerEffortWhole)
+{
+    ASSERT_EQ(control.GetTimeMax(), 60);
+    struct Case
+    {
+        double seconds;
+        double timeAxis;
+    };
+    const Case cases[] = {{41.3, 60.0}, {95.2, 96.0}};
+    for (const Case& c : cases)
+    {
+        QVXStrapGraphEffort effort = StrapSynthetic::MakeTrace(0, {1.0, 1.5, 1.0}, {0.0, 0.0, 0.0}, 3);
+        effort.GetStrapSourceData().SetValue(CHAN_Time, 2, c.seconds);
+        control.ClearEfforts();
+        control.AddEffort2(&effort);
+        control.Draw();
+        Paint();
+        EXPECT_EQ(ChartValue(QVX_CHART_XMax), c.timeAxis) << c.seconds;
     }
 }
 

@@ -1,8 +1,11 @@
 #include "QVXFVCTestController.h"
 
+#include "QVXBlobData.h"
 #include "QVXCalibrationRecord.h"
+#include "QVXCapturedReports.h"
 #include "QVXControllerTestRig.h"
 #include "QVXFVCEffort.h"
+#include "QVXFVLExpiratorySourceData.h"
 #include "QVXFVCTestEfforts.h"
 #include "QVXSyntheticManoeuvres.h"
 
@@ -265,20 +268,56 @@ TEST_F(QVXFVCTestControllerTest, TheEndOfTestNeedsTheAgesTimeAndAPlateau)
     }
 }
 
-TEST_F(QVXFVCTestControllerTest, TheSampleLimitEndsTheAcquisitionAsAStopDoes)
+// An effort left running stops where its traces could no longer store the
+// time (16-bit samples of 1/200 s: 163.8 s), well before the sample limit,
+// and is filed whole, with a status that says why it stopped; its traces
+// store and read back without a clamped value.
+TEST_F(QVXFVCTestControllerTest, AnEffortLeftRunningStopsAtTheLongestTimeItsTracesStore)
 {
-    TidalBreathing endless;
-    endless.amplitudes.assign(100, 0.5);
-    endless.period = 4.0;
-    Play([endless](double time) { return At(endless, time); });
+    TidalBreathing tidal;
+    tidal.amplitudes.assign(100, 0.5);
+    tidal.period = 4.0;
+    // Tidal breathing, then a slow expiration that goes on past the limit.
+    const double slowFrom = 150.0;
+    Play(
+        [tidal, slowFrom](double time)
+        {
+            if (time < slowFrom)
+                return At(tidal, time);
+            return TracePoint{time, tidal.VolumeAt(slowFrom) + 0.3 * (time - slowFrom), 0.3};
+        });
     QVXFVCTestController controller(&boss, &screen);
     ASSERT_TRUE(controller.ConfigureHardware(false));
     QVXFVCEffort effort;
+    QVXCapturedReports reports;
     ASSERT_TRUE(controller.Acquire(&effort));
     EXPECT_FALSE(boss.IsSampling());
-    EXPECT_EQ(screen.Statuses().back(), std::make_pair(9, 0));
-    EXPECT_NEAR(screen.samples.back()[1], 327.67, 0.011);
-    EXPECT_GT(effort.GetFVLExpiratorySourceData().GetTracePointCount(), 0);
+    const std::vector<std::pair<int, int>> statuses = screen.Statuses();
+    ASSERT_GE(statuses.size(), 2u);
+    EXPECT_EQ(statuses[statuses.size() - 2], std::make_pair(QVXTestController::STATUS_EFFORT_COMPLETE, 0));
+    EXPECT_EQ(statuses.back(), std::make_pair(QVXFVCTestController::STATUS_LONGEST_EFFORT, 163));
+    EXPECT_NEAR(screen.samples.back()[1], 163.83, 0.011);
+
+    // The slow expiration is the forced one, up to the last sample.
+    const std::vector<double> times = Channel(effort.GetFVLExpiratorySourceData(), CHAN_Time);
+    ASSERT_FALSE(times.empty());
+    EXPECT_NEAR(times.back(), 163.83, 1e-9);
+    for (const QVXSourceData* trace :
+         {static_cast<const QVXSourceData*>(&effort.GetFVLExpiratorySourceData()),
+          static_cast<const QVXSourceData*>(&effort.GetFVLInspiratorySourceData())})
+    {
+        QVXBlobData blob;
+        ASSERT_TRUE(trace->ToBlob(blob));
+        QVXFVLExpiratorySourceData read;
+        read.FromBlob(blob);
+        ASSERT_EQ(read.GetDataState(), QVXSourceData::DATA_STATE_LOADED);
+        const std::vector<double> stored = Channel(*trace, CHAN_Time);
+        const std::vector<double> readBack = Channel(read, CHAN_Time);
+        ASSERT_EQ(readBack.size(), stored.size());
+        for (size_t point = 0; point < stored.size(); ++point)
+            EXPECT_NEAR(readBack[point], stored[point], 0.0051) << point;
+    }
+    EXPECT_TRUE(reports.Messages().empty()) << reports.Messages().front();
 }
 
 TEST_F(QVXFVCTestControllerTest, RestartingClearsTheSegmentsAndSamplesAgain)

@@ -8,6 +8,7 @@
 #include "QVXCapturedReports.h"
 #include "QVXClock.h"
 #include "QVXFVCCtrl.h"
+#include "QVXFVCTestController.h"
 #include "QVXTestClock.h"
 #include "QVXTestFolder.h"
 #include "QVXVKTRBoss.h"
@@ -360,6 +361,21 @@ TEST_F(QVXFVCDlgTest, CheckingAnEffortThatChangesTheReferenceRefreshesTheChangeC
                   (2.5 / reference->GetVariable(QVXFVCDlg::VAR_FEV1) - 1.0) * 100.0);
     EXPECT_EQ(screen->Grid()->GetCellText(3, post), change);
     QVXFVCEffort::SetUseBestFVCForFlows(bestFVCForFlows);
+}
+
+// An effort the controller stopped at the longest time its traces store is
+// filed like any other, and the screen says why it stopped.
+TEST_F(QVXFVCDlgTest, AnEffortStoppedAtTheLongestStoredTimeIsFiledAndSaysWhy)
+{
+    auto screen = Open();
+    const int before = visit.Efforts().GetCount();
+    const size_t messagesBefore = messages.BoxTexts().size();
+    screen->Complete(FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0));
+    screen->Status(QVXFVCTestController::STATUS_LONGEST_EFFORT, 163);
+    EXPECT_GT(visit.Efforts().GetCount(), before);
+    ASSERT_EQ(messages.BoxTexts().size(), messagesBefore + 1);
+    EXPECT_EQ(messages.BoxTexts().back(), "The effort was stopped at 163 seconds, the longest time an effort "
+                                          "can be stored. It has been filed.");
 }
 
 TEST_F(QVXFVCDlgTest, ANewBestOfEffortOfAMiddleStageBecomesAFurtherResultUnlessTheVisitKeepsIt)
