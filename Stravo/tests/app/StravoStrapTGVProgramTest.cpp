@@ -64,7 +64,9 @@ protected:
             << controller->GetLastStatusCode() << "/" << controller->GetLastStatusParameter() << " "
             << Status(screen) << ::testing::PrintToString(BoxTexts());
         EXPECT_TRUE(Analyzer().IsTankPressurized());
-        EXPECT_TRUE(screen.StartButton()->isVisible());
+        // The screen shows what the controller said once its queued status
+        // arrives.
+        EXPECT_TRUE(WaitFor([&] { return screen.StartButton()->isVisible(); }));
         QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
         EXPECT_EQ(Status(screen), "Perform normal tidal breathing...");
@@ -72,8 +74,9 @@ protected:
 
         // After the breaths the controller counts, the prompt to close.
         ASSERT_TRUE(WaitFor([&] { return Status(screen) == "Press Start button to close the shutter."; }));
-        EXPECT_TRUE(screen.StartButton()->isVisible());
-        EXPECT_TRUE(screen.RateBox()->isVisible());
+        EXPECT_TRUE(
+            WaitFor([&] { return screen.StartButton()->isVisible() && screen.RateBox()->isVisible(); }))
+            << screen.StartButton()->isVisible() << screen.RateBox()->isVisible();
         // 15 breaths a minute, inside the window of 0 to 20: green.
         EXPECT_EQ(screen.RateBox()->toPlainText(), "15");
         EXPECT_EQ(QVXFromQColor(screen.RateBox()->palette().color(QPalette::Base)), QVXTestDlg::GREEN);
