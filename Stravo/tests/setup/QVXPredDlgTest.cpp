@@ -5,6 +5,8 @@
 #include "QVXFormat.h"
 #include "QVXFormulaRowSizer.h"
 #include "QVXPFEffortsCollection.h"
+#include "QVXPFPredictedSeed.h"
+#include "QVXPFVariableSeed.h"
 #include "QVXPFTestType.h"
 #include "QVXPatientFile.h"
 #include "QVXPatient.h"
@@ -177,6 +179,39 @@ protected:
         return effort != nullptr ? effort->GetVariable(variableId) : -1.0;
     }
 
+    // The first start's set-up: GLI-2012 on the shipped spline table.
+    void SeedFirstStart()
+    {
+        ASSERT_TRUE(QVXPFVariableSeed::StoreMissing(DataStore()));
+        ASSERT_TRUE(QVXPFPredictedSeed::StoreMissing(DataStore()));
+    }
+
+    struct Patient
+    {
+        const char* sex;
+        const char* age;
+        const char* heightCm;
+    };
+
+    // Types a patient into the calculator, computes, and reads the value
+    // cells of FEV1, FVC and FEV1/FVC with their SD rows.
+    static std::vector<std::string> ComputeSpirometry(QVXPredDlg& page, const Patient& patient)
+    {
+        page.List(QVXPredDlg::IDC_SEX)->SelectItemByName(patient.sex);
+        page.Edit(QVXPredDlg::IDC_AGE)->setText(patient.age);
+        page.Edit(QVXPredDlg::IDC_HEIGHT)->setText(patient.heightCm);
+        page.Edit(QVXPredDlg::IDC_WEIGHT)->setText("70");
+        page.Button(QVXPredDlg::IDC_COMPUTE)->click();
+        std::vector<std::string> values;
+        for (int id : {FEV1, FVC, FEV1FVC})
+        {
+            const int row = page.FindVariableRow(id);
+            values.push_back(Cell(page, QVXPredDlg::ValueColumn, row));
+            values.push_back(Cell(page, QVXPredDlg::ValueColumn, row + 1));
+        }
+        return values;
+    }
+
     QVXPatient m_patient;
     QVXVisit m_visit;
 };
@@ -309,6 +344,32 @@ TEST_F(QVXPredDlgTest, CalculatorShowsTheGridAndValuesOnlyOnCompute)
     }
     // The widths go back into the settings when the screen goes.
     EXPECT_EQ(Settings().RunPredictedsDlg.nAuthorColWidth, 2150);
+}
+
+// Every Compute takes its own patient, spline rows included: patients one
+// after another on one screen get what each gets on a screen of its own.
+TEST_F(QVXPredDlgTest, EachComputeTakesItsOwnPatientsSplineRow)
+{
+    SeedFirstStart();
+    const Patient patients[] = {
+        {"Male", "25", "178"}, {"Male", "70", "178"}, {"Female", "70", "178"}, {"Female", "8", "128"}};
+    std::vector<std::vector<std::string>> alone;
+    for (const Patient& patient : patients)
+    {
+        QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+        page.OnInitDialog();
+        alone.push_back(ComputeSpirometry(page, patient));
+    }
+    // A man of 25 and 178 cm: FEV1 4.64 L (GLI-2012).
+    EXPECT_EQ(alone[0][0], "4.64");
+    EXPECT_NE(alone[1], alone[0]);
+
+    QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+    page.OnInitDialog();
+    for (size_t index = 0; index < std::size(patients); ++index)
+        EXPECT_EQ(ComputeSpirometry(page, patients[index]), alone[index])
+            << patients[index].sex << " " << patients[index].age;
+    EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{});
 }
 
 // Input the equations cannot use, and ages and sexes no author serves.
