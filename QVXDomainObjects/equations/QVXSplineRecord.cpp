@@ -2,9 +2,10 @@
 
 #include "QVXAsciiCase.h"
 #include "QVXEquationText.h"
-#include "QVXGlobalHelpers.h"
+#include "QVXFormat.h"
 
 #include <cerrno>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,35 @@ std::vector<std::string> SplitAtTabs(const std::string& line)
         fields.push_back(line.substr(start, tab - start));
         start = tab + 1;
     }
+}
+struct TableRow
+{
+    double age;
+    std::vector<std::string> fields;
+
+    std::string Field(size_t index) const { return index < fields.size() ? fields[index] : std::string(); }
+};
+
+bool ReadNumber(const std::string& text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    if (end == text.c_str())
+        return false;
+    while (*end == ' ')
+        ++end;
+    return *end == '\0' && std::isfinite(value);
+}
+
+// The value a fraction of the way from one row's text to the next's; empty
+// when either row holds no number there.
+std::string Interpolated(const std::string& lowerText, const std::string& upperText, double fraction)
+{
+    double lowerValue = 0.0;
+    double upperValue = 0.0;
+    if (!ReadNumber(lowerText, lowerValue) || !ReadNumber(upperText, upperValue))
+        return "";
+    return QVXFormat("%.12g", lowerValue + fraction * (upperValue - lowerValue));
 }
 } // namespace
 
@@ -76,10 +106,7 @@ bool QVXSplineRecord::Load(const std::string& path, double age, int sex, std::st
         return false;
     }
     Clear();
-    // The row that reaches the age, or else the last row: the table's own
-    // range bounds the age.
-    std::string taken;
-    double takenAge = 0.0;
+    std::vector<TableRow> rows;
     std::string line;
     int lineNumber = 0;
     while (std::getline(file, line))
@@ -90,26 +117,30 @@ bool QVXSplineRecord::Load(const std::string& path, double age, int sex, std::st
             line.pop_back();
         if (line.empty())
             continue;
-        taken = line;
-        takenAge = RoundedToDecimals(std::atof(line.c_str()), 1);
-        if (age <= takenAge)
-            break;
+        rows.push_back({std::atof(line.c_str()), SplitAtTabs(line)});
     }
     m_loaded = true;
-    if (taken.empty())
+    if (rows.empty())
         return true;
+    // The two rows around the age; the first and the last row bound it.
+    size_t upper = 0;
+    while (upper + 1 < rows.size() && rows[upper].age < age)
+        ++upper;
+    const size_t lower = (upper == 0 || rows[upper].age <= age) ? upper : upper - 1;
+    const double fraction =
+        lower == upper ? 0.0 : (age - rows[lower].age) / (rows[upper].age - rows[lower].age);
     // A row cut short leaves its missing values empty.
-    const std::vector<std::string> fields = SplitAtTabs(taken);
     const int firstOfSex = sex == 1 ? 1 : sex == 2 ? 1 + ValuesPerSex : 0;
     if (firstOfSex != 0)
         for (int variable = 0; variable < VariableCount; ++variable)
             for (int which = 0; which < ValuesPerSex; ++which)
             {
                 const size_t field = static_cast<size_t>(firstOfSex + variable * FIELDS_PER_VARIABLE + which);
-                if (field < fields.size())
-                    m_values[variable][which] = fields[field];
+                m_values[variable][which] = lower == upper ? rows[lower].Field(field)
+                                                           : Interpolated(rows[lower].Field(field),
+                                                                          rows[upper].Field(field), fraction);
             }
-    m_rowAge = takenAge;
+    m_rowAge = lower == upper ? rows[lower].age : age;
     m_rowTaken = true;
     return true;
 }

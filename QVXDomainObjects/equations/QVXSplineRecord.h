@@ -36,15 +36,16 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // Whether the load found a row for the age; false also before a load.
     bool HasRow() const { return m_rowTaken; }
+    // The age the values are for: the age itself, or the row that bounds it.
     double GetRowAge() const { return m_rowAge; }
     // The first, second or third value (0, 1, 2) of a variable, as the file
     // writes it; empty when no row was taken.
     const std::string& GetValue(Variable variable, int which) const;
 
-    // Reads the table at path and takes the first row whose age, rounded to
-    // one decimal, is at least the given age (so an age between two rows
-    // takes the next row up); an age beyond the last row takes the last row,
-    // so the table's own range bounds the age.
+    // Reads the table at path and takes the values at the given age: a row's
+    // own texts at a row's age, and between two rows each value interpolated
+    // linearly (empty where either row holds none). The first and the last
+    // row bound the age.
     // The values of sex 1 (male) or 2 (female) are kept; any other sex keeps
     // none. Returns false, with the file system's reason in error, when the
     // file does not open; otherwise true and the record is loaded, whether

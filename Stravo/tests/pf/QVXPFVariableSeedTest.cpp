@@ -189,9 +189,8 @@ namespace
 // and FEV1/FVC (percent), computed once, independently, from the published
 // coefficients (L = q0 + q1 ln A + L spline, M = exp(a0 + a1 ln H + a2 ln A
 // + M spline), S = exp(p0 + p1 ln A + S spline), LLN = M (1 - 1.645 L S)^(1/L))
-// and the shipped spline table, Caucasian. The table is by quarter year and
-// takes the row at or above the age: 12.4 takes the 12.5 row, with 12.4 in
-// the equations.
+// and the shipped spline table, Caucasian, its quarter-year rows
+// interpolated linearly (12.4 lies 0.6 of the way from 12.25 to 12.5).
 struct GLILimits
 {
     int sex;
@@ -208,16 +207,16 @@ constexpr int RATIO_ID = 9;
 
 const GLILimits GLI_LIMITS[] = {
     {1, 8.0, 128.0, FEV1_ID, 1.59855, 1.27979},     {1, 8.0, 128.0, FVC_ID, 1.82196, 1.46021},
-    {1, 8.0, 128.0, RATIO_ID, 88.36288, 76.86140},  {1, 12.4, 152.0, FEV1_ID, 2.58990, 2.09089},
-    {1, 12.4, 152.0, FVC_ID, 3.02383, 2.45726},     {1, 12.4, 152.0, RATIO_ID, 86.10130, 75.33452},
+    {1, 8.0, 128.0, RATIO_ID, 88.36288, 76.86140},  {1, 12.4, 152.0, FEV1_ID, 2.58137, 2.08499},
+    {1, 12.4, 152.0, FVC_ID, 3.01769, 2.45192},     {1, 12.4, 152.0, RATIO_ID, 86.00162, 75.25236},
     {1, 25.0, 178.0, FEV1_ID, 4.63756, 3.73796},    {1, 25.0, 178.0, FVC_ID, 5.54924, 4.48880},
     {1, 25.0, 178.0, RATIO_ID, 84.14461, 72.63189}, {1, 70.0, 175.0, FEV1_ID, 3.10446, 2.24337},
     {1, 70.0, 175.0, FVC_ID, 4.09065, 3.03580},     {1, 70.0, 175.0, RATIO_ID, 76.17301, 62.75364},
     {1, 85.0, 172.0, FEV1_ID, 2.53928, 1.72411},    {1, 85.0, 172.0, FVC_ID, 3.44665, 2.45162},
     {1, 85.0, 172.0, RATIO_ID, 74.46523, 58.96081}, {2, 8.0, 126.0, FEV1_ID, 1.47834, 1.18432},
     {2, 8.0, 126.0, FVC_ID, 1.64841, 1.32374},      {2, 8.0, 126.0, RATIO_ID, 90.26606, 79.36144},
-    {2, 12.4, 151.0, FEV1_ID, 2.52211, 2.03176},    {2, 12.4, 151.0, FVC_ID, 2.83984, 2.29399},
-    {2, 12.4, 151.0, RATIO_ID, 89.27983, 78.40134}, {2, 25.0, 165.0, FEV1_ID, 3.38684, 2.72174},
+    {2, 12.4, 151.0, FEV1_ID, 2.51098, 2.02242},    {2, 12.4, 151.0, FVC_ID, 2.83101, 2.28677},
+    {2, 12.4, 151.0, RATIO_ID, 89.17599, 78.30421}, {2, 25.0, 165.0, FEV1_ID, 3.38684, 2.72174},
     {2, 25.0, 165.0, FVC_ID, 3.94416, 3.15097},     {2, 25.0, 165.0, RATIO_ID, 86.41219, 74.76686},
     {2, 70.0, 160.0, FEV1_ID, 2.13591, 1.55606},    {2, 70.0, 160.0, FVC_ID, 2.74898, 2.00683},
     {2, 70.0, 160.0, RATIO_ID, 78.27779, 64.98486}, {2, 85.0, 158.0, FEV1_ID, 1.70639, 1.17040},
