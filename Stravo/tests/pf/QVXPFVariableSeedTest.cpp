@@ -351,6 +351,44 @@ TEST(QVXPFPredictedSeedTest, ANormalValueIsNotMarkedAndHasGLIsZScore)
     }
 }
 
+// On GLI's limits a spirometry value is abnormal only below the lower
+// limit; a variable with a predicted and SD row keeps both limits.
+TEST(QVXPFPredictedSeedTest, OnlyLowSpirometryIsMarkedOnGLIsLimits)
+{
+    SeededDatabase seeded;
+    // FEV6 with a predicted row of 3.9 L and an SD row of 0.4 L.
+    constexpr int FEV6_ID = QVXFVCEffort::FEV6;
+    QVXVariable fev6;
+    fev6.SetVariableId(FEV6_ID);
+    fev6.SetTestType(PF_TEST_TYPE_FVC);
+    fev6.Set95Percent(1.645);
+
+    const struct
+    {
+        int id;
+        double value;
+        bool marked;
+    } cases[] = {
+        {FEV1_ID, 2.2, true},   {FEV1_ID, 2.6, false},   {FEV1_ID, 4.5, false}, // ULN 3.91
+        {FVC_ID, 2.9, true},    {FVC_ID, 6.0, false},                           // ULN 5.16
+        {RATIO_ID, 60.0, true}, {RATIO_ID, 95.0, false},                        // ULN 88.05
+        {FEV6_ID, 3.0, true},   {FEV6_ID, 3.9, false},   {FEV6_ID, 4.8, true},
+    };
+    for (const auto& c : cases)
+    {
+        QVXVisit visit = seeded.VisitFor(1, 70.0, 175.0);
+        visit.SetPredictedValue(PF_TEST_TYPE_FVC, FEV6_ID, 3.9, 0.4, 0.0);
+        QVXFVCEffort pre;
+        pre.SetEffortTypeID(QVXPFEffort::KindPre);
+        pre.SetEffortTime(QVXOleDateTime(2024, 5, 6, 10, 0, 0));
+        pre.SetVariable(c.id, c.value);
+        visit.GetFVCEfforts().Append(pre);
+        const QVXVariable* variable = c.id == FEV6_ID ? &fev6 : Find(seeded.variables, c.id);
+        ASSERT_NE(variable, nullptr) << c.id;
+        EXPECT_EQ(visit.IsOutsideNormalRange(variable, PF_DATA_TYPE_Pre), c.marked) << c.id << " " << c.value;
+    }
+}
+
 // A site that set up its own author and choices keeps them as they are.
 TEST(QVXPFPredictedSeedTest, ASiteWithItsOwnAuthorKeepsItsSetUp)
 {
