@@ -4,7 +4,6 @@
 
 #include "QVXDataStore.h"
 #include "QVXFVCEffort.h"
-#include "QVXGlobalHelpers.h"
 #include "QVXPFTestType.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
@@ -15,8 +14,6 @@
 namespace
 {
 const char* const PARAGRAPH_BREAK = "\r\n\r\n";
-// Litres to the hundredth where no definition says otherwise.
-constexpr int SHOWN_DECIMALS = 2;
 } // namespace
 
 QVXPrimaryCareInterpretation::QVXPrimaryCareInterpretation(const QVXReportSources& sources)
@@ -52,20 +49,22 @@ std::string QVXPrimaryCareInterpretation::GradeText(const QVXPFEffort* effort)
     return grade;
 }
 
-void QVXPrimaryCareInterpretation::ShownChange(int variableId, double pre, double post, double& change,
-                                               double& relative) const
+void QVXPrimaryCareInterpretation::MeasuredChange(double pre, double post, double& change, double& relative)
 {
     change = 0.0;
     relative = 0.0;
     if (!(pre > 0.0) || !(post > 0.0))
         return;
-    // As the values are shown: litres with the variable's decimals, the
-    // percentage whole, so that 1.00 to 1.20 L is +0.20 L and +20 %.
-    const int index = m_variables.FindVariable(variableId);
-    const int decimals = index >= 0 ? m_variables.GetItemAs(index)->GetDecimals() : SHOWN_DECIMALS;
-    const double before = RoundedToDecimals(pre, decimals);
-    change = RoundedToDecimals(RoundedToDecimals(post, decimals) - before, decimals);
-    relative = before > 0.0 ? RoundedToDecimals(change / before * 100.0, 0) / 100.0 : 0.0;
+    change = post - pre;
+    relative = change / pre;
+}
+
+bool QVXPrimaryCareInterpretation::IsResponse(double change, double relative)
+{
+    // The tolerance only absorbs floating error (1.00 to 1.20 L is +0.20 L);
+    // it lies far below what a spirometer resolves.
+    return change >= RESPONSE_LITRES - RESPONSE_TOLERANCE &&
+           relative >= RESPONSE_FRACTION - RESPONSE_TOLERANCE;
 }
 
 double QVXPrimaryCareInterpretation::Value(int variableId, PF_DATA_TYPE type) const
@@ -148,8 +147,8 @@ std::string QVXPrimaryCareInterpretation::Interpret()
     const double llnRatio = Value(FEV1FEV6, PF_DATA_TYPE_LLN), preRatio = Value(FEV1FEV6, PF_DATA_TYPE_Pre);
 
     double change6 = 0.0, relative6 = 0.0, change1 = 0.0, relative1 = 0.0;
-    ShownChange(FEV6, pre6, post6, change6, relative6);
-    ShownChange(FEV1, pre1, post1, change1, relative1);
+    MeasuredChange(pre6, post6, change6, relative6);
+    MeasuredChange(pre1, post1, change1, relative1);
     if (pre6 == 0.0 || pre1 == 0.0)
     {
         AppendSentenceById(IDS_PCI_NO_PRE_VALUES);
@@ -157,8 +156,7 @@ std::string QVXPrimaryCareInterpretation::Interpret()
     }
     if (preGrade == "D" && lln1 <= pre1 && pre1 <= uln1 && lln6 <= pre6 && pre6 <= uln6)
         AppendSentenceById(IDS_PCI_NORMAL_NOT_COMPARABLE);
-    if ((change1 >= RESPONSE_LITRES && relative1 >= RESPONSE_FRACTION) ||
-        (change6 >= RESPONSE_LITRES && relative6 >= RESPONSE_FRACTION))
+    if (IsResponse(change1, relative1) || IsResponse(change6, relative6))
         AppendSentenceById(IDS_PCI_BRONCHODILATOR_RESPONSE);
     if (preRatio < llnRatio)
     {

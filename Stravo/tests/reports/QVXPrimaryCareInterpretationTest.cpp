@@ -185,11 +185,13 @@ TEST_P(QVXPrimaryCareInterpretationTest, BronchodilatorResponseNeedsBothLimits)
         {1.00, 1.1875, false}, // +0.19 L, +19 %
         {2.00, 2.25, true},    // +0.25 L, +12.5 %
         {2.00, 2.20, false},   // +0.20 L, +10 %
-        // The limits count as the values are shown.
-        {1.00, 1.20, true},  // +0.20 L, +20 %
-        {2.50, 2.80, true},  // +0.30 L, +12 %
-        {2.50, 2.78, false}, // +0.28 L, +11 %
-        {1.00, 1.19, false}, // +0.19 L
+        // The limits are inclusive, the measured change unrounded.
+        {1.00, 1.20, true},    // +0.20 L, +20 %
+        {2.50, 2.80, true},    // +0.30 L, +12 %
+        {2.50, 2.78, false},   // +0.28 L, +11.2 %
+        {1.00, 1.19, false},   // +0.19 L
+        {2.50, 2.79, false},   // +0.29 L, +11.6 %
+        {1.003, 1.198, false}, // +0.195 L, +19.4 %
     };
     for (const Case& each : cases)
     {
