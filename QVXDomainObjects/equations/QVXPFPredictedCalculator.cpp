@@ -202,8 +202,11 @@ double QVXPFPredictedCalculator::LMSPower(int variableId, std::string& error)
     const std::string equation = Formula(variableId, PowerEquation);
     if (equation.empty())
         return 1.0;
-    const QVXEquationResult result =
-        QVXEquationEvaluator::Evaluate(m_formula.Prepare(equation, PowerEquation, "1", "1.0"));
+    const std::string formula = m_formula.Prepare(equation, PowerEquation, "1", "1.0");
+    error = m_formula.MissingSplineReason(equation, PowerEquation);
+    if (!error.empty())
+        return 0.0;
+    const QVXEquationResult result = QVXEquationEvaluator::Evaluate(formula);
     if (!result.ok)
     {
         error = result.error;
@@ -218,8 +221,10 @@ void QVXPFPredictedCalculator::ComputePredicteds()
 {
     m_rows.clear();
     std::string rememberedFVC[2];
+    std::string rememberedFVCGap[2];
     bool rememberedFVCHasEquation[2] = {false, false};
     double rememberedFVCPower = 0.0;
+    bool rememberedFVCOnSplineTable = false;
     std::string rememberedFVCPowerError;
     for (int index = 0; index < m_variables.GetCount(); ++index)
     {
@@ -254,21 +259,30 @@ void QVXPFPredictedCalculator::ComputePredicteds()
                                                 m_authorUnitsSI, m_settings.displaySI,
                                                 QVXVariable::GetSIConversionFactor(row.variableId));
             row.formula = m_formula.Prepare(row.equation, rowType, row.raceText, units);
+            // Past the ages the table holds a value for, the formula is
+            // missing a term: say why in words, not as a syntax error.
+            std::string splineGap = m_formula.MissingSplineReason(row.equation, rowType);
             bool hasEquation = !row.equation.empty();
             if (m_settings.bForceSVCSameAsFVC != 0)
             {
                 if (row.variableId == FVC)
                 {
                     rememberedFVC[rowType] = row.formula;
+                    rememberedFVCGap[rowType] = splineGap;
                     rememberedFVCHasEquation[rowType] = hasEquation;
                 }
                 else if (forcedToFVC)
                 {
                     row.formula = rememberedFVC[rowType];
+                    splineGap = rememberedFVCGap[rowType];
                     hasEquation = rememberedFVCHasEquation[rowType];
                 }
             }
-            const QVXEquationResult result = QVXEquationEvaluator::Evaluate(row.formula);
+            QVXEquationResult result;
+            if (splineGap.empty())
+                result = QVXEquationEvaluator::Evaluate(row.formula);
+            else
+                result.error = splineGap;
             row.value = result.ValueOrZero();
             // Without an equation there is nothing to complain about.
             if (!result.ok && hasEquation)
@@ -280,11 +294,13 @@ void QVXPFPredictedCalculator::ComputePredicteds()
                 row.error = powerError;
             }
             row.lmsPower = power;
+            row.onSplineTable = forcedToFVC ? rememberedFVCOnSplineTable : onSplineTable;
             m_rows.push_back(std::move(row));
         }
         if (variableId == FVC)
         {
             rememberedFVCPower = power;
+            rememberedFVCOnSplineTable = onSplineTable;
             rememberedFVCPowerError = powerError;
         }
     }

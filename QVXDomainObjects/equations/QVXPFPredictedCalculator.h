@@ -70,6 +70,9 @@ public:
         // The LMS power of the variable (on both rows); 0 when its equation
         // is not built on the spline table.
         double lmsPower = 0.0;
+        // Whether the variable's predicted equation is built on the spline
+        // table (its SD row is then S), whether or not its power computed.
+        bool onSplineTable = false;
     };
 
     QVXPFPredictedCalculator(const QVXPFPredictedSettings& settings, const QVXVariablesCollection& variables,

@@ -70,6 +70,13 @@ public:
     // display; its inverse for an SI author and conventional display.
     static std::string UnitsFactorText(bool authorUnitsSI, bool displaySI, double siFactor);
 
+    // Why a prepared equation has no number because the spline table holds
+    // no value it names at the age; empty otherwise.
+    std::string MissingSplineReason(const std::string& equation, int equationType) const
+    {
+        return m_splines.MissingValueReason(equationType, equation);
+    }
+
     const QVXSplineRecord& GetSplineRecord() const { return m_splines; }
 
 private:

@@ -19,6 +19,9 @@ constexpr int FIELDS_PER_VARIABLE = 6;
 // The spline names in the table's order of variables.
 constexpr const char* SPLINE_NAMES[QVXSplineRecord::VariableCount] = {
     "STAN_SPLINE_FEV1", "STAN_SPLINE_FVC", "STAN_SPLINE_FFEV1FVC", "STAN_SPLINE_FEF2575"};
+// The variables as an operator reads them.
+constexpr const char* SHOWN_NAMES[QVXSplineRecord::VariableCount] = {"FEV1", "FVC", "FEV1/FVC", "FEF25-75"};
+constexpr int MEDIAN = 1;
 
 std::vector<std::string> SplitAtTabs(const std::string& line)
 {
@@ -80,6 +83,9 @@ void QVXSplineRecord::Clear()
     m_loaded = false;
     m_rowTaken = false;
     m_rowAge = 4.0;
+    m_age = 0.0;
+    m_firstAge.fill(0.0);
+    m_lastAge.fill(0.0);
     for (auto& variable : m_values)
         for (auto& value : variable)
             value.clear();
@@ -133,13 +139,30 @@ bool QVXSplineRecord::Load(const std::string& path, double age, int sex, std::st
     const int firstOfSex = sex == 1 ? 1 : sex == 2 ? 1 + ValuesPerSex : 0;
     if (firstOfSex != 0)
         for (int variable = 0; variable < VariableCount; ++variable)
+        {
+            const auto fieldOf = [firstOfSex, variable](int which)
+            { return static_cast<size_t>(firstOfSex + variable * FIELDS_PER_VARIABLE + which); };
             for (int which = 0; which < ValuesPerSex; ++which)
             {
-                const size_t field = static_cast<size_t>(firstOfSex + variable * FIELDS_PER_VARIABLE + which);
+                const size_t field = fieldOf(which);
                 m_values[variable][which] = lower == upper ? rows[lower].Field(field)
                                                            : Interpolated(rows[lower].Field(field),
                                                                           rows[upper].Field(field), fraction);
             }
+            // A variable may end before the table does (FEF25-75 at 90).
+            bool found = false;
+            for (const TableRow& row : rows)
+            {
+                double median = 0.0;
+                if (!ReadNumber(row.Field(fieldOf(MEDIAN)), median))
+                    continue;
+                if (!found)
+                    m_firstAge[variable] = row.age;
+                m_lastAge[variable] = row.age;
+                found = true;
+            }
+        }
+    m_age = age;
     m_rowAge = lower == upper ? rows[lower].age : age;
     m_rowTaken = true;
     return true;
@@ -148,6 +171,24 @@ bool QVXSplineRecord::Load(const std::string& path, double age, int sex, std::st
 bool QVXSplineRecord::NamesSplines(const std::string& equation)
 {
     return equation.find(SPLINE_MARK) != std::string::npos;
+}
+
+std::string QVXSplineRecord::MissingValueReason(int equationType, const std::string& equation) const
+{
+    if (!m_rowTaken)
+        return "";
+    const std::string upper = QVXEquationText::UpperCase(equation);
+    const int which = equationType == SDEquation ? 2 : equationType == PowerEquation ? 0 : 1;
+    for (int variable = 0; variable < VariableCount; ++variable)
+    {
+        if (upper.find(SPLINE_NAMES[variable]) == std::string::npos || !m_values[variable][which].empty())
+            continue;
+        if (m_lastAge[variable] == 0.0)
+            return QVXFormat("No %s value: the table holds none for this sex.", SHOWN_NAMES[variable]);
+        return QVXFormat("No %s value for the age of %.1f years: the table covers %g to %g years.",
+                         SHOWN_NAMES[variable], m_age, m_firstAge[variable], m_lastAge[variable]);
+    }
+    return "";
 }
 
 void QVXSplineRecord::ReplaceSplineNames(int equationType, std::string& equation) const

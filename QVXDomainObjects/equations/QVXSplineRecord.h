@@ -63,6 +63,12 @@ public:
     // Whether an equation names a spline value at all.
     static bool NamesSplines(const std::string& equation);
 
+    // Why an equation of the type has no number from this record: in words,
+    // the age and the ages the table holds values of a variable it names
+    // for; empty when every value it names is there (or no row was taken,
+    // which the load's caller reports).
+    std::string MissingValueReason(int equationType, const std::string& equation) const;
+
     // Not loaded, no row, every text empty.
     void Clear();
 
@@ -70,5 +76,10 @@ private:
     bool m_loaded = false;
     bool m_rowTaken = false;
     double m_rowAge = 4.0;
+    double m_age = 0.0;
     std::array<std::array<std::string, ValuesPerSex>, VariableCount> m_values;
+    // The first and the last age at which the table holds a variable's
+    // median for the sex; both 0 when it holds none.
+    std::array<double, VariableCount> m_firstAge{};
+    std::array<double, VariableCount> m_lastAge{};
 };

@@ -40,6 +40,7 @@ namespace
 // Variable ids the screen's rows name.
 constexpr int FVC = 2;
 constexpr int FEV1 = 4;
+constexpr int FEF2575 = 24;
 constexpr int FEV1FVC = 9;
 constexpr int VC = 52;
 constexpr int IC = 53;
@@ -626,6 +627,36 @@ TEST_F(QVXPredDlgTest, EquationsThatCannotBeReadSayWhyAndStoreNoNumber)
     QVXPredAuthorsCollection authors;
     EXPECT_EQ(DataStore().Load(&authors, 1), DS_LOAD_SUCCESS); // the table is still there
     EXPECT_EQ(authors.GetCount(), 1);
+}
+
+// On the first start's GLI-2012: a man of 92 has no FEF25-75 value (the
+// table's values end at 90), and the screen says so in words; GLI's S rows
+// say what they hold, a fraction with four decimals, not an SD in litres.
+TEST_F(QVXPredDlgTest, GLIRowsPastTheTablesAgesAndTheirSSayWhatTheyAre)
+{
+    SeedFirstStart();
+    QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+    page.OnInitDialog();
+    page.show();
+    ComputeSpirometry(page, {"Male", "92", "170"});
+    const int fef = page.FindVariableRow(FEF2575);
+    ASSERT_GT(fef, 0);
+    for (int row : {fef, fef + 1})
+    {
+        EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, row),
+                  "No FEF25-75 value for the age of 92.0 years: the table covers 3 to 90 years.");
+        EXPECT_EQ(page.Grid()->Sheet().CellAt(QVXPredDlg::ValueColumn, row)->foreground, QVXRGB(192, 0, 0));
+    }
+    EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, fef + 1), "FVC - FEF2575 S (coef. of variation)");
+    const int fvc = page.FindVariableRow(FVC);
+    EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, fvc + 1), "FVC - FVC S (coef. of variation)");
+    const std::string s = Cell(page, QVXPredDlg::ValueColumn, fvc + 1);
+    EXPECT_EQ(s.size(), 6u) << s; // 0.dddd
+    EXPECT_GT(std::atof(s.c_str()), 0.05);
+    EXPECT_LT(std::atof(s.c_str()), 0.3);
+    QCoreApplication::processEvents();
+    QVXSaveScreen(page, "setup-pulmonary-predicteds-gli-92");
+    page.reject();
 }
 
 // Equations over the age-dependent spline values read the shipped table.
