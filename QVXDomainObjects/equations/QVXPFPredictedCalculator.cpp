@@ -224,7 +224,7 @@ void QVXPFPredictedCalculator::ComputePredicteds()
     std::string rememberedFVCGap[2];
     bool rememberedFVCHasEquation[2] = {false, false};
     double rememberedFVCPower = 0.0;
-    bool rememberedFVCOnSplineTable = false;
+    bool rememberedFVCIsLMS = false;
     std::string rememberedFVCPowerError;
     for (int index = 0; index < m_variables.GetCount(); ++index)
     {
@@ -233,10 +233,13 @@ void QVXPFPredictedCalculator::ComputePredicteds()
             continue;
         const int variableId = variable->GetVariableId();
         const bool forcedToFVC = m_settings.bForceSVCSameAsFVC != 0 && variableId == VC;
-        const bool onSplineTable =
-            QVXSplineRecord::NamesSplines(QVXEquationText::UpperCase(Formula(variableId, PredictedRow)));
+        // An equation on the spline table, or an author that gives a power,
+        // makes LMS values.
+        const bool isLMS =
+            QVXSplineRecord::NamesSplines(QVXEquationText::UpperCase(Formula(variableId, PredictedRow))) ||
+            FindEquation(variableId, PowerEquation) != nullptr;
         std::string powerError;
-        double power = onSplineTable ? LMSPower(variableId, powerError) : 0.0;
+        double power = isLMS ? LMSPower(variableId, powerError) : 0.0;
         if (forcedToFVC)
         {
             power = rememberedFVCPower;
@@ -253,7 +256,7 @@ void QVXPFPredictedCalculator::ComputePredicteds()
             row.raceText = rowType == PredictedRow ? QVXFormat("%1.2f", RaceCorrection(row.variableId)) : "1";
             row.equation = Formula(row.variableId, rowType);
             // S of an LMS equation is a ratio: no units factor.
-            const std::string units = onSplineTable && rowType == SDRow
+            const std::string units = isLMS && rowType == SDRow
                                           ? "1.0"
                                           : QVXPFPredictedFormula::UnitsFactorText(
                                                 m_authorUnitsSI, m_settings.displaySI,
@@ -294,13 +297,13 @@ void QVXPFPredictedCalculator::ComputePredicteds()
                 row.error = powerError;
             }
             row.lmsPower = power;
-            row.onSplineTable = forcedToFVC ? rememberedFVCOnSplineTable : onSplineTable;
+            row.isLMS = forcedToFVC ? rememberedFVCIsLMS : isLMS;
             m_rows.push_back(std::move(row));
         }
         if (variableId == FVC)
         {
             rememberedFVCPower = power;
-            rememberedFVCOnSplineTable = onSplineTable;
+            rememberedFVCIsLMS = isLMS;
             rememberedFVCPowerError = powerError;
         }
     }

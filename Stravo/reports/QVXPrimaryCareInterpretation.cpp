@@ -4,12 +4,18 @@
 
 #include "QVXDataStore.h"
 #include "QVXFVCEffort.h"
+#include "QVXPFPredictedCalculator.h"
 #include "QVXPFTestType.h"
+#include "QVXPatient.h"
+#include "QVXPredSelectedAuthorsCollection.h"
+#include "QVXStravoRegistry.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -67,6 +73,85 @@ bool QVXPrimaryCareInterpretation::IsResponse(double change, double relative)
            relative >= RESPONSE_FRACTION - RESPONSE_TOLERANCE;
 }
 
+std::string QVXPrimaryCareInterpretation::EquationsSentence() const
+{
+    QVXPredSelectedAuthorsCollection chosen;
+    if (m_sources.dataStore != nullptr)
+        m_sources.dataStore->Load(&chosen);
+    // The patient's sex and age band choose, as they do when the predicted
+    // values are computed; without a visit, any choice counts.
+    const QVXPatient* patient = m_visit != nullptr ? m_visit->GetPatient() : nullptr;
+    QVXPFPredictedSettings bands;
+    if (m_sources.settings != nullptr)
+    {
+        const auto& stored = m_sources.settings->Predicteds;
+        bands.PedLower = stored.PedLower;
+        bands.PedUpper = stored.PedUpper;
+        bands.AdoLower = stored.AdoLower;
+        bands.AdoUpper = stored.AdoUpper;
+        bands.AdultLower = stored.AdultLower;
+        bands.AdultUpper = stored.AdultUpper;
+    }
+    const int band = m_visit != nullptr ? QVXPFPredictedCalculator::AgeBand(bands, m_visit->GetAge()) : -1;
+    const auto authorOf = [&](int variableId) -> std::string
+    {
+        for (const QVXPredSelectedAuthor& item : chosen.GetItems())
+            if (item.GetVariableId() == variableId &&
+                (patient == nullptr ||
+                 (item.GetSex() == patient->GetSexListID() && item.GetAgeBand() == band)))
+                return item.GetAuthor().GetName();
+        return std::string();
+    };
+
+    // Authors in the order the statement reads the variables, each with the
+    // variables it serves.
+    std::vector<std::pair<std::string, std::vector<std::string>>> authors;
+    std::vector<std::string> unserved;
+    const std::pair<int, const char*> variables[] = {{FEV1, "FEV1"}, {FEV6, "FEV6"}, {FEV1FEV6, "FEV1/FEV6"}};
+    for (const auto& [variableId, name] : variables)
+    {
+        const std::string author = authorOf(variableId);
+        if (author.empty())
+        {
+            unserved.push_back(name);
+            continue;
+        }
+        auto found = std::find_if(authors.begin(), authors.end(),
+                                  [&author](const auto& entry) { return entry.first == author; });
+        if (found == authors.end())
+            authors.push_back({author, {name}});
+        else
+            found->second.push_back(name);
+    }
+    const auto joined = [](const std::vector<std::string>& names, const char* last)
+    {
+        std::string text;
+        for (size_t index = 0; index < names.size(); ++index)
+            text += (index == 0 ? "" : index + 1 == names.size() ? last : ", ") + names[index];
+        return text;
+    };
+    const auto filled = [](int stringId, const std::string& first, const std::string& second = std::string())
+    {
+        std::string sentence = QVXReportLoadString(stringId);
+        for (const auto& [mark, text] : {std::pair{"%1", &first}, std::pair{"%2", &second}})
+            if (const size_t at = sentence.find(mark); at != std::string::npos)
+                sentence.replace(at, 2, *text);
+        return sentence;
+    };
+    if (authors.empty())
+        return filled(IDS_PCI_EQUATIONS_NONE, joined(unserved, " or "));
+    std::string sources = authors.front().first;
+    if (authors.size() > 1 || !unserved.empty())
+    {
+        std::vector<std::string> served;
+        for (const auto& [author, names] : authors)
+            served.push_back(author + " (" + joined(names, ", ") + ")");
+        sources = joined(served, " and ");
+    }
+    return unserved.empty() ? filled(IDS_PCI_EQUATIONS_FROM, sources)
+                            : filled(IDS_PCI_EQUATIONS_PARTLY, sources, joined(unserved, " or "));
+}
+
 double QVXPrimaryCareInterpretation::Value(int variableId, PF_DATA_TYPE type) const
 {
     int index = m_variables.FindVariable(variableId);
@@ -80,7 +165,7 @@ double QVXPrimaryCareInterpretation::Value(int variableId, PF_DATA_TYPE type) co
 std::string QVXPrimaryCareInterpretation::Interpret()
 {
     m_statement.clear();
-    AppendSentenceById(IDS_PCI_EQUATIONS);
+    AppendSentence(EquationsSentence());
     AppendSentence(PARAGRAPH_BREAK);
     if (m_visit == nullptr)
     {

@@ -36,6 +36,9 @@ public:
 
 private:
     double Value(int variableId, PF_DATA_TYPE type) const;
+    // The first sentence: the authors chosen for the patient's FEV1, FEV6
+    // and FEV1/FEV6, each with the variables it serves.
+    std::string EquationsSentence() const;
     // The change from pre to post in litres and as a fraction of pre; both
     // 0 without both values.
     static void MeasuredChange(double pre, double post, double& change, double& relative);

@@ -362,7 +362,7 @@ void QVXPredDlg::ShowRows()
         const QVXPFPredictedCalculator::Row& row = rows[index];
         const QVXVariable* variable = m_variables.GetItemAs(row.variableIndex);
         const bool predictedRow = row.rowType == QVXPFPredictedCalculator::PredictedRow;
-        const bool lmsS = !predictedRow && row.onSplineTable;
+        const bool lmsS = !predictedRow && row.isLMS;
         const int decimals = predictedRow && variable != nullptr ? variable->GetDecimals()
                              : lmsS                              ? LMS_S_DECIMALS
                                                                  : SD_ROW_DECIMALS;
