@@ -202,8 +202,11 @@ double QVXPFPredictedCalculator::LMSPower(int variableId, std::string& error)
     const std::string equation = Formula(variableId, PowerEquation);
     if (equation.empty())
         return 1.0;
-    const QVXEquationResult result =
-        QVXEquationEvaluator::Evaluate(m_formula.Prepare(equation, PowerEquation, "1", "1.0"));
+    const std::string formula = m_formula.Prepare(equation, PowerEquation, "1", "1.0");
+    error = m_formula.MissingSplineReason(equation, PowerEquation);
+    if (!error.empty())
+        return 0.0;
+    const QVXEquationResult result = QVXEquationEvaluator::Evaluate(formula);
     if (!result.ok)
     {
         error = result.error;
@@ -218,8 +221,10 @@ void QVXPFPredictedCalculator::ComputePredicteds()
 {
     m_rows.clear();
     std::string rememberedFVC[2];
+    std::string rememberedFVCGap[2];
     bool rememberedFVCHasEquation[2] = {false, false};
     double rememberedFVCPower = 0.0;
+    bool rememberedFVCIsLMS = false;
     std::string rememberedFVCPowerError;
     for (int index = 0; index < m_variables.GetCount(); ++index)
     {
@@ -228,10 +233,13 @@ void QVXPFPredictedCalculator::ComputePredicteds()
             continue;
         const int variableId = variable->GetVariableId();
         const bool forcedToFVC = m_settings.bForceSVCSameAsFVC != 0 && variableId == VC;
-        const bool onSplineTable =
-            QVXSplineRecord::NamesSplines(QVXEquationText::UpperCase(Formula(variableId, PredictedRow)));
+        // An equation on the spline table, or an author that gives a power,
+        // makes LMS values.
+        const bool isLMS =
+            QVXSplineRecord::NamesSplines(QVXEquationText::UpperCase(Formula(variableId, PredictedRow))) ||
+            FindEquation(variableId, PowerEquation) != nullptr;
         std::string powerError;
-        double power = onSplineTable ? LMSPower(variableId, powerError) : 0.0;
+        double power = isLMS ? LMSPower(variableId, powerError) : 0.0;
         if (forcedToFVC)
         {
             power = rememberedFVCPower;
@@ -248,27 +256,36 @@ void QVXPFPredictedCalculator::ComputePredicteds()
             row.raceText = rowType == PredictedRow ? QVXFormat("%1.2f", RaceCorrection(row.variableId)) : "1";
             row.equation = Formula(row.variableId, rowType);
             // S of an LMS equation is a ratio: no units factor.
-            const std::string units = onSplineTable && rowType == SDRow
+            const std::string units = isLMS && rowType == SDRow
                                           ? "1.0"
                                           : QVXPFPredictedFormula::UnitsFactorText(
                                                 m_authorUnitsSI, m_settings.displaySI,
                                                 QVXVariable::GetSIConversionFactor(row.variableId));
             row.formula = m_formula.Prepare(row.equation, rowType, row.raceText, units);
+            // Past the ages the table holds a value for, the formula is
+            // missing a term: say why in words, not as a syntax error.
+            std::string splineGap = m_formula.MissingSplineReason(row.equation, rowType);
             bool hasEquation = !row.equation.empty();
             if (m_settings.bForceSVCSameAsFVC != 0)
             {
                 if (row.variableId == FVC)
                 {
                     rememberedFVC[rowType] = row.formula;
+                    rememberedFVCGap[rowType] = splineGap;
                     rememberedFVCHasEquation[rowType] = hasEquation;
                 }
                 else if (forcedToFVC)
                 {
                     row.formula = rememberedFVC[rowType];
+                    splineGap = rememberedFVCGap[rowType];
                     hasEquation = rememberedFVCHasEquation[rowType];
                 }
             }
-            const QVXEquationResult result = QVXEquationEvaluator::Evaluate(row.formula);
+            QVXEquationResult result;
+            if (splineGap.empty())
+                result = QVXEquationEvaluator::Evaluate(row.formula);
+            else
+                result.error = splineGap;
             row.value = result.ValueOrZero();
             // Without an equation there is nothing to complain about.
             if (!result.ok && hasEquation)
@@ -280,11 +297,13 @@ void QVXPFPredictedCalculator::ComputePredicteds()
                 row.error = powerError;
             }
             row.lmsPower = power;
+            row.isLMS = forcedToFVC ? rememberedFVCIsLMS : isLMS;
             m_rows.push_back(std::move(row));
         }
         if (variableId == FVC)
         {
             rememberedFVCPower = power;
+            rememberedFVCIsLMS = isLMS;
             rememberedFVCPowerError = powerError;
         }
     }

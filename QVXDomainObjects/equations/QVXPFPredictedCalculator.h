@@ -33,11 +33,11 @@ struct QVXPFPredictedSettings
 // once for the predicted row and once for the SD row; then the ratios that
 // no author serves and the lung-volume subdivisions are derived.
 //
-// A variable whose predicted equation is built on the spline table is an
-// LMS equation: its predicted row is the median M, its SD row the
-// coefficient of variation S (no units factor) and its power L comes from
-// the author's power equation (equation type 2), or is 1 when the author
-// has none (normal limits with an SD of M x S).
+// A variable whose predicted equation is built on the spline table, or whose
+// author gives a power equation (equation type 2), is an LMS equation: its
+// predicted row is the median M, its SD row the coefficient of variation S
+// (no units factor) and its power L comes from the power equation, or is 1
+// when the author has none (normal limits with an SD of M x S).
 class QVXPFPredictedCalculator
 {
 public:
@@ -70,6 +70,9 @@ public:
         // The LMS power of the variable (on both rows); 0 when its equation
         // is not built on the spline table.
         double lmsPower = 0.0;
+        // Whether the variable's values are LMS values (its SD row is then
+        // S), whether or not its power computed.
+        bool isLMS = false;
     };
 
     QVXPFPredictedCalculator(const QVXPFPredictedSettings& settings, const QVXVariablesCollection& variables,

@@ -10,6 +10,12 @@ QVXPFPredictedFormula::QVXPFPredictedFormula(std::string splineTablePath, Compla
 {
 }
 
+void QVXPFPredictedFormula::SetInputs(const QVXPFPredictedInputs& inputs)
+{
+    m_inputs = inputs;
+    m_splines.Clear();
+}
+
 std::vector<std::pair<std::string, std::string>>
 QVXPFPredictedFormula::FormulaVariables(const QVXPFPredictedInputs& inputs)
 {

@@ -46,7 +46,9 @@ public:
 
     QVXPFPredictedFormula(std::string splineTablePath, Complaint complain);
 
-    void SetInputs(const QVXPFPredictedInputs& inputs) { m_inputs = inputs; }
+    // New inputs take their own spline row: the next equation that names a
+    // spline value reads the table again for their age and sex.
+    void SetInputs(const QVXPFPredictedInputs& inputs);
     const QVXPFPredictedInputs& GetInputs() const { return m_inputs; }
 
     // The formula variables and their texts, in the order they are replaced.
@@ -55,8 +57,8 @@ public:
 
     // The equation with the formula variables and spline names replaced,
     // before the factors are applied. The spline table is read the first
-    // time an equation names a spline value; such an equation takes the
-    // spline age.
+    // time after SetInputs that an equation names a spline value; such an
+    // equation takes the spline age.
     std::string Substitute(const std::string& equation, int equationType);
 
     // The finished formula: ((substituted equation) *raceText) *unitsText.
@@ -67,6 +69,13 @@ public:
     // agree; the variable's SI factor for a conventional author and SI
     // display; its inverse for an SI author and conventional display.
     static std::string UnitsFactorText(bool authorUnitsSI, bool displaySI, double siFactor);
+
+    // Why a prepared equation has no number because the spline table holds
+    // no value it names at the age; empty otherwise.
+    std::string MissingSplineReason(const std::string& equation, int equationType) const
+    {
+        return m_splines.MissingValueReason(equationType, equation);
+    }
 
     const QVXSplineRecord& GetSplineRecord() const { return m_splines; }
 

@@ -36,15 +36,16 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // Whether the load found a row for the age; false also before a load.
     bool HasRow() const { return m_rowTaken; }
+    // The age the values are for: the age itself, or the row that bounds it.
     double GetRowAge() const { return m_rowAge; }
     // The first, second or third value (0, 1, 2) of a variable, as the file
     // writes it; empty when no row was taken.
     const std::string& GetValue(Variable variable, int which) const;
 
-    // Reads the table at path and takes the first row whose age, rounded to
-    // one decimal, is at least the given age (so an age between two rows
-    // takes the next row up); an age beyond the last row takes the last row,
-    // so the table's own range bounds the age.
+    // Reads the table at path and takes the values at the given age: a row's
+    // own texts at a row's age, and between two rows each value interpolated
+    // linearly (empty where either row holds none). The first and the last
+    // row bound the age.
     // The values of sex 1 (male) or 2 (female) are kept; any other sex keeps
     // none. Returns false, with the file system's reason in error, when the
     // file does not open; otherwise true and the record is loaded, whether
@@ -62,6 +63,12 @@ public:
     // Whether an equation names a spline value at all.
     static bool NamesSplines(const std::string& equation);
 
+    // Why an equation of the type has no number from this record: in words,
+    // the age and the ages the table holds values of a variable it names
+    // for; empty when every value it names is there (or no row was taken,
+    // which the load's caller reports).
+    std::string MissingValueReason(int equationType, const std::string& equation) const;
+
     // Not loaded, no row, every text empty.
     void Clear();
 
@@ -69,5 +76,10 @@ private:
     bool m_loaded = false;
     bool m_rowTaken = false;
     double m_rowAge = 4.0;
+    double m_age = 0.0;
     std::array<std::array<std::string, ValuesPerSex>, VariableCount> m_values;
+    // The first and the last age at which the table holds a variable's
+    // median for the sex; both 0 when it holds none.
+    std::array<double, VariableCount> m_firstAge{};
+    std::array<double, VariableCount> m_lastAge{};
 };

@@ -71,9 +71,6 @@ QVXPFEffortsCollection* InterpretedEfforts(QVXVisit& visit, int testType)
     }
 }
 
-// Litres to the hundredth where no definition says otherwise.
-constexpr int DEFAULT_DECIMALS = 2;
-
 bool InRange(int value, int first, int last)
 {
     return value >= first && value <= last;
@@ -85,7 +82,6 @@ std::string QVXPFConsult::s_configFolder;
 QVXPFConsult::QVXPFConsult()
 {
     m_enabled.fill(1);
-    m_decimals.fill(DEFAULT_DECIMALS);
 }
 
 QVXPFConsult::~QVXPFConsult() = default;
@@ -102,7 +98,6 @@ void QVXPFConsult::LoadVisitValues(const QVXVariablesCollection& variables, QVXV
         const int parameter = variable.GetVariableId();
         if (efforts == nullptr || !InRange(parameter, 0, PARAMETER_COUNT - 1))
             continue;
-        m_decimals[static_cast<size_t>(parameter)] = variable.GetDecimals();
         if (const QVXPFEffort* powers = efforts->GetLMSPowerEffort())
             m_lmsPower[static_cast<size_t>(parameter)] = powers->GetVariable(parameter);
         const std::array<std::pair<int, QVXPFEffort*>, 7> rows{{

@@ -267,9 +267,6 @@ private:
     int m_percentLimitMode = 0;
     int m_degSettingB = 0;
     std::array<int, PARAMETER_COUNT> m_enabled{};
-    // The decimals each parameter is shown with; the bronchodilator response
-    // compares changes as shown.
-    std::array<int, PARAMETER_COUNT> m_decimals{};
     // The LMS power of each parameter's predicted value; 0 without one.
     std::array<double, PARAMETER_COUNT> m_lmsPower{};
     int m_responseMode = 0;

@@ -3,7 +3,6 @@
 // bronchodilator response, diffusion and the diagnosis keywords.
 #include "QVXPFConsult.h"
 
-#include "QVXGlobalHelpers.h"
 #include "QVXLine.h"
 
 #include <cmath>
@@ -26,6 +25,8 @@ constexpr int FIRST_WASHOUT_VOLUME = 60;
 constexpr int FIRST_PLETH_VOLUME = 75;
 constexpr int FIRST_SLOW_VC = 52;
 constexpr int LUNG_VOLUME_SET_SIZE = 4;
+// A bronchodilator change meets its threshold within floating error.
+constexpr double RESPONSE_TOLERANCE = 1e-9;
 
 // Sources of the lung-volume set (category of finding 9).
 constexpr double SOURCE_SINGLE_BREATH = 14.0;
@@ -495,26 +496,21 @@ void QVXPFConsult::EvaluateBronchodilatorResponse()
         double result = 0.0;
         if (p >= 0 && a(p) > 0.0 && v(p) > 0.0)
         {
-            // As the reports show them: the values and their change with the
-            // parameter's decimals, the percentage whole (1.00 to 1.20 L is
-            // +0.20 L and +20 %, not a hair less).
-            const int decimals = m_decimals[static_cast<size_t>(p)];
-            const double before = RoundedToDecimals(v(p), decimals);
-            const double after = RoundedToDecimals(a(p), decimals);
-            const double change =
-                RoundedToDecimals(rule.absoluteThreshold >= 0.0 ? after - before : before - after, decimals);
-            const double percentChange =
-                RoundedToDecimals(rule.percentThreshold >= 0 ? 100.0 * (after - before) / before
-                                                             : 100.0 * (before - after) / after,
-                                  0);
+            const double before = v(p);
+            const double after = a(p);
+            const double change = rule.absoluteThreshold >= 0.0 ? after - before : before - after;
+            const double percentChange = rule.percentThreshold >= 0 ? 100.0 * (after - before) / before
+                                                                    : 100.0 * (before - after) / after;
             const double percentThreshold = rule.percentThreshold;
             if (rule.gradingFlag != 0 && rule.percentThreshold != 0 && rule.absoluteThreshold != 0.0 &&
                 rule.divisor != 0.0)
             {
                 const double percentGrade = std::fabs(percentChange / percentThreshold / rule.divisor);
                 const double absoluteGrade = std::fabs(change / rule.absoluteThreshold / rule.divisor);
-                const bool percentMet = percentChange >= std::fabs(percentThreshold);
-                const bool absoluteMet = change >= std::fabs(rule.absoluteThreshold);
+                // The tolerance only absorbs floating error (1.00 to 1.20 L is
+                // +0.20 L and +20 %); it lies far below what is measured.
+                const bool percentMet = percentChange >= std::fabs(percentThreshold) - RESPONSE_TOLERANCE;
+                const bool absoluteMet = change >= std::fabs(rule.absoluteThreshold) - RESPONSE_TOLERANCE;
                 switch (m_responseMode)
                 {
                 case 1:

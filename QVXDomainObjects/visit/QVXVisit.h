@@ -165,8 +165,12 @@ public:
     // One form of a variable of a test's efforts.
     double GetPFValue(PF_TEST_TYPE test, int variableId, PF_DATA_TYPE dataType, double limitFactor);
     // True when the value lies between the limits of normal, or when no
-    // limit is known.
+    // limit is known; for a variable abnormal only when low, when it lies
+    // at or above the lower limit.
     bool IsWithinNormalRange(PF_TEST_TYPE test, int variableId, double limitFactor, double value);
+    // FVC, FEV1, FEV1/FVC and FEF25-75 whose limits come from GLI's LMS
+    // equations: only a value below the lower limit is abnormal.
+    bool IsAbnormalOnlyWhenLow(PF_TEST_TYPE test, int variableId);
     // Whether the visit's value of the variable in that form lies outside
     // the normal range; never for predicted values, percentages and changes.
     bool IsOutsideNormalRange(const QVXVariable* variable, PF_DATA_TYPE dataType);

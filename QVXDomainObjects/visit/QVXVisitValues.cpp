@@ -161,12 +161,32 @@ double QVXVisit::GetPFValue(PF_TEST_TYPE test, int variableId, PF_DATA_TYPE data
 
 bool QVXVisit::IsWithinNormalRange(PF_TEST_TYPE test, int variableId, double limitFactor, double value)
 {
-    const double upperLimit = GetPFValue(test, variableId, PF_DATA_TYPE_ULN, limitFactor);
     const double lowerLimit = GetPFValue(test, variableId, PF_DATA_TYPE_LLN, limitFactor);
+    // Forced spirometry against GLI's limits is abnormal only when low: a
+    // large FEV1 or FVC is no finding.
+    if (IsAbnormalOnlyWhenLow(test, variableId))
+        return lowerLimit == 0.0 || lowerLimit <= value;
+    const double upperLimit = GetPFValue(test, variableId, PF_DATA_TYPE_ULN, limitFactor);
     // No range known.
     if (upperLimit == 0.0 && lowerLimit == 0.0)
         return true;
     return lowerLimit <= value && value <= upperLimit;
+}
+
+bool QVXVisit::IsAbnormalOnlyWhenLow(PF_TEST_TYPE test, int variableId)
+{
+    if (test != PF_TEST_TYPE_FVC)
+        return false;
+    switch (variableId)
+    {
+    case QVXFVCEffort::FVC:
+    case QVXFVCEffort::FEV1:
+    case QVXFVCEffort::FEV1FVC:
+    case QVXFVCEffort::FEF2575:
+        return LMSPowerOf(GetFVCEfforts(), variableId) != 0.0;
+    default:
+        return false;
+    }
 }
 
 bool QVXVisit::IsOutsideNormalRange(const QVXVariable* variable, PF_DATA_TYPE dataType)

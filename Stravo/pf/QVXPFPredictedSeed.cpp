@@ -134,6 +134,56 @@ const Served SERVED[] = {
 
 constexpr int VARIABLE_IDS[] = {2, 4, 9, 24};
 
+// NHANES III (Hankinson, Odencrantz and Fedan, Am J Respir Crit Care Med
+// 1999;159:179-87) for what GLI-2012 has no equation for: FEV6 (litres) and
+// FEV1/FEV6 (percent), as the paper gives them. A volume is b0 + b1 age +
+// b2 age^2 + c height(cm)^2, with c for the predicted value and another c
+// for the lower limit of normal; males take the younger set below 20
+// years, females below 18. A ratio is b0 + b1 age, its lower limit the
+// same slope from another intercept.
+struct HankinsonVolume
+{
+    const char* b0;
+    const char* b1;
+    const char* b2; // null without an age^2 term
+};
+struct HankinsonVolumeSet
+{
+    HankinsonVolume younger;
+    HankinsonVolume older;
+    const char* predictedHeight;
+    const char* lowerLimitHeight;
+};
+struct HankinsonRatio
+{
+    const char* b0;
+    const char* b1;
+    const char* lowerLimitB0;
+};
+
+// The paper's groups: Caucasian, African-American, Mexican-American.
+constexpr int HANKINSON_GROUPS = 3;
+constexpr HankinsonVolumeSet FEV6_MALE[HANKINSON_GROUPS] = {
+    {{"-0.3119", "-0.18612", "0.009717"}, {"0.1102", "-0.00842", "-0.000223"}, "0.00018188", "0.00015323"},
+    {{"-0.5525", "-0.14107", "0.007241"}, {"-0.0547", "-0.02114", nullptr}, "0.00016429", "0.00013499"},
+    {{"-0.6646", "-0.1127", "0.007306"}, {"0.5757", "-0.0286", nullptr}, "0.00017840", "0.00015029"},
+};
+constexpr HankinsonVolumeSet FEV6_FEMALE[HANKINSON_GROUPS] = {
+    {{"-1.1925", "0.06544", nullptr}, {"-0.1373", "0.01317", "-0.000352"}, "0.00014395", "0.00011827"},
+    {{"-0.637", "-0.04243", "0.003508"}, {"-0.1981", "0.00047", "-0.00023"}, "0.00013497", "0.00010848"},
+    {{"-1.241", "0.07625", nullptr}, {"0.2033", "0.0002", "-0.000232"}, "0.00014106", "0.00011480"},
+};
+constexpr HankinsonRatio FEV1FEV6_MALE[HANKINSON_GROUPS] = {
+    {"87.340", "-0.1382", "78.372"}, {"88.841", "-0.1305", "78.979"}, {"89.388", "-0.1534", "80.810"}};
+constexpr HankinsonRatio FEV1FEV6_FEMALE[HANKINSON_GROUPS] = {
+    {"90.107", "-0.1563", "81.307"}, {"91.229", "-0.1558", "81.396"}, {"91.664", "-0.1670", "83.034"}};
+constexpr const char* MALE_ADULT_AGE = "20";
+constexpr const char* FEMALE_ADULT_AGE = "18";
+
+constexpr int FEV6_ID = 7;
+constexpr int FEV1FEV6_ID = 69;
+constexpr int NHANES_VARIABLE_IDS[] = {FEV6_ID, FEV1FEV6_ID};
+
 const Served* Find(int variableId)
 {
     for (const Served& served : SERVED)
@@ -165,6 +215,30 @@ const char* EthnicTerm(const std::array<const char*, 4>& terms, QVXPFPredictedSe
     }
 }
 
+// The paper's group of a race column: Black takes the African-American
+// equations, Hispanic the Mexican-American ones; Asian, for whom the paper
+// has none, the Caucasian ones.
+int HankinsonGroup(QVXPFPredictedSeed::Race race)
+{
+    switch (race)
+    {
+    case QVXPFPredictedSeed::Black:
+        return 1;
+    case QVXPFPredictedSeed::Hispanic:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+std::string HankinsonPolynomial(const HankinsonVolume& terms, const char* height)
+{
+    std::string text = "(" + std::string(terms.b0) + Signed(terms.b1) + "*Age";
+    if (terms.b2 != nullptr)
+        text += Signed(terms.b2) + "*Age^2";
+    return text + "+" + height + "*HeightCm^2)";
+}
+
 using EquationSetter = void (QVXPredVariable::*)(const std::string&);
 // The stored columns by race, then sex, then age band, as the author keeps them.
 constexpr std::array<std::array<std::array<EquationSetter, 3>, 2>, QVXPFPredictedSeed::RaceCount> COLUMNS = {{
@@ -191,8 +265,9 @@ constexpr int AGE_BANDS[] = {QVXPredSelectedAuthor::Pediatric, QVXPredSelectedAu
                              QVXPredSelectedAuthor::Adult};
 
 // GLI's limits of normal lie 1.645 standard scores from the median (the
-// 5th and 95th percentiles).
+// 5th and 95th percentiles), as do NHANES III's.
 constexpr double GLI_LIMIT_SCORES = 1.645;
+constexpr const char* LIMIT_SCORES_TEXT = "1.645";
 
 // Marks a stored variable for predicted values and gives it GLI's limit
 // factor where it has none; a variable the database does not define is
@@ -212,20 +287,22 @@ bool MarkForPredicteds(QVXDataStore& dataStore, int variableId)
     return dataStore.Store(&variable) == DS_STORE_SUCCESS;
 }
 
-// Appends the author's equations of one type for every served variable.
-void AppendEquations(QVXPredAuthor& author, int type)
+using EquationText = std::string (*)(int variableId, int equationType, int sex,
+                                     QVXPFPredictedSeed::Race race);
+
+// Appends an author's equations of one type for each of its variables.
+void AppendEquations(QVXPredAuthor& author, std::span<const int> variableIds, EquationText equation, int type)
 {
-    for (const Served& served : SERVED)
+    for (int variableId : variableIds)
     {
         QVXPredVariable variable;
-        variable.SetVariableId(served.variableId);
+        variable.SetVariableId(variableId);
         variable.SetVariableType(type);
         for (int race = 0; race < QVXPFPredictedSeed::RaceCount; ++race)
             for (int sex : SEXES)
             {
-                const std::string text = QVXPFPredictedSeed::Equation(served.variableId, type, sex,
-                                                                      QVXPFPredictedSeed::Race(race));
-                // The table spans every age band (3 to 95 years).
+                const std::string text = equation(variableId, type, sex, QVXPFPredictedSeed::Race(race));
+                // One text serves every age band: it covers the ages itself.
                 for (int band : AGE_BANDS)
                     (variable.*COLUMNS[size_t(race)][size_t(sex - 1)][size_t(band)])(text);
             }
@@ -233,19 +310,71 @@ void AppendEquations(QVXPredAuthor& author, int type)
     }
 }
 
-QVXPredAuthor MakeAuthor()
+void AppendEquations(QVXPredAuthor& author, int type)
+{
+    AppendEquations(author, VARIABLE_IDS, &QVXPFPredictedSeed::Equation, type);
+}
+
+QVXPredAuthor MakeAuthor(const char* name, std::span<const int> variableIds, EquationText equation)
 {
     QVXPredAuthor author;
     author.Clear();
-    author.SetName(QVXPFPredictedSeed::AuthorName);
+    author.SetName(name);
     author.SetIgnoreRace(false);
     // Litres and litres per second, in both unit systems.
     author.SetUnitsAreSI(true);
     for (int type : {QVXPFPredictedSeed::PredictedEquation, QVXPFPredictedSeed::SDEquation,
                      QVXPFPredictedSeed::PowerEquation})
-        AppendEquations(author, type);
+        AppendEquations(author, variableIds, equation, type);
     author.SetModified(true);
     return author;
+}
+
+// Stores an author and chooses it for its variables in both sexes and every
+// age band, those variables marked for predicted values.
+bool StoreAndChoose(QVXDataStore& dataStore, QVXPredAuthor& author, std::span<const int> variableIds)
+{
+    if (dataStore.Store(&author) != DS_STORE_SUCCESS)
+        return false;
+    // The choices are stored as a whole: the ones made before stay.
+    QVXPredSelectedAuthorsCollection chosen;
+    dataStore.Load(&chosen);
+    for (int variableId : variableIds)
+        for (int sex : SEXES)
+            for (int band : AGE_BANDS)
+            {
+                QVXPredSelectedAuthor item;
+                item.SetAuthor(author);
+                item.SetVariableId(variableId);
+                item.SetSex(sex);
+                item.SetAgeBand(band);
+                chosen.Append(item);
+            }
+    bool stored = dataStore.Store(&chosen) == DS_STORE_SUCCESS;
+    for (int variableId : variableIds)
+        stored = MarkForPredicteds(dataStore, variableId) && stored;
+    return stored;
+}
+
+bool StoreNHANESAuthor(QVXDataStore& dataStore)
+{
+    QVXPredAuthor author = MakeAuthor(QVXPFPredictedSeed::NHANESAuthorName, NHANES_VARIABLE_IDS,
+                                      &QVXPFPredictedSeed::NHANESEquation);
+    return StoreAndChoose(dataStore, author, NHANES_VARIABLE_IDS);
+}
+
+// A database the first start seeded with GLI-2012 alone gets NHANES III
+// for FEV6 and FEV1/FEV6, unless some author is chosen for either already.
+bool CompleteWithNHANES(QVXDataStore& dataStore, const QVXPredAuthorsCollection& authors)
+{
+    if (authors.GetCount() != 1 || authors.GetItemAs(0)->GetName() != QVXPFPredictedSeed::AuthorName)
+        return true;
+    QVXPredSelectedAuthorsCollection chosen;
+    dataStore.Load(&chosen);
+    for (const QVXPredSelectedAuthor& item : chosen.GetItems())
+        if (item.GetVariableId() == FEV6_ID || item.GetVariableId() == FEV1FEV6_ID)
+            return true;
+    return StoreNHANESAuthor(dataStore);
 }
 
 // A "GLI-2012" author stored before it had power equations gets them (and
@@ -284,6 +413,44 @@ std::span<const int> QVXPFPredictedSeed::VariableIds()
     return VARIABLE_IDS;
 }
 
+std::span<const int> QVXPFPredictedSeed::NHANESVariableIds()
+{
+    return NHANES_VARIABLE_IDS;
+}
+
+std::string QVXPFPredictedSeed::NHANESEquation(int variableId, int equationType, int sex, Race race)
+{
+    if (sex != QVXPredSelectedAuthor::Male && sex != QVXPredSelectedAuthor::Female)
+        return std::string();
+    const bool male = sex == QVXPredSelectedAuthor::Male;
+    const size_t group = size_t(HankinsonGroup(race));
+    // The lower limit is an LMS limit with a power of 1: M (1 - 1.645 S)
+    // is the paper's own lower limit when S = (M - LLN) / (1.645 M).
+    if (equationType == PowerEquation)
+        return "=1";
+    std::string predicted;
+    std::string spread; // M - LLN
+    if (variableId == FEV6_ID)
+    {
+        const HankinsonVolumeSet& set = male ? FEV6_MALE[group] : FEV6_FEMALE[group];
+        predicted = "IF(Age<" + std::string(male ? MALE_ADULT_AGE : FEMALE_ADULT_AGE) + "," +
+                    HankinsonPolynomial(set.younger, set.predictedHeight) + "," +
+                    HankinsonPolynomial(set.older, set.predictedHeight) + ")";
+        spread = "(" + std::string(set.predictedHeight) + "-" + set.lowerLimitHeight + ")*HeightCm^2";
+    }
+    else if (variableId == FEV1FEV6_ID)
+    {
+        const HankinsonRatio& ratio = male ? FEV1FEV6_MALE[group] : FEV1FEV6_FEMALE[group];
+        predicted = "(" + std::string(ratio.b0) + Signed(ratio.b1) + "*Age)";
+        spread = "(" + std::string(ratio.b0) + "-" + ratio.lowerLimitB0 + ")";
+    }
+    else
+        return std::string();
+    if (equationType == SDEquation)
+        return "=" + spread + "/" + LIMIT_SCORES_TEXT + "/" + predicted;
+    return "=" + predicted;
+}
+
 std::string QVXPFPredictedSeed::Equation(int variableId, int equationType, int sex, Race race)
 {
     const Served* served = Find(variableId);
@@ -317,28 +484,13 @@ bool QVXPFPredictedSeed::StoreMissing(QVXDataStore& dataStore)
     QVXPredAuthorsCollection authors;
     dataStore.Load(&authors, 1);
     if (authors.GetCount() != 0)
-        return CompleteStoredAuthor(dataStore, authors);
+        return CompleteStoredAuthor(dataStore, authors) && CompleteWithNHANES(dataStore, authors);
     QVXPredSelectedAuthorsCollection chosen;
     dataStore.Load(&chosen);
     if (chosen.GetCount() != 0)
         return true;
 
-    QVXPredAuthor author = MakeAuthor();
-    if (dataStore.Store(&author) != DS_STORE_SUCCESS)
-        return false;
-    for (int variableId : VARIABLE_IDS)
-        for (int sex : SEXES)
-            for (int band : AGE_BANDS)
-            {
-                QVXPredSelectedAuthor item;
-                item.SetAuthor(author);
-                item.SetVariableId(variableId);
-                item.SetSex(sex);
-                item.SetAgeBand(band);
-                chosen.Append(item);
-            }
-    bool stored = dataStore.Store(&chosen) == DS_STORE_SUCCESS;
-    for (int variableId : VARIABLE_IDS)
-        stored = MarkForPredicteds(dataStore, variableId) && stored;
-    return stored;
+    QVXPredAuthor author = MakeAuthor(AuthorName, VARIABLE_IDS, &QVXPFPredictedSeed::Equation);
+    const bool stored = StoreAndChoose(dataStore, author, VARIABLE_IDS);
+    return StoreNHANESAuthor(dataStore) && stored;
 }

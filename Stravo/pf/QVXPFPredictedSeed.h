@@ -13,10 +13,16 @@ class QVXDataStore;
 // 1.645 standard scores. The predicted equation gives the median (M), the
 // SD equation the coefficient of variation (S) and the power equation the
 // power (L); FEV1/FVC in percent.
+//
+// GLI-2012 has no equations for FEV6 and FEV1/FEV6, which the primary-care
+// statement reads; for those two alone a second author gives the NHANES III
+// equations (Hankinson et al., Am J Respir Crit Care Med 1999) with their
+// own lower limits of normal, written as LMS values with a power of 1.
 class QVXPFPredictedSeed
 {
 public:
     static constexpr const char* AuthorName = "GLI-2012";
+    static constexpr const char* NHANESAuthorName = "NHANES III";
 
     // Equation types of an author's equations.
     static constexpr int PredictedEquation = 0;
@@ -41,10 +47,15 @@ public:
     // for a variable the author does not serve.
     static std::string Equation(int variableId, int equationType, int sex, Race race);
 
-    // Stores the author with its equations, chooses it and marks its
+    // The same for the NHANES III author: FEV6 (7) and FEV1/FEV6 (69).
+    static std::span<const int> NHANESVariableIds();
+    static std::string NHANESEquation(int variableId, int equationType, int sex, Race race);
+
+    // Stores both authors with their equations, chooses them and marks their
     // variables, when the database holds no author and no choice at all:
     // a site that set up its own keeps it, and other authors stay the
     // site's to add. A "GLI-2012" author stored without power equations
-    // gets them. False when a store failed.
+    // gets them; one stored alone gets NHANES III beside it when nothing is
+    // chosen for FEV6 or FEV1/FEV6. False when a store failed.
     static bool StoreMissing(QVXDataStore& dataStore);
 };

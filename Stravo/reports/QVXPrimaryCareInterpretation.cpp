@@ -4,19 +4,22 @@
 
 #include "QVXDataStore.h"
 #include "QVXFVCEffort.h"
-#include "QVXGlobalHelpers.h"
+#include "QVXPFPredictedCalculator.h"
 #include "QVXPFTestType.h"
+#include "QVXPatient.h"
+#include "QVXPredSelectedAuthorsCollection.h"
+#include "QVXStravoRegistry.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
+#include <vector>
 
 namespace
 {
 const char* const PARAGRAPH_BREAK = "\r\n\r\n";
-// Litres to the hundredth where no definition says otherwise.
-constexpr int SHOWN_DECIMALS = 2;
 } // namespace
 
 QVXPrimaryCareInterpretation::QVXPrimaryCareInterpretation(const QVXReportSources& sources)
@@ -52,20 +55,101 @@ std::string QVXPrimaryCareInterpretation::GradeText(const QVXPFEffort* effort)
     return grade;
 }
 
-void QVXPrimaryCareInterpretation::ShownChange(int variableId, double pre, double post, double& change,
-                                               double& relative) const
+void QVXPrimaryCareInterpretation::MeasuredChange(double pre, double post, double& change, double& relative)
 {
     change = 0.0;
     relative = 0.0;
     if (!(pre > 0.0) || !(post > 0.0))
         return;
-    // As the values are shown: litres with the variable's decimals, the
-    // percentage whole, so that 1.00 to 1.20 L is +0.20 L and +20 %.
-    const int index = m_variables.FindVariable(variableId);
-    const int decimals = index >= 0 ? m_variables.GetItemAs(index)->GetDecimals() : SHOWN_DECIMALS;
-    const double before = RoundedToDecimals(pre, decimals);
-    change = RoundedToDecimals(RoundedToDecimals(post, decimals) - before, decimals);
-    relative = before > 0.0 ? RoundedToDecimals(change / before * 100.0, 0) / 100.0 : 0.0;
+    change = post - pre;
+    relative = change / pre;
+}
+
+bool QVXPrimaryCareInterpretation::IsResponse(double change, double relative)
+{
+    // The tolerance only absorbs floating error (1.00 to 1.20 L is +0.20 L);
+    // it lies far below what a spirometer resolves.
+    return change >= RESPONSE_LITRES - RESPONSE_TOLERANCE &&
+           relative >= RESPONSE_FRACTION - RESPONSE_TOLERANCE;
+}
+
+std::string QVXPrimaryCareInterpretation::EquationsSentence() const
+{
+    QVXPredSelectedAuthorsCollection chosen;
+    if (m_sources.dataStore != nullptr)
+        m_sources.dataStore->Load(&chosen);
+    // The patient's sex and age band choose, as they do when the predicted
+    // values are computed; without a visit, any choice counts.
+    const QVXPatient* patient = m_visit != nullptr ? m_visit->GetPatient() : nullptr;
+    QVXPFPredictedSettings bands;
+    if (m_sources.settings != nullptr)
+    {
+        const auto& stored = m_sources.settings->Predicteds;
+        bands.PedLower = stored.PedLower;
+        bands.PedUpper = stored.PedUpper;
+        bands.AdoLower = stored.AdoLower;
+        bands.AdoUpper = stored.AdoUpper;
+        bands.AdultLower = stored.AdultLower;
+        bands.AdultUpper = stored.AdultUpper;
+    }
+    const int band = m_visit != nullptr ? QVXPFPredictedCalculator::AgeBand(bands, m_visit->GetAge()) : -1;
+    const auto authorOf = [&](int variableId) -> std::string
+    {
+        for (const QVXPredSelectedAuthor& item : chosen.GetItems())
+            if (item.GetVariableId() == variableId &&
+                (patient == nullptr ||
+                 (item.GetSex() == patient->GetSexListID() && item.GetAgeBand() == band)))
+                return item.GetAuthor().GetName();
+        return std::string();
+    };
+
+    // Authors in the order the statement reads the variables, each with the
+    // variables it serves.
+    std::vector<std::pair<std::string, std::vector<std::string>>> authors;
+    std::vector<std::string> unserved;
+    const std::pair<int, const char*> variables[] = {{FEV1, "FEV1"}, {FEV6, "FEV6"}, {FEV1FEV6, "FEV1/FEV6"}};
+    for (const auto& [variableId, name] : variables)
+    {
+        const std::string author = authorOf(variableId);
+        if (author.empty())
+        {
+            unserved.push_back(name);
+            continue;
+        }
+        auto found = std::find_if(authors.begin(), authors.end(),
+                                  [&author](const auto& entry) { return entry.first == author; });
+        if (found == authors.end())
+            authors.push_back({author, {name}});
+        else
+            found->second.push_back(name);
+    }
+    const auto joined = [](const std::vector<std::string>& names, const char* last)
+    {
+        std::string text;
+        for (size_t index = 0; index < names.size(); ++index)
+            text += (index == 0 ? "" : index + 1 == names.size() ? last : ", ") + names[index];
+        return text;
+    };
+    const auto filled = [](int stringId, const std::string& first, const std::string& second = std::string())
+    {
+        std::string sentence = QVXReportLoadString(stringId);
+        for (const auto& [mark, text] : {std::pair{"%1", &first}, std::pair{"%2", &second}})
+            if (const size_t at = sentence.find(mark); at != std::string::npos)
+                sentence.replace(at, 2, *text);
+        return sentence;
+    };
+    if (authors.empty())
+        return filled(IDS_PCI_EQUATIONS_NONE, joined(unserved, " or "));
+    std::string sources = authors.front().first;
+    if (authors.size() > 1 || !unserved.empty())
+    {
+        std::vector<std::string> served;
+        for (const auto& [author, names] : authors)
+            served.push_back(author + " (" + joined(names, ", ") + ")");
+        sources = joined(served, " and ");
+    }
+    return unserved.empty() ? filled(IDS_PCI_EQUATIONS_FROM, sources)
+                            : filled(IDS_PCI_EQUATIONS_PARTLY, sources, joined(unserved, " or "));
 }
 
 double QVXPrimaryCareInterpretation::Value(int variableId, PF_DATA_TYPE type) const
@@ -81,7 +165,7 @@ double QVXPrimaryCareInterpretation::Value(int variableId, PF_DATA_TYPE type) co
 std::string QVXPrimaryCareInterpretation::Interpret()
 {
     m_statement.clear();
-    AppendSentenceById(IDS_PCI_EQUATIONS);
+    AppendSentence(EquationsSentence());
     AppendSentence(PARAGRAPH_BREAK);
     if (m_visit == nullptr)
     {
@@ -148,8 +232,8 @@ std::string QVXPrimaryCareInterpretation::Interpret()
     const double llnRatio = Value(FEV1FEV6, PF_DATA_TYPE_LLN), preRatio = Value(FEV1FEV6, PF_DATA_TYPE_Pre);
 
     double change6 = 0.0, relative6 = 0.0, change1 = 0.0, relative1 = 0.0;
-    ShownChange(FEV6, pre6, post6, change6, relative6);
-    ShownChange(FEV1, pre1, post1, change1, relative1);
+    MeasuredChange(pre6, post6, change6, relative6);
+    MeasuredChange(pre1, post1, change1, relative1);
     if (pre6 == 0.0 || pre1 == 0.0)
     {
         AppendSentenceById(IDS_PCI_NO_PRE_VALUES);
@@ -157,8 +241,7 @@ std::string QVXPrimaryCareInterpretation::Interpret()
     }
     if (preGrade == "D" && lln1 <= pre1 && pre1 <= uln1 && lln6 <= pre6 && pre6 <= uln6)
         AppendSentenceById(IDS_PCI_NORMAL_NOT_COMPARABLE);
-    if ((change1 >= RESPONSE_LITRES && relative1 >= RESPONSE_FRACTION) ||
-        (change6 >= RESPONSE_LITRES && relative6 >= RESPONSE_FRACTION))
+    if (IsResponse(change1, relative1) || IsResponse(change6, relative6))
         AppendSentenceById(IDS_PCI_BRONCHODILATOR_RESPONSE);
     if (preRatio < llnRatio)
     {

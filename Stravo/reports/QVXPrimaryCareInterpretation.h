@@ -19,6 +19,7 @@ public:
     // A bronchodilator response: both an absolute (L) and a relative gain.
     static constexpr double RESPONSE_LITRES = 0.2;
     static constexpr double RESPONSE_FRACTION = 0.12;
+    static constexpr double RESPONSE_TOLERANCE = 1e-9;
     // FEV1 percent of predicted that bound the severity grades, highest first.
     static constexpr double MILD_PERCENT = 70.0;
     static constexpr double MODERATE_PERCENT = 60.0;
@@ -35,9 +36,13 @@ public:
 
 private:
     double Value(int variableId, PF_DATA_TYPE type) const;
-    // The change from pre to post in litres and as a fraction of pre, as
-    // the values are shown; both 0 without both values.
-    void ShownChange(int variableId, double pre, double post, double& change, double& relative) const;
+    // The first sentence: the authors chosen for the patient's FEV1, FEV6
+    // and FEV1/FEV6, each with the variables it serves.
+    std::string EquationsSentence() const;
+    // The change from pre to post in litres and as a fraction of pre; both
+    // 0 without both values.
+    static void MeasuredChange(double pre, double post, double& change, double& relative);
+    static bool IsResponse(double change, double relative);
     static std::string GradeText(const QVXPFEffort* effort);
 
     QVXReportSources m_sources;

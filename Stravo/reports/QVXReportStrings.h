@@ -72,6 +72,9 @@ enum QVXReportStringId
     IDS_PCI_MODERATELY_SEVERE,
     IDS_PCI_SEVERE,
     IDS_PCI_VERY_SEVERE,
+    IDS_PCI_EQUATIONS_FROM,
+    IDS_PCI_EQUATIONS_NONE,
+    IDS_PCI_EQUATIONS_PARTLY,
     // The Kinora reports, their settings panel and the exercise buttons.
     IDS_RPT_GROUP_GAS_EXCHANGE,
     IDS_RPT_BUTTON_SUMMARY,

@@ -56,6 +56,10 @@ const QVXControlEntry CONTROLS[] = {
 constexpr int COLUMN_COUNT = 6;
 constexpr int ROWS_PER_VARIABLE = 2;
 constexpr int SD_ROW_DECIMALS = 2;
+// GLI's S is a fraction of the median, not an SD in the variable's units.
+constexpr int LMS_S_DECIMALS = 4;
+const char* const SD_ROW_SUFFIX = "SDV";
+const char* const LMS_S_ROW_SUFFIX = " S (coef. of variation)";
 
 constexpr int ASIAN = 4;
 constexpr int CAUCASIAN = 1;
@@ -110,6 +114,10 @@ QVXColorRef GetTestColor(int testType)
     }
 }
 
+std::string RowName(const QVXVariable& variable)
+{
+    return std::string(TestName(variable.GetTestType())) + " - " + variable.GetUserName();
+}
 } // namespace
 
 using namespace QVXPredUnits;
@@ -209,8 +217,7 @@ void QVXPredDlg::SetupGrid()
         if (variable == nullptr)
             continue;
         const int row = ROWS_PER_VARIABLE * index + 1;
-        const std::string name =
-            std::string(TestName(variable->GetTestType())) + " - " + variable->GetUserName();
+        const std::string name = RowName(*variable);
         const QVXColorRef tint = GetTestColor(variable->GetTestType());
         for (int column = NameColumn; column <= IndexColumn; ++column)
         {
@@ -218,7 +225,7 @@ void QVXPredDlg::SetupGrid()
             write(column, row + 1, "", tint);
         }
         write(NameColumn, row, name, tint);
-        write(NameColumn, row + 1, name + "SDV", tint);
+        write(NameColumn, row + 1, name + SD_ROW_SUFFIX, tint);
         write(IndexColumn, row, QVXFormat("%d", index), tint);
         write(IndexColumn, row + 1, QVXFormat("%d", index), tint);
     }
@@ -354,12 +361,19 @@ void QVXPredDlg::ShowRows()
     {
         const QVXPFPredictedCalculator::Row& row = rows[index];
         const QVXVariable* variable = m_variables.GetItemAs(row.variableIndex);
-        const int decimals = row.rowType == QVXPFPredictedCalculator::PredictedRow && variable != nullptr
-                                 ? variable->GetDecimals()
-                                 : SD_ROW_DECIMALS;
+        const bool predictedRow = row.rowType == QVXPFPredictedCalculator::PredictedRow;
+        const bool lmsS = !predictedRow && row.isLMS;
+        const int decimals = predictedRow && variable != nullptr ? variable->GetDecimals()
+                             : lmsS                              ? LMS_S_DECIMALS
+                                                                 : SD_ROW_DECIMALS;
         const int gridRow = int(index) + 1;
         ShowValue(gridRow, QVXFormat("%.*f", decimals, row.value), row.error);
         sheet.SetRow(gridRow);
+        if (!predictedRow && variable != nullptr)
+        {
+            sheet.SetCol(NameColumn);
+            sheet.SetText(RowName(*variable) + (lmsS ? LMS_S_ROW_SUFFIX : SD_ROW_SUFFIX));
+        }
         sheet.SetCol(AuthorColumn);
         sheet.SetText(row.author);
         sheet.SetCol(FormulaColumn);
@@ -367,6 +381,7 @@ void QVXPredDlg::ShowRows()
         sheet.SetCol(RaceColumn);
         sheet.SetText(row.raceText);
     }
+    FitNameColumn();
     sheet.SetReDraw(true);
 }
 

@@ -236,17 +236,23 @@ void QVXPredGridPage::LayOutGrid(std::span<const char* const> headers, std::span
         sheet.SetRowHeight(row, RowHeightTwips);
     for (size_t index = 0; index < storedWidths.size(); ++index)
         sheet.SetColWidth(NameColumn + int(index), storedWidths[index]);
+    FitNameColumn();
+}
+
+void QVXPredGridPage::FitNameColumn()
+{
     // A stored width never cuts a variable's name.
     // Cells draw in the grid model's own font.
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
     const QFontMetrics metrics(
         m_grid->model()->data(m_grid->model()->index(0, NameColumn), Qt::FontRole).value<QFont>());
     int widest = 0;
-    for (int row = 1; row <= rows; ++row)
+    for (int row = 1; row <= sheet.GetMaxRows(); ++row)
         if (const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(NameColumn, row))
             widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cell->text)));
-    const int storedName = storedWidths.empty() ? 0 : storedWidths[0];
-    sheet.SetColWidth(NameColumn, std::max(storedName, (widest + CELL_PADDING_PIXELS) *
-                                                           QVXVTKSpreadModel::TWIPS_PER_PIXEL));
+    const int needed = (widest + CELL_PADDING_PIXELS) * QVXVTKSpreadModel::TWIPS_PER_PIXEL;
+    if (sheet.ColumnWidthTwips(NameColumn) < needed)
+        sheet.SetColWidth(NameColumn, needed);
 }
 
 void QVXPredGridPage::ShowValue(int row, const std::string& value, const std::string& reason)

@@ -62,6 +62,8 @@ protected:
     // the given size, the id column hidden. LayOutGrid ends it.
     void BeginGrid(int columnCount, int rowCount, int hiddenColumn);
     void LayOutGrid(std::span<const char* const> headers, std::span<const int> storedWidths);
+    // Widens the name column to its longest name when it is narrower.
+    void FitNameColumn();
     // A row's value, or in red the reason it could not be computed.
     void ShowValue(int row, const std::string& value, const std::string& reason);
     // The weight and height fields from the visit's kilograms and

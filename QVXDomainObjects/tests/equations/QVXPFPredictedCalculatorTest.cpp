@@ -413,3 +413,40 @@ TEST_F(QVXPFPredictedCalculatorTest, WithoutVariablesComputesAndStoresNothing)
     EXPECT_EQ(visit.GetFVCEfforts().GetPredEffort(), nullptr);
 }
 } // namespace
+
+// Past the ages the table holds a variable's values for (FEF25-75 ends at
+// 90, the others at 95), its equations give no number and say so in words;
+// the other variables still compute.
+TEST_F(QVXPFPredictedCalculatorTest, AnAgePastTheTablesValuesSaysSoInWords)
+{
+    m_variables.Append(Variable(4, PF_TEST_TYPE_FVC));
+    m_variables.Append(Variable(24, PF_TEST_TYPE_FVC));
+    const auto add = [this](int id, int rowType, const std::string& equation)
+    { m_authors.Append(Equation(id, rowType, {equation})); };
+    add(4, Calculator::PredictedRow, "=EXP(1+STAN_SPLINE_FEV1)");
+    add(4, Calculator::SDRow, "=EXP(-2+STAN_SPLINE_FEV1)");
+    add(24, Calculator::PredictedRow, "=EXP(0.5+STAN_SPLINE_FEF2575)");
+    add(24, Calculator::SDRow, "=EXP(-1+STAN_SPLINE_FEF2575)");
+    add(24, Calculator::PowerEquation, "=0.5+STAN_SPLINE_FEF2575");
+    Calculator& calculator = Make({}, QVXSplineRecord::PathIn(QVX_SOURCE_CFG));
+    QVXPFPredictedInputs inputs = Adult(91.0);
+    inputs.splineAge = 91.3;
+    calculator.SetInputs(inputs, 1);
+    calculator.Compute();
+    EXPECT_TRUE(m_complaints.empty());
+    const std::string reason = "No FEF25-75 value for the age of 91.3 years: the table covers 3 to 90 years.";
+    for (int rowType : {Calculator::PredictedRow, Calculator::SDRow})
+    {
+        EXPECT_EQ(RowOf(24, rowType).value, 0.0);
+        EXPECT_EQ(RowOf(24, rowType).error, reason);
+        EXPECT_GT(RowOf(4, rowType).value, 0.0);
+        EXPECT_EQ(RowOf(4, rowType).error, "");
+    }
+
+    // At the last age with values, FEF25-75 computes.
+    inputs.splineAge = 90.0;
+    calculator.SetInputs(inputs, 1);
+    calculator.Compute();
+    EXPECT_GT(RowOf(24, Calculator::PredictedRow).value, 0.0);
+    EXPECT_EQ(RowOf(24, Calculator::SDRow).error, "");
+}

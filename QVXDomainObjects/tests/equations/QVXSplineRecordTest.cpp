@@ -2,6 +2,7 @@
 #include "QVXPFPredictedFormula.h"
 #include "QVXSplineRecord.h"
 #include "QVXVisit.h"
+#include "QVXFormat.h"
 
 #include "QVXTestFolder.h"
 
@@ -41,27 +42,56 @@ protected:
     QVXTestFolder m_folder;
 };
 
-TEST_F(QVXSplineRecordTest, TakesTheFirstRowAtOrAboveTheAge)
+TEST_F(QVXSplineRecordTest, InterpolatesBetweenTheRowsAroundTheAge)
 {
-    const std::string path = WriteTable(MarkedTable(3, 95));
+    // Quarter-year rows whose values are 100 x age + field, a value left
+    // empty from 90.25 on.
+    std::string text = "header 1\nheader 2\nheader 3\n";
+    for (int quarter = 3 * 4; quarter <= 95 * 4; ++quarter)
+    {
+        const double age = quarter / 4.0;
+        text += QVXFormat("%g", age);
+        for (int field = 2; field <= 25; ++field)
+            text += field == 7 && age > 90.0 ? std::string("\t") : QVXFormat("\t%g", 100.0 * age + field);
+        text += "\n";
+    }
+    const std::string path = WriteTable(text);
     struct
     {
         double age;
-        const char* row;
+        double rowAge;
+        double fev1M;      // field 3
+        const char* fev1S; // field 4
     } const cases[] = {
-        {45.0, "45"},  {45.3, "46"},  {2.0, "3"}, // below the first row: the first row
-        {80.01, "81"}, {85.0, "85"},              // every age its own row, 80 is no cap
-        {95.0, "95"},  {120.0, "95"},             // beyond the table: its last row
-
+        {45.0, 45.0, 4503.0, "4504"},                  // a row's own texts
+        {45.1, 45.1, 4513.0, "4514"},                  // 0.4 of the way to 45.25
+        {45.0000003, 45.0000003, 4503.00003, nullptr}, // a hair above a row
+        {2.0, 3.0, 303.0, "304"},                      // the first row bounds the age
+        {95.0, 95.0, 9503.0, "9504"},
+        {120.0, 95.0, 9503.0, "9504"}, // as does the last
     };
-    for (const auto& [age, row] : cases)
+    for (const auto& c : cases)
     {
         QVXSplineRecord record;
         std::string error;
-        ASSERT_TRUE(record.Load(path, age, 1, error)) << error;
-        EXPECT_TRUE(record.HasRow()) << age;
-        EXPECT_EQ(record.GetValue(QVXSplineRecord::FEV1, 1), std::string(row) + "f3") << age;
+        ASSERT_TRUE(record.Load(path, c.age, 1, error)) << error;
+        EXPECT_TRUE(record.HasRow()) << c.age;
+        EXPECT_NEAR(record.GetRowAge(), c.rowAge, 1e-9) << c.age;
+        EXPECT_NEAR(std::atof(record.GetValue(QVXSplineRecord::FEV1, 1).c_str()), c.fev1M, 1e-6) << c.age;
+        if (c.fev1S != nullptr)
+        {
+            EXPECT_EQ(record.GetValue(QVXSplineRecord::FEV1, 2), c.fev1S) << c.age;
+        }
     }
+    // Where a row holds no value there is none to interpolate: the female
+    // FEV1 S (field 7) ends at 90.
+    QVXSplineRecord female;
+    std::string error;
+    ASSERT_TRUE(female.Load(path, 90.0, 2, error));
+    EXPECT_EQ(female.GetValue(QVXSplineRecord::FEV1, 2), "9007");
+    ASSERT_TRUE(female.Load(path, 90.1, 2, error));
+    EXPECT_EQ(female.GetValue(QVXSplineRecord::FEV1, 2), "");
+    EXPECT_NEAR(std::atof(female.GetValue(QVXSplineRecord::FEV1, 1).c_str()), 9016.0, 1e-6);
 }
 
 TEST_F(QVXSplineRecordTest, TakesTheFieldsOfTheSexAndTheValueOfTheEquationType)

@@ -124,8 +124,6 @@ inline QVXVariablesCollection VariablesOf(const std::vector<Result>& results)
         QVXVariable variable;
         variable.SetVariableId(result.parameter);
         variable.SetTestType(result.test);
-        // Shown to the hundredth, as the workstation's definitions are.
-        variable.SetDecimals(2);
         variables.Append(variable);
     }
     return variables;

@@ -66,15 +66,21 @@ TEST_F(ConsultFindings, ResponseGradingByModeAndDivisor)
         {"1\n-\n4 12 0.2 1 1.0\n", 2.0, 2.3, 1.25},
         // Absolute only: +0.6 L grades 3.
         {"2\n-\n4 12 0.2 1 1.0\n", 2.0, 2.6, 3.0},
-        // The boundaries as the values are shown (litres to the hundredth,
-        // percent whole): +0.20 L and +20 % meet both, graded 20 / 12.
+        // The boundaries are inclusive on the measured change: +0.20 L and
+        // +20 % meet both, graded 20 / 12.
         {"3\n-\n4 12 0.2 1 1.0\n", 1.00, 1.20, 20.0 / 12.0},
         // +0.19 L misses the 0.2 L.
         {"3\n-\n4 12 0.2 1 1.0\n", 1.00, 1.19, 0.0},
         // +0.30 L and +12 % meet both, graded 0.3 / 0.2.
         {"3\n-\n4 12 0.2 1 1.0\n", 2.50, 2.80, 1.5},
-        // +11 % misses the 12 %.
+        // +11.2 % misses the 12 %.
         {"1\n-\n4 12 0.2 1 1.0\n", 2.50, 2.78, 0.0},
+        // +11.6 % is not 12 %, with or without the absolute change.
+        {"1\n-\n4 12 0.2 1 1.0\n", 2.50, 2.79, 0.0},
+        {"3\n-\n4 12 0.2 1 1.0\n", 2.50, 2.79, 0.0},
+        // +195 mL is not 200 mL, with or without the relative change.
+        {"2\n-\n4 12 0.2 1 1.0\n", 1.003, 1.198, 0.0},
+        {"3\n-\n4 12 0.2 1 1.0\n", 1.003, 1.198, 0.0},
     };
     for (const Case& c : cases)
     {

@@ -7,6 +7,8 @@
 #include "QVXPredAuthor.h"
 #include "QVXPredAuthorsCollection.h"
 #include "QVXPredSelectedAuthorsCollection.h"
+#include "QVXPredVariable.h"
+#include "QVXDbConnection.h"
 #include "QVXRaceCorrectionsCollection.h"
 #include "QVXSplineRecord.h"
 #include "QVXTestFolder.h"
@@ -33,6 +35,14 @@ const QVXVariable* Find(const QVXVariablesCollection& variables, int id)
 {
     const int index = variables.FindVariable(id);
     return index >= 0 ? variables.GetItemAs(index) : nullptr;
+}
+
+const QVXPredAuthor* AuthorNamed(const QVXPredAuthorsCollection& authors, const std::string& name)
+{
+    for (int index = 0; index < authors.GetCount(); ++index)
+        if (authors.GetItemAs(index)->GetName() == name)
+            return authors.GetItemAs(index);
+    return nullptr;
 }
 } // namespace
 
@@ -129,11 +139,14 @@ TEST(QVXPFPredictedSeedTest, AFreshDatabaseComputesGLI2012PredictedValues)
 
     QVXPredAuthorsCollection authors;
     ASSERT_EQ(dataStore.Load(&authors, 1), DS_LOAD_SUCCESS);
-    ASSERT_EQ(authors.GetCount(), 1);
-    const QVXPredAuthor& author = *authors.GetItemAs(0);
-    EXPECT_EQ(author.GetName(), "GLI-2012");
-    EXPECT_FALSE(author.GetIgnoreRace());
-    EXPECT_EQ(author.GetVariables().GetCount(), 12); // predicted, SD and power of four variables
+    ASSERT_EQ(authors.GetCount(), 2);
+    const QVXPredAuthor* author = AuthorNamed(authors, "GLI-2012");
+    ASSERT_NE(author, nullptr);
+    EXPECT_FALSE(author->GetIgnoreRace());
+    EXPECT_EQ(author->GetVariables().GetCount(), 12); // predicted, SD and power of four variables
+    // NHANES III serves FEV6 and FEV1/FEV6 alone.
+    ASSERT_NE(AuthorNamed(authors, "NHANES III"), nullptr);
+    EXPECT_EQ(AuthorNamed(authors, "NHANES III")->GetVariables().GetCount(), 6);
 
     // What Select Authors lists: the marked variables of the tests it shows.
     QVXVariablesCollection marked;
@@ -142,12 +155,12 @@ TEST(QVXPFPredictedSeedTest, AFreshDatabaseComputesGLI2012PredictedValues)
     std::set<int> markedIds;
     for (const QVXVariable& variable : marked.GetItems())
         markedIds.insert(variable.GetVariableId());
-    EXPECT_EQ(markedIds, (std::set<int>{2, 4, 9, 24}));
+    EXPECT_EQ(markedIds, (std::set<int>{2, 4, 7, 9, 24, 69}));
 
     QVXPredSelectedAuthorsCollection chosen;
     ASSERT_EQ(dataStore.Load(&chosen), DS_LOAD_SUCCESS);
-    // Four variables, two sexes, three bands, three equation types.
-    EXPECT_EQ(chosen.GetCount(), 72);
+    // Six variables, two sexes, three bands, three equation types.
+    EXPECT_EQ(chosen.GetCount(), 108);
 
     const QVXVariablesCollection variables = FVCVariables(dataStore);
     const QVXRaceCorrectionsCollection corrections;
@@ -189,9 +202,8 @@ namespace
 // and FEV1/FVC (percent), computed once, independently, from the published
 // coefficients (L = q0 + q1 ln A + L spline, M = exp(a0 + a1 ln H + a2 ln A
 // + M spline), S = exp(p0 + p1 ln A + S spline), LLN = M (1 - 1.645 L S)^(1/L))
-// and the shipped spline table, Caucasian. The table is by quarter year and
-// takes the row at or above the age: 12.4 takes the 12.5 row, with 12.4 in
-// the equations.
+// and the shipped spline table, Caucasian, its quarter-year rows
+// interpolated linearly (12.4 lies 0.6 of the way from 12.25 to 12.5).
 struct GLILimits
 {
     int sex;
@@ -208,16 +220,16 @@ constexpr int RATIO_ID = 9;
 
 const GLILimits GLI_LIMITS[] = {
     {1, 8.0, 128.0, FEV1_ID, 1.59855, 1.27979},     {1, 8.0, 128.0, FVC_ID, 1.82196, 1.46021},
-    {1, 8.0, 128.0, RATIO_ID, 88.36288, 76.86140},  {1, 12.4, 152.0, FEV1_ID, 2.58990, 2.09089},
-    {1, 12.4, 152.0, FVC_ID, 3.02383, 2.45726},     {1, 12.4, 152.0, RATIO_ID, 86.10130, 75.33452},
+    {1, 8.0, 128.0, RATIO_ID, 88.36288, 76.86140},  {1, 12.4, 152.0, FEV1_ID, 2.58137, 2.08499},
+    {1, 12.4, 152.0, FVC_ID, 3.01769, 2.45192},     {1, 12.4, 152.0, RATIO_ID, 86.00162, 75.25236},
     {1, 25.0, 178.0, FEV1_ID, 4.63756, 3.73796},    {1, 25.0, 178.0, FVC_ID, 5.54924, 4.48880},
     {1, 25.0, 178.0, RATIO_ID, 84.14461, 72.63189}, {1, 70.0, 175.0, FEV1_ID, 3.10446, 2.24337},
     {1, 70.0, 175.0, FVC_ID, 4.09065, 3.03580},     {1, 70.0, 175.0, RATIO_ID, 76.17301, 62.75364},
     {1, 85.0, 172.0, FEV1_ID, 2.53928, 1.72411},    {1, 85.0, 172.0, FVC_ID, 3.44665, 2.45162},
     {1, 85.0, 172.0, RATIO_ID, 74.46523, 58.96081}, {2, 8.0, 126.0, FEV1_ID, 1.47834, 1.18432},
     {2, 8.0, 126.0, FVC_ID, 1.64841, 1.32374},      {2, 8.0, 126.0, RATIO_ID, 90.26606, 79.36144},
-    {2, 12.4, 151.0, FEV1_ID, 2.52211, 2.03176},    {2, 12.4, 151.0, FVC_ID, 2.83984, 2.29399},
-    {2, 12.4, 151.0, RATIO_ID, 89.27983, 78.40134}, {2, 25.0, 165.0, FEV1_ID, 3.38684, 2.72174},
+    {2, 12.4, 151.0, FEV1_ID, 2.51098, 2.02242},    {2, 12.4, 151.0, FVC_ID, 2.83101, 2.28677},
+    {2, 12.4, 151.0, RATIO_ID, 89.17599, 78.30421}, {2, 25.0, 165.0, FEV1_ID, 3.38684, 2.72174},
     {2, 25.0, 165.0, FVC_ID, 3.94416, 3.15097},     {2, 25.0, 165.0, RATIO_ID, 86.41219, 74.76686},
     {2, 70.0, 160.0, FEV1_ID, 2.13591, 1.55606},    {2, 70.0, 160.0, FVC_ID, 2.74898, 2.00683},
     {2, 70.0, 160.0, RATIO_ID, 78.27779, 64.98486}, {2, 85.0, 158.0, FEV1_ID, 1.70639, 1.17040},
@@ -238,7 +250,7 @@ struct SeededDatabase
 
     // The visit of a Caucasian patient with the predicted values the visit
     // hub stores.
-    QVXVisit VisitFor(int sex, double age, double heightCm)
+    QVXVisit VisitFor(int sex, double age, double heightCm, int race = 1)
     {
         QVXPFPredictedCalculator calculator({}, variables, chosen, corrections,
                                             QVXSplineRecord::PathIn(ConfigurationFolder()),
@@ -249,7 +261,7 @@ struct SeededDatabase
         inputs.heightCm = heightCm;
         inputs.heightMeters = heightCm / 100.0;
         inputs.heightInches = heightCm / 2.54;
-        calculator.SetInputs(inputs, 1);
+        calculator.SetInputs(inputs, race);
         calculator.Compute();
         QVXVisit visit;
         calculator.StoreResults(visit);
@@ -308,8 +320,9 @@ TEST(QVXPFPredictedSeedTest, AnEarlierGLIAuthorGetsItsPowerEquations)
     ASSERT_TRUE(QVXPFPredictedSeed::StoreMissing(seeded.dataStore));
     QVXPredAuthorsCollection authors;
     ASSERT_EQ(seeded.dataStore.Load(&authors, 1), DS_LOAD_SUCCESS);
-    ASSERT_EQ(authors.GetCount(), 1);
-    EXPECT_EQ(authors.GetItemAs(0)->GetVariables().GetCount(), 12);
+    ASSERT_EQ(authors.GetCount(), 2);
+    ASSERT_NE(AuthorNamed(authors, "GLI-2012"), nullptr);
+    EXPECT_EQ(AuthorNamed(authors, "GLI-2012")->GetVariables().GetCount(), 12);
     seeded.chosen.Clear();
     ASSERT_EQ(seeded.dataStore.Load(&seeded.chosen), DS_LOAD_SUCCESS);
     seeded.variables = FVCVariables(seeded.dataStore);
@@ -352,6 +365,44 @@ TEST(QVXPFPredictedSeedTest, ANormalValueIsNotMarkedAndHasGLIsZScore)
     }
 }
 
+// On GLI's limits a spirometry value is abnormal only below the lower
+// limit; a variable with a predicted and SD row keeps both limits.
+TEST(QVXPFPredictedSeedTest, OnlyLowSpirometryIsMarkedOnGLIsLimits)
+{
+    SeededDatabase seeded;
+    // FEV6 with a predicted row of 3.9 L and an SD row of 0.4 L.
+    constexpr int FEV6_ID = QVXFVCEffort::FEV6;
+    QVXVariable fev6;
+    fev6.SetVariableId(FEV6_ID);
+    fev6.SetTestType(PF_TEST_TYPE_FVC);
+    fev6.Set95Percent(1.645);
+
+    const struct
+    {
+        int id;
+        double value;
+        bool marked;
+    } cases[] = {
+        {FEV1_ID, 2.2, true},   {FEV1_ID, 2.6, false},   {FEV1_ID, 4.5, false}, // ULN 3.91
+        {FVC_ID, 2.9, true},    {FVC_ID, 6.0, false},                           // ULN 5.16
+        {RATIO_ID, 60.0, true}, {RATIO_ID, 95.0, false},                        // ULN 88.05
+        {FEV6_ID, 3.0, true},   {FEV6_ID, 3.9, false},   {FEV6_ID, 4.8, true},
+    };
+    for (const auto& c : cases)
+    {
+        QVXVisit visit = seeded.VisitFor(1, 70.0, 175.0);
+        visit.SetPredictedValue(PF_TEST_TYPE_FVC, FEV6_ID, 3.9, 0.4, 0.0);
+        QVXFVCEffort pre;
+        pre.SetEffortTypeID(QVXPFEffort::KindPre);
+        pre.SetEffortTime(QVXOleDateTime(2024, 5, 6, 10, 0, 0));
+        pre.SetVariable(c.id, c.value);
+        visit.GetFVCEfforts().Append(pre);
+        const QVXVariable* variable = c.id == FEV6_ID ? &fev6 : Find(seeded.variables, c.id);
+        ASSERT_NE(variable, nullptr) << c.id;
+        EXPECT_EQ(visit.IsOutsideNormalRange(variable, PF_DATA_TYPE_Pre), c.marked) << c.id << " " << c.value;
+    }
+}
+
 // A site that set up its own author and choices keeps them as they are.
 TEST(QVXPFPredictedSeedTest, ASiteWithItsOwnAuthorKeepsItsSetUp)
 {
@@ -389,4 +440,128 @@ TEST(QVXPFPredictedSeedTest, ASiteWithItsOwnAuthorKeepsItsSetUp)
     const QVXVariablesCollection variables = FVCVariables(dataStore);
     for (int id : QVXPFPredictedSeed::VariableIds())
         EXPECT_FALSE(Find(variables, id)->GetCalcPredicteds()) << id;
+}
+
+namespace
+{
+// NHANES III (Hankinson et al. 1999) FEV6 (L) and FEV1/FEV6 (%) with their
+// lower limits of normal, computed once, independently, from the paper's
+// tables: males below 20 and females below 18 take the younger equations.
+struct HankinsonExpected
+{
+    int sex;
+    int race; // 1 Caucasian, 2 Black (African-American), 3 Hispanic (Mexican-American)
+    double age;
+    double heightCm;
+    double fev6;
+    double fev6LowerLimit;
+    double ratio;
+    double ratioLowerLimit;
+};
+
+const HankinsonExpected HANKINSON_EXPECTED[] = {
+    {1, 1, 70.0, 175.0, 3.99817, 3.12077, 77.6660, 68.6980},
+    {2, 1, 45.0, 162.0, 3.52037, 2.84643, 83.0735, 74.2735},
+    {1, 1, 16.0, 170.0, 4.45406, 3.62608, 85.1288, 76.1608},
+    {2, 1, 17.0, 160.0, 3.60510, 2.94769, 87.4499, 78.6499},
+    {1, 2, 50.0, 180.0, 4.21130, 3.26198, 82.3160, 72.4540},
+    {2, 3, 30.0, 158.0, 3.52192, 2.86637, 86.6540, 78.0240},
+};
+constexpr int FEV6_ID = 7;
+constexpr int FEV1FEV6_ID = 69;
+} // namespace
+
+// GLI-2012 has no FEV6: the first start gives FEV6 and FEV1/FEV6 NHANES III's
+// predicted values and its own lower limits of normal, whichever way the
+// program's "Limit Calculations" setting computes other authors' limits.
+TEST(QVXPFPredictedSeedTest, GivesNHANESIIIFEV6AndFEV1FEV6WithTheirOwnLowerLimits)
+{
+    SeededDatabase seeded;
+    const int32_t setting = QVXVisit::GetLLULNCalcAlgorithm();
+    for (int32_t algorithm : {1, 2})
+    {
+        QVXVisit::SetLLULNCalcAlgorithm(algorithm);
+        for (const HankinsonExpected& expected : HANKINSON_EXPECTED)
+        {
+            const std::string what = "sex " + std::to_string(expected.sex) + ", race " +
+                                     std::to_string(expected.race) + ", age " + std::to_string(expected.age) +
+                                     ", limits " + std::to_string(algorithm);
+            QVXVisit visit = seeded.VisitFor(expected.sex, expected.age, expected.heightCm, expected.race);
+            const struct
+            {
+                int id;
+                double predicted;
+                double lowerLimit;
+            } values[] = {{FEV6_ID, expected.fev6, expected.fev6LowerLimit},
+                          {FEV1FEV6_ID, expected.ratio, expected.ratioLowerLimit}};
+            for (const auto& value : values)
+            {
+                const QVXVariable* variable = Find(seeded.variables, value.id);
+                ASSERT_NE(variable, nullptr) << what;
+                const double factor = variable->Get95Percent();
+                EXPECT_NEAR(factor, 1.645, 1e-6) << what;
+                EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, value.id, PF_DATA_TYPE_Pred, factor),
+                            value.predicted, 1e-4)
+                    << what << " variable " << value.id;
+                EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, value.id, PF_DATA_TYPE_LLN, factor),
+                            value.lowerLimit, 1e-4)
+                    << what << " variable " << value.id;
+            }
+        }
+    }
+    QVXVisit::SetLLULNCalcAlgorithm(setting);
+}
+
+// A database the first start seeded with GLI-2012 alone gets NHANES III for
+// FEV6 and FEV1/FEV6 at the next start; one where a site chose an author for
+// FEV6 is left as it is.
+TEST(QVXPFPredictedSeedTest, AnEarlierGLIOnlyDatabaseGetsNHANESIIIForFEV6)
+{
+    for (bool siteChoseFEV6 : {false, true})
+    {
+        SeededDatabase seeded;
+        QVXDbConnection& database = *seeded.dataStore.GetPatientDatabase();
+        ASSERT_TRUE(database.Execute("DELETE FROM PredSelectedAuthors WHERE ParamsDefID IN (7, 69)"));
+        ASSERT_TRUE(database.Execute("DELETE FROM PredVariable WHERE ParamsDefID IN (7, 69)"));
+        ASSERT_TRUE(database.Execute("DELETE FROM PredAuthor WHERE PredAuthorName = 'NHANES III'"));
+        QVXPredAuthorsCollection before;
+        ASSERT_EQ(seeded.dataStore.Load(&before, 1), DS_LOAD_SUCCESS);
+        ASSERT_EQ(before.GetCount(), 1);
+        if (siteChoseFEV6)
+        {
+            QVXPredAuthor gli = *before.GetItemAs(0);
+            ASSERT_EQ(seeded.dataStore.Load(&gli), DS_LOAD_SUCCESS);
+            QVXPredVariable equation;
+            equation.SetVariableId(FEV6_ID);
+            equation.SetVariableType(0);
+            equation.SetCaucasianMaleAdult("=4");
+            gli.GetVariables().Append(equation);
+            gli.SetModified(true);
+            ASSERT_EQ(seeded.dataStore.Store(&gli), DS_STORE_SUCCESS);
+            QVXPredSelectedAuthorsCollection chosen;
+            ASSERT_EQ(seeded.dataStore.Load(&chosen), DS_LOAD_SUCCESS);
+            QVXPredSelectedAuthor item;
+            item.SetAuthor(gli);
+            item.SetVariableId(FEV6_ID);
+            item.SetSex(1);
+            item.SetAgeBand(2);
+            chosen.Append(item);
+            ASSERT_EQ(seeded.dataStore.Store(&chosen), DS_STORE_SUCCESS);
+        }
+
+        ASSERT_TRUE(QVXPFPredictedSeed::StoreMissing(seeded.dataStore));
+        ASSERT_TRUE(QVXPFPredictedSeed::StoreMissing(seeded.dataStore));
+        QVXPredAuthorsCollection after;
+        ASSERT_EQ(seeded.dataStore.Load(&after, 1), DS_LOAD_SUCCESS);
+        EXPECT_EQ(after.GetCount(), siteChoseFEV6 ? 1 : 2);
+        if (siteChoseFEV6)
+            continue;
+        seeded.chosen.Clear();
+        ASSERT_EQ(seeded.dataStore.Load(&seeded.chosen), DS_LOAD_SUCCESS);
+        QVXVisit visit = seeded.VisitFor(1, 70.0, 175.0);
+        EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FEV6_ID, PF_DATA_TYPE_LLN, 1.645), 3.12077, 1e-4);
+        // GLI's own choices stay.
+        EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FEV1_ID, PF_DATA_TYPE_LLN, 1.645), 2.24337,
+                    2.24337e-3);
+    }
 }

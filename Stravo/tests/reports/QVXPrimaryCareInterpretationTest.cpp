@@ -3,7 +3,25 @@
 #include "QVXReportFixture.h"
 #include "QVXReportStrings.h"
 
+#include "CStravoApp.h"
+#include "QVXCapturedMessages.h"
+#include "QVXFVCEffort.h"
+#include "QVXFakeInstrument.h"
+#include "QVXPatient.h"
+#include "QVXPatientFile.h"
+#include "QVXPredAuthor.h"
+#include "QVXPredDlg.h"
+#include "QVXStravoScreens.h"
+#include "QVXTestFolder.h"
+#include "QVXPredVariable.h"
+#include "QVXPredSelectedAuthorsCollection.h"
+
+#include <QCoreApplication>
+
+#include <memory>
 #include <optional>
+#include <utility>
+#include <vector>
 
 using namespace reporttests;
 
@@ -29,6 +47,52 @@ struct Stage
 class QVXPrimaryCareInterpretationTest : public ReportTest
 {
 protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Choose({{"NHANES III",
+                 {QVXPrimaryCareInterpretation::FEV1, QVXPrimaryCareInterpretation::FEV6,
+                  QVXPrimaryCareInterpretation::FEV1FEV6}}});
+    }
+
+    // Replaces the chosen authors: each for its variables, in both sexes and
+    // every age band.
+    void Choose(const std::vector<std::pair<std::string, std::vector<int>>>& authors)
+    {
+        ASSERT_TRUE(m_dataStore.GetPatientDatabase()->Execute("DELETE FROM PredSelectedAuthors"));
+        QVXPredSelectedAuthorsCollection chosen;
+        for (const auto& [name, variableIds] : authors)
+        {
+            QVXPredAuthor author;
+            author.SetName(name);
+            // A choice lists the author for the variables it has equations of.
+            for (int variableId : variableIds)
+            {
+                QVXPredVariable equation;
+                equation.SetVariableId(variableId);
+                equation.SetVariableType(0);
+                author.GetVariables().Append(equation);
+            }
+            ASSERT_EQ(m_dataStore.Store(&author), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+            for (int variableId : variableIds)
+                for (int sex : {1, 2})
+                    for (int band : {0, 1, 2})
+                    {
+                        QVXPredSelectedAuthor item;
+                        item.SetAuthor(author);
+                        item.SetVariableId(variableId);
+                        item.SetSex(sex);
+                        item.SetAgeBand(band);
+                        chosen.Append(item);
+                    }
+        }
+        if (chosen.GetCount() == 0)
+            return;
+        ASSERT_EQ(m_dataStore.Store(&chosen), DS_STORE_SUCCESS) << m_dataStore.GetLastError();
+    }
+
     void ClearEfforts() override
     {
         ReportTest::ClearEfforts();
@@ -185,11 +249,13 @@ TEST_P(QVXPrimaryCareInterpretationTest, BronchodilatorResponseNeedsBothLimits)
         {1.00, 1.1875, false}, // +0.19 L, +19 %
         {2.00, 2.25, true},    // +0.25 L, +12.5 %
         {2.00, 2.20, false},   // +0.20 L, +10 %
-        // The limits count as the values are shown.
-        {1.00, 1.20, true},  // +0.20 L, +20 %
-        {2.50, 2.80, true},  // +0.30 L, +12 %
-        {2.50, 2.78, false}, // +0.28 L, +11 %
-        {1.00, 1.19, false}, // +0.19 L
+        // The limits are inclusive, the measured change unrounded.
+        {1.00, 1.20, true},    // +0.20 L, +20 %
+        {2.50, 2.80, true},    // +0.30 L, +12 %
+        {2.50, 2.78, false},   // +0.28 L, +11.2 %
+        {1.00, 1.19, false},   // +0.19 L
+        {2.50, 2.79, false},   // +0.29 L, +11.6 %
+        {1.003, 1.198, false}, // +0.195 L, +19.4 %
     };
     for (const Case& each : cases)
     {
@@ -200,4 +266,125 @@ TEST_P(QVXPrimaryCareInterpretationTest, BronchodilatorResponseNeedsBothLimits)
     }
 }
 
+// The first sentence names the authors chosen for the patient's FEV1, FEV6
+// and FEV1/FEV6, each with the variables it serves, and says which have none.
+TEST_P(QVXPrimaryCareInterpretationTest, TheFirstSentenceNamesTheEquationsInUse)
+{
+    using P = QVXPrimaryCareInterpretation;
+    const struct
+    {
+        std::vector<std::pair<std::string, std::vector<int>>> authors;
+        const char* sentence;
+    } cases[] = {
+        {{{"NHANES III", {P::FEV1, P::FEV6, P::FEV1FEV6}}}, "Predicted reference equations from NHANES III."},
+        {{{"GLI-2012", {P::FEV1}}, {"NHANES III", {P::FEV6, P::FEV1FEV6}}},
+         "Predicted reference equations from GLI-2012 (FEV1) and NHANES III (FEV6, FEV1/FEV6)."},
+        {{{"GLI-2012", {P::FEV1}}},
+         "Predicted reference equations from GLI-2012 (FEV1); none chosen for FEV6 or FEV1/FEV6."},
+        {{}, "Predicted reference equations: none chosen for FEV1, FEV6 or FEV1/FEV6."},
+    };
+    for (const auto& each : cases)
+    {
+        Choose(each.authors);
+        ClearEfforts();
+        const std::string statement = Interpret(Stage{"a", 3.0, 3.5}, std::nullopt);
+        EXPECT_EQ(statement.substr(0, statement.find("  \r\n")), each.sentence);
+    }
+}
+
 QVX_INSTANTIATE_BACKEND_TESTS(QVXPrimaryCareInterpretationTest);
+
+namespace
+{
+// The workstation as a first start leaves it: its own fresh settings and
+// database, set up by its start alone.
+class QVXPrimaryCareFirstStartTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QVXEnsureApplication();
+        CStravoApp::Options options;
+        options.deviceMaker = m_instruments.Maker();
+        options.instanceName =
+            "StravoPrimaryCareFirstStart-" + std::to_string(QCoreApplication::applicationPid());
+        m_app = std::make_unique<CStravoApp>(options);
+        ASSERT_TRUE(m_app->Startup());
+        m_startupBoxes = m_messages.BoxTexts().size();
+    }
+
+    void TearDown() override
+    {
+        if (m_app)
+            m_app->ExitInstance();
+    }
+
+    size_t BoxesSinceStart() const { return m_messages.BoxTexts().size() - m_startupBoxes; }
+
+    // A man of 70 and 175 cm whose Pre effort has the values given, his
+    // predicted values computed as the visit hub computes them.
+    std::string Interpret(double fev1, double fev6)
+    {
+        QVXPatientFile file;
+        QVXPatient& patient = file.GetPatient();
+        patient.SetSexListID(1);
+        patient.SetRaceListID(1);
+        patient.SetBirthday(QVXOleDateTime(1956, 3, 1, 0, 0, 0));
+        QVXVisit visit;
+        visit.SetPatient(&patient);
+        visit.SetVisitDateTime(QVXOleDateTime(2026, 3, 12, 9, 0, 0));
+        visit.SetHeight(175.0f);
+        visit.SetWeight(75.0f);
+        file.GetVisits().Append(visit);
+        file.GetVisits().SetCurrentIndex(0);
+        QVXVisit& current = *file.GetVisits().GetItemAs(0);
+        {
+            QVXPredDlg quiet(m_app->GetDataStore(), m_app->GetSettings(), &patient, &current, 1);
+            quiet.exec();
+        }
+        QVXFVCEffort pre;
+        pre.Clear();
+        pre.SetEffortTime(QVXOleDateTime(2026, 3, 12, 9, 10, 0));
+        pre.SetEffortTypeID(QVXPFEffort::KindPre);
+        pre.SetEffortArtificial(1);
+        pre.SetVariable(QVXPrimaryCareInterpretation::FEV1, fev1);
+        pre.SetVariable(QVXPrimaryCareInterpretation::FEV6, fev6);
+        pre.SetVariable(QVXPrimaryCareInterpretation::FEV1FEV6, fev1 / fev6 * 100.0);
+        pre.SetFVLATSCodes("A");
+        current.GetFVCEfforts().Append(pre);
+        QVXReportSources sources;
+        sources.patientFile = &file;
+        sources.dataStore = &m_app->GetDataStore();
+        sources.settings = &m_app->GetSettings();
+        QVXPrimaryCareInterpretation interpretation(sources);
+        return interpretation.Interpret();
+    }
+
+    QVXFreshSettings m_settings;
+    QVXCapturedMessages m_messages;
+    QVXFakeInstrumentMaker m_instruments;
+    std::unique_ptr<CStravoApp> m_app;
+    size_t m_startupBoxes = 0;
+};
+} // namespace
+
+// On a first start the statement reads FEV6 and FEV1/FEV6 against NHANES
+// III's limits and names the equations it used: an obstructed man gets the
+// obstruction statement, a normal one none.
+TEST_F(QVXPrimaryCareFirstStartTest, AnObstructedPatientGetsTheObstructionStatementANormalOneNone)
+{
+    const std::string opening =
+        "Predicted reference equations from GLI-2012 (FEV1) and NHANES III (FEV6, FEV1/FEV6).";
+    // FEV1/FEV6 41 % (NHANES III's lower limit 68.7 %), FEV1 45 % of GLI's 3.10 L.
+    const std::string obstructed = Interpret(1.40, 3.40);
+    EXPECT_EQ(obstructed.substr(0, opening.size()), opening) << obstructed;
+    EXPECT_NE(obstructed.find(S(IDS_PCI_OBSTRUCTION)), std::string::npos) << obstructed;
+    EXPECT_NE(obstructed.find(S(IDS_PCI_SEVERE)), std::string::npos) << obstructed;
+    // FEV1/FEV6 77.5 %, FEV6 4.00 L above its lower limit of 3.12 L.
+    const std::string normal = Interpret(3.10, 4.00);
+    EXPECT_EQ(normal.substr(0, opening.size()), opening) << normal;
+    EXPECT_EQ(normal.find(S(IDS_PCI_OBSTRUCTION)), std::string::npos) << normal;
+    EXPECT_EQ(normal.find(S(IDS_PCI_LOW_VITAL_CAPACITY)), std::string::npos) << normal;
+    EXPECT_EQ(normal.substr(normal.size() - 4), "\r\n\r\n") << normal; // no finding after the grades
+    EXPECT_EQ(BoxesSinceStart(), 0u);
+}

@@ -3,14 +3,18 @@
 #include "QVXPredSetupFixture.h"
 
 #include "QVXFormat.h"
+#include "QVXFVCEffort.h"
 #include "QVXFormulaRowSizer.h"
 #include "QVXPFEffortsCollection.h"
+#include "QVXPFPredictedSeed.h"
+#include "QVXPFVariableSeed.h"
 #include "QVXPFTestType.h"
 #include "QVXPatientFile.h"
 #include "QVXPatient.h"
 #include "QVXPredAuthorsCollection.h"
 #include "QVXRaceCorrectionsCollection.h"
 #include "QVXResComboBox.h"
+#include "QVXSplineRecord.h"
 #include "QVXVTKKeyboardPnl.h"
 #include "QVXVTKSpreadSheet.h"
 #include "QVXVisitDlg.h"
@@ -24,7 +28,10 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -33,11 +40,97 @@ namespace
 // Variable ids the screen's rows name.
 constexpr int FVC = 2;
 constexpr int FEV1 = 4;
+constexpr int FEF2575 = 24;
 constexpr int FEV1FVC = 9;
 constexpr int VC = 52;
 constexpr int IC = 53;
 constexpr int VPANT = 74;
 constexpr int TLC_PLETH = 77;
+
+// GLI-2012 for Caucasians, computed here from the published coefficients
+// (Quanjer et al., Eur Respir J 2012;40:1324-43, online supplement) and the
+// spline values of the shipped table, interpolated linearly between its
+// quarter-year rows as GLI's own method does:
+// L = q0 + q1 ln A + Ls, M = exp(a0 + a1 ln H + a2 ln A + Ms),
+// S = exp(p0 + p1 ln A + Ss).
+class GLI2012
+{
+public:
+    enum Variable
+    {
+        FEV1_,
+        FVC_,
+        RATIO_
+    };
+
+    explicit GLI2012(const std::string& tablePath)
+    {
+        std::ifstream file(tablePath);
+        std::string line;
+        for (int header = 0; header < 3; ++header)
+            std::getline(file, line);
+        while (std::getline(file, line))
+        {
+            std::vector<double> row;
+            std::stringstream fields(line);
+            std::string field;
+            while (std::getline(fields, field, '\t'))
+                row.push_back(field.empty() ? NAN : std::stod(field));
+            if (row.size() >= 19)
+                m_rows.push_back(row);
+        }
+    }
+
+    bool Loaded() const { return m_rows.size() == 369; }
+
+    struct LMS
+    {
+        double L, M, S;
+        double LLN() const { return M * std::pow(1.0 - 1.645 * L * S, 1.0 / L); }
+        double ULN() const { return M * std::pow(1.0 + 1.645 * L * S, 1.0 / L); }
+        double Z(double x) const { return (std::pow(x / M, L) - 1.0) / (L * S); }
+    };
+
+    LMS At(Variable variable, int sex, double age, double heightCm) const
+    {
+        struct Coefficients
+        {
+            double a0, a1, a2, p0, p1, q0, q1;
+        };
+        static const Coefficients published[3][2] = {
+            {{-10.342, 2.2196, 0.0574, -2.3268, 0.0798, 0.8866, 0.085},
+             {-9.6987, 2.1211, -0.027, -2.3765, 0.0972, 1.154, 0.0}},
+            {{-11.2281, 2.4135, 0.0865, -2.2963, 0.0718, 0.9481, 0.0},
+             {-10.403, 2.2633, 0.0234, -2.3549, 0.1017, 0.8236, 0.0}},
+            {{0.7403, -0.1595, -0.0366, -2.9595, 0.1156, 4.7101, -0.6774},
+             {0.5506, -0.1078, -0.0544, -3.2395, 0.185, 7.032, -1.197}},
+        };
+        const Coefficients& c = published[variable][sex - 1];
+        // Columns: age, then per variable male L, M, S, female L, M, S.
+        const size_t first = 1 + size_t(variable) * 6 + (sex == 2 ? 3 : 0);
+        size_t upper = 0;
+        while (upper + 1 < m_rows.size() && m_rows[upper][0] < age)
+            ++upper;
+        const size_t lower = upper == 0 ? 0 : upper - 1;
+        // The first and the last row bound the age.
+        const double fraction =
+            upper == lower
+                ? 0.0
+                : std::clamp((age - m_rows[lower][0]) / (m_rows[upper][0] - m_rows[lower][0]), 0.0, 1.0);
+        const auto spline = [&](size_t offset)
+        {
+            const double low = m_rows[lower][first + offset];
+            return low + fraction * (m_rows[upper][first + offset] - low);
+        };
+        const double logAge = std::log(age);
+        return {c.q0 + c.q1 * logAge + spline(0),
+                std::exp(c.a0 + c.a1 * std::log(heightCm) + c.a2 * logAge + spline(1)),
+                std::exp(c.p0 + c.p1 * logAge + spline(2))};
+    }
+
+private:
+    std::vector<std::vector<double>> m_rows;
+};
 
 struct Equations
 {
@@ -177,6 +270,39 @@ protected:
         return effort != nullptr ? effort->GetVariable(variableId) : -1.0;
     }
 
+    // The first start's set-up: GLI-2012 on the shipped spline table.
+    void SeedFirstStart()
+    {
+        ASSERT_TRUE(QVXPFVariableSeed::StoreMissing(DataStore()));
+        ASSERT_TRUE(QVXPFPredictedSeed::StoreMissing(DataStore()));
+    }
+
+    struct Patient
+    {
+        const char* sex;
+        const char* age;
+        const char* heightCm;
+    };
+
+    // Types a patient into the calculator, computes, and reads the value
+    // cells of FEV1, FVC and FEV1/FVC with their SD rows.
+    static std::vector<std::string> ComputeSpirometry(QVXPredDlg& page, const Patient& patient)
+    {
+        page.List(QVXPredDlg::IDC_SEX)->SelectItemByName(patient.sex);
+        page.Edit(QVXPredDlg::IDC_AGE)->setText(patient.age);
+        page.Edit(QVXPredDlg::IDC_HEIGHT)->setText(patient.heightCm);
+        page.Edit(QVXPredDlg::IDC_WEIGHT)->setText("70");
+        page.Button(QVXPredDlg::IDC_COMPUTE)->click();
+        std::vector<std::string> values;
+        for (int id : {FEV1, FVC, FEV1FVC})
+        {
+            const int row = page.FindVariableRow(id);
+            values.push_back(Cell(page, QVXPredDlg::ValueColumn, row));
+            values.push_back(Cell(page, QVXPredDlg::ValueColumn, row + 1));
+        }
+        return values;
+    }
+
     QVXPatient m_patient;
     QVXVisit m_visit;
 };
@@ -311,6 +437,110 @@ TEST_F(QVXPredDlgTest, CalculatorShowsTheGridAndValuesOnlyOnCompute)
     EXPECT_EQ(Settings().RunPredictedsDlg.nAuthorColWidth, 2150);
 }
 
+// Every Compute takes its own patient, spline rows included: patients one
+// after another on one screen get what each gets on a screen of its own.
+TEST_F(QVXPredDlgTest, EachComputeTakesItsOwnPatientsSplineRow)
+{
+    SeedFirstStart();
+    const Patient patients[] = {
+        {"Male", "25", "178"}, {"Male", "70", "178"}, {"Female", "70", "178"}, {"Female", "8", "128"}};
+    std::vector<std::vector<std::string>> alone;
+    for (const Patient& patient : patients)
+    {
+        QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+        page.OnInitDialog();
+        alone.push_back(ComputeSpirometry(page, patient));
+    }
+    // A man of 25 and 178 cm: FEV1 4.64 L (GLI-2012).
+    EXPECT_EQ(alone[0][0], "4.64");
+    EXPECT_NE(alone[1], alone[0]);
+
+    QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+    page.OnInitDialog();
+    for (size_t index = 0; index < std::size(patients); ++index)
+        EXPECT_EQ(ComputeSpirometry(page, patients[index]), alone[index])
+            << patients[index].sex << " " << patients[index].age;
+    EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{});
+}
+
+// Through the visit hub's run, from birth and visit dates: GLI-2012's
+// median, limits of normal and z-scores at knots, between knots and on
+// birthdays, from 3 to 95 years.
+TEST_F(QVXPredDlgTest, SplineEquationsGiveGLI2012AtEveryAge)
+{
+    SeedFirstStart();
+    const GLI2012 gli(QVXSplineRecord::PathIn(Settings().GetConfigurationFolder()));
+    ASSERT_TRUE(gli.Loaded());
+    const QVXOleDateTime birthday(1920, 3, 1, 0, 0, 0);
+    const struct
+    {
+        int sex;
+        double years; // at the visit
+        int hour;     // of the visit
+        double heightCm;
+    } cases[] = {
+        {1, 3.0, 9, 95.0},    {2, 3.1, 14, 94.5},   {1, 5.6, 11, 112.0},  {1, 8.0, 10, 128.0},
+        {2, 8.0, 16, 126.0},  {1, 12.4, 10, 152.0}, {2, 12.4, 10, 151.0}, {1, 17.3, 8, 176.0},
+        {1, 25.0, 10, 178.0}, {2, 25.0, 10, 165.0}, {1, 45.7, 12, 175.0}, {2, 45.7, 12, 162.0},
+        {1, 70.0, 10, 175.0}, {2, 70.0, 10, 160.0}, {1, 80.5, 15, 172.0}, {2, 80.5, 15, 158.0},
+        {1, 85.0, 10, 172.0}, {2, 85.0, 10, 158.0}, {1, 93.9, 10, 168.0}, {1, 95.0, 10, 170.0},
+        {2, 95.0, 10, 155.0},
+    };
+    const struct
+    {
+        GLI2012::Variable variable;
+        int id;
+        double scale; // FEV1/FVC in percent
+    } variables[] = {
+        {GLI2012::FEV1_, FEV1, 1.0}, {GLI2012::FVC_, FVC, 1.0}, {GLI2012::RATIO_, FEV1FVC, 100.0}};
+    for (const auto& c : cases)
+    {
+        // Whole years fall on the birthday.
+        const double wholeYears = std::floor(c.years);
+        const QVXOleDateTime birthdayThatYear(1920 + int(wholeYears), 3, 1, 0, 0, 0);
+        const long long extraDays = std::llround((c.years - wholeYears) * 365.25);
+        const QVXOleDateTime visitTime = birthdayThatYear.SecondsLater(extraDays * 86400 + c.hour * 3600);
+        const double exactAge =
+            double((visitTime.ToSysSeconds() - birthday.ToSysSeconds()).count()) / 86400.0 / 365.25;
+
+        QVXPatient patient;
+        patient.SetSexListID(c.sex);
+        patient.SetRaceListID(1);
+        patient.SetBirthday(birthday);
+        QVXVisit visit;
+        visit.SetPatient(&patient);
+        visit.SetVisitDateTime(visitTime);
+        visit.SetWeight(60.0f);
+        visit.SetHeight(float(c.heightCm));
+        QVXPredDlg quiet(DataStore(), Settings(), &patient, &visit, 1);
+        quiet.exec();
+
+        // Measured at 80 % of each median.
+        QVXFVCEffort pre;
+        pre.SetEffortTypeID(QVXPFEffort::KindPre);
+        pre.SetEffortTime(visitTime);
+        for (const auto& v : variables)
+            pre.SetVariable(v.id, 0.8 * gli.At(v.variable, c.sex, exactAge, c.heightCm).M * v.scale);
+        visit.GetFVCEfforts().Append(pre);
+        for (const auto& v : variables)
+        {
+            const GLI2012::LMS expected = gli.At(v.variable, c.sex, exactAge, c.heightCm);
+            const std::string what = QVXFormat("sex %d, %.4f years, variable %d", c.sex, exactAge, v.id);
+            const auto value = [&](PF_DATA_TYPE type)
+            { return visit.GetPFValue(PF_TEST_TYPE_FVC, v.id, type, 1.645); };
+            const auto near = [&](PF_DATA_TYPE type, double wanted) {
+                EXPECT_NEAR(value(type), wanted * v.scale, wanted * v.scale * 1e-3)
+                    << what << " type " << type;
+            };
+            near(PF_DATA_TYPE_Pred, expected.M);
+            near(PF_DATA_TYPE_LLN, expected.LLN());
+            near(PF_DATA_TYPE_ULN, expected.ULN());
+            EXPECT_NEAR(value(PF_DATA_TYPE_ZScore), expected.Z(0.8 * expected.M), 0.01) << what;
+        }
+    }
+    EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{});
+}
+
 // Input the equations cannot use, and ages and sexes no author serves.
 TEST_F(QVXPredDlgTest, FieldsWithoutUsableNumbersGiveZeros)
 {
@@ -397,6 +627,36 @@ TEST_F(QVXPredDlgTest, EquationsThatCannotBeReadSayWhyAndStoreNoNumber)
     QVXPredAuthorsCollection authors;
     EXPECT_EQ(DataStore().Load(&authors, 1), DS_LOAD_SUCCESS); // the table is still there
     EXPECT_EQ(authors.GetCount(), 1);
+}
+
+// On the first start's GLI-2012: a man of 92 has no FEF25-75 value (the
+// table's values end at 90), and the screen says so in words; GLI's S rows
+// say what they hold, a fraction with four decimals, not an SD in litres.
+TEST_F(QVXPredDlgTest, GLIRowsPastTheTablesAgesAndTheirSSayWhatTheyAre)
+{
+    SeedFirstStart();
+    QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+    page.OnInitDialog();
+    page.show();
+    ComputeSpirometry(page, {"Male", "92", "170"});
+    const int fef = page.FindVariableRow(FEF2575);
+    ASSERT_GT(fef, 0);
+    for (int row : {fef, fef + 1})
+    {
+        EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, row),
+                  "No FEF25-75 value for the age of 92.0 years: the table covers 3 to 90 years.");
+        EXPECT_EQ(page.Grid()->Sheet().CellAt(QVXPredDlg::ValueColumn, row)->foreground, QVXRGB(192, 0, 0));
+    }
+    EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, fef + 1), "FVC - FEF2575 S (coef. of variation)");
+    const int fvc = page.FindVariableRow(FVC);
+    EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, fvc + 1), "FVC - FVC S (coef. of variation)");
+    const std::string s = Cell(page, QVXPredDlg::ValueColumn, fvc + 1);
+    EXPECT_EQ(s.size(), 6u) << s; // 0.dddd
+    EXPECT_GT(std::atof(s.c_str()), 0.05);
+    EXPECT_LT(std::atof(s.c_str()), 0.3);
+    QCoreApplication::processEvents();
+    QVXSaveScreen(page, "setup-pulmonary-predicteds-gli-92");
+    page.reject();
 }
 
 // Equations over the age-dependent spline values read the shipped table.
