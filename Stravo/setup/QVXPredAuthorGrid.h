@@ -26,6 +26,11 @@ public:
     // A cell's text: the chosen entry of a drop-down, else the cell's own.
     std::string CellText(int column, int row) const;
 
+    // Widens each column from first to last that is narrower than its
+    // widest cell: a text in the grid's font with the cell's margins, a
+    // drop-down with room for its longest entry and its arrow.
+    void FitColumns(int firstColumn, int lastColumn);
+
     // Sets a cell's text, background and text colour in one go.
     void SetCell(int column, int row, const std::string& text, uint32_t background, uint32_t foreground = 0);
 

@@ -9,6 +9,9 @@
 
 #include <QApplication>
 #include <QPalette>
+#include <QResizeEvent>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <vector>
@@ -133,6 +136,19 @@ void QVXSelectPFPredAuthorDlg::FillFromDomain()
     m_dataStore.Load(&m_selected);
     SetupGrid();
     FillGrid();
+    // A stored width never cuts a name, an author or a band.
+    m_grid->FitColumns(1, COLUMN_COUNT - 1);
+}
+
+void QVXSelectPFPredAuthorDlg::resizeEvent(QResizeEvent* event)
+{
+    QVXTouchPage::resizeEvent(event);
+    if (m_grid == nullptr)
+        return;
+    // The grid takes the page's width, its margins kept.
+    const QRect designed = Builder().Pixels(GRID_UNITS);
+    m_grid->setGeometry(designed.left(), designed.top(),
+                        std::max(designed.width(), width() - 2 * designed.left()), designed.height());
 }
 
 void QVXSelectPFPredAuthorDlg::SetupGrid()
@@ -140,6 +156,8 @@ void QVXSelectPFPredAuthorDlg::SetupGrid()
     QVXVTKSpreadModel& sheet = m_grid->Sheet();
     sheet.SetReDraw(false);
     sheet.SetUnitType(QVXVTKSpreadModel::UNIT_TWIPS);
+    // Row numbers say nothing here; their room goes to the authors.
+    sheet.SetDisplayRowHeaders(false);
     sheet.SetMaxCols(COLUMN_COUNT);
     const int rows = m_variables.GetCount() + 2;
     sheet.SetMaxRows(rows);

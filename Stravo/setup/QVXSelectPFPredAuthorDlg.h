@@ -44,6 +44,7 @@ public:
 protected:
     void CreateControls() override;
     void FillFromDomain() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void SetupGrid();

@@ -5,6 +5,8 @@
 #include "QVXSelectPFPredAuthorDlg.h"
 
 #include "QVXPredSetupFixture.h"
+#include "QVXPFPredictedSeed.h"
+#include "QVXPFVariableSeed.h"
 
 #include "QVXDataStore.h"
 #include "QVXFixedLocale.h"
@@ -22,6 +24,8 @@
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 
 #include <gtest/gtest.h>
 
@@ -389,3 +393,54 @@ TEST_F(QVXSelectPFPredAuthorTest, BackKeepsTheChoicesOfVariablesItDoesNotShow)
     EXPECT_EQ(CountSelectedRows(" WHERE ParamsDefID = 77 AND MaleAdultGUID IS NOT NULL"), 1);
 }
 } // namespace
+
+// On the first start's set-up, at the screen's default size and the stored
+// default widths: every variable name, band heading and chosen author shows
+// whole (measured in the font each cell draws with, against the width the
+// cell or its drop-down's text field has on screen), and the grid needs no
+// scrolling sideways.
+TEST_F(QVXSelectPFPredAuthorTest, NamesAuthorsAndBandsShowWholeAtTheDefaultSizes)
+{
+    ASSERT_TRUE(QVXPFVariableSeed::StoreMissing(DataStore()));
+    ASSERT_TRUE(QVXPFPredictedSeed::StoreMissing(DataStore()));
+    QVXSelectPFPredAuthorDlg page(DataStore(), Settings());
+    page.OnInitDialog();
+    page.show();
+    QCoreApplication::processEvents();
+    QVXPredAuthorGrid& grid = *page.Grid();
+    // The row headers, when shown, take their room too.
+    int shownWidth = grid.isColumnHidden(0) ? 0 : grid.columnWidth(0);
+    int chosen = 0;
+    for (int column = 1; column < QVXSelectPFPredAuthorDlg::IdColumn; ++column)
+    {
+        shownWidth += grid.columnWidth(column);
+        for (int row = 1; row <= grid.Sheet().GetMaxRows(); ++row)
+        {
+            const QRect cell = grid.visualRect(grid.model()->index(row, column));
+            if (const QComboBox* dropDown = grid.DropDown(column, row))
+            {
+                QStyleOptionComboBox option;
+                option.initFrom(dropDown);
+                option.rect = dropDown->rect();
+                const QRect field = dropDown->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                                      QStyle::SC_ComboBoxEditField, dropDown);
+                const QString text = dropDown->currentText();
+                chosen += text.isEmpty() ? 0 : 1;
+                EXPECT_LE(QFontMetrics(dropDown->font()).horizontalAdvance(text), field.width())
+                    << text.toStdString() << " at " << column << "," << row;
+                EXPECT_LE(dropDown->width(), cell.width());
+                continue;
+            }
+            const QString text = QString::fromStdString(grid.CellText(column, row));
+            const QFont font =
+                grid.model()->data(grid.model()->index(row, column), Qt::FontRole).value<QFont>();
+            // The cell keeps a few pixels of margin on each side of its text.
+            EXPECT_LE(QFontMetrics(font).horizontalAdvance(text) + 6, cell.width())
+                << text.toStdString() << " at " << column << "," << row;
+        }
+    }
+    EXPECT_GT(chosen, 0);
+    EXPECT_LE(shownWidth, grid.viewport()->width());
+    QVXSaveScreen(page, "setup-select-pulmonary-authors-first-start");
+    page.reject();
+}
