@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QMetaProperty>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -220,8 +221,30 @@ bool QVXGraphControl::Draw()
     return true;
 }
 
+// A host keeps the image and may hand back one its own hand or another
+// program wrote: each value goes through its setter, so a value the setter
+// would not take becomes what the setter makes of it.
+void QVXGraphControl::ApplySetterRules()
+{
+    bool modified = m_modified;
+    m_applyingSetterRules = true;
+    const QMetaObject* meta = metaObject();
+    for (const QVXPropertyInfo& info : PropertyTable().Properties())
+    {
+        if (!info.persisted || !info.read)
+            continue;
+        int index = meta->indexOfProperty(info.name.toLatin1().constData());
+        if (index >= 0 && meta->property(index).isWritable())
+            meta->property(index).write(this, info.read(Model()));
+    }
+    m_applyingSetterRules = false;
+    m_modified = modified;
+}
+
 void QVXGraphControl::Refresh()
 {
+    if (m_applyingSetterRules)
+        return;
     if (UsesLivePicture())
         RepaintLivePicture();
     else
@@ -275,6 +298,7 @@ bool QVXGraphControl::ExchangeProperties(QByteArray& image, bool store)
         ResetState();
         return false;
     }
+    ApplySetterRules();
     QWidget::setEnabled(Model().enabled);
     OnPropertiesLoaded();
     Refresh();

@@ -263,6 +263,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // Puts each kept property of a loaded image through its setter.
+    void ApplySetterRules();
     class NotifyClient;
     void SetFilter(bool QVXEffortFilters::*filter, bool on);
     void ReportServerFailure();
@@ -275,6 +277,7 @@ private:
     bool m_dataLoaded = false;
     bool m_allowGraphTypeChanges = false;
     bool m_modified = false;
+    bool m_applyingSetterRules = false;
     QVXPropertyImage::Result m_lastExchange = QVXPropertyImage::Result::Done;
     std::shared_ptr<QVXSound> m_sound;
     std::unique_ptr<QVXChartLiveCanvas> m_liveCanvas;

@@ -312,6 +312,7 @@ void QVXFVCDlg::OnStart()
     m_liveGraph->SetDrawMode(QVXFVCCtrl::RealTimeDrawMode);
     StartButton()->setText("Stop");
     m_running = true;
+    m_endedByBack = false;
     TakeCalibration();
     m_pending = std::make_unique<QVXFVCEffort>();
     m_bridge.SetAnswer(QVXTestInterface::SAMPLE_GO_ON);
@@ -436,6 +437,15 @@ void QVXFVCDlg::OnEffortComplete()
     if (m_repeatabilityEvaluation &&
         efforts->EvaluateReproducibility(&stage) == QVXFVCEffortsCollection::RepeatabilityMet)
         SetStatusTextById(StatusBox(), IDS_PF_REPEATABILITY_MET, GREEN, false);
+    if (m_endedByBack && !m_running)
+    {
+        // Back left the screen standing: the finding alone reads as an end,
+        // so the box (one line high) goes on with what to do next.
+        const QString prompt = QString::fromStdString(QVXPFLoadString(IDS_PF_PRESS_START)).trimmed();
+        const QString finding = StatusBox()->toPlainText().trimmed();
+        if (finding != prompt)
+            StatusBox()->setPlainText(finding.isEmpty() ? prompt : finding + " - " + prompt);
+    }
     if (m_context.storePatientAndVisit)
         m_context.storePatientAndVisit();
     emit EffortFinished();

@@ -211,6 +211,7 @@ void QVXTestDlg::OnBack()
     }
     // The effort ends as with Stop, and the grid shows again: a live graph
     // left standing would hide it with a trace that no longer moves.
+    m_endedByBack = true;
     ShowIdle();
 }
 

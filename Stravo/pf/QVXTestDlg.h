@@ -146,6 +146,8 @@ protected:
     QVXTestBridge m_bridge;
     int m_stageListSelection = -1;
     bool m_running = false;
+    // The running effort was ended by Back; its finding then says how to go on.
+    bool m_endedByBack = false;
     bool m_acquiring = false;
     bool m_closing = false;
     QVXGraphControl* m_liveGraphControl = nullptr;

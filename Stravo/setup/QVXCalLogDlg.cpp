@@ -45,18 +45,47 @@ QVXOleDateTime Today(int hour, int minute, int second)
     return QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, hour, minute, second);
 }
 
+// Whether the year of a typed date has only two digits: no part of it
+// is longer than two.
+bool HasTwoDigitYear(const QString& text)
+{
+    int run = 0;
+    for (QChar c : text)
+    {
+        run = c.isDigit() ? run + 1 : 0;
+        if (run > 2)
+            return false;
+    }
+    return true;
+}
+
+// A two-digit year is the year ending so within the last 80 years (or the
+// next 19): "26" is 2026, not 1926.
+int YearOfTwoDigits(int twoDigits)
+{
+    const int thisYear = Today(0, 0, 0).GetYear();
+    int year = thisYear - thisYear % 100 + twoDigits;
+    if (year > thisYear + 19)
+        year -= 100;
+    else if (year < thisYear - 80)
+        year += 100;
+    return year;
+}
+
 // The day a field holds; not valid when it holds no date.
 QVXOleDateTime FieldDate(const QLineEdit* field, int hour, int minute, int second)
 {
+    const QString text = field->text().trimmed();
     bool valid = false;
-    QVXDateTime value(field->text().trimmed().toStdString(), valid);
+    QVXDateTime value(text.toStdString(), valid);
     QVXOleDateTime date;
     if (!valid)
         return date;
     value.ToOleDateTime(date);
     if (date.GetStatus() != QVXOleDateTime::Status::Valid)
         return date;
-    return QVXOleDateTime(date.GetYear(), date.GetMonth(), date.GetDay(), hour, minute, second);
+    const int year = HasTwoDigitYear(text) ? YearOfTwoDigits(date.GetYear() % 100) : date.GetYear();
+    return QVXOleDateTime(year, date.GetMonth(), date.GetDay(), hour, minute, second);
 }
 
 std::string DateText(const QVXOleDateTime& date)
@@ -184,8 +213,16 @@ bool QVXCalLogDlg::DateFieldsReadable()
     {
         const std::string text = field->text().trimmed().toStdString();
         // An empty field stands for the open end of the range.
-        if (text.empty() || FieldDate(field, 0, 0, 0).GetStatus() == QVXOleDateTime::Status::Valid)
+        if (text.empty())
             continue;
+        const QVXOleDateTime date = FieldDate(field, 0, 0, 0);
+        if (date.GetStatus() == QVXOleDateTime::Status::Valid)
+        {
+            // The field shows the whole year it was read as.
+            if (HasTwoDigitYear(field->text()))
+                WriteDate(field, date);
+            continue;
+        }
         const std::string example = DateText(Today(0, 0, 0));
         QVXMessageBox(QVXFormat(TEXT_NOT_A_DATE, name, text.c_str(), example.c_str()), QVX_MB_OK,
                       QVX_MB_ICONEXCLAMATION);

@@ -232,7 +232,9 @@ bool QVXExternalDevicesDlg::ReadPort(int editId, int& port)
     QLineEdit* edit = PortEdit(editId);
     bool number = false;
     const long long typed = edit->text().trimmed().toLongLong(&number);
-    if (!number)
+    // Out of range is refused like letters: a port taken at the range's end
+    // would be another device's port without a word.
+    if (!number || typed < LOWEST_PORT || typed > HIGHEST_PORT)
     {
         const char* device = "";
         for (const PortPlace& place : PORTS)
@@ -244,7 +246,7 @@ bool QVXExternalDevicesDlg::ReadPort(int editId, int& port)
         edit->selectAll();
         return false;
     }
-    port = int(std::clamp<long long>(typed, LOWEST_PORT, HIGHEST_PORT));
+    port = int(typed);
     edit->setText(QString::number(port));
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "QVXProtocolEditing.h"
 #include "QVXStravoRegistry.h"
+#include "QVXStravoStrings.h"
 #include "QVXWaitCursor.h"
 
 #include "QVXDataStore.h"
@@ -499,6 +500,21 @@ void QVXProtocolDlg::OnBack()
         return;
     if (QVXStoreEditedProtocol(m_dataStore, m_protocol))
         accept();
+}
+
+void QVXProtocolDlg::reject()
+{
+    WriteStageEdits();
+    ReadDialog();
+    if (!SameAsOpened())
+    {
+        if (QVXMessageBox(QVXStravoLoadString(IDS_HUB_UNSTORED_ENTRIES), QVX_MB_YESNO, QVX_MB_ICONQUESTION,
+                          QVX_IDNO) != QVX_IDYES)
+            return;
+        // The caller's protocol gets back what it held.
+        m_protocol = m_opened;
+    }
+    QVXTouchPage::reject();
 }
 
 void QVXProtocolDlg::SaveColumnWidths()

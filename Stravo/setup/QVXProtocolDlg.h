@@ -61,6 +61,8 @@ public:
     void OnInsertStage();
     void OnDeleteStage();
     void OnBack() override;
+    // Escape: asks before it drops edits that are not stored.
+    void reject() override;
 
     // The agent type whose column rules were last applied, for the whole
     // program run (-1: none yet).

@@ -1,9 +1,14 @@
 #include "QVXPropertyImage.h"
 
 #include "LumaplotTestApp.h"
+#include "QVXGraphFactory.h"
+#include "QVXNICOCtrl.h"
 #include "QVXTinyGraphControl.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <memory>
 
 namespace
 {
@@ -208,4 +213,64 @@ TEST(QVXPropertyImageTest, ResetStateKeepsTheDataAndTheModifiedFlagIsSet)
     EXPECT_EQ(control.GetLineWidth(), 2);
     EXPECT_EQ(control.Tiny().curves.size(), 1u);
     EXPECT_TRUE(control.IsModified());
+}
+
+TEST(QVXPropertyImageTest, AnImageSetsEachPropertyThroughItsSettersRule)
+{
+    LumaplotTestApp();
+    // Images are kept by the host; one written by hand or by another program
+    // has a sound checksum but values no setter would accept.
+    const struct
+    {
+        const char* name;
+        QVariant forged;
+        QVariant loaded;
+    } cases[] = {
+        {"SampleSubgraphCount", QVariant::fromValue(short(24065)), QVariant::fromValue(short(1))},
+        {"TimeMax", QVariant::fromValue(int16_t(999)), QVariant::fromValue(int16_t(0))},
+        {"CO2Max", QVariant::fromValue(int16_t(99)), QVariant::fromValue(int16_t(10))},
+        {"CO2LabelsEvery", QVariant::fromValue(int16_t(0)), QVariant::fromValue(int16_t(1))},
+        {"TimeLabelsEvery", QVariant::fromValue(int16_t(5)), QVariant::fromValue(int16_t(5))},
+        {"TargetAspectRatio", QVariant::fromValue(std::numeric_limits<float>::quiet_NaN()),
+         QVariant::fromValue(1.0f)},
+    };
+    QVXNICOCtrl source;
+    const QVXPropertyTable& table = source.PropertyTable();
+    for (const auto& entry : cases)
+    {
+        const QVXPropertyInfo* info = table.Find(QString::fromLatin1(entry.name));
+        ASSERT_NE(info, nullptr) << entry.name;
+        info->store(source.Model(), entry.forged);
+    }
+    QByteArray image;
+    ASSERT_EQ(QVXPropertyImage::Save(table, source.Model(), image), QVXPropertyImage::Result::Done);
+
+    QVXNICOCtrl control;
+    EXPECT_TRUE(control.ExchangeProperties(image, false));
+    EXPECT_FALSE(control.IsModified());
+    for (const auto& entry : cases)
+        EXPECT_EQ(table.Find(QString::fromLatin1(entry.name))->read(control.Model()), entry.loaded)
+            << entry.name;
+}
+
+TEST(QVXPropertyImageTest, EveryKeptPropertyOfEveryControlHasASetter)
+{
+    LumaplotTestApp();
+    // A loaded image goes through the setters by the table's names.
+    for (const QString& className : QVXGraphFactory::ClassNames())
+    {
+        if (className == "QVXTinyGraphCtrl") // this suite's stand-in keeps some only in its model
+            continue;
+        std::unique_ptr<QVXGraphControl> control = QVXGraphFactory::Create(className);
+        ASSERT_NE(control, nullptr) << className.toStdString();
+        const QMetaObject* meta = control->metaObject();
+        for (const QVXPropertyInfo& info : control->PropertyTable().Properties())
+        {
+            if (!info.persisted)
+                continue;
+            int index = meta->indexOfProperty(info.name.toLatin1().constData());
+            EXPECT_TRUE(index >= 0 && meta->property(index).isWritable())
+                << className.toStdString() << "." << info.name.toStdString();
+        }
+    }
 }

@@ -461,3 +461,17 @@ TEST_F(QVXFVCDlgTest, AClickOnTheReviewGraphTogglesItsGraphTypeBetweenThreeAndTw
         EXPECT_EQ(graph->GetGraphType(), expected);
     }
 }
+
+// Back during an effort ends it as Stop does and the screen stays: the
+// effort's finding is shown with what to do next.
+TEST_F(QVXFVCDlgTest, AfterBackDuringAnEffortTheStatusSaysToPressStart)
+{
+    auto screen = Open();
+    screen->SetRunning(true);
+    screen->OnBack();
+    EXPECT_FALSE(screen->IsRunning());
+    screen->Complete(FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0));
+    const QString status = screen->StatusBox()->toPlainText();
+    EXPECT_TRUE(status.endsWith("Press Start button to START test.")) << status.toStdString();
+    QVXSaveScreen(*screen, "QVXFVCDlgAfterBack");
+}

@@ -175,6 +175,7 @@ class FVCScreen : public QVXFVCDlg
 public:
     using QVXFVCDlg::QVXFVCDlg;
     using QVXTestDlg::m_gridWriting;
+    using QVXTestDlg::SetRunning;
 
     // The effort completes as the controller completes it.
     void Complete(const QVXFVCEffort& effort)

@@ -434,6 +434,29 @@ TEST_F(QVXCalLogDlgTest, TextThatIsNoDateIsRefusedAndARangeWithoutCalibrationsSa
     EXPECT_FALSE(log.EmptyNote()->isVisible());
 }
 
+TEST_F(QVXCalLogDlgTest, ATwoDigitYearIsReadInTheLastEightyYearsAndShownWhole)
+{
+    Log log(m_context);
+    log.OnInitDialog();
+    log.show();
+    const int thisYear = QVXGetWallClock().LocalNow().tm_year + 1900;
+    for (int year : {thisYear, thisYear - 80, thisYear + 19, thisYear - 1})
+    {
+        SCOPED_TRACE(year);
+        const QVXOleDateTime day(year, 3, 1, 0, 0, 0);
+        log.SetStartDate(day);
+        const QString whole = log.StartDateField()->text();
+        QString typed = whole;
+        typed.replace(QString::number(year), QString::number(year % 100).rightJustified(2, '0'));
+        ASSERT_NE(typed, whole);
+        log.StartDateField()->setText(typed);
+        log.Button(QVXCalLogDlg::IDC_DEVICE_LOG)->click();
+        // The field says which year was read.
+        EXPECT_EQ(log.StartDateField()->text(), whole);
+        EXPECT_EQ(log.GetStartDate(), day);
+    }
+}
+
 TEST_F(QVXCalLogDlgTest, ClosingKeepsTheWidenedColumnsInTheSettings)
 {
     Store(Calibration(QVXOleDateTime(2013, 7, 21, 9, 0, 0), false, false), m_hardwareId);

@@ -102,13 +102,10 @@ TEST_F(QVXExternalDevicesDlgTest, PortsInConflictAreRefusedEvenForADeviceNotChos
     EXPECT_EQ(ScreenBoxes(), std::vector<std::string>{"Communications port conflict!"});
     EXPECT_EQ(m_attaches, 0);
     EXPECT_EQ(Settings().General.nBikeID, 0);
-    // Ports beyond the range are taken at its end.
-    page->PortEdit(Dlg::IDC_PULSE_OX_PORT)->setText("999");
-    page->OnBack();
-    EXPECT_EQ(Settings().General.nPulseOxPort, 256);
-    EXPECT_EQ(page->PortEdit(Dlg::IDC_PULSE_OX_PORT)->text(), "256");
 }
 
+// A port outside the range is no more a port than letters are: it is
+// refused as they are, never taken at the range's end without a word.
 TEST_F(QVXExternalDevicesDlgTest, APortThatIsNoNumberIsRefusedAtItsEdit)
 {
     using Dlg = QVXExternalDevicesDlg;
@@ -116,9 +113,9 @@ TEST_F(QVXExternalDevicesDlgTest, APortThatIsNoNumberIsRefusedAtItsEdit)
     page->show();
     page->Choose(Dlg::IDC_BIKE, BIKE_MODEL);
     const std::pair<int, const char*> typed[] = {
-        {Dlg::IDC_TREADMILL_PORT, "COM4"},
-        {Dlg::IDC_PULSE_OX_PORT, "5a"},
-        {Dlg::IDC_BIKE_PORT, ""},
+        {Dlg::IDC_TREADMILL_PORT, "COM4"}, {Dlg::IDC_PULSE_OX_PORT, "5a"}, {Dlg::IDC_BIKE_PORT, ""},
+        {Dlg::IDC_PULSE_OX_PORT, "999"},   {Dlg::IDC_BIKE_PORT, "0"},      {Dlg::IDC_TREADMILL_PORT, "300"},
+        {Dlg::IDC_PULSE_OX_PORT, "-3"},
     };
     for (const auto& [edit, text] : typed)
     {

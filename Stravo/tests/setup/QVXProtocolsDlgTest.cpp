@@ -400,6 +400,51 @@ TEST_F(QVXProtocolsDlgTest, StagesTheDeviceCouldNotRunAreRefusedBeforeTheyAreSto
     }
 }
 
+TEST_F(QVXProtocolsDlgTest, EscapeAsksBeforeItDropsChallengeProtocolEditsNotStored)
+{
+    AddAgent(11, "Methacholine", 1);
+    QVXPFProtocol protocol;
+    protocol.Clear();
+    protocol.SetName("Mch");
+    protocol.GetChallengeAgent().SetIdentifier(11);
+    QVXPFProtocolStage stage;
+    stage.SetLabel("Base");
+    stage.SetBreaths(5);
+    stage.SetIndex(1);
+    protocol.GetStages().Append(stage);
+    ASSERT_EQ(DataStore().Store(&protocol), DS_STORE_SUCCESS);
+    ASSERT_EQ(DataStore().Load(&protocol), DS_LOAD_SUCCESS); // as the list opens it
+    const std::string question = "The entries on this screen are not stored.\n\nDo you want to discard them?";
+    {
+        // Nothing changed: Escape closes without a question.
+        QVXProtocolDlg editor(protocol, false, DataStore(), Settings());
+        editor.OnInitDialog();
+        editor.show();
+        QTest::keyClick(&editor, Qt::Key_Escape);
+        EXPECT_FALSE(editor.isVisible());
+        EXPECT_TRUE(ScreenBoxes().empty());
+    }
+    QVXProtocolDlg editor(protocol, false, DataStore(), Settings());
+    editor.OnInitDialog();
+    editor.show();
+    editor.Edit(QVXProtocolDlg::IDC_NAME)->setText("Mch 2");
+    m_messages.AnswerNext(QVX_IDNO);
+    QTest::keyClick(&editor, Qt::Key_Escape);
+    ASSERT_EQ(ScreenBoxes(), std::vector<std::string>{question});
+    EXPECT_TRUE(editor.isVisible());
+    EXPECT_EQ(editor.Edit(QVXProtocolDlg::IDC_NAME)->text(), "Mch 2");
+    m_messages.AnswerNext(QVX_IDYES);
+    editor.close();
+    EXPECT_EQ(ScreenBoxes().size(), 2u);
+    EXPECT_FALSE(editor.isVisible());
+    EXPECT_EQ(editor.result(), QDialog::Rejected);
+    // Dropped: neither the caller's protocol nor the stored one took the name.
+    EXPECT_EQ(protocol.GetName(), "Mch");
+    QVXPFProtocol stored = protocol;
+    ASSERT_EQ(DataStore().Load(&stored), DS_LOAD_SUCCESS);
+    EXPECT_EQ(stored.GetName(), "Mch");
+}
+
 TEST_F(QVXProtocolsDlgTest, TheChallengeAgentDecidesWhichStageValuesExist)
 {
     AddAgent(11, "Methacholine", 1);
