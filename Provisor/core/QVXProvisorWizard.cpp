@@ -372,6 +372,8 @@ void QVXProvisorWizard::GoToNextStep(bool save)
 
 void QVXProvisorWizard::OnControllerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
+    if (m_leaving)
+        return;
     QVXSetup* step = Step(m_curStep);
     switch (message)
     {
@@ -473,7 +475,18 @@ void QVXProvisorWizard::OnReport()
 
 void QVXProvisorWizard::OnCancel()
 {
+    // What the stopped controller posted on its way out must not move the
+    // wizard on behind the exit questions.
+    m_leaving = true;
+    if (m_countingDown)
+    {
+        m_countingDown = false;
+        m_view.StopCountdownTimer();
+    }
     StopCurrentStep();
+    // A step page keeps channels of its own active; the devices cannot be
+    // detached at exit while it does.
+    m_boss.DeactivateAllChannels();
     std::vector<QVXSetup*> passed;
     std::string text = ProvisorString(TEXT_SUCCESSFUL) + "\n";
     for (QVXSetup* step : m_steps)

@@ -101,5 +101,6 @@ private:
     int m_pageCount = 0;
     QWidget* m_curPanel = nullptr;
     bool m_countingDown = false;
+    bool m_leaving = false;
     std::chrono::system_clock::time_point m_countdownEnd{};
 };

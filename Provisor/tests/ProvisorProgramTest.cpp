@@ -445,3 +445,49 @@ TEST_F(ProvisorProgramTest, AFailedZeroAndALostLinkAreShownAsMessages)
             });
     EXPECT_EQ(status, 0);
 }
+
+// Exit from the gas step, on its entry page and while a measurement runs:
+// the step stops, its channels are let go and the devices detach without a
+// report; the only question is the pump's, and nothing of the stopped
+// measurement comes up behind it.
+TEST_F(ProvisorProgramTest, LeavingFromTheGasStepStopsItAndDetachesCleanly)
+{
+    for (const bool measuring : {false, true})
+    {
+        SCOPED_TRACE(measuring ? "during the measurement" : "on the entry page");
+        answers.Clear();
+        auto wall = std::make_shared<AheadWallClock>();
+        QVXSetWallClock(wall);
+        QVXSimulatedCart cart({UNIT_TYPE, Kind::TidalBreathing, true});
+        ASSERT_TRUE(cart.IsReady());
+        const int status =
+            Run(cart,
+                [&](CProvisorDlg& dialog)
+                {
+                    PressSetup(dialog);
+                    Click(dialog.SkipButton());
+                    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+                    Click(dialog.SkipButton());
+                    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
+                    if (measuring)
+                    {
+                        wall->MoveOn(std::chrono::minutes(6));
+                        Click(dialog.NextButton());
+                        ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 1));
+                        Click(dialog.NextButton());
+                        ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 2));
+                        Click(dialog.NextButton());
+                        ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 3));
+                        ASSERT_TRUE(QVXWaitFor(
+                            [&] { return Instruction(dialog).find("Measuring") != std::string::npos; },
+                            STEP_LIMIT_MS))
+                            << Instruction(dialog);
+                    }
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                    EXPECT_FALSE(dialog.isVisible());
+                });
+        QVXSetWallClock(nullptr);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
+    }
+}
