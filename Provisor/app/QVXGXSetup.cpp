@@ -27,6 +27,7 @@ constexpr int TEXT_SAMPLING_REFERENCE = 10064;
 constexpr int TEXT_DIMMING = 10066;
 constexpr int TEXT_PHASE_DELAY_RUNNING = 10077;
 constexpr int TEXT_FAILED = 10076;
+constexpr int TEXT_REQUIRED_DEVICE = 10108;
 constexpr int TEXT_O2_ROW = 28104;
 constexpr int TEXT_CO2_ROW = 28105;
 constexpr double CLEARED_BAROMETER_MMHG = 760.0;
@@ -321,9 +322,19 @@ void QVXGXSetup::OnControllerMsg257(uintptr_t wParam, intptr_t lParam)
         m_adjPnl->ShowPressure(double(lParam) * LIVE_VALUE_SCALE);
 }
 
+std::string QVXGXSetup::FailureReason() const
+{
+    // Both measurements take their gases through the gas-calibration unit.
+    const auto unit = HARDWARE_TYPE(GAS_CAL_UNIT_TYPE);
+    if (boss != nullptr &&
+        (boss->GetDeviceCount() <= GAS_CAL_UNIT_DEVICE || boss->GetDeviceHwType(GAS_CAL_UNIT_DEVICE) != unit))
+        return "\n" + ProvisorString(TEXT_REQUIRED_DEVICE) + " " + GetHwTypeName(unit, false);
+    return {};
+}
+
 int QVXGXSetup::OnDeviceError(int code, int data, std::string& text)
 {
-    const std::string failedText = "\n" + ProvisorString(TEXT_FAILED);
+    const std::string failedText = "\n" + ProvisorString(TEXT_FAILED) + FailureReason();
     if (code == STATUS_DIMMING_REFERENCE)
     {
         switch (data)

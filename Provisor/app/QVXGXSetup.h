@@ -58,6 +58,8 @@ private:
     void JudgeCalibration();
     void PlotGas(bool o2);
     void JudgePhaseDelay();
+    // Why a measurement failed, where the step can tell; empty otherwise.
+    std::string FailureReason() const;
     // A result row judged against the limits of its name; a failed one
     // fails the step.
     void Judge(int tab, int row, double value, int decimals, SETUP_LIMITS QVXProvisorRegistry::*limits);

@@ -29,6 +29,12 @@ constexpr int TEXT_REQUIRED_DEVICE = 10108;
 constexpr int TEXT_PUMP_OFF = 10116;
 constexpr int SETUP_HW_TAB = 3;
 constexpr int SETUP_HW_SERIAL = 4;
+
+std::string WaitingText(long long remainingSeconds)
+{
+    return QVXFormat("%s: %.2d:%.2d", ProvisorString(TEXT_WAITING).c_str(), int((remainingSeconds / 60) % 60),
+                     int(remainingSeconds % 60));
+}
 } // namespace
 
 QVXProvisorWizard::QVXProvisorWizard(int mode, QVXProvisorRegistry& registry, QVXVKTRBoss& boss,
@@ -158,9 +164,7 @@ void QVXProvisorWizard::OnCountdownTick()
         StopCountdown(false);
         return;
     }
-    m_view.SetInstruction(QVXFormat("%s: %.2d:%.2d", ProvisorString(TEXT_WAITING).c_str(),
-                                    int((remaining / 60) % 60), int(remaining % 60)),
-                          QVXSetup::INSTRUCTION_YELLOW);
+    m_view.SetInstruction(WaitingText(remaining), QVXSetup::INSTRUCTION_YELLOW);
 }
 
 void QVXProvisorWizard::StopCountdown(bool byBack)
@@ -239,8 +243,42 @@ bool QVXProvisorWizard::IsPageUsed(int page) const
     return page < m_pageCount;
 }
 
+void QVXProvisorWizard::ShowInstruction(const std::string& text, COLORREF colour)
+{
+    m_instructionText = text;
+    m_instructionColour = colour;
+    m_view.SetInstruction(text, colour);
+}
+
+void QVXProvisorWizard::EnableButtonsFor(int flags)
+{
+    m_pageFlags = flags;
+    m_view.EnableButtons(!(flags & QVXSetup::DISABLE_RESTART), !(flags & QVXSetup::DISABLE_BACK),
+                         !(flags & QVXSetup::DISABLE_NEXT), !(flags & QVXSetup::DISABLE_SKIP));
+}
+
+// A page that needs a warm pump cannot go on before it is: the time left
+// stands in its instruction and Next waits; Skip and Exit still lead away.
+void QVXProvisorWizard::OnDeviceWait(long long seconds)
+{
+    if (seconds > 0)
+    {
+        m_waitingForDevice = true;
+        m_view.SetInstruction(WaitingText(seconds), QVXSetup::INSTRUCTION_YELLOW);
+        m_view.EnableButtons(!(m_pageFlags & QVXSetup::DISABLE_RESTART), false, false,
+                             !(m_pageFlags & QVXSetup::DISABLE_SKIP));
+        return;
+    }
+    if (!m_waitingForDevice)
+        return;
+    m_waitingForDevice = false;
+    m_view.SetInstruction(m_instructionText, m_instructionColour);
+    EnableButtonsFor(m_pageFlags);
+}
+
 bool QVXProvisorWizard::ShowPage()
 {
+    m_waitingForDevice = false;
     int flags = 0;
     QWidget* panel = m_curPanel;
     if (QVXSetup* step = Step(m_curStep))
@@ -250,7 +288,7 @@ bool QVXProvisorWizard::ShowPage()
         if (!step->EnterPage(m_curPage, flags, text, colour, panel))
             return false;
         if (!text.empty())
-            m_view.SetInstruction(text, colour);
+            ShowInstruction(text, colour);
     }
     else
     {
@@ -261,8 +299,7 @@ bool QVXProvisorWizard::ShowPage()
         panel = m_view.HardwarePanel();
         SetInstruction(TEXT_HARDWARE_PAGE, -1, QVXSetup::INSTRUCTION_YELLOW);
     }
-    m_view.EnableButtons(!(flags & QVXSetup::DISABLE_RESTART), !(flags & QVXSetup::DISABLE_BACK),
-                         !(flags & QVXSetup::DISABLE_NEXT), !(flags & QVXSetup::DISABLE_SKIP));
+    EnableButtonsFor(flags);
     if (panel != m_curPanel)
     {
         m_curPanel = panel;
@@ -392,6 +429,11 @@ void QVXProvisorWizard::OnControllerMessage(uint32_t message, uintptr_t wParam, 
         if (step != nullptr)
             step->OnControllerMsg262(wParam, lParam);
         return;
+    case MSG_SWITCH_WAIT:
+    case MSG_OUTPUT_WAIT:
+        if (step != nullptr)
+            OnDeviceWait(lParam);
+        return;
     default:
         return;
     }
@@ -416,7 +458,7 @@ void QVXProvisorWizard::OnDeviceError(int code, int data)
     std::string text;
     const int action = step->OnDeviceError(code, data, text);
     if (!text.empty())
-        m_view.SetInstruction(text, QVXSetup::INSTRUCTION_YELLOW);
+        ShowInstruction(text, QVXSetup::INSTRUCTION_YELLOW);
     switch (action)
     {
     case QVXSetup::ACTION_RESTART:

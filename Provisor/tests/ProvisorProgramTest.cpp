@@ -353,10 +353,19 @@ TEST_F(ProvisorProgramTest, TheGasExchangeSetUpThroughTheGasCalibrationUnitPasse
                 EXPECT_TRUE(answers.Shown("Serial numbers cannot contain spaces."));
                 Type(entry->CO2Edit(), "CO2-0815");
                 QVXSaveScreen(dialog, "ProvisorGasEntry");
-                // The sample pump's five minutes of warm-up pass.
-                wall->MoveOn(std::chrono::minutes(6));
                 Click(dialog.NextButton());
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 1));
+                // The sample pump's five minutes of warm-up: the time left
+                // shows, Next waits for it, Skip does not.
+                ASSERT_TRUE(QVXWaitFor(
+                    [&] { return Instruction(dialog).rfind("Waiting for device to be ready: 04:", 0) == 0; },
+                    STEP_LIMIT_MS))
+                    << Instruction(dialog);
+                EXPECT_FALSE(dialog.NextButton()->isEnabled());
+                EXPECT_TRUE(dialog.SkipButton()->isEnabled());
+                QVXSaveScreen(dialog, "ProvisorGasWarmUp");
+                wall->MoveOn(std::chrono::minutes(6));
+                ASSERT_TRUE(QVXWaitFor([&] { return dialog.NextButton()->isEnabled(); }, STEP_LIMIT_MS));
                 // The high sample flow is adjusted on the unit itself.
                 EXPECT_EQ(Instruction(dialog), "\nAdjust the high GX sample flow to 120ccm.");
                 Click(dialog.NextButton());
@@ -490,4 +499,40 @@ TEST_F(ProvisorProgramTest, LeavingFromTheGasStepStopsItAndDetachesCleanly)
         EXPECT_EQ(status, 0);
         EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
     }
+}
+
+// Without the gas-calibration unit the gas step still runs its pages, as the
+// question on entering it lets it; each measurement that fails for want of
+// the unit says so.
+TEST_F(ProvisorProgramTest, AGasMeasurementWithoutTheCalibrationUnitSaysWhyItFailed)
+{
+    auto wall = std::make_shared<AheadWallClock>();
+    QVXSetWallClock(wall);
+    QVXSimulatedCart cart({UNIT_TYPE, Kind::TidalBreathing});
+    ASSERT_TRUE(cart.IsReady());
+    const std::string reason = "Failed!\nCan't find required device: ";
+    const int status = Run(cart,
+                           [&](CProvisorDlg& dialog)
+                           {
+                               PressSetup(dialog);
+                               Click(dialog.SkipButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+                               Click(dialog.SkipButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
+                               wall->MoveOn(std::chrono::minutes(6));
+                               Click(dialog.NextButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 1));
+                               Click(dialog.NextButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 2));
+                               answers.Clear();
+                               Click(dialog.NextButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 5));
+                               QVXSaveScreen(dialog, "ProvisorGasWithoutUnit");
+                           });
+    QVXSetWallClock(nullptr);
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(answers.Texts().size(), 2u);
+    EXPECT_EQ(answers.Texts()[0].rfind("Measuring phase delay.\n" + reason, 0), 0u) << answers.Texts()[0];
+    EXPECT_EQ(answers.Texts()[1].rfind("Sampling reference gas (21% O2, 0% CO2).\n" + reason, 0), 0u)
+        << answers.Texts()[1];
 }
