@@ -603,6 +603,27 @@ TEST_P(CStravoToolsDialogsTest, TheMainDialogCompactsAndEscapeOpensTheDeleteDial
 INSTANTIATE_TEST_SUITE_P(SQLite, CStravoToolsDialogsTest, testing::Values(QVXDbBackend::SQLite),
                          QVXBackendName);
 
+// The replace question would delete the stored visit: one Enter, wherever
+// the focus starts, answers No.
+TEST(CYesNoAllDlgTest, EnterOnTheReplaceQuestionAnswersNo)
+{
+    QVXEnsureApplication();
+    CYesNoAllDlg question("The visit is stored already. Replace it?");
+    QTimer::singleShot(0, &question,
+                       [&question]
+                       {
+                           question.activateWindow();
+                           if (QTest::qWaitForWindowActive(&question) &&
+                               QApplication::focusWidget() != nullptr)
+                               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                           if (question.isVisible())
+                               question.done(-5);
+                       });
+    question.exec();
+    EXPECT_EQ(question.GetAnswer(), int(CYesNoAllDlg::No));
+    EXPECT_TRUE(question.AnswerButton(CYesNoAllDlg::No)->isDefault());
+}
+
 TEST(CStravoToolsPlusDlgTest, AttachAndDetachSayWhyThereIsNothingToDoAndTheToolsStartFromAnyFolder)
 {
     QVXEnsureApplication();
