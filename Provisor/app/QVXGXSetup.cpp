@@ -21,6 +21,7 @@ namespace
 constexpr int TEXT_ENTER_INFORMATION = 10109;
 constexpr int TEXT_SERIAL_TOO_LONG = 10110;
 constexpr int TEXT_SERIAL_SPACES = 10111;
+constexpr int TEXT_SERIAL_EMPTY = 10117;
 constexpr int TEXT_ADJUST_SAMPLE_FLOW = 10051;
 constexpr int TEXT_CONNECT_GASES = 10045;
 constexpr int TEXT_SAMPLING_REFERENCE = 10064;
@@ -120,14 +121,17 @@ int QVXGXSetup::CheckSerial(const std::string& serial)
         return TEXT_SERIAL_TOO_LONG;
     if (serial.find(' ') != std::string::npos)
         return TEXT_SERIAL_SPACES;
+    if (serial.empty())
+        return TEXT_SERIAL_EMPTY;
     return 0;
 }
 
-bool QVXGXSetup::ReadSerial(const std::string& entered, std::string& serial)
+bool QVXGXSetup::ReadSerial(const std::string& entered, std::string& serial, bool skipping)
 {
     serial = entered;
     const int problem = CheckSerial(serial);
-    if (problem == 0)
+    // A skipped step writes nothing: only a number it would keep is needed.
+    if (problem == 0 || (skipping && problem == TEXT_SERIAL_EMPTY))
         return true;
     QVXMessageBox(ProvisorString(problem), QVX_MB_OK, QVX_MB_ICONERROR);
     return false;
@@ -222,8 +226,8 @@ bool QVXGXSetup::LeavePage(int leftPage, bool cancel)
     {
     case 0:
         // Also when skipping: a bad number is never kept.
-        return !m_entryDlg || (ReadSerial(m_entryDlg->CO2Serial(), m_co2Serial) &&
-                               ReadSerial(m_entryDlg->O2Serial(), m_o2Serial));
+        return !m_entryDlg || (ReadSerial(m_entryDlg->CO2Serial(), m_co2Serial, cancel) &&
+                               ReadSerial(m_entryDlg->O2Serial(), m_o2Serial, cancel));
     case 1:
         SendCommand(QVXGXCalTestController::COMMAND_ACCEPT);
         return true;

@@ -54,7 +54,9 @@ public:
 
 private:
     void ClearResults();
-    bool ReadSerial(const std::string& entered, std::string& serial);
+    // Says what is wrong; an empty number passes only when the step is
+    // being skipped.
+    bool ReadSerial(const std::string& entered, std::string& serial, bool skipping);
     void JudgeCalibration();
     void PlotGas(bool o2);
     void JudgePhaseDelay();

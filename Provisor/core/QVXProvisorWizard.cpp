@@ -19,6 +19,7 @@ constexpr int TEXT_HARDWARE_ID = 10000;
 constexpr int TEXT_CAPTION = 10007;
 constexpr int TEXT_HARDWARE_PAGE = 10008;
 constexpr int TEXT_COMMUNICATION_ERROR = 10010;
+constexpr int TEXT_NO_FAMILY = 10118;
 constexpr int TEXT_WRITE_ERROR = 10029;
 constexpr int TEXT_SAVE_PASSING = 10039;
 constexpr int TEXT_READING_ENVIRONMENT = 10047;
@@ -103,6 +104,13 @@ void QVXProvisorWizard::Begin()
 bool QVXProvisorWizard::ConnectHardware()
 {
     m_boss.DetachAllDevices();
+    // Nothing to connect to: saying the hardware does not answer would send
+    // the technician looking for a fault.
+    if (m_registry.nHardwareType == 0)
+    {
+        QVXMessageBox(ProvisorString(TEXT_NO_FAMILY));
+        return false;
+    }
     const int index = m_boss.AttachDevice(HARDWARE_TYPE(m_registry.nHardwareType),
                                           HARDWARE_COM_PORT(m_registry.nHardwareComPort));
     if (index != 0 || !m_boss.ConnectDevice(0))

@@ -127,10 +127,13 @@ std::vector<LOG_ENTRY> ReportRows(CProvisorDlg& dialog, const std::string& name,
     QVXWhenOpened<QVXCalLogDlg> report(
         [&](QVXCalLogDlg& shown)
         {
-            shown.resize(525, 700);
+            // As tall as its rows; as wide as it opens.
+            shown.resize(shown.width(), 700);
             QVXSaveScreen(shown, name);
             rows = shown.Log().Rows();
             const QVXVTKSpreadSheet& grid = *shown.Panel()->Grid();
+            const int last = QVXCalSpreadPnl::COLUMN_COUNT;
+            EXPECT_LE(grid.columnViewportPosition(last) + grid.columnWidth(last), grid.viewport()->width());
             for (int row = 0; row <= grid.Sheet().GetMaxRows(); ++row)
             {
                 const QString label = grid.model()->index(row, 1).data().toString();
@@ -480,6 +483,10 @@ TEST_F(ProvisorProgramTest, LeavingFromTheGasStepStopsItAndDetachesCleanly)
                     ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
                     if (measuring)
                     {
+                        auto* entry = dialog.findChild<QVXGXSetupEntryDlg*>();
+                        ASSERT_NE(entry, nullptr);
+                        Type(entry->CO2Edit(), "CO2-0815");
+                        Type(entry->O2Edit(), "O2-4711");
                         wall->MoveOn(std::chrono::minutes(6));
                         Click(dialog.NextButton());
                         ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 1));
