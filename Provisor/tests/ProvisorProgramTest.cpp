@@ -50,6 +50,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -219,9 +221,10 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 PressSetup(dialog);
                 auto* panel = dialog.findChild<QVXEnvSetupPnl*>();
                 ASSERT_NE(panel, nullptr);
-                Type(panel->TemperatureEdit(), "22");
-                Type(panel->PressureEdit(), "760");
-                Type(panel->HumidityEdit(), "40");
+                // The room as the unit reads it on a fresh data home.
+                Type(panel->TemperatureEdit(), "23");
+                Type(panel->PressureEdit(), "742");
+                Type(panel->HumidityEdit(), "26");
                 QVXSaveScreen(dialog, "ProvisorEnvironmentEntry");
                 Click(dialog.NextButton());
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 1));
@@ -252,6 +255,14 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
                 for (size_t row = 1; row < 5; ++row)
                     EXPECT_FALSE(rows[row].failed) << rows[row].label;
+                // The unit read its room well: the offsets it reaches lie
+                // well inside their limits, not at their edge.
+                for (size_t row : {size_t(1), size_t(2)})
+                {
+                    const double limit =
+                        std::max(std::abs(std::stod(rows[row].min)), std::abs(std::stod(rows[row].max)));
+                    EXPECT_LE(std::abs(std::stod(rows[row].value)), 0.25 * limit) << rows[row].label;
+                }
                 EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
 
                 // The pump the gas step switched on is left
