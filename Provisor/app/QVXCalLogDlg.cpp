@@ -6,9 +6,12 @@
 #include "QVXProvisorRegistry.h"
 #include "QVXUIHooks.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -52,6 +55,23 @@ void QVXCalLogDlg::OnInitDialog()
         setGeometry(m_registry->calLogLeft, m_registry->calLogTop, m_registry->calLogWidth,
                     m_registry->calLogHeight);
     Layout();
+    WidenToGrid();
+}
+
+void QVXCalLogDlg::WidenToGrid()
+{
+    if (m_panel == nullptr)
+        return;
+    // Every column whole, the limits of each row in sight: a window narrower
+    // than the grid grows by what the grid lacks, as far as the screen allows.
+    const int missing = m_panel->WidthShowingAll() - (width() - 2 * MARGIN);
+    if (missing <= 0)
+        return;
+    int widest = width() + missing;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        widest = std::min(widest, screen->availableGeometry().width());
+    if (widest > width())
+        resize(widest, height());
 }
 
 std::string QVXCalLogDlg::PdfFolder()
@@ -66,9 +86,21 @@ std::string QVXCalLogDlg::OnPrint()
     std::error_code error;
     std::filesystem::create_directories(PdfFolder(), error);
     const std::string path = PdfFolder() + PDF_FILE_NAME;
-    // The file is written anew each time.
-    std::filesystem::remove(path, error);
-    return m_panel->Print(path) > 0 ? path : std::string();
+    // The last good report stays until the new one is whole.
+    const std::string partial = PdfFolder() + PDF_PARTIAL_NAME;
+    std::filesystem::remove(partial, error);
+    if (m_panel->Print(partial) <= 0)
+    {
+        std::filesystem::remove(partial, error);
+        return std::string();
+    }
+    std::filesystem::rename(partial, path, error);
+    if (error)
+    {
+        std::filesystem::remove(partial, error);
+        return std::string();
+    }
+    return path;
 }
 
 void QVXCalLogDlg::OnPrintClicked()

@@ -18,6 +18,8 @@ class QVXCalLogDlg : public QDialog
     Q_OBJECT
 public:
     static constexpr const char* PDF_FILE_NAME = "Provisor Setup Report.pdf";
+    // Where a print is written before it replaces the last good report.
+    static constexpr const char* PDF_PARTIAL_NAME = "Provisor Setup Report.new.pdf";
 
     explicit QVXCalLogDlg(QWidget* parent = nullptr);
     ~QVXCalLogDlg() override;
@@ -43,6 +45,7 @@ protected:
 
 private:
     void Layout();
+    void WidenToGrid();
 
     QVXProvisorRegistry* m_registry = nullptr;
     std::string m_header;

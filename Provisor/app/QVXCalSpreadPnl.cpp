@@ -8,6 +8,7 @@
 
 #include <QPageSize>
 #include <QResizeEvent>
+#include <QScrollBar>
 
 #include <algorithm>
 
@@ -72,6 +73,10 @@ void QVXCalSpreadPnl::FillGrid(QVXVTKSpreadModel& grid, const std::vector<LOG_EN
 {
     grid.SetMaxRows(1);
     grid.SetMaxCols(COLUMN_COUNT);
+    // The rows need no headers: an empty column would push the limits out;
+    // a window made narrower than the grid scrolls to the columns it hides.
+    grid.SetScrollBars(1);
+    grid.SetDisplayRowHeaders(false);
     grid.SetRowHeight(0, grid.GetRowHeight(1));
     grid.SetColWidth(1, LABEL_COLUMN_PIXELS);
     SetCell(grid, 1, 0, " ");
@@ -191,6 +196,11 @@ int QVXCalSpreadPnl::Print(const std::string& pdfPath)
         grid.SetForeColor(WHITE);
     }
     return pages;
+}
+
+int QVXCalSpreadPnl::WidthShowingAll() const
+{
+    return m_grid->ContentSize().width() + m_grid->verticalScrollBar()->sizeHint().width() + 2 * GRID_MARGIN;
 }
 
 void QVXCalSpreadPnl::resizeEvent(QResizeEvent* event)

@@ -35,6 +35,8 @@ public:
     static std::string Heading(const std::string& header);
 
     QVXVTKSpreadSheet* Grid() const { return m_grid; }
+    // The width that shows every column whole beside a vertical scroll bar.
+    int WidthShowingAll() const;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

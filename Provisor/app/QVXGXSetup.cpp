@@ -21,12 +21,14 @@ namespace
 constexpr int TEXT_ENTER_INFORMATION = 10109;
 constexpr int TEXT_SERIAL_TOO_LONG = 10110;
 constexpr int TEXT_SERIAL_SPACES = 10111;
+constexpr int TEXT_SERIAL_EMPTY = 10117;
 constexpr int TEXT_ADJUST_SAMPLE_FLOW = 10051;
 constexpr int TEXT_CONNECT_GASES = 10045;
 constexpr int TEXT_SAMPLING_REFERENCE = 10064;
 constexpr int TEXT_DIMMING = 10066;
 constexpr int TEXT_PHASE_DELAY_RUNNING = 10077;
 constexpr int TEXT_FAILED = 10076;
+constexpr int TEXT_REQUIRED_DEVICE = 10108;
 constexpr int TEXT_O2_ROW = 28104;
 constexpr int TEXT_CO2_ROW = 28105;
 constexpr double CLEARED_BAROMETER_MMHG = 760.0;
@@ -119,14 +121,17 @@ int QVXGXSetup::CheckSerial(const std::string& serial)
         return TEXT_SERIAL_TOO_LONG;
     if (serial.find(' ') != std::string::npos)
         return TEXT_SERIAL_SPACES;
+    if (serial.empty())
+        return TEXT_SERIAL_EMPTY;
     return 0;
 }
 
-bool QVXGXSetup::ReadSerial(const std::string& entered, std::string& serial)
+bool QVXGXSetup::ReadSerial(const std::string& entered, std::string& serial, bool skipping)
 {
     serial = entered;
     const int problem = CheckSerial(serial);
-    if (problem == 0)
+    // A skipped step writes nothing: only a number it would keep is needed.
+    if (problem == 0 || (skipping && problem == TEXT_SERIAL_EMPTY))
         return true;
     QVXMessageBox(ProvisorString(problem), QVX_MB_OK, QVX_MB_ICONERROR);
     return false;
@@ -221,8 +226,8 @@ bool QVXGXSetup::LeavePage(int leftPage, bool cancel)
     {
     case 0:
         // Also when skipping: a bad number is never kept.
-        return !m_entryDlg || (ReadSerial(m_entryDlg->CO2Serial(), m_co2Serial) &&
-                               ReadSerial(m_entryDlg->O2Serial(), m_o2Serial));
+        return !m_entryDlg || (ReadSerial(m_entryDlg->CO2Serial(), m_co2Serial, cancel) &&
+                               ReadSerial(m_entryDlg->O2Serial(), m_o2Serial, cancel));
     case 1:
         SendCommand(QVXGXCalTestController::COMMAND_ACCEPT);
         return true;
@@ -321,9 +326,19 @@ void QVXGXSetup::OnControllerMsg257(uintptr_t wParam, intptr_t lParam)
         m_adjPnl->ShowPressure(double(lParam) * LIVE_VALUE_SCALE);
 }
 
+std::string QVXGXSetup::FailureReason() const
+{
+    // Both measurements take their gases through the gas-calibration unit.
+    const auto unit = HARDWARE_TYPE(GAS_CAL_UNIT_TYPE);
+    if (boss != nullptr &&
+        (boss->GetDeviceCount() <= GAS_CAL_UNIT_DEVICE || boss->GetDeviceHwType(GAS_CAL_UNIT_DEVICE) != unit))
+        return "\n" + ProvisorString(TEXT_REQUIRED_DEVICE) + " " + GetHwTypeName(unit, false);
+    return {};
+}
+
 int QVXGXSetup::OnDeviceError(int code, int data, std::string& text)
 {
-    const std::string failedText = "\n" + ProvisorString(TEXT_FAILED);
+    const std::string failedText = "\n" + ProvisorString(TEXT_FAILED) + FailureReason();
     if (code == STATUS_DIMMING_REFERENCE)
     {
         switch (data)

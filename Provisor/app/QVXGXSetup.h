@@ -54,10 +54,14 @@ public:
 
 private:
     void ClearResults();
-    bool ReadSerial(const std::string& entered, std::string& serial);
+    // Says what is wrong; an empty number passes only when the step is
+    // being skipped.
+    bool ReadSerial(const std::string& entered, std::string& serial, bool skipping);
     void JudgeCalibration();
     void PlotGas(bool o2);
     void JudgePhaseDelay();
+    // Why a measurement failed, where the step can tell; empty otherwise.
+    std::string FailureReason() const;
     // A result row judged against the limits of its name; a failed one
     // fails the step.
     void Judge(int tab, int row, double value, int decimals, SETUP_LIMITS QVXProvisorRegistry::*limits);

@@ -85,6 +85,8 @@ std::string ProvisorString(int id)
         {10114, "Response Time"},
         {10115, "Connect a Direct Connect pneumotach and fully inject the syringe."},
         {10116, "Would you like to turn the pump off?"},
+        {10117, "Serial numbers cannot be empty."},
+        {10118, "No hardware family is chosen: choose the unit's family first."},
         {28104, "O2"},
         {28105, "CO2"},
     };

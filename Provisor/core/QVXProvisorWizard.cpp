@@ -19,6 +19,7 @@ constexpr int TEXT_HARDWARE_ID = 10000;
 constexpr int TEXT_CAPTION = 10007;
 constexpr int TEXT_HARDWARE_PAGE = 10008;
 constexpr int TEXT_COMMUNICATION_ERROR = 10010;
+constexpr int TEXT_NO_FAMILY = 10118;
 constexpr int TEXT_WRITE_ERROR = 10029;
 constexpr int TEXT_SAVE_PASSING = 10039;
 constexpr int TEXT_READING_ENVIRONMENT = 10047;
@@ -29,6 +30,12 @@ constexpr int TEXT_REQUIRED_DEVICE = 10108;
 constexpr int TEXT_PUMP_OFF = 10116;
 constexpr int SETUP_HW_TAB = 3;
 constexpr int SETUP_HW_SERIAL = 4;
+
+std::string WaitingText(long long remainingSeconds)
+{
+    return QVXFormat("%s: %.2d:%.2d", ProvisorString(TEXT_WAITING).c_str(), int((remainingSeconds / 60) % 60),
+                     int(remainingSeconds % 60));
+}
 } // namespace
 
 QVXProvisorWizard::QVXProvisorWizard(int mode, QVXProvisorRegistry& registry, QVXVKTRBoss& boss,
@@ -97,6 +104,13 @@ void QVXProvisorWizard::Begin()
 bool QVXProvisorWizard::ConnectHardware()
 {
     m_boss.DetachAllDevices();
+    // Nothing to connect to: saying the hardware does not answer would send
+    // the technician looking for a fault.
+    if (m_registry.nHardwareType == 0)
+    {
+        QVXMessageBox(ProvisorString(TEXT_NO_FAMILY));
+        return false;
+    }
     const int index = m_boss.AttachDevice(HARDWARE_TYPE(m_registry.nHardwareType),
                                           HARDWARE_COM_PORT(m_registry.nHardwareComPort));
     if (index != 0 || !m_boss.ConnectDevice(0))
@@ -158,9 +172,7 @@ void QVXProvisorWizard::OnCountdownTick()
         StopCountdown(false);
         return;
     }
-    m_view.SetInstruction(QVXFormat("%s: %.2d:%.2d", ProvisorString(TEXT_WAITING).c_str(),
-                                    int((remaining / 60) % 60), int(remaining % 60)),
-                          QVXSetup::INSTRUCTION_YELLOW);
+    m_view.SetInstruction(WaitingText(remaining), QVXSetup::INSTRUCTION_YELLOW);
 }
 
 void QVXProvisorWizard::StopCountdown(bool byBack)
@@ -239,8 +251,42 @@ bool QVXProvisorWizard::IsPageUsed(int page) const
     return page < m_pageCount;
 }
 
+void QVXProvisorWizard::ShowInstruction(const std::string& text, COLORREF colour)
+{
+    m_instructionText = text;
+    m_instructionColour = colour;
+    m_view.SetInstruction(text, colour);
+}
+
+void QVXProvisorWizard::EnableButtonsFor(int flags)
+{
+    m_pageFlags = flags;
+    m_view.EnableButtons(!(flags & QVXSetup::DISABLE_RESTART), !(flags & QVXSetup::DISABLE_BACK),
+                         !(flags & QVXSetup::DISABLE_NEXT), !(flags & QVXSetup::DISABLE_SKIP));
+}
+
+// A page that needs a warm pump cannot go on before it is: the time left
+// stands in its instruction and Next waits; Skip and Exit still lead away.
+void QVXProvisorWizard::OnDeviceWait(long long seconds)
+{
+    if (seconds > 0)
+    {
+        m_waitingForDevice = true;
+        m_view.SetInstruction(WaitingText(seconds), QVXSetup::INSTRUCTION_YELLOW);
+        m_view.EnableButtons(!(m_pageFlags & QVXSetup::DISABLE_RESTART), false, false,
+                             !(m_pageFlags & QVXSetup::DISABLE_SKIP));
+        return;
+    }
+    if (!m_waitingForDevice)
+        return;
+    m_waitingForDevice = false;
+    m_view.SetInstruction(m_instructionText, m_instructionColour);
+    EnableButtonsFor(m_pageFlags);
+}
+
 bool QVXProvisorWizard::ShowPage()
 {
+    m_waitingForDevice = false;
     int flags = 0;
     QWidget* panel = m_curPanel;
     if (QVXSetup* step = Step(m_curStep))
@@ -250,7 +296,7 @@ bool QVXProvisorWizard::ShowPage()
         if (!step->EnterPage(m_curPage, flags, text, colour, panel))
             return false;
         if (!text.empty())
-            m_view.SetInstruction(text, colour);
+            ShowInstruction(text, colour);
     }
     else
     {
@@ -261,8 +307,7 @@ bool QVXProvisorWizard::ShowPage()
         panel = m_view.HardwarePanel();
         SetInstruction(TEXT_HARDWARE_PAGE, -1, QVXSetup::INSTRUCTION_YELLOW);
     }
-    m_view.EnableButtons(!(flags & QVXSetup::DISABLE_RESTART), !(flags & QVXSetup::DISABLE_BACK),
-                         !(flags & QVXSetup::DISABLE_NEXT), !(flags & QVXSetup::DISABLE_SKIP));
+    EnableButtonsFor(flags);
     if (panel != m_curPanel)
     {
         m_curPanel = panel;
@@ -372,6 +417,8 @@ void QVXProvisorWizard::GoToNextStep(bool save)
 
 void QVXProvisorWizard::OnControllerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam)
 {
+    if (m_leaving)
+        return;
     QVXSetup* step = Step(m_curStep);
     switch (message)
     {
@@ -389,6 +436,11 @@ void QVXProvisorWizard::OnControllerMessage(uint32_t message, uintptr_t wParam, 
     case MSG_LIVE_VALUE:
         if (step != nullptr)
             step->OnControllerMsg262(wParam, lParam);
+        return;
+    case MSG_SWITCH_WAIT:
+    case MSG_OUTPUT_WAIT:
+        if (step != nullptr)
+            OnDeviceWait(lParam);
         return;
     default:
         return;
@@ -414,7 +466,7 @@ void QVXProvisorWizard::OnDeviceError(int code, int data)
     std::string text;
     const int action = step->OnDeviceError(code, data, text);
     if (!text.empty())
-        m_view.SetInstruction(text, QVXSetup::INSTRUCTION_YELLOW);
+        ShowInstruction(text, QVXSetup::INSTRUCTION_YELLOW);
     switch (action)
     {
     case QVXSetup::ACTION_RESTART:
@@ -473,7 +525,18 @@ void QVXProvisorWizard::OnReport()
 
 void QVXProvisorWizard::OnCancel()
 {
+    // What the stopped controller posted on its way out must not move the
+    // wizard on behind the exit questions.
+    m_leaving = true;
+    if (m_countingDown)
+    {
+        m_countingDown = false;
+        m_view.StopCountdownTimer();
+    }
     StopCurrentStep();
+    // A step page keeps channels of its own active; the devices cannot be
+    // detached at exit while it does.
+    m_boss.DeactivateAllChannels();
     std::vector<QVXSetup*> passed;
     std::string text = ProvisorString(TEXT_SUCCESSFUL) + "\n";
     for (QVXSetup* step : m_steps)

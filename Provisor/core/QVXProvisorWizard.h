@@ -37,6 +37,9 @@ public:
     static constexpr uint32_t MSG_VALUE = 0x501;
     static constexpr uint32_t MSG_STATUS = 0x505;
     static constexpr uint32_t MSG_LIVE_VALUE = 0x506;
+    // Seconds a controller still waits for a switch or an output to settle.
+    static constexpr uint32_t MSG_SWITCH_WAIT = 0x507;
+    static constexpr uint32_t MSG_OUTPUT_WAIT = 0x508;
     // Communication failures the wizard handles itself.
     static constexpr int STATUS_NOT_CONNECTED = 4;
     static constexpr int STATUS_COMMUNICATION_TIMEOUT = 24;
@@ -87,6 +90,9 @@ private:
     void StartCountdown(int seconds);
     void StopCountdown(bool byBack);
     void SetInstruction(int textId, int secondTextId, COLORREF colour);
+    void ShowInstruction(const std::string& text, COLORREF colour);
+    void EnableButtonsFor(int flags);
+    void OnDeviceWait(long long seconds);
     QVXSetup* Step(int index) const;
 
     int m_mode;
@@ -101,5 +107,12 @@ private:
     int m_pageCount = 0;
     QWidget* m_curPanel = nullptr;
     bool m_countingDown = false;
+    bool m_leaving = false;
+    // The page's own instruction and buttons, shown again when a
+    // controller's wait for the device is over.
+    bool m_waitingForDevice = false;
+    std::string m_instructionText;
+    COLORREF m_instructionColour = 0;
+    int m_pageFlags = 0;
     std::chrono::system_clock::time_point m_countdownEnd{};
 };

@@ -50,6 +50,8 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -127,10 +129,13 @@ std::vector<LOG_ENTRY> ReportRows(CProvisorDlg& dialog, const std::string& name,
     QVXWhenOpened<QVXCalLogDlg> report(
         [&](QVXCalLogDlg& shown)
         {
-            shown.resize(525, 700);
+            // As tall as its rows; as wide as it opens.
+            shown.resize(shown.width(), 700);
             QVXSaveScreen(shown, name);
             rows = shown.Log().Rows();
             const QVXVTKSpreadSheet& grid = *shown.Panel()->Grid();
+            const int last = QVXCalSpreadPnl::COLUMN_COUNT;
+            EXPECT_LE(grid.columnViewportPosition(last) + grid.columnWidth(last), grid.viewport()->width());
             for (int row = 0; row <= grid.Sheet().GetMaxRows(); ++row)
             {
                 const QString label = grid.model()->index(row, 1).data().toString();
@@ -216,9 +221,10 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 PressSetup(dialog);
                 auto* panel = dialog.findChild<QVXEnvSetupPnl*>();
                 ASSERT_NE(panel, nullptr);
-                Type(panel->TemperatureEdit(), "22");
-                Type(panel->PressureEdit(), "760");
-                Type(panel->HumidityEdit(), "40");
+                // The room as the unit reads it on a fresh data home.
+                Type(panel->TemperatureEdit(), "23");
+                Type(panel->PressureEdit(), "742");
+                Type(panel->HumidityEdit(), "26");
                 QVXSaveScreen(dialog, "ProvisorEnvironmentEntry");
                 Click(dialog.NextButton());
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 1));
@@ -249,6 +255,14 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
                 for (size_t row = 1; row < 5; ++row)
                     EXPECT_FALSE(rows[row].failed) << rows[row].label;
+                // The unit read its room well: the offsets it reaches lie
+                // well inside their limits, not at their edge.
+                for (size_t row : {size_t(1), size_t(2)})
+                {
+                    const double limit =
+                        std::max(std::abs(std::stod(rows[row].min)), std::abs(std::stod(rows[row].max)));
+                    EXPECT_LE(std::abs(std::stod(rows[row].value)), 0.25 * limit) << rows[row].label;
+                }
                 EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
 
                 // The pump the gas step switched on is left
@@ -353,10 +367,19 @@ TEST_F(ProvisorProgramTest, TheGasExchangeSetUpThroughTheGasCalibrationUnitPasse
                 EXPECT_TRUE(answers.Shown("Serial numbers cannot contain spaces."));
                 Type(entry->CO2Edit(), "CO2-0815");
                 QVXSaveScreen(dialog, "ProvisorGasEntry");
-                // The sample pump's five minutes of warm-up pass.
-                wall->MoveOn(std::chrono::minutes(6));
                 Click(dialog.NextButton());
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 1));
+                // The sample pump's five minutes of warm-up: the time left
+                // shows, Next waits for it, Skip does not.
+                ASSERT_TRUE(QVXWaitFor(
+                    [&] { return Instruction(dialog).rfind("Waiting for device to be ready: 04:", 0) == 0; },
+                    STEP_LIMIT_MS))
+                    << Instruction(dialog);
+                EXPECT_FALSE(dialog.NextButton()->isEnabled());
+                EXPECT_TRUE(dialog.SkipButton()->isEnabled());
+                QVXSaveScreen(dialog, "ProvisorGasWarmUp");
+                wall->MoveOn(std::chrono::minutes(6));
+                ASSERT_TRUE(QVXWaitFor([&] { return dialog.NextButton()->isEnabled(); }, STEP_LIMIT_MS));
                 // The high sample flow is adjusted on the unit itself.
                 EXPECT_EQ(Instruction(dialog), "\nAdjust the high GX sample flow to 120ccm.");
                 Click(dialog.NextButton());
@@ -444,4 +467,90 @@ TEST_F(ProvisorProgramTest, AFailedZeroAndALostLinkAreShownAsMessages)
                 Click(dialog.ExitButton());
             });
     EXPECT_EQ(status, 0);
+}
+
+// Exit from the gas step, on its entry page and while a measurement runs:
+// the step stops, its channels are let go and the devices detach without a
+// report; the only question is the pump's, and nothing of the stopped
+// measurement comes up behind it.
+TEST_F(ProvisorProgramTest, LeavingFromTheGasStepStopsItAndDetachesCleanly)
+{
+    for (const bool measuring : {false, true})
+    {
+        SCOPED_TRACE(measuring ? "during the measurement" : "on the entry page");
+        answers.Clear();
+        auto wall = std::make_shared<AheadWallClock>();
+        QVXSetWallClock(wall);
+        QVXSimulatedCart cart({UNIT_TYPE, Kind::TidalBreathing, true});
+        ASSERT_TRUE(cart.IsReady());
+        const int status =
+            Run(cart,
+                [&](CProvisorDlg& dialog)
+                {
+                    PressSetup(dialog);
+                    Click(dialog.SkipButton());
+                    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+                    Click(dialog.SkipButton());
+                    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
+                    if (measuring)
+                    {
+                        auto* entry = dialog.findChild<QVXGXSetupEntryDlg*>();
+                        ASSERT_NE(entry, nullptr);
+                        Type(entry->CO2Edit(), "CO2-0815");
+                        Type(entry->O2Edit(), "O2-4711");
+                        wall->MoveOn(std::chrono::minutes(6));
+                        Click(dialog.NextButton());
+                        ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 1));
+                        Click(dialog.NextButton());
+                        ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 2));
+                        Click(dialog.NextButton());
+                        ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 3));
+                        ASSERT_TRUE(QVXWaitFor(
+                            [&] { return Instruction(dialog).find("Measuring") != std::string::npos; },
+                            STEP_LIMIT_MS))
+                            << Instruction(dialog);
+                    }
+                    QTest::keyClick(&dialog, Qt::Key_Escape);
+                    EXPECT_FALSE(dialog.isVisible());
+                });
+        QVXSetWallClock(nullptr);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
+    }
+}
+
+// Without the gas-calibration unit the gas step still runs its pages, as the
+// question on entering it lets it; each measurement that fails for want of
+// the unit says so.
+TEST_F(ProvisorProgramTest, AGasMeasurementWithoutTheCalibrationUnitSaysWhyItFailed)
+{
+    auto wall = std::make_shared<AheadWallClock>();
+    QVXSetWallClock(wall);
+    QVXSimulatedCart cart({UNIT_TYPE, Kind::TidalBreathing});
+    ASSERT_TRUE(cart.IsReady());
+    const std::string reason = "Failed!\nCan't find required device: ";
+    const int status = Run(cart,
+                           [&](CProvisorDlg& dialog)
+                           {
+                               PressSetup(dialog);
+                               Click(dialog.SkipButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+                               Click(dialog.SkipButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
+                               wall->MoveOn(std::chrono::minutes(6));
+                               Click(dialog.NextButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 1));
+                               Click(dialog.NextButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 2));
+                               answers.Clear();
+                               Click(dialog.NextButton());
+                               ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 5));
+                               QVXSaveScreen(dialog, "ProvisorGasWithoutUnit");
+                           });
+    QVXSetWallClock(nullptr);
+    EXPECT_EQ(status, 0);
+    ASSERT_GE(answers.Texts().size(), 2u);
+    EXPECT_EQ(answers.Texts()[0].rfind("Measuring phase delay.\n" + reason, 0), 0u) << answers.Texts()[0];
+    EXPECT_EQ(answers.Texts()[1].rfind("Sampling reference gas (21% O2, 0% CO2).\n" + reason, 0), 0u)
+        << answers.Texts()[1];
 }

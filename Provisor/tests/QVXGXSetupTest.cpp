@@ -38,7 +38,8 @@ TEST_F(QVXGXSetupTest, SerialNumbersOfFifteenCharactersWithoutBlanksAreKept)
     {
         std::string serial;
         int problem;
-    } cases[] = {{"", 0}, {"ABCDEFGHIJ12345", 0}, {"ABCDEFGHIJ123456", 10110}, {"AB 12", 10111}};
+    } cases[] = {
+        {"", 10117}, {" ", 10111}, {"ABCDEFGHIJ12345", 0}, {"ABCDEFGHIJ123456", 10110}, {"AB 12", 10111}};
     for (const Case& c : cases)
         EXPECT_EQ(QVXGXSetup::CheckSerial(c.serial), c.problem) << c.serial;
 
@@ -56,6 +57,13 @@ TEST_F(QVXGXSetupTest, SerialNumbersOfFifteenCharactersWithoutBlanksAreKept)
     ASSERT_EQ(messages.BoxTexts().size(), 2u);
     EXPECT_EQ(messages.BoxTexts()[0], "Serial number is too long!");
     EXPECT_EQ(messages.BoxTexts()[1], "Serial numbers cannot contain spaces.");
+    // An empty number is refused as a blank one is, unless the step is
+    // skipped: a skipped step keeps nothing.
+    step.EntryDlg()->SetO2Serial("");
+    EXPECT_FALSE(step.LeavePage(0, false));
+    ASSERT_EQ(messages.BoxTexts().size(), 3u);
+    EXPECT_EQ(messages.BoxTexts()[2], "Serial numbers cannot be empty.");
+    EXPECT_TRUE(step.LeavePage(0, true));
     step.EntryDlg()->SetO2Serial("O2-7");
     EXPECT_TRUE(step.LeavePage(0, false));
     EXPECT_EQ(step.CO2Serial(), "C02-7");
@@ -115,6 +123,8 @@ TEST_F(QVXGXSetupTest, AFailedGasSamplingStillMeasuresThePhaseDelayAndEndsOnTheR
     QVXCapturedMessages messages;
     step.Start(1, &registry, &boss, &window);
     ASSERT_TRUE(Enter(0));
+    step.EntryDlg()->SetCO2Serial("C02-7");
+    step.EntryDlg()->SetO2Serial("O2-7");
     ASSERT_TRUE(step.LeavePage(0, false));
     ASSERT_TRUE(Enter(2));
     EXPECT_EQ(panel, step.ResultsPnl());

@@ -328,6 +328,15 @@ TEST_F(QVXProvisorWizardTest, CommunicationFailuresRetryTheStepOrReturnToTheHard
     EXPECT_EQ(messages.BoxTexts()[0].rfind("硬件通信错误。.\n", 0), 0u);
 }
 
+TEST_F(QVXProvisorWizardTest, SetupWithNoFamilyChosenSaysSoAndStaysOnTheHardwarePage)
+{
+    QVXProvisorWizard& wizard = Wizard(0);
+    wizard.OnSetup();
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::HardwarePage);
+    EXPECT_EQ(messages.BoxTexts(),
+              std::vector<std::string>{"No hardware family is chosen: choose the unit's family first."});
+}
+
 TEST_F(QVXProvisorWizardTest, AStepThatRefusesAPageIsFinishedThere)
 {
     env.RefuseThirdPage();

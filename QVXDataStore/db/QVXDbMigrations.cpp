@@ -4,6 +4,7 @@
 #include "QVXDbStatement.h"
 #include "QVXFormat.h"
 #include "QVXSchemaScripts.h"
+#include "QVXUIHooks.h"
 
 #include <algorithm>
 #include <set>
@@ -23,6 +24,18 @@ bool ReadAppliedRevisions(QVXDbConnection& connection, std::set<int>& applied)
     QVXDbStepResult step = statement.Step();
     for (; step == QVXDbStepResult::Row; step = statement.Step())
         applied.insert(statement.GetInt32("Revision"));
+    return step == QVXDbStepResult::Done && !statement.Failed();
+}
+
+// The rows the query names, one text each.
+bool ReadBlockers(QVXDbConnection& connection, const std::string& query, std::vector<std::string>& found)
+{
+    QVXDbStatement statement(connection, query);
+    if (!statement.IsPrepared())
+        return false;
+    QVXDbStepResult step = statement.Step();
+    for (; step == QVXDbStepResult::Row; step = statement.Step())
+        found.push_back(statement.GetText(statement.GetFieldName(0)));
     return step == QVXDbStepResult::Done && !statement.Failed();
 }
 
@@ -86,6 +99,22 @@ bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSche
         if (applied.count(revision->revision) != 0)
             continue;
         std::string what = QVXFormat("Schema revision %d failed: ", revision->revision);
+        if (!revision->blockers.empty())
+        {
+            std::vector<std::string> found;
+            if (!ReadBlockers(connection, revision->blockers, found))
+                return Fail(connection, what);
+            if (!found.empty())
+            {
+                // The rows are the users' data: they are named, never
+                // changed, and the revision waits for them.
+                std::string message = revision->blockersMessage;
+                for (const std::string& line : found)
+                    message += "\n" + line;
+                QVXMessageBox(message, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+                break;
+            }
+        }
         if (!connection.ExecuteScript(revision->script))
             return Fail(connection, what);
         std::string record =

@@ -3,6 +3,7 @@
 #include "QVXDbConnectionSettings.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 class QVXDbConnection;
@@ -22,10 +23,29 @@ enum class QVXDbDatabaseKind
 // first revision and do not change with later ones.
 struct QVXSchemaRevision
 {
+    QVXSchemaRevision() = default;
+    QVXSchemaRevision(int number, std::string what, std::string statements, std::string standingInTheWay = {},
+                      std::string standingInTheWayMessage = {})
+        : revision(number), description(std::move(what)), script(std::move(statements)),
+          blockers(std::move(standingInTheWay)), blockersMessage(std::move(standingInTheWayMessage))
+    {
+    }
+
     int revision = 0;
     std::string description;
     std::string script;
+    // A query of one text column naming each row that stands in the
+    // revision's way (empty: none can). Rows found are reported with the
+    // message and left as they are; the revision and those after it wait
+    // for a later open.
+    std::string blockers;
+    std::string blockersMessage;
 };
+
+// What the revision that makes visit keys unique reports when some are not.
+inline constexpr const char* QVXDuplicateVisitKeysMessage =
+    "Visits that share one key are stored more than once. The index that keeps each visit once is made when "
+    "only one of each is left; nothing was deleted.";
 
 // The revisions of one kind of database on one backend, in order; empty
 // where that database does not exist on the backend.

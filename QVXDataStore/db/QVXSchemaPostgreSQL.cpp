@@ -1799,6 +1799,15 @@ WHERE PatVisitID IN (
 DROP INDEX PatVisitByDTXName;
 CREATE UNIQUE INDEX PatVisitByDTXName ON PatVisit (DTXName) WHERE DTXName <> '';
 )sql"});
+        revisions.push_back({11, "No two visits share a key", R"sql(
+CREATE UNIQUE INDEX PatVisitByGUID ON PatVisit (PatVisitGUID) WHERE PatVisitGUID <> '';
+)sql",
+                             R"sql(
+SELECT PatVisitGUID || ': visits ' || string_agg(PatVisitID::text, ', ' ORDER BY PatVisitID) AS Duplicate
+FROM PatVisit WHERE PatVisitGUID <> ''
+GROUP BY PatVisitGUID HAVING count(*) > 1 ORDER BY PatVisitGUID
+)sql",
+                             QVXDuplicateVisitKeysMessage});
         return revisions;
     }();
     static const QVXSchemaRevision versionTable = {1, "Version table", R"sql(

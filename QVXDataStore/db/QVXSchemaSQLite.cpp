@@ -1803,6 +1803,15 @@ WHERE PatVisitID IN (
 DROP INDEX PatVisitByDTXName;
 CREATE UNIQUE INDEX PatVisitByDTXName ON PatVisit (DTXName) WHERE DTXName <> '';
 )sql"});
+        revisions.push_back({11, "No two visits share a key", R"sql(
+CREATE UNIQUE INDEX PatVisitByGUID ON PatVisit (PatVisitGUID) WHERE PatVisitGUID <> '';
+)sql",
+                             R"sql(
+SELECT PatVisitGUID || ': visits ' || group_concat(PatVisitID, ', ') AS Duplicate
+FROM (SELECT PatVisitGUID, PatVisitID FROM PatVisit WHERE PatVisitGUID <> '' ORDER BY PatVisitID)
+GROUP BY PatVisitGUID HAVING count(*) > 1 ORDER BY PatVisitGUID
+)sql",
+                             QVXDuplicateVisitKeysMessage});
         return revisions;
     }();
     static const std::vector<QVXSchemaRevision> audit = {

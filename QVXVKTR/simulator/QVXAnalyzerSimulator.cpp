@@ -108,7 +108,17 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     // The bench fixtures read their first transducer or sensor where their
     // own map puts it, not where the family's analyzers do.
     if (hwType == 36)
+    {
         config.lowFlowInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_LoFlowV);
+        // Eight transducers with no flow through them: half a millivolt of
+        // noise and a zero drifting some microvolts a minute, which the
+        // flow's dead band lets through only where it outgrows the noise.
+        config.fixtureInputs.push_back(config.lowFlowInput);
+        for (int channel = CHAN_LoFlow2V; channel <= CHAN_LoFlow8V; ++channel)
+            config.fixtureInputs.push_back(QVXDKTRIOMan::InputIndexFor(hwType, channel));
+        config.fixtureNoiseVolts = 0.0005;
+        config.fixtureDriftVoltsPerMinute = 0.0000085;
+    }
     if (hwType == 39)
         config.o2Input = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_O2V);
     config.temperatureInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_TempV);
@@ -348,6 +358,8 @@ double QVXAnalyzerSimulator::InputVoltsLocked(int input, double timeSeconds) con
     const QVXAnalyzerSignals signals = SampleLineGas(AtTheAnalyzer(timeSeconds));
     if (double volts = 0.0; StrapVolts(input, volts))
         return volts;
+    if (double volts = 0.0; FixtureVolts(input, volts))
+        return volts;
     const double flow = IsOn(m_config.noFlowSolenoidOutput) ? 0.0 : signals.flowLps;
     if (input == m_config.lowFlowInput)
         return PneumotachVolts(m_config.flow, flow, false);
@@ -447,6 +459,7 @@ void QVXAnalyzerSimulator::EmitLocked(int count)
             m_packetsSinceBeat = 0;
         m_gasSeconds += m_config.inputPeriodMs / 1000.0;
         m_strapSeconds += m_config.inputPeriodMs / 1000.0;
+        m_fixtureSeconds += m_config.inputPeriodMs / 1000.0;
         const std::vector<uint8_t> built = BuildPacketLocked(m_kind, m_sequence, beat, time);
         bytes.insert(bytes.end(), built.begin(), built.end());
         m_sequence = (m_sequence + 1) & 127;
@@ -778,6 +791,33 @@ QVXAnalyzerSignals QVXAnalyzerSimulator::ScenarioAt(double timeSeconds) const
     QVXAnalyzerSignals signals = m_scenario.At(0.0);
     signals.flowLps = m_strapBreathing.At(m_strapSeconds, m_config.room.pressureMmHg).flowLps;
     return signals;
+}
+
+bool QVXAnalyzerSimulator::FixtureVolts(int input, double& volts) const
+{
+    const auto found = std::find(m_config.fixtureInputs.begin(), m_config.fixtureInputs.end(), input);
+    if (input < 0 || found == m_config.fixtureInputs.end())
+        return false;
+    const int position = int(found - m_config.fixtureInputs.begin());
+    // Each transducer its own offset and drift, some drifting down.
+    const double offset = 0.004 * (position + 1) * (position % 2 == 0 ? 1.0 : -1.0);
+    const double drift =
+        m_config.fixtureDriftVoltsPerMinute * (1.0 + 0.03 * position) * (position % 3 == 1 ? -1.0 : 1.0);
+    // The noise of each sample the same for every reader: two uniform
+    // draws from a hash of the sample and the input.
+    const uint64_t sample = uint64_t(std::llround(m_fixtureSeconds * 1000.0 / m_config.inputPeriodMs));
+    auto uniform = [](uint64_t seed)
+    {
+        seed += 0x9E3779B97F4A7C15ull;
+        seed = (seed ^ (seed >> 30)) * 0xBF58476D1CE4E5B9ull;
+        seed = (seed ^ (seed >> 27)) * 0x94D049BB133111EBull;
+        seed ^= seed >> 31;
+        return double(seed >> 11) / double(1ull << 53) * 2.0 - 1.0;
+    };
+    const uint64_t seed = sample * 64 + uint64_t(position) * 2;
+    const double noise = 0.5 * m_config.fixtureNoiseVolts * (uniform(seed) + uniform(seed + 1));
+    volts = offset + drift * m_fixtureSeconds / 60.0 + noise;
+    return true;
 }
 
 bool QVXAnalyzerSimulator::StrapVolts(int input, double& volts) const

@@ -146,6 +146,12 @@ public:
         // How far the O2 around the CO2 weakens the CO2 signal: by 1 + b x
         // O2 % / 100 (0: not at all).
         double co2BroadeningPerO2Percent = 0.0;
+        // A bench fixture's transducers at rest, one input each: each reads
+        // its own small zero offset, drifting slowly while the fixture runs,
+        // with a little noise (none: they read 0).
+        std::vector<int> fixtureInputs;
+        double fixtureNoiseVolts = 0.0;
+        double fixtureDriftVoltsPerMinute = 0.0;
     };
 
     // The simulator's own settings for a family member, by hardware type.
@@ -277,6 +283,7 @@ private:
     // The strap patient's volts on a strap or mouth-pressure input; false
     // for another input.
     bool StrapVolts(int input, double& volts) const;
+    bool FixtureVolts(int input, double& volts) const;
     // The shutter moves the strap patient; the pump fills the tank, and the
     // analyzer shows it full on the tank's switch input.
     void SwitchStrapCart(int output, bool on);
@@ -315,6 +322,8 @@ private:
     double m_gasStepCO2 = 0.0;
     QVXStrapBreathing m_strapBreathing;
     double m_strapSeconds = 0.0;
+    // How long the bench fixture has streamed, over every stream.
+    double m_fixtureSeconds = 0.0;
     std::function<QVXAnalyzerScenario(int)> m_syringeTechnician;
     std::atomic<int> m_syringeStrokesDone{0};
     bool m_syringeStrokeCounted = false;

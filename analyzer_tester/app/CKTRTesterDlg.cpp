@@ -85,6 +85,20 @@ QString ErrorText(const char* prefix, const std::string& reason)
 {
     return QString::fromUtf8(prefix) + ":\n" + QString::fromStdString(reason);
 }
+
+// Minutes and seconds, as "9:05".
+QString MinutesAndSeconds(int seconds)
+{
+    seconds = std::max(0, seconds);
+    return QString("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QChar('0'));
+}
+
+// Session files and reports live in the data home, not in whatever folder
+// the program was started from.
+QString DataHomeFolder()
+{
+    return QString::fromStdString(QVXDataHome());
+}
 } // namespace
 
 CKTRTesterDlg::CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent)
@@ -572,7 +586,13 @@ void CKTRTesterDlg::RunOxygenStep()
         SetRecording(true);
         QVXOxygenTestSetupDlg setup(this);
         setup.settings = &o2;
-        setup.exec();
+        if (setup.exec() != QDialog::Accepted)
+        {
+            // No sensors soak on a cancelled set-up; Avvio asks again.
+            SetRecording(false);
+            m_testStep = -1;
+            break;
+        }
         m_serialNumbers = o2.SerialNumbers;
         if (!o2.LogFolder.empty())
         {
@@ -705,7 +725,12 @@ void CKTRTesterDlg::UpdateTitle()
 {
     QString title;
     if (m_mode == 1)
+    {
         title = "Banco trasduttori a basso flusso";
+        const QString phase = LowFlowPhase();
+        if (!phase.isEmpty())
+            title += " (" + phase + ")";
+    }
     else if (m_mode == 2)
     {
         title = "Banco sensori O2";
@@ -747,6 +772,34 @@ void CKTRTesterDlg::UpdateTitle()
         }
     }
     setWindowTitle(title);
+}
+
+QString CKTRTesterDlg::LowFlowPhase() const
+{
+    const KTRTesterRegistry::Pelk_SETTINGS& record = m_settings.PelkSettingsFor(TransducerType());
+    // A run of 35 minutes shows where it is: its phase and the time left.
+    const int rate = std::max(1, SampleRate());
+    const int elapsedSeconds = std::max(m_table.GetColumnLength(0), 0) / rate;
+    switch (m_testStep)
+    {
+    case 1:
+        return "Riscaldamento, mancano " + MinutesAndSeconds(record.WarmupMinutes * 60 - elapsedSeconds);
+    case 2:
+        return "Azzeramento flusso";
+    case 3:
+        return "Test, mancano " + MinutesAndSeconds(record.TestMinutes * 60 - elapsedSeconds);
+    default:
+        return QString();
+    }
+}
+
+bool CKTRTesterDlg::IsTestRunning() const
+{
+    if (m_mode == 1)
+        return m_testStep >= 1 && m_testStep <= 3;
+    if (m_mode == 2)
+        return m_recording && m_testStep >= 1;
+    return false;
 }
 
 void CKTRTesterDlg::UpdateButtons()
@@ -837,12 +890,28 @@ void CKTRTesterDlg::OnSample()
             GoToTestStep(0);
     }
     else if (m_mode == 2)
-        GoToTestStep(0);
+    {
+        // Interrompi stops the running test; Avvio starts a new one from
+        // its set-up.
+        if (m_recording)
+            StopOxygenTest();
+        else
+            GoToTestStep(0);
+    }
     else
     {
         SetRecording(!m_recording);
         SendCommand(QVXKTRTesterTestController::CommandToggleRecording, 0);
     }
+}
+
+void CKTRTesterDlg::StopOxygenTest()
+{
+    StopController(false);
+    SetRecording(false);
+    m_testStep = -1;
+    UpdateTitle();
+    UpdateButtons();
 }
 
 void CKTRTesterDlg::OnZeroFlow()
@@ -904,7 +973,7 @@ void CKTRTesterDlg::OnOpen(const QString& chosen)
         QString path = chosen;
         if (path.isEmpty())
         {
-            QFileDialog dialog(this, QString(), QString(), "(*.txt)");
+            QFileDialog dialog(this, QString(), DataHomeFolder(), "(*.txt)");
             dialog.setObjectName("OpenSessionDialog");
             dialog.setOption(QFileDialog::DontUseNativeDialog);
             dialog.setFileMode(QFileDialog::ExistingFile);
@@ -931,7 +1000,7 @@ void CKTRTesterDlg::OnSave(const QString& chosen)
     QString path = chosen;
     if (path.isEmpty())
     {
-        QFileDialog dialog(this, QString(), QString(), "(*.txt)");
+        QFileDialog dialog(this, QString(), DataHomeFolder(), "(*.txt)");
         dialog.setObjectName("SaveSessionDialog");
         dialog.setOption(QFileDialog::DontUseNativeDialog);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
@@ -993,7 +1062,7 @@ void CKTRTesterDlg::OnPrint(const QString& chosen)
     QString path = chosen;
     if (path.isEmpty())
     {
-        const QString folder = QString::fromStdString(QVXDataHome()) + "PDF Report";
+        const QString folder = DataHomeFolder() + "PDF Report";
         QDir().mkpath(folder);
         path = folder + "/KTRTester " + QDateTime::currentDateTime().toString("yyyy-MM-dd hh-mm-ss") + ".pdf";
     }
@@ -1032,6 +1101,7 @@ void CKTRTesterDlg::OnPrint(const QString& chosen)
     }
     painter.end();
     m_lastPrint = path;
+    ShowStatus("PDF salvato in:\n" + QDir::toNativeSeparators(path), Yellow);
 }
 
 void CKTRTesterDlg::OnExit()
@@ -1041,6 +1111,11 @@ void CKTRTesterDlg::OnExit()
 
 void CKTRTesterDlg::reject()
 {
+    // A fixture test may have run for half an hour: one key does not end it.
+    if (IsTestRunning() &&
+        QMessageBox::question(this, windowTitle(), "Un test è in corso. Interromperlo e uscire?",
+                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+        return;
     StopController(true);
     QDialog::reject();
 }
@@ -1134,6 +1209,10 @@ void CKTRTesterDlg::OnData()
     const size_t channels = m_channelList.size();
     if (values.empty() || channels == 0)
         return;
+    // What a stopped test's controller sent on its way out is not part of
+    // any phase.
+    if ((m_mode == 1 || m_mode == 2) && !m_recording)
+        return;
     const int firstRow = std::max(m_table.GetColumnLength(0), 0);
     const size_t samples = values.size() / channels;
     if (m_mode == 2)
@@ -1155,6 +1234,8 @@ void CKTRTesterDlg::OnData()
         KTRTesterCalculations::AppendBreathRows(values, channels, m_lastBreathState, m_table);
         m_spreadView.AddRows(firstRow, std::max(m_table.GetColumnLength(0), 0) - firstRow);
     }
+    if (m_mode == 1)
+        UpdateTitle();
     UpdateButtons();
 }
 
@@ -1226,7 +1307,10 @@ void CKTRTesterDlg::OnStatus(int code, int detail)
     }
     case QVXKTRTesterTestController::StatusSampleLimit:
         if (m_mode == 1 || m_mode == 2)
-            NextTestStep();
+        {
+            if (m_recording)
+                NextTestStep();
+        }
         else
         {
             SetRecording(false);

@@ -59,6 +59,8 @@ public:
     void SetSwitch(IO_SWITCH_ID id, bool on);
     void SendCommand(int code, int value);
     void NextTestStep();
+    // A fixture test (modes 1 and 2) runs: leaving asks first.
+    bool IsTestRunning() const;
 
     bool WriteSessionFile(const std::string& path, std::string& error);
     bool ReadSessionFile(const std::string& path, std::string& error);
@@ -110,6 +112,9 @@ private:
     void GoToTestStep(int step);
     void RunLowFlowStep();
     void RunOxygenStep();
+    void StopOxygenTest();
+    // The low-flow test's phase with its time left, for the title.
+    QString LowFlowPhase() const;
     void ViewForTest(int minutes, int scaleIndex);
     void ClearCalibrationOffset(CHANNEL_ID channel);
     void ShowLowFlowResults();

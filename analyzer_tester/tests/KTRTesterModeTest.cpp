@@ -121,6 +121,15 @@ void Click(CKTRTesterDlg& dialog, int buttonId)
     QTest::mouseClick(button, Qt::LeftButton);
 }
 
+// Esci while a fixture test runs: the question it asks answered Yes.
+void ExitRunningTest(CKTRTesterDlg& dialog)
+{
+    QVXMessageBoxAnswers answers;
+    answers.AnswerNext(QMessageBox::Yes);
+    Click(dialog, 1068);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Un test è in corso. Interromperlo e uscire?"});
+}
+
 class KTRTesterModeTest : public ::testing::Test
 {
 protected:
@@ -317,7 +326,7 @@ TEST_F(KTRTesterModeTest, OxygenTestWithoutFlushGoesFromSoakToCoolDown)
     EXPECT_EQ(lines[1].substr(lines[1].size() - zeros.size()), zeros) << lines[1];
     EXPECT_NE(lines[1].substr(lines[1].size() - zeros.size() - 8, 8), ",  0.000") << lines[1];
     StopFeeding();
-    Click(dialog, 1068);
+    ExitRunningTest(dialog);
 }
 
 TEST_F(KTRTesterModeTest, OxygenTestWithoutCoolDownSoaksTheSameSensorsAgainAfterItsResults)
@@ -331,7 +340,7 @@ TEST_F(KTRTesterModeTest, OxygenTestWithoutCoolDownSoaksTheSameSensorsAgainAfter
         << "step " << dialog.TestStep();
     EXPECT_TRUE(dialog.windowTitle().endsWith("(Soak)")) << dialog.windowTitle().toStdString();
     StopFeeding();
-    Click(dialog, 1068);
+    ExitRunningTest(dialog);
 }
 
 TEST_F(KTRTesterModeTest, RetryAfterACommunicationErrorReconnectsTheTestsFixtureNotTheSettingsAnalyzer)
@@ -348,6 +357,7 @@ TEST_F(KTRTesterModeTest, RetryAfterACommunicationErrorReconnectsTheTestsFixture
     EXPECT_TRUE(answers.Shown("Errore di comunicazione Hardware."));
     ASSERT_NE(dialog.Boss().GetDevice(0), nullptr);
     EXPECT_EQ(dialog.Boss().GetDeviceHwType(0), 39);
+    answers.AnswerNext(QMessageBox::Yes);
     Click(dialog, 1068);
 }
 

@@ -7,6 +7,7 @@
 #include "KTRTesterCalculations.h"
 #include "QVXGraphChannelPanel.h"
 #include "QVXLowFlowResultsDlg.h"
+#include "QVXStatusWindow.h"
 #include "QVXOxygenTestSetupDlg.h"
 #include "QVXSerialNumberDlg.h"
 #include "QVXTesterGraph.h"
@@ -41,6 +42,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -75,9 +78,12 @@ void TypeCell(QTableWidget& grid, int row, int column, const QString& text)
     grid.setItem(row, column, new QTableWidgetItem(text));
 }
 
-// The file chosen in the file dialog, which is accepted.
+// The file chosen in the file dialog, which is accepted. The dialog opens in
+// the data home.
 void ChooseFile(QFileDialog& dialog, const QString& path)
 {
+    EXPECT_EQ(dialog.directory().absolutePath().toStdString(),
+              QDir(QString::fromStdString(QVXDataHome())).absolutePath().toStdString());
     dialog.selectFile(path);
     QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
 }
@@ -175,11 +181,15 @@ TEST_F(KTRTesterProgramTest, TheGeneralTesterRecordsTheSimulatedAnalyzerAndSaves
             EXPECT_GT(dialog.Table().GetColumnLength(0), 0);
             QVXSaveScreen(dialog, "ktrtester-session");
 
-            // Stampa: a PDF in the data home's report folder.
+            // Stampa: a PDF in the data home's report folder, and a word
+            // where it went.
             Click(dialog, 1052);
             EXPECT_EQ(dialog.LastPrint().toStdString().rfind(QVXDataHome() + "PDF Report/KTRTester ", 0), 0u)
                 << dialog.LastPrint().toStdString();
             EXPECT_EQ(QVXReadWholeFile(dialog.LastPrint().toStdString()).rfind("%PDF", 0), 0u);
+            ASSERT_NE(dialog.StatusWindow(), nullptr);
+            EXPECT_EQ(dialog.StatusWindow()->Text(), "PDF salvato in:\n" + dialog.LastPrint());
+            QVXSaveScreen(*dialog.StatusWindow(), "ktrtester-printed");
             Click(dialog, 1068);
         });
     EXPECT_EQ(status, 0);
@@ -212,29 +222,56 @@ TEST_F(KTRTesterProgramTest, TheLowFlowTestRunsFromTheSerialNumbersToItsResultsA
         {
             EXPECT_EQ(resultsDialog.Results().GetRow(2).serial, "T-200");
             EXPECT_EQ(resultsDialog.Results().GetRow(5).serial, "T/500");
+            // The fixture's transducers are quiet and steady, not silent:
+            // noise and drift are measured, within their limits.
+            double largestDrift = 0.0;
+            for (int row : {2, 5})
+            {
+                const QVXLowFlowResults::Row& result = resultsDialog.Results().GetRow(row);
+                EXPECT_GT(result.noise, 0.0003) << row;
+                EXPECT_FALSE(result.noiseOverLimit) << row << " " << result.noise;
+                EXPECT_FALSE(result.driftOverLimit) << row << " " << result.drift;
+                largestDrift = std::max(largestDrift, std::abs(result.drift));
+            }
+            EXPECT_GT(largestDrift, 0.001);
+            EXPECT_NE(resultsDialog.Results().GetRow(2).noise, resultsDialog.Results().GetRow(5).noise);
             QVXSaveScreen(resultsDialog, "ktrtester-lowflow-results");
             ClickOk(resultsDialog);
         });
-    const int status =
-        Run({"/MODE1", "--simulated-analyzer", cart.AnalyzerPath()},
-            [&](CKTRTesterDlg& dialog)
-            {
-                dialog.resize(1100, 760);
-                EXPECT_EQ(dialog.Mode(), 1);
-                EXPECT_EQ(serials.Handled(), 1);
-                EXPECT_EQ(dialog.SerialNumbers(),
-                          (std::vector<std::string>{"", "T-200", "", "", "T/500", "", "", ""}));
-                ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= 200; }));
-                QVXSaveScreen(dialog, "ktrtester-lowflow-warmup");
-                ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 3; }, 600000)) << dialog.TestStep();
-                ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= 200; }));
-                QVXSaveScreen(dialog, "ktrtester-lowflow-run");
-                ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 5; }, 600000)) << dialog.TestStep();
-                EXPECT_EQ(results.Handled(), 1);
-                EXPECT_EQ(dialog.Button(1044)->text(), "Avvio");
-                QVXSaveScreen(dialog, "ktrtester-lowflow-done");
-                Click(dialog, 1068);
-            });
+    const int status = Run(
+        {"/MODE1", "--simulated-analyzer", cart.AnalyzerPath()},
+        [&](CKTRTesterDlg& dialog)
+        {
+            dialog.resize(1100, 760);
+            EXPECT_EQ(dialog.Mode(), 1);
+            EXPECT_EQ(serials.Handled(), 1);
+            EXPECT_EQ(dialog.SerialNumbers(),
+                      (std::vector<std::string>{"", "T-200", "", "", "T/500", "", "", ""}));
+            ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= 200; }));
+            // The warm-up says so, with its time left of ten minutes.
+            EXPECT_TRUE(dialog.windowTitle().startsWith("Banco trasduttori a basso flusso (Riscaldamento, "
+                                                        "mancano 9:"))
+                << dialog.windowTitle().toStdString();
+            QVXSaveScreen(dialog, "ktrtester-lowflow-warmup");
+            // Escape asks first, and No (the default) keeps the test.
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            ASSERT_EQ(answers.Texts().size(), 1u);
+            EXPECT_EQ(answers.Texts()[0], "Un test è in corso. Interromperlo e uscire?");
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.TestStep(), 1);
+            EXPECT_NE(dialog.Controller(), nullptr);
+            answers.Clear();
+            ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 3; }, 600000)) << dialog.TestStep();
+            ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= 200; }));
+            EXPECT_TRUE(dialog.windowTitle().contains("(Test, mancano 2"))
+                << dialog.windowTitle().toStdString();
+            QVXSaveScreen(dialog, "ktrtester-lowflow-run");
+            ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 5; }, 600000)) << dialog.TestStep();
+            EXPECT_EQ(results.Handled(), 1);
+            EXPECT_EQ(dialog.Button(1044)->text(), "Avvio");
+            QVXSaveScreen(dialog, "ktrtester-lowflow-done");
+            Click(dialog, 1068);
+        });
     EXPECT_EQ(status, 0);
     // One report per transducer, the typed serial made safe for a file name.
     const QStringList reports = QDir(QString::fromStdString(logFolder)).entryList(QDir::Files, QDir::Name);
@@ -262,28 +299,54 @@ TEST_F(KTRTesterProgramTest, TheOxygenTestSoaksCoolsDownAndWritesEachSensorsResu
             QVXSaveScreen(setupDialog, "ktrtester-o2-setup");
             ClickOk(setupDialog);
         });
-    const int status = Run({"-MODE2", "--simulated-analyzer", cart.AnalyzerPath()},
-                           [&](CKTRTesterDlg& dialog)
-                           {
-                               dialog.resize(1100, 760);
-                               EXPECT_EQ(dialog.Mode(), 2);
-                               ASSERT_EQ(setup.Handled(), 1);
-                               EXPECT_TRUE(dialog.windowTitle().endsWith("(Soak)"))
-                                   << dialog.windowTitle().toStdString();
-                               ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= 200; }));
-                               QVXSaveScreen(dialog, "ktrtester-o2-soak");
-                               ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 3; }));
-                               EXPECT_TRUE(dialog.windowTitle().endsWith("(Cool Down)"))
-                                   << dialog.windowTitle().toStdString();
-                               QVXSaveScreen(dialog, "ktrtester-o2-cooldown");
-                               // The run ends and the same sensors soak again.
-                               ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 1; }));
-                               Click(dialog, 1068);
-                           });
+    const int status =
+        Run({"-MODE2", "--simulated-analyzer", cart.AnalyzerPath()},
+            [&](CKTRTesterDlg& dialog)
+            {
+                dialog.resize(1100, 760);
+                EXPECT_EQ(dialog.Mode(), 2);
+                ASSERT_EQ(setup.Handled(), 1);
+                EXPECT_TRUE(dialog.windowTitle().endsWith("(Soak)")) << dialog.windowTitle().toStdString();
+                ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= 200; }));
+                QVXSaveScreen(dialog, "ktrtester-o2-soak");
+                ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 3; }));
+                EXPECT_TRUE(dialog.windowTitle().endsWith("(Cool Down)"))
+                    << dialog.windowTitle().toStdString();
+                QVXSaveScreen(dialog, "ktrtester-o2-cooldown");
+                // The run ends and the same sensors soak again.
+                ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 1; }));
+
+                // Esci asks first; No (the default) keeps the test.
+                Click(dialog, 1068);
+                ASSERT_EQ(answers.Texts().size(), 1u);
+                EXPECT_EQ(answers.Texts()[0], "Un test è in corso. Interromperlo e uscire?");
+                EXPECT_TRUE(dialog.isVisible());
+                EXPECT_TRUE(dialog.IsRecording());
+
+                // Interrompi stops: no phase, no new set-up.
+                EXPECT_EQ(dialog.Button(1044)->text(), "Interrompi");
+                Click(dialog, 1044);
+                EXPECT_FALSE(dialog.IsRecording());
+                EXPECT_EQ(dialog.Button(1044)->text(), "Avvio");
+                EXPECT_EQ(dialog.windowTitle(), "Banco sensori O2");
+                const int rows = dialog.Table().GetColumnLength(0);
+                QTest::qWait(300);
+                EXPECT_EQ(dialog.Table().GetColumnLength(0), rows);
+                EXPECT_EQ(setup.Handled(), 1);
+                // Avvio starts anew from the set-up.
+                Click(dialog, 1044);
+                EXPECT_EQ(setup.Handled(), 2);
+                EXPECT_TRUE(dialog.IsRecording());
+                EXPECT_TRUE(dialog.windowTitle().endsWith("(Soak)")) << dialog.windowTitle().toStdString();
+                // Yes to the question ends it.
+                answers.AnswerNext(QMessageBox::Yes);
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+                EXPECT_FALSE(dialog.isVisible());
+            });
     EXPECT_EQ(status, 0);
     const std::string results = QVXReadWholeFile(logFolder + "/S1_Results.txt");
     EXPECT_EQ(results.rfind(KTRTesterCalculations::OxygenResultsHeader, 0), 0u) << results;
     EXPECT_FALSE(QVXReadWholeFile(logFolder + "/S3_Results.txt").empty());
-    EXPECT_TRUE(answers.Texts().empty());
+    EXPECT_EQ(answers.Texts().size(), 2u);
     QVXExpectPlatformNotStored(CKTRTesterApp::SimulatedAnalyzerComPort);
 }

@@ -15,6 +15,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include <map>
+#include <string>
+
 namespace
 {
 const QVXControlEntry CONTROLS[] = {
@@ -229,7 +232,18 @@ void CExportPatientsDlg::OnExport()
             return RowOutcome::Handled;
         });
     if (m_deleteAfterExport)
+    {
+        // The deleted visits leave the list; the rows that stay keep what
+        // their export said ("<Exported, not deleted>", "<Failed>").
+        std::map<std::string, std::string> statuses;
+        for (int row = 1; row <= RowCount(); ++row)
+            if (!CellText(ColumnStatus, row).empty())
+                statuses[CellText(ColumnVisitKey, row)] = CellText(ColumnStatus, row);
         ReloadList();
+        for (int row = 1; row <= RowCount(); ++row)
+            if (const auto status = statuses.find(CellText(ColumnVisitKey, row)); status != statuses.end())
+                SetCellText(ColumnStatus, row, status->second);
+    }
     m_app.CloseDataStore();
     ClearSelection();
 }

@@ -242,11 +242,15 @@ CVisitFilesDlg::RowOutcome CImportPatientsDlg::ImportRow(int row, CProgressDlg& 
         Grid()->item(row - 1, ColumnStatus - 1)->setToolTip(QString());
         return RowOutcome::Handled;
     }
+    // Refused as an unreadable file is: the row, the message and the
+    // summary name the file and the reason.
     ++m_counts.failed;
     if (error.empty())
         error = IDS_CANT_OPEN;
-    m_counts.failures.push_back(CellText(ColumnFileName, row) + ": " + error);
-    ShowFailure(row, error);
+    const std::string failure = CellText(ColumnFileName, row) + ": " + error;
+    m_counts.failures.push_back(failure);
+    QVXMessageBox(failure, QVX_MB_OK);
+    ShowFailure(row, failure);
     return RowOutcome::Handled;
 }
 

@@ -30,7 +30,15 @@ CYesNoAllDlg::CYesNoAllDlg(const QString& message, QWidget* parent) : QDialog(pa
                     accept();
                 });
     }
+    // Yes deletes the stored visit and puts the file's back, which may be
+    // older: a bare Enter keeps the stored one.
+    for (QPushButton* button : m_buttons)
+        button->setAutoDefault(false);
+    m_buttons[No]->setAutoDefault(true);
+    m_buttons[No]->setDefault(true);
+    m_buttons[No]->setFocus();
     m_cancel = new QPushButton("Cancel", this);
+    m_cancel->setAutoDefault(false);
     m_cancel->setObjectName(QString::number(IDC_CANCEL));
     layout->addWidget(m_cancel, 2, 1, 1, 2);
     connect(m_cancel, &QPushButton::clicked, this, &CYesNoAllDlg::reject);

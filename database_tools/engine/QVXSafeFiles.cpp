@@ -68,6 +68,25 @@ bool QVXFolderExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
+namespace
+{
+// Before names carried their process and host, an unfinished file was
+// ".partial-" and six letters or digits, with its SQLite journal beside it.
+// No program of that form runs beside this one, so what it left is dead.
+bool IsOldFormLeftover(const std::string& name)
+{
+    constexpr size_t uniqueLetters = 6;
+    const size_t start = std::strlen(partialMark);
+    if (name.size() < start + uniqueLetters)
+        return false;
+    for (size_t index = start; index < start + uniqueLetters; ++index)
+        if (!std::isalnum(static_cast<unsigned char>(name[index])))
+            return false;
+    const std::string rest = name.substr(start + uniqueLetters);
+    return rest.empty() || rest == "-journal" || rest == "-wal" || rest == "-shm";
+}
+} // namespace
+
 std::string QVXPartialNamePrefix()
 {
     // The host tells this computer's files from another's in a shared
@@ -97,6 +116,11 @@ int QVXRemoveLeftoverFiles(const std::string& folder)
         const std::string name = entry->d_name;
         if (name.rfind(partialMark, 0) != 0)
             continue;
+        if (IsOldFormLeftover(name))
+        {
+            leftovers.push_back(QVXWithTrailingSlash(folder) + name);
+            continue;
+        }
         const size_t pidStart = std::strlen(partialMark);
         const size_t pidEnd = name.find('-', pidStart);
         if (pidEnd == std::string::npos || pidEnd == pidStart ||

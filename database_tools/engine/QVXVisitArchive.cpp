@@ -431,6 +431,24 @@ int ColumnIndex(const QVXArchiveTable& table, const std::string& column)
     return -1;
 }
 
+// The time the visit row gives its visit, which the store writes: null (all
+// fields 0) when the row has none.
+bool VisitRowTime(const QVXArchiveTable& visit, TIMESTAMP_STRUCT& time, std::string& error)
+{
+    time = TIMESTAMP_STRUCT{};
+    const int column = ColumnIndex(visit, "VisitDateTime");
+    if (column < 0 || visit.rows.empty())
+        return true;
+    QVXDbValue value = visit.rows[0][static_cast<size_t>(column)];
+    if (value.GetKind() == QVXDbValue::Kind::Text && value.GetText().empty())
+        return true;
+    if (!TypeDateTime(value, visit.name, visit.columns[static_cast<size_t>(column)], error))
+        return false;
+    if (value.GetKind() == QVXDbValue::Kind::DateTime)
+        time = value.GetDateTime();
+    return true;
+}
+
 // Inserts one archived row: columns the target does not have are refused,
 // the row's own key is left to the database, and the given columns take
 // the given values.
@@ -542,16 +560,19 @@ bool ImportRows(QVXDbConnection& database, const QVXVisitArchive& archive, bool 
         patientGUID = archivedGUID;
     }
 
-    // The same visit: its key, or its patient's visit at the same time.
+    // The same visit: its key, or its patient's visit at the time the visit
+    // row will be stored with (whatever time the file's header names).
     // Decided here, inside the import's transaction, so that a second copy
     // of one file or a second press of Import never stores it twice.
     const int visitKeyIndex = ColumnIndex(*visit, "PatVisitGUID");
     const QVXDbValue visitGUID =
         visitKeyIndex >= 0 ? visit->rows[0][static_cast<size_t>(visitKeyIndex)] : QVXDbValue();
     const bool hasVisitGUID = visitGUID.GetKind() == QVXDbValue::Kind::Text && !visitGUID.GetText().empty();
-    const bool hasVisitTime = archive.visitDateTime.year != 0;
-    const std::vector<QVXDbValue> sameTime = {QVXDbValue::Text(patientGUID),
-                                              QVXDbValue::DateTime(archive.visitDateTime)};
+    TIMESTAMP_STRUCT visitTime{};
+    if (!VisitRowTime(*visit, visitTime, error))
+        return false;
+    const bool hasVisitTime = visitTime.year != 0;
+    const std::vector<QVXDbValue> sameTime = {QVXDbValue::Text(patientGUID), QVXDbValue::DateTime(visitTime)};
     if (replaceExisting)
     {
         if ((hasVisitGUID && !database.Execute("DELETE FROM PatVisit WHERE PatVisitGUID = ?", {visitGUID})) ||
@@ -603,9 +624,37 @@ bool ImportRows(QVXDbConnection& database, const QVXVisitArchive& archive, bool 
     }
 
     int64_t visitID = 0;
-    if (!TableColumns(database, visitTable, columns, error) ||
-        !InsertRow(database, *visit, visit->rows[0], columns, "PatVisitID", visitValues, &visitID, error))
+    if (!TableColumns(database, visitTable, columns, error) || !database.BeginTransaction())
+    {
+        if (error.empty())
+            error = database.GetLastError();
         return false;
+    }
+    if (!InsertRow(database, *visit, visit->rows[0], columns, "PatVisitID", visitValues, &visitID, error))
+    {
+        // Another workstation may have stored the same file a moment ago:
+        // the visit key's unique index refuses this copy, which is then
+        // stored already.
+        const bool refusedKey = database.GetLastErrorKind() == QVXDbErrorKind::UniqueViolation;
+        database.RollbackTransaction();
+        std::string storedKey;
+        bool stored = false;
+        if (refusedKey && hasVisitGUID &&
+            QueryText(database, "SELECT PatVisitGUID FROM PatVisit WHERE PatVisitGUID = ?", {visitGUID},
+                      "PatVisitGUID", storedKey, stored, error) &&
+            stored)
+        {
+            error = "The visit is stored already.";
+            if (alreadyStored != nullptr)
+                *alreadyStored = true;
+        }
+        return false;
+    }
+    if (!database.CommitTransaction())
+    {
+        error = database.GetLastError();
+        return false;
+    }
 
     std::map<int64_t, int64_t> gxTests; // archived GXTestID -> new one
     for (const OwnedTable& owned : visitTables)
@@ -770,6 +819,11 @@ bool QVXVisitArchive::Decode(const std::string& bytes, QVXVisitArchive& archive,
     if (parsed &&
         (patient == nullptr || patient->rows.size() != 1 || visit == nullptr || visit->rows.size() != 1))
         parsed = reader.Fail("The visit file must hold one patient and one visit.");
+    // The visit is what its row says: the list and the question show the
+    // time the import stores and compares.
+    if (std::string rowProblem; parsed && ColumnIndex(*visit, "VisitDateTime") >= 0 &&
+                                !VisitRowTime(*visit, read.visitDateTime, rowProblem))
+        parsed = reader.Fail(rowProblem);
     if (!parsed)
     {
         error = "The visit file is damaged: " + reader.Problem();

@@ -85,10 +85,14 @@ TEST_P(CStravoToolsDialogsTest, ACommonBackupKeepsThePreviousOneAndAFailedOneLos
     auto backup = Open<CBackupDBDlg>();
     backup->SetKind(CBackupDBDlg::CommonBackup);
     EXPECT_EQ(backup->BackupButton()->text(), "Backup");
+    // A backup killed half-way by an older program left its file: the next
+    // backup removes it.
+    QVXWriteWholeFile(m_backups.File(".partial-Q1w2E3"), "half a backup");
     // No common backup yet: nothing is moved.
     backup->OnBackup();
     EXPECT_TRUE(QVXFileExists(m_backups.File("Backup.bak")));
     EXPECT_FALSE(QVXFileExists(m_backups.File("Temp.bak")));
+    EXPECT_EQ(FileNames(m_backups.Path()), (std::vector<std::string>{"Backup.bak"}));
     const std::string first = QVXReadWholeFile(m_backups.File("Backup.bak"));
 
     StorePatient("K-2", "Second");
@@ -130,12 +134,13 @@ TEST_P(CStravoToolsDialogsTest, TwoNewBackupsInOneSecondGetTwoFilesAndReplaceOrD
     EXPECT_EQ(backup->BackupButton()->text(), "Delete");
     EXPECT_EQ(QVXListTimeStampedBackups(m_backups.Path()).size(), 2u);
 
-    // Deleting asks first; No keeps the file.
+    // Deleting asks first, No its default; No keeps the file.
     backup->Backups()->setCurrentIndex(1);
     m_messages.AnswerNext(QVX_IDNO);
     backup->OnBackup();
     EXPECT_EQ(m_messages.BoxTexts().back(), "Do you want to delete the backup file " +
                                                 m_backups.File("Backup_20240408_093000_2.bak") + "?");
+    EXPECT_EQ(m_messages.Boxes().back().defaultAnswer, QVX_IDNO);
     EXPECT_TRUE(QVXFileExists(m_backups.File("Backup_20240408_093000_2.bak")));
 
     // A chosen backup whose file has vanished counts as deleted.
@@ -341,6 +346,45 @@ TEST_P(CStravoToolsDialogsTest, ImportListsVisitFilesAndAsksBeforeReplacingStore
     EXPECT_EQ(Count("PatVisit"), 3);
 }
 
+// A visit file the import refuses (here one of another schema) is named in
+// its row, its message and the summary, as an unreadable one is.
+TEST_P(CStravoToolsDialogsTest, AnImportRefusedNamesTheFileInItsRowAndItsMessage)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    const int32_t visit = StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        QVXVisitArchive archive;
+        std::string error;
+        ASSERT_TRUE(
+            QVXExportVisit(*store.GetPatientDatabase(), okafor.GetKey().GetKey(), visit, archive, error))
+            << error;
+        for (QVXArchiveTable& table : archive.tables)
+            if (table.name == "PatVisit")
+            {
+                table.columns.push_back("VisitMood");
+                table.rows[0].push_back(QVXDbValue::Text("calm"));
+            }
+        QVXWriteWholeFile(m_exports.File("e.cow"), archive.Encode());
+        store.DeletePatientVisit(okafor.GetKey().GetKey(), visit);
+    }
+    auto importer = Open<CImportPatientsDlg>();
+    ASSERT_EQ(importer->RowCount(), 1);
+    EXPECT_EQ(importer->CellText(CImportPatientsDlg::ColumnStatus, 1), "");
+    importer->SetRowSelected(1, true);
+    importer->OnImport();
+    const std::string failure = "e.cow: Table PatVisit of this database has no column VisitMood.";
+    EXPECT_EQ(importer->CellText(CImportPatientsDlg::ColumnStatus, 1),
+              std::string(IDS_FAILED) + " " + failure);
+    const std::vector<std::string> texts = m_messages.BoxTexts();
+    ASSERT_EQ(texts.size(), 2u) << testing::PrintToString(texts);
+    EXPECT_EQ(texts[0], failure);
+    EXPECT_EQ(texts[1],
+              "The import is complete.\n\nVisits handled: 1\nFailed: 1\nNot processed: 0\n\n" + failure);
+    EXPECT_EQ(Count("PatVisit"), 0);
+}
+
 TEST_P(CStravoToolsDialogsTest, DeletingAfterExportAsksFirstAndTheSummaryDeletesNothing)
 {
     QVXPatient okafor = StorePatient("3", "Okafor");
@@ -348,14 +392,15 @@ TEST_P(CStravoToolsDialogsTest, DeletingAfterExportAsksFirstAndTheSummaryDeletes
     auto exporter = Open<CExportPatientsDlg>();
     exporter->SetDeleteAfterExport(true);
 
-    // The summary: no question, nothing deleted, the list read again.
+    // The summary: no question, nothing deleted, the list read again with
+    // the row's status kept.
     exporter->SetTarget(CExportPatientsDlg::summaryTarget);
     exporter->SetRowSelected(1, true);
     exporter->OnExport();
     EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>());
     EXPECT_TRUE(QVXFileExists(m_exports.File("Okafor_20240408093000.sum")));
     EXPECT_EQ(Count("PatVisit"), 1);
-    EXPECT_EQ(exporter->CellText(CExportPatientsDlg::ColumnStatus, 1), "");
+    EXPECT_EQ(exporter->CellText(CExportPatientsDlg::ColumnStatus, 1), IDS_EXPORTED);
 
     // A visit file: No keeps everything, Yes exports and deletes.
     exporter->SetTarget(CExportPatientsDlg::currentVersionTarget);
@@ -402,6 +447,10 @@ TEST_P(CStravoToolsDialogsTest, AnExportedVisitIsNamedForItsPatientAndAFailedDel
                 text.find("refused here") != std::string::npos);
     EXPECT_TRUE(said) << testing::PrintToString(m_messages.BoxTexts());
     EXPECT_EQ(Count("PatVisit"), 1);
+    // The list is read again after the deletions; the row still says what
+    // happened to it.
+    ASSERT_EQ(exporter->RowCount(), 1);
+    EXPECT_EQ(exporter->CellText(CExportPatientsDlg::ColumnStatus, 1), IDS_EXPORTED_NOT_DELETED);
 }
 
 // A cancel the user confirms ends the export between two visits: each file
@@ -602,6 +651,27 @@ TEST_P(CStravoToolsDialogsTest, TheMainDialogCompactsAndEscapeOpensTheDeleteDial
 
 INSTANTIATE_TEST_SUITE_P(SQLite, CStravoToolsDialogsTest, testing::Values(QVXDbBackend::SQLite),
                          QVXBackendName);
+
+// The replace question would delete the stored visit: one Enter, wherever
+// the focus starts, answers No.
+TEST(CYesNoAllDlgTest, EnterOnTheReplaceQuestionAnswersNo)
+{
+    QVXEnsureApplication();
+    CYesNoAllDlg question("The visit is stored already. Replace it?");
+    QTimer::singleShot(0, &question,
+                       [&question]
+                       {
+                           question.activateWindow();
+                           if (QTest::qWaitForWindowActive(&question) &&
+                               QApplication::focusWidget() != nullptr)
+                               QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                           if (question.isVisible())
+                               question.done(-5);
+                       });
+    question.exec();
+    EXPECT_EQ(question.GetAnswer(), int(CYesNoAllDlg::No));
+    EXPECT_TRUE(question.AnswerButton(CYesNoAllDlg::No)->isDefault());
+}
 
 TEST(CStravoToolsPlusDlgTest, AttachAndDetachSayWhyThereIsNothingToDoAndTheToolsStartFromAnyFolder)
 {

@@ -65,8 +65,8 @@ TEST(QVXSafeFilesTest, AFileForTheUserGetsTheUsersNormalMode)
 }
 
 // A backup killed half-way leaves its unfinished file, its journal and a
-// scratch folder; the next run removes them, but never what a running
-// process or another computer writes.
+// scratch folder; the next run removes them, older programs' ones too, but
+// never what a running process or another computer writes.
 TEST(QVXSafeFilesTest, LeftoversOfAProcessThatIsGoneAreRemovedAndARunningOnesStay)
 {
     QVXTestFolder folder;
@@ -85,8 +85,11 @@ TEST(QVXSafeFilesTest, LeftoversOfAProcessThatIsGoneAreRemovedAndARunningOnesSta
     QVXWriteWholeFile(folder.File(own + "g7h8i9"), "running");
     QVXWriteWholeFile(folder.File(".partial-" + std::to_string(child) + "-othercart-a1b2c3"), "another's");
     QVXWriteWholeFile(folder.File("Backup.bak"), "kept");
+    // Left by a program of the time before names carried process and host.
+    QVXWriteWholeFile(folder.File(".partial-Q1w2E3"), "half an older backup");
+    QVXWriteWholeFile(folder.File(".partial-Q1w2E3-journal"), "its journal");
 
-    EXPECT_EQ(QVXRemoveLeftoverFiles(folder.Path()), 3);
+    EXPECT_EQ(QVXRemoveLeftoverFiles(folder.Path()), 5);
     std::vector<std::string> left;
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         left.push_back(entry.path().filename().string());

@@ -4,11 +4,14 @@
 #include "QVXToolsTestVisits.h"
 
 #include "QVXAsciiCase.h"
+#include "QVXDbMigrations.h"
 #include "QVXDbStatement.h"
+#include "QVXCapturedMessages.h"
 #include "QVXTestDatabasePool.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -382,6 +385,80 @@ TEST_P(QVXVisitArchiveTest, TheSameVisitIsNeverStoredTwiceAndATakenFileNameGives
     QVXDbStatement kept(Target(), "SELECT COUNT(*) AS n FROM PatVisit WHERE DTXName = 'Okafor.dtx'");
     ASSERT_EQ(kept.Step(), QVXDbStepResult::Row);
     EXPECT_EQ(kept.GetInt64("n"), 1);
+}
+
+// The file's header names a time for the list; the visit row holds the
+// time the import stores. The same visit is found by the row's time,
+// whatever the header says, and the list shows that time.
+TEST_P(QVXVisitArchiveTest, AFileWhoseHeaderTimeDiffersFromItsVisitRowImportsOnce)
+{
+    const QVXVisitArchive archive = ExportedRichVisit();
+    std::string error;
+    ASSERT_TRUE(QVXImportVisit(Target(), archive, false, error)) << error;
+    const TIMESTAMP_STRUCT rowTime = archive.visitDateTime;
+    const TIMESTAMP_STRUCT headerTimes[] = {{2024, 5, 1, 8, 0, 0, 0}, TIMESTAMP_STRUCT{}};
+    for (const TIMESTAMP_STRUCT& headerTime : headerTimes)
+    {
+        // Another key, so that only the time tells it is the same visit.
+        QVXVisitArchive copy = archive;
+        SetVisitColumn(copy, "PatVisitGUID", QVXDbValue::Text("{00000000-0000-4000-8000-00000000C0DE}"));
+        copy.visitDateTime = headerTime;
+        QVXVisitArchive read;
+        ASSERT_TRUE(QVXVisitArchive::Decode(copy.Encode(), read, error)) << error;
+        EXPECT_EQ(QVXDbValue::DateTimeText(read.visitDateTime), QVXDbValue::DateTimeText(rowTime));
+        for (const QVXVisitArchive* imported : {&copy, &read})
+        {
+            bool alreadyStored = false;
+            EXPECT_FALSE(QVXImportVisit(Target(), *imported, false, error, nullptr, &alreadyStored));
+            EXPECT_TRUE(alreadyStored) << headerTime.year;
+            EXPECT_EQ(error, "The visit is stored already.");
+        }
+    }
+    EXPECT_EQ(Count(Target(), "PatVisit"), 1);
+}
+
+// A database that already holds two visits of one key (stored before the
+// key was unique) says which, keeps both, and gets its unique key once one
+// is left; then the key refuses a second visit.
+TEST_P(QVXVisitArchiveTest, DuplicateVisitKeysAreReportedAndKeptUntilOneIsLeft)
+{
+    QVXDbConnection& database = Target();
+    ASSERT_TRUE(database.ExecuteScript(
+        "DROP INDEX PatVisitByGUID; DELETE FROM QVXSchemaRevision WHERE Revision = 11"))
+        << database.GetLastError();
+    const std::string patient = "{00000000-0000-4000-8000-000000000001}";
+    const std::string key = "{00000000-0000-4000-8000-00000000D0B1}";
+    ASSERT_TRUE(
+        database.Execute("INSERT INTO Patient (PatientGUID) VALUES (?)", {QVXDbValue::Text(patient)}));
+    std::vector<int64_t> visits;
+    for (int copy = 0; copy < 2; ++copy)
+    {
+        int64_t id = 0;
+        ASSERT_TRUE(database.ExecuteInsert("INSERT INTO PatVisit (PatientGUID, PatVisitGUID) VALUES (?, ?)",
+                                           {QVXDbValue::Text(patient), QVXDbValue::Text(key)}, "PatVisitID",
+                                           id))
+            << database.GetLastError();
+        visits.push_back(id);
+    }
+    QVXCapturedMessages messages;
+    ASSERT_TRUE(ApplySchemaRevisions(database, QVXDbDatabaseKind::Patient)) << database.GetLastError();
+    ASSERT_EQ(messages.BoxTexts().size(), 1u);
+    EXPECT_EQ(messages.BoxTexts()[0], std::string(QVXDuplicateVisitKeysMessage) + "\n" + key + ": visits " +
+                                          std::to_string(visits[0]) + ", " + std::to_string(visits[1]));
+    const std::vector<int> applied = GetAppliedSchemaRevisions(database);
+    EXPECT_EQ(std::count(applied.begin(), applied.end(), 11), 0);
+    EXPECT_EQ(Count(database, "PatVisit"), 2);
+
+    ASSERT_TRUE(
+        database.Execute("DELETE FROM PatVisit WHERE PatVisitID = ?", {QVXDbValue::Int64(visits[1])}));
+    ASSERT_TRUE(ApplySchemaRevisions(database, QVXDbDatabaseKind::Patient)) << database.GetLastError();
+    EXPECT_EQ(messages.BoxTexts().size(), 1u);
+    const std::vector<int> now = GetAppliedSchemaRevisions(database);
+    EXPECT_EQ(std::count(now.begin(), now.end(), 11), 1);
+    EXPECT_FALSE(database.Execute("INSERT INTO PatVisit (PatientGUID, PatVisitGUID) VALUES (?, ?)",
+                                  {QVXDbValue::Text(patient), QVXDbValue::Text(key)}));
+    EXPECT_EQ(database.GetLastErrorKind(), QVXDbErrorKind::UniqueViolation);
+    EXPECT_EQ(Count(database, "PatVisit"), 1);
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXVisitArchiveTest);

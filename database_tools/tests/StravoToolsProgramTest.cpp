@@ -10,6 +10,7 @@
 #include "CStravoToolsPlusDlg.h"
 #include "QVXStravoToolsMain.h"
 #include "QVXStravoToolsPlusMain.h"
+#include "QVXSafeFiles.h"
 
 #include "QVXMessageBoxAnswers.h"
 #include "QVXStravoScreens.h"
@@ -34,6 +35,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -144,10 +150,23 @@ protected:
 TEST_F(StravoToolsProgramTest, OnAFreshDataHomeABackupRestoresAndANewDatabaseGetsItsSite)
 {
     const std::string backups = Home() + "Backup/";
+    // What backups killed half-way left, by this program (its process gone)
+    // and by an older one: the start removes both.
+    ASSERT_EQ(::mkdir(backups.c_str(), 0700), 0);
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const std::string own = QVXPartialNamePrefix();
+    const std::string host = own.substr(own.find('-', std::strlen(".partial-")) + 1);
+    QVXWriteWholeFile(backups + ".partial-" + std::to_string(child) + "-" + host + "a1b2c3", "half a backup");
+    QVXWriteWholeFile(backups + ".partial-Q1w2E3", "half an older backup");
     std::string backupTitle;
     const int status = RunTools(
         [&](CStravoToolsDlg& tools)
         {
+            EXPECT_EQ(Files(backups), std::vector<std::string>());
             QVXSaveScreen(tools, "stravotools-program-main");
             WhenOpened<CBackupDBDlg>(
                 [&](CBackupDBDlg& backup)

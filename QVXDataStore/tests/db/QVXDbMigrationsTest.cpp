@@ -47,14 +47,14 @@ TEST_P(QVXDbMigrationsTest, ThePatientSchemaIsAppliedOnceAndAgainChangesNothing)
     ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
         << m_connection.GetLastError();
     EXPECT_EQ(m_connection.GetDatabaseVersion(), 600);
-    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 
     ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
         << m_connection.GetLastError();
     QVXDbConnection second;
     OpenConnection(second);
     ASSERT_TRUE(ApplySchemaRevisions(second, QVXDbDatabaseKind::Patient)) << second.GetLastError();
-    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
     EXPECT_EQ(CountRows("Version"), 1);
     // The first-start rows are laid once.
     EXPECT_EQ(CountRows("PFProtocol"), 1);

@@ -433,3 +433,60 @@ TEST(QVXAnalyzerSimulatorTest, TheStrapPatientBreathesInAgainstTheClosedShutterA
     EXPECT_NE(simulator.InputVolts(config.lowFlowInput, 0.0), 0.0);
     EXPECT_EQ(simulator.InputVolts(config.mouthPressureInput, 0.0), 0.0);
 }
+
+TEST(QVXAnalyzerSimulatorTest, TheTransducerFixturesInputsEachReadANoisyZeroThatDriftsSlowly)
+{
+    const QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(36);
+    ASSERT_EQ(config.fixtureInputs.size(), 8u);
+    QVXAnalyzerSimulator simulator(config);
+    ASSERT_TRUE(simulator.IsReady());
+    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
+    // One second of samples (5 ms each) of every transducer: its mean and
+    // its span.
+    struct Window
+    {
+        double mean = 0.0, low = 1.0e9, high = -1.0e9;
+    };
+    const auto second = [&]
+    {
+        std::vector<Window> windows(config.fixtureInputs.size());
+        constexpr int SAMPLES = 200;
+        for (int sample = 0; sample < SAMPLES; ++sample)
+        {
+            EXPECT_TRUE(simulator.EmitPackets(1));
+            for (size_t position = 0; position < windows.size(); ++position)
+            {
+                const double volts = simulator.InputVolts(config.fixtureInputs[position], 0.0);
+                // Every reader of a sample reads the same.
+                EXPECT_EQ(simulator.InputVolts(config.fixtureInputs[position], 0.0), volts);
+                windows[position].mean += volts / SAMPLES;
+                windows[position].low = std::min(windows[position].low, volts);
+                windows[position].high = std::max(windows[position].high, volts);
+            }
+        }
+        return windows;
+    };
+    const std::vector<Window> first = second();
+    ASSERT_TRUE(simulator.EmitPackets(20 * 60 * 200)); // twenty minutes on
+    const std::vector<Window> later = second();
+    bool upward = false, downward = false;
+    for (size_t position = 0; position < first.size(); ++position)
+    {
+        // A zero of a few millivolts, noisy by a millivolt at most.
+        EXPECT_GT(std::abs(first[position].mean), 0.002) << position;
+        EXPECT_LT(std::abs(first[position].mean), 0.05) << position;
+        const double span = first[position].high - first[position].low;
+        EXPECT_GT(span, config.fixtureNoiseVolts) << position;
+        EXPECT_LE(span, 2.0 * config.fixtureNoiseVolts) << position;
+        // A slow drift of some microvolts a minute, each transducer its
+        // own, not all the same way.
+        const double drift = later[position].mean - first[position].mean;
+        EXPECT_GT(std::abs(drift), 0.00008) << position;
+        EXPECT_LT(std::abs(drift), 0.0004) << position;
+        upward = upward || drift > 0.0;
+        downward = downward || drift < 0.0;
+        for (size_t other = 0; other < position; ++other)
+            EXPECT_GT(std::abs(first[position].mean - first[other].mean), 0.001) << position << " " << other;
+    }
+    EXPECT_TRUE(upward && downward);
+}
