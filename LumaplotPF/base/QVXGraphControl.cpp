@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QSignalBlocker>
 #include <QSvgGenerator>
 
 namespace
@@ -223,9 +224,11 @@ bool QVXGraphControl::Draw()
 
 // A host keeps the image and may hand back one its own hand or another
 // program wrote: each value goes through its setter, so a value the setter
-// would not take becomes what the setter makes of it.
+// would not take becomes what the setter makes of it. Loading fires no
+// change signal, as before the setters took part.
 void QVXGraphControl::ApplySetterRules()
 {
+    const QSignalBlocker quiet(this);
     bool modified = m_modified;
     m_applyingSetterRules = true;
     const QMetaObject* meta = metaObject();
