@@ -59,7 +59,7 @@ constexpr int SD_ROW_DECIMALS = 2;
 // GLI's S is a fraction of the median, not an SD in the variable's units.
 constexpr int LMS_S_DECIMALS = 4;
 const char* const SD_ROW_SUFFIX = "SDV";
-const char* const LMS_S_ROW_SUFFIX = " S (coef. of variation)";
+const char* const LMS_S_ROW_SUFFIX = " S (CV)";
 
 constexpr int ASIAN = 4;
 constexpr int CAUCASIAN = 1;
@@ -234,6 +234,7 @@ void QVXPredDlg::SetupGrid()
     const int columnWidths[] = {widths.nNameColWidth, widths.nValueColWidth, widths.nAuthorColWidth,
                                 widths.nFormulaColWidth, widths.nRaceCorrectionColWidth};
     LayOutGrid(headers, columnWidths);
+    FitColumns();
     sheet.SetReDraw(true);
 }
 
@@ -382,7 +383,17 @@ void QVXPredDlg::ShowRows()
         sheet.SetText(row.raceText);
     }
     FitNameColumn();
+    FitColumns();
     sheet.SetReDraw(true);
+}
+
+void QVXPredDlg::FitColumns()
+{
+    // Values, authors and race factors whole, the equations in the room left.
+    FitColumn(ValueColumn);
+    FitColumn(AuthorColumn);
+    FitColumn(RaceColumn);
+    FitFormulaColumn();
 }
 
 int QVXPredDlg::FindVariableRow(int variableId) const

@@ -73,6 +73,7 @@ private:
     void UpdateBMIAndBSA();
     QVXPFPredictedInputs ReadInputs(int sex) const;
     void ShowRows();
+    void FitColumns();
     void StoreColumnWidths();
 
     QVXPatient* m_patient;

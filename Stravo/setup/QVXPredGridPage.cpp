@@ -13,12 +13,16 @@
 
 #include <QEvent>
 #include <QFontMetrics>
+#include <QPainter>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QResizeEvent>
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 namespace
@@ -37,6 +41,8 @@ constexpr int REASON_LINES = 2;
 constexpr int CELL_PADDING_PIXELS = 12;
 
 constexpr QVXColorRef FAILURE_TEXT = QVXRGB(192, 0, 0);
+// Below this the formulas scroll sideways rather than wrap letter by letter.
+constexpr int MINIMUM_FORMULA_PIXELS = 120;
 
 struct ListEntry
 {
@@ -48,6 +54,35 @@ const ListEntry SEXES[] = {{"Male", 1}, {"Female", 2}};
 // The unit classes convert in single precision; digits beyond what a
 // measurement carries are dropped, so 20 cm is 0.2 m exactly.
 constexpr int CONVERTED_DECIMALS = 6;
+
+// Formulas have few blanks: their text wraps anywhere, never cut short.
+class FormulaDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        cell.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view != nullptr ? view->style() : nullptr;
+        if (style == nullptr)
+            return;
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        painter->save();
+        painter->setFont(cell.font);
+        painter->setPen(cell.palette.color(QPalette::Text));
+        if (const QVariant foreground = index.data(Qt::ForegroundRole); foreground.canConvert<QBrush>())
+            painter->setPen(foreground.value<QBrush>().color());
+        const int margin = CELL_PADDING_PIXELS / 2;
+        painter->drawText(cell.rect.adjusted(margin, margin / 2, -margin, 0),
+                          int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere), text);
+        painter->restore();
+    }
+};
 } // namespace
 
 namespace QVXPredUnits
@@ -136,6 +171,7 @@ void QVXPredGridPage::CreateGrid()
     m_grid->setWordWrap(true);
     // The screen computes; nothing in its grid is typed.
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setItemDelegateForColumn(FormulaColumn, new FormulaDelegate(m_grid));
     m_rowSizer = new QVXFormulaRowSizer(*m_grid, FormulaColumn);
     connect(m_grid, &QVXVTKSpreadSheet::Click, this,
             [this](int, int row)
@@ -242,17 +278,56 @@ void QVXPredGridPage::LayOutGrid(std::span<const char* const> headers, std::span
 void QVXPredGridPage::FitNameColumn()
 {
     // A stored width never cuts a variable's name.
-    // Cells draw in the grid model's own font.
+    FitColumn(NameColumn);
+}
+
+void QVXPredGridPage::FitColumn(int column)
+{
+    // Cells draw in the grid model's own font. A failure reason is read
+    // whole on the reason line.
     QVXVTKSpreadModel& sheet = m_grid->Sheet();
     const QFontMetrics metrics(
-        m_grid->model()->data(m_grid->model()->index(0, NameColumn), Qt::FontRole).value<QFont>());
+        m_grid->model()->data(m_grid->model()->index(0, column), Qt::FontRole).value<QFont>());
     int widest = 0;
-    for (int row = 1; row <= sheet.GetMaxRows(); ++row)
-        if (const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(NameColumn, row))
+    for (int row = 0; row <= sheet.GetMaxRows(); ++row)
+        if (const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(column, row);
+            cell != nullptr && cell->foreground != FAILURE_TEXT)
             widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cell->text)));
     const int needed = (widest + CELL_PADDING_PIXELS) * QVXVTKSpreadModel::TWIPS_PER_PIXEL;
-    if (sheet.ColumnWidthTwips(NameColumn) < needed)
-        sheet.SetColWidth(NameColumn, needed);
+    if (sheet.ColumnWidthTwips(column) < needed)
+        sheet.SetColWidth(column, needed);
+}
+
+void QVXPredGridPage::FitFormulaColumn()
+{
+    QVXVTKSpreadModel& sheet = m_grid->Sheet();
+    // The formula column takes the room the other columns leave.
+    int others = 0;
+    for (int column = 0; column <= sheet.GetMaxCols(); ++column)
+        if (column != FormulaColumn && !m_grid->isColumnHidden(column))
+            others += m_grid->columnWidth(column);
+    const int room = m_grid->width() - 2 * m_grid->frameWidth() -
+                     m_grid->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_grid) - others;
+    sheet.SetColWidth(FormulaColumn,
+                      std::max(MINIMUM_FORMULA_PIXELS, room) * QVXVTKSpreadModel::TWIPS_PER_PIXEL);
+    // A row is as high as its whole formula needs, wrapped anywhere.
+    const int width = std::max(1, sheet.ColumnWidthTwips(FormulaColumn) / QVXVTKSpreadModel::TWIPS_PER_PIXEL -
+                                      CELL_PADDING_PIXELS);
+    const QFontMetrics metrics(
+        m_grid->model()->data(m_grid->model()->index(0, FormulaColumn), Qt::FontRole).value<QFont>());
+    for (int row = 1; row <= sheet.GetMaxRows(); ++row)
+    {
+        const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(FormulaColumn, row);
+        if (cell == nullptr || cell->text.empty())
+            continue;
+        const int neededPixels =
+            metrics
+                .boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                              QString::fromStdString(cell->text))
+                .height() +
+            CELL_PADDING_PIXELS;
+        sheet.SetRowHeight(row, std::max(RowHeightTwips, neededPixels * QVXVTKSpreadModel::TWIPS_PER_PIXEL));
+    }
 }
 
 void QVXPredGridPage::ShowValue(int row, const std::string& value, const std::string& reason)

@@ -64,6 +64,12 @@ protected:
     void LayOutGrid(std::span<const char* const> headers, std::span<const int> storedWidths);
     // Widens the name column to its longest name when it is narrower.
     void FitNameColumn();
+    // Widens a column to its longest text, its header included; a failure
+    // reason does not count (the reason line shows it whole).
+    void FitColumn(int column);
+    // Gives the formula column the room the others leave and each row the
+    // height its whole formula needs, wrapped.
+    void FitFormulaColumn();
     // A row's value, or in red the reason it could not be computed.
     void ShowValue(int row, const std::string& value, const std::string& reason);
     // The weight and height fields from the visit's kilograms and

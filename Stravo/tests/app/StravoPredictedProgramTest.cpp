@@ -172,13 +172,15 @@ TEST_F(StravoPredictedProgramTest, AFirstFVCEffortShowsTheVisitsGLI2012PredRow)
                          });
         });
     EXPECT_EQ(status, 0);
-    // GLI-2012 for a woman of 60 years and 162.56 cm (independently
-    // computed): FEV1 2.498 L, FVC 3.168 L, FEV1/FVC 79.34 %, FEF25-75
-    // 2.273 L/s; within 1 %, whether the age is taken whole or exact.
-    EXPECT_NEAR(stored[FEV1], 2.4975, 0.025);
-    EXPECT_NEAR(stored[FVC], 3.1679, 0.032);
-    EXPECT_NEAR(stored[FEV1FVC], 79.34, 0.8);
-    EXPECT_NEAR(stored[FEF2575], 2.2726, 0.023);
+    // GLI-2012 for a woman of 60 years and 162.56 cm, computed independently
+    // from the published coefficients and the shipped spline table: FEV1
+    // 2.49754 L, FVC 3.16788 L, FEV1/FVC 79.3418 %, FEF25-75 2.27265 L/s.
+    // Within 0.1 %: the birthday a few leap days off the knot moves them
+    // by less than 0.01 %.
+    EXPECT_NEAR(stored[FEV1], 2.49754, 2.49754e-3);
+    EXPECT_NEAR(stored[FVC], 3.16788, 3.16788e-3);
+    EXPECT_NEAR(stored[FEV1FVC], 79.3418, 79.3418e-3);
+    EXPECT_NEAR(stored[FEF2575], 2.27265, 2.27265e-3);
     // The screen shows what the visit holds, to the variable's decimals.
     EXPECT_EQ(predRow[FEV1], Fixed(stored[FEV1], 2));
     EXPECT_EQ(predRow[FVC], Fixed(stored[FVC], 2));

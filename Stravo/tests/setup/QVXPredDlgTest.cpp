@@ -29,6 +29,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -417,7 +418,8 @@ TEST_F(QVXPredDlgTest, CalculatorShowsTheGridAndValuesOnlyOnCompute)
         EXPECT_EQ(sheet.CellAt(1, 9)->background, QVXRGB(123, 104, 238));
         EXPECT_EQ(sheet.CellAt(1, 13)->background, QVXRGB(255, 182, 122));
         EXPECT_EQ(sheet.RowHeightTwips(5), QVXPredDlg::RowHeightTwips);
-        EXPECT_EQ(sheet.ColumnWidthTwips(QVXPredDlg::FormulaColumn), 2400);
+        // The stored width, or the room the other columns leave.
+        EXPECT_GE(sheet.ColumnWidthTwips(QVXPredDlg::FormulaColumn), 2400);
         EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, 1), "");
         QVXSaveScreen(page, "setup-pulmonary-predicteds-empty");
 
@@ -647,15 +649,59 @@ TEST_F(QVXPredDlgTest, GLIRowsPastTheTablesAgesAndTheirSSayWhatTheyAre)
                   "No FEF25-75 value for the age of 92.0 years: the table covers 3 to 90 years.");
         EXPECT_EQ(page.Grid()->Sheet().CellAt(QVXPredDlg::ValueColumn, row)->foreground, QVXRGB(192, 0, 0));
     }
-    EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, fef + 1), "FVC - FEF2575 S (coef. of variation)");
+    EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, fef + 1), "FVC - FEF2575 S (CV)");
     const int fvc = page.FindVariableRow(FVC);
-    EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, fvc + 1), "FVC - FVC S (coef. of variation)");
+    EXPECT_EQ(Cell(page, QVXPredDlg::NameColumn, fvc + 1), "FVC - FVC S (CV)");
     const std::string s = Cell(page, QVXPredDlg::ValueColumn, fvc + 1);
     EXPECT_EQ(s.size(), 6u) << s; // 0.dddd
     EXPECT_GT(std::atof(s.c_str()), 0.05);
     EXPECT_LT(std::atof(s.c_str()), 0.3);
     QCoreApplication::processEvents();
     QVXSaveScreen(page, "setup-pulmonary-predicteds-gli-92");
+    page.reject();
+}
+
+// The calculator on a first start, at its default size and the stored
+// default widths: every name, author and race factor shows whole on its
+// line, and every equation whole in its cell, wrapped (measured in the font
+// the cells draw with, against the cells' rendered size); no column lies
+// beyond the grid's right edge.
+TEST_F(QVXPredDlgTest, NamesAuthorsAndEquationsShowWholeAtTheDefaultSizes)
+{
+    SeedFirstStart();
+    QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+    page.OnInitDialog();
+    page.show();
+    ComputeSpirometry(page, {"Male", "25", "178"});
+    QCoreApplication::processEvents();
+    QVXVTKSpreadSheet& grid = *page.Grid();
+    const QFontMetrics metrics(grid.model()->data(grid.model()->index(1, 1), Qt::FontRole).value<QFont>());
+    int shownWidth = 0;
+    for (int column = 0; column <= grid.Sheet().GetMaxCols(); ++column)
+        shownWidth += grid.isColumnHidden(column) ? 0 : grid.columnWidth(column);
+    EXPECT_LE(shownWidth, grid.viewport()->width());
+    int equations = 0;
+    for (int row = 0; row <= grid.Sheet().GetMaxRows(); ++row)
+    {
+        for (int column :
+             {int(QVXPredDlg::NameColumn), int(QVXPredDlg::AuthorColumn), int(QVXPredDlg::RaceColumn)})
+        {
+            const QString text = QString::fromStdString(Cell(page, column, row));
+            const QRect cell = grid.visualRect(grid.model()->index(row, column));
+            // A few pixels of margin on each side of the text.
+            EXPECT_LE(metrics.horizontalAdvance(text) + 6, cell.width()) << text.toStdString();
+        }
+        const QString equation = QString::fromStdString(Cell(page, QVXPredDlg::FormulaColumn, row));
+        if (row == 0 || equation.isEmpty())
+            continue;
+        ++equations;
+        const QRect cell = grid.visualRect(grid.model()->index(row, QVXPredDlg::FormulaColumn));
+        const QRect needed = metrics.boundingRect(QRect(0, 0, cell.width() - 12, INT_MAX),
+                                                  Qt::TextWordWrap | Qt::TextWrapAnywhere, equation);
+        EXPECT_LE(needed.height(), cell.height()) << equation.toStdString();
+    }
+    EXPECT_GT(equations, 0);
+    QVXSaveScreen(page, "setup-pulmonary-predicteds-first-start");
     page.reject();
 }
 
@@ -714,14 +760,17 @@ TEST_F(QVXPredDlgTest, PressingAFormulaCellShowsTheWholeEquation)
     const QPoint formula = grid.visualRect(grid.model()->index(row, QVXPredDlg::FormulaColumn)).center();
     const QPoint value = grid.visualRect(grid.model()->index(row, QVXPredDlg::ValueColumn)).center();
 
+    // The row is as high as its whole equation needs; holding it keeps that.
+    const int whole = grid.Sheet().RowHeightTwips(row);
+    EXPECT_GT(whole, QVXPredDlg::RowHeightTwips);
     QTest::mousePress(grid.viewport(), Qt::RightButton, {}, formula);
     EXPECT_EQ(page.RowSizer()->PressedRow(), 0); // other buttons change nothing
     QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, formula);
     EXPECT_EQ(page.RowSizer()->PressedRow(), row);
-    EXPECT_GT(grid.Sheet().RowHeightTwips(row), QVXPredDlg::RowHeightTwips);
+    EXPECT_GE(grid.Sheet().RowHeightTwips(row), whole);
     QVXSaveScreen(page, "setup-pulmonary-predicteds-formula");
     QTest::mouseRelease(grid.viewport(), Qt::LeftButton, {}, formula);
-    EXPECT_EQ(grid.Sheet().RowHeightTwips(row), QVXPredDlg::RowHeightTwips);
+    EXPECT_EQ(grid.Sheet().RowHeightTwips(row), whole);
     QTest::mousePress(grid.viewport(), Qt::LeftButton, {}, value);
     EXPECT_EQ(page.RowSizer()->PressedRow(), 0);
     page.reject();
