@@ -2,6 +2,7 @@
 #include "QVXDatabaseBackup.h"
 #include "QVXSafeFiles.h"
 
+#include "QVXGoneProcess.h"
 #include "QVXToolsTestFixture.h"
 
 #include "QVXDbStatement.h"
@@ -9,13 +10,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -70,20 +69,17 @@ TEST(QVXSafeFilesTest, AFileForTheUserGetsTheUsersNormalMode)
 TEST(QVXSafeFilesTest, LeftoversOfAProcessThatIsGoneAreRemovedAndARunningOnesStay)
 {
     QVXTestFolder folder;
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    QVXGoneProcess ended;
+    ASSERT_NO_FATAL_FAILURE(QVXEndedProcess(ended));
     const std::string own = QVXPartialNamePrefix();
-    const std::string host = own.substr(own.find('-', std::strlen(".partial-")) + 1);
-    const std::string gone = ".partial-" + std::to_string(child) + "-" + host;
+    const std::string gone = ended.Prefix();
     QVXWriteWholeFile(folder.File(gone + "a1b2c3"), "half a backup");
     QVXWriteWholeFile(folder.File(gone + "a1b2c3-journal"), "journal");
     ASSERT_EQ(::mkdir(folder.File(gone + "d4e5f6").c_str(), 0700), 0);
     QVXWriteWholeFile(folder.File(gone + "d4e5f6/QVXDBase.db"), "scratch");
     QVXWriteWholeFile(folder.File(own + "g7h8i9"), "running");
-    QVXWriteWholeFile(folder.File(".partial-" + std::to_string(child) + "-othercart-a1b2c3"), "another's");
+    QVXWriteWholeFile(folder.File(".partial-" + std::to_string(ended.pid) + "-othercart-a1b2c3"),
+                      "another's");
     QVXWriteWholeFile(folder.File("Backup.bak"), "kept");
     // Left by a program of the time before names carried process and host.
     QVXWriteWholeFile(folder.File(".partial-Q1w2E3"), "half an older backup");
@@ -94,7 +90,7 @@ TEST(QVXSafeFilesTest, LeftoversOfAProcessThatIsGoneAreRemovedAndARunningOnesSta
     for (const auto& entry : std::filesystem::directory_iterator(folder.Path()))
         left.push_back(entry.path().filename().string());
     std::sort(left.begin(), left.end());
-    std::vector<std::string> expected = {".partial-" + std::to_string(child) + "-othercart-a1b2c3",
+    std::vector<std::string> expected = {".partial-" + std::to_string(ended.pid) + "-othercart-a1b2c3",
                                          own + "g7h8i9", "Backup.bak"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(left, expected);

@@ -10,7 +10,7 @@
 #include "CStravoToolsPlusDlg.h"
 #include "QVXStravoToolsMain.h"
 #include "QVXStravoToolsPlusMain.h"
-#include "QVXSafeFiles.h"
+#include "QVXGoneProcess.h"
 
 #include "QVXMessageBoxAnswers.h"
 #include "QVXStravoScreens.h"
@@ -36,10 +36,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -153,14 +150,9 @@ TEST_F(StravoToolsProgramTest, OnAFreshDataHomeABackupRestoresAndANewDatabaseGet
     // What backups killed half-way left, by this program (its process gone)
     // and by an older one: the start removes both.
     ASSERT_EQ(::mkdir(backups.c_str(), 0700), 0);
-    const pid_t child = ::fork();
-    if (child == 0)
-        ::_exit(0);
-    ASSERT_GT(child, 0);
-    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
-    const std::string own = QVXPartialNamePrefix();
-    const std::string host = own.substr(own.find('-', std::strlen(".partial-")) + 1);
-    QVXWriteWholeFile(backups + ".partial-" + std::to_string(child) + "-" + host + "a1b2c3", "half a backup");
+    QVXGoneProcess ended;
+    ASSERT_NO_FATAL_FAILURE(QVXEndedProcess(ended));
+    QVXWriteWholeFile(backups + ended.Prefix() + "a1b2c3", "half a backup");
     QVXWriteWholeFile(backups + ".partial-Q1w2E3", "half an older backup");
     std::string backupTitle;
     const int status = RunTools(
