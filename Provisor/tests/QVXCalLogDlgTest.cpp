@@ -24,10 +24,10 @@ void ThreeSteps(QVXCalLog& log)
 {
     log.AddHeader(10001, QVXOleDateTime(2026, 12, 15, 22, 25, 56));
     log.AddValueRow(10082, -1, 3, 0.011, -0.05, 0.05);
-    log.AddHeader(10002, QVXOleDateTime(2026, 12, 15, 22, 25, 52));
     log.AddValueRow(10084, -1, 3, 0.461);
+    log.AddHeader(10002, QVXOleDateTime(2026, 12, 15, 22, 25, 52));
     log.AddHeader(10081, QVXOleDateTime(2026, 12, 15, 22, 25, 52));
-    log.AddValueRow(10083, -1, 1, 580.0, 250.0, 700.0);
+    log.AddValueRow(10073, -1, 1, 580.0, 250.0, 700.0);
 }
 } // namespace
 
