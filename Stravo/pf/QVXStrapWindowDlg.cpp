@@ -129,8 +129,9 @@ void QVXStrapWindowDlg::Refresh()
 {
     SetupGrid();
     const int view = m_dataWindow.GetView();
-    QVXStrapTGVEffort::STRAP_MODEL_RESULT shown;
-    shown.CandidateCount = 0;
+    // The tidal view's headings name its traces: no model's value belongs
+    // under them, so its row stays empty.
+    std::string values[COLUMN_COUNT];
     std::string label;
     if (view == 0)
     {
@@ -144,13 +145,15 @@ void QVXStrapWindowDlg::Refresh()
     {
         const int model = (view + 1) / 2;
         label = QVXFormat("M%d", model);
-        shown = m_dataWindow.GetResult(model);
+        const QVXStrapTGVEffort::STRAP_MODEL_RESULT shown = m_dataWindow.GetResult(model);
+        values[0] = QVXFormat("%d", shown.CandidateCount);
+        values[1] = QVXFormat("%.3f", shown.TGV);
+        values[2] = QVXFormat("%.3f", shown.DeltaSum);
+        values[3] = QVXFormat("%.3f", shown.DeltaVol);
+        values[4] = QVXFormat("%.3f", shown.DeltaMouth);
+        values[5] = shown.Errors;
         m_scroll->hide();
     }
-    const std::string values[COLUMN_COUNT] = {
-        QVXFormat("%d", shown.CandidateCount), QVXFormat("%.3f", shown.TGV),
-        QVXFormat("%.3f", shown.DeltaSum),     QVXFormat("%.3f", shown.DeltaVol),
-        QVXFormat("%.3f", shown.DeltaMouth),   shown.Errors};
     for (int column = 1; column <= COLUMN_COUNT; ++column)
         m_grid->SetCellText(column, VALUE_ROW, values[column - 1]);
     m_viewLabel->setText(QString::fromStdString(label));

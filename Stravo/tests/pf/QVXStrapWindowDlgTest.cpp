@@ -72,8 +72,9 @@ TEST_F(QVXStrapWindowDlgTest, ARunOf35SecondsOpensOnItsLastTenSecondsAndScrollsW
     EXPECT_EQ(dialog->ViewLabel(), "Tidal");
     EXPECT_EQ(Row(*dialog, Dlg::HEADING_ROW),
               (std::vector<std::string>{"Ab", "Chest", "Vert", "Vol", " ", " "}));
-    EXPECT_EQ(Row(*dialog, Dlg::VALUE_ROW),
-              (std::vector<std::string>{"0", "0.000", "0.000", "0.000", "0.000", ""}));
+    // The tidal view's headings name its traces; no model value stands
+    // under them.
+    EXPECT_EQ(Row(*dialog, Dlg::VALUE_ROW), (std::vector<std::string>{"", "", "", "", "", ""}));
     QVXSaveScreen(*dialog, "QVXStrapWindowDlgTidal");
 
     struct Step
