@@ -146,8 +146,10 @@ void QVXMontageRenderer::DrawEmptyChart(QPainter& painter, const QRectF& bounds,
     m_model.title.SetShowSubtitle(false);
     m_model.title.Apply(0, target.monochrome);
     chart.SetValue(QVX_CHART_Repaint, 1);
+    // Without efforts there is no montage to proportion: the empty chart
+    // takes the whole pane.
     std::vector<QRect> cells;
-    m_model.geometry.LayoutSubgraphs(&painter, target, 1, bounds.toRect(), TargetAspectRatio(), cells, true);
+    m_model.geometry.LayoutSubgraphs(&painter, target, 1, bounds.toRect(), TargetAspectRatio(), cells, false);
     if (cells.empty() || cells[0].isEmpty())
         return;
     m_model.subgraphRects = {cells[0]};

@@ -337,6 +337,21 @@ TEST_F(StrapControl, EmptyChartAndSamplePreview)
     EXPECT_EQ(ChartValue(QVX_CHART_YMax), 4.0);
 }
 
+TEST_F(StrapControl, AnEmptyChartFillsItsPaneWhateverTheMontagesProportion)
+{
+    // A pane a little narrower than the square its montage would keep.
+    control.setProperty("TargetAspectRatio", 1.0f);
+    EXPECT_FALSE(control.Draw());
+    Paint(450, 500);
+    EXPECT_EQ(control.Strap().subgraphCount, 0);
+    ASSERT_EQ(control.Strap().subgraphRects.size(), 1u);
+    const QRect cell = control.Strap().subgraphRects.front();
+    EXPECT_LE(cell.top(), 1);
+    EXPECT_GE(cell.bottom(), 497);
+    EXPECT_LE(cell.left(), 1);
+    EXPECT_GE(cell.right(), 447);
+}
+
 TEST_F(StrapControl, ResetStateKeepsTheEfforts)
 {
     QVXStrapGraphEffort effort = StrapSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
