@@ -27,6 +27,7 @@ const QVXControlEntry CONTROLS[] = {
 using Controller = QVXStrapTestController;
 constexpr int SUBSTATE_BEGINS = QVXTestController::PARAM_BEGINS;
 constexpr int SUBSTATE_PROMPT = QVXTestController::PARAM_PROMPT;
+constexpr int SUBSTATE_UNDER_WAY = QVXTestController::PARAM_UNDER_WAY;
 
 // The fault codes of a strap raw effort.
 constexpr char FAULT_OPEN_PANTING = '0';
@@ -107,6 +108,13 @@ void QVXStrapRawDlg::OnBack()
 bool QVXStrapRawDlg::OnOwnStatus(int code, int substate)
 {
     const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
+    // Any later status ends the offer: Start was taken, or the effort ended.
+    m_shutterOffered = false;
+    if (code == Controller::STATUS_TIDAL && substate == SUBSTATE_UNDER_WAY)
+    {
+        m_measuredRate = 0.0;
+        m_pantFrequency = 0.0;
+    }
     if (code == Controller::STATUS_TIDAL && substate == SUBSTATE_PROMPT)
     {
         SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_PANT, YELLOW, false);
@@ -125,8 +133,8 @@ bool QVXStrapRawDlg::OnOwnStatus(int code, int substate)
         }
         else if (substate == SUBSTATE_PROMPT)
         {
-            SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_CLOSE_SHUTTER, YELLOW, false);
-            StartButton()->show();
+            m_shutterOffered = true;
+            OfferShutter();
         }
         return true;
     }
@@ -137,6 +145,35 @@ bool QVXStrapRawDlg::OnOwnStatus(int code, int substate)
         return true;
     }
     return false;
+}
+
+void QVXStrapRawDlg::OnStatusValue(qulonglong kind, qlonglong value)
+{
+    QVXStrapTestDlg::OnStatusValue(kind, value);
+    if (kind != RATE_VALUE_KIND || value <= 0)
+        return;
+    m_measuredRate = double(value) * RATE_PER_THOUSANDTH;
+    if (m_shutterOffered)
+        OfferShutter();
+}
+
+void QVXStrapRawDlg::OfferShutter()
+{
+    const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
+    // Without a rate the panting is not shown yet: the breaths are still
+    // awaited.
+    if (settings != nullptr && m_measuredRate <= 0.0)
+        return;
+    // The calculation's limits: a rate on a limit is accepted.
+    if (settings == nullptr ||
+        (m_measuredRate >= settings->MinFrequencyOpen && m_measuredRate <= settings->MaxFrequencyOpen))
+    {
+        SetStatusTextById(StatusBox(), IDS_PF_PRESS_START_CLOSE_SHUTTER, YELLOW, false);
+        StartButton()->show();
+        return;
+    }
+    StartButton()->hide();
+    SetStatusText(StatusBox(), FormatEffortErrors(std::string(1, FAULT_OPEN_PANTING)), RED, false);
 }
 
 void QVXStrapRawDlg::OnEffortComplete()
@@ -161,14 +198,18 @@ std::string QVXStrapRawDlg::FormatEffortErrors(const std::string& codes) const
     const QVXStravoRegistry::StrapRawDlgSettings* settings = Settings();
     if (settings == nullptr)
         return std::string();
-    const double frequency = m_pantFrequency;
+    // A rate the calculation could not count is quoted as measured live.
+    const double frequency = m_pantFrequency > 0.0 ? m_pantFrequency : m_measuredRate;
     std::string text;
     for (const char code : codes)
     {
         std::string piece;
         if (code == FAULT_OPEN_PANTING)
         {
-            if (frequency < settings->MinFrequencyOpen)
+            // No rate at all: no value to quote.
+            if (frequency <= 0.0)
+                piece = QVXFormat("Open Pant Freq < %d", settings->MinFrequencyOpen);
+            else if (frequency < settings->MinFrequencyOpen)
                 piece = QVXFormat("Open Pant Freq < %d (%0.1f)", settings->MinFrequencyOpen, frequency);
             else if (frequency > settings->MaxFrequencyOpen)
                 piece = QVXFormat("Open Pant Freq > %d (%0.1f)", settings->MaxFrequencyOpen, frequency);

@@ -40,6 +40,9 @@ protected:
     StrapSection Section() const override;
     bool OnOwnStatus(int code, int substate) override;
     void OnEffortComplete() override;
+    // Each panting rate the controller measures; while it offers to close
+    // the shutter, the offer stands only as long as the patient pants.
+    void OnStatusValue(qulonglong kind, qlonglong value) override;
     // A measured effort is calculated again and stored before it is
     // plotted or taken off.
     void OnEffortCellClick(int column, int row) override;
@@ -49,8 +52,16 @@ protected:
     QVXSVCEffort m_pendingSVC;
     // The panting rate of the last effort, which its fault texts quote.
     double m_pantFrequency = 0.0;
+    // The last rate the controller measured in this effort; 0 before one.
+    double m_measuredRate = 0.0;
+    // The controller has counted the open-shutter breaths and waits for
+    // Start to close the shutter.
+    bool m_shutterOffered = false;
 
 private:
+    // The prompt to close the shutter while the measured rate lies within
+    // the open-shutter limits, else the rate's fault text and no Start.
+    void OfferShutter();
     void CreateTestController();
     void SetControllerParameters();
     const QVXStravoRegistry::StrapRawDlgSettings* Settings() const;

@@ -299,7 +299,7 @@ void QVXStrapTestDlg::OnStatusValue(qulonglong kind, qlonglong value)
 
 void QVXStrapTestDlg::ShowRate(qlonglong rateThousandths)
 {
-    const double rate = double(rateThousandths) * 0.001;
+    const double rate = double(rateThousandths) * RATE_PER_THOUSANDTH;
     if (rate <= 0.0 || m_rateBox == nullptr)
         return;
     const bool inside = m_rateLow < rate && rate < m_rateHigh;

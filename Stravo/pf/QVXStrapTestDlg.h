@@ -38,6 +38,7 @@ public:
     // The kind of status value that carries the live rate (thousandths of
     // a breath a minute).
     static constexpr int RATE_VALUE_KIND = CHAN_BreathFreq;
+    static constexpr double RATE_PER_THOUSANDTH = 0.001;
 
     explicit QVXStrapTestDlg(const QVXTestScreenContext& context, QWidget* parent = nullptr);
     ~QVXStrapTestDlg() override;

@@ -70,6 +70,8 @@ TEST_F(QVXStrapRawDlgTest, TheControllersStatusesStepTheScreenThroughAnEffort)
                           if (step.code == 31 && step.parameter == 32)
                           {
                               EXPECT_EQ(screen->RateLimits(), std::make_pair(60, 120));
+                              // He pants at 75 a minute.
+                              screen->Post(VALUE, RATE, 75000);
                           }
                       });
     EXPECT_FALSE(screen->RateBox()->isVisible());
@@ -107,6 +109,50 @@ TEST_F(QVXStrapRawDlgTest, TheLiveRateIsGreenOnlyStrictlyInsideThePhasesLimits)
     // Another kind of value is no rate.
     screen->Post(VALUE, RATE + 1, 90000);
     EXPECT_EQ(Rate(*screen), "120");
+}
+
+TEST_F(QVXStrapRawDlgTest, TheShutterIsOfferedOnlyWhileThePatientPants)
+{
+    auto screen = OpenWithController();
+    for (auto [code, parameter] : {std::pair{12, 25}, {12, 0}, {31, 32}})
+        screen->Status(code, parameter);
+    struct Step
+    {
+        // A rate measured (thousandths a minute), or -1 for the controller's
+        // offer to close the shutter (31/0) or 26 for its taking Start (31/26).
+        long rateThousandths;
+        const char* status;
+        QVXColorRef colour;
+        bool startShown;
+    };
+    const char* const close = "Press Start button to close the shutter.";
+    const Step steps[] = {
+        // Breathing quietly on through the open-shutter breaths.
+        {15000, "Waiting for 4 breaths.", QVXTestDlg::YELLOW, false},
+        {-1, "Open Pant Freq < 60 (15.0)", QVXTestDlg::RED, false},
+        {15500, "Open Pant Freq < 60 (15.5)", QVXTestDlg::RED, false},
+        // He starts panting; the limits themselves are accepted.
+        {60000, close, QVXTestDlg::YELLOW, true},
+        {130500, "Open Pant Freq > 120 (130.5)", QVXTestDlg::RED, false},
+        {120000, close, QVXTestDlg::YELLOW, true},
+        // Start taken: the shutter closes after the next breath, whatever
+        // it is.
+        {26, close, QVXTestDlg::YELLOW, true},
+        {15000, close, QVXTestDlg::YELLOW, true},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.rateThousandths);
+        if (step.rateThousandths == -1)
+            screen->Status(31, 0);
+        else if (step.rateThousandths == 26)
+            screen->Status(31, 26);
+        else
+            screen->Post(VALUE, RATE, step.rateThousandths);
+        EXPECT_EQ(screen->StatusText(), step.status);
+        EXPECT_EQ(screen->StatusColour(), step.colour);
+        EXPECT_EQ(screen->StartButton()->isVisible(), step.startShown);
+    }
 }
 
 TEST_F(QVXStrapRawDlgTest, FaultTextsListTheNewestFaultFirst)
@@ -166,12 +212,41 @@ TEST_F(QVXStrapRawDlgTest, AnEffortWithFaultsIsNotFiledAndItsTextStaysUntilStart
     EXPECT_EQ(screen->StatusText(), "Press Start button to START test.");
 }
 
+TEST_F(QVXStrapRawDlgTest, ARateTheCalculationCouldNotCountIsQuotedAsMeasured)
+{
+    auto screen = OpenWithController();
+    for (auto [code, parameter] : {std::pair{12, 25}, {12, 0}, {31, 32}})
+        screen->Status(code, parameter);
+    screen->Post(VALUE, RATE, 15000);
+    // Panting traced without its flow: no open-shutter breath counts.
+    const QVXStrapSourceData panting = RawPanting();
+    QVXStrapSourceData withoutFlow;
+    for (int point = 0; point < panting.GetTracePointCount(); ++point)
+        withoutFlow.AddTracePoint({panting.GetValue(CHAN_Time, point), 0.0,
+                                   panting.GetValue(CHAN_Volume, point), panting.GetValue(CHAN_MIPMEP, point),
+                                   0.0, 0.0, 0.0});
+    withoutFlow.SetClosedShutterStartIndex(panting.GetClosedShutterStartIndex());
+    withoutFlow.SetDataState(QVXSourceData::DATA_STATE_LOADED);
+    screen->Complete(withoutFlow);
+    EXPECT_EQ(screen->StatusText(), "Open Pant Freq < 60 (15.0)");
+    EXPECT_EQ(screen->StatusColour(), QVXTestDlg::RED);
+    EXPECT_EQ(visit.visit.GetStrapRawEfforts().GetCount(), 0);
+
+    // Nothing measured at all: no value to quote.
+    screen->Status(12, 25);
+    screen->Complete(withoutFlow);
+    EXPECT_EQ(screen->StatusText(), "Open Pant Freq < 60");
+}
+
 TEST_F(QVXStrapRawDlgTest, AGoodEffortIsFiledListedPlottedAndStored)
 {
     auto screen = OpenWithController();
     // Tidal breathing, open-shutter panting, the shutter closed: the
     // closed phase sets the rate limits only, so the last prompt stays.
-    for (auto [code, parameter] : {std::pair{12, 25}, {12, 0}, {31, 32}, {31, 0}, {32, 32}})
+    for (auto [code, parameter] : {std::pair{12, 25}, {12, 0}, {31, 32}})
+        screen->Status(code, parameter);
+    screen->Post(VALUE, RATE, 75000);
+    for (auto [code, parameter] : {std::pair{31, 0}, {32, 32}})
         screen->Status(code, parameter);
     EXPECT_EQ(screen->StatusText(), "Press Start button to close the shutter.");
     EXPECT_EQ(screen->RateLimits(), (std::pair{60, 120}));
