@@ -17,6 +17,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <iterator>
 #include <strings.h>
 
 namespace
@@ -76,6 +77,21 @@ const char* ModelErrorText(char code)
 // Names the grid lists as the screen's three volumes.
 const std::pair<const char*, const char*> LISTED_VOLUMES[] = {
     {"TGV", "TGV1"}, {"RV", "TGV2"}, {"TLC", "TGV3"}};
+// The variables that hold the gas volumes of the three models, in the
+// models' order.
+constexpr int MODEL_VOLUME_VARIABLES[] = {89, 100, 101};
+// What a model's cell shows when its ranking found no candidate.
+const char* const NO_CANDIDATES = "none";
+// A model's candidate count before any ranking.
+constexpr int NOT_RANKED = -1;
+
+int ModelOfVariable(int variableId)
+{
+    for (int model = 0; model < int(std::size(MODEL_VOLUME_VARIABLES)); ++model)
+        if (MODEL_VOLUME_VARIABLES[model] == variableId)
+            return model;
+    return -1;
+}
 } // namespace
 
 QVXStrapTGVDlg::~QVXStrapTGVDlg()
@@ -310,6 +326,38 @@ std::string QVXStrapTGVDlg::FormatEffortErrors(const std::string& codes) const
         text = text.empty() ? message : message + ", " + text;
     }
     return text;
+}
+
+void QVXStrapTGVDlg::RefreshEffortCell(int row, int column)
+{
+    QVXStrapTestDlg::RefreshEffortCell(row, column);
+    if (column < FIRST_VARIABLE_COLUMN || column > LAST_VARIABLE_COLUMN || row < FIRST_EFFORT_ROW)
+        return;
+    const auto* effort = dynamic_cast<const QVXStrapTGVEffort*>(RowEffort(row));
+    if (effort == nullptr || effort->GetEffortArtificial() != 0 || effort->GetEffortManual())
+        return;
+    const int chosen = Grid()->GetDropDownSelection(column, HEADER_ROW);
+    if (chosen < 1 || chosen > m_variables.GetCount())
+        return;
+    const int model = ModelOfVariable(m_variables.GetItemAs(chosen - 1)->GetVariableId());
+    if (model >= 0 && ModelHasNoCandidates(*effort, model))
+        Grid()->SetCellText(column, row, NO_CANDIDATES);
+}
+
+bool QVXStrapTGVDlg::ModelHasNoCandidates(const QVXStrapTGVEffort& effort, int model) const
+{
+    const int counted = effort.GetFitResults(model).CandidateCount;
+    if (counted != NOT_RANKED)
+        return counted == 0;
+    // A stored effort keeps no ranking: a copy is calculated for it, so the
+    // stored values stay as they are.
+    if (m_context.visit == nullptr ||
+        effort.GetStrapSourceData().GetDataState() != QVXSourceData::DATA_STATE_LOADED)
+        return false;
+    QVXStrapTGVEffort copy;
+    copy = effort;
+    copy.Calculate(m_context.visit);
+    return copy.GetFitResults(model).CandidateCount == 0;
 }
 
 void QVXStrapTGVDlg::OnGridDblClick(int column, int row)

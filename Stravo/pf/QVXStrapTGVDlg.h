@@ -72,6 +72,8 @@ protected:
     void OnStatusValue(qulonglong kind, qlonglong value) override;
     // A single click on an effort plots nothing on this screen.
     void OnEffortCellClick(int, int) override {}
+    // A model's volume cell says when the model had no candidates.
+    void RefreshEffortCell(int row, int column) override;
     // Runs the strap window dialog on the effort.
     virtual void ShowStrapWindow(QVXStrapTGVEffort& effort);
 
@@ -84,6 +86,9 @@ private:
     void ShowStrapSignal();
     void SetLamp(int id, bool lit);
     const QVXStravoRegistry::StrapTGVDlgSettings* Settings() const;
+    // Whether the ranking of the effort's closed-shutter panting found no
+    // candidate for the model.
+    bool ModelHasNoCandidates(const QVXStrapTGVEffort& effort, int model) const;
 
     QTextEdit* m_signalBox = nullptr;
 };

@@ -168,6 +168,14 @@ TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredA
                         ASSERT_GT(row, 0);
                         EXPECT_EQ(screen.Grid()->GetCellText(2, row),
                                   QVXFormat("%.2f", effort->GetVariable(89)));
+                        // The ranking found candidates for the first model
+                        // only: the other two are marked, not listed like it.
+                        EXPECT_GT(effort->GetFitResults(QVXStrapTGVEffort::Low).CandidateCount, 0);
+                        for (int model : {QVXStrapTGVEffort::Med, QVXStrapTGVEffort::High})
+                        {
+                            EXPECT_EQ(effort->GetFitResults(model).CandidateCount, 0) << model;
+                            EXPECT_EQ(screen.Grid()->GetCellText(2 + model, row), "none") << model;
+                        }
                         EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
                         EXPECT_FALSE(screen.LiveGraph()->isVisible());
                         QVXSaveScreen(screen, "StravoStrapTGVFiled");
