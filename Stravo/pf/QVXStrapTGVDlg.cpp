@@ -354,10 +354,17 @@ bool QVXStrapTGVDlg::ModelHasNoCandidates(const QVXStrapTGVEffort& effort, int m
     if (m_context.visit == nullptr ||
         effort.GetStrapSourceData().GetDataState() != QVXSourceData::DATA_STATE_LOADED)
         return false;
+    for (const StoredRanking& ranking : m_storedRankings)
+        if (ranking.effort == &effort && ranking.time == effort.GetEffortTime())
+            return ranking.counts[size_t(model)] == 0;
     QVXStrapTGVEffort copy;
     copy = effort;
     copy.Calculate(m_context.visit);
-    return copy.GetFitResults(model).CandidateCount == 0;
+    StoredRanking ranking{&effort, effort.GetEffortTime(), {}};
+    for (int each = QVXStrapTGVEffort::Low; each <= QVXStrapTGVEffort::High; ++each)
+        ranking.counts[size_t(each)] = copy.GetFitResults(each).CandidateCount;
+    m_storedRankings.push_back(ranking);
+    return ranking.counts[size_t(model)] == 0;
 }
 
 void QVXStrapTGVDlg::OnGridDblClick(int column, int row)

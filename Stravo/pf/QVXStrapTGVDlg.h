@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QVXStrapTGVTestController;
@@ -89,6 +90,16 @@ private:
     // Whether the ranking of the effort's closed-shutter panting found no
     // candidate for the model.
     bool ModelHasNoCandidates(const QVXStrapTGVEffort& effort, int model) const;
+
+    // The candidate counts of a stored effort's models, from one calculated
+    // copy for all three cells of its row.
+    struct StoredRanking
+    {
+        const QVXStrapTGVEffort* effort = nullptr;
+        QVXOleDateTime time;
+        std::array<int32_t, 3> counts{};
+    };
+    mutable std::vector<StoredRanking> m_storedRankings;
 
     QTextEdit* m_signalBox = nullptr;
 };
