@@ -313,6 +313,9 @@ void QVXGraphControl::SetDrawMode(short drawMode)
     if (!AcceptsDrawMode(drawMode))
         return;
     short previous = Model().drawMode;
+    // A loaded image's own mode is no change: its chart keeps its type.
+    if (m_applyingSetterRules && drawMode == previous)
+        return;
     Model().drawMode = drawMode;
     OnDrawModeChanged(previous);
     SetModifiedFlag();

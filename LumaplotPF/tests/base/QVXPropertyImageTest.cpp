@@ -253,6 +253,26 @@ TEST(QVXPropertyImageTest, AnImageSetsEachPropertyThroughItsSettersRule)
             << entry.name;
 }
 
+// Loading an image passes each value through its setter, but a value equal
+// to the control's own must not replay the setter's side effects (a draw
+// mode "changed" to itself sets the chart's type size anew).
+TEST(QVXPropertyImageTest, AControlReloadedFromItsOwnImageKeepsItsChartType)
+{
+    LumaplotTestApp();
+    for (const QString& className : QVXGraphFactory::ClassNames())
+    {
+        std::unique_ptr<QVXGraphControl> source = QVXGraphFactory::Create(className);
+        ASSERT_NE(source, nullptr) << className.toStdString();
+        QByteArray image;
+        ASSERT_TRUE(source->ExchangeProperties(image, true)) << className.toStdString();
+        std::unique_ptr<QVXGraphControl> control = QVXGraphFactory::Create(className);
+        ASSERT_TRUE(control->ExchangeProperties(image, false)) << className.toStdString();
+        EXPECT_EQ(control->Model().chart.GetValue(QVX_CHART_Font).toString().toStdString(),
+                  source->Model().chart.GetValue(QVX_CHART_Font).toString().toStdString())
+            << className.toStdString();
+    }
+}
+
 TEST(QVXPropertyImageTest, EveryKeptPropertyOfEveryControlHasASetter)
 {
     LumaplotTestApp();
