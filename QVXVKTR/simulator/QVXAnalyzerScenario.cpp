@@ -122,6 +122,13 @@ QVXAnalyzerScenario QVXAnalyzerScenario::FastRampTest(double speedUp)
     return scenario;
 }
 
+QVXAnalyzerScenario QVXAnalyzerScenario::RampTestJoinedAt(double seconds)
+{
+    QVXAnalyzerScenario scenario(Kind::ExerciseRampTest);
+    scenario.m_joinSeconds = std::max(seconds, 0.0);
+    return scenario;
+}
+
 double QVXAnalyzerScenario::RampTestWatts(double timeSeconds)
 {
     const double sinceStart = timeSeconds - RAMP_REST_SECONDS;
@@ -379,7 +386,8 @@ QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathAt(double timeSec
 double QVXAnalyzerScenario::HeartRateAt(double timeSeconds) const
 {
     // Holding still, the heart beats as at the scenario's start.
-    const double t = m_stillSeconds > 0.0 ? std::max(timeSeconds - m_stillSeconds, 0.0) : timeSeconds;
+    const double t =
+        (m_stillSeconds > 0.0 ? std::max(timeSeconds - m_stillSeconds, 0.0) : timeSeconds) + m_joinSeconds;
     return m_kind == Kind::ExerciseRampTest ? BreathAt(t).heartRate : 0.0;
 }
 
@@ -499,6 +507,7 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
             return signals;
         t -= m_stillSeconds;
     }
+    t += m_joinSeconds;
     switch (m_kind)
     {
     case Kind::RoomAirAtRest:

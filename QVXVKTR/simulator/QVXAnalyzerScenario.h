@@ -89,6 +89,9 @@ public:
     // speedUp times as steep), while each breath lasts as long as a breath
     // at that moment of the standard test.
     static QVXAnalyzerScenario FastRampTest(double speedUp);
+    // The standard ramp test joined the given seconds into it: the stream
+    // starts there, so a test of its late breaths need not play the rest.
+    static QVXAnalyzerScenario RampTestJoinedAt(double seconds);
     // "rest", "tidal", "forced", "gas", "mvv", "mvv-manoeuvre", "svc",
     // "syringe" (a stroke at SYRINGE_MEAN_FLOW), "exercise",
     // "exercise-ramp" or "strap"; false for another name.
@@ -309,4 +312,5 @@ private:
     double m_gasDelay = 0.0;
     double m_rampSpeedUp = 1.0;
     double m_stillSeconds = 0.0;
+    double m_joinSeconds = 0.0;
 };

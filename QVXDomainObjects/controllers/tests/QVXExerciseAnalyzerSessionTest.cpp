@@ -538,7 +538,7 @@ class ExerciseScreen : public controllertests::WaitingWindow
 public:
     // The operator ends a test once the stored breaths reach each of the
     // totals.
-    ExerciseScreen(QVXErgometerController& bike, std::vector<int> endTotals)
+    ExerciseScreen(QVXErgometerController* bike, std::vector<int> endTotals)
         : m_bike(bike), m_endTotals(std::move(endTotals))
     {
     }
@@ -552,11 +552,14 @@ public:
             wParam == QVXStravoGXTestController::STATUS_ELAPSED_SECONDS)
         {
             const int seconds = int(lParam);
-            m_bike.Poll();
-            if (seconds < WARM_UP_SECONDS)
-                m_bike.SetSetpoint(0, WARM_UP_WATTS);
-            else
-                m_bike.RampStep(seconds - WARM_UP_SECONDS);
+            if (m_bike != nullptr)
+            {
+                m_bike->Poll();
+                if (seconds < WARM_UP_SECONDS)
+                    m_bike->SetSetpoint(0, WARM_UP_WATTS);
+                else
+                    m_bike->RampStep(seconds - WARM_UP_SECONDS);
+            }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_lastSeconds = seconds;
             m_secondsReported.push_back(seconds);
@@ -593,7 +596,7 @@ public:
     std::shared_ptr<QVXTestWallClock> wallClock;
 
 private:
-    QVXErgometerController& m_bike;
+    QVXErgometerController* m_bike;
     const std::vector<int> m_endTotals;
     mutable std::mutex m_mutex;
     int m_lastSeconds = -1;
@@ -638,7 +641,7 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
     // some 35 s. Then the operator starts the test again for a few breaths.
     constexpr int BREATHS = 12;
     constexpr int SECOND_RUN_BREATHS = 3;
-    ExerciseScreen screen(bike, {BREATHS, BREATHS + SECOND_RUN_BREATHS});
+    ExerciseScreen screen(&bike, {BREATHS, BREATHS + SECOND_RUN_BREATHS});
     QVXStravoGXTestController controller(&cart.Boss(), &screen);
     screen.controller = &controller;
     screen.wallClock = wallClock;
