@@ -122,6 +122,13 @@ QVXAnalyzerScenario QVXAnalyzerScenario::FastRampTest(double speedUp)
     return scenario;
 }
 
+QVXAnalyzerScenario QVXAnalyzerScenario::RampTestJoinedAt(double seconds)
+{
+    QVXAnalyzerScenario scenario(Kind::ExerciseRampTest);
+    scenario.m_joinSeconds = std::max(seconds, 0.0);
+    return scenario;
+}
+
 double QVXAnalyzerScenario::RampTestWatts(double timeSeconds)
 {
     const double sinceStart = timeSeconds - RAMP_REST_SECONDS;
@@ -379,7 +386,8 @@ QVXAnalyzerScenario::ExerciseBreath QVXAnalyzerScenario::BreathAt(double timeSec
 double QVXAnalyzerScenario::HeartRateAt(double timeSeconds) const
 {
     // Holding still, the heart beats as at the scenario's start.
-    const double t = m_stillSeconds > 0.0 ? std::max(timeSeconds - m_stillSeconds, 0.0) : timeSeconds;
+    const double t =
+        (m_stillSeconds > 0.0 ? std::max(timeSeconds - m_stillSeconds, 0.0) : timeSeconds) + m_joinSeconds;
     return m_kind == Kind::ExerciseRampTest ? BreathAt(t).heartRate : 0.0;
 }
 
@@ -430,14 +438,14 @@ QVXAnalyzerSignals QVXAnalyzerScenario::ExerciseAt(double t) const
     {
         const ExerciseBreath breath = BreathAt(t);
         const double flowTime = breath.FlowTime();
+        const double pause = breath.Pause();
         const double s = t - breath.start;
         if (s < flowTime)
             HalfSineMove(signals, 0.0, breath.tidalVolume, flowTime, s);
-        else if (s < flowTime + EXERCISE_PAUSE)
+        else if (s < flowTime + pause)
             signals.volumeL = breath.tidalVolume;
-        else if (s < 2.0 * flowTime + EXERCISE_PAUSE)
-            HalfSineMove(signals, breath.tidalVolume, -breath.tidalVolume, flowTime,
-                         s - flowTime - EXERCISE_PAUSE);
+        else if (s < 2.0 * flowTime + pause)
+            HalfSineMove(signals, breath.tidalVolume, -breath.tidalVolume, flowTime, s - flowTime - pause);
     }
     // The gas of the moment the sample line took in (before the start,
     // that of the start).
@@ -456,19 +464,20 @@ double QVXAnalyzerScenario::ExerciseGasShare(const ExerciseBreath& breath, doubl
     if (m_kind == Kind::ExerciseRampTest)
         return RampGasShare(breath, s);
     const double flowTime = breath.FlowTime();
+    const double pause = breath.Pause();
     // Over the pause after breathing out the mouth still holds end-tidal
     // gas; room air reaches the sample line once he breathes in.
-    const double inspiration = s - flowTime - EXERCISE_PAUSE;
+    const double inspiration = s - flowTime - pause;
     const double fall = breath.GasFallTime();
     if (inspiration >= 0.0 && inspiration < fall)
         return (1.0 + std::cos(std::numbers::pi * inspiration / fall)) / 2.0;
-    if (inspiration >= fall && s < 2.0 * flowTime + EXERCISE_PAUSE)
+    if (inspiration >= fall && s < 2.0 * flowTime + pause)
         return 0.0;
-    if (s >= 2.0 * flowTime + EXERCISE_PAUSE)
+    // Only a breath with a pause gets here.
+    if (s >= 2.0 * flowTime + pause)
     {
         source = BreathNumber(breath.index + 1);
-        return (1.0 - std::cos(std::numbers::pi * (s - 2.0 * flowTime - EXERCISE_PAUSE) / EXERCISE_PAUSE)) /
-               2.0;
+        return (1.0 - std::cos(std::numbers::pi * (s - 2.0 * flowTime - pause) / pause)) / 2.0;
     }
     return 1.0;
 }
@@ -482,7 +491,7 @@ double QVXAnalyzerScenario::RampGasShare(const ExerciseBreath& breath, double s)
         const double out = breath.tidalVolume / 2.0 * (1.0 - std::cos(std::numbers::pi * s / flowTime));
         return std::min(1.0, out / (2.0 * RAMP_DEAD_SPACE));
     }
-    const double inspiration = s - flowTime - EXERCISE_PAUSE;
+    const double inspiration = s - flowTime - breath.Pause();
     if (inspiration < 0.0)
         return 1.0;
     if (inspiration >= RAMP_WASHOUT_SECONDS)
@@ -499,6 +508,7 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
             return signals;
         t -= m_stillSeconds;
     }
+    t += m_joinSeconds;
     switch (m_kind)
     {
     case Kind::RoomAirAtRest:

@@ -38,7 +38,8 @@ public:
 
     // One breath of the exercise scenario, from the lowest volume: the
     // tidal volume breathed out (half a sine of flow), a pause, the same
-    // volume breathed in, a pause; the two flows last as long. The gas at
+    // volume breathed in, a pause; the two flows last as long, and the
+    // pauses shorten in the quickest breaths (see FlowTime). The gas at
     // the mouth is end-tidal while the patient breathes out and over the
     // pause after it; it turns to room air (half a cosine) over the first
     // GasFallTime() of the inspiration and back to the next breath's
@@ -62,8 +63,16 @@ public:
         // (ramp test only).
         double workWatts = 0.0;
         double heartRate = 0.0;
-        // How long the patient breathes out (and in).
-        double FlowTime() const { return period / 2.0 - EXERCISE_PAUSE; }
+        // How long the patient breathes out (and in). As he breathes
+        // faster his pauses give way first: each flow keeps
+        // EXERCISE_SHORTEST_FLOW_TIME, or half a still briefer breath.
+        double FlowTime() const
+        {
+            return std::max(period / 2.0 - EXERCISE_PAUSE,
+                            std::min(period / 2.0, EXERCISE_SHORTEST_FLOW_TIME));
+        }
+        // The pause after each flow.
+        double Pause() const { return period / 2.0 - FlowTime(); }
         // How long room air takes to reach the sample line once he breathes
         // in: as long as a pause, or the whole of a briefer inspiration.
         double GasFallTime() const { return std::min(EXERCISE_PAUSE, FlowTime()); }
@@ -89,6 +98,9 @@ public:
     // speedUp times as steep), while each breath lasts as long as a breath
     // at that moment of the standard test.
     static QVXAnalyzerScenario FastRampTest(double speedUp);
+    // The standard ramp test joined the given seconds into it: the stream
+    // starts there, so a test of its late breaths need not play the rest.
+    static QVXAnalyzerScenario RampTestJoinedAt(double seconds);
     // "rest", "tidal", "forced", "gas", "mvv", "mvv-manoeuvre", "svc",
     // "syringe" (a stroke at SYRINGE_MEAN_FLOW), "exercise",
     // "exercise-ramp" or "strap"; false for another name.
@@ -198,6 +210,10 @@ public:
     static constexpr double EXERCISE_PERIOD_STEP = 0.04;
     static constexpr double EXERCISE_SHORTEST_PERIOD = 2.0;
     static constexpr double EXERCISE_PAUSE = 0.4;
+    // A breath quick enough that his pauses would leave each flow less
+    // than this keeps it, as exercise breathing does: an expiration of the
+    // deepest breaths squeezed into a third of a second is a forced one.
+    static constexpr double EXERCISE_SHORTEST_FLOW_TIME = 0.6;
     static constexpr double EXERCISE_FIRST_TIDAL_VOLUME = 1.0;
     static constexpr double EXERCISE_TIDAL_VOLUME_STEP = 0.05;
     static constexpr double EXERCISE_FIRST_END_TIDAL_O2 = 16.5;
@@ -309,4 +325,5 @@ private:
     double m_gasDelay = 0.0;
     double m_rampSpeedUp = 1.0;
     double m_stillSeconds = 0.0;
+    double m_joinSeconds = 0.0;
 };

@@ -37,11 +37,11 @@ void GXRampTestServer::RecordRampTest(QVXGXSourceData& data, double untilSeconds
         const double expiredML = 1000.0 * breath.tidalVolume;
         const double expiredO2 = breath.mixedExpiredO2 / 100.0;
         const double expiredCO2 = breath.mixedExpiredCO2 / 100.0;
-        const double end = breath.start + breath.FlowTime() + Scenario::EXERCISE_PAUSE;
+        const double end = breath.start + breath.FlowTime() + breath.Pause();
         const double cadence = breath.workWatts > 0.0 ? 60.0 : 0.0;
         data.AddTracePoint({breath.workWatts, cadence, breath.heartRate, end, breath.period,
-                            breath.FlowTime() + Scenario::EXERCISE_PAUSE, expiredML, expiredML * expiredO2,
-                            inspiredO2, breath.endTidalO2 / 100.0, expiredML * expiredCO2, inspiredCO2,
+                            breath.FlowTime() + breath.Pause(), expiredML, expiredML * expiredO2, inspiredO2,
+                            breath.endTidalO2 / 100.0, expiredML * expiredCO2, inspiredCO2,
                             breath.endTidalCO2 / 100.0});
     }
 }

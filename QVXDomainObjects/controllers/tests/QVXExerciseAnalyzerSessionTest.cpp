@@ -2,6 +2,7 @@
 
 #include "QVXAnalyzerPacketClock.h"
 #include "QVXAnalyzerScenario.h"
+#include "QVXAnalyzerSimCalibration.h"
 #include "QVXAvgType.h"
 #include "QVXBWFilter.h"
 #include "QVXBlobData.h"
@@ -9,6 +10,7 @@
 #include "QVXClock.h"
 #include "QVXErgometerSimProbe.h"
 #include "QVXExternalDevice.h"
+#include "QVXFlowCorr.h"
 #include "QVXGXDerivedData.h"
 #include "QVXGXSourceData.h"
 #include "QVXGXTest.h"
@@ -113,7 +115,7 @@ BreathValues OnPaper(int k)
     const Scenario::ExerciseBreath previous = Scenario::ExerciseBreathNumber(k - 1);
     BreathValues values;
     const double fifthOfTheFall = breath.GasFallTime() * std::acos(0.6) / std::numbers::pi;
-    values.endTime = breath.start + breath.FlowTime() + Scenario::EXERCISE_PAUSE + GAS_DELAY + fifthOfTheFall;
+    values.endTime = breath.start + breath.FlowTime() + breath.Pause() + GAS_DELAY + fifthOfTheFall;
     values.expVolume = 1000.0 * breath.tidalVolume;
     values.FETO2 = breath.endTidalO2 * 0.01 * DryFactor();
     values.FETCO2 = breath.endTidalCO2 * 0.01 * CO2FilterGain() * DryFactor();
@@ -376,6 +378,7 @@ TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndTurnToRoom
     EXPECT_NEAR(third.start, 3.0 + 2.96 + 2.92, 1e-12);
     EXPECT_NEAR(third.period, 2.88, 1e-12);
     EXPECT_NEAR(third.FlowTime(), 1.04, 1e-12);
+    EXPECT_NEAR(third.Pause(), Scenario::EXERCISE_PAUSE, 1e-12);
     EXPECT_EQ(Scenario::ExerciseBreathAt(third.start + 2.87).index, 3);
     EXPECT_EQ(Scenario::ExerciseBreathAt(third.start + 2.89).index, 4);
     const double peak = third.start + third.FlowTime() / 2.0;
@@ -385,15 +388,15 @@ TEST(QVXExerciseAnalyzerSessionTest, ExerciseBreathsFollowTheirFlowAndTurnToRoom
     // Over the pause after breathing out, still end-tidal gas with no flow;
     // half-way to room air early in the inspiration, room air after it;
     // half-way to the next breath's end-tidal gas in the last pause.
-    const double pause = third.start + third.FlowTime() + Scenario::EXERCISE_PAUSE / 2.0;
+    const double pause = third.start + third.FlowTime() + third.Pause() / 2.0;
     EXPECT_EQ(exercise.At(pause).flowLps, 0.0);
     EXPECT_DOUBLE_EQ(exercise.At(pause).co2Pct, 4.65);
-    const double falling = pause + (Scenario::EXERCISE_PAUSE + third.GasFallTime()) / 2.0;
+    const double falling = pause + (third.Pause() + third.GasFallTime()) / 2.0;
     EXPECT_LT(exercise.At(falling).flowLps, 0.0);
     EXPECT_NEAR(exercise.At(falling).co2Pct, (4.65 + Scenario::ROOM_CO2) / 2.0, 1e-9);
     EXPECT_LT(exercise.At(pause + 0.7).flowLps, 0.0);
     EXPECT_DOUBLE_EQ(exercise.At(pause + 0.7).o2Pct, Scenario::ROOM_O2);
-    EXPECT_NEAR(exercise.At(third.start + third.period - Scenario::EXERCISE_PAUSE / 2.0).o2Pct,
+    EXPECT_NEAR(exercise.At(third.start + third.period - third.Pause() / 2.0).o2Pct,
                 (16.30 + Scenario::ROOM_O2) / 2.0, 1e-9);
     // The sample line delays the gas, not the flow.
     const Scenario delayed = Scenario::ExerciseWithGasDelay(0.5);
@@ -538,7 +541,7 @@ class ExerciseScreen : public controllertests::WaitingWindow
 public:
     // The operator ends a test once the stored breaths reach each of the
     // totals.
-    ExerciseScreen(QVXErgometerController& bike, std::vector<int> endTotals)
+    ExerciseScreen(QVXErgometerController* bike, std::vector<int> endTotals)
         : m_bike(bike), m_endTotals(std::move(endTotals))
     {
     }
@@ -552,11 +555,14 @@ public:
             wParam == QVXStravoGXTestController::STATUS_ELAPSED_SECONDS)
         {
             const int seconds = int(lParam);
-            m_bike.Poll();
-            if (seconds < WARM_UP_SECONDS)
-                m_bike.SetSetpoint(0, WARM_UP_WATTS);
-            else
-                m_bike.RampStep(seconds - WARM_UP_SECONDS);
+            if (m_bike != nullptr)
+            {
+                m_bike->Poll();
+                if (seconds < WARM_UP_SECONDS)
+                    m_bike->SetSetpoint(0, WARM_UP_WATTS);
+                else
+                    m_bike->RampStep(seconds - WARM_UP_SECONDS);
+            }
             std::lock_guard<std::mutex> lock(m_mutex);
             m_lastSeconds = seconds;
             m_secondsReported.push_back(seconds);
@@ -593,7 +599,7 @@ public:
     std::shared_ptr<QVXTestWallClock> wallClock;
 
 private:
-    QVXErgometerController& m_bike;
+    QVXErgometerController* m_bike;
     const std::vector<int> m_endTotals;
     mutable std::mutex m_mutex;
     int m_lastSeconds = -1;
@@ -638,7 +644,7 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
     // some 35 s. Then the operator starts the test again for a few breaths.
     constexpr int BREATHS = 12;
     constexpr int SECOND_RUN_BREATHS = 3;
-    ExerciseScreen screen(bike, {BREATHS, BREATHS + SECOND_RUN_BREATHS});
+    ExerciseScreen screen(&bike, {BREATHS, BREATHS + SECOND_RUN_BREATHS});
     QVXStravoGXTestController controller(&cart.Boss(), &screen);
     screen.controller = &controller;
     screen.wallClock = wallClock;
@@ -718,6 +724,155 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
     ExpectGasExchangeOnPaper(bikeVisit);
 }
 
+namespace
+{
+// Exercise tests detect breaths on the flow.
+constexpr int FLOW_BREATH_DETECTION = 0;
+// The delays the gas calibration finds for the exercise program's sample
+// line.
+constexpr double CALIBRATED_O2_DELAY = 0.60;
+constexpr double CALIBRATED_CO2_DELAY = 0.61;
+
+// The exercise program's cart: the sample line brings the gas a transit
+// time late and through its lag, the gas calibration's gains read the
+// patient's gas as dry gas and its delays align it with the flow, and the
+// pneumotach, armed for room air, reads the expired gas at the mouth as
+// the calculations' density correction expects.
+class SampleLineCart : public Cart
+{
+public:
+    SampleLineCart() : Cart(LineUnit())
+    {
+        if (!IsConnected())
+            return;
+        QVXVKTR* analyzer = Boss().GetDevice(0);
+        analyzer->SetChannelCal(CHAN_O2Pct, 0.0,
+                                {1.0 / (QVXAnalyzerSimulator::O2_VOLTS_PER_PERCENT * DryFactor())},
+                                CALIBRATED_O2_DELAY);
+        analyzer->SetChannelCal(
+            CHAN_CO2Pct, 0.0,
+            {1.0 / (QVXAnalyzerSimulator::CO2_VOLTS_PER_PERCENT * DryFactor() * CO2FilterGain())},
+            CALIBRATED_CO2_DELAY);
+        analyzer->SetChannelCal(CHAN_CO2V, 0.0, {1.0}, 0.0);
+        analyzer->SetChannelCal(CHAN_CO2CBCorr, 0.0, {0.0}, 0.0);
+    }
+
+private:
+    static QVXAnalyzerSimulator::Config LineUnit()
+    {
+        QVXAnalyzerSimulator::Config config = Cart::Unit(false);
+        config.gasBox.delaySeconds = QVXAnalyzerSimCalibration::SAMPLE_LINE_DELAY_SECONDS;
+        config.gasBox.lagSeconds = QVXAnalyzerSimCalibration::SAMPLE_LINE_RISE_SECONDS;
+        QVXFlowCorr air;
+        air.SetTemperature(Cart::ROOM_TEMPERATURE);
+        air.SetPressure(Cart::ROOM_PRESSURE);
+        air.SetHumidity(Cart::ROOM_HUMIDITY);
+        air.SetStandardGasMix(false);
+        QVXFlowCorr expired;
+        expired.SetTemperature(QVXAnalyzerSimCalibration::MOUTH_GAS_TEMPERATURE);
+        expired.SetPressure(Cart::ROOM_PRESSURE);
+        expired.SetHumidity(100.0);
+        expired.SetStandardGasMix(true);
+        config.flow.expiratoryCorrection *= air.GetDensityTerm() / expired.GetDensityTerm();
+        return config;
+    }
+};
+
+// A ramp breath's O2 uptake and CO2 output (mL/min STPD) as the simulated
+// patient's body made them: his breath's gas at the mouth, less what he
+// breathed back in from the cart's mouthpiece, at the rate of the time
+// from the end of his last expiration to the end of this one.
+GasExchange PatientsOwn(const Scenario::ExerciseBreath& breath, const Scenario::ExerciseBreath& previous)
+{
+    const double pressure = Scenario::RAMP_BAROMETER_MMHG;
+    const double mouthFromBTPS = (273.15 + 34.0) / (273.15 + 37.0) * (pressure - 47.0) / (pressure - 39.9);
+    const double STPD =
+        1000.0 * breath.tidalVolume / mouthFromBTPS * (pressure - 47.0) / 760.0 * 273.0 / 310.0;
+    const double deadSpace = STPD * Scenario::RAMP_CART_DEAD_SPACE / breath.tidalVolume;
+    const double inspiredO2 = Scenario::ROOM_O2 / 100.0;
+    const double inspiredCO2 = Scenario::ROOM_CO2 / 100.0;
+    const double expiredO2 = breath.mixedExpiredO2 / 100.0;
+    const double expiredCO2 = breath.mixedExpiredCO2 / 100.0;
+    const double nitrogen = (1.0 - expiredO2 - expiredCO2) / (1.0 - inspiredO2 - inspiredCO2);
+    const double perMinute = 60.0 / ((previous.period + breath.period) / 2.0);
+    GasExchange own;
+    own.VO2 = (STPD * (inspiredO2 * nitrogen - expiredO2) -
+               (inspiredO2 - previous.endTidalO2 / 100.0) * deadSpace) *
+              perMinute;
+    own.VCO2 = (STPD * (expiredCO2 - inspiredCO2 * nitrogen) -
+                (previous.endTidalCO2 / 100.0 - inspiredCO2) * deadSpace) *
+               perMinute;
+    own.VT = 1000.0 * breath.tidalVolume / mouthFromBTPS;
+    return own;
+}
+} // namespace
+
+// The last 50 s of the ramp, the patient's quickest and deepest breaths,
+// through the cart's sample line, the exercise controller and the gas
+// exchange calculations: each breath is his own within 3 %.
+TEST(QVXExerciseAnalyzerSessionTest, ThePeakBreathsThroughTheSampleLineAreThePatientsOwn)
+{
+    const double peak = Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS;
+    const double joined = peak - 50.0;
+    SampleLineCart cart;
+    ASSERT_TRUE(cart.IsConnected());
+    cart.Simulator().SetScenario(Scenario::RampTestJoinedAt(joined));
+    QVXSetSteadyClock(std::make_shared<QVXAnalyzerPacketClock>(cart.Simulator()));
+    auto wallClock = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 13, 9, 0, 0));
+    QVXSetWallClock(wallClock);
+    struct RestoreClocks
+    {
+        ~RestoreClocks()
+        {
+            QVXSetSteadyClock(nullptr);
+            QVXSetWallClock(nullptr);
+        }
+    } restoreClocks;
+
+    BikeVisit bikeVisit;
+    QVXGXTest& test = bikeVisit.visit.GetGXTest();
+    test.SetBreathDetectMode(FLOW_BREATH_DETECTION);
+    test.SetExternalDeadspace(1000.0 * Scenario::RAMP_CART_DEAD_SPACE);
+    constexpr int BREATHS = 32;
+    ExerciseScreen screen(nullptr, {BREATHS});
+    QVXStravoGXTestController controller(&cart.Boss(), &screen);
+    screen.controller = &controller;
+    screen.wallClock = wallClock;
+    controller.SetTestRecord(&bikeVisit.visit, nullptr);
+    controller.SetErgometerDevice(-1);
+    ASSERT_TRUE(controller.ConnectDevices());
+    cart.StartFeeding(2);
+    ASSERT_TRUE(controller.StartThread());
+    controller.PostThreadCommand(QVXStravoGXTestController::COMMAND_START_TEST, 0);
+    ASSERT_TRUE(screen.WaitForStatus({QVXStravoGXTestController::STATUS_BREATH_STORED, 0}, BREATHS));
+    ASSERT_TRUE(controller.StopThread());
+    cart.StopFeeding();
+
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(Derive(bikeVisit, derived));
+    ASSERT_EQ(derived.GetBreathCount(), bikeVisit.Data().GetTracePointCount() - 1);
+    const std::vector<Scenario::ExerciseBreath>& breaths = Scenario::RampTestBreaths();
+    int compared = 0;
+    for (int row = 0; row < derived.GetBreathCount(); ++row)
+    {
+        // A breath ends once its CO2 has fallen at the analyzer, the sample
+        // line's delay after he breathes in: the breath under way well
+        // before that.
+        const double end = joined + bikeVisit.Data().GetValue(CHAN_Time, row + 1);
+        const Scenario::ExerciseBreath breath = Scenario::RampTestBreathAt(end - CALIBRATED_CO2_DELAY - 0.3);
+        SCOPED_TRACE(breath.index);
+        ASSERT_GE(breath.index, 1);
+        if (breath.start >= peak)
+            break;
+        const GasExchange own = PatientsOwn(breath, breaths[size_t(breath.index - 1)]);
+        EXPECT_NEAR(derived.GetBreathValue(row, 28, false), own.VT, 0.01 * own.VT);
+        EXPECT_NEAR(derived.GetBreathValue(row, 58, false), own.VO2, 0.03 * own.VO2);
+        EXPECT_NEAR(derived.GetBreathValue(row, 57, false), own.VCO2, 0.03 * own.VCO2);
+        ++compared;
+    }
+    EXPECT_GE(compared, BREATHS - 4);
+}
+
 // The flow leads the detection and the CO2 confirms it: each of the resting
 // patient's breaths passes through its end of expiration, which the
 // controller takes for the breath's end, with its whole tidal volume.
@@ -753,7 +908,7 @@ TEST(QVXExerciseAnalyzerSessionTest, FlowLedDetectionTakesEveryRestingBreath)
     // middle of its expiration (the detection starts on an inspiration).
     int breathed = 0;
     for (const Scenario::ExerciseBreath& breath : Scenario::RampTestBreaths())
-        if (breath.start + breath.FlowTime() + Scenario::EXERCISE_PAUSE + 0.5 < SECONDS)
+        if (breath.start + breath.FlowTime() + breath.Pause() + 0.5 < SECONDS)
             ++breathed;
     ASSERT_EQ(int(volumes.size()), breathed);
     // Each the whole breath as it leaves the mouth, none cut short or run

@@ -136,7 +136,7 @@ TEST(QVXAnalyzerSimulatorTest, TheRampPatientBreathesOutHisDeadSpaceFirstAndHisM
         EXPECT_NEAR(O2 / breath.tidalVolume, breath.mixedExpiredO2, 2e-4);
         EXPECT_NEAR(CO2 / breath.tidalVolume, breath.mixedExpiredCO2, 2e-4);
         // End-tidal gas, undiluted, to the end of the pause after it.
-        const double endTidal = breath.start + flowTime + Scenario::EXERCISE_PAUSE - 0.001;
+        const double endTidal = breath.start + flowTime + breath.Pause() - 0.001;
         EXPECT_DOUBLE_EQ(ramp.At(endTidal).co2Pct, breath.endTidalCO2);
         EXPECT_DOUBLE_EQ(ramp.At(endTidal).o2Pct, breath.endTidalO2);
         EXPECT_GT(breath.endTidalCO2, breath.mixedExpiredCO2 + 0.2);
@@ -144,10 +144,42 @@ TEST(QVXAnalyzerSimulatorTest, TheRampPatientBreathesOutHisDeadSpaceFirstAndHisM
         // Room air once the mouthpiece's gas is drawn back in, to the end
         // of the breath.
         const double roomAir =
-            breath.start + flowTime + Scenario::EXERCISE_PAUSE + Scenario::RAMP_WASHOUT_SECONDS + 0.001;
+            breath.start + flowTime + breath.Pause() + Scenario::RAMP_WASHOUT_SECONDS + 0.001;
         EXPECT_LT(roomAir, breath.start + breath.period);
         EXPECT_EQ(ramp.At(roomAir).o2Pct, Scenario::ROOM_O2);
         EXPECT_EQ(ramp.At(roomAir).co2Pct, Scenario::ROOM_CO2);
+    }
+}
+
+// As the patient breathes faster his pauses give way first: a resting or a
+// moderate breath keeps its pauses, the quickest ones breathe out and in
+// over most of the breath, never in a forced burst.
+TEST(QVXAnalyzerSimulatorTest, QuickExerciseBreathsShortenTheirPausesBeforeTheirFlows)
+{
+    using Scenario = QVXAnalyzerScenario;
+    const struct
+    {
+        double period, flowTime, pause;
+    } cases[] = {{5.0, 2.1, 0.4}, {2.0, 0.6, 0.4}, {1.6, 0.6, 0.2}, {1.4, 0.6, 0.1}, {1.0, 0.5, 0.0}};
+    for (const auto& breathCase : cases)
+    {
+        SCOPED_TRACE(breathCase.period);
+        Scenario::ExerciseBreath breath;
+        breath.period = breathCase.period;
+        EXPECT_NEAR(breath.FlowTime(), breathCase.flowTime, 1e-12);
+        EXPECT_NEAR(breath.Pause(), breathCase.pause, 1e-12);
+    }
+    // The ramp's peak breaths: some 2.5 L out at under 7 L/s, the
+    // mouthpiece washed out within the inspiration.
+    const double peak = Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS;
+    const Scenario ramp(Scenario::Kind::ExerciseRampTest);
+    for (double time = peak - 30.0; time < peak; time += 3.0)
+    {
+        const Scenario::ExerciseBreath breath = Scenario::RampTestBreathAt(time);
+        SCOPED_TRACE(breath.index);
+        EXPECT_LT(breath.period, 1.7);
+        EXPECT_GE(breath.FlowTime(), Scenario::RAMP_WASHOUT_SECONDS);
+        EXPECT_LT(ramp.At(breath.start + breath.FlowTime() / 2.0).flowLps, 7.0);
     }
 }
 
