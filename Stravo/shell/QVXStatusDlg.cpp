@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace
 {
@@ -52,6 +54,12 @@ void QVXStatusDlg::SetText(const std::string& text, int alignment)
     cursor.mergeBlockFormat(format);
     show();
     CenterOverParent();
+    // The caller goes on working without returning to the event loop, so
+    // the window system's news of the new window (its exposure) is
+    // delivered here; the event loop would also run queued work and input.
+    QWindow* window = windowHandle();
+    if (window != nullptr && !window->isExposed())
+        QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
     repaint();
 }
 
