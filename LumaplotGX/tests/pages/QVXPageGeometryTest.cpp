@@ -158,8 +158,8 @@ std::vector<QString> LayoutProblems(QWidget& page)
                 QWidget* group = aGroup && a.contains(b) ? controls[i] : controls[j];
                 QWidget* inside = group == controls[i] ? controls[j] : controls[i];
                 const QRect frame = FrameOf(*static_cast<QGroupBox*>(group));
-                // Inside the frame, and clear of the line under the title
-                // (a control's edge is a pixel from what it draws).
+                // Inside the frame, and clear of its top line, which the title
+                // stands on (a control's edge is a pixel from what it draws).
                 if (!frame.adjusted(0, 2, 0, 0).contains(inside->geometry()))
                     problems.push_back(NameOf(*inside) + " lies on the frame line of " + NameOf(*group));
                 continue;
