@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 
 using namespace QVXChartPaint;
 
@@ -109,6 +110,24 @@ void DrawAxes(QPainter& painter, const QVXChartLayout& layout, const QFont& font
     const QVXChartAxis& bottomAxis = layout.inverted ? layout.y : layout.x;
     const QVXChartAxis& leftAxis = layout.inverted ? layout.x : layout.y;
 
+    // Where the axes are drawn; a label that the other axis would strike
+    // through, where they cross inside the frame, steps aside.
+    const double bottomAt = CrossingPixel(layout, leftAxis, true);
+    const double leftAt = CrossingPixel(layout, bottomAxis, false);
+    // How far a label spanning from..to must move to keep half a gap from
+    // the lines across its row at `lines`; to the far side of a line it
+    // stands on.
+    auto clearOf = [](double from, double to, std::initializer_list<double> lines)
+    {
+        for (double line : lines)
+            if (line > from - GAP / 2 && line < to + GAP / 2)
+                return (from + to) / 2 >= line ? line + GAP / 2 - from : line - GAP / 2 - to;
+        return 0.0;
+    };
+    const double noLine = -1e9;
+    const double uprightLine = leftAxis.shown ? leftAt : noLine;
+    const double acrossLine = bottomAxis.shown ? bottomAt : noLine;
+
     auto drawAxis = [&](const QVXChartAxis& axis, bool horizontal, double at, bool farSide)
     {
         // Where a label lies along its axis, with a gap's room on either side.
@@ -142,6 +161,13 @@ void DrawAxes(QPainter& painter, const QVXChartLayout& layout, const QFont& font
                     painter.drawLine(QPointF(x, y), QPointF(x, y + TICK_LENGTH));
                     QString text = axis.LabelText(value);
                     double width = metrics.horizontalAdvance(text);
+                    const double across = axis.labelAngle != 90 ? width : metrics.height();
+                    const double depth = axis.labelAngle != 90 ? metrics.height() : width + GAP / 2;
+                    // The upright axis and the frame cross the labels' row only inside the frame.
+                    if (y + TICK_LENGTH < frame.bottom() && y + TICK_LENGTH + depth > frame.top())
+                        x += clearOf(x - across / 2, x + across / 2,
+                                     {uprightLine, frameShown ? frame.left() : noLine,
+                                      frameShown ? frame.right() : noLine});
                     if (axis.labelAngle != 90)
                     {
                         painter.drawText(QPointF(x - width / 2, y + TICK_LENGTH + metrics.ascent()), text);
@@ -186,6 +212,10 @@ void DrawAxes(QPainter& painter, const QVXChartLayout& layout, const QFont& font
                 double width = metrics.horizontalAdvance(text);
                 widest = std::max(widest, width);
                 double left = farSide ? x + TICK_LENGTH + GAP : x - TICK_LENGTH - GAP - width;
+                if (left < frame.right() && left + width > frame.left())
+                    y += clearOf(y - metrics.height() / 2, y + metrics.height() / 2,
+                                 {acrossLine, frameShown ? frame.top() : noLine,
+                                  frameShown ? frame.bottom() : noLine});
                 painter.drawText(QPointF(left, y + metrics.ascent() - metrics.height() / 2), text);
             }
         }
@@ -212,8 +242,8 @@ void DrawAxes(QPainter& painter, const QVXChartLayout& layout, const QFont& font
         painter.restore();
     };
 
-    drawAxis(bottomAxis, true, CrossingPixel(layout, leftAxis, true), false);
-    drawAxis(leftAxis, false, CrossingPixel(layout, bottomAxis, false), false);
+    drawAxis(bottomAxis, true, bottomAt, false);
+    drawAxis(leftAxis, false, leftAt, false);
     if (y2Shown && !layout.inverted)
         drawAxis(layout.y2, false, frame.right(), true);
 }

@@ -6,7 +6,9 @@
 namespace
 {
 const int MAXIMUM_INTERVALS = 5;
-const int MAXIMUM_LABELS = 200;
+// More labels than any screen or page has room for: a spacing that fine
+// for its range is a mistake, and labelling each step would only cost time.
+const int MAXIMUM_LABELS = 1000;
 const int MAXIMUM_DECIMALS = 9;
 
 int DecimalsForStep(double step)
@@ -102,25 +104,31 @@ std::vector<double> QVXChartAxis::LabelValues() const
     }
     if (!(m_step > 0.0))
         return values;
-    double first = std::ceil(m_min / m_step - 1e-9) * m_step;
-    for (int index = 0; int(values.size()) < MAXIMUM_LABELS; ++index)
+    // Past the most labels an axis takes, every 2nd, 5th, 10th ... step is
+    // labelled, so the labels still reach the end evenly.
+    double step = m_step;
+    const double steps = (m_max - m_min) / m_step;
+    if (steps > MAXIMUM_LABELS)
+        step *= NiceStep(steps / MAXIMUM_LABELS);
+    double first = std::ceil(m_min / step - 1e-9) * step;
+    for (int index = 0; int(values.size()) <= MAXIMUM_LABELS; ++index)
     {
-        double value = first + index * m_step;
-        if (value > m_max + m_step * 1e-9)
+        double value = first + index * step;
+        if (value > m_max + step * 1e-9)
             break;
-        values.push_back(std::fabs(value) < m_step * 1e-9 ? 0.0 : value);
+        values.push_back(std::fabs(value) < step * 1e-9 ? 0.0 : value);
     }
     if (annotationMethod != Values || !labelEnds)
         return values;
     // The range ends are labelled even off the step.
-    const double giveWay = 0.4 * m_step;
-    if (values.empty() || values.front() - m_min > m_step * 1e-6)
+    const double giveWay = 0.4 * step;
+    if (values.empty() || values.front() - m_min > step * 1e-6)
     {
         if (!values.empty() && values.front() - m_min < giveWay)
             values.erase(values.begin());
         values.insert(values.begin(), m_min);
     }
-    if (m_max - values.back() > m_step * 1e-6)
+    if (m_max - values.back() > step * 1e-6)
     {
         if (values.size() > 1 && m_max - values.back() < giveWay)
             values.pop_back();

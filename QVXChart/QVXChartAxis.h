@@ -25,7 +25,9 @@
 // decade with the decimals that decade needs. A range end that is no
 // multiple of the step is labelled too, so a reader sees where the axis
 // stops; a regular label closer to it than 0.4 step gives way. An axis whose end is a margin, not a value of
-// its own, turns that off (labelEnds) and shows round steps only.
+// its own, turns that off (labelEnds) and shows round steps only. A range
+// of more than 1000 steps is labelled every 2nd, 5th, 10th ... step, the
+// fewest that keep it at 1000 labels or under.
 //
 // Minor ticks: 5 between labels a step of 1 or 5 apart (times a power of
 // ten), 4 for a step of 2; on a logarithmic axis 2..9 times each decade.

@@ -8,6 +8,7 @@
 #include "QVXUIHooks.h"
 #include "QVXWrappingSpinBox.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,9 +16,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QSlider>
+#include <QStyleOptionFrame>
+#include <QStyleOptionGroupBox>
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +39,65 @@ int Scaled(int units, double pixels)
 {
     return static_cast<int>(std::lround(units * pixels));
 }
+
+// The page tables put a group's first control just under the group's
+// top: they were drawn for a frame that runs through the middle of the
+// title, broken for it. Group boxes are drawn so here, with a plain etched
+// frame; the usual frame starts under the title, on that control.
+class GroupFrameStyle final : public QProxyStyle
+{
+public:
+    GroupFrameStyle() : QProxyStyle(QApplication::style()->name()) {}
+
+    QRect subControlRect(ComplexControl control, const QStyleOptionComplex* option, SubControl subControl,
+                         const QWidget* widget) const override
+    {
+        const QRect rect = QProxyStyle::subControlRect(control, option, subControl, widget);
+        if (control != CC_GroupBox || subControl != SC_GroupBoxFrame || Group(option) == nullptr)
+            return rect;
+        QRect frame = option->rect;
+        if (!Group(option)->text.isEmpty())
+            frame.setTop(QProxyStyle::subControlRect(control, option, SC_GroupBoxLabel, widget).center().y());
+        return frame;
+    }
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const QStyleOptionGroupBox* group = control == CC_GroupBox ? Group(option) : nullptr;
+        if (group == nullptr)
+        {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        if (group->subControls & SC_GroupBoxFrame)
+        {
+            QStyleOptionFrame frame;
+            frame.QStyleOption::operator=(*group);
+            frame.rect = subControlRect(control, option, SC_GroupBoxFrame, widget);
+            frame.lineWidth = 1;
+            frame.midLineWidth = 0;
+            painter->save();
+            if (!group->text.isEmpty())
+            {
+                const QRect title = subControlRect(control, option, SC_GroupBoxLabel, widget);
+                painter->setClipRegion(QRegion(group->rect).subtracted(title.adjusted(-2, 0, 2, 0)),
+                                       Qt::IntersectClip);
+            }
+            QCommonStyle::drawPrimitive(PE_FrameGroupBox, &frame, painter, widget);
+            painter->restore();
+        }
+        QStyleOptionGroupBox rest(*group);
+        rest.subControls = group->subControls & ~SC_GroupBoxFrame;
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+    }
+
+private:
+    static const QStyleOptionGroupBox* Group(const QStyleOptionComplex* option)
+    {
+        return qstyleoption_cast<const QStyleOptionGroupBox*>(option);
+    }
+};
 
 QString TextOf(const QVariant& value)
 {
@@ -121,6 +186,9 @@ QWidget* QVXPropertyPage::MakeControl(const QVXPageControl& entry)
     case QVXPageControlKind::GroupBox:
     {
         auto* group = new QGroupBox(caption, this);
+        auto* style = new GroupFrameStyle;
+        style->setParent(group);
+        group->setStyle(style);
         group->lower();
         return group;
     }

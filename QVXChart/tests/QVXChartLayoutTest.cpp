@@ -89,6 +89,76 @@ private slots:
                 QVERIFY(text.position.y() > expected && text.position.y() < expected + 30);
     }
 
+    // Where the axes cross inside the frame no label is struck through or
+    // touched by the other axis or the frame, and each stays beside its own
+    // tick.
+    void CrossingAxesKeepTheirLabelsClearOfEachOther_data()
+    {
+        QTest::addColumn<QVariant>("volumeOrigin");
+        QTest::newRow("flow axis at the left edge") << QVariant();
+        QTest::newRow("flow axis at 2 L") << QVariant(2.0);
+    }
+    void CrossingAxesKeepTheirLabelsClearOfEachOther()
+    {
+        QFETCH(QVariant, volumeOrigin);
+        QVXChart chart;
+        SetUpLoop(chart);
+        chart.SetValues({{QVX_CHART_YOrigin, 0.0},
+                         {QVX_CHART_XMinorTicks, 1},
+                         {QVX_CHART_YMinorTicks, 1},
+                         {QVX_CHART_FrameShow, 1},
+                         {QVX_CHART_DataAspect, 0.5}});
+        if (volumeOrigin.isValid())
+            chart.SetValue(QVX_CHART_XOrigin, volumeOrigin);
+        QVXRecordingPaintDevice device(640, 480, 96);
+        const QVXChartLayout layout = DrawOn(chart, device, QRectF(0, 0, 640, 480));
+        std::vector<QLineF> lines = LongAxisLines(device, true, layout.PlotRect().width());
+        const std::vector<QLineF> upright = LongAxisLines(device, false, layout.PlotRect().height());
+        lines.insert(lines.end(), upright.begin(), upright.end());
+        QCOMPARE(int(lines.size()), 2);
+        const QRectF frame = layout.FrameRect();
+        lines.insert(lines.end(), {QLineF(frame.topLeft(), frame.topRight()),
+                                   QLineF(frame.bottomLeft(), frame.bottomRight()),
+                                   QLineF(frame.topLeft(), frame.bottomLeft()),
+                                   QLineF(frame.topRight(), frame.bottomRight())});
+        const std::vector<QRectF> boxes = device.NumberBoxes();
+        QVERIFY(boxes.size() > 10);
+        // A line closer to a label than this touches it on the screen.
+        const double clearance = 1.5;
+        for (const QRectF& box : boxes)
+            for (const QLineF& line : lines)
+            {
+                const QRectF near = box.adjusted(-clearance, -clearance, clearance, clearance);
+                const bool struck = line.y1() == line.y2()
+                                        ? line.y1() > near.top() && line.y1() < near.bottom() &&
+                                              std::min(line.x1(), line.x2()) < box.right() &&
+                                              std::max(line.x1(), line.x2()) > box.left()
+                                        : line.x1() > near.left() && line.x1() < near.right() &&
+                                              std::min(line.y1(), line.y2()) < box.bottom() &&
+                                              std::max(line.y1(), line.y2()) > box.top();
+                QVERIFY2(!struck, qPrintable(QStringLiteral("label at %1,%2 touched by the line at %3,%4")
+                                                 .arg(box.x())
+                                                 .arg(box.y())
+                                                 .arg(line.x1())
+                                                 .arg(line.y1())));
+            }
+        // The crossing's own zeros are still drawn beside their ticks.
+        const QPointF crossing = layout.ToPixel(1, volumeOrigin.isValid() ? 2.0 : 0.0, 0.0);
+        const QPointF volumeZero = layout.ToPixel(1, 0.0, 0.0);
+        int zeros = 0;
+        for (const QVXRecordedCommand& text : device.Texts())
+            if (text.text == QStringLiteral("0"))
+            {
+                ++zeros;
+                const QPointF at = text.position;
+                const bool nearVolumeZero = std::fabs(at.x() - volumeZero.x()) < 15 && at.y() > crossing.y();
+                const bool nearFlowZero = std::fabs(at.y() - crossing.y()) < 15 && at.x() < crossing.x();
+                QVERIFY2(nearVolumeZero || nearFlowZero,
+                         qPrintable(QStringLiteral("a 0 at %1,%2").arg(at.x()).arg(at.y())));
+            }
+        QCOMPARE(zeros, 2);
+    }
+
     void DataStayInsideTheFrameAndSpinesAreDrawnOverThem()
     {
         QVXChart chart;

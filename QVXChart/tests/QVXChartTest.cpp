@@ -81,6 +81,38 @@ private slots:
         QVERIFY(std::fabs(axis.ToFraction(10.0) - 1.0 / 3.0) < 1e-12);
     }
 
+    // A long axis labels every step to its end; a spacing absurdly fine for
+    // its range is thinned to a regular wider step that still reaches the end.
+    void EveryStepOfALongAxisIsLabelled_data()
+    {
+        QTest::addColumn<double>("maximum");
+        QTest::addColumn<double>("spacing");
+        QTest::addColumn<int>("expectedCount");
+        QTest::addColumn<double>("expectedStep");
+        QTest::newRow("300 steps of 1 s") << 300.0 << 1.0 << 301 << 1.0;
+        QTest::newRow("600 steps of 0.5") << 300.0 << 0.5 << 601 << 0.5;
+        QTest::newRow("a billion steps") << 1e9 << 1.0 << 1001 << 1e6;
+    }
+    void EveryStepOfALongAxisIsLabelled()
+    {
+        QFETCH(double, maximum);
+        QFETCH(double, spacing);
+        QFETCH(int, expectedCount);
+        QFETCH(double, expectedStep);
+        QVXChartAxis axis;
+        axis.minIsManual = axis.maxIsManual = true;
+        axis.manualMax = maximum;
+        axis.labelSpacing = spacing;
+        axis.ComputeRange(0.0, 0.0);
+        const std::vector<double> values = axis.LabelValues();
+        QCOMPARE(int(values.size()), expectedCount);
+        QCOMPARE(values.front(), 0.0);
+        QCOMPARE(values.back(), maximum);
+        for (size_t i = 1; i < values.size(); ++i)
+            QVERIFY2(std::fabs(values[i] - values[i - 1] - expectedStep) < expectedStep * 1e-9,
+                     qPrintable(QStringLiteral("%1 after %2").arg(values[i]).arg(values[i - 1])));
+    }
+
     // Labels 1.0 wide along a 2 .. 50 axis labelled every 1: only those
     // that stay clear of each other are drawn, at a regular wider step.
     void LabelsThatWouldRunTogetherAreThinnedEvenly_data()

@@ -526,6 +526,7 @@ void CStravoApp::ZeroFlow(QWidget* parent)
     }
     QVXStatusDlg status(parent);
     status.SetText(IDS_STATUS_ZEROING_FLOW, QVXStatusDlg::AlignCenter);
+    status.WaitUntilShown();
     if (!m_hardware->SetSwitch(IOSW_ZeroFlow, true))
         ShowExclamation("Flow offset is out of range.");
 }
@@ -541,6 +542,7 @@ void CStravoApp::ReadAmbientConditions(QWidget* parent, double& temperature, dou
     }
     QVXStatusDlg status(parent);
     status.SetText(IDS_STATUS_READING_AMBIENT, QVXStatusDlg::AlignCenter);
+    status.WaitUntilShown();
     const bool vacuumWasOn = m_hardware->GetSwitchState(IOSW_GXVacuum);
     if (!m_hardware->UpdateEnvironmentFromDevices())
         ShowExclamation("Error reading pressure, temperature, and humidity!");

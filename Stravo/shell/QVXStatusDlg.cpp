@@ -2,14 +2,20 @@
 
 #include "QVXStravoStrings.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTextEdit>
+#include <QWindow>
+#include <qpa/qwindowsysteminterface.h>
 
 namespace
 {
 constexpr QSize BOX_UNITS(160, 40);
 constexpr double TEXT_POINTS = 15.0;
+// Longer than a window system takes to show a window; the box is only news.
+constexpr int SHOWN_WAIT_MS = 500;
 
 const QVXControlEntry CONTROLS[] = {
     {QVXStatusDlg::IDC_STATUS_TEXT, QVXControlKind::RichText, 0, nullptr, {0, 0, 160, 40}},
@@ -52,6 +58,21 @@ void QVXStatusDlg::SetText(const std::string& text, int alignment)
     cursor.mergeBlockFormat(format);
     show();
     CenterOverParent();
+    // The caller goes on working without returning to the event loop, so
+    // the window system's news of the new window (its exposure) is
+    // delivered here; the event loop would also run queued work and input.
+    QWindow* window = windowHandle();
+    if (window != nullptr && !window->isExposed())
+        QWindowSystemInterface::flushWindowSystemEvents(QEventLoop::ExcludeUserInputEvents);
+    repaint();
+}
+
+void QVXStatusDlg::WaitUntilShown()
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (windowHandle() != nullptr && !windowHandle()->isExposed() && waited.elapsed() < SHOWN_WAIT_MS)
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 10);
     repaint();
 }
 

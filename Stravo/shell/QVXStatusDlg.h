@@ -31,6 +31,10 @@ public:
     void SetText(const std::string& text, int alignment);
     // The same with a text of the shell's string table.
     void SetText(int stringId, int alignment);
+    // Before work that queued work may precede (never printing): waits a
+    // moment, without input, until the window system shows the box, where
+    // only the event loop brings its exposure.
+    void WaitUntilShown();
 
     QString Text() const;
 

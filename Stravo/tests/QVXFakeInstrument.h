@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -25,6 +26,8 @@ public:
     bool HasEnvSensor(int) const override { return room.has_value(); }
     bool ReadEnvironment(double& temperature, double& pressure, double& humidity) override
     {
+        if (onMeasure && *onMeasure)
+            (*onMeasure)();
         if (!room)
             return false;
         temperature = room->temperature;
@@ -47,6 +50,8 @@ public:
     {
         if (switchId >= 64)
             return false;
+        if (switchId == IOSW_ZeroFlow && on && onMeasure && *onMeasure)
+            (*onMeasure)();
         switches[size_t(switchId)] = on;
         return true;
     }
@@ -61,6 +66,8 @@ public:
     std::array<bool, 64> switches{};
     // False: its port cannot be opened.
     bool opens = true;
+    // Called as a room read or a flow zero begins.
+    std::shared_ptr<std::function<void()>> onMeasure;
 };
 
 // Makes fake instruments and records what was asked for; the main
@@ -78,6 +85,8 @@ struct QVXFakeInstrumentMaker
     std::optional<QVXFakeInstrument::Room> mainInstrumentRoom;
     // Ports whose instruments cannot be opened.
     std::shared_ptr<std::vector<int>> deadPorts = std::make_shared<std::vector<int>>();
+    // Called as the main instrument begins a room read or a flow zero.
+    std::shared_ptr<std::function<void()>> onMeasure = std::make_shared<std::function<void()>>();
 
     QVXVKTRMaker Maker() const
     {
@@ -85,8 +94,9 @@ struct QVXFakeInstrumentMaker
         const int mainType = reportedMainType;
         const std::optional<QVXFakeInstrument::Room> room = mainInstrumentRoom;
         auto dead = deadPorts;
-        return [log, mainType, room, dead](HARDWARE_TYPE type, HARDWARE_COM_PORT port,
-                                           int index) -> std::unique_ptr<QVXVKTR>
+        auto measure = onMeasure;
+        return [log, mainType, room, dead, measure](HARDWARE_TYPE type, HARDWARE_COM_PORT port,
+                                                    int index) -> std::unique_ptr<QVXVKTR>
         {
             log->push_back({int(type), int(port)});
             if (int(type) == 0)
@@ -95,7 +105,10 @@ struct QVXFakeInstrumentMaker
             auto instrument = std::make_unique<QVXFakeInstrument>(
                 reportsOtherType ? HARDWARE_TYPE(mainType) : type, port, index);
             if (index == 0)
+            {
                 instrument->room = room;
+                instrument->onMeasure = measure;
+            }
             instrument->opens = std::find(dead->begin(), dead->end(), int(port)) == dead->end();
             return instrument;
         };

@@ -4,6 +4,7 @@
 #include "QVXGraphFactory.h"
 #include "QVXPropertyFrame.h"
 #include "QVXPropertyPageList.h"
+#include "QVXRecordingPaintDevice.h"
 #include "fvc/FVCTestApp.h"
 #include "pages/QVXPagesTestSupport.h"
 
@@ -99,10 +100,31 @@ QString CaptionProblem(const QWidget& widget)
     return QString();
 }
 
+// The box a group's frame is drawn round, in its parent's coordinates:
+// everything the group draws but its title.
+QRect FrameOf(QGroupBox& group)
+{
+    QVXRecordingPaintDevice device(group.width(), group.height(), 96);
+    group.render(&device, QPoint(), QRegion(), QWidget::RenderFlags());
+    QRectF drawn;
+    for (const QVXRecordedCommand& command : device.Commands())
+    {
+        if (command.kind == QVXRecordedCommand::Text)
+            continue;
+        const QRectF place =
+            command.kind == QVXRecordedCommand::Line
+                ? QRectF(command.line.p1(), command.line.p2()).normalized().adjusted(0, 0, 1, 1)
+                : command.rect;
+        drawn = drawn.isNull() ? place : drawn.united(place);
+    }
+    return drawn.toAlignedRect().translated(group.pos());
+}
+
 // What is wrong with the layout of a page as it opens: a control that
 // covers another (a group box may only hold controls wholly), one that
-// leaves the page, a caption its control cuts, a closed drop list taller
-// than one line.
+// lies on the frame line of the group holding it, one that leaves the
+// page, a caption its control cuts, a closed drop list taller than one
+// line.
 std::vector<QString> LayoutProblems(QWidget& page)
 {
     std::vector<QWidget*> controls;
@@ -132,7 +154,16 @@ std::vector<QString> LayoutProblems(QWidget& page)
             const bool aGroup = qobject_cast<QGroupBox*>(controls[i]) != nullptr;
             const bool bGroup = qobject_cast<QGroupBox*>(controls[j]) != nullptr;
             if ((aGroup && a.contains(b)) || (bGroup && b.contains(a)))
+            {
+                QWidget* group = aGroup && a.contains(b) ? controls[i] : controls[j];
+                QWidget* inside = group == controls[i] ? controls[j] : controls[i];
+                const QRect frame = FrameOf(*static_cast<QGroupBox*>(group));
+                // Inside the frame, and clear of its top line, which the title
+                // stands on (a control's edge is a pixel from what it draws).
+                if (!frame.adjusted(0, 2, 0, 0).contains(inside->geometry()))
+                    problems.push_back(NameOf(*inside) + " lies on the frame line of " + NameOf(*group));
                 continue;
+            }
             problems.push_back(NameOf(*controls[i]) + " covers " + NameOf(*controls[j]));
         }
     return problems;

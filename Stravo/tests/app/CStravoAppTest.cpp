@@ -3,6 +3,7 @@
 #include "QVXSimulatedCartSetup.h"
 #include "QVXSingleInstance.h"
 #include "QVXSiteDlg.h"
+#include "QVXStatusDlg.h"
 #include "QVXStravoScreens.h"
 
 #include "QVXCalibrationRecord.h"
@@ -28,6 +29,7 @@
 #include <QEventLoop>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 
@@ -97,6 +99,28 @@ int CountOf(const std::vector<std::string>& texts, const std::string& text)
 {
     return int(std::count(texts.begin(), texts.end(), text));
 }
+
+// The texts of the status boxes whose text area was painted, in order.
+class StatusBoxPaints : public QObject
+{
+public:
+    StatusBoxPaints() { QCoreApplication::instance()->installEventFilter(this); }
+    ~StatusBoxPaints() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    std::vector<QString> texts;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        auto* widget = qobject_cast<QWidget*>(watched);
+        auto* text = widget != nullptr ? qobject_cast<QTextEdit*>(widget->parentWidget()) : nullptr;
+        if (text != nullptr && text->viewport() == widget && qobject_cast<QVXStatusDlg*>(widget->window()))
+            texts.push_back(text->toPlainText().trimmed());
+        return false;
+    }
+};
 
 std::string ComputerName()
 {
@@ -515,6 +539,38 @@ TEST_F(CStravoAppTest, AmbientConditionsComeFromTheInstrumentAndKeepThePumpOn)
     EXPECT_DOUBLE_EQ(pressure, 741.0);
     EXPECT_DOUBLE_EQ(humidity, 40.0);
     EXPECT_TRUE(app.GetHardware().GetSwitchState(IOSW_GXVacuum));
+    app.ExitInstance();
+}
+
+// The box says what the cart is doing before the instrument is asked,
+// although nothing returns to the event loop until it has answered.
+TEST_F(CStravoAppTest, TheStatusBoxIsPaintedBeforeTheRoomIsReadOrTheFlowZeroed)
+{
+    WriteSettings([](QVXStravoRegistry& settings) { settings.nHardwareType = 30; });
+    m_instruments.mainInstrumentRoom = QVXFakeInstrument::Room{24.0, 741.0, 40.0};
+    CStravoApp app(Options());
+    ASSERT_TRUE(app.Startup());
+    QWidget screen;
+    screen.resize(800, 600);
+    screen.show();
+    QCoreApplication::processEvents();
+    StatusBoxPaints paints;
+    std::vector<std::vector<QString>> paintedWhenAsked;
+    *m_instruments.onMeasure = [&]
+    {
+        paintedWhenAsked.push_back(paints.texts);
+        paints.texts.clear();
+    };
+    double temperature = 0.0, pressure = 0.0, humidity = 0.0;
+    app.ReadAmbientConditions(&screen, temperature, pressure, humidity);
+    app.ZeroFlow(&screen);
+    *m_instruments.onMeasure = nullptr;
+    ASSERT_EQ(paintedWhenAsked.size(), 2u);
+    ASSERT_FALSE(paintedWhenAsked[0].empty());
+    EXPECT_EQ(paintedWhenAsked[0].back().toStdString(), "Reading pressure, temperature, and humidity ...");
+    ASSERT_FALSE(paintedWhenAsked[1].empty());
+    EXPECT_TRUE(paintedWhenAsked[1].back().startsWith("Zeroing")) << paintedWhenAsked[1].back().toStdString();
+    EXPECT_DOUBLE_EQ(pressure, 741.0);
     app.ExitInstance();
 }
 
