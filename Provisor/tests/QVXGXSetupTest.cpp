@@ -1,7 +1,9 @@
 #include "QVXGXSetup.h"
 
+#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXCalLog.h"
 #include "QVXCapturedMessages.h"
+#include "QVXDKTRNVRAMSetup.h"
 #include "QVXGXCalTestController.h"
 #include "QVXGXSetupEntryDlg.h"
 #include "QVXGXSetupPnl.h"
@@ -15,6 +17,8 @@
 #include "QVXWaitingWindow.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace
 {
@@ -183,4 +187,40 @@ TEST_F(QVXGXSetupTest, TheReportShowsTheSerialNumbersBesideTheGasRowsOnlyWhenSto
     step.ReportResults(withSerials);
     EXPECT_EQ(withSerials.Rows()[3].label, "O2   O2-1");
     EXPECT_EQ(withSerials.Rows()[8].label, "CO2   CO2-2");
+}
+
+// The simulated units as they leave the factory are ones a real unit could
+// be: every row of their gas reports lies within the step's limits (a type
+// without the CO2 source's dimming has no calibration volts to show).
+TEST_F(QVXGXSetupTest, TheSimulatedUnitsFactoryGasSetUpPassesEveryRowOfTheReport)
+{
+    step.Start(0, &registry, &boss, &window);
+    for (int type : {20, 30, 32, 49, 65})
+    {
+        SCOPED_TRACE(type);
+        const QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(type);
+        QVXHwSetupSettings image;
+        image.AddEntries();
+        ASSERT_TRUE(QVXDKTRNVRAMSetup(type).ParseImage(
+            QVXDKTRNVRAMSetup::VERSION,
+            QVXAnalyzerSimSetupImage::Build(config, QVXOleDateTime(2026, 12, 1, 8, 0, 0),
+                                            QVXAnalyzerSimSetupImage::GasSetup::Factory),
+            &image));
+        boss.SetDevSpecDateTime(0, HWS_CO2SetupDate, image.GetDateTime(HWS_CO2SetupDate));
+        for (int id : {HWS_O2SerialNum, HWS_CO2SerialNum})
+            boss.SetDevSpecString(0, id, image.GetString(id));
+        for (int id :
+             {HWS_CO2SetupBarommHg, HWS_CO2HiSampPr, HWS_O2HiGain, HWS_O2HiOffset, HWS_O2HiPhaseDelay,
+              HWS_O2HiRespTime, HWS_CO2HiGain, HWS_CO2HiCalV, HWS_CO2HiPhaseDelay, HWS_CO2HiRespTime})
+            boss.SetDevSpecDouble(0, id, image.GetDouble(id));
+        QVXCalLog report;
+        step.ReportResults(report);
+        ASSERT_EQ(report.Rows().size(), 13u);
+        for (const LOG_ENTRY& row : report.Rows())
+            EXPECT_FALSE(row.failed) << row.label << " " << row.value;
+        EXPECT_EQ(report.Rows()[8].label, "CO2   SIM-CO2-" + std::to_string(type));
+        EXPECT_EQ(report.Rows()[10].label, "Cal V");
+        EXPECT_EQ(std::stod(report.Rows()[10].value) > 0.0, config.gasBox.dimmingOutput >= 0)
+            << report.Rows()[10].value;
+    }
 }

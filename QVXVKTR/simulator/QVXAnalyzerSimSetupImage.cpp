@@ -3,6 +3,8 @@
 #include "QVXBWFilter.h"
 #include "QVXDKTRIOMan.h"
 #include "QVXDKTRNVRAMSetup.h"
+#include "QVXFlowTableModel.h"
+#include "QVXGasCalUnitSim.h"
 #include "QVXHwSetupSettings.h"
 #include "QVXOleDateTime.h"
 
@@ -75,13 +77,27 @@ void SetEnvironmentSetup(QVXHwSetupSettings& setup, const QVXOleDateTime& date, 
     setup.SetDouble(HWS_EnvRHumGain, 1.0 / (Sim::HUMIDITY_VOLTS_PER_PERCENT * inputGain));
 }
 // The gas analyzers as the factory leaves them: their own serial numbers,
-// set up in the room the simulator stands in. The CO2 analyzer's dimmed
-// reference and calibration volts are those of the simulated gas box's
-// calibration gas.
+// set up on the bench in the room the simulator stands in, with the
+// results a gas set-up of the bench analyzer of the type gives (the pump
+// pulls the sample cell down, the line delays and smooths each gas). The
+// CO2 gain is the one the type's infrared response gives the calibration
+// gas, and the calibration volts are the rise of the gain-corrected CO2
+// reading with the source dimmed to the reference: the same on every
+// analyzer of the type, whatever its CO2 sensitivity.
 void SetGasFactorySetup(QVXHwSetupSettings& setup, const QVXAnalyzerSimulator::Config& config,
                         const QVXOleDateTime& date)
 {
-    constexpr double CO2_REFERENCE_DIMMED_VOLTS = 2.4;
+    constexpr double O2_GAIN = 11.37;
+    constexpr double O2_OFFSET = 0.0;
+    constexpr double O2_PHASE_DELAY_SECONDS = 0.60;
+    constexpr double O2_RESPONSE_SECONDS = 0.13;
+    constexpr double CO2_PHASE_DELAY_SECONDS = 0.59;
+    constexpr double CO2_RESPONSE_SECONDS = 0.13;
+    const QVXAnalyzerSimulator::Config bench = QVXGasCalUnitSim::BenchAnalyzer(config.hwType);
+    const double calibrationCO2 = bench.gasBox.calibrationCO2;
+    const double co2Gain =
+        QVXFlowTableModel(config.hwType).YFromX(calibrationCO2) / (calibrationCO2 * bench.co2VoltsPerPercent);
+    const double samplePressure = config.room.pressureMmHg - QVXGasCalUnitSim::BENCH_PUMP_DROP_MMHG;
     const std::string type = std::to_string(config.hwType);
     setup.SetDateTime(HWS_CO2SetupDate, date);
     setup.SetDateTime(HWS_O2SetupDate, date);
@@ -89,8 +105,19 @@ void SetGasFactorySetup(QVXHwSetupSettings& setup, const QVXAnalyzerSimulator::C
     setup.SetString(HWS_O2SerialNum, "SIM-O2-" + type);
     setup.SetDouble(HWS_CO2SetupBarommHg, config.room.pressureMmHg);
     setup.SetDouble(HWS_O2SetupBarommHg, config.room.pressureMmHg);
-    setup.SetDouble(HWS_CO2HiRefDimV, CO2_REFERENCE_DIMMED_VOLTS);
-    setup.SetDouble(HWS_CO2HiCalV, config.gasBox.calibrationCO2 * config.co2VoltsPerPercent);
+    setup.SetDouble(HWS_CO2HiSampPr, samplePressure);
+    setup.SetDouble(HWS_O2HiSampPr, samplePressure);
+    setup.SetDouble(HWS_O2HiGain, O2_GAIN);
+    setup.SetDouble(HWS_O2HiOffset, O2_OFFSET);
+    setup.SetDouble(HWS_O2HiPhaseDelay, O2_PHASE_DELAY_SECONDS);
+    setup.SetDouble(HWS_O2HiRespTime, O2_RESPONSE_SECONDS);
+    setup.SetDouble(HWS_CO2HiGain, co2Gain);
+    setup.SetDouble(HWS_CO2HiPhaseDelay, CO2_PHASE_DELAY_SECONDS);
+    setup.SetDouble(HWS_CO2HiRespTime, CO2_RESPONSE_SECONDS);
+    setup.SetDouble(HWS_CO2HiRefDimV, QVXAnalyzerSimSetupImage::CO2_REFERENCE_DIMMED_VOLTS);
+    setup.SetDouble(HWS_CO2HiCalV, QVXAnalyzerSimulator::DimmedCO2Volts(
+                                       bench, QVXAnalyzerSimSetupImage::CO2_REFERENCE_DIMMED_VOLTS) *
+                                       co2Gain);
 }
 } // namespace
 

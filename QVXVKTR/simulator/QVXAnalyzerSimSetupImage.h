@@ -16,6 +16,9 @@ namespace QVXAnalyzerSimSetupImage
 // Whether the analyzer of the configuration keeps its set-up in memory.
 bool KeepsSetupInMemory(const QVXAnalyzerSimulator::Config& config);
 
+// The dimming of the CO2 source its set-up checks the analyzer with.
+constexpr double CO2_REFERENCE_DIMMED_VOLTS = 0.13;
+
 // The gas analyzers as they leave the set-up bench: not set up yet (for the
 // set-up wizard's gas step), or set up at the factory.
 enum class GasSetup
@@ -30,8 +33,8 @@ enum class GasSetup
 // workstation reads the scenario's flows back, and the environment sensors
 // set up. Its gas sensors, where it has them, are not set up yet, or set up
 // at the factory: their serial numbers, the set-up date and room pressure,
-// and the CO2 analyzer's source volts, its dimmed reference and the
-// calibration gas's reading, as the simulated gas box gives them. Empty when
+// and the results of a gas set-up of the analyzer on the bench, its dimmed
+// reference and calibration volts among them. Empty when
 // the analyzer keeps no set-up in memory.
 std::vector<uint8_t> Build(const QVXAnalyzerSimulator::Config& config, const QVXOleDateTime& setupDate,
                            GasSetup gas = GasSetup::Fresh);

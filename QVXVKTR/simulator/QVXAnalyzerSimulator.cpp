@@ -266,19 +266,22 @@ QVXAnalyzerSignals QVXAnalyzerSimulator::AtTheAnalyzer(double timeSeconds) const
     return signals;
 }
 
-QVXAnalyzerSignals QVXAnalyzerSimulator::SampleLineGas(QVXAnalyzerSignals signals) const
+double QVXAnalyzerSimulator::DimmingVolts() const
 {
     const GasBox& box = m_config.gasBox;
-    signals = LaggedGas(signals);
-    // The dimmed source weakens the CO2 reading at once, whatever the line.
-    if (box.dimmingOutput >= 0 && box.dimmingOutput < 32)
-    {
-        const double fullScale = double((1 << box.dimmingBits) - 1);
-        const double volts = box.dimmingMinVolts + m_outputCounts[size_t(box.dimmingOutput)] / fullScale *
-                                                       (box.dimmingMaxVolts - box.dimmingMinVolts);
-        signals.co2Pct *= std::max(0.0, 1.0 - box.dimmingLossPerVolt * std::max(0.0, volts));
-    }
-    return signals;
+    if (box.dimmingOutput < 0 || box.dimmingOutput >= 32)
+        return 0.0;
+    const double fullScale = double((1 << box.dimmingBits) - 1);
+    return box.dimmingMinVolts + m_outputCounts[size_t(box.dimmingOutput)] / fullScale *
+                                     (box.dimmingMaxVolts - box.dimmingMinVolts);
+}
+
+double QVXAnalyzerSimulator::DimmedCO2Volts(const Config& config, double dimmingVolts)
+{
+    // Only dimming takes light away; a negative drive leaves the source full.
+    if (config.gasBox.dimmingOutput < 0)
+        return 0.0;
+    return std::max(0.0, dimmingVolts) * config.gasBox.dimmingCO2PercentPerVolt * config.co2VoltsPerPercent;
 }
 
 void QVXAnalyzerSimulator::StartGasStep()
@@ -355,7 +358,7 @@ double QVXAnalyzerSimulator::InputVolts(int input, double timeSeconds) const
 
 double QVXAnalyzerSimulator::InputVoltsLocked(int input, double timeSeconds) const
 {
-    const QVXAnalyzerSignals signals = SampleLineGas(AtTheAnalyzer(timeSeconds));
+    const QVXAnalyzerSignals signals = LaggedGas(AtTheAnalyzer(timeSeconds));
     if (double volts = 0.0; StrapVolts(input, volts))
         return volts;
     if (double volts = 0.0; FixtureVolts(input, volts))
@@ -368,7 +371,7 @@ double QVXAnalyzerSimulator::InputVoltsLocked(int input, double timeSeconds) con
     if (input == m_config.o2Input)
         return IsOn(m_config.gasBox.o2ZeroValve) ? 0.0 : signals.o2Pct * O2_VOLTS_PER_PERCENT;
     if (input == m_config.co2Input)
-        return CO2Volts(signals.co2Pct, signals.o2Pct);
+        return CO2Volts(signals.co2Pct, signals.o2Pct) + DimmedCO2Volts(m_config, DimmingVolts());
     if (input == m_config.temperatureInput)
         return m_config.room.temperatureCelsius * TEMPERATURE_VOLTS_PER_DEGREE;
     if (input == m_config.pressureInput)

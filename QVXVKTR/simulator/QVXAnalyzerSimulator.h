@@ -46,7 +46,7 @@ public:
     // The calibration gases behind the analyzer's valves. The sample line
     // carries the gas of the open valve, or the scenario's gas when none is,
     // and follows each switch with a first-order lag; the CO2 source's
-    // dimming output weakens the CO2 signal.
+    // dimming output takes light from the CO2 analyzer's detector.
     struct GasBox
     {
         // Switch outputs of the valves (-1: the analyzer has none).
@@ -67,13 +67,14 @@ public:
         // (0: at once).
         double delaySeconds = 0.0;
         // Analog output of the dimming (-1: none), its range and converter
-        // bits as the analyzer drives it, and the share of the CO2 signal
-        // lost per volt.
+        // bits as the analyzer drives it, and the CO2 a volt of dimming
+        // reads as: the detector takes the light lost for CO2 absorbed,
+        // whatever gas the cell holds.
         int dimmingOutput = -1;
         double dimmingMinVolts = -10.0;
         double dimmingMaxVolts = 10.0;
         int dimmingBits = 12;
-        double dimmingLossPerVolt = 0.1;
+        double dimmingCO2PercentPerVolt = 25.0;
         // Switch output of the O2 analyzer's zero solenoid (-1: none):
         // while it is on, the O2 input reads zero.
         int o2ZeroValve = -1;
@@ -161,6 +162,9 @@ public:
     // each range are what the flow calibration turns back into the flow,
     // limited to the converter's range.
     static double PneumotachVolts(const FlowCalibration& calibration, double flowLps, bool highRange);
+    // How far the CO2 analyzer's output rises with its source dimmed by the
+    // volts given (not at all on a type without the dimming output).
+    static double DimmedCO2Volts(const Config& config, double dimmingVolts);
     static constexpr double O2_VOLTS_PER_PERCENT = 0.1;
     static constexpr double CO2_VOLTS_PER_PERCENT = 0.5;
     // The room sensors' outputs, which the analyzer's set-up turns back into
@@ -269,9 +273,10 @@ private:
     // sample line takes.
     QVXAnalyzerSignals AtTheAnalyzer(double timeSeconds) const;
     // The scenario's signals with the sample line's gas as the gas box has
-    // it: lagged after the last switch, then dimmed.
+    // it: lagged after the last switch.
     QVXAnalyzerSignals LaggedGas(QVXAnalyzerSignals signals) const;
-    QVXAnalyzerSignals SampleLineGas(QVXAnalyzerSignals signals) const;
+    // The volts the dimming output drives now (0 without one).
+    double DimmingVolts() const;
     // The gas the open valve gives, or the outside supply's; false when
     // neither gives any.
     bool ValveGas(double& o2, double& co2) const;

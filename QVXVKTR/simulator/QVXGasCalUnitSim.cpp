@@ -1,6 +1,7 @@
 #include "QVXGasCalUnitSim.h"
 
 #include "QVXDKTRIOMan.h"
+#include "QVXFlowTableModel.h"
 #include "QVXVKTRDefs.h"
 
 QVXGasCalUnitSim::QVXGasCalUnitSim(QVXAnalyzerSimulator& analyzer) : QVXGasCalUnitSim(analyzer, Gases()) {}
@@ -43,7 +44,9 @@ QVXAnalyzerSimulator::Config QVXGasCalUnitSim::BenchAnalyzer(int hwType)
     box.samplePumpDropMmHg = BENCH_PUMP_DROP_MMHG;
     box.delaySeconds = BENCH_LINE_DELAY_SECONDS;
     box.lagSeconds = BENCH_LINE_LAG_SECONDS;
-    config.co2VoltsPerPercent = BENCH_CO2_VOLTS_PER_PERCENT;
+    const double calibrationCO2 = box.calibrationCO2;
+    config.co2VoltsPerPercent =
+        QVXFlowTableModel(hwType).YFromX(calibrationCO2) / (calibrationCO2 * BENCH_CO2_GAIN);
     return config;
 }
 

@@ -46,12 +46,14 @@ public:
     // O2 zero solenoid and the sample pump on the outputs the hardware layer
     // drives them by, the pump pulling the sample cell down to a working
     // pressure, a sample line of half a second's transit, and a CO2 analyzer
-    // whose gain the type's set-up limits take.
+    // whose gain the type's set-up limits take: its sensitivity is the one
+    // that gives the calibration gas this gain on the type's infrared
+    // response.
     static QVXAnalyzerSimulator::Config BenchAnalyzer(int hwType);
     static constexpr double BENCH_PUMP_DROP_MMHG = 160.0;
     static constexpr double BENCH_LINE_DELAY_SECONDS = 0.5;
     static constexpr double BENCH_LINE_LAG_SECONDS = 0.04;
-    static constexpr double BENCH_CO2_VOLTS_PER_PERCENT = 0.2;
+    static constexpr double BENCH_CO2_GAIN = 0.75;
 
 private:
     static QVXAnalyzerSimulator::Config UnitConfig();

@@ -831,10 +831,12 @@ TEST_F(QVXDKTRIOManTest, TheSimulatorsGasFactorySetupIsReadAtConnect)
         EXPECT_EQ(setup.GetString(HWS_CO2SerialNum), "SIM-CO2-49");
         EXPECT_EQ(setup.GetString(HWS_O2SerialNum), "SIM-O2-49");
         EXPECT_NEAR(setup.GetDouble(HWS_CO2SetupBarommHg), config.room.pressureMmHg, 0.1);
-        // The calibration gas's CO2 as the analyzer reads it.
-        EXPECT_NEAR(setup.GetDouble(HWS_CO2HiCalV), config.gasBox.calibrationCO2 * config.co2VoltsPerPercent,
-                    0.01);
-        EXPECT_GT(setup.GetDouble(HWS_CO2HiRefDimV), 0.0);
+        // The source dimmed as the set-up checks it, and the gain-corrected
+        // rise of the CO2 reading that gives.
+        EXPECT_NEAR(setup.GetDouble(HWS_CO2HiRefDimV), QVXAnalyzerSimSetupImage::CO2_REFERENCE_DIMMED_VOLTS,
+                    1e-6);
+        EXPECT_GT(setup.GetDouble(HWS_CO2HiCalV), 0.0);
+        EXPECT_LT(setup.GetDouble(HWS_CO2HiCalV), 1.0);
     }
 }
 

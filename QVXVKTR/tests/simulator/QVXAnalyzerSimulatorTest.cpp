@@ -299,7 +299,10 @@ TEST(QVXAnalyzerSimulatorTest, TheSampleLineDelaysTheBreathAndTheValvesGasAlike)
     EXPECT_NEAR(simulator.InputVolts(config.o2Input, 1.51) * o2PerVolt, 21.0, 1e-9);
 }
 
-TEST(QVXAnalyzerSimulatorTest, TheDimmingOutputWeakensTheCO2Signal)
+// The detector takes the light a dimmed source loses for CO2 absorbed: the
+// reading rises by the same volts over the reference gas's 0 % as over any
+// other gas.
+TEST(QVXAnalyzerSimulatorTest, TheDimmedSourceRaisesTheCO2ReadingWhateverTheGas)
 {
     // A unit with the dimming output: 0..5 V over 16 bits on output 1.
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(32);
@@ -308,19 +311,42 @@ TEST(QVXAnalyzerSimulatorTest, TheDimmingOutputWeakensTheCO2Signal)
     ASSERT_TRUE(simulator.IsReady());
     // Room air's CO2 on the type's infrared response, scaled to the
     // calibration gas's volts.
-    const double undimmed = simulator.InputVolts(config.co2Input, 0.0);
     const QVXFlowTableModel response(32);
     const double calibration = config.gasBox.calibrationCO2;
-    EXPECT_NEAR(undimmed,
+    EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0),
                 response.YFromX(0.04) / response.YFromX(calibration) * calibration *
                     QVXAnalyzerSimulator::CO2_VOLTS_PER_PERCENT,
                 1e-12);
-    // 2.5 V: a quarter of the signal gone; 0 V: all of it back.
-    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'D', 'A', 'X', 1, 0x80, 0x00, 13}));
-    EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed * (1.0 - 0.1 * 5.0 * 32768 / 65535),
-                1e-12);
-    ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'D', 'A', 'X', 1, 0, 0, 13}));
-    EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed, 1e-12);
+    // 3328 counts of 65535 over 0..5 V.
+    const double dimmingVolts = 3328.0 / 65535.0 * 5.0;
+    const double rise = dimmingVolts * config.gasBox.dimmingCO2PercentPerVolt * config.co2VoltsPerPercent;
+    EXPECT_NEAR(QVXAnalyzerSimulator::DimmedCO2Volts(config, dimmingVolts), rise, 1e-12);
+    EXPECT_GT(rise, 0.5);
+    struct Gas
+    {
+        const char* name;
+        bool supplied;
+        double co2Percent;
+    };
+    for (const Gas& gas :
+         {Gas{"reference", true, 0.0}, Gas{"room air", false, 0.04}, Gas{"calibration", true, calibration}})
+    {
+        SCOPED_TRACE(gas.name);
+        simulator.SetGasSupply(
+            [&gas](double& o2, double& co2)
+            {
+                o2 = 21.0;
+                co2 = gas.co2Percent;
+                return gas.supplied;
+            });
+        ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'D', 'A', 'X', 1, 0, 0, 13}));
+        const double undimmed = simulator.InputVolts(config.co2Input, 0.0);
+        ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'D', 'A', 'X', 1, 0x0D, 0x00, 13}));
+        EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0) - undimmed, rise, 1e-9);
+        ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'D', 'A', 'X', 1, 0, 0, 13}));
+        EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0), undimmed, 1e-12);
+    }
+    simulator.SetGasSupply({});
 }
 
 TEST(QVXAnalyzerSimulatorTest, TheNoFlowSolenoidsShutThePneumotachOffFromTheBreathingSubject)

@@ -3,6 +3,8 @@
 
 #include "QVXAnalyzerSimSetupImage.h"
 #include "QVXDKTRIOMan.h"
+#include "QVXDKTRNVRAMSetup.h"
+#include "QVXHwSetupSettings.h"
 #include "QVXIOManFactory.h"
 #include "QVXOleDateTime.h"
 #include "QVXSettingsKey.h"
@@ -10,6 +12,7 @@
 #include "QVXVKTRBoss.h"
 #include "QVXVKTRDefs.h"
 
+#include "QVXSimulatorCommandSender.h"
 #include "QVXTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -183,4 +186,66 @@ TEST_F(QVXEmptyCylinderTest, AnEmptyCalibrationCylinderLeavesTheLineOnRoomAir)
     Stream(150);
     EXPECT_NEAR(O2(), QVXAnalyzerScenario::ROOM_O2, 1e-6);
     EXPECT_NEAR(CO2(), QVXAnalyzerScenario::ROOM_CO2, 1e-6);
+}
+
+// The factory set-up's calibration volts are the CO2 reading's rise with the
+// source dimmed to the set-up's reference, times the gain a gas set-up
+// gives: on the bench analyzer with the stored gain, and on the cart's
+// analyzer (another CO2 sensitivity) with the gain its own calibration
+// gives, so that the workstation's calibration count comes out 1.
+TEST(QVXGasCalUnitSimFactoryTest, TheDimmedSourceGivesTheRiseTheFactorySetUpHolds)
+{
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    const QVXAnalyzerSimulator::Config cart = QVXAnalyzerSimulator::ForHardwareType(ANALYZER_TYPE);
+    ASSERT_TRUE(QVXDKTRNVRAMSetup(ANALYZER_TYPE)
+                    .ParseImage(QVXDKTRNVRAMSetup::VERSION,
+                                QVXAnalyzerSimSetupImage::Build(cart, QVXOleDateTime(2026, 12, 13, 9, 0, 0),
+                                                                QVXAnalyzerSimSetupImage::GasSetup::Factory),
+                                &setup));
+    const double dimmedReference = setup.GetDouble(HWS_CO2HiRefDimV);
+    const double calibrationVolts = setup.GetDouble(HWS_CO2HiCalV);
+    EXPECT_NEAR(dimmedReference, QVXAnalyzerSimSetupImage::CO2_REFERENCE_DIMMED_VOLTS, 1e-6);
+    EXPECT_GT(calibrationVolts, 0.1);
+    EXPECT_LT(calibrationVolts, 1.0);
+    // The dimming output's counts for the reference over 0..5 V, as the
+    // analyzer's converter takes them.
+    const int counts = int(std::lround(dimmedReference / 5.0 * 65535.0));
+    const QVXFlowTableModel response(ANALYZER_TYPE);
+    for (const bool bench : {true, false})
+    {
+        SCOPED_TRACE(bench ? "bench" : "cart");
+        QVXAnalyzerSimulator analyzer{bench ? QVXGasCalUnitSim::BenchAnalyzer(ANALYZER_TYPE) : cart};
+        ASSERT_TRUE(analyzer.IsReady());
+        const QVXAnalyzerSimulator::Config& config = analyzer.GetConfig();
+        ASSERT_GE(config.gasBox.dimmingOutput, 0);
+        // The reference gas in the cell: no CO2 of its own.
+        analyzer.SetGasSupply(
+            [](double& o2, double& co2)
+            {
+                o2 = 21.0;
+                co2 = 0.0;
+                return true;
+            });
+        const auto dim = [&](int value)
+        {
+            return QVXSendSimulatorCommand(analyzer, {'D', 'A', 'X', uint8_t(config.gasBox.dimmingOutput),
+                                                      uint8_t(value >> 8), uint8_t(value & 255), 13});
+        };
+        const double undimmed = analyzer.InputVolts(config.co2Input, 0.0);
+        EXPECT_NEAR(undimmed, 0.0, 1e-12);
+        ASSERT_TRUE(dim(counts));
+        const double rise = analyzer.InputVolts(config.co2Input, 0.0) - undimmed;
+        ASSERT_TRUE(dim(0));
+        // The gain a calibration between the reference and the calibration
+        // gas gives this analyzer.
+        const double calibrationCO2 = config.gasBox.calibrationCO2;
+        const double gain = response.YFromX(calibrationCO2) / (calibrationCO2 * config.co2VoltsPerPercent);
+        if (bench)
+        {
+            EXPECT_NEAR(setup.GetDouble(HWS_CO2HiGain), gain, 1e-6);
+        }
+        EXPECT_NEAR(rise * gain / calibrationVolts, 1.0, 0.001);
+        analyzer.SetGasSupply({});
+    }
 }
