@@ -607,3 +607,28 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
     }
     return signals;
 }
+
+QVXAnalyzerScenario::BreathExchange QVXAnalyzerScenario::RampBreathExchange(const ExerciseBreath& breath,
+                                                                            const ExerciseBreath& previous)
+{
+    const double pressure = RAMP_BAROMETER_MMHG;
+    const double mouthFromBTPS = (273.15 + 34.0) / (273.15 + 37.0) * (pressure - 47.0) / (pressure - 39.9);
+    const double STPD =
+        1000.0 * breath.tidalVolume / mouthFromBTPS * (pressure - 47.0) / 760.0 * 273.0 / 310.0;
+    const double deadSpace = STPD * RAMP_CART_DEAD_SPACE / breath.tidalVolume;
+    const double inspiredO2 = ROOM_O2 / 100.0;
+    const double inspiredCO2 = ROOM_CO2 / 100.0;
+    const double expiredO2 = breath.mixedExpiredO2 / 100.0;
+    const double expiredCO2 = breath.mixedExpiredCO2 / 100.0;
+    const double nitrogen = (1.0 - expiredO2 - expiredCO2) / (1.0 - inspiredO2 - inspiredCO2);
+    const double perMinute = 60.0 / ((previous.period + breath.period) / 2.0);
+    BreathExchange own;
+    own.VO2 = (STPD * (inspiredO2 * nitrogen - expiredO2) -
+               (inspiredO2 - previous.endTidalO2 / 100.0) * deadSpace) *
+              perMinute;
+    own.VCO2 = (STPD * (expiredCO2 - inspiredCO2 * nitrogen) -
+                (previous.endTidalCO2 / 100.0 - inspiredCO2) * deadSpace) *
+               perMinute;
+    own.VT = 1000.0 * breath.tidalVolume / mouthFromBTPS;
+    return own;
+}

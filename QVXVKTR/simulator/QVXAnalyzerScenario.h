@@ -308,6 +308,18 @@ public:
     // test goes on resting after them.
     static const std::vector<ExerciseBreath>& RampTestBreaths(double speedUp = 1.0);
     static ExerciseBreath RampTestBreathAt(double timeSeconds, double speedUp = 1.0);
+    // A ramp breath's O2 uptake and CO2 output (mL/min STPD) as the
+    // patient's body made them: his breath's gas at the mouth, less what he
+    // breathed back in from the cart's mouthpiece, at the rate of the time
+    // from the end of his last expiration to the end of this one; and its
+    // tidal volume (mL BTPS). What a cart should measure of the breath.
+    struct BreathExchange
+    {
+        double VO2 = 0.0;
+        double VCO2 = 0.0;
+        double VT = 0.0;
+    };
+    static BreathExchange RampBreathExchange(const ExerciseBreath& breath, const ExerciseBreath& previous);
 
 private:
     QVXAnalyzerSignals ExerciseAt(double timeSeconds) const;

@@ -606,6 +606,26 @@ private:
     std::vector<int> m_secondsAtBreath;
     std::vector<int> m_secondsReported;
 };
+
+// The test's clocks: steady time from the simulator's packets, the wall
+// clock at a fixed morning; both given back when the test ends.
+struct CartClocks
+{
+    explicit CartClocks(QVXAnalyzerSimulator& simulator)
+    {
+        QVXSetSteadyClock(std::make_shared<QVXAnalyzerPacketClock>(simulator));
+        QVXSetWallClock(wall);
+    }
+    ~CartClocks()
+    {
+        QVXSetSteadyClock(nullptr);
+        QVXSetWallClock(nullptr);
+    }
+    CartClocks(const CartClocks&) = delete;
+    CartClocks& operator=(const CartClocks&) = delete;
+    const std::shared_ptr<QVXTestWallClock> wall =
+        std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 13, 9, 0, 0));
+};
 } // namespace
 
 // A bike test on the simulated cart: the screen starts the test, ramps the
@@ -617,17 +637,7 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
 {
     GasExchangeCart cart;
     ASSERT_TRUE(cart.IsConnected());
-    QVXSetSteadyClock(std::make_shared<QVXAnalyzerPacketClock>(cart.Simulator()));
-    auto wallClock = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 13, 9, 0, 0));
-    QVXSetWallClock(wallClock);
-    struct RestoreClocks
-    {
-        ~RestoreClocks()
-        {
-            QVXSetSteadyClock(nullptr);
-            QVXSetWallClock(nullptr);
-        }
-    } restoreClocks;
+    const CartClocks clocks(cart.Simulator());
 
     const QVXExternalDevice device = SimulatedDriverBike(MAXIMUM_WATTS);
     QVXCardioContBikeController bike(&device, nullptr);
@@ -647,7 +657,7 @@ TEST(QVXExerciseAnalyzerSessionTest, ABikeRampOnTheCartRecordsEveryBreathAndItsG
     ExerciseScreen screen(&bike, {BREATHS, BREATHS + SECOND_RUN_BREATHS});
     QVXStravoGXTestController controller(&cart.Boss(), &screen);
     screen.controller = &controller;
-    screen.wallClock = wallClock;
+    screen.wallClock = clocks.wall;
     controller.SetTestRecord(&bikeVisit.visit, nullptr);
     controller.SetErgometer(&bike);
     controller.SetErgometerDevice(-1);
@@ -778,33 +788,6 @@ private:
     }
 };
 
-// A ramp breath's O2 uptake and CO2 output (mL/min STPD) as the simulated
-// patient's body made them: his breath's gas at the mouth, less what he
-// breathed back in from the cart's mouthpiece, at the rate of the time
-// from the end of his last expiration to the end of this one.
-GasExchange PatientsOwn(const Scenario::ExerciseBreath& breath, const Scenario::ExerciseBreath& previous)
-{
-    const double pressure = Scenario::RAMP_BAROMETER_MMHG;
-    const double mouthFromBTPS = (273.15 + 34.0) / (273.15 + 37.0) * (pressure - 47.0) / (pressure - 39.9);
-    const double STPD =
-        1000.0 * breath.tidalVolume / mouthFromBTPS * (pressure - 47.0) / 760.0 * 273.0 / 310.0;
-    const double deadSpace = STPD * Scenario::RAMP_CART_DEAD_SPACE / breath.tidalVolume;
-    const double inspiredO2 = Scenario::ROOM_O2 / 100.0;
-    const double inspiredCO2 = Scenario::ROOM_CO2 / 100.0;
-    const double expiredO2 = breath.mixedExpiredO2 / 100.0;
-    const double expiredCO2 = breath.mixedExpiredCO2 / 100.0;
-    const double nitrogen = (1.0 - expiredO2 - expiredCO2) / (1.0 - inspiredO2 - inspiredCO2);
-    const double perMinute = 60.0 / ((previous.period + breath.period) / 2.0);
-    GasExchange own;
-    own.VO2 = (STPD * (inspiredO2 * nitrogen - expiredO2) -
-               (inspiredO2 - previous.endTidalO2 / 100.0) * deadSpace) *
-              perMinute;
-    own.VCO2 = (STPD * (expiredCO2 - inspiredCO2 * nitrogen) -
-                (previous.endTidalCO2 / 100.0 - inspiredCO2) * deadSpace) *
-               perMinute;
-    own.VT = 1000.0 * breath.tidalVolume / mouthFromBTPS;
-    return own;
-}
 } // namespace
 
 // The last 50 s of the ramp, the patient's quickest and deepest breaths,
@@ -817,17 +800,7 @@ TEST(QVXExerciseAnalyzerSessionTest, ThePeakBreathsThroughTheSampleLineAreThePat
     SampleLineCart cart;
     ASSERT_TRUE(cart.IsConnected());
     cart.Simulator().SetScenario(Scenario::RampTestJoinedAt(joined));
-    QVXSetSteadyClock(std::make_shared<QVXAnalyzerPacketClock>(cart.Simulator()));
-    auto wallClock = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 12, 13, 9, 0, 0));
-    QVXSetWallClock(wallClock);
-    struct RestoreClocks
-    {
-        ~RestoreClocks()
-        {
-            QVXSetSteadyClock(nullptr);
-            QVXSetWallClock(nullptr);
-        }
-    } restoreClocks;
+    const CartClocks clocks(cart.Simulator());
 
     BikeVisit bikeVisit;
     QVXGXTest& test = bikeVisit.visit.GetGXTest();
@@ -837,7 +810,7 @@ TEST(QVXExerciseAnalyzerSessionTest, ThePeakBreathsThroughTheSampleLineAreThePat
     ExerciseScreen screen(nullptr, {BREATHS});
     QVXStravoGXTestController controller(&cart.Boss(), &screen);
     screen.controller = &controller;
-    screen.wallClock = wallClock;
+    screen.wallClock = clocks.wall;
     controller.SetTestRecord(&bikeVisit.visit, nullptr);
     controller.SetErgometerDevice(-1);
     ASSERT_TRUE(controller.ConnectDevices());
@@ -864,7 +837,8 @@ TEST(QVXExerciseAnalyzerSessionTest, ThePeakBreathsThroughTheSampleLineAreThePat
         ASSERT_GE(breath.index, 1);
         if (breath.start >= peak)
             break;
-        const GasExchange own = PatientsOwn(breath, breaths[size_t(breath.index - 1)]);
+        const Scenario::BreathExchange own =
+            Scenario::RampBreathExchange(breath, breaths[size_t(breath.index - 1)]);
         EXPECT_NEAR(derived.GetBreathValue(row, 28, false), own.VT, 0.01 * own.VT);
         EXPECT_NEAR(derived.GetBreathValue(row, 58, false), own.VO2, 0.03 * own.VO2);
         EXPECT_NEAR(derived.GetBreathValue(row, 57, false), own.VCO2, 0.03 * own.VCO2);

@@ -114,39 +114,6 @@ struct Seen
     std::vector<double> volumes;
 };
 
-// A breath's O2 uptake and CO2 output (mL/min STPD) as the simulated
-// patient's body made them: his breath's gas at the mouth, less what he
-// breathed back in from the cart's mouthpiece, over the time from the end
-// of his last expiration to the end of this one.
-struct GasExchange
-{
-    double VO2 = 0.0;
-    double VCO2 = 0.0;
-};
-
-GasExchange PatientsOwn(const std::vector<Scenario::ExerciseBreath>& breaths, size_t index)
-{
-    const Scenario::ExerciseBreath& breath = breaths[index];
-    const Scenario::ExerciseBreath& previous = breaths[index - 1];
-    const double pressure = Scenario::RAMP_BAROMETER_MMHG;
-    const double mouthFromBTPS = (273.15 + 34.0) / (273.15 + 37.0) * (pressure - 47.0) / (pressure - 39.9);
-    const double STPD =
-        1000.0 * breath.tidalVolume / mouthFromBTPS * (pressure - 47.0) / 760.0 * 273.0 / 310.0;
-    const double deadSpace = STPD * Scenario::RAMP_CART_DEAD_SPACE / breath.tidalVolume;
-    const double inspiredO2 = Scenario::ROOM_O2 / 100.0;
-    const double inspiredCO2 = Scenario::ROOM_CO2 / 100.0;
-    const double expiredO2 = breath.mixedExpiredO2 / 100.0;
-    const double expiredCO2 = breath.mixedExpiredCO2 / 100.0;
-    const double nitrogen = (1.0 - expiredO2 - expiredCO2) / (1.0 - inspiredO2 - inspiredCO2);
-    const double perMinute = 60.0 / ((previous.period + breath.period) / 2.0);
-    return {(STPD * (inspiredO2 * nitrogen - expiredO2) -
-             (inspiredO2 - previous.endTidalO2 / 100.0) * deadSpace) *
-                perMinute,
-            (STPD * (expiredCO2 - inspiredCO2 * nitrogen) -
-             (previous.endTidalCO2 / 100.0 - inspiredCO2) * deadSpace) *
-                perMinute};
-}
-
 std::vector<std::vector<std::string>> TableTexts(const QVXEffortGrid& table)
 {
     std::vector<std::vector<std::string>> rows;
@@ -745,7 +712,8 @@ protected:
                 if (record == seen.times.size() || patientsSeconds < window[0] ||
                     patientsSeconds >= window[1])
                     continue;
-                const GasExchange own = PatientsOwn(breaths, size_t(breath));
+                const Scenario::BreathExchange own =
+                    Scenario::RampBreathExchange(breaths[size_t(breath)], breaths[size_t(breath) - 1]);
                 EXPECT_NEAR(std::strtod(row[2].c_str(), nullptr), own.VO2, 0.03 * own.VO2)
                     << "VO2 at " << row[0];
                 EXPECT_NEAR(std::strtod(row[1].c_str(), nullptr), own.VCO2, 0.03 * own.VCO2)
