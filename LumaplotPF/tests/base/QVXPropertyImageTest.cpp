@@ -5,6 +5,7 @@
 #include "QVXNICOCtrl.h"
 #include "QVXTinyGraphControl.h"
 
+#include <QMetaProperty>
 #include <gtest/gtest.h>
 
 #include <limits>
