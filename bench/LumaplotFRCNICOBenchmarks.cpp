@@ -63,7 +63,8 @@ void BM_FRCReviewPaint(benchmark::State& state)
         control.AddEffort2(&effort);
     }
     control.Draw();
-    QImage image(1200, 800, QImage::Format_ARGB32);
+    // The format a widget's backing store paints into.
+    QImage image(1200, 800, QImage::Format_RGB32);
     for (auto _ : state)
     {
         QPainter painter(&image);
@@ -106,7 +107,8 @@ void BM_NICOReviewPaint(benchmark::State& state)
         control.AddEffort2(&effort);
     }
     control.Draw();
-    QImage image(1200, 800, QImage::Format_ARGB32);
+    // The format a widget's backing store paints into.
+    QImage image(1200, 800, QImage::Format_RGB32);
     for (auto _ : state)
     {
         QPainter painter(&image);

@@ -57,7 +57,8 @@ void BM_MIPMEPOverlayPaint(benchmark::State& state)
     control.AddPredictedData(-118.0, 205.0);
     control.Draw();
     control.SetGraphType(1);
-    QImage image(800, 800, QImage::Format_ARGB32);
+    // The format a widget's backing store paints into.
+    QImage image(800, 800, QImage::Format_RGB32);
     for (auto _ : state)
     {
         QPainter painter(&image);
@@ -76,7 +77,8 @@ void BM_P100MontagePaint(benchmark::State& state)
         control.AddEffort2(&effort);
     }
     control.Draw();
-    QImage image(1200, 800, QImage::Format_ARGB32);
+    // The format a widget's backing store paints into.
+    QImage image(1200, 800, QImage::Format_RGB32);
     for (auto _ : state)
     {
         QPainter painter(&image);

@@ -492,8 +492,10 @@ void QVXGXRenderer::AppendNewestBreath()
 
 void QVXGXRenderer::DrawPicture(const QSize& size, double dotsPerInch)
 {
+    // Opaque: every drawing starts by filling its whole rectangle, so the
+    // window copies the picture instead of blending it.
     if (m_picture.size() != size)
-        m_picture = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        m_picture = QImage(size, QImage::Format_RGB32);
     QPainter painter(&m_picture);
     QVXRenderTarget target;
     target.dotsPerInch = dotsPerInch;

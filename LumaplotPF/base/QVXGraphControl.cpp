@@ -396,16 +396,20 @@ QVXGraphImage QVXGraphControl::MakeImage(const QSize& sizeDots) const
             self.Render(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
     }
 
-    image.png = QImage(size, QImage::Format_ARGB32);
-    image.png.fill(Qt::white);
+    // Painted premultiplied: the raster engine blends a non-premultiplied
+    // image through its slow generic path. The picture is opaque, so the
+    // conversion afterwards changes no pixel.
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
     int dotsPerMetre = int(target.dotsPerInch / 0.0254 + 0.5);
-    image.png.setDotsPerMeterX(dotsPerMetre);
-    image.png.setDotsPerMeterY(dotsPerMetre);
+    picture.setDotsPerMeterX(dotsPerMetre);
+    picture.setDotsPerMeterY(dotsPerMetre);
     {
-        QPainter painter(&image.png);
+        QPainter painter(&picture);
         if (!live)
             self.Render(painter, QRectF(QPointF(0, 0), QSizeF(size)), target);
     }
+    image.png = picture.convertToFormat(QImage::Format_ARGB32);
     return image;
 }
 

@@ -427,8 +427,12 @@ namespace
 int DrawnHeight(QVXReportGraph& graph, const QVXReportRect& box, double dotsPerInch)
 {
     constexpr int REDUCTION = 4;
+    // Most of the picture is blank: its pixels skip the grey sum.
+    constexpr QRgb WHITE_PIXEL = 0xFFFFFFFFu;
     const QRectF reduced(0, 0, std::max(1, box.Width() / REDUCTION), std::max(1, box.Height() / REDUCTION));
-    QImage picture(int(reduced.width()), int(reduced.height()), QImage::Format_Grayscale8);
+    // Painted in RGB32, the raster engine's own format: a grey image goes
+    // through its slow generic path.
+    QImage picture(int(reduced.width()), int(reduced.height()), QImage::Format_RGB32);
     const int dotsPerMetre = int(std::lround(dotsPerInch / REDUCTION / 0.0254));
     picture.setDotsPerMeterX(dotsPerMetre);
     picture.setDotsPerMeterY(dotsPerMetre);
@@ -444,8 +448,9 @@ int DrawnHeight(QVXReportGraph& graph, const QVXReportRect& box, double dotsPerI
     int last = -1;
     for (int row = border; row < picture.height() - border && width > 0; ++row)
     {
-        const uchar* pixels = picture.constScanLine(row) + border;
-        if (std::any_of(pixels, pixels + width, [](uchar grey) { return grey < 250; }))
+        const auto* pixels = reinterpret_cast<const QRgb*>(picture.constScanLine(row)) + border;
+        if (std::any_of(pixels, pixels + width,
+                        [](QRgb pixel) { return pixel != WHITE_PIXEL && qGray(pixel) < 250; }))
         {
             first = first < 0 ? row : first;
             last = row;
