@@ -163,6 +163,28 @@ TEST(QVXLiveVolumeTest, APreviousSizeNoLungGivesSizesTheAxisAsNoPreviousEffort)
         std::function<void(double)> setPreviousAndClear;
         std::function<std::pair<double, int32_t>()> axis;
     };
+    // The graphs sized by the previous effort's SVC, or by the top of its
+    // volume range.
+    auto bySVC = [](const char* name, auto& live)
+    {
+        return Case{name,
+                    [&live](double v)
+                    {
+                        live.control.RTSetPrevSVC(v);
+                        live.control.RTClear();
+                    },
+                    [&live] { return live.Axis(); }};
+    };
+    auto byVolumeRange = [](const char* name, auto& live)
+    {
+        return Case{name,
+                    [&live](double v)
+                    {
+                        live.control.RTSetPrevVolRange(0.0, v);
+                        live.control.RTClear();
+                    },
+                    [&live] { return live.Axis(); }};
+    };
     const Case cases[] = {
         {"FVC by its FVC",
          [&](double v)
@@ -178,55 +200,13 @@ TEST(QVXLiveVolumeTest, APreviousSizeNoLungGivesSizesTheAxisAsNoPreviousEffort)
              fvcByFlow.control.RTClear();
          },
          [&] { return fvcByFlow.Axis(); }},
-        {"SVC",
-         [&](double v)
-         {
-             svc.control.RTSetPrevSVC(v);
-             svc.control.RTClear();
-         },
-         [&] { return svc.Axis(); }},
-        {"MVV",
-         [&](double v)
-         {
-             mvv.control.RTSetPrevVolRange(0.0, v);
-             mvv.control.RTClear();
-         },
-         [&] { return mvv.Axis(); }},
-        {"DLCO",
-         [&](double v)
-         {
-             dlco.control.RTSetPrevSVC(v);
-             dlco.control.RTClear();
-         },
-         [&] { return dlco.Axis(); }},
-        {"Static compliance",
-         [&](double v)
-         {
-             staticCompliance.control.RTSetPrevSVC(v);
-             staticCompliance.control.RTClear();
-         },
-         [&] { return staticCompliance.Axis(); }},
-        {"Dynamic compliance",
-         [&](double v)
-         {
-             dynamicCompliance.control.RTSetPrevSVC(v);
-             dynamicCompliance.control.RTClear();
-         },
-         [&] { return dynamicCompliance.Axis(); }},
-        {"MIP/MEP",
-         [&](double v)
-         {
-             mipmep.control.RTSetPrevSVC(v);
-             mipmep.control.RTClear();
-         },
-         [&] { return mipmep.Axis(); }},
-        {"P0.1",
-         [&](double v)
-         {
-             p100.control.RTSetPrevVolRange(0.0, v);
-             p100.control.RTClear();
-         },
-         [&] { return p100.Axis(); }},
+        bySVC("SVC", svc),
+        byVolumeRange("MVV", mvv),
+        bySVC("DLCO", dlco),
+        bySVC("Static compliance", staticCompliance),
+        bySVC("Dynamic compliance", dynamicCompliance),
+        bySVC("MIP/MEP", mipmep),
+        byVolumeRange("P0.1", p100),
     };
     for (const Case& c : cases)
     {
@@ -273,40 +253,36 @@ TEST(QVXLiveVolumeTest, ATimeOrFlowNoPatientGivesIsAGapOnEveryLiveGraph)
         std::function<double()> flowAxis = nullptr;
         std::function<bool()> flowGap = nullptr;
     };
+    auto timeAxisOf = [](auto& live) { return [&live] { return live.control.LiveState().timeAxisMax; }; };
     const Case cases[] = {
         {"FVC flow-volume", [&](double t, double f) { fvcFlowVolume.control.RTAddPoint(f, 0.5, t); },
-         [&] { return fvcFlowVolume.control.LiveState().timeAxisMax; },
+         timeAxisOf(fvcFlowVolume),
          [&]
          { return LastIsGap(fvcFlowVolume.control.FVC().ChartData().Data(QVXFVCChartData::FlowVolume), 0); },
          [&] { return fvcFlowVolume.control.LiveState().volumeAxisMax; },
          [&]
          { return LastIsGap(fvcFlowVolume.control.FVC().ChartData().Data(QVXFVCChartData::FlowVolume), 0); }},
         {"FVC volume-time", [&](double t, double f) { fvcVolumeTime.control.RTAddPoint(f, 0.5, t); },
-         [&] { return fvcVolumeTime.control.LiveState().timeAxisMax; },
+         timeAxisOf(fvcVolumeTime),
          [&]
          { return LastIsGap(fvcVolumeTime.control.FVC().ChartData().Data(QVXFVCChartData::VolumeTime), 0); },
-         [&] { return fvcVolumeTime.control.LiveState().timeAxisMax; },
+         timeAxisOf(fvcVolumeTime),
          [&]
          { return LastIsGap(fvcVolumeTime.control.FVC().ChartData().Data(QVXFVCChartData::VolumeTime), 0); }},
-        {"SVC", [&](double t, double) { svc.control.RTAddPoint(t, 0.5); },
-         [&] { return svc.control.LiveState().timeAxisMax; },
+        {"SVC", [&](double t, double) { svc.control.RTAddPoint(t, 0.5); }, timeAxisOf(svc),
          [&] { return LastIsGap(svc.control.SVC().ChartData().Data(), QVXSVCChartData::TraceSets); }},
-        {"MVV", [&](double t, double) { mvv.control.RTAddPoint(t, 0.5); },
-         [&] { return mvv.control.LiveState().timeAxisMax; },
+        {"MVV", [&](double t, double) { mvv.control.RTAddPoint(t, 0.5); }, timeAxisOf(mvv),
          [&] { return LastIsGap(mvv.control.MVV().ChartData().VolumeData(), 0); }},
-        {"DLCO", [&](double t, double) { dlco.control.RTAddPoint(t, 0.5); },
-         [&] { return dlco.control.LiveState().timeAxisMax; },
+        {"DLCO", [&](double t, double) { dlco.control.RTAddPoint(t, 0.5); }, timeAxisOf(dlco),
          [&] { return LastIsGap(dlco.control.DLCO().ChartData().VolumeData(), 1); }},
         {"Delta-CO2", [&](double t, double) { deltaCO2.control.RTAddPoint(t, 0.5, 4.0); },
-         [&] { return deltaCO2.control.LiveState().timeAxisMax; },
-         [&] { return LastIsGap(deltaCO2.control.DeltaCO2().VolumeData(), 0); }},
-        {"Strap", [&](double t, double) { strap.control.RTAddPoint(t, 0.5, 1.0); },
-         [&] { return strap.control.LiveState().timeAxisMax; },
+         timeAxisOf(deltaCO2), [&] { return LastIsGap(deltaCO2.control.DeltaCO2().VolumeData(), 0); }},
+        {"Strap", [&](double t, double) { strap.control.RTAddPoint(t, 0.5, 1.0); }, timeAxisOf(strap),
          [&]
          { return LastIsGap(strap.control.Strap().ChartData().VolumeData(), QVXStrapChartData::TraceSets); }},
         {"Static compliance",
          [&](double t, double f) { staticCompliance.control.RTAddPoint(t, 0.5, 1.0, f, 0.0); },
-         [&] { return staticCompliance.control.LiveState().timeAxisMax; },
+         timeAxisOf(staticCompliance),
          [&] {
              return LastIsGap(
                  staticCompliance.control.Static().ChartData().Data(QVXStaticChartData::TimeVolume), 0);
@@ -318,7 +294,7 @@ TEST(QVXLiveVolumeTest, ATimeOrFlowNoPatientGivesIsAGapOnEveryLiveGraph)
          }},
         {"Dynamic compliance",
          [&](double t, double f) { dynamicCompliance.control.RTAddPoint(t, 0.5, 1.0, f); },
-         [&] { return dynamicCompliance.control.LiveState().timeAxisMax; },
+         timeAxisOf(dynamicCompliance),
          [&]
          {
              return LastIsGap(
@@ -330,11 +306,9 @@ TEST(QVXLiveVolumeTest, ATimeOrFlowNoPatientGivesIsAGapOnEveryLiveGraph)
              return LastIsGap(
                  dynamicCompliance.control.Dynamic().ChartData().Data(QVXDynamicChartData::FlowTime), 0);
          }},
-        {"MIP/MEP", [&](double t, double) { mipmep.control.RTAddPoint(t, 0.5, 1.0); },
-         [&] { return mipmep.control.LiveState().timeAxisMax; },
+        {"MIP/MEP", [&](double t, double) { mipmep.control.RTAddPoint(t, 0.5, 1.0); }, timeAxisOf(mipmep),
          [&] { return LastIsGap(mipmep.control.MipMep().ChartData().Volume(), 0); }},
-        {"P0.1", [&](double t, double) { p100.control.RTAddPoint(t, 1.0, 0.5); },
-         [&] { return p100.control.LiveState().timeAxisMax; },
+        {"P0.1", [&](double t, double) { p100.control.RTAddPoint(t, 1.0, 0.5); }, timeAxisOf(p100),
          [&] { return LastIsGap(p100.control.P100().ChartData().Volume(), 0); }},
     };
     for (const Case& c : cases)

@@ -26,7 +26,9 @@
 #include <QTest>
 
 #include <functional>
+#include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -71,6 +73,27 @@ protected:
             Run("INSERT INTO ChallengeAgent (ChallengeAgentID, ChallengeAgentName, ChallengeAgentType) "
                 "VALUES (?, ?, ?)",
                 {QVXDbValue::Int32(id), QVXDbValue::Text(name), QVXDbValue::Int32(type)}));
+    }
+
+    // A challenge protocol "Mch" of agent 11, its stages (label, dose) of
+    // five breaths each.
+    static QVXPFProtocol ChallengeProtocol(std::initializer_list<std::pair<const char*, double>> stages)
+    {
+        QVXPFProtocol protocol;
+        protocol.Clear();
+        protocol.SetName("Mch");
+        protocol.GetChallengeAgent().SetIdentifier(11);
+        int index = 0;
+        for (const auto& [label, dose] : stages)
+        {
+            QVXPFProtocolStage stage;
+            stage.SetLabel(label);
+            stage.SetDosage(dose);
+            stage.SetBreaths(5);
+            stage.SetIndex(uint8_t(++index));
+            protocol.GetStages().Append(stage);
+        }
+        return protocol;
     }
 
     // A stored staged bike protocol with three exercise and one recovery stage.
@@ -403,15 +426,7 @@ TEST_F(QVXProtocolsDlgTest, StagesTheDeviceCouldNotRunAreRefusedBeforeTheyAreSto
 TEST_F(QVXProtocolsDlgTest, EscapeAsksBeforeItDropsChallengeProtocolEditsNotStored)
 {
     AddAgent(11, "Methacholine", 1);
-    QVXPFProtocol protocol;
-    protocol.Clear();
-    protocol.SetName("Mch");
-    protocol.GetChallengeAgent().SetIdentifier(11);
-    QVXPFProtocolStage stage;
-    stage.SetLabel("Base");
-    stage.SetBreaths(5);
-    stage.SetIndex(1);
-    protocol.GetStages().Append(stage);
+    QVXPFProtocol protocol = ChallengeProtocol({{"Base", 0.0}});
     ASSERT_EQ(DataStore().Store(&protocol), DS_STORE_SUCCESS);
     ASSERT_EQ(DataStore().Load(&protocol), DS_LOAD_SUCCESS); // as the list opens it
     const std::string question = "The entries on this screen are not stored.\n\nDo you want to discard them?";
@@ -449,21 +464,7 @@ TEST_F(QVXProtocolsDlgTest, TheChallengeAgentDecidesWhichStageValuesExist)
 {
     AddAgent(11, "Methacholine", 1);
     AddAgent(12, "Saline", 0);
-    QVXPFProtocol protocol;
-    protocol.Clear();
-    protocol.SetName("Mch");
-    protocol.GetChallengeAgent().SetIdentifier(11);
-    const std::pair<const char*, double> stages[] = {{"Base", 0.0}, {"D1", 0.0625}, {"d1", 0.25}};
-    int index = 0;
-    for (const auto& [label, dose] : stages)
-    {
-        QVXPFProtocolStage stage;
-        stage.SetLabel(label);
-        stage.SetDosage(dose);
-        stage.SetBreaths(5);
-        stage.SetIndex(uint8_t(++index));
-        protocol.GetStages().Append(stage);
-    }
+    QVXPFProtocol protocol = ChallengeProtocol({{"Base", 0.0}, {"D1", 0.0625}, {"d1", 0.25}});
     ASSERT_EQ(DataStore().Store(&protocol), DS_STORE_SUCCESS);
 
     List list(0, DataStore(), Settings());
@@ -535,14 +536,7 @@ TEST_F(QVXProtocolsDlgTest, TheChallengeAgentDecidesWhichStageValuesExist)
 TEST_F(QVXProtocolsDlgTest, AReferencedChallengeProtocolChangesOnlyItsNameAndActiveFlag)
 {
     AddAgent(11, "Methacholine", 1);
-    QVXPFProtocol protocol;
-    protocol.Clear();
-    protocol.SetName("Mch");
-    protocol.GetChallengeAgent().SetIdentifier(11);
-    QVXPFProtocolStage stage;
-    stage.SetLabel("Base");
-    stage.SetIndex(1);
-    protocol.GetStages().Append(stage);
+    QVXPFProtocol protocol = ChallengeProtocol({{"Base", 0.0}});
     QVXProtocolDlg editor(protocol, true, DataStore(), Settings());
     editor.OnInitDialog();
     EXPECT_FALSE(editor.AgentBox()->isEnabled());
