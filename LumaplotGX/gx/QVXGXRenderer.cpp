@@ -32,22 +32,22 @@ bool StackedTitles(const QVXGXModel& model)
 }
 
 // The widest tick label of an axis; 0 when it shows none.
-double LabelColumnWidth(const QVXGXModel& model, int axis, const QFontMetricsF& metrics)
+double LabelColumnWidth(const QVXGXModel& model, int axis, QVXGXTextWidths& widths)
 {
     double widest = 0;
     if (model.axisTextsCreated[size_t(axis)])
         for (const QVXGXText& label : model.tickLabels[size_t(axis)])
             if (label.shown && !label.text.isEmpty())
-                widest = std::max(widest, metrics.horizontalAdvance(label.text));
+                widest = std::max(widest, widths.Of(label.text));
     return widest;
 }
 
 // The room the inner axis of an edge (Y2 at the left, Y3 at the right)
 // takes outside the plot: its labels stand next to the plot, where no data
 // covers them, and the outer axis's labels beyond them.
-double InnerLabelRoom(const QVXGXModel& model, int axis, const QFontMetricsF& metrics, double dot)
+double InnerLabelRoom(const QVXGXModel& model, int axis, QVXGXTextWidths& widths, double dot)
 {
-    const double width = LabelColumnWidth(model, axis, metrics);
+    const double width = LabelColumnWidth(model, axis, widths);
     return width > 0 ? width + 4 * dot : 0.0;
 }
 
@@ -86,6 +86,21 @@ Qt::PenStyle PenStyle(int pattern)
     default:
         return Qt::SolidLine;
     }
+}
+
+// The smallest rectangle holding every pixel of the image that is not
+// wholly transparent; empty when there is none.
+QRect CoveredRect(const QImage& image)
+{
+    QRect covered;
+    for (int y = 0; y < image.height(); ++y)
+    {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(line[x]) != 0)
+                covered |= QRect(x, y, 1, 1);
+    }
+    return covered;
 }
 
 void DrawSymbol(QPainter& painter, const QPointF& centre, int style, double size, const QColor& colour)
@@ -186,14 +201,46 @@ std::vector<int> TickLabelsApart(const Labels& labels, Drawable drawable, Box bo
 }
 } // namespace
 
+void QVXGXTextWidths::Use(const QFont& font, int dotsPerInch)
+{
+    QString key = font.key() + QLatin1Char('@') + QString::number(dotsPerInch);
+    if (key == m_key)
+        return;
+    m_key = std::move(key);
+    m_metrics = QFontMetricsF(font);
+    m_widths.clear();
+}
+
+double QVXGXTextWidths::Of(const QString& text)
+{
+    if (text.isEmpty())
+        return 0.0;
+    if (const auto known = m_widths.constFind(text); known != m_widths.constEnd())
+        return *known;
+    // Ranges that keep changing bring new labels; the old ones go.
+    if (m_widths.size() >= 1024)
+        m_widths.clear();
+    const double width = m_metrics.horizontalAdvance(text);
+    m_widths.insert(text, width);
+    return width;
+}
+
 QVXGXRenderer::QVXGXRenderer(QVXGXModel& model) : m_model(model) {}
 
 QRectF QVXGXRenderer::PlotMargins(const QVXGXModel& model, const QSizeF& size, double dotsPerInch)
 {
-    const QFontMetricsF metrics(TextFont(model, dotsPerInch));
+    QVXGXTextWidths widths;
+    return PlotMargins(model, size, dotsPerInch, widths);
+}
+
+QRectF QVXGXRenderer::PlotMargins(const QVXGXModel& model, const QSizeF& size, double dotsPerInch,
+                                  QVXGXTextWidths& widths)
+{
+    // A font of no device: the resolution is the font's own.
+    widths.Use(TextFont(model, dotsPerInch), 0);
+    const QFontMetricsF& metrics = widths.Metrics();
     const double dot = dotsPerInch / screenDotsPerInch;
-    auto width = [&metrics](const QVXGXText& text)
-    { return text.text.isEmpty() ? 0.0 : metrics.horizontalAdvance(text.text); };
+    auto width = [&widths](const QVXGXText& text) { return widths.Of(text.text); };
     double left = 0;
     if (model.axisTextsCreated[GX_Y1])
     {
@@ -202,7 +249,7 @@ QRectF QVXGXRenderer::PlotMargins(const QVXGXModel& model, const QSizeF& size, d
             left = std::max(left, width(model.axisTitles[GX_Y1]));
         left += 8 * dot;
     }
-    if (const double inner = InnerLabelRoom(model, GX_Y2, metrics, dot); inner > 0)
+    if (const double inner = InnerLabelRoom(model, GX_Y2, widths, dot); inner > 0)
         left = left > 0 ? left + inner : inner + 4 * dot;
     double right = 0;
     if (model.axisTextsCreated[GX_Y4])
@@ -212,7 +259,7 @@ QRectF QVXGXRenderer::PlotMargins(const QVXGXModel& model, const QSizeF& size, d
             right = std::max(right, width(model.axisTitles[GX_Y4]));
         right += 8 * dot;
     }
-    if (const double inner = InnerLabelRoom(model, GX_Y3, metrics, dot); inner > 0)
+    if (const double inner = InnerLabelRoom(model, GX_Y3, widths, dot); inner > 0)
         right = right > 0 ? right + inner : inner + 4 * dot;
     right = std::max(right, width(model.tickLabels[GX_X][10]) / 2);
     double top = metrics.height() + 2 * dot;
@@ -281,7 +328,7 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
     const QVXGXModel& m = m_model;
     const QColor background = target.monochrome ? QColor(Qt::white) : QVXToQColor(m.props.BackgroundColor);
     painter.fillRect(bounds, background);
-    const QRectF margins = PlotMargins(m, bounds.size(), target.dotsPerInch);
+    const QRectF margins = PlotMargins(m, bounds.size(), target.dotsPerInch, m_marginWidths);
     m_chartRect = QRectF(bounds.left() + margins.left(), bounds.top() + margins.top(),
                          std::max(1.0, bounds.width() - margins.left() - margins.width()),
                          std::max(1.0, bounds.height() - margins.top() - margins.height()));
@@ -317,15 +364,17 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
         DrawSeries(painter, index, colour, dot);
 
     painter.setFont(TextFont(m, target.dotsPerInch));
+    const QPaintDevice* device = painter.device();
+    m_labelWidths.Use(painter.font(), device != nullptr ? device->logicalDpiX() : 0);
+    const QFontMetricsF& metrics = m_labelWidths.Metrics();
     auto drawable = [](const QVXGXText& text)
     { return text.shown && !text.text.isEmpty() && text.position.x() > -5 && text.position.y() > -5; };
     // Where a text's box lies, moved sideways by `shift`, its baseline
     // starting at `at`.
     auto textBox = [&](const QVXGXText& text, double shift, QPointF& at)
     {
-        const QFontMetricsF metrics(painter.font());
         const QPointF anchor = FromPlot(text.position) + QPointF(shift, 0);
-        const double width = metrics.horizontalAdvance(text.text);
+        const double width = m_labelWidths.Of(text.text);
         // Texts beside a point keep a little room from it.
         const double gap = 4 * dot;
         double x = text.alignX < 0   ? anchor.x() + gap
@@ -348,9 +397,8 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
     };
     {
         // The outer axes' labels stand beyond the inner axes' ones.
-        const QFontMetricsF labelMetrics(painter.font());
-        const double shifts[GX_AXIS_COUNT] = {0.0, -InnerLabelRoom(m, GX_Y2, labelMetrics, dot), 0.0, 0.0,
-                                              InnerLabelRoom(m, GX_Y3, labelMetrics, dot)};
+        const double shifts[GX_AXIS_COUNT] = {0.0, -InnerLabelRoom(m, GX_Y2, m_labelWidths, dot), 0.0, 0.0,
+                                              InnerLabelRoom(m, GX_Y3, m_labelWidths, dot)};
         for (int axis = 0; axis < GX_AXIS_COUNT; ++axis)
         {
             if (!m.axisTextsCreated[size_t(axis)])
@@ -368,7 +416,6 @@ void QVXGXRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVXRende
     }
     // The X title sits below the tick labels.
     QVXGXText xTitle = m.axisTitles[GX_X];
-    const QFontMetricsF metrics(painter.font());
     const double titleDrop = metrics.height() + 4 * dot;
     xTitle.position.setY(-0.0125 - titleDrop / m_chartRect.height() * (chartTop - chartBottom));
     drawText(xTitle);
@@ -436,14 +483,22 @@ void QVXGXRenderer::DrawSeries(QPainter& painter, int index, const std::function
     const bool stamp = painter.device() != nullptr && painter.device()->devType() == QInternal::Image &&
                        painter.worldTransform().isIdentity();
     QImage stampImage;
+    QPointF stampOffset;
     if (stamp)
     {
         const int side = int(std::ceil(size)) + 3;
-        stampImage = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
-        stampImage.fill(Qt::transparent);
-        QPainter stampPainter(&stampImage);
-        stampPainter.setRenderHint(QPainter::Antialiasing, true);
-        DrawSymbol(stampPainter, QPointF(side / 2.0, side / 2.0), series.pointStyle, size, symbolColour);
+        QImage square(side, side, QImage::Format_ARGB32_Premultiplied);
+        square.fill(Qt::transparent);
+        {
+            QPainter stampPainter(&square);
+            stampPainter.setRenderHint(QPainter::Antialiasing, true);
+            DrawSymbol(stampPainter, QPointF(side / 2.0, side / 2.0), series.pointStyle, size, symbolColour);
+        }
+        // Only the pixels the symbol covers: the blank border would cost
+        // as much to blend as the symbol.
+        const QRect covered = CoveredRect(square);
+        stampImage = square.copy(covered);
+        stampOffset = QPointF(covered.left() - side / 2.0, covered.top() - side / 2.0);
     }
     for (int i = first; i <= last; ++i)
     {
@@ -452,9 +507,10 @@ void QVXGXRenderer::DrawSeries(QPainter& painter, int index, const std::function
             continue;
         const QPointF centre = FromPlot(point);
         if (stamp)
-            painter.drawImage(
-                QPointF(centre.x() - stampImage.width() / 2.0, centre.y() - stampImage.height() / 2.0),
-                stampImage);
+        {
+            if (!stampImage.isNull())
+                painter.drawImage(centre + stampOffset, stampImage);
+        }
         else
             DrawSymbol(painter, centre, series.pointStyle, size, symbolColour);
     }

@@ -3,6 +3,9 @@
 #include "QVXColorRef.h"
 #include "QVXGraphRenderer.h"
 
+#include <QFont>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QRectF>
 #include <QString>
@@ -11,6 +14,25 @@
 #include <vector>
 
 class QVXGXModel;
+
+// Tick labels come back from one drawing to the next, and shaping a text is
+// the dear part of measuring it: widths are kept while the font and the
+// device's resolution stay the same.
+class QVXGXTextWidths
+{
+public:
+    QVXGXTextWidths() : m_metrics(QFont()) {}
+    // The font as the target resolves it; `dotsPerInch` tells targets apart
+    // whose fonts compare equal.
+    void Use(const QFont& font, int dotsPerInch);
+    double Of(const QString& text);
+    const QFontMetricsF& Metrics() const { return m_metrics; }
+
+private:
+    QFontMetricsF m_metrics;
+    QString m_key;
+    QHash<QString, double> m_widths;
+};
 
 // Paints the gas-exchange graph as the last drawing pass left it: the plot
 // square 0..1 inside margins taken from the label sizes, its series, areas
@@ -44,6 +66,8 @@ public:
 
     // Margins (left, top, right, bottom) in dots for a chart of that size.
     static QRectF PlotMargins(const QVXGXModel& model, const QSizeF& size, double dotsPerInch);
+    static QRectF PlotMargins(const QVXGXModel& model, const QSizeF& size, double dotsPerInch,
+                              QVXGXTextWidths& widths);
 
 private:
     void DrawSeries(QPainter& painter, int index, const std::function<QColor(QVXColorRef)>& colour,
@@ -55,4 +79,6 @@ private:
     QRectF m_bounds;
     QImage m_picture;
     std::vector<QPointF> m_run; // reused between series
+    QVXGXTextWidths m_marginWidths;
+    QVXGXTextWidths m_labelWidths;
 };
