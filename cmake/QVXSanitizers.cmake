@@ -16,7 +16,11 @@ elseif(NOT QVX_SANITIZE STREQUAL "")
   message(FATAL_ERROR "QVX_SANITIZE must be empty, address or thread, not '${QVX_SANITIZE}'")
 endif()
 
+# A test suite's time limit. Instrumented code runs several times slower,
+# and the largest suite took more than the plain limit beside the others.
+set(QVX_TEST_TIMEOUT 600)
 if(qvx_sanitize_flags)
+  set(QVX_TEST_TIMEOUT 1800)
   # -O1 keeps the instrumented suites within their time-outs; frame pointers
   # keep the reports' stacks whole.
   add_compile_options(${qvx_sanitize_flags} -O1 -fno-omit-frame-pointer)
