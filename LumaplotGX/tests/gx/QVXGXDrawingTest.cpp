@@ -328,6 +328,43 @@ TEST_F(GXDrawing, DrawToDCShowsThePlotAsTheLastPassLeftIt)
     EXPECT_EQ(control->GX().series[M::S_DATA].colour, 0x00FF00u);
 }
 
+// Widths kept from a screen drawing must not place the labels of a printout.
+TEST_F(GXDrawing, APrintoutAfterTheScreenPlacesItsTextsAsAFirstDrawingWould)
+{
+    auto print = [](QVXGXCtrl& graph)
+    {
+        QVXRecordingPaintDevice device(4800, 3600, 600);
+        {
+            QPainter painter(&device);
+            QVXRenderTarget target;
+            target.dotsPerInch = 600;
+            graph.Renderer().Draw(painter, QRectF(0, 0, 4800, 3600), target);
+        }
+        std::vector<std::pair<QString, QPointF>> texts;
+        for (const QVXRecordedCommand& text : device.Texts())
+            texts.emplace_back(text.text, text.position);
+        return texts;
+    };
+    QVXGXCtrl fresh;
+    fresh.resize(800, 600);
+    fresh.SetY1Variable(VO2);
+    fresh.SetY2Variable(VCO2);
+    fresh.SetConnectPoints(true);
+    fresh.AttachCalcObject(&server);
+    fresh.UpdatePlot();
+    const auto expected = print(fresh);
+    fresh.DetachCalcObject();
+
+    // The fixture's graph has been drawn on screen already.
+    const auto printed = print(*control);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(printed, expected);
+    // And the screen again after the printout.
+    const QImage before = control->Renderer().Picture().copy();
+    Draw();
+    EXPECT_EQ(control->Renderer().Picture(), before);
+}
+
 TEST_F(GXDrawing, ModesOutsideTheKnownOnesDrawNothingButKeepWorking)
 {
     control->SetMode(9);
