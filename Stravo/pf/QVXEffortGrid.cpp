@@ -51,6 +51,20 @@ public:
         painter->restore();
     }
 
+    // The view places every drop-down list again at each new row, and asking
+    // the style costs more than the row itself in a breath-by-breath table
+    // whose list row has scrolled away. A list that is out of sight and
+    // whose cell stays out of sight is left where it is.
+    void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const override
+    {
+        const QWidget* viewport = editor != nullptr ? editor->parentWidget() : nullptr;
+        if (viewport != nullptr && !option.rect.intersects(viewport->rect()) &&
+            !editor->geometry().intersects(viewport->rect()))
+            return;
+        QStyledItemDelegate::updateEditorGeometry(editor, option, index);
+    }
+
 private:
     QVXEffortGrid& m_grid;
 };

@@ -139,3 +139,28 @@ TEST_F(QVXEffortGridTest, RowsAddedAtTheEndKeepTheRowsAboveAndTheirLists)
     EXPECT_EQ(grid->GetDropDownSelection(2, 1), 1);
     EXPECT_NE(grid->indexWidget(grid->model()->index(1, 2)), nullptr);
 }
+
+// A list whose row has scrolled away while rows were added, and whose
+// column was widened meanwhile, stands on its cell again once the row is
+// back in sight.
+TEST_F(QVXEffortGridTest, AListScrolledAwayReturnsToItsCell)
+{
+    QWidget* list = grid->indexWidget(grid->model()->index(1, 2));
+    ASSERT_NE(list, nullptr);
+    const QRect placed = list->geometry();
+    for (int rows = 5; rows <= 200; ++rows)
+    {
+        grid->SetRowCount(rows);
+        grid->SetTopRow(rows - 1);
+    }
+    QApplication::processEvents();
+    EXPECT_FALSE(list->geometry().intersects(grid->viewport()->rect()));
+    grid->setColumnWidth(2, grid->columnWidth(2) + 30);
+    grid->SetTopRow(1);
+    QApplication::processEvents();
+    const QRect cell = grid->visualRect(grid->model()->index(1, 2));
+    ASSERT_TRUE(cell.intersects(grid->viewport()->rect()));
+    EXPECT_EQ(list->geometry().topLeft(), cell.topLeft());
+    EXPECT_EQ(list->geometry().width(), placed.width() + 30);
+    EXPECT_TRUE(list->isVisible());
+}
