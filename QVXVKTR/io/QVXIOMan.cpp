@@ -110,6 +110,7 @@ bool QVXIOMan::StartSampling()
     std::vector<double> initialVolts;
     {
         std::lock_guard<std::mutex> lock(m_ringMutex);
+        m_stopped = false;
         AllocateRingLocked();
         const Frame& current = m_volts[size_t(m_readIndex)];
         initialVolts.assign(current.begin(), current.end());
@@ -158,6 +159,7 @@ void QVXIOMan::StopSampling()
     WritePendingOutputs();
     // A consumer waiting for frames must not wait on a stopped instrument.
     std::lock_guard<std::mutex> lock(m_ringMutex);
+    m_stopped = true;
     ++m_dataEventCount;
     m_dataEvent.notify_all();
 }
@@ -477,7 +479,8 @@ int QVXIOMan::WaitForData(int timeoutMs, int fillFrames)
     uint64_t seen = m_dataEventCount;
     auto isPending = [this] { return m_writeIndex != m_readIndex; };
     QVXGetSteadyClock().WaitFor(m_dataEvent, lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                                [&] { return isPending() || (!m_sampling && m_dataEventCount != seen); });
+                                [&]
+                                { return isPending() || m_stopped || (!m_sampling && m_dataEventCount != seen); });
     int count = m_writeIndex - m_readIndex;
     return count < 0 ? count + FRAME_RING_SIZE : count;
 }

@@ -288,6 +288,9 @@ private:
     mutable std::mutex m_ringMutex;
     std::condition_variable m_dataEvent;
     uint64_t m_dataEventCount = 0;
+    // Set by a stop until the next start: a consumer that comes to wait
+    // after the stop has nothing to wait for.
+    bool m_stopped = false;
     int m_writeIndex = 0;
     int m_readIndex = 0;
     int m_numActiveInputs = 0;

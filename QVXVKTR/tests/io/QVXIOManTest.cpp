@@ -287,6 +287,30 @@ TEST_F(QVXIOManTest, ASecondTimedDeviceFillsFramesUnlessItsInstrumentFellSilent)
     manager.StopSampling();
 }
 
+// The sampling thread may come to wait only after the stop it is to see;
+// the test clock stands still, so a wait for the time-out would never end
+// unless the clock is moved on.
+TEST_F(QVXIOManTest, AWaitBegunAfterTheStopReturnsAtOnceAndAfterAStartWaitsAgain)
+{
+    TestIOMan manager;
+    ASSERT_TRUE(manager.StartSampling());
+    manager.StopSampling();
+    auto late = std::async(std::launch::async, [&] { return manager.WaitForData(15000, 0); });
+    const bool returned = late.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    if (!returned)
+        clock->Advance(std::chrono::milliseconds(15000));
+    EXPECT_TRUE(returned);
+    EXPECT_EQ(late.get(), 0);
+
+    ASSERT_TRUE(manager.StartSampling());
+    auto waiting = std::async(std::launch::async, [&] { return manager.WaitForData(1000, 0); });
+    EXPECT_EQ(waiting.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    while (waiting.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready)
+        clock->Advance(std::chrono::milliseconds(100));
+    EXPECT_EQ(waiting.get(), 0);
+    manager.StopSampling();
+}
+
 TEST_F(QVXIOManTest, IdsMapToInstrumentIndicesWithinItsCounts)
 {
     TestIOMan manager;
