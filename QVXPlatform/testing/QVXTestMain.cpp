@@ -27,10 +27,13 @@ namespace
 std::string scratchRoot;
 std::atomic<int> folderCounter{0};
 
-// The test runner ends a test program after 600 s; a hung one ends a little
-// before, with every thread's stack in its log. QVX_TEST_HANG_SECONDS sets
-// another limit (0: none).
-constexpr int HANG_LIMIT_SECONDS = 570;
+// The test runner ends a test program after its time limit (600 s, more in
+// sanitized builds); a hung one ends 30 s before, with every thread's stack
+// in its log. QVX_TEST_HANG_SECONDS sets another limit (0: none).
+#ifndef QVX_TEST_TIMEOUT_SECONDS
+#define QVX_TEST_TIMEOUT_SECONDS 600
+#endif
+constexpr int HANG_LIMIT_SECONDS = QVX_TEST_TIMEOUT_SECONDS - 30;
 constexpr int BACKTRACE_FRAMES = 64;
 
 // Every thread's stack on standard error, through the debugger when there
