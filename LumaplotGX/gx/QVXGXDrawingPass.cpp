@@ -577,7 +577,7 @@ void QVXGXDrawingPass::PlaceYData(int axis)
         data.points[size_t(breath)].setY(m.Map(axis, m.ys[size_t(axis)][size_t(breath)]));
     data.first = m.firstDrawnBreath;
     data.last = count == 0 ? -1 : m.lastDrawnBreath;
-    RebuildSymbols();
+    RebuildSymbols(axis);
     if (count > 1)
         PlaceFit(axis);
     const double predicted = m.Map(axis, m.predictedMax[size_t(axis)]);
@@ -641,7 +641,7 @@ void QVXGXDrawingPass::PlaceY1References()
     }
 }
 
-void QVXGXDrawingPass::RebuildSymbols()
+void QVXGXDrawingPass::RebuildSymbols(int onlyAxis)
 {
     M& m = m_model;
     const int frequency = m.props.PointSymbolFrequency;
@@ -655,6 +655,8 @@ void QVXGXDrawingPass::RebuildSymbols()
     }
     for (int axis = GX_Y1; axis <= GX_Y4; ++axis)
     {
+        if (onlyAxis != 0 && axis != onlyAxis)
+            continue;
         const QVXGXSeries& data = m.series[size_t(M::S_DATA + axis - 1)];
         QVXGXSeries& symbols = m.series[size_t(M::S_SYMBOLS + axis - 1)];
         symbols.points.clear();

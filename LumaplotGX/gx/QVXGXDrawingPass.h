@@ -17,7 +17,8 @@ public:
     void PlaceXData();
     void PlaceYData(int axis);
     void PlaceMarkers();
-    void RebuildSymbols();
+    // The symbols of one Y axis from its data points; 0: of every Y axis.
+    void RebuildSymbols(int onlyAxis = 0);
     void ShowMarkers();
     void PlaceExclusionsAndRanges();
     void PlaceWindows();
