@@ -495,9 +495,10 @@ void QVXGXRenderer::DrawSeries(QPainter& painter, int index, const std::function
             DrawSymbol(stampPainter, QPointF(side / 2.0, side / 2.0), series.pointStyle, size, symbolColour);
         }
         // Only the pixels the symbol covers: the blank border would cost
-        // as much to blend as the symbol.
+        // as much to blend as the symbol. None: nothing to stamp.
         const QRect covered = CoveredRect(square);
-        stampImage = square.copy(covered);
+        if (!covered.isEmpty())
+            stampImage = square.copy(covered);
         stampOffset = QPointF(covered.left() - side / 2.0, covered.top() - side / 2.0);
     }
     for (int i = first; i <= last; ++i)
