@@ -652,6 +652,9 @@ protected:
             }
             if (view == QVXGXDlg::VIEW_BREATHS)
                 seen.breathTable = TableTexts(*screen.BreathTable());
+            // A widened column moves the lists beside it at the event
+            // loop's next turn, before the user sees the screen.
+            QCoreApplication::processEvents();
             QVXSaveScreen(screen, m_name + "View" + std::to_string(view));
         }
         return seen;
