@@ -926,6 +926,45 @@ TEST_F(GXScreenTest, UnusedSummaryRowsStayEmptyAndChosenHeadingsComeBack)
     EXPECT_EQ(screen->SummaryTable()->GetCellText(1, 12), "");
 }
 
+// Layouts already kept on workstations name their summary rows by stored
+// codes: -1 (or 0) an empty row, -2 .. -6 the sections after the first, -7
+// the first (WORK). Each reads as its own row and is stored back as it was.
+TEST_F(GXScreenTest, StoredSummaryRowCodesReadAsTheirRowsAndAreStoredBackUnchanged)
+{
+    struct Row
+    {
+        int code;
+        const char* shown;
+    };
+    const Row rows[] = {{3021, "Time"},
+                        {-1, ""},
+                        {-7, "---WORK---"},
+                        {-2, "---VENTILATION---"},
+                        {-3, "---O2 CONSUMPTION---"},
+                        {-4, "---CARDIAC---"},
+                        {-5, "---V/Q---"},
+                        {-6, "---PERCEIVED EXERTION---"},
+                        {0, ""}};
+    QVXGXDlgSettings& kept = settings.GXDlgModes[QVXStravoRegistry::GXModeBike];
+    kept.nSummaryRowVarID.fill(-1);
+    for (size_t row = 0; row < std::size(rows); ++row)
+        kept.nSummaryRowVarID[row] = rows[row].code;
+    std::unique_ptr<GXScreen> screen = Open();
+    QVXEffortGrid& summary = *screen->SummaryTable();
+    for (size_t row = 0; row < std::size(rows); ++row)
+        EXPECT_EQ(summary.GetCellText(1, int(row) + 2), rows[row].shown) << rows[row].code;
+    // Leaving the summary view keeps its layout.
+    while (screen->GetView() != QVXGXDlg::VIEW_AT)
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    const QVXGXDlgSettings& stored = screen->GetLayout();
+    for (size_t row = 0; row < std::size(rows); ++row)
+    {
+        // An empty row is stored as 0, whichever empty code it was read from.
+        const int expected = rows[row].code == -1 ? 0 : rows[row].code;
+        EXPECT_EQ(stored.nSummaryRowVarID[row], expected) << rows[row].shown;
+    }
+}
+
 // An exercise test's AT view never laid out shows the threshold by the
 // V-slope: VCO2 over VO2 on one scale, the slope-1 line under the breaths
 // up to the threshold, the threshold's marker to drag. A resting test's

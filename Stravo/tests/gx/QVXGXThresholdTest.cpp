@@ -7,6 +7,8 @@
 #include "QVXSyntheticBreaths.h"
 
 #include <limits>
+#include <utility>
+#include <vector>
 
 using namespace gxtests;
 
@@ -82,5 +84,48 @@ TEST(QVXGXRampThresholdTest, TheSimulatedPatientsThresholdIsFoundAtTheCartsPaceT
             << speedUp;
         EXPECT_GT(test.GetRCElapsedTime(), test.GetATElapsedTime()) << speedUp;
         EXPECT_LT(test.GetRCElapsedTime(), test.GetStartRecoveryTime()) << speedUp;
+    }
+}
+
+// Start Exercise is pressed by hand at some moment of the rest: the patient
+// starts working when he does, whatever the mark says, so every press during
+// the rest finds the same threshold and compensation point.
+TEST(QVXGXRampThresholdTest, AnyMomentOfRestForStartExerciseFindsTheSameThresholdAndCompensation)
+{
+    using Scenario = QVXAnalyzerScenario;
+    struct Case
+    {
+        double speedUp;
+        std::vector<int> startSeconds;
+    };
+    const Case cases[] = {{1.0, {20, 60, 120, 150, 180}}, {4.0, {5, 15, 30, 40, 45}}};
+    for (const Case& moments : cases)
+    {
+        const int recoverySeconds =
+            int((Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS) / moments.speedUp);
+        std::vector<std::pair<int, int>> found;
+        for (const int start : moments.startSeconds)
+        {
+            synthetic::GXVisit ramp(start, recoverySeconds);
+            ramp.RawData() = QVXGXSourceData();
+            GXRampTestServer::RecordRampTest(ramp.RawData(), std::numeric_limits<double>::infinity(),
+                                             moments.speedUp);
+            QVXGXDerivedData derived;
+            ASSERT_TRUE(derived.Initialize(&ramp.RawData(), &ramp.visit.GetGXTest().GetManuallyEnteredData(),
+                                           &ramp.patient, &ramp.visit));
+            derived.Compute(synthetic::Average(0), true);
+            QVXGXTest& test = ramp.visit.GetGXTest();
+            test.SetATElapsedTime(derived.DetectAT());
+            test.SetRCElapsedTime(derived.DetectRC());
+            found.emplace_back(test.GetATElapsedTime(), test.GetRCElapsedTime());
+        }
+        for (size_t moment = 1; moment < found.size(); ++moment)
+        {
+            EXPECT_EQ(found[moment], found.front())
+                << "speed-up " << moments.speedUp << ", Start Exercise at " << moments.startSeconds[moment]
+                << " s against " << moments.startSeconds.front() << " s";
+        }
+        EXPECT_NEAR(found.front().first, Scenario::RampTestThresholdSeconds() / moments.speedUp,
+                    30.0 / moments.speedUp);
     }
 }
