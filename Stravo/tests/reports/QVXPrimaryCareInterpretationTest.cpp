@@ -2,6 +2,7 @@
 
 #include "QVXReportFixture.h"
 #include "QVXReportStrings.h"
+#include "QVXReportsDlg.h"
 
 #include "CStravoApp.h"
 #include "QVXCapturedMessages.h"
@@ -352,8 +353,16 @@ TEST_P(QVXPrimaryCareInterpretationTest, GradesTheEffortsWhateverModeRecordedThe
         }
         const std::string statement =
             Interpret(Stage{each.resultCodes, each.efforts[0].fev1, each.efforts[0].fev6}, std::nullopt);
-        EXPECT_EQ(statement, OPENING + S(IDS_PCI_PRE_GRADE) + "'" + each.grade + "'.  " + each.rest)
-            << each.name;
+        const std::string expected = OPENING + S(IDS_PCI_PRE_GRADE) + "'" + each.grade + "'.  " + each.rest;
+        EXPECT_EQ(statement, expected) << each.name;
+        // The report chooser in the primary-care mode writes the same
+        // statement for the NLHEP report to print.
+        m_registry.General.nOperatingMode = 0;
+        Visit().SetPFConsult("");
+        QVXReportsDlg chooser(Sources());
+        chooser.SetVisitStorer([] {});
+        chooser.OnInitDialog();
+        EXPECT_EQ(Visit().GetPFConsult(), expected) << each.name;
     }
 }
 
