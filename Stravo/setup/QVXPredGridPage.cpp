@@ -112,7 +112,10 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
         painter->save();
         painter->setFont(cell.font);
-        painter->setPen(ReasonColor());
+        // On the selection's colour the reason takes the selected text's.
+        painter->setPen((cell.state & QStyle::State_Selected) != 0
+                            ? cell.palette.color(QPalette::HighlightedText)
+                            : ReasonColor());
         const int margin = CELL_PADDING_PIXELS / 2;
         painter->drawText(cell.rect.adjusted(margin, margin / 2, -margin, 0),
                           int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
