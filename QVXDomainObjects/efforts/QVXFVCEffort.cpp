@@ -411,6 +411,11 @@ void QVXFVCEffort::SetUseNewATSCodes(bool on)
     s_useNewATSCodes = on;
 }
 
+bool QVXFVCEffort::GetUseNewATSCodes()
+{
+    return s_useNewATSCodes;
+}
+
 double QVXFVCEffort::Interpolate(double x, double x1, double x2, double y1, double y2)
 {
     if (std::abs(x2 - x1) < MINIMUM_INTERPOLATION_SPAN)
@@ -830,6 +835,11 @@ void QVXFVCEffort::ComputeCrossTestVariables(QVXVisit* visit)
 std::string QVXFVCEffort::GetATSAcceptabilityCodes() const
 {
     return FilterCodes(m_atsCodes, s_useNewATSCodes);
+}
+
+std::string QVXFVCEffort::GetATSAcceptabilityCodes(bool newCodeSet) const
+{
+    return FilterCodes(m_atsCodes, newCodeSet);
 }
 
 void QVXFVCEffort::GetATSRepeatabilityCodes(std::string& codes) const

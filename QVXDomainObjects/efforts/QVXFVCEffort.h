@@ -164,6 +164,8 @@ public:
     // "3", "4", "A", "B", "z", "m"; the old set "5" or else "6", then the
     // first of "a", "b", "c", "d", "f".
     std::string GetATSAcceptabilityCodes() const;
+    // The codes of the given code set, whichever set the program uses now.
+    std::string GetATSAcceptabilityCodes(bool newCodeSet) const;
     // The same filter, written into codes.
     void GetATSRepeatabilityCodes(std::string& codes) const;
 
@@ -193,6 +195,7 @@ public:
     static void SetATSExtraCheck(bool on);
     // The new code set rather than the old one; on.
     static void SetUseNewATSCodes(bool on);
+    static bool GetUseNewATSCodes();
 
 private:
     // Null for an id the test does not have.

@@ -3,6 +3,7 @@
 #include "QVXAssert.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <string>
@@ -30,6 +31,14 @@ constexpr int MINIMUM_SELECTED_EFFORTS_FOR_CODE = 2;
 
 constexpr double SECONDS_PER_MINUTE = 60.0;
 constexpr double PERCENT = 100.0;
+
+// The quality grades: how far apart the two largest FEV1 (for "a" also
+// FEV6) of a stage may lie, in litres.
+constexpr double GRADE_A_TOLERANCE = 0.1;
+constexpr double GRADE_B_TOLERANCE = 0.15;
+constexpr double GRADE_C_TOLERANCE = 0.2;
+// Below every volume an effort holds.
+constexpr double NO_VOLUME = -9999.0;
 
 std::string RepeatabilityCodes(const QVXFVCEffort& effort)
 {
@@ -274,6 +283,56 @@ void QVXFVCEffortsCollection::CalculateArtificialEffort(const QVXPFProtocolStage
     bestOf->SetFVLATSCodes(repeatableBySelection ? REPEATABLE_BY_SELECTION_CODE : std::string());
     bestOf->ComputeCrossTestVariables(visit);
     bestOf->SetModified(true);
+}
+
+std::string QVXFVCEffortsCollection::GradeStage(const QVXPFProtocolStage& stage, bool newCodeSet) const
+{
+    int count = 0;
+    double fev1[2] = {NO_VOLUME, NO_VOLUME};
+    double fev6[2] = {NO_VOLUME, NO_VOLUME};
+    const auto track = [](double(&largest)[2], double value)
+    {
+        if (value > largest[0])
+        {
+            largest[1] = largest[0];
+            largest[0] = value;
+        }
+        else if (value > largest[1])
+            largest[1] = value;
+    };
+    for (const QVXFVCEffort& effort : GetItems())
+    {
+        if (!effort.GetProtocolStage().IsSameStage(stage) ||
+            effort.GetEffortTypeID() != QVXPFEffort::KindMeasured ||
+            !effort.GetATSAcceptabilityCodes(newCodeSet).empty() || !effort.IsSelected(0))
+            continue;
+        ++count;
+        track(fev1, effort.GetVariable(QVXFVCEffort::FEV1));
+        track(fev6, effort.GetVariable(QVXFVCEffort::FEV6));
+    }
+    if (count == 0)
+        return "f";
+    if (count == 1)
+        return "d";
+    const double fev1Difference = std::fabs(fev1[0] - fev1[1]);
+    const double fev6Difference = std::fabs(fev6[0] - fev6[1]);
+    if (fev1Difference <= GRADE_A_TOLERANCE + VOLUME_COMPARISON_SLACK &&
+        fev6Difference <= GRADE_A_TOLERANCE + VOLUME_COMPARISON_SLACK)
+        return "a";
+    if (fev1Difference <= GRADE_B_TOLERANCE + VOLUME_COMPARISON_SLACK)
+        return "b";
+    if (fev1Difference <= GRADE_C_TOLERANCE + VOLUME_COMPARISON_SLACK)
+        return "c";
+    return "d";
+}
+
+bool QVXFVCEffortsCollection::HasMeasuredEfforts(const QVXPFProtocolStage& stage) const
+{
+    for (const QVXFVCEffort& effort : GetItems())
+        if (effort.GetProtocolStage().IsSameStage(stage) &&
+            effort.GetEffortTypeID() == QVXPFEffort::KindMeasured)
+            return true;
+    return false;
 }
 
 void QVXFVCEffortsCollection::GetBestVariable(const QVXPFProtocolStage* stage, int variableId,

@@ -67,6 +67,15 @@ public:
     // FVC is 1 L or less).
     int EvaluateReproducibility(const QVXPFProtocolStage* stage) const;
 
+    // The quality grade of a stage's efforts, "a" to "d" or "f", as the
+    // primary-care mode grades them: the measured efforts that are selected
+    // and carry no code of the code set count; none gives "f", one "d";
+    // from two on the two largest FEV1 within 0.1 L (and FEV6 within 0.1 L)
+    // give "a", within 0.15 L "b", within 0.2 L "c", else "d".
+    std::string GradeStage(const QVXPFProtocolStage& stage, bool newCodeSet) const;
+    // Whether the stage holds a measured effort to grade.
+    bool HasMeasuredEfforts(const QVXPFProtocolStage& stage) const;
+
 protected:
     // The best-of effort takes everything of the selected effort with the
     // largest FVC + FEV1, then the largest FVC, FEV1 and peak flow of the

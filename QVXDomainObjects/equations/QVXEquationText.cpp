@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 
 namespace QVXEquationText
 {
@@ -70,5 +71,16 @@ std::string WithoutEquals(std::string text)
 {
     text.erase(std::remove(text.begin(), text.end(), '='), text.end());
     return text;
+}
+
+std::string AgeOutsideReason(const std::string& variable, double age, double firstAge, double lastAge,
+                             const std::string& coverage)
+{
+    std::string ageText = QVXFormat("%.1f", age);
+    const double shown = std::atof(ageText.c_str());
+    if (firstAge <= shown && shown <= lastAge)
+        ageText = QVXFormat("%.2f", age);
+    return QVXFormat("No %s value for the age of %s years: %s %g to %g years.", variable.c_str(),
+                     ageText.c_str(), coverage.c_str(), firstAge, lastAge);
 }
 } // namespace QVXEquationText

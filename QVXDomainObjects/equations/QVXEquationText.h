@@ -28,4 +28,12 @@ std::string WithoutLeadingEquals(const std::string& text);
 
 // The text with every "=" removed.
 std::string WithoutEquals(std::string text);
+
+// The reason an equation gives no value at an age outside the ages it
+// covers, in words, with the coverage's subject and verb ("the table
+// covers"): "No FVC value for the age of 96.0 years: the table covers 3 to
+// 95 years." The age reads with one decimal, or two where one would round
+// it onto the range.
+std::string AgeOutsideReason(const std::string& variable, double age, double firstAge, double lastAge,
+                             const std::string& coverage);
 } // namespace QVXEquationText

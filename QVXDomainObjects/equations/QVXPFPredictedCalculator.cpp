@@ -217,6 +217,34 @@ double QVXPFPredictedCalculator::LMSPower(int variableId, std::string& error)
     return result.value == 0.0 ? 1e-9 : result.value;
 }
 
+std::string QVXPFPredictedCalculator::AgeRangeReason(const QVXVariable& variable, bool onSplines)
+{
+    const int variableId = variable.GetVariableId();
+    const std::string firstEquation = Formula(variableId, FirstAgeEquation);
+    const std::string lastEquation = Formula(variableId, LastAgeEquation);
+    if (firstEquation.empty() || lastEquation.empty())
+        return "";
+    double ages[2] = {0.0, 0.0};
+    const std::string* equations[2] = {&firstEquation, &lastEquation};
+    for (int index = 0; index < 2; ++index)
+    {
+        const QVXEquationResult result = QVXEquationEvaluator::Evaluate(
+            m_formula.Substitute(*equations[index], index == 0 ? FirstAgeEquation : LastAgeEquation));
+        if (!result.ok)
+            return result.error;
+        ages[index] = result.value;
+    }
+    const QVXPFPredictedInputs& inputs = m_formula.GetInputs();
+    // The age the variable's equations take.
+    const double age = onSplines && inputs.splineAge >= 0.0 ? inputs.splineAge : inputs.age;
+    if (ages[0] <= age && age <= ages[1])
+        return "";
+    const QVXPredSelectedAuthor* author = FindAuthor(variableId);
+    return QVXEquationText::AgeOutsideReason(
+        variable.GetUserName(), age, ages[0], ages[1],
+        "the equations of " + (author != nullptr ? author->GetAuthor().GetName() : std::string()) + " cover");
+}
+
 void QVXPFPredictedCalculator::ComputePredicteds()
 {
     m_rows.clear();
@@ -235,11 +263,14 @@ void QVXPFPredictedCalculator::ComputePredicteds()
         const bool forcedToFVC = m_settings.bForceSVCSameAsFVC != 0 && variableId == VC;
         // An equation on the spline table, or an author that gives a power,
         // makes LMS values.
-        const bool isLMS =
-            QVXSplineRecord::NamesSplines(QVXEquationText::UpperCase(Formula(variableId, PredictedRow))) ||
-            FindEquation(variableId, PowerEquation) != nullptr;
+        const bool onSplines =
+            QVXSplineRecord::NamesSplines(QVXEquationText::UpperCase(Formula(variableId, PredictedRow)));
+        const bool isLMS = onSplines || FindEquation(variableId, PowerEquation) != nullptr;
+        // Outside the ages its author's equations cover a variable has no
+        // value: every row says why.
+        const std::string ageReason = AgeRangeReason(*variable, onSplines);
         std::string powerError;
-        double power = isLMS ? LMSPower(variableId, powerError) : 0.0;
+        double power = isLMS && ageReason.empty() ? LMSPower(variableId, powerError) : 0.0;
         if (forcedToFVC)
         {
             power = rememberedFVCPower;
@@ -262,9 +293,10 @@ void QVXPFPredictedCalculator::ComputePredicteds()
                                                 m_authorUnitsSI, m_settings.displaySI,
                                                 QVXVariable::GetSIConversionFactor(row.variableId));
             row.formula = m_formula.Prepare(row.equation, rowType, row.raceText, units);
-            // Past the ages the table holds a value for, the formula is
-            // missing a term: say why in words, not as a syntax error.
-            std::string splineGap = m_formula.MissingSplineReason(row.equation, rowType);
+            // Outside the ages the author or the table covers there is no
+            // value: say why in words, not as a syntax error.
+            std::string splineGap =
+                ageReason.empty() ? m_formula.MissingSplineReason(row.equation, rowType) : ageReason;
             bool hasEquation = !row.equation.empty();
             if (m_settings.bForceSVCSameAsFVC != 0)
             {

@@ -51,6 +51,10 @@ public:
     static constexpr int SDRow = 1;
     // The equation type of an LMS equation's power.
     static constexpr int PowerEquation = 2;
+    // The first and the last age an author's equations cover; an author
+    // that gives both gives no value outside them.
+    static constexpr int FirstAgeEquation = 3;
+    static constexpr int LastAgeEquation = 4;
 
     // One evaluated row: a variable's predicted or SD value.
     struct Row
@@ -111,6 +115,10 @@ private:
     // The power of an LMS equation: its power equation's value, 1 without
     // one; 0 with the reason when the power equation gives no number.
     double LMSPower(int variableId, std::string& error);
+    // Why the author's equations give the variable no value at the age:
+    // in words when the age lies outside the first and the last age the
+    // author gives, or why those could not be read; empty otherwise.
+    std::string AgeRangeReason(const QVXVariable& variable, bool onSplines);
     double RaceCorrection(int variableId) const;
     bool HasAuthor(int variableId) const { return FindAuthor(variableId) != nullptr; }
     Row* FindPredictedRow(int variableId);

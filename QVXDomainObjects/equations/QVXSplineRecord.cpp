@@ -128,7 +128,10 @@ bool QVXSplineRecord::Load(const std::string& path, double age, int sex, std::st
     m_loaded = true;
     if (rows.empty())
         return true;
-    // The two rows around the age; the first and the last row bound it.
+    // Outside the table's rows the equations give no value: the reference
+    // population held no one of that age.
+    const bool inside = rows.front().age <= age && age <= rows.back().age;
+    // The two rows around the age.
     size_t upper = 0;
     while (upper + 1 < rows.size() && rows[upper].age < age)
         ++upper;
@@ -142,7 +145,7 @@ bool QVXSplineRecord::Load(const std::string& path, double age, int sex, std::st
         {
             const auto fieldOf = [firstOfSex, variable](int which)
             { return static_cast<size_t>(firstOfSex + variable * FIELDS_PER_VARIABLE + which); };
-            for (int which = 0; which < ValuesPerSex; ++which)
+            for (int which = 0; which < ValuesPerSex && inside; ++which)
             {
                 const size_t field = fieldOf(which);
                 m_values[variable][which] = lower == upper ? rows[lower].Field(field)
@@ -163,7 +166,7 @@ bool QVXSplineRecord::Load(const std::string& path, double age, int sex, std::st
             }
         }
     m_age = age;
-    m_rowAge = lower == upper ? rows[lower].age : age;
+    m_rowAge = inside && lower == upper ? rows[lower].age : age;
     m_rowTaken = true;
     return true;
 }
@@ -185,8 +188,8 @@ std::string QVXSplineRecord::MissingValueReason(int equationType, const std::str
             continue;
         if (m_lastAge[variable] == 0.0)
             return QVXFormat("No %s value: the table holds none for this sex.", SHOWN_NAMES[variable]);
-        return QVXFormat("No %s value for the age of %.1f years: the table covers %g to %g years.",
-                         SHOWN_NAMES[variable], m_age, m_firstAge[variable], m_lastAge[variable]);
+        return QVXEquationText::AgeOutsideReason(SHOWN_NAMES[variable], m_age, m_firstAge[variable],
+                                                 m_lastAge[variable], "the table covers");
     }
     return "";
 }

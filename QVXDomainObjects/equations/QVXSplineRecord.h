@@ -36,7 +36,7 @@ public:
     bool IsLoaded() const { return m_loaded; }
     // Whether the load found a row for the age; false also before a load.
     bool HasRow() const { return m_rowTaken; }
-    // The age the values are for: the age itself, or the row that bounds it.
+    // The age the values are for: a row's age, or the age itself.
     double GetRowAge() const { return m_rowAge; }
     // The first, second or third value (0, 1, 2) of a variable, as the file
     // writes it; empty when no row was taken.
@@ -44,8 +44,8 @@ public:
 
     // Reads the table at path and takes the values at the given age: a row's
     // own texts at a row's age, and between two rows each value interpolated
-    // linearly (empty where either row holds none). The first and the last
-    // row bound the age.
+    // linearly (empty where either row holds none). Before the first and
+    // after the last row no value is taken: the table covers no such age.
     // The values of sex 1 (male) or 2 (female) are kept; any other sex keeps
     // none. Returns false, with the file system's reason in error, when the
     // file does not open; otherwise true and the record is loaded, whether

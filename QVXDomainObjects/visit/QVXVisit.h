@@ -168,8 +168,8 @@ public:
     // limit is known; for a variable abnormal only when low, when it lies
     // at or above the lower limit.
     bool IsWithinNormalRange(PF_TEST_TYPE test, int variableId, double limitFactor, double value);
-    // FVC, FEV1, FEV1/FVC and FEF25-75 whose limits come from GLI's LMS
-    // equations: only a value below the lower limit is abnormal.
+    // Spirometry (forced and slow) whose limits are LMS limits, GLI's or
+    // NHANES III's alike: only a value below the lower limit is abnormal.
     bool IsAbnormalOnlyWhenLow(PF_TEST_TYPE test, int variableId);
     // Whether the visit's value of the variable in that form lies outside
     // the normal range; never for predicted values, percentages and changes.

@@ -162,8 +162,8 @@ double QVXVisit::GetPFValue(PF_TEST_TYPE test, int variableId, PF_DATA_TYPE data
 bool QVXVisit::IsWithinNormalRange(PF_TEST_TYPE test, int variableId, double limitFactor, double value)
 {
     const double lowerLimit = GetPFValue(test, variableId, PF_DATA_TYPE_LLN, limitFactor);
-    // Forced spirometry against GLI's limits is abnormal only when low: a
-    // large FEV1 or FVC is no finding.
+    // Spirometry against LMS limits is abnormal only when low: a large
+    // FEV1, FVC or FEV6 is no finding.
     if (IsAbnormalOnlyWhenLow(test, variableId))
         return lowerLimit == 0.0 || lowerLimit <= value;
     const double upperLimit = GetPFValue(test, variableId, PF_DATA_TYPE_ULN, limitFactor);
@@ -175,18 +175,10 @@ bool QVXVisit::IsWithinNormalRange(PF_TEST_TYPE test, int variableId, double lim
 
 bool QVXVisit::IsAbnormalOnlyWhenLow(PF_TEST_TYPE test, int variableId)
 {
-    if (test != PF_TEST_TYPE_FVC)
+    if (test != PF_TEST_TYPE_FVC && test != PF_TEST_TYPE_SVC)
         return false;
-    switch (variableId)
-    {
-    case QVXFVCEffort::FVC:
-    case QVXFVCEffort::FEV1:
-    case QVXFVCEffort::FEV1FVC:
-    case QVXFVCEffort::FEF2575:
-        return LMSPowerOf(GetFVCEfforts(), variableId) != 0.0;
-    default:
-        return false;
-    }
+    QVXPFEffortsCollection* efforts = GetEffortsCollection(test);
+    return efforts != nullptr && LMSPowerOf(*efforts, variableId) != 0.0;
 }
 
 bool QVXVisit::IsOutsideNormalRange(const QVXVariable* variable, PF_DATA_TYPE dataType)

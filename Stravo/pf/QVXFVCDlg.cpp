@@ -52,10 +52,6 @@ constexpr double DEFAULT_PREVIOUS_FVC = 3.0;
 constexpr double DEFAULT_PREDICTED_FVC = 3.0;
 constexpr double PEF_TOLERANCE = 1.0;
 constexpr double FEV6_TOLERANCE = 0.150;
-constexpr double GRADE_A_TOLERANCE = 0.1;
-constexpr double GRADE_B_TOLERANCE = 0.15;
-constexpr double GRADE_C_TOLERANCE = 0.2;
-constexpr double NO_VALUE = -9999.0;
 constexpr QVXColorRef DARK_GREEN = QVXRGB(0, 128, 0);
 constexpr int REVIEW_GRAPH_TYPE_A = 2;
 constexpr int REVIEW_GRAPH_TYPE_B = 3;
@@ -454,55 +450,15 @@ void QVXFVCDlg::OnEffortComplete()
 std::string QVXFVCDlg::GradeStage(QVXFVCEffortsCollection& efforts, const QVXPFProtocolStage& stage)
 {
     QVXFVCEffort* bestOf = nullptr;
-    int count = 0;
-    double fev1[2] = {NO_VALUE, NO_VALUE};
-    double fev6[2] = {NO_VALUE, NO_VALUE};
-    const auto track = [](double(&largest)[2], double value)
-    {
-        if (value > largest[0])
-        {
-            largest[1] = largest[0];
-            largest[0] = value;
-        }
-        else if (value > largest[1])
-            largest[1] = value;
-    };
     for (QVXFVCEffort* effort : StageEfforts(efforts, stage))
-    {
         if (effort->GetEffortTypeID() != QVXPFEffort::KindMeasured)
         {
-            if (bestOf == nullptr)
-                bestOf = effort;
-            continue;
+            bestOf = effort;
+            break;
         }
-        if (!RepeatabilityCodes(*effort).empty() || !effort->IsSelected(0))
-            continue;
-        ++count;
-        track(fev1, effort->GetVariable(VAR_FEV1));
-        track(fev6, effort->GetVariable(VAR_FEV6));
-    }
     if (bestOf == nullptr)
         return std::string();
-    std::string grade;
-    if (count == 0)
-        grade = "f";
-    else if (count == 1)
-        grade = "d";
-    else
-    {
-        const double fev1Difference = std::fabs(fev1[0] - fev1[1]);
-        const double fev6Difference = std::fabs(fev6[0] - fev6[1]);
-        // Values in litres carry binary noise: compare with a hair of slack.
-        constexpr double SLACK = 1e-9;
-        if (fev1Difference <= GRADE_A_TOLERANCE + SLACK && fev6Difference <= GRADE_A_TOLERANCE + SLACK)
-            grade = "a";
-        else if (fev1Difference <= GRADE_B_TOLERANCE + SLACK)
-            grade = "b";
-        else if (fev1Difference <= GRADE_C_TOLERANCE + SLACK)
-            grade = "c";
-        else
-            grade = "d";
-    }
+    const std::string grade = efforts.GradeStage(stage, QVXFVCEffort::GetUseNewATSCodes());
     bestOf->SetFVLATSCodes(grade);
     return grade;
 }

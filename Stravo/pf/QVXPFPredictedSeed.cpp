@@ -179,6 +179,9 @@ constexpr HankinsonRatio FEV1FEV6_FEMALE[HANKINSON_GROUPS] = {
     {"90.107", "-0.1563", "81.307"}, {"91.229", "-0.1558", "81.396"}, {"91.664", "-0.1670", "83.034"}};
 constexpr const char* MALE_ADULT_AGE = "20";
 constexpr const char* FEMALE_ADULT_AGE = "18";
+// The ages of the people the paper fitted; beyond them it gives no value.
+constexpr const char* HANKINSON_FIRST_AGE = "8";
+constexpr const char* HANKINSON_LAST_AGE = "80";
 
 constexpr int FEV6_ID = 7;
 constexpr int FEV1FEV6_ID = 69;
@@ -315,7 +318,15 @@ void AppendEquations(QVXPredAuthor& author, int type)
     AppendEquations(author, VARIABLE_IDS, &QVXPFPredictedSeed::Equation, type);
 }
 
-QVXPredAuthor MakeAuthor(const char* name, std::span<const int> variableIds, EquationText equation)
+constexpr int LMS_EQUATIONS[] = {QVXPFPredictedSeed::PredictedEquation, QVXPFPredictedSeed::SDEquation,
+                                 QVXPFPredictedSeed::PowerEquation};
+constexpr int LMS_AND_AGE_EQUATIONS[] = {
+    QVXPFPredictedSeed::PredictedEquation, QVXPFPredictedSeed::SDEquation, QVXPFPredictedSeed::PowerEquation,
+    QVXPFPredictedSeed::FirstAgeEquation, QVXPFPredictedSeed::LastAgeEquation};
+constexpr int AGE_EQUATIONS[] = {QVXPFPredictedSeed::FirstAgeEquation, QVXPFPredictedSeed::LastAgeEquation};
+
+QVXPredAuthor MakeAuthor(const char* name, std::span<const int> variableIds, EquationText equation,
+                         std::span<const int> types)
 {
     QVXPredAuthor author;
     author.Clear();
@@ -323,8 +334,7 @@ QVXPredAuthor MakeAuthor(const char* name, std::span<const int> variableIds, Equ
     author.SetIgnoreRace(false);
     // Litres and litres per second, in both unit systems.
     author.SetUnitsAreSI(true);
-    for (int type : {QVXPFPredictedSeed::PredictedEquation, QVXPFPredictedSeed::SDEquation,
-                     QVXPFPredictedSeed::PowerEquation})
+    for (int type : types)
         AppendEquations(author, variableIds, equation, type);
     author.SetModified(true);
     return author;
@@ -359,7 +369,7 @@ bool StoreAndChoose(QVXDataStore& dataStore, QVXPredAuthor& author, std::span<co
 bool StoreNHANESAuthor(QVXDataStore& dataStore)
 {
     QVXPredAuthor author = MakeAuthor(QVXPFPredictedSeed::NHANESAuthorName, NHANES_VARIABLE_IDS,
-                                      &QVXPFPredictedSeed::NHANESEquation);
+                                      &QVXPFPredictedSeed::NHANESEquation, LMS_AND_AGE_EQUATIONS);
     return StoreAndChoose(dataStore, author, NHANES_VARIABLE_IDS);
 }
 
@@ -375,6 +385,30 @@ bool CompleteWithNHANES(QVXDataStore& dataStore, const QVXPredAuthorsCollection&
         if (item.GetVariableId() == FEV6_ID || item.GetVariableId() == FEV1FEV6_ID)
             return true;
     return StoreNHANESAuthor(dataStore);
+}
+
+// A "NHANES III" author stored before it gave the ages it covers gets them.
+bool CompleteNHANESAges(QVXDataStore& dataStore, const QVXPredAuthorsCollection& authors)
+{
+    for (int index = 0; index < authors.GetCount(); ++index)
+    {
+        const QVXPredAuthor* stored = authors.GetItemAs(index);
+        if (stored == nullptr || stored->GetName() != QVXPFPredictedSeed::NHANESAuthorName)
+            continue;
+        const QVXPredVariablesCollection& equations = stored->GetVariables();
+        for (int equation = 0; equation < equations.GetCount(); ++equation)
+            if (equations.GetItemAs(equation)->GetVariableType() == QVXPFPredictedSeed::FirstAgeEquation)
+                return true;
+        QVXPredAuthor author;
+        author.GetKey() = stored->GetKey();
+        if (dataStore.Load(&author) != DS_LOAD_SUCCESS)
+            return false;
+        for (int type : AGE_EQUATIONS)
+            AppendEquations(author, NHANES_VARIABLE_IDS, &QVXPFPredictedSeed::NHANESEquation, type);
+        author.SetModified(true);
+        return dataStore.Store(&author) == DS_STORE_SUCCESS;
+    }
+    return true;
 }
 
 // A "GLI-2012" author stored before it had power equations gets them (and
@@ -422,6 +456,10 @@ std::string QVXPFPredictedSeed::NHANESEquation(int variableId, int equationType,
 {
     if (sex != QVXPredSelectedAuthor::Male && sex != QVXPredSelectedAuthor::Female)
         return std::string();
+    if (equationType == FirstAgeEquation)
+        return "=" + std::string(HANKINSON_FIRST_AGE);
+    if (equationType == LastAgeEquation)
+        return "=" + std::string(HANKINSON_LAST_AGE);
     const bool male = sex == QVXPredSelectedAuthor::Male;
     const size_t group = size_t(HankinsonGroup(race));
     // The lower limit is an LMS limit with a power of 1: M (1 - 1.645 S)
@@ -484,13 +522,17 @@ bool QVXPFPredictedSeed::StoreMissing(QVXDataStore& dataStore)
     QVXPredAuthorsCollection authors;
     dataStore.Load(&authors, 1);
     if (authors.GetCount() != 0)
-        return CompleteStoredAuthor(dataStore, authors) && CompleteWithNHANES(dataStore, authors);
+    {
+        const bool completed =
+            CompleteStoredAuthor(dataStore, authors) && CompleteWithNHANES(dataStore, authors);
+        return CompleteNHANESAges(dataStore, authors) && completed;
+    }
     QVXPredSelectedAuthorsCollection chosen;
     dataStore.Load(&chosen);
     if (chosen.GetCount() != 0)
         return true;
 
-    QVXPredAuthor author = MakeAuthor(AuthorName, VARIABLE_IDS, &QVXPFPredictedSeed::Equation);
+    QVXPredAuthor author = MakeAuthor(AuthorName, VARIABLE_IDS, &QVXPFPredictedSeed::Equation, LMS_EQUATIONS);
     const bool stored = StoreAndChoose(dataStore, author, VARIABLE_IDS);
     return StoreNHANESAuthor(dataStore) && stored;
 }

@@ -29,6 +29,10 @@ public:
     static constexpr int SDEquation = 1;
     // The Box-Cox power L of the LMS method.
     static constexpr int PowerEquation = 2;
+    // The first and the last age the equations cover (NHANES III: the
+    // ages the paper fitted; GLI-2012's are its table's own).
+    static constexpr int FirstAgeEquation = 3;
+    static constexpr int LastAgeEquation = 4;
 
     // Race columns of the stored equations.
     enum Race
@@ -56,6 +60,7 @@ public:
     // a site that set up its own keeps it, and other authors stay the
     // site's to add. A "GLI-2012" author stored without power equations
     // gets them; one stored alone gets NHANES III beside it when nothing is
-    // chosen for FEV6 or FEV1/FEV6. False when a store failed.
+    // chosen for FEV6 or FEV1/FEV6; a "NHANES III" author stored without
+    // the ages it covers gets them. False when a store failed.
     static bool StoreMissing(QVXDataStore& dataStore);
 };

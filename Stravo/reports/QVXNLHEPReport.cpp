@@ -1,9 +1,10 @@
 #include "QVXNLHEPReport.h"
 
+#include "QVXPrimaryCareInterpretation.h"
 #include "QVXReportStrings.h"
 #include "QVXReportsDlg.h"
 
-#include "QVXFVCEffort.h"
+#include "QVXFVCEffortsCollection.h"
 #include "QVXPFTestType.h"
 #include "QVXVisit.h"
 
@@ -17,12 +18,9 @@ const int HEADING_FONT = 25;
 const int CENTER = QVXReportPrintContext::FORMAT_CENTER;
 
 // Only the lower-case letters of the older code set count as good.
-bool IsGoodGrade(const QVXPFEffort* effort)
+bool IsGoodGrade(const QVXFVCEffortsCollection& efforts, const QVXPFEffort* effort)
 {
-    const auto* fvc = dynamic_cast<const QVXFVCEffort*>(effort);
-    if (fvc == nullptr)
-        return false;
-    const std::string grade = fvc->GetATSAcceptabilityCodes();
+    const std::string grade = QVXPrimaryCareInterpretation::StageGrade(efforts, effort);
     return grade.find('a') != std::string::npos || grade.find('b') != std::string::npos ||
            grade.find('c') != std::string::npos;
 }
@@ -38,7 +36,7 @@ bool QVXNLHEPReport::HasGoodQCGrades()
     if (m_visit == nullptr)
         return false;
     QVXFVCEffortsCollection& efforts = m_visit->GetFVCEfforts();
-    return IsGoodGrade(efforts.GetKind2Effort()) && IsGoodGrade(efforts.GetKind3Effort());
+    return IsGoodGrade(efforts, efforts.GetKind2Effort()) && IsGoodGrade(efforts, efforts.GetKind3Effort());
 }
 
 void QVXNLHEPReport::Print(QVXReportsDlg* chooser)

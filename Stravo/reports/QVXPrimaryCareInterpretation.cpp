@@ -4,6 +4,7 @@
 
 #include "QVXDataStore.h"
 #include "QVXFVCEffort.h"
+#include "QVXFVCEffortsCollection.h"
 #include "QVXPFPredictedCalculator.h"
 #include "QVXPFTestType.h"
 #include "QVXPatient.h"
@@ -44,12 +45,24 @@ void QVXPrimaryCareInterpretation::AppendSentenceById(int stringId)
     AppendSentence(QVXReportLoadString(stringId));
 }
 
-std::string QVXPrimaryCareInterpretation::GradeText(const QVXPFEffort* effort)
+std::string QVXPrimaryCareInterpretation::StageGrade(const QVXFVCEffortsCollection& efforts,
+                                                     const QVXPFEffort* effort)
 {
     const auto* fvc = dynamic_cast<const QVXFVCEffort*>(effort);
     if (fvc == nullptr)
         return std::string();
-    std::string grade = fvc->GetATSAcceptabilityCodes();
+    // The primary-care code set, whichever set the program's screens use now.
+    constexpr bool PRIMARY_CARE_CODE_SET = false;
+    const std::string stored = fvc->GetATSAcceptabilityCodes(PRIMARY_CARE_CODE_SET);
+    if (!stored.empty() || !efforts.HasMeasuredEfforts(fvc->GetProtocolStage()))
+        return stored;
+    return efforts.GradeStage(fvc->GetProtocolStage(), PRIMARY_CARE_CODE_SET);
+}
+
+std::string QVXPrimaryCareInterpretation::GradeText(const QVXFVCEffortsCollection& efforts,
+                                                    const QVXPFEffort* effort)
+{
+    std::string grade = StageGrade(efforts, effort);
     std::transform(grade.begin(), grade.end(), grade.begin(),
                    [](unsigned char letter) { return char(std::toupper(letter)); });
     return grade;
@@ -162,6 +175,19 @@ double QVXPrimaryCareInterpretation::Value(int variableId, PF_DATA_TYPE type) co
                                variable->Get95Percent());
 }
 
+bool QVXPrimaryCareInterpretation::IsNormal(int variableId, double value) const
+{
+    const int index = m_variables.FindVariable(variableId);
+    if (index < 0 || m_visit == nullptr)
+        return false;
+    const QVXVariable* variable = m_variables.GetItemAs(index);
+    const auto test = PF_TEST_TYPE(variable->GetTestType());
+    // No limit known is no finding either way.
+    if (m_visit->GetPFValue(test, variableId, PF_DATA_TYPE_LLN, variable->Get95Percent()) == 0.0)
+        return false;
+    return m_visit->IsWithinNormalRange(test, variableId, variable->Get95Percent(), value);
+}
+
 std::string QVXPrimaryCareInterpretation::Interpret()
 {
     m_statement.clear();
@@ -185,7 +211,7 @@ std::string QVXPrimaryCareInterpretation::Interpret()
     }
     else
     {
-        preGrade = GradeText(pre);
+        preGrade = GradeText(efforts, pre);
         if (preGrade.empty())
         {
             AppendSentenceById(IDS_PCI_NO_PRE_GRADE);
@@ -202,7 +228,7 @@ std::string QVXPrimaryCareInterpretation::Interpret()
         AppendSentenceById(IDS_PCI_NO_POST_DATA);
     else
     {
-        std::string postGrade = GradeText(post);
+        std::string postGrade = GradeText(efforts, post);
         if (postGrade.empty())
             AppendSentenceById(IDS_PCI_NO_POST_GRADE);
         else
@@ -224,9 +250,8 @@ std::string QVXPrimaryCareInterpretation::Interpret()
     }
     AppendSentence(PARAGRAPH_BREAK);
 
-    const double lln6 = Value(FEV6, PF_DATA_TYPE_LLN), uln6 = Value(FEV6, PF_DATA_TYPE_ULN);
+    const double lln6 = Value(FEV6, PF_DATA_TYPE_LLN);
     const double pre6 = Value(FEV6, PF_DATA_TYPE_Pre), post6 = Value(FEV6, PF_DATA_TYPE_Post);
-    const double lln1 = Value(FEV1, PF_DATA_TYPE_LLN), uln1 = Value(FEV1, PF_DATA_TYPE_ULN);
     const double pre1 = Value(FEV1, PF_DATA_TYPE_Pre), post1 = Value(FEV1, PF_DATA_TYPE_Post);
     const double pred1 = Value(FEV1, PF_DATA_TYPE_Pred);
     const double llnRatio = Value(FEV1FEV6, PF_DATA_TYPE_LLN), preRatio = Value(FEV1FEV6, PF_DATA_TYPE_Pre);
@@ -239,10 +264,33 @@ std::string QVXPrimaryCareInterpretation::Interpret()
         AppendSentenceById(IDS_PCI_NO_PRE_VALUES);
         return m_statement;
     }
-    if (preGrade == "D" && lln1 <= pre1 && pre1 <= uln1 && lln6 <= pre6 && pre6 <= uln6)
+    if (preGrade == "D" && IsNormal(FEV1, pre1) && IsNormal(FEV6, pre6))
         AppendSentenceById(IDS_PCI_NORMAL_NOT_COMPARABLE);
     if (IsResponse(change1, relative1) || IsResponse(change6, relative6))
         AppendSentenceById(IDS_PCI_BRONCHODILATOR_RESPONSE);
+    // Without a predicted value (an age its equations do not cover, or no
+    // equation chosen) nothing can be read against it: say so, rather than
+    // let silence read as normal.
+    std::vector<std::string> unpredicted;
+    for (const auto& [predicted, name] :
+         {std::pair{pred1, "FEV1"}, std::pair{Value(FEV6, PF_DATA_TYPE_Pred), "FEV6"},
+          std::pair{Value(FEV1FEV6, PF_DATA_TYPE_Pred), "FEV1/FEV6"}})
+        if (predicted == 0.0)
+            unpredicted.push_back(name);
+    if (!unpredicted.empty())
+    {
+        std::string names;
+        for (size_t index = 0; index < unpredicted.size(); ++index)
+            names += (index == 0                        ? ""
+                      : index + 1 == unpredicted.size() ? " and "
+                                                        : ", ") +
+                     unpredicted[index];
+        std::string sentence = QVXReportLoadString(IDS_PCI_NO_PREDICTED);
+        if (const size_t at = sentence.find("%1"); at != std::string::npos)
+            sentence.replace(at, 2, names);
+        AppendSentence(sentence);
+        return m_statement;
+    }
     if (preRatio < llnRatio)
     {
         const double percent = pre1 / pred1 * 100.0;

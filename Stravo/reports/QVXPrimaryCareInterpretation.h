@@ -4,6 +4,7 @@
 
 #include <string>
 
+class QVXFVCEffortsCollection;
 class QVXPFEffort;
 
 // The interpretation statement of a primary-care spirometry visit: the
@@ -30,12 +31,21 @@ public:
     explicit QVXPrimaryCareInterpretation(const QVXReportSources& sources);
 
     std::string Interpret();
+    // The quality grade of a result effort as the primary-care mode reads
+    // it, whatever mode recorded the visit: the grade stored with it, read
+    // in the primary-care code set; without one, its stage's efforts graded
+    // now as the primary-care mode grades them. Empty when neither is there.
+    static std::string StageGrade(const QVXFVCEffortsCollection& efforts, const QVXPFEffort* effort);
     void AppendSentence(const std::string& sentence);
     void AppendSentenceById(int stringId);
     const std::string& Statement() const { return m_statement; }
 
 private:
     double Value(int variableId, PF_DATA_TYPE type) const;
+    // Whether the value lies within the variable's normal range as the
+    // visit reads it (spirometry on LMS limits: at or above the lower
+    // limit); false when no limit is known.
+    bool IsNormal(int variableId, double value) const;
     // The first sentence: the authors chosen for the patient's FEV1, FEV6
     // and FEV1/FEV6, each with the variables it serves.
     std::string EquationsSentence() const;
@@ -43,7 +53,7 @@ private:
     // 0 without both values.
     static void MeasuredChange(double pre, double post, double& change, double& relative);
     static bool IsResponse(double change, double relative);
-    static std::string GradeText(const QVXPFEffort* effort);
+    static std::string GradeText(const QVXFVCEffortsCollection& efforts, const QVXPFEffort* effort);
 
     QVXReportSources m_sources;
     QVXVisit* m_visit = nullptr;

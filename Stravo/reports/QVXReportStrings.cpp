@@ -73,6 +73,8 @@ const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_PCI_EQUATIONS_FROM, "Predicted reference equations from %1."},
     {IDS_PCI_EQUATIONS_NONE, "Predicted reference equations: none chosen for %1."},
     {IDS_PCI_EQUATIONS_PARTLY, "Predicted reference equations from %1; none chosen for %2."},
+    {IDS_PCI_NO_PREDICTED, "No predicted %1 for this patient's age and sex: airway obstruction and vital "
+                           "capacity were not judged."},
     {IDS_RPT_GROUP_GAS_EXCHANGE, "Gas Exchange"},
     {IDS_RPT_BUTTON_SUMMARY, "Summary"},
     {IDS_RPT_BUTTON_NINE_PANEL, "9 Panel"},

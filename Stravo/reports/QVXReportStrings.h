@@ -75,6 +75,7 @@ enum QVXReportStringId
     IDS_PCI_EQUATIONS_FROM,
     IDS_PCI_EQUATIONS_NONE,
     IDS_PCI_EQUATIONS_PARTLY,
+    IDS_PCI_NO_PREDICTED,
     // The Kinora reports, their settings panel and the exercise buttons.
     IDS_RPT_GROUP_GAS_EXCHANGE,
     IDS_RPT_BUTTON_SUMMARY,

@@ -39,6 +39,8 @@ constexpr int GAP_PIXELS = 4;
 constexpr int REASON_LINES = 2;
 // Room for a cell's own margins beside its text.
 constexpr int CELL_PADDING_PIXELS = 12;
+// A failure reason wraps rather than take more than this part of the grid.
+constexpr int REASON_SHARE_OF_GRID = 3;
 
 constexpr QVXColorRef FAILURE_TEXT = QVXRGB(192, 0, 0);
 // Below this the formulas scroll sideways rather than wrap letter by letter.
@@ -83,6 +85,54 @@ public:
         painter->restore();
     }
 };
+
+// A failure reason wraps at its blanks inside its cell, so that it reads
+// whole; a number draws as any cell does.
+class ReasonDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        const QVariant foreground = index.data(Qt::ForegroundRole);
+        if (!foreground.canConvert<QBrush>() || foreground.value<QBrush>().color() != ReasonColor())
+        {
+            QStyledItemDelegate::paint(painter, option, index);
+            return;
+        }
+        QStyleOptionViewItem cell = option;
+        initStyleOption(&cell, index);
+        const QString text = cell.text;
+        cell.text.clear();
+        const QWidget* view = option.widget;
+        QStyle* style = view != nullptr ? view->style() : nullptr;
+        if (style == nullptr)
+            return;
+        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
+        painter->save();
+        painter->setFont(cell.font);
+        // On the selection's colour the reason takes the selected text's.
+        painter->setPen((cell.state & QStyle::State_Selected) != 0
+                            ? cell.palette.color(QPalette::HighlightedText)
+                            : ReasonColor());
+        const int margin = CELL_PADDING_PIXELS / 2;
+        painter->drawText(cell.rect.adjusted(margin, margin / 2, -margin, 0),
+                          int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
+        painter->restore();
+    }
+
+    static QColor ReasonColor() { return QVXToQColor(FAILURE_TEXT); }
+};
+
+// The width of a reason's longest word: a reason never wraps inside a word.
+int LongestWord(const QFontMetrics& metrics, const QString& text)
+{
+    int longest = 0;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        longest = std::max(longest, metrics.horizontalAdvance(word));
+    return longest;
+}
 } // namespace
 
 namespace QVXPredUnits
@@ -172,6 +222,7 @@ void QVXPredGridPage::CreateGrid()
     // The screen computes; nothing in its grid is typed.
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setItemDelegateForColumn(FormulaColumn, new FormulaDelegate(m_grid));
+    m_grid->setItemDelegateForColumn(ValueColumn, new ReasonDelegate(m_grid));
     m_rowSizer = new QVXFormulaRowSizer(*m_grid, FormulaColumn);
     connect(m_grid, &QVXVTKSpreadSheet::Click, this,
             [this](int, int row)
@@ -283,16 +334,25 @@ void QVXPredGridPage::FitNameColumn()
 
 void QVXPredGridPage::FitColumn(int column)
 {
-    // Cells draw in the grid model's own font. A failure reason is read
-    // whole on the reason line.
+    // Cells draw in the grid model's own font. A failure reason wraps: it
+    // takes at most a third of the grid, never less than its longest word.
     QVXVTKSpreadModel& sheet = m_grid->Sheet();
     const QFontMetrics metrics(
         m_grid->model()->data(m_grid->model()->index(0, column), Qt::FontRole).value<QFont>());
     int widest = 0;
     for (int row = 0; row <= sheet.GetMaxRows(); ++row)
-        if (const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(column, row);
-            cell != nullptr && cell->foreground != FAILURE_TEXT)
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromStdString(cell->text)));
+    {
+        const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(column, row);
+        if (cell == nullptr)
+            continue;
+        const QString text = QString::fromStdString(cell->text);
+        const int width = metrics.horizontalAdvance(text);
+        if (cell->foreground != FAILURE_TEXT)
+            widest = std::max(widest, width);
+        else
+            widest = std::max(widest, std::max(LongestWord(metrics, text),
+                                               std::min(width, m_grid->width() / REASON_SHARE_OF_GRID)));
+    }
     const int needed = (widest + CELL_PADDING_PIXELS) * QVXVTKSpreadModel::TWIPS_PER_PIXEL;
     if (sheet.ColumnWidthTwips(column) < needed)
         sheet.SetColWidth(column, needed);
@@ -315,17 +375,32 @@ void QVXPredGridPage::FitFormulaColumn()
                                       CELL_PADDING_PIXELS);
     const QFontMetrics metrics(
         m_grid->model()->data(m_grid->model()->index(0, FormulaColumn), Qt::FontRole).value<QFont>());
+    const int valueWidth = std::max(
+        1, sheet.ColumnWidthTwips(ValueColumn) / QVXVTKSpreadModel::TWIPS_PER_PIXEL - CELL_PADDING_PIXELS);
+    const QFontMetrics valueMetrics(
+        m_grid->model()->data(m_grid->model()->index(0, ValueColumn), Qt::FontRole).value<QFont>());
     for (int row = 1; row <= sheet.GetMaxRows(); ++row)
     {
+        int neededPixels = 0;
         const QVXVTKSpreadModel::Cell* cell = sheet.CellAt(FormulaColumn, row);
-        if (cell == nullptr || cell->text.empty())
+        if (cell != nullptr && !cell->text.empty())
+            neededPixels =
+                metrics
+                    .boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap | Qt::TextWrapAnywhere,
+                                  QString::fromStdString(cell->text))
+                    .height() +
+                CELL_PADDING_PIXELS;
+        // A reason, wrapped at its blanks, is as high as it needs too.
+        const QVXVTKSpreadModel::Cell* value = sheet.CellAt(ValueColumn, row);
+        if (value != nullptr && value->foreground == FAILURE_TEXT)
+            neededPixels = std::max(neededPixels,
+                                    valueMetrics
+                                            .boundingRect(QRect(0, 0, valueWidth, INT_MAX), Qt::TextWordWrap,
+                                                          QString::fromStdString(value->text))
+                                            .height() +
+                                        CELL_PADDING_PIXELS);
+        if (neededPixels == 0)
             continue;
-        const int neededPixels =
-            metrics
-                .boundingRect(QRect(0, 0, width, INT_MAX), Qt::TextWordWrap | Qt::TextWrapAnywhere,
-                              QString::fromStdString(cell->text))
-                .height() +
-            CELL_PADDING_PIXELS;
         sheet.SetRowHeight(row, std::max(RowHeightTwips, neededPixels * QVXVTKSpreadModel::TWIPS_PER_PIXEL));
     }
 }

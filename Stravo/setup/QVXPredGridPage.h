@@ -65,10 +65,10 @@ protected:
     // Widens the name column to its longest name when it is narrower.
     void FitNameColumn();
     // Widens a column to its longest text, its header included; a failure
-    // reason does not count (the reason line shows it whole).
+    // reason counts up to a third of the grid, as it wraps.
     void FitColumn(int column);
     // Gives the formula column the room the others leave and each row the
-    // height its whole formula needs, wrapped.
+    // height its whole formula, or its whole failure reason, needs, wrapped.
     void FitFormulaColumn();
     // A row's value, or in red the reason it could not be computed.
     void ShowValue(int row, const std::string& value, const std::string& reason);

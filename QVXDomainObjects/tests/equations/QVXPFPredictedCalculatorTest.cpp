@@ -450,3 +450,57 @@ TEST_F(QVXPFPredictedCalculatorTest, AnAgePastTheTablesValuesSaysSoInWords)
     EXPECT_GT(RowOf(24, Calculator::PredictedRow).value, 0.0);
     EXPECT_EQ(RowOf(24, Calculator::SDRow).error, "");
 }
+
+// An author that gives the first and the last age its equations cover gives
+// no value outside them: both rows of the variable say why, and the visit
+// gets no predicted value and no limits; at either edge the equations count.
+TEST_F(QVXPFPredictedCalculatorTest, AnAuthorsAgesBoundItsValues)
+{
+    QVXVariable fev6 = Variable(7, PF_TEST_TYPE_FVC);
+    fev6.SetUserName("FEV6");
+    m_variables.Append(fev6);
+    const std::pair<int, const char*> equations[] = {{Calculator::PredictedRow, "=0.05*HeightCm-4"},
+                                                     {Calculator::SDRow, "=0.1"},
+                                                     {Calculator::PowerEquation, "=1"},
+                                                     {Calculator::FirstAgeEquation, "=8"},
+                                                     {Calculator::LastAgeEquation, "=80"}};
+    for (int band :
+         {QVXPredSelectedAuthor::Pediatric, QVXPredSelectedAuthor::Adolescent, QVXPredSelectedAuthor::Adult})
+        for (const auto& [type, text] : equations)
+            m_authors.Append(Equation(7, type, {text}, band));
+    const struct
+    {
+        double age;
+        const char* reason; // null: a value
+    } cases[] = {
+        {7.0, "No FEV6 value for the age of 7.0 years: the equations of Author 7 cover 8 to 80 years."},
+        {7.96, "No FEV6 value for the age of 7.96 years: the equations of Author 7 cover 8 to 80 years."},
+        {8.0, nullptr},
+        {45.0, nullptr},
+        {80.0, nullptr},
+        {81.0, "No FEV6 value for the age of 81.0 years: the equations of Author 7 cover 8 to 80 years."},
+    };
+    Calculator& calculator = Make();
+    for (const auto& c : cases)
+    {
+        calculator.SetInputs(Adult(c.age), 1);
+        calculator.Compute();
+        QVXVisit visit;
+        calculator.StoreResults(visit);
+        const double predicted = visit.GetPFValue(PF_TEST_TYPE_FVC, 7, PF_DATA_TYPE_Pred, 1.645);
+        const double lowerLimit = visit.GetPFValue(PF_TEST_TYPE_FVC, 7, PF_DATA_TYPE_LLN, 1.645);
+        for (int rowType : {Calculator::PredictedRow, Calculator::SDRow})
+            EXPECT_EQ(RowOf(7, rowType).error, c.reason != nullptr ? c.reason : "") << c.age;
+        if (c.reason != nullptr)
+        {
+            EXPECT_EQ(predicted, 0.0) << c.age;
+            EXPECT_EQ(lowerLimit, 0.0) << c.age;
+        }
+        else
+        {
+            EXPECT_NEAR(predicted, 4.5, 1e-9) << c.age;
+            EXPECT_NEAR(lowerLimit, 4.5 * (1.0 - 1.645 * 0.1), 1e-9) << c.age;
+        }
+    }
+    EXPECT_TRUE(m_complaints.empty());
+}

@@ -60,15 +60,17 @@ TEST_F(QVXSplineRecordTest, InterpolatesBetweenTheRowsAroundTheAge)
     {
         double age;
         double rowAge;
-        double fev1M;      // field 3
+        double fev1M;      // field 3; 0 for none
         const char* fev1S; // field 4
     } const cases[] = {
         {45.0, 45.0, 4503.0, "4504"},                  // a row's own texts
         {45.1, 45.1, 4513.0, "4514"},                  // 0.4 of the way to 45.25
         {45.0000003, 45.0000003, 4503.00003, nullptr}, // a hair above a row
-        {2.0, 3.0, 303.0, "304"},                      // the first row bounds the age
-        {95.0, 95.0, 9503.0, "9504"},
-        {120.0, 95.0, 9503.0, "9504"}, // as does the last
+        {3.0, 3.0, 303.0, "304"},                      // the first row
+        {2.99, 2.99, 0.0, ""},                         // before it, nothing
+        {95.0, 95.0, 9503.0, "9504"},                  // the last row
+        {95.01, 95.01, 0.0, ""},                       // after it, nothing
+        {120.0, 120.0, 0.0, ""},
     };
     for (const auto& c : cases)
     {
@@ -157,12 +159,30 @@ TEST_F(QVXSplineRecordTest, ComplainsWhenTheTableCannotServeTheAge)
     ASSERT_EQ(complaints.size(), 2u);
     EXPECT_EQ(complaints[0], m_folder.File("absent.cfg") + ": No such file or directory");
 
-    // A table that ends below the age serves it from its last row.
+    // A table that ends below the age gives no value there, and says why in
+    // words, not in a complaint.
     complaints.clear();
-    QVXPFPredictedFormula shortTable(WriteTable(MarkedTable(3, 70)), complain);
+    std::string numbers = "header 1\nheader 2\nheader 3\n";
+    for (int age = 3; age <= 70; ++age)
+    {
+        numbers += std::to_string(age);
+        for (int field = 2; field <= 25; ++field)
+            numbers += "\t" + std::to_string(100 * age + field);
+        numbers += "\n";
+    }
+    QVXPFPredictedFormula shortTable(WriteTable(numbers), complain);
     shortTable.SetInputs(inputs);
-    EXPECT_EQ(shortTable.Substitute("STAN_SPLINE_FEV1", 0), "70f3");
+    EXPECT_EQ(shortTable.Substitute("STAN_SPLINE_FEV1", 0), "");
+    EXPECT_EQ(shortTable.MissingSplineReason("=EXP(STAN_SPLINE_FEV1)", 0),
+              "No FEV1 value for the age of 75.0 years: the table covers 3 to 70 years.");
     EXPECT_TRUE(complaints.empty());
+    // An age that one decimal would round onto the table's range reads with two.
+    inputs.age = 70.04;
+    shortTable.SetInputs(inputs);
+    shortTable.Substitute("STAN_SPLINE_FEV1", 0);
+    EXPECT_EQ(shortTable.MissingSplineReason("=EXP(STAN_SPLINE_FEV1)", 0),
+              "No FEV1 value for the age of 70.04 years: the table covers 3 to 70 years.");
+    inputs.age = 75.0;
 
     // A table without rows serves no age.
     const std::string path = WriteTable("header 1\nheader 2\nheader 3\n");

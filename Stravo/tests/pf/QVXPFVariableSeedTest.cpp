@@ -144,9 +144,9 @@ TEST(QVXPFPredictedSeedTest, AFreshDatabaseComputesGLI2012PredictedValues)
     ASSERT_NE(author, nullptr);
     EXPECT_FALSE(author->GetIgnoreRace());
     EXPECT_EQ(author->GetVariables().GetCount(), 12); // predicted, SD and power of four variables
-    // NHANES III serves FEV6 and FEV1/FEV6 alone.
+    // NHANES III serves FEV6 and FEV1/FEV6 alone, with the ages it covers.
     ASSERT_NE(AuthorNamed(authors, "NHANES III"), nullptr);
-    EXPECT_EQ(AuthorNamed(authors, "NHANES III")->GetVariables().GetCount(), 6);
+    EXPECT_EQ(AuthorNamed(authors, "NHANES III")->GetVariables().GetCount(), 10);
 
     // What Select Authors lists: the marked variables of the tests it shows.
     QVXVariablesCollection marked;
@@ -159,8 +159,9 @@ TEST(QVXPFPredictedSeedTest, AFreshDatabaseComputesGLI2012PredictedValues)
 
     QVXPredSelectedAuthorsCollection chosen;
     ASSERT_EQ(dataStore.Load(&chosen), DS_LOAD_SUCCESS);
-    // Six variables, two sexes, three bands, three equation types.
-    EXPECT_EQ(chosen.GetCount(), 108);
+    // Six variables, two sexes, three bands, three equation types; NHANES
+    // III's two variables also the first and the last age they cover.
+    EXPECT_EQ(chosen.GetCount(), 108 + 2 * 2 * 3 * 2);
 
     const QVXVariablesCollection variables = FVCVariables(dataStore);
     const QVXRaceCorrectionsCollection corrections;
@@ -564,4 +565,123 @@ TEST(QVXPFPredictedSeedTest, AnEarlierGLIOnlyDatabaseGetsNHANESIIIForFEV6)
         EXPECT_NEAR(visit.GetPFValue(PF_TEST_TYPE_FVC, FEV1_ID, PF_DATA_TYPE_LLN, 1.645), 2.24337,
                     2.24337e-3);
     }
+}
+
+// A predicted value is given only inside the ages its source covers:
+// GLI-2012's table 3 to 95 years, NHANES III's paper 8 to 80 years. Outside,
+// the predicted and the SD row of each variable say why in words, and the
+// visit holds no predicted value for it.
+TEST(QVXPFPredictedSeedTest, GivesPredictedValuesOnlyInsideTheAgesTheirSourcesCover)
+{
+    SeededDatabase seeded;
+    const struct
+    {
+        double age;
+        const char* ageText;
+        bool gli;
+        bool nhanes;
+    } cases[] = {
+        {2.9, "2.9", false, false},  {3.0, "3.0", true, false},    {7.0, "7.0", true, false},
+        {8.0, "8.0", true, true},    {80.0, "80.0", true, true},   {81.0, "81.0", true, false},
+        {95.0, "95.0", true, false}, {95.5, "95.5", false, false}, {96.0, "96.0", false, false},
+    };
+    const struct
+    {
+        int id;
+        const char* name;
+        bool gli;
+    } variables[] = {{FVC_ID, "FVC", true},
+                     {FEV1_ID, "FEV1", true},
+                     {RATIO_ID, "FEV1/FVC", true},
+                     {FEV6_ID, "FEV6", false},
+                     {FEV1FEV6_ID, "FEV1FEV6", false}};
+    for (const auto& c : cases)
+    {
+        QVXPFPredictedCalculator calculator({}, seeded.variables, seeded.chosen, seeded.corrections,
+                                            QVXSplineRecord::PathIn(ConfigurationFolder()),
+                                            [](const std::string& text) { ADD_FAILURE() << text; });
+        QVXPFPredictedInputs inputs;
+        inputs.sex = 1;
+        inputs.age = c.age;
+        inputs.heightCm = c.age < 10.0 ? 110.0 : 172.0;
+        inputs.heightMeters = inputs.heightCm / 100.0;
+        calculator.SetInputs(inputs, 1);
+        calculator.Compute();
+        QVXVisit visit;
+        calculator.StoreResults(visit);
+        for (const auto& variable : variables)
+        {
+            const bool inside = variable.gli ? c.gli : c.nhanes;
+            const std::string reason =
+                inside
+                    ? std::string()
+                    : std::string("No ") + variable.name + " value for the age of " + c.ageText + " years: " +
+                          (variable.gli ? "the table covers 3 to 95 years."
+                                        : "the equations of NHANES III cover 8 to 80 years.");
+            int rows = 0;
+            for (const QVXPFPredictedCalculator::Row& row : calculator.GetRows())
+                if (row.variableId == variable.id)
+                {
+                    ++rows;
+                    EXPECT_EQ(row.error, reason) << c.age << " " << variable.name << " row " << row.rowType;
+                }
+            EXPECT_EQ(rows, 2) << variable.name;
+            const double predicted =
+                visit.GetPFValue(PF_TEST_TYPE_FVC, variable.id, PF_DATA_TYPE_Pred, 1.645);
+            EXPECT_EQ(predicted > 0.0, inside) << c.age << " " << variable.name << " " << predicted;
+        }
+    }
+}
+
+// NHANES III's limits are LMS limits like GLI's: a large FEV6 or FEV1/FEV6
+// is no finding, a low one is; a man of 70 and 175 cm (FEV6 3.998 L, its
+// lower limit 3.121 L; FEV1/FEV6 77.67 %, lower limit 68.70 %).
+TEST(QVXPFPredictedSeedTest, FEV6AndFEV1FEV6OnNHANESLimitsAreAbnormalOnlyWhenLow)
+{
+    SeededDatabase seeded;
+    const struct
+    {
+        int id;
+        double value;
+        bool marked;
+        bool aboveUpperLimit;
+    } cases[] = {
+        {FEV6_ID, 3.0, true, false},      {FEV6_ID, 3.2, false, false},      {FEV6_ID, 5.2, false, true},
+        {FEV1FEV6_ID, 65.0, true, false}, {FEV1FEV6_ID, 70.0, false, false}, {FEV1FEV6_ID, 92.0, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        QVXVisit visit = seeded.VisitFor(1, 70.0, 175.0);
+        const QVXVariable* variable = Find(seeded.variables, c.id);
+        ASSERT_NE(variable, nullptr) << c.id;
+        const double upperLimit = visit.GetPFValue(PF_TEST_TYPE_FVC, c.id, PF_DATA_TYPE_ULN, 1.645);
+        EXPECT_EQ(c.value > upperLimit, c.aboveUpperLimit) << c.id << " " << c.value << " " << upperLimit;
+        QVXFVCEffort pre;
+        pre.SetEffortTypeID(QVXPFEffort::KindPre);
+        pre.SetEffortTime(QVXOleDateTime(2024, 5, 6, 10, 0, 0));
+        pre.SetVariable(c.id, c.value);
+        visit.GetFVCEfforts().Append(pre);
+        EXPECT_EQ(visit.IsOutsideNormalRange(variable, PF_DATA_TYPE_Pre), c.marked) << c.id << " " << c.value;
+    }
+}
+
+// A database seeded before NHANES III gave the ages it covers gets them at
+// the next start: a man of 85 then has no NHANES III FEV6.
+TEST(QVXPFPredictedSeedTest, AnEarlierNHANESIIIGetsTheAgesItCovers)
+{
+    SeededDatabase seeded;
+    QVXDbConnection& database = *seeded.dataStore.GetPatientDatabase();
+    ASSERT_TRUE(database.Execute("DELETE FROM PredVariable WHERE PredVariableType IN (3, 4)"));
+    seeded.chosen.Clear();
+    ASSERT_EQ(seeded.dataStore.Load(&seeded.chosen), DS_LOAD_SUCCESS);
+    EXPECT_GT(seeded.VisitFor(1, 85.0, 172.0).GetPFValue(PF_TEST_TYPE_FVC, FEV6_ID, PF_DATA_TYPE_Pred, 1.645),
+              0.0);
+
+    ASSERT_TRUE(QVXPFPredictedSeed::StoreMissing(seeded.dataStore));
+    seeded.chosen.Clear();
+    ASSERT_EQ(seeded.dataStore.Load(&seeded.chosen), DS_LOAD_SUCCESS);
+    EXPECT_EQ(seeded.VisitFor(1, 85.0, 172.0).GetPFValue(PF_TEST_TYPE_FVC, FEV6_ID, PF_DATA_TYPE_Pred, 1.645),
+              0.0);
+    EXPECT_GT(seeded.VisitFor(1, 80.0, 172.0).GetPFValue(PF_TEST_TYPE_FVC, FEV6_ID, PF_DATA_TYPE_Pred, 1.645),
+              0.0);
 }

@@ -2,6 +2,7 @@
 
 #include "QVXReportFixture.h"
 #include "QVXReportStrings.h"
+#include "QVXReportsDlg.h"
 
 #include "CStravoApp.h"
 #include "QVXCapturedMessages.h"
@@ -292,6 +293,79 @@ TEST_P(QVXPrimaryCareInterpretationTest, TheFirstSentenceNamesTheEquationsInUse)
     }
 }
 
+// A visit recorded in the complete mode, printed in the primary-care mode:
+// whichever code set the screens use now, the statement reads the grade
+// the result effort holds in the primary-care code set, and a result
+// without one (its best-of values recomputed since) has its stage's
+// efforts graded as the primary-care mode grades them. Efforts that miss
+// repeatability, or that none is acceptable of, say so in their grade.
+TEST_P(QVXPrimaryCareInterpretationTest, GradesTheEffortsWhateverModeRecordedThem)
+{
+    // The complete mode's code set, as its FVC screen leaves it.
+    QVXFVCEffort::SetUseNewATSCodes(true);
+    struct Effort
+    {
+        double fev1;
+        double fev6;
+        const char* codes;
+        bool selected;
+    };
+    const std::string interpreted = S(IDS_PCI_NO_POST_DATA) + BREAK;
+    const std::string notPerformed = S(IDS_PCI_NO_POST_DATA) + "  " + S(IDS_PCI_NOT_PERFORMED);
+    const struct
+    {
+        const char* name;
+        const char* resultCodes; // as the complete mode left them
+        std::vector<Effort> efforts;
+        const char* grade;
+        std::string rest;
+    } cases[] = {
+        // The complete mode's end-of-test code is no primary-care code.
+        {"repeatable, recomputed since",
+         "z",
+         {{1.00, 4.00, "", true}, {0.96, 3.95, "4", true}, {0.93, 3.92, "", true}},
+         "A",
+         interpreted},
+        {"graded by the screen", "a", {{1.00, 4.00, "", true}, {0.80, 3.70, "", true}}, "A", interpreted},
+        {"FEV1 0.3 L apart",
+         "",
+         {{1.00, 4.00, "", true}, {0.70, 3.90, "", true}},
+         "D",
+         interpreted + S(IDS_PCI_NORMAL_NOT_COMPARABLE)},
+        {"no acceptable effort", "z", {{1.00, 4.00, "5", true}, {0.98, 3.90, "", false}}, "F", notPerformed},
+    };
+    for (const auto& each : cases)
+    {
+        ClearEfforts();
+        int minute = 0;
+        for (const Effort& effort : each.efforts)
+        {
+            QVXFVCEffort measured;
+            measured.Clear();
+            measured.SetEffortTime(QVXOleDateTime(2026, 3, 12, 9, minute++, 0));
+            measured.SetEffortTypeID(QVXPFEffort::KindMeasured);
+            measured.SetVariable(QVXPrimaryCareInterpretation::FEV1, effort.fev1);
+            measured.SetVariable(QVXPrimaryCareInterpretation::FEV6, effort.fev6);
+            measured.SetVariable(QVXPrimaryCareInterpretation::FEV1FEV6, effort.fev1 / effort.fev6 * 100.0);
+            measured.SetFVLATSCodes(effort.codes);
+            measured.SetSelected(effort.selected, 0);
+            Visit().GetFVCEfforts().Append(measured);
+        }
+        const std::string statement =
+            Interpret(Stage{each.resultCodes, each.efforts[0].fev1, each.efforts[0].fev6}, std::nullopt);
+        const std::string expected = OPENING + S(IDS_PCI_PRE_GRADE) + "'" + each.grade + "'.  " + each.rest;
+        EXPECT_EQ(statement, expected) << each.name;
+        // The report chooser in the primary-care mode writes the same
+        // statement for the NLHEP report to print.
+        m_registry.General.nOperatingMode = 0;
+        Visit().SetPFConsult("");
+        QVXReportsDlg chooser(Sources());
+        chooser.SetVisitStorer([] {});
+        chooser.OnInitDialog();
+        EXPECT_EQ(Visit().GetPFConsult(), expected) << each.name;
+    }
+}
+
 QVX_INSTANTIATE_BACKEND_TESTS(QVXPrimaryCareInterpretationTest);
 
 namespace
@@ -323,13 +397,13 @@ protected:
 
     // A man of 70 and 175 cm whose Pre effort has the values given, his
     // predicted values computed as the visit hub computes them.
-    std::string Interpret(double fev1, double fev6)
+    std::string Interpret(double fev1, double fev6, int birthYear = 1956)
     {
         QVXPatientFile file;
         QVXPatient& patient = file.GetPatient();
         patient.SetSexListID(1);
         patient.SetRaceListID(1);
-        patient.SetBirthday(QVXOleDateTime(1956, 3, 1, 0, 0, 0));
+        patient.SetBirthday(QVXOleDateTime(birthYear, 3, 1, 0, 0, 0));
         QVXVisit visit;
         visit.SetPatient(&patient);
         visit.SetVisitDateTime(QVXOleDateTime(2026, 3, 12, 9, 0, 0));
@@ -350,7 +424,7 @@ protected:
         pre.SetVariable(QVXPrimaryCareInterpretation::FEV1, fev1);
         pre.SetVariable(QVXPrimaryCareInterpretation::FEV6, fev6);
         pre.SetVariable(QVXPrimaryCareInterpretation::FEV1FEV6, fev1 / fev6 * 100.0);
-        pre.SetFVLATSCodes("A");
+        pre.SetFVLATSCodes("a");
         current.GetFVCEfforts().Append(pre);
         QVXReportSources sources;
         sources.patientFile = &file;
@@ -386,5 +460,24 @@ TEST_F(QVXPrimaryCareFirstStartTest, AnObstructedPatientGetsTheObstructionStatem
     EXPECT_EQ(normal.find(S(IDS_PCI_OBSTRUCTION)), std::string::npos) << normal;
     EXPECT_EQ(normal.find(S(IDS_PCI_LOW_VITAL_CAPACITY)), std::string::npos) << normal;
     EXPECT_EQ(normal.substr(normal.size() - 4), "\r\n\r\n") << normal; // no finding after the grades
+    EXPECT_EQ(BoxesSinceStart(), 0u);
+}
+
+// Past the ages the equations cover there is nothing to read the values
+// against, and the statement says so instead of reading as normal: at 85
+// NHANES III (8 to 80 years) gives no FEV6 and FEV1/FEV6, at 96 GLI-2012 (3
+// to 95 years) no FEV1 either. An obstructed man of 85 is not called normal.
+TEST_F(QVXPrimaryCareFirstStartTest, PastTheEquationsAgesTheStatementSaysWhatWasNotJudged)
+{
+    const std::string at85 = Interpret(1.40, 3.40, 1941);
+    EXPECT_EQ(at85.find(S(IDS_PCI_OBSTRUCTION)), std::string::npos) << at85;
+    EXPECT_EQ(at85.substr(at85.rfind("\r\n") + 2),
+              "No predicted FEV6 and FEV1/FEV6 for this patient's age and sex: airway obstruction and vital "
+              "capacity were not judged.")
+        << at85;
+    const std::string at96 = Interpret(1.40, 3.40, 1930);
+    EXPECT_NE(at96.find("No predicted FEV1, FEV6 and FEV1/FEV6 for this patient's age and sex"),
+              std::string::npos)
+        << at96;
     EXPECT_EQ(BoxesSinceStart(), 0u);
 }

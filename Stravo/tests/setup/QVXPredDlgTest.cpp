@@ -467,7 +467,8 @@ TEST_F(QVXPredDlgTest, EachComputeTakesItsOwnPatientsSplineRow)
 
 // Through the visit hub's run, from birth and visit dates: GLI-2012's
 // median, limits of normal and z-scores at knots, between knots and on
-// birthdays, from 3 to 95 years.
+// birthdays, from 3 to 95 years (a third birthday lies a day or two
+// before 3.0 by days / 365.25, outside the table).
 TEST_F(QVXPredDlgTest, SplineEquationsGiveGLI2012AtEveryAge)
 {
     SeedFirstStart();
@@ -481,7 +482,7 @@ TEST_F(QVXPredDlgTest, SplineEquationsGiveGLI2012AtEveryAge)
         int hour;     // of the visit
         double heightCm;
     } cases[] = {
-        {1, 3.0, 9, 95.0},    {2, 3.1, 14, 94.5},   {1, 5.6, 11, 112.0},  {1, 8.0, 10, 128.0},
+        {1, 3.01, 9, 95.0},   {2, 3.1, 14, 94.5},   {1, 5.6, 11, 112.0},  {1, 8.0, 10, 128.0},
         {2, 8.0, 16, 126.0},  {1, 12.4, 10, 152.0}, {2, 12.4, 10, 151.0}, {1, 17.3, 8, 176.0},
         {1, 25.0, 10, 178.0}, {2, 25.0, 10, 165.0}, {1, 45.7, 12, 175.0}, {2, 45.7, 12, 162.0},
         {1, 70.0, 10, 175.0}, {2, 70.0, 10, 160.0}, {1, 80.5, 15, 172.0}, {2, 80.5, 15, 158.0},
@@ -661,6 +662,53 @@ TEST_F(QVXPredDlgTest, GLIRowsPastTheTablesAgesAndTheirSSayWhatTheyAre)
     page.reject();
 }
 
+// A man of 96 on the first start's equations: GLI-2012 covers 3 to 95
+// years and NHANES III 8 to 80, so neither gives him a value, and each value
+// cell says why, whole, wrapped inside its cell.
+TEST_F(QVXPredDlgTest, PastTheirSourcesAgesValuesSayWhyWholeInTheirCells)
+{
+    SeedFirstStart();
+    QVXPredDlg page(DataStore(), Settings(), nullptr, nullptr, 0);
+    page.OnInitDialog();
+    page.show();
+    ComputeSpirometry(page, {"Male", "96", "170"});
+    QCoreApplication::processEvents();
+    const QVXVTKSpreadSheet& grid = *page.Grid();
+    const QFontMetrics metrics(
+        grid.model()->data(grid.model()->index(1, QVXPredDlg::ValueColumn), Qt::FontRole).value<QFont>());
+    const struct
+    {
+        int id;
+        const char* reason;
+    } variables[] = {
+        {FVC, "No FVC value for the age of 96.0 years: the table covers 3 to 95 years."},
+        {FEV1, "No FEV1 value for the age of 96.0 years: the table covers 3 to 95 years."},
+        {FEV1FVC, "No FEV1/FVC value for the age of 96.0 years: the table covers 3 to 95 years."},
+        {FEF2575, "No FEF25-75 value for the age of 96.0 years: the table covers 3 to 90 years."},
+        {7, "No FEV6 value for the age of 96.0 years: the equations of NHANES III cover 8 to 80 years."},
+        {69, "No FEV1FEV6 value for the age of 96.0 years: the equations of NHANES III cover 8 to 80 years."},
+    };
+    for (const auto& variable : variables)
+    {
+        const int first = page.FindVariableRow(variable.id);
+        ASSERT_GT(first, 0) << variable.id;
+        for (int row : {first, first + 1})
+        {
+            EXPECT_EQ(Cell(page, QVXPredDlg::ValueColumn, row), variable.reason);
+            EXPECT_EQ(page.Grid()->Sheet().CellAt(QVXPredDlg::ValueColumn, row)->foreground,
+                      QVXRGB(192, 0, 0));
+            const QRect cell = grid.visualRect(grid.model()->index(row, QVXPredDlg::ValueColumn));
+            const QRect needed =
+                metrics.boundingRect(QRect(0, 0, cell.width() - 12, INT_MAX), Qt::TextWordWrap,
+                                     QString::fromStdString(variable.reason));
+            EXPECT_LE(needed.width(), cell.width() - 12) << variable.reason;
+            EXPECT_LE(needed.height(), cell.height() - 3) << variable.reason;
+        }
+    }
+    QVXSaveScreen(page, "setup-pulmonary-predicteds-past-the-ages");
+    page.reject();
+}
+
 // The calculator on a first start, at its default size and the stored
 // default widths: every name, author and race factor shows whole on its
 // line, and every equation whole in its cell, wrapped (measured in the font
@@ -776,8 +824,9 @@ TEST_F(QVXPredDlgTest, PressingAFormulaCellShowsTheWholeEquation)
     page.reject();
 }
 
-// A reason longer than its cell is read whole on the line under the grid
-// once its row is touched; touching a row without one clears the line.
+// A reason longer than its cell is wide wraps inside it, and is read whole
+// on the line under the grid once its row is touched; touching a row
+// without one clears the line.
 TEST_F(QVXPredDlgTest, TouchingAFailedValueShowsItsWholeReason)
 {
     DefineVariables();
@@ -792,7 +841,12 @@ TEST_F(QVXPredDlgTest, TouchingAFailedValueShowsItsWholeReason)
     ASSERT_TRUE(reason.contains("FatFreeMassOfThePatientInKilograms", Qt::CaseInsensitive))
         << reason.toStdString();
     const QRect cell = grid.visualRect(grid.model()->index(row, QVXPredDlg::ValueColumn));
-    EXPECT_GT(QFontMetrics(grid.font()).horizontalAdvance(reason), cell.width()); // the cell cuts it
+    // Longer than its cell is wide, the reason wraps inside it.
+    EXPECT_GT(QFontMetrics(grid.font()).horizontalAdvance(reason), cell.width());
+    EXPECT_LE(QFontMetrics(grid.font())
+                  .boundingRect(QRect(0, 0, cell.width() - 12, INT_MAX), Qt::TextWordWrap, reason)
+                  .height(),
+              cell.height());
 
     QLabel* line = page.ReasonLine();
     EXPECT_TRUE(line->text().isEmpty());
