@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <cmath>
 
 namespace
 {
@@ -126,12 +127,26 @@ void QVXVTKCalResultsPnl::SetRowHdr(int row, int stringId)
     SetRowHdr(row, QVXVTKLoadString(stringId));
 }
 
+bool QVXVTKCalResultsPnl::WithinLimits(double value, double low, double high)
+{
+    // A value that could not be had (no base to compare it with) is left
+    // empty and not judged.
+    return !std::isfinite(value) || (low <= value && value <= high);
+}
+
 bool QVXVTKCalResultsPnl::SetRowVals(int row, double value, int decimals, double low, double high)
 {
-    bool within = low <= value && value <= high;
+    const bool given = std::isfinite(value);
+    const bool within = WithinLimits(value, low, high);
     if (m_grid == nullptr)
         return within;
-    SetSpreadVal(row, 1, value, decimals, within ? WHITE : RED);
+    if (given)
+        SetSpreadVal(row, 1, value, decimals, within ? WHITE : RED);
+    else
+    {
+        SetSpreadStr(row, 1, " ");
+        m_grid->Sheet().SetBackColor(WHITE);
+    }
     m_grid->Sheet().SetOutOfRange(!within);
     FitColumn(1);
     // The widest limits stand for "no limit" and show blank.

@@ -28,8 +28,10 @@ public:
     void Setup(int rows, int visibleRows);
     void SetRowHdr(int row, const std::string& text);
     void SetRowHdr(int row, int stringId);
-    // True when low <= value <= high.
+    // True when low <= value <= high; a value that is not a number shows
+    // empty and counts as within.
     bool SetRowVals(int row, double value, int decimals, double low, double high);
+    static bool WithinLimits(double value, double low, double high);
     void Clear();
     void GetSpreadDimensions(int& width, int& height) const;
     void Print(QVXPrintCanvas& print, QRect& rect);

@@ -87,7 +87,7 @@ void QVXVTKGasCalResultsPnl::SetSpreadRowHdr(int row, int stringId)
 bool QVXVTKGasCalResultsPnl::SetSpreadRowVals(int row, double value, int decimals, double low, double high)
 {
     if (m_results == nullptr)
-        return low <= value && value <= high;
+        return QVXVTKCalResultsPnl::WithinLimits(value, low, high);
     return m_results->SetRowVals(row, value, decimals, low, high);
 }
 

@@ -578,8 +578,10 @@ void QVXGXDlg::LayOutView()
         const int stripHeight = int(65 * Scale());
         m_gridBxB->setGeometry(area.left(), area.top(), area.width(), stripHeight);
         m_gridBxB->show();
-        ApplyGraphLayout(m_layout.RTGraphProps);
+        // The view's mode before its kept layout: a time mode left from the
+        // last view would turn the layout's X variable into time.
         m_graph->SetMode(7);
+        ApplyGraphLayout(m_layout.RTGraphProps);
         const int graphTop = area.top() + stripHeight + int(5 * Scale());
         m_graph->setGeometry(area.left(), graphTop, area.width(), area.bottom() - graphTop);
         m_graph->show();
@@ -599,8 +601,8 @@ void QVXGXDlg::LayOutView()
         content = m_panels;
         break;
     case VIEW_GRAPH:
-        ApplyGraphLayout(m_layout.Graph1Props);
         m_graph->SetMode(exercise ? 3 : 0);
+        ApplyGraphLayout(m_layout.Graph1Props);
         content = m_graph;
         break;
     case VIEW_BREATHS:
@@ -610,8 +612,8 @@ void QVXGXDlg::LayOutView()
         content = m_gridSummary;
         break;
     case VIEW_AT:
-        ApplyGraphLayout(m_layout.Graph2Props);
         m_graph->SetMode(exercise ? 1 : 4);
+        ApplyGraphLayout(m_layout.Graph2Props);
         content = m_graph;
         break;
     default:

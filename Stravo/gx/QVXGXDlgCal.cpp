@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -30,7 +31,16 @@ constexpr int SETUP_O2_SERIAL = 3010;
 constexpr int SETUP_CO2_SERIAL = 4013;
 constexpr int SETUP_CO2_HI_REF_DIM_V = 4016;
 constexpr int SETUP_CO2_HI_CAL_V = 4017;
+constexpr int SETUP_O2_HI_PHASE_DELAY = 3007;
+constexpr int SETUP_CO2_HI_PHASE_DELAY = 4007;
 constexpr int DECIMALS = 2;
+// No delay to compare a calibration's with: its change is not judged.
+constexpr double NO_DELAY = std::numeric_limits<double>::quiet_NaN();
+
+double KnownDelay(double seconds)
+{
+    return std::isfinite(seconds) && seconds > 0.0 ? seconds : NO_DELAY;
+}
 
 QVXOleDateTime LocalNow()
 {
@@ -50,14 +60,24 @@ void QVXGXDlg::OnAutoCal()
     QVXWaitCursor wait;
     if (m_pGXController != nullptr)
         m_pGXController->StopThread();
-    if (QVXVKTRBoss* boss = m_context.hardware)
-        if (const QVXVKTR* analyzer = boss->GetDevice(MAIN_DEVICE))
-        {
-            double offset = 0.0;
-            std::vector<double> gains;
-            analyzer->GetChannelCal(CHAN_O2Pct, offset, gains, m_dO2Before);
-            analyzer->GetChannelCal(CHAN_CO2Pct, offset, gains, m_dCO2Before);
-        }
+    // The delays a calibration's change is judged against: the unit's last
+    // calibration, else the delays set up at its factory. The channels' own
+    // delays are no base: a program just started has applied none yet.
+    m_dO2Before = NO_DELAY;
+    m_dCO2Before = NO_DELAY;
+    const int last = FindCalRecord(true, 0);
+    if (last >= 0)
+    {
+        m_dO2Before = KnownDelay(m_arrCalRecords[size_t(last)].GetO2PhaseDelay());
+        m_dCO2Before = KnownDelay(m_arrCalRecords[size_t(last)].GetCO2PhaseDelay());
+    }
+    if (QVXVKTRBoss* boss = m_context.hardware; boss != nullptr && boss->GetDevice(MAIN_DEVICE) != nullptr)
+    {
+        if (std::isnan(m_dO2Before))
+            m_dO2Before = KnownDelay(boss->GetDevSpecDouble(MAIN_DEVICE, SETUP_O2_HI_PHASE_DELAY));
+        if (std::isnan(m_dCO2Before))
+            m_dCO2Before = KnownDelay(boss->GetDevSpecDouble(MAIN_DEVICE, SETUP_CO2_HI_PHASE_DELAY));
+    }
     StartAutoCal();
 }
 

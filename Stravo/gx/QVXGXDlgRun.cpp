@@ -583,6 +583,7 @@ void QVXGXDlg::OnStartTest()
         m_gridBxB->clearSpans();
         m_gridBxB->SetRowCount(1);
         m_pGXTest->ResetRealTimeData();
+        m_panels->PrepareNewTest();
         if (m_calc != nullptr)
         {
             m_calc->InitializeGXCalc(-1);

@@ -454,46 +454,18 @@ void QVXGXSettingsKinoraPanel::FillFromVisit()
     QVXVisit* visit = m_screen.Context().visit;
     if (test == nullptr || visit == nullptr)
         return;
-    test->SetMaxRER(2.6);
-    test->SetMinRER(0.5);
-    test->SetMinVO2(50);
-    test->SetMinVCO2(50);
-    test->SetMinTidalVol(test->GetScriptType() == QVXGXDlg::SCRIPT_CANOPY ? 0 : 50);
     visit->GetGXPredicteds().SetGXTest(test);
-    const QVXStravoRegistry* settings = m_screen.Context().settings;
-    const int hardware = m_screen.Context().hardwareType;
-    if (settings != nullptr && hardware == HARDWARE_EXERCISE_CART)
-    {
-        test->SetExternalDeadspace(settings->GXDlg.nExtDeadSpaceCPX);
-        test->SetMechDeadspace(settings->GXDlg.nMechDeadSpaceCPX);
-    }
-    else if (settings != nullptr && hardware == HARDWARE_METABOLIC_CART)
-    {
-        test->SetExternalDeadspace(settings->GXDlg.nExtDeadSpaceNKT);
-        test->SetMechDeadspace(settings->GXDlg.nMechDeadSpaceNKT);
-    }
-    else
-        ReportAssertFailure(0, __FILE__, __LINE__, "Unrecognized HardwareType");
+    // A stored test is computed with what it ran with; only a test still to
+    // be run takes the current settings.
+    const bool storedTest = visit->HasExerciseTestFlag();
+    if (!storedTest)
+        ApplySettingsToNewTest();
     const bool allowed = m_screen.IsTestAllowed();
-    if (m_selectedScript != nullptr && allowed)
-    {
-        CopyScriptSettings();
-        const int type = m_selectedScript->GetScriptType();
-        test->SetBreathDetectMode(type == QVXGXDlg::SCRIPT_CANOPY || type == QVXGXDlg::SCRIPT_DIRECT_CONNECT
-                                      ? DETECT_CO2
-                                      : DETECT_FLOW);
-        if (type == QVXGXDlg::SCRIPT_DIRECT_CONNECT)
-        {
-            test->SetFlowTemperature(DIRECT_CONNECT_FLOW_TEMPERATURE);
-            test->SetRawDataValue(0);
-        }
-    }
     const QVXVariable* speed = SpeedVariable();
     auto display = [speed](double value) { return speed != nullptr ? speed->ToDisplayUnits(value) : value; };
     const QVXExProtocol* protocol = m_selectedProtocol;
     // A stored test shows the values it ran with; only a test still to be
     // run starts from its protocol's.
-    const bool storedTest = visit->HasExerciseTestFlag();
     if (protocol != nullptr && allowed && !storedTest)
     {
         SetField(m_workRate, protocol->GetRampWatts(), 0);
@@ -532,6 +504,44 @@ void QVXGXSettingsKinoraPanel::FillFromVisit()
     SplitPressure(visit->GetStandingBP(), m_standing[0], m_standing[1]);
     ShowForScriptType(test->GetScriptType());
     test->SetModified(!test->GetKey().GetKey().empty() ? false : true);
+}
+
+void QVXGXSettingsKinoraPanel::ApplySettingsToNewTest()
+{
+    QVXGXTest* test = Test();
+    if (test == nullptr)
+        return;
+    test->SetMaxRER(2.6);
+    test->SetMinRER(0.5);
+    test->SetMinVO2(50);
+    test->SetMinVCO2(50);
+    test->SetMinTidalVol(test->GetScriptType() == QVXGXDlg::SCRIPT_CANOPY ? 0 : 50);
+    const QVXStravoRegistry* settings = m_screen.Context().settings;
+    const int hardware = m_screen.Context().hardwareType;
+    if (settings != nullptr && hardware == HARDWARE_EXERCISE_CART)
+    {
+        test->SetExternalDeadspace(settings->GXDlg.nExtDeadSpaceCPX);
+        test->SetMechDeadspace(settings->GXDlg.nMechDeadSpaceCPX);
+    }
+    else if (settings != nullptr && hardware == HARDWARE_METABOLIC_CART)
+    {
+        test->SetExternalDeadspace(settings->GXDlg.nExtDeadSpaceNKT);
+        test->SetMechDeadspace(settings->GXDlg.nMechDeadSpaceNKT);
+    }
+    else
+        ReportAssertFailure(0, __FILE__, __LINE__, "Unrecognized HardwareType");
+    if (m_selectedScript == nullptr || !m_screen.IsTestAllowed())
+        return;
+    CopyScriptSettings();
+    const int type = m_selectedScript->GetScriptType();
+    test->SetBreathDetectMode(type == QVXGXDlg::SCRIPT_CANOPY || type == QVXGXDlg::SCRIPT_DIRECT_CONNECT
+                                  ? DETECT_CO2
+                                  : DETECT_FLOW);
+    if (type == QVXGXDlg::SCRIPT_DIRECT_CONNECT)
+    {
+        test->SetFlowTemperature(DIRECT_CONNECT_FLOW_TEMPERATURE);
+        test->SetRawDataValue(0);
+    }
 }
 
 void QVXGXSettingsKinoraPanel::CopyScriptSettings()
@@ -722,7 +732,10 @@ bool QVXGXSettingsKinoraPanel::UpdateTest()
     visit->SetVisitAuxData(AUX_SUPINE_BP, (m_supine[0]->text() + "/" + m_supine[1]->text()).toStdString());
     visit->SetVisitAuxData(AUX_STANDING_BP,
                            (m_standing[0]->text() + "/" + m_standing[1]->text()).toStdString());
-    if (m_selectedScript != nullptr)
+    // The script's settings reach a test still to be run; a stored one
+    // keeps those it ran with (they take effect when it is replaced).
+    const bool storedTest = visit->HasExerciseTestFlag();
+    if (m_selectedScript != nullptr && !storedTest)
     {
         const int type = m_selectedScript->GetScriptType();
         test->SetBreathDetectMode(type == QVXGXDlg::SCRIPT_CANOPY || type == QVXGXDlg::SCRIPT_DIRECT_CONNECT
@@ -742,7 +755,8 @@ bool QVXGXSettingsKinoraPanel::UpdateTest()
         const double mets = m_targetMETs->GetDouble();
         test->SetExRampMETs(mets != 0.0 ? mets : visit->GetGXPredicteds().METSTreadmill);
     }
-    CopyScriptSettings();
+    if (!storedTest)
+        CopyScriptSettings();
     return true;
 }
 
@@ -767,6 +781,15 @@ void QVXGXSettingsPanel::Fill()
     m_kinora->Fill();
     m_deadSpace->LoadFromTest();
     ShowPage(0);
+}
+
+void QVXGXSettingsPanel::PrepareNewTest()
+{
+    m_kinora->ApplySettingsToNewTest();
+    // The page shows what the new test runs with, unless the technician
+    // has typed his own, which the Start writes next.
+    if (!m_deadSpace->IsChanged())
+        m_deadSpace->LoadFromTest();
 }
 
 void QVXGXSettingsPanel::ShowPage(int page)

@@ -73,6 +73,9 @@ public:
     void FillScripts();
     void FillProtocols();
     void FillFromVisit();
+    // The current settings into a test still to be run: breath limits, dead
+    // spaces by cart, and the selected script's settings and detection.
+    void ApplySettingsToNewTest();
     void EnableForReview();
     void ShowForScriptType(int scriptType);
     void OnScriptChanged();
@@ -152,6 +155,8 @@ public:
     QVXGXSettingsPanel(QVXGXDlg& screen, QWidget* parent);
 
     void Fill();
+    // A stored test replaced by a new one: the new test takes the settings.
+    void PrepareNewTest();
     void ShowPage(int page);
     void OnNextPage();
     int GetPage() const { return m_page; }

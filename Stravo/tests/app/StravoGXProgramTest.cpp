@@ -10,6 +10,7 @@
 // it, and prints its exercise reports to PDF from the visit's Reports.
 #include "CStravoApp.h"
 #include "QVXEffortGrid.h"
+#include "QVXGXCtrl.h"
 #include "QVXGXDlg.h"
 #include "QVXGXSettingsPanel.h"
 #include "QVXPdfText.h"
@@ -18,6 +19,7 @@
 #include "QVXSimulatedCartSetup.h"
 #include "QVXSplashscreen.h"
 #include "QVXStravoMain.h"
+#include "QVXStravoRegistry.h"
 #include "QVXStravoScreens.h"
 #include "QVXVisitDlg.h"
 #include "QVXVisitInfoAPnl.h"
@@ -71,8 +73,6 @@ constexpr double SPEED_UP = 4.0;
 constexpr int STEP_LIMIT_MS = 120000;
 // The sample pump's warm-up on this analyzer type, a little over.
 constexpr int PUMP_WARM_UP_SECONDS = 310;
-constexpr const char* CALIBRATION_OUT_OF_LIMITS =
-    "Calibración no lograda!\nCambie la línea de muestra y repita la calibración.";
 
 // The computer's clock, moved on once over the sample pump's warm-up: the
 // warm-up counts on the wall clock alone, so this is the technician's wait
@@ -652,6 +652,13 @@ protected:
             }
             if (view == QVXGXDlg::VIEW_BREATHS)
                 seen.breathTable = TableTexts(*screen.BreathTable());
+            // The AT view is the V-slope: VCO2 over VO2, live and reopened.
+            if (view == QVXGXDlg::VIEW_AT)
+            {
+                EXPECT_EQ(screen.Graph()->GetMode(), 1);
+                EXPECT_EQ(screen.Graph()->GetXVariable(), 3058);
+                EXPECT_EQ(screen.Graph()->GetY1Variable(), 3057);
+            }
             // A widened column moves the lists beside it at the event
             // loop's next turn, before the user sees the screen.
             QCoreApplication::processEvents();
@@ -793,11 +800,19 @@ protected:
             });
         ExpectThePatientsPhysiology(seen);
         ExpectThePatientsBreaths(seen);
-        // A new cart's first calibration finds the sample line's delay,
-        // which moves the channels' delays beyond their limit: calibrated
-        // again, within.
-        EXPECT_EQ(m_calibrations, 2);
+        // A new cart's first calibration is within its limits: its delay
+        // change is judged against the delays set up at the unit's factory.
+        EXPECT_EQ(m_calibrations, 1);
 
+        // The site moves from the mouthpiece to a mask before the test is
+        // opened again: the stored test keeps the dead space it ran with.
+        {
+            QVXStravoRegistry settings;
+            settings.Load();
+            EXPECT_EQ(settings.GXDlg.nExtDeadSpaceCPX, 20);
+            settings.GXDlg.nExtDeadSpaceCPX = 100;
+            EXPECT_EQ(settings.Store(), 1);
+        }
         const std::string live = m_name;
         m_name += "Reopened";
         RunStravo(
@@ -811,6 +826,8 @@ protected:
                         EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_ENDED);
                         EXPECT_EQ(screen.GetBreathCount(), seen.breaths);
                         checkStoredSettings(screen);
+                        EXPECT_EQ(screen.GXTest()->GetExternalDeadspace(), 20.0);
+                        EXPECT_EQ(screen.Panels()->DeadSpace()->External()->text().toStdString(), "20");
                         const Seen reopened = ReadTheResults(screen);
                         // Every breath and summary cell as the live test showed it.
                         EXPECT_EQ(reopened.breathTable, seen.breathTable);
@@ -821,9 +838,9 @@ protected:
         m_name = live;
         ExpectTheReports(seen);
 
-        // The technician's questions and the first calibration's verdict;
-        // no assertion, no zero that failed, no room that could not be read.
-        std::vector<std::string> expected = {CALIBRATION_OUT_OF_LIMITS, "Confirm:  Go to Exercise?",
+        // The technician's questions; no calibration out of its limits, no
+        // assertion, no zero that failed, no room that could not be read.
+        std::vector<std::string> expected = {"Confirm:  Go to Exercise?",
                                              "Would you like to turn the pump off?"};
         std::vector<std::string> shown = m_answers->Texts();
         for (const std::string& text : expected)

@@ -6,6 +6,7 @@
 
 #include "QVXFakeInstrument.h"
 
+#include "QVXCalibrationDefaultsRecord.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVTKCalResultsPnl.h"
 #include "QVXVTKGXAutoCalDlg.h"
@@ -166,6 +167,121 @@ TEST_F(GXScreenTest, RetryTakesTheNewPhaseDelaysAsTheBaseOfTheNextDelayChange)
     EXPECT_NEAR(changes[1].second, 0.02, 1e-9);
     EXPECT_EQ(screen->GetCalRecords().size(), 1u);
     EXPECT_DOUBLE_EQ(calibration.GetO2PhaseDelay(), 0.7);
+}
+
+namespace
+{
+// The text a results row shows, blanks trimmed.
+std::string ShownText(QVXVTKGXAutoCalDlg& dialog, int panel, int row)
+{
+    QVXVTKSpreadModel& sheet = dialog.ResultsPanel()->GasPanel(panel)->Results()->Grid()->Sheet();
+    sheet.SetCol(1);
+    sheet.SetRow(row);
+    return QString::fromStdString(sheet.GetText()).trimmed().replace(',', '.').toStdString();
+}
+
+// An analyzer set up at the factory with the given gas delays; no
+// gas-calibration box answers beside it.
+class FactoryAnalyzer : public QVXFakeInstrument
+{
+public:
+    FactoryAnalyzer(HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index, double o2Delay, double co2Delay)
+        : QVXFakeInstrument(type, port, index), m_o2Delay(o2Delay), m_co2Delay(co2Delay)
+    {
+    }
+    bool HasSwitch(int) const override { return false; }
+    QVXOleDateTime GetDevSpecDateTime(int) const override { return QVXOleDateTime(2026, 1, 5, 10, 0, 0); }
+    double GetDevSpecDouble(int id) const override
+    {
+        return id == 3007 ? m_o2Delay : id == 4007 ? m_co2Delay : 0.0;
+    }
+
+private:
+    double m_o2Delay;
+    double m_co2Delay;
+};
+} // namespace
+
+// The first calibration after a start judges its delay change against the
+// unit's last calibration, else the delays set up at its factory; with
+// neither the change is empty and not judged, never measured from 0.
+TEST_F(GXScreenTest, TheDelayChangeComparesWithTheLastCalibrationElseTheFactorySetUp)
+{
+    QVXCalibrationDefaultsRecord limits;
+    for (auto [low, high] : {std::pair{&limits.O2GainL, &limits.O2GainU},
+                             {&limits.O2OffsetL, &limits.O2OffsetU},
+                             {&limits.O2PhaseDelayL, &limits.O2PhaseDelayU},
+                             {&limits.O2ResponseL, &limits.O2ResponseU},
+                             {&limits.CO2GainL, &limits.CO2GainU},
+                             {&limits.CO2OffsetL, &limits.CO2OffsetU},
+                             {&limits.CO2PhaseDelayL, &limits.CO2PhaseDelayU},
+                             {&limits.CO2ResponseL, &limits.CO2ResponseU},
+                             {&limits.CO2CalCountL, &limits.CO2CalCountU}})
+    {
+        *low = -1000.0;
+        *high = 1000.0;
+    }
+    limits.O2DelayChangeL = limits.CO2DelayChangeL = -0.5;
+    limits.O2DelayChangeU = limits.CO2DelayChangeU = 0.5;
+    context.calibrationDefaults = &limits;
+    QVXHardware analyzer;
+    analyzer.SetHardwareID(49);
+    workstation.SetHardware(analyzer);
+
+    struct Case
+    {
+        const char* what;
+        double factoryO2, factoryCO2;                  // 0: none set up
+        std::vector<std::pair<double, double>> stored; // newest first
+        const char* changeO2;
+        const char* changeCO2;
+        bool failed;
+    };
+    // Each case measures 0.75 s for O2 and 0.70 s for CO2.
+    const Case cases[] = {
+        {"a fresh data home: the factory's", 0.60, 0.59, {}, "0.15", "0.11", false},
+        {"the last calibration's", 0.60, 0.59, {{0.72, 0.66}, {0.10, 0.10}}, "0.03", "0.04", false},
+        {"the last calibration's, far off", 0.60, 0.59, {{0.10, 0.10}}, "0.65", "0.60", true},
+        {"neither", 0.0, 0.0, {}, "", "", false},
+    };
+    for (const Case& entry : cases)
+    {
+        SCOPED_TRACE(entry.what);
+        QVXVKTRBoss boss(
+            [&entry](HARDWARE_TYPE type, HARDWARE_COM_PORT port, int index) -> std::unique_ptr<QVXVKTR> {
+                return std::make_unique<FactoryAnalyzer>(type, port, index, entry.factoryO2,
+                                                         entry.factoryCO2);
+            });
+        ASSERT_EQ(boss.AttachDevice(HARDWARE_TYPE(49), HARDWARE_COM_PORT_USB), 0);
+        context.hardware = &boss;
+        std::unique_ptr<GXScreen> screen = Open();
+        for (const auto& [o2, co2] : entry.stored)
+        {
+            QVXCalibrationRecord record = GasCalibration(49, 0.8);
+            record.SetO2PhaseDelay(o2);
+            record.SetCO2PhaseDelay(co2);
+            screen->CalRecords().push_back(record);
+        }
+        // AutoCal takes the delays to compare with; the calibration itself
+        // is the test's, as the box is not there.
+        screen->UseCalibrationController(boss);
+        screen->OnAutoCal();
+        std::vector<std::string> changes;
+        bool failed = false;
+        screen->autoCal = [&](QVXVTKGXAutoCalDlg& dialog)
+        {
+            dialog.OnInitDialog();
+            changes = {ShownText(dialog, 0, 4), ShownText(dialog, 1, 4)};
+            failed = dialog.Failed();
+            return int(QVXVTKGXAutoCalDlg::RESULT_CANCELLED);
+        };
+        screen->calResults = Measured(0.75, 0.70);
+        screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+        EXPECT_EQ(changes, (std::vector<std::string>{entry.changeO2, entry.changeCO2}));
+        EXPECT_EQ(failed, entry.failed);
+        screen->OnBack();
+        context.hardware = nullptr;
+    }
 }
 
 // An accepted calibration readies the screen for its script's test; a

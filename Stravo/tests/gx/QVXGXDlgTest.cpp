@@ -1018,6 +1018,88 @@ TEST_F(GXScreenTest, TheATViewShowsTheThresholdByTheVSlope)
     EXPECT_EQ(screen->Graph()->GetY1CurveFit(), 0);
 }
 
+// The AT view is the V-slope on every road a technician takes to it, also
+// once its layout is kept: the layout loads in the view's own mode, not in
+// the time mode of the view before. A resting test's graph view likewise
+// keeps its own X axis after the exclusion view.
+TEST_F(GXScreenTest, TheATViewIsTheVSlopeOnEveryRoadToIt)
+{
+    auto open = [this](int scriptType)
+    {
+        visit.GetGXTest().SetScriptType(scriptType);
+        auto screen = std::make_unique<GXScreen>(context);
+        screen->variables = {Variable(3021, "Time", 2), Variable(3058, "VO2", 0), Variable(3057, "VCO2", 0),
+                             Variable(1060, "RER", 2), Variable(1073, "Work", 0)};
+        screen->protocol = StageProtocol(2, 2, 60);
+        screen->OnInitDialog();
+        QCoreApplication::sendPostedEvents();
+        return screen;
+    };
+    auto toView = [](GXScreen& screen, int view)
+    {
+        for (int clicks = 0; clicks < 6 && screen.GetView() != view; ++clicks)
+            screen.Button(QVXGXDlg::IDC_VIEW)->click();
+        return screen.GetView() == view;
+    };
+    auto runTest = [this](GXScreen& screen)
+    {
+        StartTest(screen);
+        for (int record = 1; record <= 40; ++record)
+            screen.Breathe(3.0 * record, std::max(0, record - 5) / 35.0);
+        messages.AnswerNext(QVX_IDNO); // pump stays on
+        screen.Button(QVXGXDlg::IDC_END)->click();
+    };
+    std::unique_ptr<GXScreen> screen;
+    const std::pair<const char*, std::function<void()>> roads[] = {
+        {"live, once the test has ended", [&] { runTest(*(screen = open(QVXGXDlg::SCRIPT_BIKE))); }},
+        {"after leaving it and coming back", [&] { ASSERT_TRUE(toView(*screen, QVXGXDlg::VIEW_GRAPH)); }},
+        {"reopened",
+         [&]
+         {
+             screen->OnBack();
+             screen = open(QVXGXDlg::SCRIPT_BIKE);
+         }},
+        {"in the next test on this workstation",
+         [&]
+         {
+             screen->OnBack();
+             visit.SetTestFlag(QVXVisit::BikeTest, 0);
+             visit.GetGXTest().ResetRealTimeData();
+             screen = open(QVXGXDlg::SCRIPT_BIKE);
+             runTest(*screen);
+         }},
+    };
+    for (const auto& [road, take] : roads)
+    {
+        SCOPED_TRACE(road);
+        take();
+        ASSERT_TRUE(toView(*screen, QVXGXDlg::VIEW_AT));
+        QVXGXCtrl& graph = *screen->Graph();
+        EXPECT_EQ(graph.GetMode(), 1);
+        EXPECT_EQ(graph.GetXVariable(), 3058);
+        EXPECT_EQ(graph.GetY1Variable(), 3057);
+        EXPECT_EQ(graph.GetY1CurveFit(), 6);
+        EXPECT_TRUE(graph.GetXMarkAT());
+        graph.UpdatePlot();
+        const QVXGXModel& gx = graph.GX();
+        EXPECT_GT(gx.shownMax[GX_X], 0.0);
+        EXPECT_EQ(gx.shownMax[GX_X], gx.shownMax[GX_Y1]);
+    }
+    screen->OnBack();
+
+    // A resting test's graph view with the X its technician chose.
+    screen = open(QVXGXDlg::SCRIPT_METABOLIC);
+    ASSERT_TRUE(toView(*screen, QVXGXDlg::VIEW_GRAPH));
+    screen->Graph()->SetXVariable(3058);
+    ASSERT_TRUE(toView(*screen, QVXGXDlg::VIEW_AT));
+    EXPECT_EQ(screen->Graph()->GetXVariable(), 3021);
+    ASSERT_TRUE(toView(*screen, QVXGXDlg::VIEW_GRAPH));
+    EXPECT_EQ(screen->Graph()->GetMode(), 0);
+    EXPECT_EQ(screen->Graph()->GetXVariable(), 3058);
+    screen->OnBack();
+    visit.SetTestFlag(QVXVisit::BikeTest, 0);
+}
+
 // Events at the first breath get no marker row; a marker row shifts the
 // later breaths down and their cells still show their own breath.
 TEST_F(GXScreenTest, MarkerRowsShiftTheLaterBreathsAndNoneMarksTheFirstBreath)

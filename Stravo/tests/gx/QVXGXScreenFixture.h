@@ -265,13 +265,17 @@ protected:
 };
 
 // A script the data store loads whole: its breath limits and table
-// layouts are stored with it. Its numeric id.
-inline int32_t StoreGXScript(QVXDataStore& store, const std::string& name, int type, bool available)
+// layouts are stored with it; its settings as the test makes them. Its
+// numeric id.
+inline int32_t StoreGXScript(QVXDataStore& store, const std::string& name, int type, bool available,
+                             const std::function<void(QVXGXScript&)>& settings = {})
 {
     QVXGXScript script;
     script.SetName(name);
     script.SetScriptType(type);
     script.SetAvailable(available);
+    if (settings)
+        settings(script);
     script.GetBreathThreshold().SetName(name);
     EXPECT_EQ(store.Store(&script.GetBreathThreshold()), DS_STORE_SUCCESS) << store.GetLastError();
     for (QVXConfig* layout : {&script.GetDefBxBConfig(), &script.GetDefSummaryConfig()})

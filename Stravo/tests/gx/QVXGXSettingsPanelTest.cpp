@@ -412,6 +412,108 @@ TEST_F(GXKinoraPanelTest, AStoredTestShowsTheRampItRanWithNotItsProtocols)
     visit.SetTestFlag(QVXVisit::TreadmillTest, 0);
 }
 
+namespace
+{
+// What a test is computed with besides its breaths: dead spaces, breath
+// limits, inspired CO2, Borg scale, breath detection and inputs.
+std::vector<double> ComputedWith(const QVXGXTest& test)
+{
+    std::vector<double> values{test.GetExternalDeadspace(),
+                               test.GetMechDeadspace(),
+                               test.GetMaxRER(),
+                               test.GetMinRER(),
+                               test.GetMinVO2(),
+                               test.GetMinVCO2(),
+                               test.GetMinTidalVol(),
+                               test.GetFICO2(),
+                               double(test.GetBorgScale()),
+                               double(test.GetBreathDetectMode())};
+    for (int input = 0; input < QVXGXTest::GXInputCount; ++input)
+        values.push_back(test.GetInput(input));
+    return values;
+}
+
+void SetComputedWith(QVXGXTest& test, const std::vector<double>& values)
+{
+    test.SetExternalDeadspace(values[0]);
+    test.SetMechDeadspace(values[1]);
+    test.SetMaxRER(values[2]);
+    test.SetMinRER(values[3]);
+    test.SetMinVO2(values[4]);
+    test.SetMinVCO2(values[5]);
+    test.SetMinTidalVol(values[6]);
+    test.SetFICO2(values[7]);
+    test.SetBorgScale(int32_t(values[8]));
+    test.SetBreathDetectMode(int16_t(values[9]));
+    for (int input = 0; input < QVXGXTest::GXInputCount; ++input)
+        test.SetInput(input, values[size_t(10 + input)] != 0.0);
+}
+} // namespace
+
+// A stored test opened again is computed with what it ran with, whatever
+// the settings and its script say today, also when the technician types on
+// its page; only a new test, or the one that replaces it at Start, takes
+// them.
+TEST_F(GXKinoraPanelTest, AStoredTestKeepsWhatItRanWithAndOnlyANewTestTakesTheSettings)
+{
+    StoreSite(store, {}, {{"Ramp 25 W/min", 1, true, true, 25, 60}});
+    StoreGXScript(store, "Bike", QVXGXDlg::SCRIPT_BIKE, true,
+                  [](QVXGXScript& script)
+                  {
+                      script.SetBorgScale(10);
+                      script.SetFICO2(0.0004);
+                      script.SetGXInput(QVXGXScript::BikeInput, true);
+                      script.SetGXInput(QVXGXScript::HeartRateInput, true);
+                  });
+    // The site moved from the mouthpiece to a mask since.
+    settings.GXDlg.nExtDeadSpaceCPX = 100;
+    settings.GXDlg.nMechDeadSpaceCPX = 90;
+    const std::vector<double> today{100, 90, 2.6, 0.5, 50, 50, 50, 0.0004, 10, 0, 1, 0, 0, 1, 0, 0};
+    const std::vector<double> ranWith{20, 85, 1.8, 0.6, 40, 45, 30, 0.0003, 20, 2, 0, 0, 1, 0, 1, 0};
+    struct Road
+    {
+        const char* what;
+        bool stored;
+        std::function<void(GXScreen&)> act;
+        const std::vector<double>& computedWith;
+        const char* shownExternal; // on the dead space page
+    };
+    const Road roads[] = {
+        {"a new test", false, [](GXScreen&) {}, today, "100"},
+        {"a stored test opened again", true, [](GXScreen&) {}, ranWith, "20"},
+        {"a stored test's body fat typed", true,
+         [](GXScreen& screen) { screen.Panels()->Kinora()->BodyFat()->setText("21"); }, ranWith, "20"},
+        {"a stored test replaced at Start", true,
+         [this](GXScreen& screen)
+         {
+             messages.AnswerNext(QVX_IDYES); // replace the test
+             StartTest(screen);
+             ASSERT_TRUE(screen.IsRunning());
+         },
+         today, "100"},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        FreshTest(QVXGXDlg::SCRIPT_BIKE);
+        QVXGXTest& test = visit.GetGXTest();
+        test.SetScriptName("Bike");
+        SetComputedWith(test, ranWith);
+        visit.SetTestFlag(QVXVisit::BikeTest, road.stored ? 1 : 0);
+        std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_BIKE);
+        road.act(*screen);
+        EXPECT_EQ(ComputedWith(test), road.computedWith);
+        EXPECT_EQ(screen->Panels()->DeadSpace()->External()->text().toStdString(), road.shownExternal);
+        if (screen->IsRunning())
+        {
+            messages.AnswerNext(QVX_IDNO); // pump stays on
+            screen->Button(QVXGXDlg::IDC_END)->click();
+        }
+        screen->OnBack();
+    }
+    visit.SetTestFlag(QVXVisit::BikeTest, 0);
+}
+
 // Without an exercise predicted-value author no maximal work rate can be
 // predicted: the field stays empty rather than showing 0.
 TEST_F(GXKinoraPanelTest, APredictedWorkRateThatCannotBeComputedStaysEmpty)
