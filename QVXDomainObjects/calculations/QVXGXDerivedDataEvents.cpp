@@ -213,7 +213,7 @@ int QVXGXDerivedData::GetRER1Breath() const
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
     for (int row = GetRowCount() - 1; row >= 1; --row)
-        if (HoldsBreaths(row) && !(GetCellValue(row, 60, false) > 1.0F))
+        if (!(GetCellValue(row, 60, false) > 1.0F))
             return row - 1;
     return GetRowCount() - 1;
 }
@@ -224,9 +224,8 @@ int QVXGXDerivedData::GetMaxBreath(int variableId) const
         return 0;
     float best = -10000.0F;
     int breath = 0;
-    // A window without a breath has no value to be the extreme.
     for (int row = 1; row < GetRowCount(); ++row)
-        if (HoldsBreaths(row) && GetRowValue(row, variableId, false) > best)
+        if (GetRowValue(row, variableId, false) > best)
         {
             best = GetRowValue(row, variableId, false);
             breath = row - 1;
@@ -240,6 +239,7 @@ int QVXGXDerivedData::GetMinBreath(int variableId) const
         return 0;
     float best = 10000.0F;
     int breath = 0;
+    // A window without a breath reads 0 but has no value to be the least.
     for (int row = 1; row < GetRowCount(); ++row)
         if (HoldsBreaths(row) && GetRowValue(row, variableId, false) < best)
         {

@@ -458,12 +458,12 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
         // exercise's first minute, is a test too short for the ATR sample
         // range, not invalid RER data.
         const int upperFromStart = secondAtOrBelow(1.02, r, exerciseStart);
-        bool crossesTooEarly =
+        const bool spanFromStart =
             upperFromStart >= 0 && secondAtOrBelow(0.98, upperFromStart, exerciseStart) >= 0;
         bool passesOne = false;
-        for (int row = upperFromStart; crossesTooEarly && row <= r && !passesOne; ++row)
+        for (int row = upperFromStart; spanFromStart && row <= r && !passesOne; ++row)
             passesOne = RER(row) > 1.0;
-        Warn(warnings, crossesTooEarly && passesOne ? 'Q' : 'M');
+        Warn(warnings, spanFromStart && passesOne ? 'Q' : 'M');
         return;
     }
     const std::optional<double> thresholdRange = midRange(thresholdLower, thresholdUpper, HR, true);
