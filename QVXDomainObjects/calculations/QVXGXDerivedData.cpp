@@ -26,6 +26,9 @@ constexpr int AVERAGED_ONLY_CALCS[] = {20,  23,  24,  25,  27,  28,  30,  34,  3
 constexpr int SECOND_PASS_CALCS[] = {1,  13,  14,  15,  16,  17,  18,  19,  48,
                                      78, 114, 116, 122, 123, 125, 126, 127, 128};
 constexpr int UNFLAGGED_CALCS[] = {22, 69, 70, 73, 132, 532, 539, 566, 581, 582, 583, 540};
+// Averaged from the source rows whatever the test: a row without it holds
+// no breath.
+constexpr int BREATH_DURATION_CALC = 25;
 
 // Calcs whose hardware or measured source the test already averages.
 constexpr int SCRIPT_TYPE_CANOPY = 2;
@@ -316,6 +319,15 @@ double QVXGXDerivedData::GetBreathValue(int breath, int variableId, bool keepEmp
     if (!keepEmpty && value == EMPTY)
         return 0.0;
     return value;
+}
+
+bool QVXGXDerivedData::HoldsBreaths(int row) const
+{
+    if (m_readSourceRows || row < 0 || row >= static_cast<int>(m_workingRows.size()))
+        return true;
+    // Every row with a breath carries a breath duration, averaged or its
+    // own; a window without one leaves it empty.
+    return m_workingRows[static_cast<size_t>(row)][CalcToColumn(BREATH_DURATION_CALC)] != EMPTY;
 }
 
 void QVXGXDerivedData::SetCellValue(int row, int calc, float value)

@@ -123,6 +123,9 @@ public:
     static bool IsSummaryType(int summaryType);
     const CalcFlags& GetCalcFlags(int column) const { return m_calcFlags[column]; }
     int GetRowCount() const { return static_cast<int>(Rows().size()); }
+    // False for a working row of a time window that no breath fell into:
+    // it keeps its time and is empty otherwise, never a row of zeros.
+    bool HoldsBreaths(int row) const;
     int GetSourceRowCount() const { return static_cast<int>(m_sourceRows.size()); }
 
     // Breath queries.
@@ -330,6 +333,9 @@ private:
     bool IsExerciseRow(int row) const;
     bool IsWorkRow(int row) const;
     double Previous(int row, int calc);
+    // The row before this one that holds breaths (row - 1 in the source
+    // rows and wherever every row holds breaths); -1 before row 0.
+    int PreviousRowWithBreaths(int row) const;
 
     // Averaging.
     void ApplyAveraging();

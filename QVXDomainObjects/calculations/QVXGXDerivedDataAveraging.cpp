@@ -294,11 +294,14 @@ void QVXGXDerivedData::AppendTimeBinRecords(const TimeBins& bins, int firstBin, 
             ++cursor;
         }
         const Row& before = m_sourceRows[cursor - 1];
-        Row record = before;
-        for (int column = 0; column < CALC_COUNT; ++column)
-            if (m_calcFlags[column].averaged)
-                // A bin without a breath holds 0, as an empty data window does.
-                record[column] = added == 0 ? 0.0F : static_cast<float>(sums[column] / added);
+        // A bin without a breath is an empty row at its time, never zeros:
+        // a 0 would read as a measurement, and the next row's dead space
+        // would start from it.
+        Row record = added == 0 ? EmptyRow() : before;
+        if (added > 0)
+            for (int column = 0; column < CALC_COUNT; ++column)
+                if (m_calcFlags[column].averaged)
+                    record[column] = static_cast<float>(sums[column] / added);
         record[timeColumn] = cursor >= rowCount ? before[timeColumn] : static_cast<float>(end);
         records.push_back(record);
     }
@@ -331,9 +334,11 @@ QVXGXDerivedData::Row QVXGXDerivedData::DataWindowRecord(double start, double en
             ++added;
         }
     }
-    Row record{};
-    for (int column = 0; column < CALC_COUNT; ++column)
-        record[column] = added == 0 ? 0.0F : static_cast<float>(sums[column] / added);
+    // A window without a breath is an empty row, as a time bin is.
+    Row record = EmptyRow();
+    if (added > 0)
+        for (int column = 0; column < CALC_COUNT; ++column)
+            record[column] = static_cast<float>(sums[column] / added);
     record[timeColumn] = static_cast<float>(start);
     return record;
 }

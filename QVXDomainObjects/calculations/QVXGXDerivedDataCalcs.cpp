@@ -57,6 +57,12 @@ bool IsAlwaysComputed(int calc)
     }
 }
 
+// Calcs computed from the row's time alone.
+bool IsTimeCalc(int calc)
+{
+    return calc == 21 || calc == 195 || calc == 197;
+}
+
 // The first effort of a kind: stage results from the first evaluated
 // effort on, other kinds from the start.
 const QVXPFEffort* FirstEffortOfKind(const QVXPFEffortsCollection& efforts, uint8_t kind)
@@ -241,6 +247,10 @@ float QVXGXDerivedData::CalcValue(int row, int calc)
     const float cell = Rows()[row][column];
     if (cell != EMPTY && !IsAlwaysComputed(calc))
         return cell;
+    // A window without a breath has nothing to compute from but its time:
+    // its cells stay empty, and a formula reading one reads 0.
+    if (!HoldsBreaths(row) && !IsTimeCalc(calc))
+        return 0.0F;
     const float value = ComputeFormula(row, calc);
     Rows()[row][column] = value;
     return value;
@@ -264,9 +274,9 @@ QVXGXDerivedData::GasExchangeVolumes QVXGXDerivedData::ComputeGasExchangeVolumes
     const double expiredCO2 = densityFactor * CalcValue(row, 50) * dry * conditions;
     const double deadSpace = k.DeadSpcCalc;
     volumes.O2Volume =
-        FIO2 * inspired * dry - expiredO2 - (FIO2 - CalcValue(row - 1, 42)) * deadSpace * dry * conditions;
+        FIO2 * inspired * dry - expiredO2 - (FIO2 - Previous(row, 42)) * deadSpace * dry * conditions;
     volumes.CO2Volume = expiredCO2 - inspired * dry * volumes.FICO2 -
-                        dry * (CalcValue(row - 1, 43) - volumes.FICO2) * deadSpace * conditions;
+                        dry * (Previous(row, 43) - volumes.FICO2) * deadSpace * conditions;
     return volumes;
 }
 
@@ -280,9 +290,20 @@ bool QVXGXDerivedData::IsWorkRow(int row) const
     return row >= m_workStartBreath && row <= m_recoveryStartBreath;
 }
 
+int QVXGXDerivedData::PreviousRowWithBreaths(int row) const
+{
+    int previous = row - 1;
+    while (previous > 0 && !HoldsBreaths(previous))
+        --previous;
+    return previous;
+}
+
+// The dead space breathed in starts each breath with the last expiration's
+// end-tidal gas, and running sums go on from the last row that has them:
+// both skip windows without a breath.
 double QVXGXDerivedData::Previous(int row, int calc)
 {
-    return CalcValue(row - 1, calc);
+    return CalcValue(PreviousRowWithBreaths(row), calc);
 }
 
 double QVXGXDerivedData::Regression(int row, int ySumCalc, int crossSumCalc)
@@ -328,7 +349,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
 {
     const Constants& k = m_constants;
     auto v = [this, row](int c) { return static_cast<double>(CalcValue(row, c)); };
-    auto prev = [this, row](int c) { return static_cast<double>(CalcValue(row - 1, c)); };
+    auto prev = [this, row](int c) { return Previous(row, c); };
     const double r = row;
     const double pressure = k.BarPressCalc;
     const double alveolarFactor = (pressure - BODY_WATER_VAPOUR_MMHG) * MMHG_TO_KPA;

@@ -239,8 +239,9 @@ int QVXGXDerivedData::GetMinBreath(int variableId) const
         return 0;
     float best = 10000.0F;
     int breath = 0;
+    // A window without a breath reads 0 but has no value to be the least.
     for (int row = 1; row < GetRowCount(); ++row)
-        if (GetRowValue(row, variableId, false) < best)
+        if (HoldsBreaths(row) && GetRowValue(row, variableId, false) < best)
         {
             best = GetRowValue(row, variableId, false);
             breath = row - 1;

@@ -373,11 +373,12 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     const int j = firstMinute;
     const int r = recoveryStart;
 
-    // Two rows at or below an RER walking down from recovery start.
-    auto secondAtOrBelow = [&](double limit, int ceiling)
+    // Two rows at or below an RER walking down from recovery start, while
+    // above the floor (the first minute of exercise).
+    auto secondAtOrBelow = [&](double limit, int ceiling, int floor = -1)
     {
         int found = 0;
-        for (int row = r; row > j; --row)
+        for (int row = r; row > (floor < 0 ? j : floor); --row)
             if (RER(row) <= limit && row <= ceiling && ++found == 2)
                 return row;
         return -1;
@@ -453,7 +454,16 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     const int thresholdLower = thresholdUpper < 0 ? -1 : secondAtOrBelow(0.98, thresholdUpper);
     if (thresholdLower < 0)
     {
-        Warn(warnings, 'M');
+        // An RER that does cross 1.0, only too early for the rows after the
+        // exercise's first minute, is a test too short for the ATR sample
+        // range, not invalid RER data.
+        const int upperFromStart = secondAtOrBelow(1.02, r, exerciseStart);
+        const bool spanFromStart =
+            upperFromStart >= 0 && secondAtOrBelow(0.98, upperFromStart, exerciseStart) >= 0;
+        bool passesOne = false;
+        for (int row = upperFromStart; spanFromStart && row <= r && !passesOne; ++row)
+            passesOne = RER(row) > 1.0;
+        Warn(warnings, spanFromStart && passesOne ? 'Q' : 'M');
         return;
     }
     const std::optional<double> thresholdRange = midRange(thresholdLower, thresholdUpper, HR, true);

@@ -359,7 +359,9 @@ void QVXGXDlg::FillBxBCell(int row, int column)
         return;
     }
     const int breath = row - CountMarkerRowsBefore(row) - 2;
-    const double value = m_derived.GetBreathValue(breath, variable->GetVariableId(), false);
+    // A time window without a breath shows its time alone: its work is
+    // empty, not a load of 0.
+    const double value = m_derived.GetBreathValue(breath, variable->GetVariableId(), true);
     m_gridBxB->SetCellText(column, row,
                            BreathCellText(variable->GetVariableId(), value, variable->GetDecimals(),
                                           variable->ToDisplayUnits(value)));

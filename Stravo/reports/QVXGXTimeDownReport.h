@@ -8,10 +8,10 @@
 #include <vector>
 
 // The breath table of the visit's exercise test down the pages: one line
-// per time window of the Kinora averaging, each the mean of its own
-// window's breaths, with the columns the exercise screen's breath table
-// shows; marker lines where exercise and recovery start, at AT, RC and the
-// window of the largest oxygen uptake. Every page repeats the header,
+// per time window of the Kinora averaging, the rows the exercise screen's
+// time average shows, with the columns of its breath table; marker lines
+// where exercise and recovery start, at AT, RC and the window of the
+// largest oxygen uptake. Every page repeats the header,
 // comments, reason for the test and both heading lines, and names the
 // averaging in its footer.
 class QVXGXTimeDownReport : public QVXPrintedReport
@@ -47,13 +47,6 @@ public:
 
 private:
     const QVXVariable* ColumnVariable(size_t column) const;
-    // Splits the breaths into the averaging's time windows and averages
-    // each window's breaths; the markers follow their breaths into rows.
-    void BuildRows(int windowSeconds);
-
-    // Per row, per column: the printed value; NaN where a window holds no
-    // value of the column.
-    std::vector<std::vector<double>> m_rowValues;
 
     QString m_averagingCaption;
     int m_rowCount = 0;

@@ -96,6 +96,9 @@ const LetterMessage EXERCISE_LETTERS[] = {
     {'L', Condition::Exercise,
      "Invalid Heart Rate data in the ATR work range.  All exercise factors effected."},
     {'M', Condition::Exercise, "Invalid RER data in the ATR sample range.  All exercise factors effected."},
+    {'Q', Condition::Exercise,
+     "Exercise too short for the ATR sample range: the RER must stay at or below 0.98 for two averaging "
+     "windows after the first minute of exercise before it crosses 1.0.  All exercise factors affected."},
     {'N', Condition::Always, "Insufficient Exercise data.  No Exercise calculations made."},
     {'O', Condition::Both, "Resting VO2 equal to zero.  Effects Optimum Caloric Intake."},
     {'P', Condition::Both, "C-Factor, M-Factor equal to zero.  Effects Biological Age, Biological Index."},
@@ -134,6 +137,7 @@ bool LetterStops(char letter, int id)
     case 'L':
     case 'M':
     case 'N':
+    case 'Q':
         return among(exercise);
     case 'O':
         return among({330, 331});

@@ -16,6 +16,10 @@
 #include "QVXVisitsCollection.h"
 
 #include <QPainter>
+#include <QStringList>
+
+#include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -140,13 +144,10 @@ void QVXKinoraTrendReport::CollectVisits()
                 continue;
             }
             row.values[column] = QVXKinoraSummaryReport::NotComputedText();
-            const std::vector<QString> reasons =
+            row.reasons[column] =
                 QVXKinoraSummaryReport::NotComputedReasons(id, bodyLetters, restingLetters, exerciseLetters);
-            for (const QString& reason : reasons)
-                row.reasons[column] +=
-                    (row.reasons[column].isEmpty() ? QString() : QStringLiteral("  ")) + reason;
-            if (row.reasons[column].isEmpty())
-                row.reasons[column] = QStringLiteral("The test data it needs are missing.");
+            if (row.reasons[column].empty())
+                row.reasons[column].push_back(QStringLiteral("The test data it needs are missing."));
         }
         m_trendVisits.push_back(row);
     }
@@ -199,25 +200,38 @@ void QVXKinoraTrendReport::PrintPage(const int (&variables)[3], int firstValue)
         }
         box.top += height;
     }
-    // Below the table, why a value of the page was not computed, visit by
-    // visit in the table's order.
-    for (auto row = m_trendVisits.rbegin(); row != m_trendVisits.rend(); ++row)
-    {
-        QString note;
-        for (int index = 0; index < 3; ++index)
-        {
-            const QString& reason = row->reasons[size_t(firstValue + index)];
-            if (!reason.isEmpty())
-                note += (note.isEmpty() ? QString() : QStringLiteral("  ")) + VariableName(variables[index]) +
-                        QStringLiteral(" not computed: ") + reason;
-        }
-        if (!note.isEmpty())
-            m_context.DrawParagraph(true, &box, true, row->visitDate + QStringLiteral(": ") + note,
-                                    NOTE_FONT);
-    }
+    PrintNotes(variables, firstValue, box);
     m_page = QVXReportRect{box.left, box.top, box.right, box.bottom};
     RenderGraph(variables);
     PlaceGraph();
+}
+
+void QVXKinoraTrendReport::PrintNotes(const int (&variables)[3], int firstValue, QVXReportRect& box)
+{
+    // In the table's order; a reason shared by several values is said once.
+    for (auto row = m_trendVisits.rbegin(); row != m_trendVisits.rend(); ++row)
+    {
+        std::vector<std::pair<QString, QStringList>> notes;
+        for (int index = 0; index < 3; ++index)
+            for (const QString& reason : row->reasons[size_t(firstValue + index)])
+            {
+                auto note = std::find_if(notes.begin(), notes.end(),
+                                         [&reason](const auto& made) { return made.first == reason; });
+                if (note == notes.end())
+                    note = notes.insert(notes.end(), {reason, QStringList()});
+                note->second.push_back(VariableName(variables[index]));
+            }
+        for (const auto& [reason, names] : notes)
+        {
+            QString subject = names.size() > 1 ? names.mid(0, names.size() - 1).join(QStringLiteral(", ")) +
+                                                     QStringLiteral(" and ") + names.back()
+                                               : names.front();
+            m_context.DrawParagraph(true, &box, true,
+                                    row->visitDate + QStringLiteral(": ") + subject +
+                                        QStringLiteral(" not computed: ") + reason,
+                                    NOTE_FONT);
+        }
+    }
 }
 
 QString QVXKinoraTrendReport::VariableName(int variableId) const

@@ -25,12 +25,12 @@ class QVXKinoraTrendReport
 public:
     // One row: the visit's date and the six values, whole numbers; a value
     // the calculations could not compute reads "not computed" and has its
-    // reasons (empty for a computed one).
+    // reasons (none for a computed one).
     struct KINORA_TREND_VISIT
     {
         QString visitDate;
         std::array<QString, 6> values;
-        std::array<QString, 6> reasons;
+        std::array<std::vector<QString>, 6> reasons;
     };
     static constexpr int FIRST_PAGE_VARIABLES[3] = {323, 329, 318};
     static constexpr int SECOND_PAGE_VARIABLES[3] = {321, 319, 316};
@@ -62,6 +62,9 @@ public:
 
 private:
     void PrintPage(const int (&variables)[3], int firstValue);
+    // Below a page's table, visit by visit, one note per reason naming the
+    // page's values it left uncomputed.
+    void PrintNotes(const int (&variables)[3], int firstValue, QVXReportRect& box);
     void RenderGraph(const int (&variables)[3]);
     void ResetPageRect();
     // The user name of a Kinora variable as the definitions give it.

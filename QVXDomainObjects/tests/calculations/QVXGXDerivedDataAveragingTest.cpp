@@ -162,8 +162,9 @@ TEST_F(QVXGXAveraging, DataWindowsAverageEveryColumnOfTheirBreaths)
         EXPECT_FLOAT_EQ(derived.GetCellValue(window + 1, TIME, false),
                         static_cast<float>(windows[window][0]));
     }
-    // A window without a breath holds zeros.
-    EXPECT_EQ(derived.GetCellValue(3, TIDAL_VOLUME, true), 0.0F);
+    // A window without a breath is empty, not zeros.
+    EXPECT_EQ(derived.GetCellValue(3, TIDAL_VOLUME, true), QVXGXDerivedData::EMPTY);
+    EXPECT_EQ(derived.GetCellValue(3, 58, true), QVXGXDerivedData::EMPTY);
 }
 
 TEST_F(QVXGXAveraging, SecondBySecondInterpolatesThenAveragesTenSeconds)
@@ -342,6 +343,77 @@ TEST(QVXGXAveragingEdges, TimeWindowOfFewBreathsTakesThemAll)
         sum += (800.0 + 3.0 * index) * 863.0 / 693.0;
     for (int row = 1; row < 10; ++row)
         EXPECT_NEAR(derived.GetCellValue(row, TIDAL_VOLUME, false), sum / 10.0, 1e-2);
+}
+
+// A test starts with a window that no breath falls into (the flow is zeroed)
+// and may have one later (a cough). Each such window is an empty row at its
+// time; every other row is the mean of its own breaths, its dead space
+// starting from the last row that has breaths.
+TEST(QVXGXAveragingEdges, TimeBinsWithoutABreathAreEmptyRows)
+{
+    GXVisit test(60, 1500);
+    test.visit.GetGXTest().SetExternalDeadspace(100.0);
+    std::vector<double> times;
+    for (double time = 16.3; time < 150.0; time += 2.9 + 0.2 * std::sin(time))
+        if (time < 75.0 || time > 90.0)
+            times.push_back(time);
+    for (size_t index = 0; index < times.size(); ++index)
+    {
+        synthetic::Breath breath;
+        breath.time = times[index];
+        // A breath's own duration; the one after the cough is no longer.
+        breath.totalTime = index == 0 ? 3.0 : std::min(3.2, times[index] - times[index - 1]);
+        breath.inspiratoryTime = 0.42 * breath.totalTime;
+        breath.expiredVolume = 900.0 + 40.0 * std::sin(1.7 * index);
+        breath.expiredO2Fraction = 0.166 + 0.001 * std::cos(index);
+        breath.endTidalO2 = breath.expiredO2Fraction - 0.015;
+        breath.endTidalCO2 = breath.expiredCO2Fraction + 0.012;
+        synthetic::AddBreath(test.RawData(), breath);
+    }
+    QVXGXDerivedData breaths;
+    ASSERT_TRUE(synthetic::Compute(test, breaths, 0));
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 4, 15, 15));
+    ASSERT_EQ(derived.GetRowCount(), 11);
+
+    int emptyRows = 0;
+    for (int row = 1; row < derived.GetRowCount(); ++row)
+    {
+        const double end = 15.0 * row;
+        double VO2 = 0.0, VCO2 = 0.0;
+        int count = 0;
+        for (int breath = 1; breath < breaths.GetRowCount(); ++breath)
+        {
+            const double time = breaths.GetCellValue(breath, TIME, false);
+            if (time > end - 15.0 && time <= end)
+            {
+                VO2 += breaths.GetCellValue(breath, 58, false);
+                VCO2 += breaths.GetCellValue(breath, 57, false);
+                ++count;
+            }
+        }
+        const bool last = row == derived.GetRowCount() - 1;
+        EXPECT_FLOAT_EQ(derived.GetCellValue(row, TIME, false), last ? times.back() : end) << row;
+        if (count == 0)
+        {
+            ++emptyRows;
+            EXPECT_FALSE(derived.HoldsBreaths(row)) << row;
+            for (int calc : {58, 57, 60, 28, 73, 1})
+                EXPECT_EQ(derived.GetCellValue(row, calc, true), QVXGXDerivedData::EMPTY)
+                    << row << " " << calc;
+            continue;
+        }
+        ASSERT_TRUE(derived.HoldsBreaths(row)) << row;
+        EXPECT_NEAR(derived.GetCellValue(row, 58, false), VO2 / count, 0.01 * VO2 / count) << row;
+        EXPECT_NEAR(derived.GetCellValue(row, 57, false), VCO2 / count, 0.01 * VCO2 / count) << row;
+        EXPECT_FLOAT_EQ(derived.GetCellValue(row, 60, false),
+                        derived.GetCellValue(row, 57, false) / derived.GetCellValue(row, 58, false))
+            << row;
+    }
+    // The first window and the cough's.
+    EXPECT_EQ(emptyRows, 2);
+    // An empty row is no extreme of the test.
+    EXPECT_TRUE(derived.HoldsBreaths(derived.GetMinBreath(3058) + 1));
 }
 
 TEST(QVXGXNewBreath, RejectedBreathChangesNoRows)

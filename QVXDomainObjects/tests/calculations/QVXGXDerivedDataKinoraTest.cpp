@@ -253,6 +253,42 @@ TEST(QVXGXKinora, ExerciseWithoutAFirstMinuteOfWorkEndsEarly)
         EXPECT_EQ(derived.GetKinoraValue(id), 0.0) << id;
 }
 
+// On the reports' 15-s rows the threshold zone is the RER's crossing of
+// 1.0 after the first minute of exercise. A ramp that crosses within that
+// minute's reach is too short for it, which the letter says; it is not
+// invalid RER data.
+TEST(QVXGXKinora, ThresholdZoneIsTheRERCrossingOrTheTestIsTooShortForIt)
+{
+    struct Case
+    {
+        int restEnd;
+        int recoveryStart;
+        const char* letter;
+    };
+    // The RER rises from 0.8 to 1.1 over the ramp, through 1.0 at two thirds.
+    for (const Case& item : {Case{120, 720, ""}, Case{55, 175, "Q"}})
+    {
+        GXVisit test(item.restEnd, item.recoveryStart, true);
+        SetAge(test, 45);
+        FillKinoraTest(test, item.restEnd, item.recoveryStart);
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 4, 15, 15));
+        std::string warnings;
+        derived.ComputeKinoraIndexes(warnings);
+        // One letter at most ends the exercise results: none, or the one named.
+        const size_t ending = warnings.find_first_of("NMLQ");
+        EXPECT_EQ(ending == std::string::npos ? std::string() : warnings.substr(ending, 1), item.letter)
+            << warnings;
+        EXPECT_EQ(derived.IsKinoraValueComputed(314), *item.letter == '\0') << warnings;
+        if (*item.letter == '\0')
+        {
+            // The heart rate where the RER is 0.98 to 1.02, 138 to 149.
+            EXPECT_GE(derived.GetKinoraValue(314), 140.0);
+            EXPECT_LE(derived.GetKinoraValue(314), 150.0);
+        }
+    }
+}
+
 TEST(QVXGXKinora, BiologicalAgeLimits)
 {
     struct Case

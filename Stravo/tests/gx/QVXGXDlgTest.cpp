@@ -1184,6 +1184,37 @@ TEST_F(GXScreenTest, ChangingTheAveragingOnTheGraphCopiesItsPropertiesIntoEveryG
     EXPECT_EQ(layout.RTGraphProps, layout.Graph1Props);
 }
 
+// In the time average a window without a breath (a cough) shows its time
+// alone: no load of 0 W where nothing was measured.
+TEST_F(GXScreenTest, TimeAverageShowsAWindowWithoutABreathAsItsTimeAlone)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    for (double time = 3.0; time <= 90.0; time += 3.0)
+        if (time < 30.0 || time > 45.0)
+            screen->Breathe(time);
+    screen->OnAverageChanged(4, 15, 15);
+    const QVXGXDerivedData& derived = screen->GetDerived();
+    ASSERT_EQ(derived.GetBreathCount(), 6);
+    ASSERT_FALSE(derived.HoldsBreaths(3));
+    QVXEffortGrid& table = *screen->BreathTable();
+    auto rowAt = [&](double minutes)
+    {
+        for (int row = 2; row <= table.GetRowCount(); ++row)
+            if (table.GetCellText(1, row) == QVXGXDlg::MinutesText(minutes))
+                return row;
+        return -1;
+    };
+    const int empty = rowAt(0.75);
+    const int breaths = rowAt(0.5);
+    ASSERT_GT(empty, 0);
+    ASSERT_GT(breaths, 0);
+    // Time, VO2, RER, work.
+    for (int column : {2, 3, 4})
+        EXPECT_EQ(table.GetCellText(column, empty), "") << column;
+    EXPECT_EQ(table.GetCellText(4, breaths), "0");
+}
+
 TEST_F(GXScreenTest, AGraphNeverLaidOutPlotsTheUptakesHeartRateAndExchangeRatioItsSiteDefines)
 {
     std::unique_ptr<GXScreen> screen = Open();

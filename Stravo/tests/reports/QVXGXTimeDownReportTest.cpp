@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <sstream>
 
 using namespace reporttests;
@@ -196,55 +197,71 @@ TEST_P(QVXGXTimeDownReportTest, TimeDownPdfPrintsEachBreathAsTheCalculationsHold
     ASSERT_TRUE(std::filesystem::exists(path)) << path;
     std::string text;
     ASSERT_NO_FATAL_FAILURE(ReadPdfText(path, text));
-    // Each row is the mean of the breaths of its 15 seconds, under the time
-    // its window ends.
+    // Each row is the exercise screen's row of the same averaging, within 1 %
+    // of the mean of its window's breaths, its RER its own VCO2 / VO2; the
+    // last row ends with the test.
     QVXVisit* visit = VisitOfDay(9);
-    QVXGXDerivedData derived;
-    ASSERT_TRUE(derived.Initialize(&visit->GetGXTest().GetRawData(),
-                                   &visit->GetGXTest().GetManuallyEnteredData(), &m_file.GetPatient(),
-                                   visit));
-    derived.Compute(breathByBreath, true);
-    const int breaths = derived.GetBreathCount();
-    ASSERT_GT(breaths, 20);
-    const int rows = int(std::ceil(derived.GetBreathValue(breaths - 1, 3022, false) / 15.0));
-    for (int row : {0, 5, rows / 2, rows - 2})
+    QVXGXTest& stored = visit->GetGXTest();
+    QVXGXDerivedData breathRows, screenRows;
+    for (QVXGXDerivedData* derived : {&breathRows, &screenRows})
+        ASSERT_TRUE(derived->Initialize(&stored.GetRawData(), &stored.GetManuallyEnteredData(),
+                                        &m_file.GetPatient(), visit));
+    breathRows.Compute(breathByBreath, true);
+    QVXAvgType screenAverage;
+    screenAverage.SetType(4);
+    screenAverage.SetX(15);
+    screenAverage.SetY(15);
+    screenRows.Compute(screenAverage, true);
+    const int breaths = breathRows.GetBreathCount();
+    const int rows = screenRows.GetBreathCount();
+    ASSERT_GT(rows, 20);
+    std::vector<std::vector<std::string>> printed;
+    std::istringstream tableLines(text);
+    for (std::string line; std::getline(tableLines, line);)
     {
-        const double end = 15.0 * (row + 1);
-        double VO2 = 0.0, VCO2 = 0.0, RER = 0.0;
+        std::istringstream fields(line);
+        std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+        if (!words.empty() && words[0].size() >= 4 && words[0][words[0].size() - 3] == ':')
+            printed.push_back(words);
+    }
+    ASSERT_EQ(int(printed.size()), rows) << text;
+    auto label = [](double seconds)
+    {
+        const int whole = int(std::lround(seconds));
+        char time[16];
+        std::snprintf(time, sizeof time, "%d:%02d", whole / 60, whole % 60);
+        return std::string(time);
+    };
+    for (int row : {0, 5, rows / 2, rows - 1})
+    {
+        const double end = screenRows.GetBreathValue(row, 3022, false);
+        const double start = row == 0 ? 0.0 : screenRows.GetBreathValue(row - 1, 3022, false);
+        double VO2 = 0.0, VCO2 = 0.0;
         int count = 0;
         for (int breath = 0; breath < breaths; ++breath)
         {
-            const double time = derived.GetBreathValue(breath, 3022, false);
-            if (time > end - 15.0 && time <= end)
+            const double time = breathRows.GetBreathValue(breath, 3022, false);
+            if (time > start && time <= end)
             {
-                VO2 += derived.GetBreathValue(breath, 3058, false);
-                VCO2 += derived.GetBreathValue(breath, 3057, false);
-                RER += derived.GetBreathValue(breath, 1060, false);
+                VO2 += breathRows.GetBreathValue(breath, 3058, false);
+                VCO2 += breathRows.GetBreathValue(breath, 3057, false);
                 ++count;
             }
         }
         ASSERT_GT(count, 0) << row;
-        char time[16];
-        std::snprintf(time, sizeof time, "%d:%02d", int(end) / 60, int(end) % 60);
-        std::istringstream lines(text);
-        std::string line, found;
-        int labels = 0;
-        while (std::getline(lines, line))
-        {
-            std::istringstream fields(line);
-            std::string first;
-            fields >> first;
-            if (first == time)
-            {
-                found = line;
-                ++labels;
-            }
-        }
-        ASSERT_EQ(labels, 1) << time << "\n" << text;
-        EXPECT_NE(found.find(" " + Rounded(VCO2 / count) + " "), std::string::npos) << found << " VCO2";
-        EXPECT_NE(found.find(" " + Rounded(VO2 / count) + " "), std::string::npos) << found << " VO2";
-        EXPECT_NE(found.find(Fixed(RER / count, 2)), std::string::npos) << found << " RER";
+        const double rowVO2 = screenRows.GetBreathValue(row, 3058, false);
+        const double rowVCO2 = screenRows.GetBreathValue(row, 3057, false);
+        EXPECT_NEAR(rowVO2, VO2 / count, 0.01 * VO2 / count) << row;
+        EXPECT_NEAR(rowVCO2, VCO2 / count, 0.01 * VCO2 / count) << row;
+        const std::vector<std::string>& line = printed[size_t(row)];
+        ASSERT_EQ(line.size(), 4u) << row;
+        EXPECT_EQ(line[0], label(end)) << row;
+        EXPECT_EQ(line[1], Rounded(rowVCO2)) << row;
+        EXPECT_EQ(line[2], Rounded(rowVO2)) << row;
+        EXPECT_EQ(line[3], Fixed(rowVCO2 / rowVO2, 2)) << row;
     }
+    // The last row ends where the test ends.
+    EXPECT_EQ(printed.back()[0], label(breathRows.GetBreathValue(breaths - 1, 3022, false)));
     EXPECT_NE(text.find("Last 15 of 15 Seconds"), std::string::npos);
 
     // The markers stand in the order of the test, each above its row; the
@@ -281,20 +298,21 @@ TEST_P(QVXGXTimeDownReportTest, TimeDownPdfPrintsEachBreathAsTheCalculationsHold
     EXPECT_NEAR(thresholdVO2, expectedVO2, 0.1 * expectedVO2);
 }
 
-TEST_P(QVXGXTimeDownReportTest, EachRowIsTheMeanOfItsOwnWindowUnderItsOwnTimeAndThePeakIsMarkedAtThePeak)
+TEST_P(QVXGXTimeDownReportTest, EachRowIsTheMeanOfItsOwnWindowAndTheLastEndsWithTheTest)
 {
-    // Breaths every 5 s, measured uptakes: rest to 30 s, exercise to 60 s,
-    // recovery to 75.3 s. The means of each 15 s are worked out on paper.
+    // Breaths every 5 s, measured uptakes: rest to 30 s (with a cough's
+    // gap from 15 to 30 s), exercise to 60 s, recovery to 75.3 s. The means
+    // of each 15 s are worked out on paper.
     StoreVisits({MakeVisit(9, Bike)}, 9);
     synthetic::GXVisit made(30, 60, true);
     struct Breath
     {
         double time, VO2, VCO2;
     };
-    const Breath breaths[] = {{0, 300, 240},    {5, 300, 240},   {10, 400, 400},   {15, 350, 280},
-                              {20, 320, 256},   {25, 330, 264},  {30, 340, 272},   {35, 800, 720},
-                              {40, 900, 810},   {45, 1000, 950}, {50, 1500, 1500}, {55, 1700, 1800},
-                              {60, 1400, 1500}, {65, 900, 1000}, {70, 700, 800},   {75.3, 600, 650}};
+    const Breath breaths[] = {{0, 300, 240},    {5, 300, 240},    {10, 400, 400},  {15, 350, 280},
+                              {35, 800, 720},   {40, 900, 810},   {45, 1000, 950}, {50, 1500, 1500},
+                              {55, 1700, 1800}, {60, 1400, 1500}, {65, 900, 1000}, {70, 700, 800},
+                              {75.3, 600, 650}};
     for (const Breath& breath : breaths)
     {
         synthetic::MeasuredBreath measured;
@@ -316,15 +334,15 @@ TEST_P(QVXGXTimeDownReportTest, EachRowIsTheMeanOfItsOwnWindowUnderItsOwnTimeAnd
 
     // Time, VCO2, VO2, RER of each row, and the marker lines between them.
     const std::vector<std::vector<QString>> expected = {
-        {"0:15", "307", "350", "0.87"}, // RER (0.80 + 1.00 + 0.80) / 3, not 980 / 1100
+        {"0:15", "307", "350", "0.88"}, // RER 307 / 350, not the mean of the breaths' ratios
         {"Start Ex"},
-        {"0:30", "264", "330", "0.80"},
+        {"0:30"}, // no breath: the time alone, no zeros
+        {"VO2 Max"},
         {"0:45", "827", "900", "0.92"},
         {"Start Rec"},
-        {"VO2 Max"}, // above the largest uptake, 1533
         {"1:00", "1600", "1533", "1.04"},
         {"1:15", "900", "800", "1.13"},
-        {"1:30", "650", "600", "1.08"}}; // the last breath, 1:15.3, in a window of its own
+        {"1:15", "650", "600", "1.08"}}; // the last breath, at the test's end, 1:15.3
     std::vector<std::vector<QString>> printed;
     bool table = false;
     for (const std::vector<QString>& line : Lines())

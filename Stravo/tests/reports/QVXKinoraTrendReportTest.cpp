@@ -109,18 +109,23 @@ TEST_P(QVXKinoraTrendReportTest, AVisitWithoutExerciseDataSaysItsExerciseValuesW
     for (size_t column : {0u, 3u, 4u, 5u})
     {
         EXPECT_EQ(row.values[column].toStdString(), "not computed") << column;
-        EXPECT_TRUE(row.reasons[column].startsWith("Insufficient Exercise data.")) << column;
+        ASSERT_EQ(row.reasons[column].size(), 1u) << column;
+        EXPECT_TRUE(row.reasons[column].front().startsWith("Insufficient Exercise data.")) << column;
     }
-    // Below each page's table, the visit and what was not computed on it.
+    // Below each page's table, one note for the visit and the reason, dated,
+    // naming every value of the page that it left uncomputed.
+    const QString date = QVXReportVisitDateTime(*VisitOfDay(4));
+    const QString notes[2] = {date + ": Fitness Factor not computed: Insufficient Exercise data.",
+                              date + ": Fat Burning Factor, E.Q. and Biological Index not computed: "
+                                     "Insufficient Exercise data."};
     for (int page : {1, 2})
     {
         QString all;
         for (const QVXRecordedCommand& text : PageTexts(page))
             all += text.text + QStringLiteral(" ");
         all = all.simplified();
-        EXPECT_TRUE(all.contains(QString(page == 1 ? "Fitness Factor" : "Fat Burning Factor") +
-                                 " not computed: Insufficient Exercise data."))
-            << page << all.toStdString();
+        EXPECT_TRUE(all.contains(notes[page - 1].simplified())) << page << all.toStdString();
+        EXPECT_EQ(all.count("Insufficient Exercise data."), 1) << page << all.toStdString();
         for (const QVXRecordedCommand& text : PageTexts(page))
             EXPECT_NE(text.text, "0") << page;
     }
