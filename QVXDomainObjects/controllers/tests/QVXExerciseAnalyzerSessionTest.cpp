@@ -1104,9 +1104,9 @@ TEST_P(QVXExerciseChainTest, EachBreathThroughTheCalibratedCartIsThePatientsOwn)
     {
         double joined;
         int breaths;
-        // The type-49 cart's pneumotach reads a resting breath's slowest
-        // flow, at the start and end of each expiration, under its noise
-        // threshold: about 1.7 % of the breath is not seen.
+        // The type-49 cart reads a resting breath some 1.7 % short; about
+        // half of it is the slowest flow at each end of the expiration,
+        // under the low range's noise threshold.
         double volume;
     } windows[] = {{40.0, 16, type == 49 ? 0.025 : 0.01}, {740.0, 24, 0.01}};
     for (const auto& window : windows)
