@@ -125,7 +125,10 @@ bool QVXBreathPhaseStatChannel::UpdateFromSources()
         phaseEnd = !expiratory && m_lastState == 4;
         break;
     case 3:
-        take = !expiratory;
+        // An expired volume counts the expiration from its first expiratory
+        // flow: a detection that waits for the CO2 to rise still calls the
+        // dead space breathed out first inspiration.
+        take = !expiratory || (m_statMode == 2 && q > 0.0);
         phaseEnd = expiratory && m_lastState == 2;
         break;
     case 2:

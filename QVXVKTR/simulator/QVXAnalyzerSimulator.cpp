@@ -1,6 +1,7 @@
 #include "QVXAnalyzerSimulator.h"
 
 #include "QVXDKTRIOMan.h"
+#include "QVXKTRVKTRTables.h"
 #include "QVXVKTRDefs.h"
 
 #include <algorithm>
@@ -131,6 +132,7 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     box.spanValve = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_CPXSpanGas);
     box.airValve = QVXDKTRIOMan::SwitchOutputIndexFor(hwType, IOSW_CPXAir);
     box.dimmingOutput = QVXDKTRIOMan::DacOutputFor(hwType, DAC_CO2BulbDimV, 0.0);
+    box.calibrationPortLeadSeconds = QVXLookupHwType(QVXKTRTables::GasCalO2Timing, hwType)[0];
     config.abStrapInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_AbStrapV);
     config.chestStrapInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_ChestStrapV);
     config.vertStrapInput = QVXDKTRIOMan::InputIndexFor(hwType, CHAN_VertLStrapV);
@@ -215,7 +217,9 @@ QVXAnalyzerSignals QVXAnalyzerSimulator::LaggedGas(QVXAnalyzerSignals signals) c
 {
     const double lag = m_config.gasBox.lagSeconds;
     ValveGas(signals.o2Pct, signals.co2Pct);
-    const double since = m_gasSeconds - m_gasStepSeconds - m_config.gasBox.delaySeconds;
+    const GasBox& box = m_config.gasBox;
+    const double since =
+        m_gasSeconds - m_gasStepSeconds - std::max(0.0, box.delaySeconds - box.calibrationPortLeadSeconds);
     // Until a switch has come down the line the analyzer reads what it
     // read when the valve moved.
     if (since < 0.0 && m_gasStepSeconds > -1.0e9)

@@ -66,6 +66,11 @@ public:
         // the gas at the mouth, or of a valve's switch, that long after it
         // (0: at once).
         double delaySeconds = 0.0;
+        // How much sooner a valve's gas, or a gas-calibration unit's, reaches
+        // the analyzer than the mouth's: the calibration port sits that much
+        // nearer the analyzer along the line, as the type's gas set-up (its
+        // time offset) takes it to be. Negative: farther.
+        double calibrationPortLeadSeconds = 0.0;
         // Analog output of the dimming (-1: none), its range and converter
         // bits as the analyzer drives it, and the CO2 a volt of dimming
         // reads as: the detector takes the light lost for CO2 absorbed,

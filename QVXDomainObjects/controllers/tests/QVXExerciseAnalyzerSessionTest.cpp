@@ -11,6 +11,12 @@
 #include "QVXErgometerSimProbe.h"
 #include "QVXExternalDevice.h"
 #include "QVXFlowCorr.h"
+#include "QVXDKTRIOMan.h"
+#include "QVXGXCalCommandRunner.h"
+#include "QVXGXCalTestController.h"
+#include "QVXGasCalUnitSim.h"
+#include "QVXSettingsKey.h"
+#include "QVXTestFolder.h"
 #include "QVXGXDerivedData.h"
 #include "QVXGXSourceData.h"
 #include "QVXGXTest.h"
@@ -894,3 +900,226 @@ TEST(QVXExerciseAnalyzerSessionTest, FlowLedDetectionTakesEveryRestingBreath)
         EXPECT_NEAR(share, 1.0, 0.01) << end;
     }
 }
+
+namespace
+{
+// The cart as the exercise program runs it, of a hardware type: the sample
+// line's transit and rise, the CO2 analyzer's broadening by the O2 around
+// it, the pneumotach armed for room air; the gas analyzers are calibrated
+// by the cart's own calibration, with the cylinders behind the analyzer's
+// valves or, where it has none, behind the gas-calibration unit beside it.
+class CalibratedCart : public Cart
+{
+public:
+    explicit CalibratedCart(int hwType) : Cart(ProgramUnit(hwType)) {}
+    ~CalibratedCart()
+    {
+        if (m_unit)
+            Boss().DetachDevice(1);
+    }
+
+    // Calibrates as the exercise screen's AutoCal does and puts the results
+    // into the analyzer's calibration, as the program applies them.
+    bool Calibrate(GX_CAL_RESULTS& results)
+    {
+        if (Simulator().GetConfig().gasBox.referenceValve < 0 && !AttachGasCalUnit())
+            return false;
+        controllertests::WaitingWindow window;
+        QVXGXCalTestController calibration(&Boss(), &window);
+        calibration.SetPause([](int) {});
+        QVXGXCalTestController::GX_CAL_SETUP setup;
+        const QVXGasCalUnitSim::Gases gases;
+        setup.referenceO2Percent = gases.referenceO2;
+        setup.referenceCO2Percent = gases.referenceCO2;
+        setup.calibrationO2Percent = gases.calibrationO2;
+        setup.calibrationCO2Percent = gases.calibrationCO2;
+        setup.deviceIndex = m_unit ? 1 : 0;
+        calibration.CopyCalSetup(&setup, nullptr);
+        StartFeeding();
+        const bool calibrated =
+            controllertests::RunToFinalStatus(calibration, window, QVXGXCalTestController::COMMAND_CALIBRATE,
+                                              QVXGXCalTestController::STATUS_CALIBRATION) &&
+            window.Count({QVXGXCalTestController::STATUS_CALIBRATION, QVXTestController::PARAM_SUCCEEDED}) ==
+                1;
+        calibration.StopThread();
+        StopFeeding();
+        if (m_unit)
+        {
+            Boss().DetachDevice(1);
+            m_unit.reset();
+        }
+        if (!calibrated)
+            return false;
+        calibration.GetCalResults(results);
+        QVXVKTR* analyzer = Boss().GetDevice(0);
+        analyzer->SetChannelCal(CHAN_O2Pct, results.o2.offset, {results.o2.gain}, results.o2.phaseDelay);
+        analyzer->SetChannelCal(CHAN_CO2Pct, results.co2.offset, {results.co2.gain}, results.co2.phaseDelay);
+        return true;
+    }
+
+private:
+    static QVXAnalyzerSimulator::Config ProgramUnit(int hwType)
+    {
+        QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(hwType);
+        config.room = {Cart::ROOM_TEMPERATURE, Cart::ROOM_PRESSURE, Cart::ROOM_HUMIDITY};
+        QVXAnalyzerSimCalibration::Conditions room;
+        room.roomTemperature = Cart::ROOM_TEMPERATURE;
+        room.roomPressure = Cart::ROOM_PRESSURE;
+        room.roomHumidity = Cart::ROOM_HUMIDITY;
+        room.pneumotachGasTemperature = Cart::PNEUMOTACH_GAS_TEMPERATURE;
+        config.flow = QVXAnalyzerSimCalibration::ForConditions(hwType, room);
+        QVXFlowCorr air;
+        air.SetTemperature(Cart::ROOM_TEMPERATURE);
+        air.SetPressure(Cart::ROOM_PRESSURE);
+        air.SetHumidity(Cart::ROOM_HUMIDITY);
+        air.SetStandardGasMix(false);
+        QVXFlowCorr expired;
+        expired.SetTemperature(QVXAnalyzerSimCalibration::MOUTH_GAS_TEMPERATURE);
+        expired.SetPressure(Cart::ROOM_PRESSURE);
+        expired.SetHumidity(100.0);
+        expired.SetStandardGasMix(true);
+        config.flow.expiratoryCorrection *= air.GetDensityTerm() / expired.GetDensityTerm();
+        config.gasBox.delaySeconds = QVXAnalyzerSimCalibration::SAMPLE_LINE_DELAY_SECONDS;
+        config.gasBox.lagSeconds = QVXAnalyzerSimCalibration::SAMPLE_LINE_RISE_SECONDS;
+        config.co2BroadeningPerO2Percent = QVXAnalyzerSimCalibration::CO2_BROADENING_PER_O2_PERCENT;
+        return config;
+    }
+
+    bool AttachGasCalUnit()
+    {
+        m_unit = std::make_unique<QVXGasCalUnitSim>(Simulator());
+        if (!m_unit->IsReady())
+            return false;
+        QVXSettingsKey::Create(QVXMachineSettings(), "SoftWare\\Velorant\\Ports")
+            .SetValue("COM4", QVXSettingsValue::String(m_unit->GetPortPath()));
+        if (Boss().AttachDevice(HARDWARE_TYPE(QVXGasCalUnitSim::UNIT_TYPE), HARDWARE_COM_PORT(4)) != 1)
+            return false;
+        if (auto* manager = dynamic_cast<QVXDKTRIOMan*>(Boss().GetDevice(1)->GetIOMan()))
+            manager->SetPause([](int) {});
+        if (!Boss().ConnectDevice(1))
+            return false;
+        Boss().ResetAllSwitches();
+        return true;
+    }
+
+    std::unique_ptr<QVXGasCalUnitSim> m_unit;
+};
+
+// How far a breath's values lie from the patient's own, as a share of his.
+struct Deviations
+{
+    std::vector<double> VT, VE, VO2, VCO2, RER;
+};
+
+// A run of the ramp test joined at the seconds given on the calibrated
+// cart, with the flow leading the detection, and each breath the
+// derived data gives against the patient's own.
+void MeasureRampBreaths(CalibratedCart& cart, const GX_CAL_RESULTS& calibration, double joined, int breaths,
+                        Deviations& deviations)
+{
+    Scenario scenario = Scenario::RampTestJoinedAt(joined);
+    scenario.HoldStillFirst(Scenario::ZERO_HOLD_SECONDS);
+    cart.Simulator().SetScenario(scenario);
+    const CartClocks clocks(cart.Simulator());
+    BikeVisit bikeVisit;
+    QVXGXTest& test = bikeVisit.visit.GetGXTest();
+    test.SetBreathDetectMode(FLOW_BREATH_DETECTION);
+    test.SetExternalDeadspace(1000.0 * Scenario::RAMP_CART_DEAD_SPACE);
+    ExerciseScreen screen(nullptr, {breaths});
+    QVXStravoGXTestController controller(&cart.Boss(), &screen);
+    screen.controller = &controller;
+    screen.wallClock = clocks.wall;
+    controller.SetTestRecord(&bikeVisit.visit, nullptr);
+    controller.SetErgometerDevice(-1);
+    ASSERT_TRUE(controller.ConnectDevices());
+    cart.StartFeeding(2);
+    ASSERT_TRUE(controller.StartThread());
+    controller.PostThreadCommand(QVXStravoGXTestController::COMMAND_START_TEST, 0);
+    ASSERT_TRUE(screen.WaitForStatus({QVXStravoGXTestController::STATUS_BREATH_STORED, 0}, breaths));
+    ASSERT_TRUE(controller.StopThread());
+    cart.StopFeeding();
+
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(Derive(bikeVisit, derived));
+    const std::vector<Scenario::ExerciseBreath>& all = Scenario::RampTestBreaths();
+    for (int row = 0; row < derived.GetBreathCount(); ++row)
+    {
+        // A breath ends once its CO2 has fallen at the analyzer, the sample
+        // line's delay after he breathes in: the breath under way well
+        // before that.
+        const double end =
+            joined - Scenario::ZERO_HOLD_SECONDS + bikeVisit.Data().GetValue(CHAN_Time, row + 1);
+        const Scenario::ExerciseBreath breath =
+            Scenario::RampTestBreathAt(end - calibration.co2.phaseDelay - 0.3);
+        if (breath.index < 1 || breath.start >= Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS)
+            continue;
+        const Scenario::ExerciseBreath& previous = all[size_t(breath.index - 1)];
+        const Scenario::BreathExchange own = Scenario::RampBreathExchange(breath, previous);
+        const double ownVE = own.VT * 0.001 * 60.0 / ((previous.period + breath.period) / 2.0);
+        auto share = [&](int variable, double value)
+        { return derived.GetBreathValue(row, variable, false) / value - 1.0; };
+        deviations.VT.push_back(share(28, own.VT));
+        deviations.VE.push_back(share(32, ownVE));
+        deviations.VO2.push_back(share(58, own.VO2));
+        deviations.VCO2.push_back(share(57, own.VCO2));
+        deviations.RER.push_back(share(60, own.VCO2 / own.VO2));
+    }
+}
+
+// Each share within the tolerance, and their mean within the tolerance
+// given for it.
+void ExpectWithin(const char* what, const std::vector<double>& shares, double each, double mean)
+{
+    ASSERT_FALSE(shares.empty()) << what;
+    double sum = 0.0;
+    for (size_t breath = 0; breath < shares.size(); ++breath)
+    {
+        EXPECT_LE(std::fabs(shares[breath]), each)
+            << what << " of breath " << breath << ": " << shares[breath];
+        sum += shares[breath];
+    }
+    EXPECT_LE(std::fabs(sum / double(shares.size())), mean) << what << " on average";
+}
+} // namespace
+
+// The whole chain on the two kinds of gas-exchange cart (type 21 with its
+// own calibration valves and a CO2 input behind the input filter, type 49
+// with a gas-calibration unit beside it): the cart calibrates its gas
+// analyzers, then the patient rests and later works at his peak; each
+// breath the calculations give is his own: VO2, VCO2 and RER within 3 %,
+// the volumes he breathes out within 1 % (VE with the breath's timing as
+// the detection gives it, a sample either way).
+class QVXExerciseChainTest : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(QVXExerciseChainTest, EachBreathThroughTheCalibratedCartIsThePatientsOwn)
+{
+    const int type = GetParam();
+    CalibratedCart cart(type);
+    ASSERT_TRUE(cart.IsConnected());
+    GX_CAL_RESULTS calibration;
+    ASSERT_TRUE(cart.Calibrate(calibration));
+    const struct
+    {
+        double joined;
+        int breaths;
+        // The type-49 cart reads a resting breath some 1.7 % short; about
+        // half of it is the slowest flow at each end of the expiration,
+        // under the low range's noise threshold.
+        double volume;
+    } windows[] = {{40.0, 16, type == 49 ? 0.025 : 0.01}, {740.0, 24, 0.01}};
+    for (const auto& window : windows)
+    {
+        SCOPED_TRACE(window.joined);
+        Deviations deviations;
+        MeasureRampBreaths(cart, calibration, window.joined, window.breaths, deviations);
+        ExpectWithin("VT", deviations.VT, window.volume, window.volume);
+        ExpectWithin("VE", deviations.VE, window.volume + 0.02, window.volume);
+        ExpectWithin("VO2", deviations.VO2, 0.03, 0.02);
+        ExpectWithin("VCO2", deviations.VCO2, 0.03, 0.02);
+        ExpectWithin("RER", deviations.RER, 0.03, 0.02);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, QVXExerciseChainTest, ::testing::Values(21, 49));

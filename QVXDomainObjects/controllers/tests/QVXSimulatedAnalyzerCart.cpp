@@ -1,9 +1,11 @@
 #include "QVXSimulatedAnalyzerCart.h"
 
+#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXDKTRIOMan.h"
 #include "QVXFlowCorrSet.h"
 #include "QVXSettingsKey.h"
 #include "QVXHwSetupSettings.h"
+#include "QVXOleDateTime.h"
 #include "QVXSqrtTable.h"
 #include "QVXVKTR.h"
 
@@ -31,6 +33,9 @@ QVXSimulatedAnalyzerCart::QVXSimulatedAnalyzerCart(QVXAnalyzerSimulator::Config 
 {
     if (!m_simulator.IsReady())
         return;
+    // A unit that keeps its set-up in its own memory starts with one.
+    QVXAnalyzerSimSetupImage::Install(m_simulator, QVXOleDateTime(2026, 12, 13, 8, 0, 0),
+                                      QVXAnalyzerSimSetupImage::GasSetup::Factory);
     // The cart's port setting names the simulator's line.
     QVXSettingsKey::Create(QVXMachineSettings(), "SoftWare\\Velorant\\Ports")
         .SetValue("COM3", QVXSettingsValue::String(m_simulator.GetPortPath()));
@@ -39,7 +44,7 @@ QVXSimulatedAnalyzerCart::QVXSimulatedAnalyzerCart(QVXAnalyzerSimulator::Config 
         { return std::make_unique<QVXDKTRIOMan>(deviceIndex, hwType, comPort, setup); });
     m_boss =
         std::make_unique<QVXVKTRBoss>(QVXVKTRMaker(), QVXVKTRBoss::Timeouts{WAIT_CYCLE_MS, WAIT_CYCLE_MS});
-    if (m_boss->AttachDevice(HARDWARE_TYPE(HW_TYPE), HARDWARE_COM_PORT(3)) != 0)
+    if (m_boss->AttachDevice(HARDWARE_TYPE(m_simulator.GetConfig().hwType), HARDWARE_COM_PORT(3)) != 0)
         return;
     if (auto* manager = dynamic_cast<QVXDKTRIOMan*>(m_boss->GetDevice(0)->GetIOMan()))
         manager->SetPause([](int) {});

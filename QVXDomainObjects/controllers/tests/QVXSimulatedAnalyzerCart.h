@@ -9,8 +9,9 @@
 
 #include <memory>
 
-// A cart with the USB analyzer simulated on a pseudo-terminal, driven by
-// the real I/O manager and hardware manager as device 0. A feeder thread
+// A cart with the USB analyzer simulated on a pseudo-terminal (of the
+// configuration's hardware type), driven by the real I/O manager and
+// hardware manager as device 0. A feeder thread
 // keeps the simulated analyzer a short way ahead of whoever samples it, so
 // a controller sees the scenario as it would live, packet by packet.
 class QVXSimulatedAnalyzerCart

@@ -71,6 +71,36 @@ TEST(QVXBreathPhaseStatChannel, ExpiratoryMaximumHeldUntilTheNextBreath)
     EXPECT_EQ(stat.GetValue(), 5.0);
 }
 
+// A detection led by the flow and confirmed by the CO2 calls the start of
+// an expiration inspiration until the CO2 rises: the expired volume counts
+// that flow too, while the expiratory gas statistics keep their phase.
+TEST(QVXBreathPhaseStatChannel, AnExpiredVolumeCountsTheExpirationFromItsFirstFlow)
+{
+    Breathing b;
+    QVXBreathPhaseStatChannel volume;
+    volume.SetSource(&b.flow);
+    volume.Configure(1, 2, 0.0, 100.0);
+    QVXBreathPhaseStatChannel peak;
+    peak.SetSource(&b.signal);
+    peak.Configure(1, 1, 0.0, 100.0);
+    for (QVXBreathPhaseStatChannel* stat : {&volume, &peak})
+    {
+        stat->SetBreathState(&b.state);
+        stat->SetReferenceFlow(&b.flow);
+        stat->SetSampleFrequency(10);
+        stat->Reset();
+    }
+    b.channels = {&volume, &peak};
+
+    b.Samples(5, 3, -1.0, 0.0); // inspiration
+    b.Samples(4, 3, 0.5, 9.0);  // breathing out the dead space, no CO2 rise yet
+    b.Samples(6, 1, 1.0, 5.0);  // the CO2 rises: expiration
+    b.Samples(2, 2, 0.0, 5.0);
+    b.Sample(3, -1.0, 0.0);
+    EXPECT_DOUBLE_EQ(volume.GetValue(), (4 * 0.5 + 6 * 1.0) / 10);
+    EXPECT_EQ(peak.GetValue(), 5.0);
+}
+
 TEST(QVXBreathPhaseStatChannel, InspiratoryPhaseWithABand)
 {
     Breathing b;

@@ -270,10 +270,13 @@ TEST(QVXAnalyzerSimulatorTest, TheSampleLineCarriesTheOpenValvesGasAfterAFirstOr
     EXPECT_NEAR(simulator.InputVolts(config.co2Input, 0.0) * co2PerVolt, 5.0 * (1.0 - half), 1e-6);
 }
 
-TEST(QVXAnalyzerSimulatorTest, TheSampleLineDelaysTheBreathAndTheValvesGasAlike)
+TEST(QVXAnalyzerSimulatorTest, TheSampleLineDelaysTheBreathAndTheValvesGasByTheirOwnTransits)
 {
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(21);
     config.gasBox.delaySeconds = 0.5;
+    // The type's gas set-up takes its calibration port to be a twentieth of
+    // a second nearer the analyzer than the mouth.
+    ASSERT_EQ(config.gasBox.calibrationPortLeadSeconds, 0.05);
     QVXAnalyzerSimulator simulator(config);
     ASSERT_TRUE(simulator.IsReady());
     const QVXAnalyzerScenario breathing(QVXAnalyzerScenario::Kind::Exercise);
@@ -288,15 +291,15 @@ TEST(QVXAnalyzerSimulatorTest, TheSampleLineDelaysTheBreathAndTheValvesGasAlike)
                   QVXAnalyzerSimulator::PneumotachVolts(config.flow, breathing.At(time).flowLps, false));
     }
     // The reference valve opens 1 s into the stream: the analyzer reads
-    // the breath as it was then for half a second, then the reference gas.
+    // the breath as it was then for 0.45 s, then the reference gas.
     ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'S', 'R', 'A', 13}));
     ASSERT_TRUE(simulator.EmitPackets(200));
     const double atTheSwitch = breathing.At(0.5).o2Pct;
     ASSERT_TRUE(QVXSendSimulatorCommand(simulator, {'W', 'F', 'C', 1 | 128, 13}));
-    ASSERT_TRUE(simulator.EmitPackets(98));
-    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 1.49) * o2PerVolt, atTheSwitch, 1e-9);
+    ASSERT_TRUE(simulator.EmitPackets(88));
+    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 1.44) * o2PerVolt, atTheSwitch, 1e-9);
     ASSERT_TRUE(simulator.EmitPackets(4));
-    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 1.51) * o2PerVolt, 21.0, 1e-9);
+    EXPECT_NEAR(simulator.InputVolts(config.o2Input, 1.46) * o2PerVolt, 21.0, 1e-9);
 }
 
 // The detector takes the light a dimmed source loses for CO2 absorbed: the
