@@ -57,13 +57,18 @@ const ListEntry SEXES[] = {{"Male", 1}, {"Female", 2}};
 // measurement carries are dropped, so 20 cm is 0.2 m exactly.
 constexpr int CONVERTED_DECIMALS = 6;
 
-// Formulas have few blanks: their text wraps anywhere, never cut short.
-class FormulaDelegate : public QStyledItemDelegate
+// A delegate that draws a cell's background as the style does, then its
+// text wrapped inside the cell's padding.
+class WrappedTextDelegate : public QStyledItemDelegate
 {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+protected:
+    // The pen is chosen from the cell's own options.
+    void PaintWrapped(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index,
+                      int flags,
+                      QColor (*textColor)(const QStyleOptionViewItem& cell, const QModelIndex& index)) const
     {
         QStyleOptionViewItem cell = option;
         initStyleOption(&cell, index);
@@ -76,22 +81,38 @@ public:
         style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
         painter->save();
         painter->setFont(cell.font);
-        painter->setPen(cell.palette.color(QPalette::Text));
-        if (const QVariant foreground = index.data(Qt::ForegroundRole); foreground.canConvert<QBrush>())
-            painter->setPen(foreground.value<QBrush>().color());
+        painter->setPen(textColor(cell, index));
         const int margin = CELL_PADDING_PIXELS / 2;
-        painter->drawText(cell.rect.adjusted(margin, margin / 2, -margin, 0),
-                          int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere), text);
+        painter->drawText(cell.rect.adjusted(margin, margin / 2, -margin, 0), flags, text);
         painter->restore();
+    }
+};
+
+// Formulas have few blanks: their text wraps anywhere, never cut short.
+class FormulaDelegate : public WrappedTextDelegate
+{
+public:
+    using WrappedTextDelegate::WrappedTextDelegate;
+
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        PaintWrapped(painter, option, index,
+                     int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap | Qt::TextWrapAnywhere),
+                     [](const QStyleOptionViewItem& cell, const QModelIndex& cellIndex)
+                     {
+                         const QVariant foreground = cellIndex.data(Qt::ForegroundRole);
+                         return foreground.canConvert<QBrush>() ? foreground.value<QBrush>().color()
+                                                                : cell.palette.color(QPalette::Text);
+                     });
     }
 };
 
 // A failure reason wraps at its blanks inside its cell, so that it reads
 // whole; a number draws as any cell does.
-class ReasonDelegate : public QStyledItemDelegate
+class ReasonDelegate : public WrappedTextDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using WrappedTextDelegate::WrappedTextDelegate;
 
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
@@ -101,25 +122,14 @@ public:
             QStyledItemDelegate::paint(painter, option, index);
             return;
         }
-        QStyleOptionViewItem cell = option;
-        initStyleOption(&cell, index);
-        const QString text = cell.text;
-        cell.text.clear();
-        const QWidget* view = option.widget;
-        QStyle* style = view != nullptr ? view->style() : nullptr;
-        if (style == nullptr)
-            return;
-        style->drawControl(QStyle::CE_ItemViewItem, &cell, painter, view);
-        painter->save();
-        painter->setFont(cell.font);
         // On the selection's colour the reason takes the selected text's.
-        painter->setPen((cell.state & QStyle::State_Selected) != 0
-                            ? cell.palette.color(QPalette::HighlightedText)
-                            : ReasonColor());
-        const int margin = CELL_PADDING_PIXELS / 2;
-        painter->drawText(cell.rect.adjusted(margin, margin / 2, -margin, 0),
-                          int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap), text);
-        painter->restore();
+        PaintWrapped(painter, option, index, int(Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap),
+                     [](const QStyleOptionViewItem& cell, const QModelIndex&)
+                     {
+                         return (cell.state & QStyle::State_Selected) != 0
+                                    ? cell.palette.color(QPalette::HighlightedText)
+                                    : ReasonColor();
+                     });
     }
 
     static QColor ReasonColor() { return QVXToQColor(FAILURE_TEXT); }
