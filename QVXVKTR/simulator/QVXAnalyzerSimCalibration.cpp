@@ -50,14 +50,12 @@ QVXAnalyzerSimulator::FlowCalibration CalibrationOf(int hwType, QVXVKTR* device)
         calibration.shapeFactors = QVXSqrtTable::DefaultFactors();
         return calibration;
     }
-    // Only the types whose flow channel takes the stroke calibration apply
-    // the flow-shape table.
+    // The pneumotach behaves as its flow-shape table says on every type: the
+    // corrected flow, which every volume and gas exchange is measured from,
+    // applies the table even where the plain flow channel does not.
     std::vector<double> factors;
     analyzer->GetDevSpecDoubleArray(HWS_FlowShapeTblFile, factors);
-    if (!QVXKTRTables::StrokeFlowTypes.Contains(hwType))
-        calibration.shapeFactors.clear();
-    else
-        calibration.shapeFactors = factors.empty() ? QVXSqrtTable::DefaultFactors() : factors;
+    calibration.shapeFactors = factors.empty() ? QVXSqrtTable::DefaultFactors() : factors;
 
     double temperature = 0.0, pressure = 0.0, humidity = 0.0;
     analyzer->GetEnvironment(temperature, pressure, humidity);

@@ -1104,18 +1104,14 @@ TEST_P(QVXExerciseChainTest, EachBreathThroughTheCalibratedCartIsThePatientsOwn)
     {
         double joined;
         int breaths;
-        // The type-49 cart reads a resting breath some 1.7 % short; about
-        // half of it is the slowest flow at each end of the expiration,
-        // under the low range's noise threshold.
-        double volume;
-    } windows[] = {{40.0, 16, type == 49 ? 0.025 : 0.01}, {740.0, 24, 0.01}};
+    } windows[] = {{40.0, 16}, {740.0, 24}};
     for (const auto& window : windows)
     {
         SCOPED_TRACE(window.joined);
         Deviations deviations;
         MeasureRampBreaths(cart, calibration, window.joined, window.breaths, deviations);
-        ExpectWithin("VT", deviations.VT, window.volume, window.volume);
-        ExpectWithin("VE", deviations.VE, window.volume + 0.02, window.volume);
+        ExpectWithin("VT", deviations.VT, 0.01, 0.01);
+        ExpectWithin("VE", deviations.VE, 0.03, 0.01);
         ExpectWithin("VO2", deviations.VO2, 0.03, 0.02);
         ExpectWithin("VCO2", deviations.VCO2, 0.03, 0.02);
         ExpectWithin("RER", deviations.RER, 0.03, 0.02);

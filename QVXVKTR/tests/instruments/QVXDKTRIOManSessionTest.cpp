@@ -278,9 +278,11 @@ TEST(QVXDKTRIOManSessionTest, ForcedExpirationArrivesThroughTheBossAsTheAnalyzer
     ExpectClosedFormFlowAndVolume(received);
 }
 
-TEST(QVXDKTRIOManSessionTest, AnalyzersWithTheirSetupInMemoryReadTheSimulatedFlowBack)
+TEST(QVXDKTRIOManSessionTest, AnalyzersWithTheirSetupInMemoryReadTheSimulatedFlowBackThroughTheShapeTable)
 {
-    // The scenario's peak flows, which it reaches both ways.
+    // The scenario's peak flows, which it reaches both ways, read back by
+    // the shape-corrected flow that every volume is measured from (these
+    // types' plain flow channel takes no shape correction).
     const QVXAnalyzerScenario tidal(QVXAnalyzerScenario::Kind::TidalBreathing);
     double peak = 0.0;
     for (double time = 0.0; time < 6.0; time += 0.001)
@@ -302,7 +304,7 @@ TEST(QVXDKTRIOManSessionTest, AnalyzersWithTheirSetupInMemoryReadTheSimulatedFlo
         dynamic_cast<QVXDKTRIOMan*>(boss.GetDevice(0)->GetIOMan())->SetPause([](int) {});
         ASSERT_TRUE(boss.ConnectDevice(0));
         SetRoomAndPatient(boss);
-        boss.ActivateChannel(CHAN_Flow);
+        boss.ActivateChannel(CHAN_STFCorFlow);
         boss.SetSampleFrequency(100);
         ASSERT_TRUE(boss.StartSampling());
         // Six seconds, one packet a sample.
@@ -312,8 +314,8 @@ TEST(QVXDKTRIOManSessionTest, AnalyzersWithTheirSetupInMemoryReadTheSimulatedFlo
             ASSERT_TRUE(simulator.EmitPackets(1));
             int error = 0;
             ASSERT_TRUE(boss.WaitForDataReady(10000, error));
-            highest = std::max(highest, boss.GetChannelValue(CHAN_Flow));
-            lowest = std::min(lowest, boss.GetChannelValue(CHAN_Flow));
+            highest = std::max(highest, boss.GetChannelValue(CHAN_STFCorFlow));
+            lowest = std::min(lowest, boss.GetChannelValue(CHAN_STFCorFlow));
             boss.DataAcknowledged();
         }
         boss.StopSampling();
