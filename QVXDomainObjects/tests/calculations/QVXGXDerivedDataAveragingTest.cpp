@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 using synthetic::GXVisit;
@@ -486,6 +487,25 @@ TEST(QVXGXAveragingEdges, ReadersOfTimeBinsSkipWindowsWithoutABreath)
         if (row > 2 && row < last)
             smoothingError = std::max(smoothingError, std::abs(cell(row, 78) - cell(row, 68)));
 
+    // VO2/kg at the predicted maximum heart rate, by least squares on the
+    // heart rate over the exercise rows.
+    std::string text;
+    const double predictedMaxHR = derived.GetConstantValue(534, text);
+    double sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0, samples = 0.0;
+    int lastExercise = exerciseStart;
+    for (int row : full)
+        if (row >= exerciseStart && row <= derived.GetRecoveryStartBreath())
+        {
+            lastExercise = row;
+            sumX += cell(row, 68);
+            sumY += cell(row, 59);
+            sumXX += cell(row, 68) * cell(row, 68);
+            sumXY += cell(row, 68) * cell(row, 59);
+            ++samples;
+        }
+    const double slope = (sumXY - sumX * sumY / samples) / (sumXX - sumX * sumX / samples);
+    const double atPredictedMaxHR = sumY / samples + slope * (predictedMaxHR - sumX / samples);
+
     struct Case
     {
         const char* reader;
@@ -502,6 +522,8 @@ TEST(QVXGXAveragingEdges, ReadersOfTimeBinsSkipWindowsWithoutABreath)
         {"Mean Value", derived.GetSummaryValue(3058, 10218), mean(58), 1e-3 * mean(58)},
         {"RER = 1", derived.GetSummaryValue(3058, 10221), cell(RERAtOrBelowOne, 58), 1e-4},
         {"smoothed heart rate", smoothingError, 0.0, 4.0},
+        {"VO2/kg at the predicted maximum heart rate", cell(lastExercise, 48), atPredictedMaxHR,
+         1e-3 * atPredictedMaxHR},
     };
     for (const Case& check : cases)
         EXPECT_NEAR(check.value, check.expected, check.tolerance) << check.reader;
