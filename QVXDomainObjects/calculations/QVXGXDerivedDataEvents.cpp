@@ -477,10 +477,13 @@ double QVXGXDerivedData::FatZoneMean(int variableId) const
     if (!FindFatPeak(peakRow, firstRow))
         return 0.0;
     double sum = 0.0;
+    int samples = 0;
     for (int row = firstRow; row <= peakRow; ++row)
-        if (HoldsBreaths(row))
+        if (!SkipsEmptyWindow(row))
+        {
             sum += GetRowValue(row, variableId, false);
-    const int samples = CountRowsWithBreaths(firstRow, peakRow);
+            ++samples;
+        }
     return samples == 0 ? 0.0 : sum / samples;
 }
 

@@ -506,6 +506,25 @@ TEST(QVXGXAveragingEdges, ReadersOfTimeBinsSkipWindowsWithoutABreath)
     const double slope = (sumXY - sumX * sumY / samples) / (sumXX - sumX * sumX / samples);
     const double atPredictedMaxHR = sumY / samples + slope * (predictedMaxHR - sumX / samples);
 
+    // The fat zone: from the highest fat oxidation down to where it falls to
+    // 80 % of it.
+    int fatPeak = 0;
+    for (int row = 0; row <= last; ++row)
+        if (cell(row, 86) > cell(fatPeak, 86))
+            fatPeak = row;
+    int fatZoneStart = fatPeak;
+    while (fatZoneStart > 0 &&
+           (!derived.HoldsBreaths(fatZoneStart) || cell(fatZoneStart, 86) > 0.8 * cell(fatPeak, 86)))
+        --fatZoneStart;
+    double fatZoneSum = 0.0;
+    int fatZoneRows = 0;
+    for (int row = fatZoneStart; row <= fatPeak; ++row)
+        if (row == 0 || derived.HoldsBreaths(row))
+        {
+            fatZoneSum += cell(row, 58);
+            ++fatZoneRows;
+        }
+
     struct Case
     {
         const char* reader;
@@ -524,6 +543,9 @@ TEST(QVXGXAveragingEdges, ReadersOfTimeBinsSkipWindowsWithoutABreath)
         {"smoothed heart rate", smoothingError, 0.0, 4.0},
         {"VO2/kg at the predicted maximum heart rate", cell(lastExercise, 48), atPredictedMaxHR,
          1e-3 * atPredictedMaxHR},
+        {"VO2maxE", derived.GetSummaryValue(3059, 10228), atPredictedMaxHR, 1e-3 * atPredictedMaxHR},
+        {"Mean in Fat Zone", derived.GetSummaryValue(3058, 10220), fatZoneSum / fatZoneRows,
+         1e-3 * fatZoneSum / fatZoneRows},
     };
     for (const Case& check : cases)
         EXPECT_NEAR(check.value, check.expected, check.tolerance) << check.reader;
