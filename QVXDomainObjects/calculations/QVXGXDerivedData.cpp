@@ -543,5 +543,7 @@ void QVXGXDerivedData::FindMarkers()
     }
 
     m_constants.RestHR = 0.0F;
-    m_constants.RestHR = cell(GetExerciseStartBreath(), heartRate);
+    // An exercise start in a window without a breath rests at the last
+    // window that has one.
+    m_constants.RestHR = cell(PreviousRowWithBreaths(GetExerciseStartBreath() + 1), heartRate);
 }

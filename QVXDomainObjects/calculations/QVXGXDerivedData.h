@@ -336,6 +336,12 @@ private:
     // The row before this one that holds breaths (row - 1 in the source
     // rows and wherever every row holds breaths); -1 before row 0.
     int PreviousRowWithBreaths(int row) const;
+    // How many rows from first to last (row 0 never) hold breaths: the
+    // count a running mean or regression divides by.
+    int CountRowsWithBreaths(int first, int last) const;
+    // A search for where a value falls to or below a level passes over a
+    // window without a breath: it reads 0 but is no crossing.
+    bool SkipsEmptyWindow(int row) const { return row >= 1 && !HoldsBreaths(row); }
 
     // Averaging.
     void ApplyAveraging();

@@ -298,6 +298,18 @@ int QVXGXDerivedData::PreviousRowWithBreaths(int row) const
     return previous;
 }
 
+int QVXGXDerivedData::CountRowsWithBreaths(int first, int last) const
+{
+    first = std::max(first, 1);
+    if (m_readSourceRows)
+        return std::max(0, last - first + 1);
+    int count = 0;
+    for (int row = first; row <= last; ++row)
+        if (HoldsBreaths(row))
+            ++count;
+    return count;
+}
+
 // The dead space breathed in starts each breath with the last expiration's
 // end-tidal gas, and running sums go on from the last row that has them:
 // both skip windows without a breath.
@@ -308,7 +320,8 @@ double QVXGXDerivedData::Previous(int row, int calc)
 
 double QVXGXDerivedData::Regression(int row, int ySumCalc, int crossSumCalc)
 {
-    const double n = row - m_exerciseStartBreath + 1;
+    // Windows without a breath add nothing to the sums and are no sample.
+    const double n = CountRowsWithBreaths(m_exerciseStartBreath, row);
     if (n <= 0.0)
         return 0.0;
     const double sumX = CalcValue(row, 13);
@@ -335,14 +348,21 @@ double QVXGXDerivedData::SmoothedHeartRate(int row)
     double sum = 0.0;
     double smallest = 500.0;
     double largest = 0.0;
+    int taken = 0;
     for (int index = row - window / 2; index < row - window / 2 + window; ++index)
     {
+        // A window without a breath has no heart rate to smooth with.
+        if (index >= 1 && !HoldsBreaths(index))
+            continue;
         const double value = GetCellValue(index, 68, false);
         sum += value;
         smallest = std::min(smallest, value);
         largest = std::max(largest, value);
+        ++taken;
     }
-    return (sum - largest - smallest) / (window - 2);
+    if (taken < 3)
+        return CalcValue(row, 68);
+    return (sum - largest - smallest) / (taken - 2);
 }
 
 float QVXGXDerivedData::ComputeFormula(int row, int calc)
@@ -350,15 +370,17 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
     const Constants& k = m_constants;
     auto v = [this, row](int c) { return static_cast<double>(CalcValue(row, c)); };
     auto prev = [this, row](int c) { return Previous(row, c); };
-    const double r = row;
+    // Running means divide by the rows that hold breaths: a window without
+    // one adds nothing to their sums.
+    const double samples = CountRowsWithBreaths(1, row);
     const double pressure = k.BarPressCalc;
     const double alveolarFactor = (pressure - BODY_WATER_VAPOUR_MMHG) * MMHG_TO_KPA;
     // The coefficient of variation of a running sum and sum of squares.
     auto variation = [&](int sumSquaresCalc, int sumCalc, int meanCalc) -> double
     {
-        if (row < 2 || v(meanCalc) == 0.0)
+        if (samples < 2.0 || v(meanCalc) == 0.0)
             return 0.0;
-        const double radicand = (v(sumSquaresCalc) - v(sumCalc) * v(sumCalc) / r) / (r - 1.0);
+        const double radicand = (v(sumSquaresCalc) - v(sumCalc) * v(sumCalc) / samples) / (samples - 1.0);
         return std::sqrt(std::max(0.0, radicand)) / v(meanCalc) * 100.0;
     };
     auto emptyAsZero = [](double value) { return value == EMPTY ? 0.0 : value; };
@@ -373,7 +395,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = v(58) * v(32);
         break;
     case 3:
-        value = row >= 1 ? v(185) / r : 0.0;
+        value = row >= 1 ? v(185) / samples : 0.0;
         break;
     case 4:
         value = row >= 1 ? prev(4) + v(187) * v(187) : 0.0;
@@ -382,7 +404,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = variation(4, 185, 3);
         break;
     case 6:
-        value = row >= 1 ? v(7) / r : 0.0;
+        value = row >= 1 ? v(7) / samples : 0.0;
         break;
     case 7:
         value = row >= 1 ? prev(7) + v(81) : 0.0;
@@ -934,7 +956,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = (v(57) * 1.1764705 * 3.94 + v(57) * 1.11) * 1.44;
         break;
     case 220:
-        value = row >= 1 ? v(221) / r : 0.0;
+        value = row >= 1 ? v(221) / samples : 0.0;
         break;
     case 221:
         value = row >= 1 ? prev(221) + v(219) : 0.0;

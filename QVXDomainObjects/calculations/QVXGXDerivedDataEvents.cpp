@@ -212,8 +212,9 @@ int QVXGXDerivedData::GetRER1Breath() const
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
+    // A window without a breath reads 0 but is no RER at or below 1.
     for (int row = GetRowCount() - 1; row >= 1; --row)
-        if (!(GetCellValue(row, 60, false) > 1.0F))
+        if (!SkipsEmptyWindow(row) && !(GetCellValue(row, 60, false) > 1.0F))
             return row - 1;
     return GetRowCount() - 1;
 }
@@ -272,13 +273,18 @@ double QVXGXDerivedData::GetStdDev(int variableId) const
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH) || GetRowCount() - 1 <= 1)
         return 0.0;
     const double mean = GetMean(variableId);
+    const int samples = CountRowsWithBreaths(1, GetRowCount() - 1);
+    if (samples <= 1)
+        return 0.0;
     double sum = 0.0;
+    // A window without a breath is no sample: it has no value to deviate.
     for (int row = 1; row < GetRowCount(); ++row)
-    {
-        const double deviation = GetRowValue(row, variableId, false) - mean;
-        sum += deviation * deviation;
-    }
-    return std::sqrt(sum / (GetRowCount() - 2));
+        if (HoldsBreaths(row))
+        {
+            const double deviation = GetRowValue(row, variableId, false) - mean;
+            sum += deviation * deviation;
+        }
+    return std::sqrt(sum / (samples - 1));
 }
 
 int QVXGXDerivedData::FindFirstBreathAtLeast(int calc, double value) const
@@ -300,7 +306,7 @@ int QVXGXDerivedData::FindFromATBreath(int variableId, double value, int directi
     if (direction < 0)
     {
         for (int row = start; row >= 0; --row)
-            if (!(GetCellValue(row, calc, false) > value))
+            if (!SkipsEmptyWindow(row) && !(GetCellValue(row, calc, false) > value))
                 return row - 1;
         return 0;
     }
@@ -322,7 +328,7 @@ int QVXGXDerivedData::FindFromFatPeak(int variableId, double value, int directio
     if (direction < 0)
     {
         for (int row = peakRow; row >= 0; --row)
-            if (!(GetCellValue(row, calc, false) > value))
+            if (!SkipsEmptyWindow(row) && !(GetCellValue(row, calc, false) > value))
                 return row - 1;
         return 0;
     }
@@ -346,7 +352,8 @@ bool QVXGXDerivedData::FindFatPeak(int& peakRow, int& lowRow) const
     if (peak == 0.0)
         return false;
     for (int row = peakRow; row >= 0; --row)
-        if (!(GetCellValue(row, FAT_OXIDATION_CALC, false) > FAT_ZONE_FRACTION * peak))
+        if (!SkipsEmptyWindow(row) &&
+            !(GetCellValue(row, FAT_OXIDATION_CALC, false) > FAT_ZONE_FRACTION * peak))
         {
             lowRow = row;
             break;
@@ -470,9 +477,14 @@ double QVXGXDerivedData::FatZoneMean(int variableId) const
     if (!FindFatPeak(peakRow, firstRow))
         return 0.0;
     double sum = 0.0;
+    int samples = 0;
     for (int row = firstRow; row <= peakRow; ++row)
-        sum += GetRowValue(row, variableId, false);
-    return sum / (peakRow - firstRow + 1);
+        if (!SkipsEmptyWindow(row))
+        {
+            sum += GetRowValue(row, variableId, false);
+            ++samples;
+        }
+    return samples == 0 ? 0.0 : sum / samples;
 }
 
 int QVXGXDerivedData::LastFatBreath() const
@@ -592,8 +604,9 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
     {
         if (VariableToCalc(variableId) != 59)
             return EMPTY;
-        const int row = m_recoveryStartBreath;
-        const double n = m_recoveryStartBreath - m_exerciseStartBreath + 1;
+        // The sums of a recovery start without a breath stand in the row before.
+        const int row = PreviousRowWithBreaths(m_recoveryStartBreath + 1);
+        const double n = CountRowsWithBreaths(m_exerciseStartBreath, m_recoveryStartBreath);
         const double sumX = GetCellValue(row, 13, false);
         const double sumY = GetCellValue(row, 19, false);
         const double spread = n == 0.0 ? 0.0 : GetCellValue(row, 17, false) - sumX * sumX / n;

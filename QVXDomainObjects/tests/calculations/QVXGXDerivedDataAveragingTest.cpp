@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
+#include <string>
 #include <vector>
 
 using synthetic::GXVisit;
@@ -414,6 +415,140 @@ TEST(QVXGXAveragingEdges, TimeBinsWithoutABreathAreEmptyRows)
     EXPECT_EQ(emptyRows, 2);
     // An empty row is no extreme of the test.
     EXPECT_TRUE(derived.HoldsBreaths(derived.GetMinBreath(3058) + 1));
+}
+
+// Readers of the averaged rows take a window without a breath for no row at
+// all: not a 0 in a mean, a deviation, a smoothing window or a count, not a
+// resting heart rate, not an RER at or below 1. Each is held against the same
+// reading of the rows that hold breaths. The exercise starts in an empty
+// window, and a cough leaves one while the RER is above 1.
+TEST(QVXGXAveragingEdges, ReadersOfTimeBinsSkipWindowsWithoutABreath)
+{
+    GXVisit test(60, 1500);
+    std::vector<double> times;
+    for (double time = 16.3; time < 260.0; time += 2.9 + 0.2 * std::sin(time))
+        if (!(time > 30.0 && time <= 45.0) && !(time > 195.0 && time <= 210.0))
+            times.push_back(time);
+    for (size_t index = 0; index < times.size(); ++index)
+    {
+        synthetic::Breath breath;
+        breath.time = times[index];
+        breath.totalTime = index == 0 ? 3.0 : std::min(3.2, times[index] - times[index - 1]);
+        breath.inspiratoryTime = 0.42 * breath.totalTime;
+        breath.expiredVolume = 900.0 + 40.0 * std::sin(1.7 * index);
+        // The RER rises above 1 from 2:30.
+        const bool above = breath.time >= 150.0;
+        breath.expiredO2Fraction = (above ? 0.171 : 0.166) + 0.001 * std::cos(index);
+        breath.expiredCO2Fraction = above ? 0.047 : 0.04;
+        breath.endTidalO2 = breath.expiredO2Fraction - 0.015;
+        breath.endTidalCO2 = breath.expiredCO2Fraction + 0.012;
+        breath.heartRate = 80.0 + 0.2 * std::max(0.0, breath.time - 60.0);
+        breath.watts = breath.time < 60.0 ? 0.0 : breath.time - 60.0;
+        synthetic::AddBreath(test.RawData(), breath);
+    }
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 4, 15, 15));
+    const int last = derived.GetRowCount() - 1;
+    std::vector<int> full;
+    for (int row = 1; row <= last; ++row)
+        if (derived.HoldsBreaths(row))
+            full.push_back(row);
+    ASSERT_EQ(full.size() + 3, static_cast<size_t>(last));
+    ASSERT_TRUE(derived.HoldsBreaths(last));
+    auto cell = [&derived](int row, int calc)
+    { return static_cast<double>(derived.GetCellValue(row, calc, false)); };
+    auto mean = [&](int calc)
+    {
+        double sum = 0.0;
+        for (int row : full)
+            sum += cell(row, calc);
+        return sum / full.size();
+    };
+    auto deviation = [&](int calc)
+    {
+        double sum = 0.0;
+        for (int row : full)
+            sum += (cell(row, calc) - mean(calc)) * (cell(row, calc) - mean(calc));
+        return std::sqrt(sum / (full.size() - 1));
+    };
+
+    const int exerciseStart = derived.GetExerciseStartBreath();
+    ASSERT_FALSE(derived.HoldsBreaths(exerciseStart));
+    int rest = exerciseStart;
+    while (!derived.HoldsBreaths(rest))
+        --rest;
+    int RERAtOrBelowOne = last;
+    while (!derived.HoldsBreaths(RERAtOrBelowOne) || cell(RERAtOrBelowOne, 60) > 1.0)
+        --RERAtOrBelowOne;
+    ASSERT_GT(cell(last, 60), 1.0);
+    ASSERT_LT(cell(RERAtOrBelowOne, 60), 0.9);
+    double smoothingError = 0.0;
+    for (int row : full)
+        if (row > 2 && row < last)
+            smoothingError = std::max(smoothingError, std::abs(cell(row, 78) - cell(row, 68)));
+
+    // VO2/kg at the predicted maximum heart rate, by least squares on the
+    // heart rate over the exercise rows.
+    std::string text;
+    const double predictedMaxHR = derived.GetConstantValue(534, text);
+    double sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0, samples = 0.0;
+    int lastExercise = exerciseStart;
+    for (int row : full)
+        if (row >= exerciseStart && row <= derived.GetRecoveryStartBreath())
+        {
+            lastExercise = row;
+            sumX += cell(row, 68);
+            sumY += cell(row, 59);
+            sumXX += cell(row, 68) * cell(row, 68);
+            sumXY += cell(row, 68) * cell(row, 59);
+            ++samples;
+        }
+    const double slope = (sumXY - sumX * sumY / samples) / (sumXX - sumX * sumX / samples);
+    const double atPredictedMaxHR = sumY / samples + slope * (predictedMaxHR - sumX / samples);
+
+    // The fat zone: from the highest fat oxidation down to where it falls to
+    // 80 % of it.
+    int fatPeak = 0;
+    for (int row = 0; row <= last; ++row)
+        if (cell(row, 86) > cell(fatPeak, 86))
+            fatPeak = row;
+    int fatZoneStart = fatPeak;
+    while (fatZoneStart > 0 &&
+           (!derived.HoldsBreaths(fatZoneStart) || cell(fatZoneStart, 86) > 0.8 * cell(fatPeak, 86)))
+        --fatZoneStart;
+    double fatZoneSum = 0.0;
+    int fatZoneRows = 0;
+    for (int row = fatZoneStart; row <= fatPeak; ++row)
+        if (row == 0 || derived.HoldsBreaths(row))
+        {
+            fatZoneSum += cell(row, 58);
+            ++fatZoneRows;
+        }
+
+    struct Case
+    {
+        const char* reader;
+        double value;
+        double expected;
+        double tolerance;
+    };
+    const Case cases[] = {
+        {"resting heart rate", derived.GetRestHR(), cell(rest, 68), 1e-4},
+        {"running mean of VO2 a breath", cell(last, 3), mean(187), 1e-3 * mean(187)},
+        {"running mean of the energy", cell(last, 6), mean(81), 1e-3 * mean(81)},
+        {"variation of VO2 a breath", cell(last, 5), deviation(187) / mean(187) * 100.0, 1e-2},
+        {"Std Dev Value", derived.GetSummaryValue(3058, 10217), deviation(58), 1e-3 * deviation(58)},
+        {"Mean Value", derived.GetSummaryValue(3058, 10218), mean(58), 1e-3 * mean(58)},
+        {"RER = 1", derived.GetSummaryValue(3058, 10221), cell(RERAtOrBelowOne, 58), 1e-4},
+        {"smoothed heart rate", smoothingError, 0.0, 4.0},
+        {"VO2/kg at the predicted maximum heart rate", cell(lastExercise, 48), atPredictedMaxHR,
+         1e-3 * atPredictedMaxHR},
+        {"VO2maxE", derived.GetSummaryValue(3059, 10228), atPredictedMaxHR, 1e-3 * atPredictedMaxHR},
+        {"Mean in Fat Zone", derived.GetSummaryValue(3058, 10220), fatZoneSum / fatZoneRows,
+         1e-3 * fatZoneSum / fatZoneRows},
+    };
+    for (const Case& check : cases)
+        EXPECT_NEAR(check.value, check.expected, check.tolerance) << check.reader;
 }
 
 TEST(QVXGXNewBreath, RejectedBreathChangesNoRows)
