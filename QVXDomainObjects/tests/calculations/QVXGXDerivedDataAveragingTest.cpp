@@ -64,6 +64,18 @@ protected:
     GXVisit test{120, 1500};
     std::vector<Row> rows;
 };
+
+// The breath at times[index] of a steady tidal pattern: its own duration
+// (the one after a gap no longer) and a volume that varies a little.
+synthetic::Breath TidalBreathAt(const std::vector<double>& times, size_t index)
+{
+    synthetic::Breath breath;
+    breath.time = times[index];
+    breath.totalTime = index == 0 ? 3.0 : std::min(3.2, times[index] - times[index - 1]);
+    breath.inspiratoryTime = 0.42 * breath.totalTime;
+    breath.expiredVolume = 900.0 + 40.0 * std::sin(1.7 * index);
+    return breath;
+}
 } // namespace
 
 TEST_F(QVXGXAveraging, RunningMeanOfUpToEightBreathsNeverTakesRowZero)
@@ -360,12 +372,7 @@ TEST(QVXGXAveragingEdges, TimeBinsWithoutABreathAreEmptyRows)
             times.push_back(time);
     for (size_t index = 0; index < times.size(); ++index)
     {
-        synthetic::Breath breath;
-        breath.time = times[index];
-        // A breath's own duration; the one after the cough is no longer.
-        breath.totalTime = index == 0 ? 3.0 : std::min(3.2, times[index] - times[index - 1]);
-        breath.inspiratoryTime = 0.42 * breath.totalTime;
-        breath.expiredVolume = 900.0 + 40.0 * std::sin(1.7 * index);
+        synthetic::Breath breath = TidalBreathAt(times, index);
         breath.expiredO2Fraction = 0.166 + 0.001 * std::cos(index);
         breath.endTidalO2 = breath.expiredO2Fraction - 0.015;
         breath.endTidalCO2 = breath.expiredCO2Fraction + 0.012;
@@ -431,11 +438,7 @@ TEST(QVXGXAveragingEdges, ReadersOfTimeBinsSkipWindowsWithoutABreath)
             times.push_back(time);
     for (size_t index = 0; index < times.size(); ++index)
     {
-        synthetic::Breath breath;
-        breath.time = times[index];
-        breath.totalTime = index == 0 ? 3.0 : std::min(3.2, times[index] - times[index - 1]);
-        breath.inspiratoryTime = 0.42 * breath.totalTime;
-        breath.expiredVolume = 900.0 + 40.0 * std::sin(1.7 * index);
+        synthetic::Breath breath = TidalBreathAt(times, index);
         // The RER rises above 1 from 2:30.
         const bool above = breath.time >= 150.0;
         breath.expiredO2Fraction = (above ? 0.171 : 0.166) + 0.001 * std::cos(index);
