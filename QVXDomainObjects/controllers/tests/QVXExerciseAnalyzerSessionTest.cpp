@@ -794,6 +794,30 @@ private:
     }
 };
 
+// The exercise controller runs a test on the cart's scenario, with the flow
+// leading the detection and the cart's dead space, until it has stored the
+// breaths given.
+void RunFlowLedTest(Cart& cart, BikeVisit& bikeVisit, int breaths)
+{
+    const CartClocks clocks(cart.Simulator());
+    QVXGXTest& test = bikeVisit.visit.GetGXTest();
+    test.SetBreathDetectMode(FLOW_BREATH_DETECTION);
+    test.SetExternalDeadspace(1000.0 * Scenario::RAMP_CART_DEAD_SPACE);
+    ExerciseScreen screen(nullptr, {breaths});
+    QVXStravoGXTestController controller(&cart.Boss(), &screen);
+    screen.controller = &controller;
+    screen.wallClock = clocks.wall;
+    controller.SetTestRecord(&bikeVisit.visit, nullptr);
+    controller.SetErgometerDevice(-1);
+    ASSERT_TRUE(controller.ConnectDevices());
+    cart.StartFeeding(2);
+    ASSERT_TRUE(controller.StartThread());
+    controller.PostThreadCommand(QVXStravoGXTestController::COMMAND_START_TEST, 0);
+    ASSERT_TRUE(screen.WaitForStatus({QVXStravoGXTestController::STATUS_BREATH_STORED, 0}, breaths));
+    ASSERT_TRUE(controller.StopThread());
+    cart.StopFeeding();
+}
+
 } // namespace
 
 // The last 50 s of the ramp, the patient's quickest and deepest breaths,
@@ -806,26 +830,11 @@ TEST(QVXExerciseAnalyzerSessionTest, ThePeakBreathsThroughTheSampleLineAreThePat
     SampleLineCart cart;
     ASSERT_TRUE(cart.IsConnected());
     cart.Simulator().SetScenario(Scenario::RampTestJoinedAt(joined));
-    const CartClocks clocks(cart.Simulator());
-
-    BikeVisit bikeVisit;
-    QVXGXTest& test = bikeVisit.visit.GetGXTest();
-    test.SetBreathDetectMode(FLOW_BREATH_DETECTION);
-    test.SetExternalDeadspace(1000.0 * Scenario::RAMP_CART_DEAD_SPACE);
     constexpr int BREATHS = 32;
-    ExerciseScreen screen(nullptr, {BREATHS});
-    QVXStravoGXTestController controller(&cart.Boss(), &screen);
-    screen.controller = &controller;
-    screen.wallClock = clocks.wall;
-    controller.SetTestRecord(&bikeVisit.visit, nullptr);
-    controller.SetErgometerDevice(-1);
-    ASSERT_TRUE(controller.ConnectDevices());
-    cart.StartFeeding(2);
-    ASSERT_TRUE(controller.StartThread());
-    controller.PostThreadCommand(QVXStravoGXTestController::COMMAND_START_TEST, 0);
-    ASSERT_TRUE(screen.WaitForStatus({QVXStravoGXTestController::STATUS_BREATH_STORED, 0}, BREATHS));
-    ASSERT_TRUE(controller.StopThread());
-    cart.StopFeeding();
+    BikeVisit bikeVisit;
+    RunFlowLedTest(cart, bikeVisit, BREATHS);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     QVXGXDerivedData derived;
     ASSERT_TRUE(Derive(bikeVisit, derived));
@@ -1020,24 +1029,10 @@ void MeasureRampBreaths(CalibratedCart& cart, const GX_CAL_RESULTS& calibration,
     Scenario scenario = Scenario::RampTestJoinedAt(joined);
     scenario.HoldStillFirst(Scenario::ZERO_HOLD_SECONDS);
     cart.Simulator().SetScenario(scenario);
-    const CartClocks clocks(cart.Simulator());
     BikeVisit bikeVisit;
-    QVXGXTest& test = bikeVisit.visit.GetGXTest();
-    test.SetBreathDetectMode(FLOW_BREATH_DETECTION);
-    test.SetExternalDeadspace(1000.0 * Scenario::RAMP_CART_DEAD_SPACE);
-    ExerciseScreen screen(nullptr, {breaths});
-    QVXStravoGXTestController controller(&cart.Boss(), &screen);
-    screen.controller = &controller;
-    screen.wallClock = clocks.wall;
-    controller.SetTestRecord(&bikeVisit.visit, nullptr);
-    controller.SetErgometerDevice(-1);
-    ASSERT_TRUE(controller.ConnectDevices());
-    cart.StartFeeding(2);
-    ASSERT_TRUE(controller.StartThread());
-    controller.PostThreadCommand(QVXStravoGXTestController::COMMAND_START_TEST, 0);
-    ASSERT_TRUE(screen.WaitForStatus({QVXStravoGXTestController::STATUS_BREATH_STORED, 0}, breaths));
-    ASSERT_TRUE(controller.StopThread());
-    cart.StopFeeding();
+    RunFlowLedTest(cart, bikeVisit, breaths);
+    if (::testing::Test::HasFatalFailure())
+        return;
 
     QVXGXDerivedData derived;
     ASSERT_TRUE(Derive(bikeVisit, derived));
