@@ -2,11 +2,13 @@
 
 #include "QVXDbConnection.h"
 #include "QVXDbStatement.h"
+#include "QVXDateTime.h"
 #include "QVXFormat.h"
 #include "QVXSchemaScripts.h"
 #include "QVXUIHooks.h"
 
 #include <algorithm>
+#include <mutex>
 #include <set>
 
 namespace
@@ -27,16 +29,37 @@ bool ReadAppliedRevisions(QVXDbConnection& connection, std::set<int>& applied)
     return step == QVXDbStepResult::Done && !statement.Failed();
 }
 
-// The rows the query names, one text each.
-bool ReadBlockers(QVXDbConnection& connection, const std::string& query, std::vector<std::string>& found)
+// The rows the query names, one line each.
+bool ReadBlockers(QVXDbConnection& connection, const QVXSchemaRevision& revision,
+                  std::vector<std::string>& found)
 {
-    QVXDbStatement statement(connection, query);
+    QVXDbStatement statement(connection, revision.blockers);
     if (!statement.IsPrepared())
         return false;
     QVXDbStepResult step = statement.Step();
     for (; step == QVXDbStepResult::Row; step = statement.Step())
-        found.push_back(statement.GetText(statement.GetFieldName(0)));
+        found.push_back(revision.describeBlocker != nullptr ? revision.describeBlocker(statement)
+                                                            : statement.GetText(statement.GetFieldName(0)));
     return step == QVXDbStepResult::Done && !statement.Failed();
+}
+
+// Every program opens its databases again and again (the database tools for
+// each action): what stands in a revision's way is said once per program
+// start and database.
+bool FirstReportOf(QVXDbConnection& connection, int revision)
+{
+    // The database as its server names it: the file, or the server's
+    // address, port and database.
+    const bool sqlite = connection.GetBackend() == QVXDbBackend::SQLite;
+    QVXDbStatement where(connection,
+                         sqlite ? "SELECT file AS Place FROM pragma_database_list WHERE name = 'main'"
+                                : "SELECT coalesce(host(inet_server_addr()), '') || ':' || "
+                                  "coalesce(inet_server_port(), 0) || '/' || current_database() AS Place");
+    const std::string place = where.Step() == QVXDbStepResult::Row ? where.GetText("Place") : std::string();
+    static std::mutex mutex;
+    static std::set<std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    return reported.insert(place + "\n" + std::to_string(revision)).second;
 }
 
 // Records the failure with the backend's message and ends the transaction.
@@ -94,6 +117,8 @@ bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSche
     std::sort(ordered.begin(), ordered.end(),
               [](const QVXSchemaRevision* left, const QVXSchemaRevision* right)
               { return left->revision < right->revision; });
+    const QVXSchemaRevision* blocked = nullptr;
+    std::string blockedMessage;
     for (const QVXSchemaRevision* revision : ordered)
     {
         if (applied.count(revision->revision) != 0)
@@ -102,16 +127,16 @@ bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSche
         if (!revision->blockers.empty())
         {
             std::vector<std::string> found;
-            if (!ReadBlockers(connection, revision->blockers, found))
+            if (!ReadBlockers(connection, *revision, found))
                 return Fail(connection, what);
             if (!found.empty())
             {
                 // The rows are the users' data: they are named, never
                 // changed, and the revision waits for them.
-                std::string message = revision->blockersMessage;
+                blocked = revision;
+                blockedMessage = revision->blockersMessage;
                 for (const std::string& line : found)
-                    message += "\n" + line;
-                QVXMessageBox(message, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+                    blockedMessage += "\n" + line;
                 break;
             }
         }
@@ -130,7 +155,47 @@ bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSche
         connection.SetLastError("Cannot commit the schema: " + connection.GetLastError());
         return false;
     }
+    // Only now: the schema lock would keep every other program out for as
+    // long as the message stays up.
+    if (blocked != nullptr && FirstReportOf(connection, blocked->revision))
+        QVXMessageBox(blockedMessage, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
     return true;
+}
+
+std::string QVXDescribeDuplicateVisit(const QVXDbRow& row)
+{
+    std::string identity = row.GetText("PatientIDNum");
+    if (identity.empty())
+        identity = "(no patient ID)";
+    std::string name = row.GetText("PatientLastName");
+    const std::string given = row.GetText("PatientFirstName");
+    const std::string middle = row.GetText("PatientMidName");
+    if (!given.empty() || !middle.empty())
+        name += ",";
+    for (const std::string* part : {&given, &middle})
+    {
+        if (!part->empty())
+            name += " " + *part;
+    }
+    if (name.empty())
+        name = "(no name)";
+    std::string visitTime;
+    const QVXOleDateTime stored = row.GetDateTime("VisitDateTime");
+    if (stored.GetStatus() == QVXOleDateTime::Status::Valid)
+    {
+        bool valid = false;
+        QVXDateTime shown(stored, valid);
+        if (valid)
+            shown.GetDateTimeString(visitTime, false);
+    }
+    if (visitTime.empty())
+        visitTime = "(no visit date)";
+    std::string line = identity + "   " + name + "   " + visitTime;
+    // Copies of one key that differ are listed one by one.
+    const int32_t copies = row.GetInt32("Copies");
+    if (copies > 1)
+        line += QVXFormat("   (%ld copies)", static_cast<long>(copies));
+    return line;
 }
 
 std::vector<int> GetAppliedSchemaRevisions(QVXDbConnection& connection)

@@ -21,31 +21,45 @@ enum class QVXDbDatabaseKind
 // once and recorded in the database's revision table (QVXSchemaRevision).
 // The version numbers the data store checks (table Version) are part of the
 // first revision and do not change with later ones.
+class QVXDbRow;
+
 struct QVXSchemaRevision
 {
     QVXSchemaRevision() = default;
     QVXSchemaRevision(int number, std::string what, std::string statements, std::string standingInTheWay = {},
-                      std::string standingInTheWayMessage = {})
+                      std::string standingInTheWayMessage = {},
+                      std::string (*describeStandingInTheWay)(const QVXDbRow&) = nullptr)
         : revision(number), description(std::move(what)), script(std::move(statements)),
-          blockers(std::move(standingInTheWay)), blockersMessage(std::move(standingInTheWayMessage))
+          blockers(std::move(standingInTheWay)), blockersMessage(std::move(standingInTheWayMessage)),
+          describeBlocker(describeStandingInTheWay)
     {
     }
 
     int revision = 0;
     std::string description;
     std::string script;
-    // A query of one text column naming each row that stands in the
-    // revision's way (empty: none can). Rows found are reported with the
-    // message and left as they are; the revision and those after it wait
-    // for a later open.
+    // A query naming each row that stands in the revision's way (empty: none
+    // can). Rows found are reported with the message, once per program start
+    // and only after the schema's transaction has ended, and left as they
+    // are; the revision and those after it wait for a later open.
     std::string blockers;
     std::string blockersMessage;
+    // The line for one row of that query; without it, its first column.
+    std::string (*describeBlocker)(const QVXDbRow& row) = nullptr;
 };
 
-// What the revision that makes visit keys unique reports when some are not.
+// What the revision that makes visit keys unique reports when some are not,
+// before one line per visit stored more than once.
 inline constexpr const char* QVXDuplicateVisitKeysMessage =
-    "Visits that share one key are stored more than once. The index that keeps each visit once is made when "
-    "only one of each is left; nothing was deleted.";
+    "Some visits are stored more than once; nothing was deleted. To keep one of each, open Delete Patients "
+    "in "
+    "StravoTools, select all but one of a visit's identical rows and click Delete. Until then, a visit can "
+    "be "
+    "stored twice again.\n\nPatient ID, name, visit date and time:";
+
+// One line of that report: the patient's ID and name and the visit's date
+// and time as the visit lists show them, and how many copies there are.
+std::string QVXDescribeDuplicateVisit(const QVXDbRow& row);
 
 // The revisions of one kind of database on one backend, in order; empty
 // where that database does not exist on the backend.

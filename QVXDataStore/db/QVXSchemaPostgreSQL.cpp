@@ -1803,11 +1803,16 @@ CREATE UNIQUE INDEX PatVisitByDTXName ON PatVisit (DTXName) WHERE DTXName <> '';
 CREATE UNIQUE INDEX PatVisitByGUID ON PatVisit (PatVisitGUID) WHERE PatVisitGUID <> '';
 )sql",
                              R"sql(
-SELECT PatVisitGUID || ': visits ' || string_agg(PatVisitID::text, ', ' ORDER BY PatVisitID) AS Duplicate
-FROM PatVisit WHERE PatVisitGUID <> ''
-GROUP BY PatVisitGUID HAVING count(*) > 1 ORDER BY PatVisitGUID
+SELECT Patient.PatientIDNum, Patient.PatientLastName, Patient.PatientFirstName, Patient.PatientMidName,
+       PatVisit.VisitDateTime, count(*) AS Copies
+FROM PatVisit LEFT JOIN Patient ON Patient.PatientGUID = PatVisit.PatientGUID
+WHERE PatVisit.PatVisitGUID IN (
+    SELECT PatVisitGUID FROM PatVisit WHERE PatVisitGUID <> '' GROUP BY PatVisitGUID HAVING count(*) > 1)
+GROUP BY PatVisit.PatVisitGUID, Patient.PatientIDNum, Patient.PatientLastName, Patient.PatientFirstName,
+         Patient.PatientMidName, PatVisit.VisitDateTime
+ORDER BY min(PatVisit.PatVisitID)
 )sql",
-                             QVXDuplicateVisitKeysMessage});
+                             QVXDuplicateVisitKeysMessage, QVXDescribeDuplicateVisit});
         return revisions;
     }();
     static const QVXSchemaRevision versionTable = {1, "Version table", R"sql(

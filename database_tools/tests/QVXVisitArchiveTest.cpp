@@ -443,8 +443,8 @@ TEST_P(QVXVisitArchiveTest, DuplicateVisitKeysAreReportedAndKeptUntilOneIsLeft)
     QVXCapturedMessages messages;
     ASSERT_TRUE(ApplySchemaRevisions(database, QVXDbDatabaseKind::Patient)) << database.GetLastError();
     ASSERT_EQ(messages.BoxTexts().size(), 1u);
-    EXPECT_EQ(messages.BoxTexts()[0], std::string(QVXDuplicateVisitKeysMessage) + "\n" + key + ": visits " +
-                                          std::to_string(visits[0]) + ", " + std::to_string(visits[1]));
+    EXPECT_EQ(messages.BoxTexts()[0], std::string(QVXDuplicateVisitKeysMessage) +
+                                          "\n(no patient ID)   (no name)   (no visit date)   (2 copies)");
     const std::vector<int> applied = GetAppliedSchemaRevisions(database);
     EXPECT_EQ(std::count(applied.begin(), applied.end(), 11), 0);
     EXPECT_EQ(Count(database, "PatVisit"), 2);

@@ -3,7 +3,9 @@
 #include "QVXDbStatement.h"
 #include "QVXRecordset.h"
 
+#include "QVXDateTime.h"
 #include "QVXTestDatabase.h"
+#include "QVXUIHooks.h"
 
 #include <gtest/gtest.h>
 
@@ -262,6 +264,74 @@ TEST_P(QVXDbMigrationsTest, AlarmSetsKeepTheirAlarmsUntilTheSetIsDeleted)
     ASSERT_TRUE(
         m_connection.Execute("DELETE FROM AlarmSet WHERE AlarmSetGUID = ?", {QVXDbValue::Text(setKey)}));
     EXPECT_EQ(CountRows("Alarm"), 0);
+}
+
+// Visits stored twice before their key was unique are named only after the
+// schema's transaction has ended: while the message is up another program
+// opens the database, is brought up to date and writes. The message names
+// the visits as the visit lists show them, and comes once per program start
+// however often the database is opened.
+TEST_P(QVXDbMigrationsTest, DuplicateVisitsAreNamedOnceAfterTheSchemaLockIsReleased)
+{
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
+        << m_connection.GetLastError();
+    ASSERT_TRUE(m_connection.ExecuteScript(
+        "DROP INDEX PatVisitByGUID; DELETE FROM QVXSchemaRevision WHERE Revision = 11"))
+        << m_connection.GetLastError();
+    const std::string patient = "{00000000-0000-4000-8000-000000000001}";
+    ASSERT_TRUE(
+        m_connection.Execute("INSERT INTO Patient (PatientGUID, PatientIDNum, PatientLastName, "
+                             "PatientFirstName, PatientMidName) VALUES (?, 'MRN-4711', 'Doe', 'Jane', 'Q')",
+                             {QVXDbValue::Text(patient)}))
+        << m_connection.GetLastError();
+    const QVXOleDateTime visitTime(2024, 3, 5, 14, 7, 9);
+    for (int copy = 0; copy < 2; ++copy)
+        ASSERT_TRUE(m_connection.Execute(
+            "INSERT INTO PatVisit (PatientGUID, PatVisitGUID, VisitDateTime) VALUES (?, ?, ?)",
+            {QVXDbValue::Text(patient), QVXDbValue::Text("{00000000-0000-4000-8000-00000000D0B1}"),
+             QVXDbValue::DateTime(visitTime)}))
+            << m_connection.GetLastError();
+
+    // The other program gives up soon instead of waiting for the lock.
+    QVXDbConnectionSettings otherProgram = Settings();
+    otherProgram.busyTimeoutMilliseconds = 200;
+    std::vector<std::string> shown;
+    bool otherOpened = false;
+    bool otherWrote = false;
+    QVXUIHooks hooks;
+    hooks.messageBox = [&](const QVXMessageRequest& request)
+    {
+        shown.push_back(request.text);
+        if (shown.size() > 1)
+            return QVX_IDOK;
+        QVXDbConnection other;
+        if (!other.Open(otherProgram))
+            return QVX_IDOK;
+        if (Backend() == QVXDbBackend::PostgreSQL && !other.Execute("SET lock_timeout = 200"))
+            return QVX_IDOK;
+        otherOpened = ApplySchemaRevisions(other, QVXDbDatabaseKind::Patient);
+        otherWrote = other.Execute("INSERT INTO Patient (PatientGUID, PatientIDNum) VALUES (?, 'MRN-0815')",
+                                   {QVXDbValue::Text("{00000000-0000-4000-8000-000000000002}")});
+        return QVX_IDOK;
+    };
+    const QVXUIHooks saved = QVXSetUIHooks(hooks);
+    const bool firstOpen = ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient);
+    const bool secondOpen = ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient);
+    QVXSetUIHooks(saved);
+
+    EXPECT_TRUE(firstOpen);
+    EXPECT_TRUE(secondOpen);
+    EXPECT_TRUE(otherOpened);
+    EXPECT_TRUE(otherWrote);
+    bool valid = false;
+    std::string visitText;
+    QVXDateTime(visitTime, valid).GetDateTimeString(visitText, false);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], std::string(QVXDuplicateVisitKeysMessage) + "\nMRN-4711   Doe, Jane Q   " +
+                            visitText + "   (2 copies)");
+    EXPECT_EQ(CountRows("PatVisit"), 2);
+    EXPECT_EQ(CountRows("Patient"), 2);
+    EXPECT_EQ(m_connection.GetTransactionDepth(), 0);
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDbMigrationsTest);
