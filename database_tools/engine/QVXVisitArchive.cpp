@@ -337,19 +337,70 @@ bool IsDateTimeColumn(const std::vector<std::string>& dateTimeColumns, const std
 }
 
 // A date-time travels typed whatever the backend: SQLite hands it out as
-// text, and PostgreSQL takes no text for a timestamp column.
+// text, and PostgreSQL takes no text for a timestamp column. Nothing else
+// passes: SQLite would keep a number or a blob in the column, where no
+// reader sees a time.
 bool TypeDateTime(QVXDbValue& value, const std::string& table, const std::string& column, std::string& error)
 {
-    if (value.GetKind() != QVXDbValue::Kind::Text)
-        return true;
-    TIMESTAMP_STRUCT time{};
-    if (!QVXDbValue::ParseDateTimeText(value.GetText(), time))
+    std::string held;
+    switch (value.GetKind())
     {
-        error = QVXFormat("Column %s of %s holds \"%s\", which is not a date and time.", column.c_str(),
-                          table.c_str(), value.GetText().c_str());
-        return false;
+    case QVXDbValue::Kind::Null:
+    case QVXDbValue::Kind::DateTime:
+        return true;
+    case QVXDbValue::Kind::Text:
+    {
+        if (value.GetText().empty())
+        {
+            value = QVXDbValue::Null();
+            return true;
+        }
+        TIMESTAMP_STRUCT time{};
+        if (QVXDbValue::ParseDateTimeText(value.GetText(), time))
+        {
+            value = QVXDbValue::DateTime(time);
+            return true;
+        }
+        held = "\"" + value.GetText() + "\"";
+        break;
     }
-    value = QVXDbValue::DateTime(time);
+    case QVXDbValue::Kind::Integer:
+        held = QVXFormat("the number %lld", static_cast<long long>(value.GetInteger()));
+        break;
+    case QVXDbValue::Kind::Double:
+        held = QVXFormat("the number %g", value.GetDouble());
+        break;
+    case QVXDbValue::Kind::Blob:
+        held = QVXFormat("%zu bytes of binary data", value.GetBlob().size());
+        break;
+    }
+    error = QVXFormat("Column %s of %s holds %s, which is not a date and time.", column.c_str(),
+                      table.c_str(), held.c_str());
+    return false;
+}
+
+// Every date-time column of every table of a file holds a date and time or
+// nothing; the file is refused whole otherwise.
+bool CheckDateTimes(const QVXVisitArchive& archive, std::string& error)
+{
+    for (const QVXArchiveTable& table : archive.tables)
+    {
+        const std::vector<std::string> dateTimeColumns =
+            QVXSchemaDateTimeColumns(QVXDbDatabaseKind::Patient, table.name);
+        for (size_t column = 0; column < table.columns.size(); ++column)
+        {
+            if (!IsDateTimeColumn(dateTimeColumns, table.columns[column]))
+                continue;
+            for (const std::vector<QVXDbValue>& row : table.rows)
+            {
+                if (column >= row.size())
+                    continue;
+                QVXDbValue value = row[column];
+                if (!TypeDateTime(value, table.name, table.columns[column], error))
+                    return false;
+            }
+        }
+    }
     return true;
 }
 
@@ -824,6 +875,8 @@ bool QVXVisitArchive::Decode(const std::string& bytes, QVXVisitArchive& archive,
     if (std::string rowProblem; parsed && ColumnIndex(*visit, "VisitDateTime") >= 0 &&
                                 !VisitRowTime(*visit, read.visitDateTime, rowProblem))
         parsed = reader.Fail(rowProblem);
+    if (std::string columnProblem; parsed && !CheckDateTimes(read, columnProblem))
+        parsed = reader.Fail(columnProblem);
     if (!parsed)
     {
         error = "The visit file is damaged: " + reader.Problem();

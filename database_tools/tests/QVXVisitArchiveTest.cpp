@@ -6,6 +6,7 @@
 #include "QVXAsciiCase.h"
 #include "QVXDbMigrations.h"
 #include "QVXDbStatement.h"
+#include "QVXFormat.h"
 #include "QVXCapturedMessages.h"
 #include "QVXTestDatabasePool.h"
 
@@ -415,6 +416,78 @@ TEST_P(QVXVisitArchiveTest, AFileWhoseHeaderTimeDiffersFromItsVisitRowImportsOnc
         }
     }
     EXPECT_EQ(Count(Target(), "PatVisit"), 1);
+}
+
+// A date-time column of a file takes a date and time or nothing. A number
+// or a blob would be stored where no reader sees a time: a keyless visit
+// stored again at every import, a visit that can no longer be exported.
+// Such a file is refused whole, by the reader and by the import, and the
+// database stays as it was.
+TEST_P(QVXVisitArchiveTest, ADateTimeColumnTakesOnlyADateAndTimeOrNothing)
+{
+    const QVXVisitArchive exported = ExportedRichVisit();
+    auto withColumn = [&exported](const char* table, const char* column, const QVXDbValue& value)
+    {
+        QVXVisitArchive changed = exported;
+        for (QVXArchiveTable& each : changed.tables)
+            for (size_t index = 0; index < each.columns.size(); ++index)
+                if (each.name == table && QVXAsciiLower(each.columns[index]) == QVXAsciiLower(column))
+                    for (std::vector<QVXDbValue>& row : each.rows)
+                        row[index] = value;
+        return changed;
+    };
+    const struct
+    {
+        const char* name;
+        const char* table;
+        const char* column;
+        QVXDbValue value;
+        bool keyless;
+        const char* held;
+    } refused[] = {
+        {"a number as the visit's time", "PatVisit", "VisitDateTime", QVXDbValue::Int32(5), false,
+         "the number 5"},
+        {"a keyless visit with a blob as its time", "PatVisit", "VisitDateTime",
+         QVXDbValue::Blob(std::vector<uint8_t>{1, 2, 3}), true, "3 bytes of binary data"},
+        {"a number as an effort's time", "FVLData", "EffortTime", QVXDbValue::Double(45000.5), false,
+         "the number 45000.5"},
+        {"a text that is no time", "Patient", "Birthday", QVXDbValue::Text("yesterday"), false,
+         "\"yesterday\""},
+    };
+    for (const auto& damage : refused)
+    {
+        SCOPED_TRACE(damage.name);
+        QVXVisitArchive archive = withColumn(damage.table, damage.column, damage.value);
+        if (damage.keyless)
+            SetVisitColumn(archive, "PatVisitGUID", QVXDbValue::Text(""));
+        // A column is named as the file spells it (PostgreSQL in lower case).
+        const std::string message =
+            QVXAsciiLower(QVXFormat("Column %s of %s holds %s, which is not a date and time.", damage.column,
+                                    damage.table, damage.held));
+        QVXVisitArchive read;
+        std::string error;
+        EXPECT_FALSE(QVXVisitArchive::Decode(archive.Encode(), read, error));
+        EXPECT_EQ(QVXAsciiLower(error), "the visit file is damaged: " + message);
+        for (int attempt = 0; attempt < 2; ++attempt)
+        {
+            error.clear();
+            EXPECT_FALSE(QVXImportVisit(Target(), archive, false, error));
+            EXPECT_EQ(QVXAsciiLower(error), message);
+        }
+        for (const char* table : {"Patient", "PatVisit", "FVLData", "GXTest", "VisitLogEntry"})
+            EXPECT_EQ(Count(Target(), table), 0) << table;
+    }
+
+    // An empty text is no time, as null is.
+    const QVXVisitArchive untimed = withColumn("PatVisit", "VisitDateTime", QVXDbValue::Text(""));
+    QVXVisitArchive read;
+    std::string error;
+    ASSERT_TRUE(QVXVisitArchive::Decode(untimed.Encode(), read, error)) << error;
+    EXPECT_EQ(read.visitDateTime.year, 0);
+    ASSERT_TRUE(QVXImportVisit(Target(), read, false, error)) << error;
+    QVXDbStatement stored(Target(), "SELECT VisitDateTime FROM PatVisit");
+    ASSERT_EQ(stored.Step(), QVXDbStepResult::Row);
+    EXPECT_TRUE(stored.IsFieldNull("VisitDateTime"));
 }
 
 // A database that already holds two visits of one key (stored before the
