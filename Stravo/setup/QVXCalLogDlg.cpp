@@ -9,6 +9,7 @@
 #include "QVXFormat.h"
 #include "QVXGlobalHelpers.h"
 #include "QVXSite.h"
+#include "QVXTypedDate.h"
 #include "QVXUIHooks.h"
 #include "QVXWorkstation.h"
 
@@ -75,17 +76,10 @@ int YearOfTwoDigits(int twoDigits)
 // The day a field holds; not valid when it holds no date.
 QVXOleDateTime FieldDate(const QLineEdit* field, int hour, int minute, int second)
 {
-    const QString text = field->text().trimmed();
-    bool valid = false;
-    QVXDateTime value(text.toStdString(), valid);
-    QVXOleDateTime date;
-    if (!valid)
-        return date;
-    value.ToOleDateTime(date);
+    const QVXOleDateTime date = QVXReadTypedDate(field->text().trimmed().toStdString(), YearOfTwoDigits);
     if (date.GetStatus() != QVXOleDateTime::Status::Valid)
         return date;
-    const int year = HasTwoDigitYear(text) ? YearOfTwoDigits(date.GetYear() % 100) : date.GetYear();
-    return QVXOleDateTime(year, date.GetMonth(), date.GetDay(), hour, minute, second);
+    return QVXOleDateTime(date.GetYear(), date.GetMonth(), date.GetDay(), hour, minute, second);
 }
 
 std::string DateText(const QVXOleDateTime& date)

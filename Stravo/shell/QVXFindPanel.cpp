@@ -4,6 +4,7 @@
 
 #include "QVXDateTime.h"
 #include "QVXFormat.h"
+#include "QVXTypedDate.h"
 #include "QVXControlBuilder.h"
 #include "QVXStravoStrings.h"
 #include "QVXVTKKeyboardPnl.h"
@@ -216,21 +217,12 @@ bool QVXFindPanel::eventFilter(QObject* watched, QEvent* event)
 
 std::string QVXFindPanel::DateSearchKey(const std::string& text)
 {
-    QVXDateTime date;
-    date.Initialize();
-    bool valid = false;
-    date.ParseDateTime(text, valid);
-    if (!valid)
+    const QVXOleDateTime value =
+        QVXReadTypedDate(text, [](int twoDigits)
+                         { return twoDigits < TwoDigitYearPivot ? 2000 + twoDigits : 1900 + twoDigits; });
+    if (value.GetStatus() != QVXOleDateTime::Status::Valid)
         return std::string();
-    QVXOleDateTime value;
-    date.ToOleDateTime(value);
-    int year = value.GetYear();
-    // The date reader puts a short year into the 1900s; a year typed with
-    // all four digits appears in the text as such.
-    if (year >= 1900 && year < 2000 && text.find(std::to_string(year)) == std::string::npos &&
-        year - 1900 < TwoDigitYearPivot)
-        year += 100;
-    return QVXFormat("%4d%02d%02d", year, value.GetMonth(), value.GetDay());
+    return QVXFormat("%4d%02d%02d", value.GetYear(), value.GetMonth(), value.GetDay());
 }
 
 void QVXFindPanel::OnSearchTextChanged()

@@ -440,10 +440,16 @@ TEST_F(QVXCalLogDlgTest, ATwoDigitYearIsReadInTheLastEightyYearsAndShownWhole)
     log.OnInitDialog();
     log.show();
     const int thisYear = QVXGetWallClock().LocalNow().tm_year + 1900;
-    for (int year : {thisYear, thisYear - 80, thisYear + 19, thisYear - 1})
+    // 29 February 00 is a day of 2000, though not of 1900.
+    const QVXOleDateTime days[] = {{thisYear, 3, 1, 0, 0, 0},
+                                   {thisYear - 80, 3, 1, 0, 0, 0},
+                                   {thisYear + 19, 3, 1, 0, 0, 0},
+                                   {thisYear - 1, 3, 1, 0, 0, 0},
+                                   {2000, 2, 29, 0, 0, 0}};
+    for (const QVXOleDateTime& day : days)
     {
+        const int year = day.GetYear();
         SCOPED_TRACE(year);
-        const QVXOleDateTime day(year, 3, 1, 0, 0, 0);
         log.SetStartDate(day);
         const QString whole = log.StartDateField()->text();
         QString typed = whole;

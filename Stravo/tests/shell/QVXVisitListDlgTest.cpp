@@ -336,6 +336,7 @@ TEST_F(QVXVisitListDlgTest, DatesTheFindPanelCannotReadLeaveTheSelection)
     }
     EXPECT_EQ(QVXFindPanel::DateSearchKey("1/5/03"), "20030105");
     EXPECT_EQ(QVXFindPanel::DateSearchKey("1/5/45"), "19450105");
+    EXPECT_EQ(QVXFindPanel::DateSearchKey("2/29/00"), "20000229");
     EXPECT_EQ(QVXFindPanel::DateSearchKey("1/5/1903"), "19030105");
     EXPECT_EQ(QVXFindPanel::DateSearchKey("2/30/2003"), "");
 }
