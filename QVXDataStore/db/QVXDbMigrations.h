@@ -7,6 +7,7 @@
 #include <vector>
 
 class QVXDbConnection;
+class QVXDbRow;
 
 // The kinds of database the data store opens. A study database is a
 // patient database. The query database exists only on a PostgreSQL server.
@@ -21,8 +22,6 @@ enum class QVXDbDatabaseKind
 // once and recorded in the database's revision table (QVXSchemaRevision).
 // The version numbers the data store checks (table Version) are part of the
 // first revision and do not change with later ones.
-class QVXDbRow;
-
 struct QVXSchemaRevision
 {
     QVXSchemaRevision() = default;
@@ -52,10 +51,8 @@ struct QVXSchemaRevision
 // before one line per visit stored more than once.
 inline constexpr const char* QVXDuplicateVisitKeysMessage =
     "Some visits are stored more than once; nothing was deleted. To keep one of each, open Delete Patients "
-    "in "
-    "StravoTools, select all but one of a visit's identical rows and click Delete. Until then, a visit can "
-    "be "
-    "stored twice again.\n\nPatient ID, name, visit date and time:";
+    "in StravoTools, select all but one of a visit's identical rows and click Delete. Until then, nothing "
+    "stops a visit from being stored twice again.\n\nPatient ID, name, visit date and time:";
 
 // One line of that report: the patient's ID and name and the visit's date
 // and time as the visit lists show them, and how many copies there are.
