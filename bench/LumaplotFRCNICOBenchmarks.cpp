@@ -4,10 +4,8 @@
 
 #include "../LumaplotPF/tests/nico/NICOSyntheticEfforts.h"
 #include "QVXFRCCtrl.h"
+#include "LumaplotReviewPaint.h"
 #include "QVXNICOCtrl.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -49,27 +47,19 @@ BENCHMARK(BM_FRCLivePoint)->Unit(benchmark::kMicrosecond);
 
 void BM_FRCReviewPaint(benchmark::State& state)
 {
-    QVXFRCCtrl control;
-    for (int minute = 0; minute < 8; ++minute)
-    {
-        QVXFRCEffort effort;
-        effort.Clear();
-        effort.SetEffortTime(QVXOleDateTime(2026, 3, 12, 9, minute, 0));
-        QVXFRCSourceData& washout = effort.GetFRCSourceData();
-        for (int breath = 0; breath < BREATHS; ++breath)
-            washout.AddTracePoint(
-                {2.6 * (1.0 - NitrogenAt(breath) / 78.0), breath * 5.0, NitrogenAt(breath)});
-        washout.SetDataState(QVXSourceData::DATA_STATE_LOADED);
-        control.AddEffort2(&effort);
-    }
-    control.Draw();
-    // The format a widget's backing store paints into.
-    QImage image(1200, 800, QImage::Format_RGB32);
-    for (auto _ : state)
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(0, 0, 1200, 800), QVXRenderTarget{});
-    }
+    BenchmarkReviewPaint<QVXFRCCtrl>(state, 8,
+                                     [](int minute)
+                                     {
+                                         QVXFRCEffort effort;
+                                         effort.Clear();
+                                         effort.SetEffortTime(QVXOleDateTime(2026, 3, 12, 9, minute, 0));
+                                         QVXFRCSourceData& washout = effort.GetFRCSourceData();
+                                         for (int breath = 0; breath < BREATHS; ++breath)
+                                             washout.AddTracePoint({2.6 * (1.0 - NitrogenAt(breath) / 78.0),
+                                                                    breath * 5.0, NitrogenAt(breath)});
+                                         washout.SetDataState(QVXSourceData::DATA_STATE_LOADED);
+                                         return effort;
+                                     });
 }
 BENCHMARK(BM_FRCReviewPaint)->Unit(benchmark::kMillisecond);
 
@@ -100,20 +90,8 @@ BENCHMARK(BM_NICOLivePoint)->Unit(benchmark::kMicrosecond);
 
 void BM_NICOReviewPaint(benchmark::State& state)
 {
-    QVXNICOCtrl control;
-    for (int minute = 0; minute < 16; ++minute)
-    {
-        QVXNICOEffort effort = NICOSynthetic::MakeEffort(9, minute, 30.0);
-        control.AddEffort2(&effort);
-    }
-    control.Draw();
-    // The format a widget's backing store paints into.
-    QImage image(1200, 800, QImage::Format_RGB32);
-    for (auto _ : state)
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(0, 0, 1200, 800), QVXRenderTarget{});
-    }
+    BenchmarkReviewPaint<QVXNICOCtrl>(state, 16,
+                                      [](int minute) { return NICOSynthetic::MakeEffort(9, minute, 30.0); });
 }
 BENCHMARK(BM_NICOReviewPaint)->Unit(benchmark::kMillisecond);
 } // namespace

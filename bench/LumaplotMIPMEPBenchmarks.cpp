@@ -4,10 +4,8 @@
 #include "../LumaplotPF/tests/mipmep/MIPMEPSyntheticEfforts.h"
 #include "../LumaplotPF/tests/p100/P100SyntheticEfforts.h"
 #include "QVXMIPMEPCtrl.h"
+#include "LumaplotReviewPaint.h"
 #include "QVXP100Ctrl.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -57,33 +55,19 @@ void BM_MIPMEPOverlayPaint(benchmark::State& state)
     control.AddPredictedData(-118.0, 205.0);
     control.Draw();
     control.SetGraphType(1);
-    // The format a widget's backing store paints into.
-    QImage image(800, 800, QImage::Format_RGB32);
-    for (auto _ : state)
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(0, 0, 800, 800), QVXRenderTarget{});
-    }
+    PaintReviewEachIteration(state, control, QSize(800, 800));
 }
 BENCHMARK(BM_MIPMEPOverlayPaint)->Unit(benchmark::kMillisecond);
 
 void BM_P100MontagePaint(benchmark::State& state)
 {
-    QVXP100Ctrl control;
-    for (int minute = 0; minute < 8; ++minute)
-    {
-        QVXP100Effort effort = P100Synthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, minute,
-                                                         {-12.0 - 3.0 * minute, 0.5 * minute});
-        control.AddEffort2(&effort);
-    }
-    control.Draw();
-    // The format a widget's backing store paints into.
-    QImage image(1200, 800, QImage::Format_RGB32);
-    for (auto _ : state)
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(0, 0, 1200, 800), QVXRenderTarget{});
-    }
+    BenchmarkReviewPaint<QVXP100Ctrl>(state, 8,
+                                      [](int minute)
+                                      {
+                                          return P100Synthetic::MakeEffort(
+                                              QVXPFEffort::KindMeasured, 9, minute,
+                                              {-12.0 - 3.0 * minute, 0.5 * minute});
+                                      });
 }
 BENCHMARK(BM_P100MontagePaint)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -2,10 +2,10 @@
 // painted, and the review montage of sixteen efforts painted.
 
 #include "../LumaplotPF/tests/pleth/PlethSyntheticEfforts.h"
+#include "LumaplotReviewPaint.h"
 #include "QVXPlethCtrl.h"
 
 #include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -37,20 +37,10 @@ BENCHMARK(BM_PlethLiveSample)->Unit(benchmark::kMicrosecond);
 
 void BM_PlethReviewPaint(benchmark::State& state)
 {
-    QVXPlethCtrl control;
-    for (int minute = 0; minute < 16; ++minute)
-    {
-        QVXPlethEffort effort = PlethSynthetic::Effort(PlethSynthetic::Shape(), 9, minute);
-        control.AddEffort2(&effort);
-    }
-    control.Draw();
     // The window's backing store is premultiplied, as the screen paints.
-    QImage image(1200, 900, QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state)
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(0, 0, 1200, 900), QVXRenderTarget{});
-    }
+    BenchmarkReviewPaint<QVXPlethCtrl>(
+        state, 16, [](int minute) { return PlethSynthetic::Effort(PlethSynthetic::Shape(), 9, minute); },
+        QSize(1200, 900), QImage::Format_ARGB32_Premultiplied);
 }
 BENCHMARK(BM_PlethReviewPaint)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -2,10 +2,8 @@
 // and painted, and the review montage of eight efforts painted.
 
 #include "../LumaplotPF/tests/sbn2/SBN2SyntheticEfforts.h"
+#include "LumaplotReviewPaint.h"
 #include "QVXSBN2Ctrl.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -39,20 +37,9 @@ BENCHMARK(BM_SBN2LivePoint)->Unit(benchmark::kMicrosecond);
 
 void BM_SBN2ReviewPaint(benchmark::State& state)
 {
-    QVXSBN2Ctrl control;
-    for (int minute = 0; minute < 8; ++minute)
-    {
-        QVXSBN2Effort effort = SBN2Synthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, minute, 0);
-        control.AddEffort2(&effort);
-    }
-    control.Draw();
-    // The format a widget's backing store paints into.
-    QImage image(1200, 800, QImage::Format_RGB32);
-    for (auto _ : state)
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(0, 0, 1200, 800), QVXRenderTarget{});
-    }
+    BenchmarkReviewPaint<QVXSBN2Ctrl>(
+        state, 8,
+        [](int minute) { return SBN2Synthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, minute, 0); });
 }
 BENCHMARK(BM_SBN2ReviewPaint)->Unit(benchmark::kMillisecond);
 } // namespace

@@ -2,10 +2,8 @@
 // review montage of eight efforts painted.
 
 #include "../LumaplotPF/tests/strap/StrapSyntheticEfforts.h"
+#include "LumaplotReviewPaint.h"
 #include "QVXStrapCtrl.h"
-
-#include <QImage>
-#include <QPainter>
 
 #include <benchmark/benchmark.h>
 
@@ -43,20 +41,9 @@ BENCHMARK(BM_StrapLiveSample)->Unit(benchmark::kMicrosecond);
 
 void BM_StrapReviewPaint(benchmark::State& state)
 {
-    QVXStrapCtrl control;
-    for (int minute = 0; minute < 8; ++minute)
-    {
-        QVXStrapGraphEffort effort = StrapSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, minute, 0);
-        control.AddEffort2(&effort);
-    }
-    control.Draw();
-    // The format a widget's backing store paints into.
-    QImage image(1200, 800, QImage::Format_RGB32);
-    for (auto _ : state)
-    {
-        QPainter painter(&image);
-        control.Renderer().Draw(painter, QRectF(0, 0, 1200, 800), QVXRenderTarget{});
-    }
+    BenchmarkReviewPaint<QVXStrapCtrl>(
+        state, 8,
+        [](int minute) { return StrapSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, minute, 0); });
 }
 BENCHMARK(BM_StrapReviewPaint)->Unit(benchmark::kMillisecond);
 } // namespace

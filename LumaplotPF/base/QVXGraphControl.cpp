@@ -224,21 +224,30 @@ bool QVXGraphControl::Draw()
 
 // A host keeps the image and may hand back one its own hand or another
 // program wrote: each value goes through its setter, so a value the setter
-// would not take becomes what the setter makes of it. Loading fires no
-// change signal, as before the setters took part.
-void QVXGraphControl::ApplySetterRules()
+// would not take becomes what the setter makes of it. A value the control
+// already held has passed its setter before; replaying that setter would
+// only replay its side effects (a draw that leaves the sample picture, a
+// rebuilt plot over the sample's footer). Loading fires no change signal,
+// as before the setters took part.
+void QVXGraphControl::ApplySetterRules(const std::vector<QVariant>& before)
 {
     const QSignalBlocker quiet(this);
     bool modified = m_modified;
     m_applyingSetterRules = true;
     const QMetaObject* meta = metaObject();
+    size_t kept = 0;
     for (const QVXPropertyInfo& info : PropertyTable().Properties())
     {
         if (!info.persisted || !info.read)
             continue;
+        const QVariant loaded = info.read(Model());
+        const bool held = kept < before.size() && before[kept] == loaded;
+        ++kept;
+        if (held)
+            continue;
         int index = meta->indexOfProperty(info.name.toLatin1().constData());
         if (index >= 0 && meta->property(index).isWritable())
-            meta->property(index).write(this, info.read(Model()));
+            meta->property(index).write(this, loaded);
     }
     m_applyingSetterRules = false;
     m_modified = modified;
@@ -295,13 +304,17 @@ bool QVXGraphControl::ExchangeProperties(QByteArray& image, bool store)
         m_lastExchange = QVXPropertyImage::Save(PropertyTable(), Model(), image);
         return m_lastExchange == QVXPropertyImage::Result::Done;
     }
+    std::vector<QVariant> before;
+    for (const QVXPropertyInfo& info : PropertyTable().Properties())
+        if (info.persisted && info.read)
+            before.push_back(info.read(Model()));
     m_lastExchange = QVXPropertyImage::Load(PropertyTable(), Model(), image);
     if (m_lastExchange != QVXPropertyImage::Result::Done)
     {
         ResetState();
         return false;
     }
-    ApplySetterRules();
+    ApplySetterRules(before);
     QWidget::setEnabled(Model().enabled);
     OnPropertiesLoaded();
     Refresh();

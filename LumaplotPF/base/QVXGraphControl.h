@@ -17,6 +17,7 @@
 #include <memory>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 class IQVXExCalc;
 class QMenu;
@@ -263,8 +264,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // Puts each kept property of a loaded image through its setter.
-    void ApplySetterRules();
+    // Puts each kept property of a loaded image that differs from the
+    // control's value before the load (`before`, in table order) through its setter.
+    void ApplySetterRules(const std::vector<QVariant>& before);
     class NotifyClient;
     void SetFilter(bool QVXEffortFilters::*filter, bool on);
     void ReportServerFailure();

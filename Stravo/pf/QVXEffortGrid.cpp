@@ -54,7 +54,8 @@ public:
     // The view places every drop-down list again at each new row, and asking
     // the style costs more than the row itself in a breath-by-breath table
     // whose list row has scrolled away. A list that is out of sight and
-    // whose cell stays out of sight is left where it is.
+    // whose cell stays out of sight is left where it is; the grid places it
+    // again when a scroll brings either into sight.
     void updateEditorGeometry(QWidget* editor, const QStyleOptionViewItem& option,
                               const QModelIndex& index) const override
     {
@@ -386,6 +387,14 @@ void QVXEffortGrid::SetTopRow(int row)
 {
     if (row >= 0 && row <= GetRowCount())
         scrollTo(model()->index(row, 0), QAbstractItemView::PositionAtTop);
+}
+
+void QVXEffortGrid::scrollContentsBy(int dx, int dy)
+{
+    QVXVTKSpreadSheet::scrollContentsBy(dx, dy);
+    // Qt moves the lists only by the scroll's distance: one left out of
+    // sight at an old place would come back beside its cell, not on it.
+    updateEditorGeometries();
 }
 
 void QVXEffortGrid::DropAllDropDowns()

@@ -87,6 +87,9 @@ signals:
     // A cell other than a check box that is not locked was clicked.
     void CellClicked(int column, int row);
 
+protected:
+    void scrollContentsBy(int dx, int dy) override;
+
 private:
     struct CellExtra
     {

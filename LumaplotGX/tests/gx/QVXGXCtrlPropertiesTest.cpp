@@ -1,5 +1,7 @@
 #include "GXControlFixture.h"
 
+#include "QVXGraphFactory.h"
+#include "QVXPictureRecord.h"
 #include "QVXPropertyImage.h"
 
 namespace
@@ -84,6 +86,50 @@ TEST_F(GXProperties, PropertyImageRestoresEveryPersistedProperty)
             continue;
         EXPECT_EQ(info.read(restored.GX()), info.read(control->GX())) << info.name.toStdString();
     }
+}
+
+// A graph of a test, attached and averaged, loading the image it just gave:
+// nothing is drawn anew or announced.
+TEST_F(GXProperties, LoadingItsOwnImageKeepsThePictureAndAnnouncesNothing)
+{
+    control->SetAverageType(4);
+    control->SetAverageX(7);
+    control->SetXMarkAT(true);
+    Draw();
+    QVXExpectOwnImageChangesNothing(*control, "attached gas-exchange graph");
+}
+
+// A kept image with other averaging takes effect without the announcement
+// that the operator's own change makes.
+TEST_F(GXProperties, LoadingAnotherAveragingAnnouncesNothing)
+{
+    QVXGXCtrl other;
+    other.SetAverageType(4);
+    other.SetAverageX(7);
+    QByteArray image;
+    ASSERT_TRUE(other.ExchangeProperties(image, true));
+    QSignalSpy announced(control.get(), &QVXGXCtrl::AverageChanged);
+    ASSERT_TRUE(control->ExchangeProperties(image, false));
+    EXPECT_EQ(announced.size(), 0);
+    EXPECT_EQ(control->GetAverageType(), 4);
+    EXPECT_EQ(control->GetAverageX(), 7);
+}
+
+// Every control of this module, as it first shows (sample data or empty).
+TEST(GXPropertyImage, EveryControlLoadingItsOwnImageKeepsItsPictureAndSignalsNothing)
+{
+    LumaplotTestApp();
+    int checked = 0;
+    for (const QString& className : QVXGraphFactory::ClassNames())
+    {
+        std::unique_ptr<QVXGraphControl> control = QVXGraphFactory::Create(className);
+        ASSERT_NE(control, nullptr) << className.toStdString();
+        if (!control->inherits("QVXGXCtrl") && !control->inherits("QVXGXSlotControl"))
+            continue; // the pulmonary controls have their own suite
+        QVXExpectOwnImageChangesNothing(*control, className.toStdString());
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
 }
 
 TEST_F(GXProperties, OldImagesGiveTheLaterPropertiesTheirDefaults)

@@ -3,6 +3,7 @@
 #include "LumaplotTestApp.h"
 #include "QVXGraphFactory.h"
 #include "QVXNICOCtrl.h"
+#include "QVXPictureRecord.h"
 #include "QVXTinyGraphControl.h"
 
 #include <QMetaProperty>
@@ -254,23 +255,39 @@ TEST(QVXPropertyImageTest, AnImageSetsEachPropertyThroughItsSettersRule)
             << entry.name;
 }
 
-// Loading an image passes each value through its setter, but a value equal
-// to the control's own must not replay the setter's side effects (a draw
-// mode "changed" to itself sets the chart's type size anew).
-TEST(QVXPropertyImageTest, AControlReloadedFromItsOwnImageKeepsItsChartType)
+// Loading an image passes each value through its setter, but a control's
+// own values must not replay the setters' side effects: a draw mode
+// "changed" to itself sets the chart's type size anew, a setter that draws
+// leaves sample mode or writes its own footer over the sample's.
+TEST(QVXPropertyImageTest, AControlLoadingItsOwnImageKeepsItsPictureAndSignalsNothing)
 {
     LumaplotTestApp();
     for (const QString& className : QVXGraphFactory::ClassNames())
     {
-        std::unique_ptr<QVXGraphControl> source = QVXGraphFactory::Create(className);
-        ASSERT_NE(source, nullptr) << className.toStdString();
-        QByteArray image;
-        ASSERT_TRUE(source->ExchangeProperties(image, true)) << className.toStdString();
         std::unique_ptr<QVXGraphControl> control = QVXGraphFactory::Create(className);
-        ASSERT_TRUE(control->ExchangeProperties(image, false)) << className.toStdString();
-        EXPECT_EQ(control->Model().chart.GetValue(QVX_CHART_Font).toString().toStdString(),
-                  source->Model().chart.GetValue(QVX_CHART_Font).toString().toStdString())
-            << className.toStdString();
+        ASSERT_NE(control, nullptr) << className.toStdString();
+        QVXExpectOwnImageChangesNothing(*control, className.toStdString());
+    }
+}
+
+// A control made anew and given another's image of the same kind draws as that one.
+TEST(QVXPropertyImageTest, AControlLoadingItsTwinsImageDrawsAsItsTwin)
+{
+    LumaplotTestApp();
+    for (const QString& className : QVXGraphFactory::ClassNames())
+    {
+        SCOPED_TRACE(className.toStdString());
+        std::unique_ptr<QVXGraphControl> source = QVXGraphFactory::Create(className);
+        ASSERT_NE(source, nullptr);
+        QByteArray image;
+        ASSERT_TRUE(source->ExchangeProperties(image, true));
+        std::unique_ptr<QVXGraphControl> control = QVXGraphFactory::Create(className);
+        ASSERT_TRUE(control->ExchangeProperties(image, false));
+        QVXRecordPicture(*source);
+        QVXRecordPicture(*control);
+        const QStringList expected = QVXRecordPicture(*source);
+        const QStringList actual = QVXRecordPicture(*control);
+        EXPECT_TRUE(actual == expected) << QVXFirstPictureDifference(expected, actual);
     }
 }
 

@@ -3,6 +3,8 @@
 #include "QVXStravoScreens.h"
 
 #include <QComboBox>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -18,6 +20,11 @@ protected:
     void SetUp() override
     {
         QVXEnsureApplication();
+        MakeGrid();
+    }
+
+    void MakeGrid()
+    {
         grid = std::make_unique<QVXEffortGrid>();
         grid->resize(400, 300);
         grid->SetColumnCount(5);
@@ -145,6 +152,9 @@ TEST_F(QVXEffortGridTest, RowsAddedAtTheEndKeepTheRowsAboveAndTheirLists)
 // back in sight.
 TEST_F(QVXEffortGridTest, AListScrolledAwayReturnsToItsCell)
 {
+    // The window's first events give the list the focus, which brings its
+    // row into sight: they run before the rows come.
+    QApplication::processEvents();
     QWidget* list = grid->indexWidget(grid->model()->index(1, 2));
     ASSERT_NE(list, nullptr);
     const QRect placed = list->geometry();
@@ -163,4 +173,67 @@ TEST_F(QVXEffortGridTest, AListScrolledAwayReturnsToItsCell)
     EXPECT_EQ(list->geometry().topLeft(), cell.topLeft());
     EXPECT_EQ(list->geometry().width(), placed.width() + 30);
     EXPECT_TRUE(list->isVisible());
+}
+
+// However the operator goes back to the top after the rows were added and
+// their events ran, the list stands on its cell: Qt moves the lists only by
+// the scroll's distance, so one left at an old place would stay off its cell.
+TEST_F(QVXEffortGridTest, AListStandsOnItsCellAfterAnyScrollBack)
+{
+    enum class Back
+    {
+        ScrollBar,
+        TopRow,
+        Wheel,
+    };
+    const struct
+    {
+        const char* name;
+        Back back;
+        bool eventsPerRow;
+    } cases[] = {
+        {"scroll bar", Back::ScrollBar, false}, {"scroll bar, events per row", Back::ScrollBar, true},
+        {"top row", Back::TopRow, false},       {"top row, events per row", Back::TopRow, true},
+        {"wheel", Back::Wheel, false},          {"wheel, events per row", Back::Wheel, true},
+    };
+    for (const auto& entry : cases)
+    {
+        SCOPED_TRACE(entry.name);
+        MakeGrid();
+        QApplication::processEvents();
+        QWidget* list = grid->indexWidget(grid->model()->index(1, 2));
+        ASSERT_NE(list, nullptr);
+        for (int rows = 5; rows <= 200; ++rows)
+        {
+            grid->SetRowCount(rows);
+            grid->SetTopRow(rows - 1);
+            if (entry.eventsPerRow)
+                QApplication::processEvents();
+        }
+        QApplication::processEvents();
+        ASSERT_FALSE(grid->visualRect(grid->model()->index(1, 2)).intersects(grid->viewport()->rect()));
+        switch (entry.back)
+        {
+        case Back::ScrollBar:
+            grid->verticalScrollBar()->setValue(grid->verticalScrollBar()->minimum());
+            break;
+        case Back::TopRow:
+            grid->SetTopRow(1);
+            break;
+        case Back::Wheel:
+            for (int notch = 0; notch < 500 && grid->verticalScrollBar()->value() > 0; ++notch)
+            {
+                const QPointF inside(grid->viewport()->rect().center());
+                QWheelEvent wheel(inside, grid->viewport()->mapToGlobal(inside), QPoint(), QPoint(0, 120),
+                                  Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+                QApplication::sendEvent(grid->viewport(), &wheel);
+            }
+            break;
+        }
+        QApplication::processEvents();
+        const QRect cell = grid->visualRect(grid->model()->index(1, 2));
+        ASSERT_TRUE(cell.intersects(grid->viewport()->rect()));
+        EXPECT_EQ(list->geometry().topLeft(), cell.topLeft());
+        EXPECT_TRUE(list->isVisible());
+    }
 }
