@@ -545,7 +545,8 @@ TEST_F(QVXDKTRIOManTest, AStreamThatCannotStartAgainEndsSamplingAndTheNextStartA
 }
 
 // A stop the packet thread does not acknowledge in time is reported, and a
-// consumer that waits for frames afterwards is not kept waiting.
+// consumer that waits for frames afterwards is not kept waiting for its
+// whole time-out.
 TEST_F(QVXDKTRIOManTest, AStopNeverAcknowledgedStillReleasesLaterWaiters)
 {
     Make(41);
@@ -556,8 +557,6 @@ TEST_F(QVXDKTRIOManTest, AStopNeverAcknowledgedStillReleasesLaterWaiters)
     TakeFrames(0, 3);
     // The thread needs a round trip to the analyzer; nothing waits for it.
     manager->SetThreadAckTimeoutMs(0);
-    auto clock = std::make_shared<QVXTestSteadyClock>();
-    QVXSetSteadyClock(clock);
     QVXCapturedReports reports;
     manager->StopSampling();
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Idle failed!"});
@@ -566,15 +565,11 @@ TEST_F(QVXDKTRIOManTest, AStopNeverAcknowledgedStillReleasesLaterWaiters)
     std::thread waiter(
         [&]
         {
-            manager->WaitForData(60000, 0);
+            manager->WaitForData(30000, 0);
             returned = true;
         });
-    const bool released = Eventually([&] { return returned.load(); });
-    // Frees a waiter the stop left behind, so the test ends either way.
-    clock->Advance(std::chrono::minutes(2));
+    EXPECT_TRUE(Eventually([&] { return returned.load(); }));
     waiter.join();
-    QVXSetSteadyClock(nullptr);
-    EXPECT_TRUE(released);
 }
 
 TEST_F(QVXDKTRIOManTest, StopInTheMiddleOfAPacketDropsItsBeginning)
