@@ -256,7 +256,12 @@ int CQVXConnectApp::Run(const std::string& commandLine)
 {
     m_failed = false;
     if (commandLine.empty())
+    {
+        // The reason of an earlier run must not stand for this one's.
+        SetUtilityError("No command line.");
         m_prompts.ShowMessage(programTitle, "No command line.");
+        return QVX_CONNECT_BAD_COMMAND_LINE;
+    }
     size_t firstSeparator = commandLine.find(separator);
     std::string word =
         firstSeparator == std::string::npos ? std::string() : commandLine.substr(0, firstSeparator);
@@ -291,8 +296,13 @@ int CQVXConnectApp::Dispatch(const std::string& word, size_t firstSeparator, con
         for (int position : row.secrets)
         {
             std::string& argument = arguments[static_cast<size_t>(position)];
-            if (!ReadSecret(argument, argument))
+            std::string problem;
+            if (!ReadSecret(argument, argument, problem))
+            {
+                SetUtilityError(problem);
+                m_prompts.ShowMessage(programTitle, problem);
                 return QVX_CONNECT_BAD_COMMAND_LINE;
+            }
         }
         bool succeeded = row.run(*this, arguments);
         if (succeeded && !m_failed)
@@ -302,13 +312,27 @@ int CQVXConnectApp::Dispatch(const std::string& word, size_t firstSeparator, con
             QVXMachineSettings()->DeleteValue(resultKey, errorSQLValue);
             return QVX_CONNECT_SUCCESS;
         }
+        // A handler that gave no reason must not leave an earlier run's.
+        if (!m_failed)
+            SetUtilityError(m_word + " failed.");
         return QVX_CONNECT_FAILED;
     }
-    m_prompts.ShowMessage(programTitle, word + ":  not found.");
+    std::string text = word + ":  not found.";
+    if (firstSeparator == std::string::npos)
+    {
+        // Only the first word is named: the rest may be a password typed
+        // where it does not belong.
+        const std::string typed = line.substr(0, line.find(' '));
+        text = typed + ":  not found. A command word is followed by \"||\" (" + typed + "||).";
+    }
+    else if (word.empty())
+        text = "No command word before \"||\".";
+    SetUtilityError(text);
+    m_prompts.ShowMessage(programTitle, text);
     return QVX_CONNECT_BAD_COMMAND_LINE;
 }
 
-bool CQVXConnectApp::ReadSecret(const std::string& argument, std::string& secret)
+bool CQVXConnectApp::ReadSecret(const std::string& argument, std::string& secret, std::string& problem)
 {
     if (argument.empty())
     {
@@ -320,23 +344,15 @@ bool CQVXConnectApp::ReadSecret(const std::string& argument, std::string& secret
         std::string line;
         if (!std::getline(m_secretInput, line))
         {
-            SetUtilityError("A password was to come from standard input, but none came.");
+            problem = "A password was to come from standard input, but none came.";
             return false;
         }
         secret = FirstLine(line);
         return true;
     }
     if (argument.size() > 1 && argument[0] == '@')
-    {
-        std::string problem;
-        if (!ReadPrivateFile(argument.substr(1), secret, problem))
-        {
-            SetUtilityError(problem);
-            return false;
-        }
-        return true;
-    }
-    SetUtilityError(commandLineSecretRefused);
+        return ReadPrivateFile(argument.substr(1), secret, problem);
+    problem = commandLineSecretRefused;
     return false;
 }
 

@@ -152,8 +152,9 @@ public:
     static void SetFieldBool(QVXRecordset& recordset, const std::string& column, bool flag);
     static std::string NewGuidString();
 
-    // A password argument as the user gave it: empty, "-" or "@file".
-    bool ReadSecret(const std::string& argument, std::string& secret);
+    // A password argument as the user gave it: empty, "-" or "@file";
+    // false with the reason in problem when it cannot be taken.
+    bool ReadSecret(const std::string& argument, std::string& secret, std::string& problem);
 
     IQVXConnectPrompts& Prompts() { return m_prompts; }
     const std::string& CommandWord() const { return m_word; }

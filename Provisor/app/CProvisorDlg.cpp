@@ -157,6 +157,8 @@ void CProvisorDlg::keyPressEvent(QKeyEvent* event)
 
 void CProvisorDlg::reject()
 {
+    if (!m_wizard->ConfirmCancel())
+        return;
     m_wizard->OnCancel();
     SavePlacement();
     QDialog::reject();

@@ -87,6 +87,8 @@ std::string ProvisorString(int id)
         {10116, "Would you like to turn the pump off?"},
         {10117, "Serial numbers cannot be empty."},
         {10118, "No hardware family is chosen: choose the unit's family first."},
+        {10119, "A measurement is running. Stop it and exit?"},
+        {10120, "the measurement did not stop in time; the unit may still be busy."},
         {28104, "O2"},
         {28105, "CO2"},
     };

@@ -28,6 +28,8 @@ constexpr int TEXT_SUCCESSFUL = 10090;
 constexpr int TEXT_CONNECTING = 10091;
 constexpr int TEXT_REQUIRED_DEVICE = 10108;
 constexpr int TEXT_PUMP_OFF = 10116;
+constexpr int TEXT_STOP_MEASURING = 10119;
+constexpr int TEXT_NOT_STOPPED = 10120;
 constexpr int SETUP_HW_TAB = 3;
 constexpr int SETUP_HW_SERIAL = 4;
 
@@ -188,10 +190,17 @@ void QVXProvisorWizard::StopCountdown(bool byBack)
         OnNext();
 }
 
-void QVXProvisorWizard::StopCurrentStep()
+bool QVXProvisorWizard::StopCurrentStep()
 {
-    if (QVXSetup* step = Step(m_curStep))
-        step->StopController();
+    QVXSetup* step = Step(m_curStep);
+    return step == nullptr || step->StopController();
+}
+
+bool QVXProvisorWizard::IsMeasuring() const
+{
+    const bool measuringStep =
+        m_curStep == FlowTaquel || m_curStep == FlowDirectConnect || m_curStep == GasExchange;
+    return measuringStep && Step(m_curStep) != nullptr && m_curPage > 0 && m_curPage < m_pageCount - 1;
 }
 
 void QVXProvisorWizard::EnterStep()
@@ -523,6 +532,13 @@ void QVXProvisorWizard::OnReport()
     m_view.ShowReport(log, header);
 }
 
+bool QVXProvisorWizard::ConfirmCancel()
+{
+    // Minutes of syringe strokes or gas readings are not ended by one key.
+    return !IsMeasuring() || QVXMessageBox(ProvisorString(TEXT_STOP_MEASURING), QVX_MB_YESNO,
+                                           QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES;
+}
+
 void QVXProvisorWizard::OnCancel()
 {
     // What the stopped controller posted on its way out must not move the
@@ -533,7 +549,14 @@ void QVXProvisorWizard::OnCancel()
         m_countingDown = false;
         m_view.StopCountdownTimer();
     }
-    StopCurrentStep();
+    if (!StopCurrentStep())
+    {
+        // Its passed set-ups can still be saved below, but the unit is not
+        // known to be idle.
+        QVXMessageBox(ProvisorString(Step(m_curStep)->GetTitleStringId()) + ": " +
+                          ProvisorString(TEXT_NOT_STOPPED),
+                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    }
     // A step page keeps channels of its own active; the devices cannot be
     // detached at exit while it does.
     m_boss.DeactivateAllChannels();

@@ -65,13 +65,19 @@ public:
     void OnBack();
     void OnRestart();
     void OnSkip();
+    // Before Exit, the close box or Escape ends the program: false when a
+    // flow or gas measurement is under way and the technician keeps it.
+    bool ConfirmCancel();
     // Exit, close box or Escape: the passed steps and the pump are asked
     // about; the window then closes.
     void OnCancel();
     void OnCountdownTick();
     void OnControllerMessage(uint32_t message, uintptr_t wParam, intptr_t lParam);
     void OnDeviceError(int code, int data);
-    void StopCurrentStep();
+    // False when the step's controller did not stop within its time.
+    bool StopCurrentStep();
+    // Between a flow or gas step's entry page and its results.
+    bool IsMeasuring() const;
 
     int GetCurrentStep() const { return m_curStep; }
     int GetCurrentPage() const { return m_curPage; }

@@ -230,6 +230,10 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 1));
                 ASSERT_TRUE(QVXWaitFor([&] { return !panel->Buddy(1)->text().isEmpty(); }, STEP_LIMIT_MS));
                 QVXSaveScreen(dialog, "ProvisorEnvironmentMeasuring");
+                // The readings the README gives.
+                EXPECT_EQ(panel->Buddy(0)->text().toStdString(), "23.06");
+                EXPECT_EQ(panel->Buddy(1)->text().toStdString(), "742.1");
+                EXPECT_EQ(panel->Buddy(2)->text().toStdString(), "25.98");
                 Click(dialog.NextButton());
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 2));
                 EXPECT_EQ(Instruction(dialog), PASSED);
@@ -255,14 +259,12 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
                 for (size_t row = 1; row < 5; ++row)
                     EXPECT_FALSE(rows[row].failed) << rows[row].label;
-                // The unit read its room well: the offsets it reaches lie
-                // well inside their limits, not at their edge.
-                for (size_t row : {size_t(1), size_t(2)})
-                {
-                    const double limit =
-                        std::max(std::abs(std::stod(rows[row].min)), std::abs(std::stod(rows[row].max)));
-                    EXPECT_LE(std::abs(std::stod(rows[row].value)), 0.25 * limit) << rows[row].label;
-                }
+                // The room typed as the unit reads it: the offsets the README
+                // gives, near 0.
+                EXPECT_EQ(rows[1].label, "Temp Offset (V)");
+                EXPECT_EQ(rows[1].value, "0.001");
+                EXPECT_EQ(rows[2].label, "Baro Offset (V)");
+                EXPECT_EQ(rows[2].value, "0.001");
                 EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
 
                 // The pump the gas step switched on is left
@@ -309,6 +311,13 @@ TEST_F(ProvisorProgramTest, TheTaquelFlowSetUpWithTheSyringePassesAndIsKeptAtExi
             Click(dialog.NextButton());
             ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, QVXFlowSetup::FIRST_SHAPE_PAGE));
             QVXSaveScreen(dialog, "ProvisorFlowSlowTarget");
+            // One key does not end minutes of strokes: No, the default,
+            // and the technician strokes on.
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            ASSERT_EQ(answers.Texts(),
+                      std::vector<std::string>{"A measurement is running. Stop it and exit?"});
+            EXPECT_TRUE(dialog.isVisible());
+            answers.Clear();
             ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, QVXFlowSetup::PAGE_COUNT - 1, 400000))
                 << Instruction(dialog) << " (strokes done: " << cart.Analyzer().GetSyringeStrokesDone()
                 << ")";
@@ -469,10 +478,10 @@ TEST_F(ProvisorProgramTest, AFailedZeroAndALostLinkAreShownAsMessages)
     EXPECT_EQ(status, 0);
 }
 
-// Exit from the gas step, on its entry page and while a measurement runs:
-// the step stops, its channels are let go and the devices detach without a
-// report; the only question is the pump's, and nothing of the stopped
-// measurement comes up behind it.
+// Exit from the gas step, on its entry page and while a measurement runs
+// (asked first, and answered Yes): the step stops, its channels are let go
+// and the devices detach without a report; the only other question is the
+// pump's, and nothing of the stopped measurement comes up behind it.
 TEST_F(ProvisorProgramTest, LeavingFromTheGasStepStopsItAndDetachesCleanly)
 {
     for (const bool measuring : {false, true})
@@ -509,13 +518,17 @@ TEST_F(ProvisorProgramTest, LeavingFromTheGasStepStopsItAndDetachesCleanly)
                             [&] { return Instruction(dialog).find("Measuring") != std::string::npos; },
                             STEP_LIMIT_MS))
                             << Instruction(dialog);
+                        answers.AnswerNext(QMessageBox::Yes);
                     }
                     QTest::keyClick(&dialog, Qt::Key_Escape);
                     EXPECT_FALSE(dialog.isVisible());
                 });
         QVXSetWallClock(nullptr);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
+        std::vector<std::string> asked{"Would you like to turn the pump off?"};
+        if (measuring)
+            asked.insert(asked.begin(), "A measurement is running. Stop it and exit?");
+        EXPECT_EQ(answers.Texts(), asked);
     }
 }
 

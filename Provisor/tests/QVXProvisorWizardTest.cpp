@@ -59,6 +59,10 @@ public:
         return true;
     }
     void StoreToDevice() override { ++stores; }
+    // A controller that does not stop within its time.
+    bool StopController() override { return !stuck; }
+    // A measuring page before the results.
+    void AddMeasuringPage() { pageCount = 3; }
     // One page more, which the step refuses to enter.
     void RefuseThirdPage()
     {
@@ -66,6 +70,7 @@ public:
         m_refusedPage = 2;
     }
     int stores = 0;
+    bool stuck = false;
 
 private:
     int m_titleId;
@@ -347,4 +352,46 @@ TEST_F(QVXProvisorWizardTest, AStepThatRefusesAPageIsFinishedThere)
     // Finished as if past its last page: passed, so saved.
     EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::FlowTaquel);
     EXPECT_EQ(env.stores, 1);
+}
+
+TEST_F(QVXProvisorWizardTest, LeavingDuringAFlowOrGasMeasurementIsAskedWithNoAsTheDefault)
+{
+    flow.AddMeasuringPage();
+    QVXProvisorWizard& wizard = Wizard(49);
+    wizard.OnSetup();
+    wizard.OnSkip();
+    ASSERT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::FlowTaquel);
+    // The entry page: nothing measured yet.
+    EXPECT_TRUE(wizard.ConfirmCancel());
+    EXPECT_TRUE(messages.BoxTexts().empty());
+    wizard.OnNext();
+    ASSERT_EQ(wizard.GetCurrentPage(), 1);
+    EXPECT_FALSE(wizard.ConfirmCancel());
+    EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{"A measurement is running. Stop it and exit?"});
+    messages.AnswerNext(QVX_IDYES);
+    EXPECT_TRUE(wizard.ConfirmCancel());
+    // The results page: all is there to be saved.
+    wizard.OnNext();
+    ASSERT_EQ(wizard.GetCurrentPage(), 2);
+    EXPECT_TRUE(wizard.ConfirmCancel());
+    EXPECT_EQ(messages.BoxTexts().size(), 2u);
+}
+
+TEST_F(QVXProvisorWizardTest, AControllerThatDoesNotStopAtExitIsSaidAndThePassedSetUpIsStillOffered)
+{
+    QVXProvisorWizard& wizard = Wizard(49);
+    wizard.OnSetup();
+    wizard.OnSkip();
+    wizard.OnNext(); // page 1: passed
+    ASSERT_TRUE(flow.IsComplete());
+    flow.stuck = true;
+    messages.AnswerNext(QVX_IDOK);
+    messages.AnswerNext(QVX_IDYES);
+    wizard.OnCancel();
+    const std::vector<std::string> texts = messages.BoxTexts();
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[0],
+              "Flow Sensor (Taquel): the measurement did not stop in time; the unit may still be busy.");
+    EXPECT_EQ(texts[1].rfind("The following setups were successful:\nFlow Sensor (Taquel)", 0), 0u);
+    EXPECT_EQ(flow.stores, 1);
 }

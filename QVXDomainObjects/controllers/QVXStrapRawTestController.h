@@ -29,6 +29,8 @@ protected:
     QVXPFEffort* GetStrapEffort() const override;
     QVXStrapSourceData* GetStrapTrace() const override;
     bool RunPhases() override;
+    // The panting's airway resistance is calculated from its flow.
+    bool StoresFlow() const override { return true; }
 
 private:
     bool OpenShutterPhase();

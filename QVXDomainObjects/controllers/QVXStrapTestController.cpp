@@ -186,8 +186,11 @@ void QVXStrapTestController::RunEffort()
     m_boss->StopSampling();
     m_boss->DeactivateAllChannels();
     m_boss->SetDevSpecInt(0, SETUP_BREATH_DETECT_MODE, BREATH_DETECT_MODE_STRAP);
-    for (CHANNEL_ID channel : {CHAN_Time, CHAN_Volume, CHAN_MIPMEP, CHAN_VertLStrapV, CHAN_AbStrapV,
-                               CHAN_ChestStrapV, CHAN_BreathFreq})
+    m_boss->ActivateChannel(CHAN_Time);
+    if (StoresFlow())
+        m_boss->ActivateChannel(CHAN_Flow);
+    for (CHANNEL_ID channel :
+         {CHAN_Volume, CHAN_MIPMEP, CHAN_VertLStrapV, CHAN_AbStrapV, CHAN_ChestStrapV, CHAN_BreathFreq})
         m_boss->ActivateChannel(channel);
     m_boss->SetSampleFrequency(m_boss->GetMainDeviceSampleRate());
     m_boss->StartSampling();

@@ -111,6 +111,9 @@ protected:
     virtual QVXStrapSourceData* GetStrapTrace() const = 0;
     // The phases of one effort after its set-up: true when complete.
     virtual bool RunPhases() = 0;
+    // Whether the phases store Flow, which then has to be an active channel:
+    // an inactive one is not bound to follow the breathing.
+    virtual bool StoresFlow() const { return false; }
 
     void SetCommonParameters(QVXVisit* visit, QVXSVCEffort* svcEffort, QVXCalibrationRecord* calibration,
                              bool startOnCommand, double switchInVolume, double strapThreshold,

@@ -150,7 +150,10 @@ void QVXAntSportIOMan::StopSampling()
         SetSampling(false);
     }
     if (IsSampling())
+    {
         QVX_REPORT("Idle failed!");
+        ReleaseWaiters();
+    }
 }
 
 bool QVXAntSportIOMan::Open()

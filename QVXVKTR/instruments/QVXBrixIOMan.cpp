@@ -631,7 +631,10 @@ void QVXBrixIOMan::StopSampling()
         SetSampling(false);
     }
     if (IsSampling())
+    {
         QVX_REPORT("Idle failed!");
+        ReleaseWaiters();
+    }
     switch (m_samplingMode)
     {
     case 0:

@@ -791,5 +791,8 @@ void QVXDKTRIOMan::StopSampling()
         QVXIOMan::StopSampling();
     }
     if (IsSampling())
+    {
         QVX_REPORT("Idle failed!");
+        ReleaseWaiters();
+    }
 }

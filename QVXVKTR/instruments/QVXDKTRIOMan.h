@@ -119,6 +119,8 @@ public:
     void SetPause(Pause pause) { m_pause = std::move(pause); }
     // Time-outs of a reply and of the probes after a refused command.
     void SetReplyTimeouts(int replyMs, int probeMs);
+    // How long a start or stop waits for the packet thread to acknowledge.
+    void SetThreadAckTimeoutMs(int milliseconds) { m_threadAckTimeoutMs = milliseconds; }
 
     int GetPacketType() const { return m_packetType; }
     int GetEffectiveHwType() const { return m_effectiveHwType; }
@@ -205,6 +207,7 @@ private:
     Pause m_pause;
     int m_replyTimeoutMs = REPLY_TIMEOUT_MS;
     int m_probeTimeoutMs = PROBE_TIMEOUT_MS;
+    int m_threadAckTimeoutMs = THREAD_ACK_TIMEOUT_MS;
     std::atomic<int> m_badPackets{0};
     std::atomic<int> m_streamRestarts{0};
     std::atomic<bool> m_toggleRequested{false};

@@ -253,7 +253,7 @@ bool QVXDKTRIOMan::SignalPacketThread()
     m_threadAckEvent.Reset();
     m_toggleRequested = true;
     m_threadEvent.Set();
-    return m_threadAckEvent.Wait(THREAD_ACK_TIMEOUT_MS);
+    return m_threadAckEvent.Wait(m_threadAckTimeoutMs);
 }
 
 void QVXDKTRIOMan::ThreadProc()

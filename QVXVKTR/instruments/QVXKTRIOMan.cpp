@@ -548,7 +548,10 @@ void QVXKTRIOMan::StopSampling()
         SetSampling(false);
     }
     if (IsSampling())
+    {
         QVX_REPORT("Idle failed!");
+        ReleaseWaiters();
+    }
 }
 
 bool QVXKTRIOMan::SignalThread()

@@ -157,6 +157,11 @@ void QVXIOMan::StopSampling()
         m_timerActive = false;
     }
     WritePendingOutputs();
+    ReleaseWaiters();
+}
+
+void QVXIOMan::ReleaseWaiters()
+{
     // A consumer waiting for frames must not wait on a stopped instrument.
     std::lock_guard<std::mutex> lock(m_ringMutex);
     m_stopped = true;

@@ -199,6 +199,9 @@ public:
     int GetReadIndex() const;
 
 protected:
+    // A stop the instrument's thread never acknowledged: sampling stays set,
+    // but no consumer waits for frames from it.
+    void ReleaseWaiters();
     void SetTimed(bool timed) { m_timed = timed; }
     void SetConnected(bool connected) { m_connected = connected; }
     void SetSampling(bool sampling) { m_sampling = sampling; }

@@ -53,7 +53,10 @@ void QVXSerialIOMan::StopSampling()
         QVXIOMan::StopSampling();
     }
     if (IsSampling())
+    {
         QVX_REPORT("Idle failed!");
+        ReleaseWaiters();
+    }
 }
 
 bool QVXSerialIOMan::OpenPort()

@@ -24,21 +24,37 @@ TEST_F(CQVXConnectAppTest, CommandWordsAreFoundWithoutRegardToCaseAndNeedTheirSe
     {
         const char* line;
         int status;
-        std::vector<std::string> messages;
+        // Shown and written as the reason; empty when the command ran.
+        std::string reason;
     };
     const Case cases[] = {
-        {"computername||", QVX_CONNECT_SUCCESS, {}},
-        {"CompuTerName||", QVX_CONNECT_SUCCESS, {}},
-        {"COMPUTERNAME", QVX_CONNECT_BAD_COMMAND_LINE, {":  not found."}},
-        {" COMPUTERNAME||", QVX_CONNECT_BAD_COMMAND_LINE, {" COMPUTERNAME:  not found."}},
-        {"COMPUTERNAMEX||", QVX_CONNECT_BAD_COMMAND_LINE, {"COMPUTERNAMEX:  not found."}},
-        {"", QVX_CONNECT_BAD_COMMAND_LINE, {"No command line.", ":  not found."}},
+        {"computername||", QVX_CONNECT_SUCCESS, ""},
+        {"CompuTerName||", QVX_CONNECT_SUCCESS, ""},
+        {"COMPUTERNAME", QVX_CONNECT_BAD_COMMAND_LINE,
+         "COMPUTERNAME:  not found. A command word is followed by \"||\" (COMPUTERNAME||)."},
+        // Only the word is repeated, never what followed it.
+        {"STRONGPWD Abcdefg1", QVX_CONNECT_BAD_COMMAND_LINE,
+         "STRONGPWD:  not found. A command word is followed by \"||\" (STRONGPWD||)."},
+        {" COMPUTERNAME||", QVX_CONNECT_BAD_COMMAND_LINE, " COMPUTERNAME:  not found."},
+        {"COMPUTERNAMEX||", QVX_CONNECT_BAD_COMMAND_LINE, "COMPUTERNAMEX:  not found."},
+        {"||COMPUTERNAME", QVX_CONNECT_BAD_COMMAND_LINE, "No command word before \"||\"."},
+        {"", QVX_CONNECT_BAD_COMMAND_LINE, "No command line."},
     };
     for (const Case& c : cases)
     {
+        // Each run after a failure of its own kind: the reason left is this run's.
+        QVXMachineSettings()->SetValue(CQVXConnectApp::resultKey, errorValue,
+                                       QVXSettingsValue::String("an earlier run's reason"));
         QVXScriptedPrompts prompts;
         EXPECT_EQ(QVXRunConnect(c.line, prompts), c.status) << c.line;
-        EXPECT_EQ(prompts.messages, c.messages) << c.line;
+        if (c.reason.empty())
+        {
+            EXPECT_TRUE(prompts.messages.empty()) << c.line;
+            EXPECT_FALSE(QVXConnectResultExists(errorValue)) << c.line;
+            continue;
+        }
+        EXPECT_EQ(prompts.messages, std::vector<std::string>{c.reason}) << c.line;
+        EXPECT_EQ(QVXConnectResult(errorValue).text, c.reason) << c.line;
     }
     EXPECT_EQ(QVXConnectResult("COMPUTERNAME").text, "CART-7");
 }
@@ -61,11 +77,16 @@ TEST_F(CQVXConnectAppTest, PasswordsComeFromStandardInputOrAPrivateFileNeverFrom
     EXPECT_EQ(QVXRunConnect("STRONGPWD||-", "Ab||cdefg1\n"), QVX_CONNECT_SUCCESS);
     EXPECT_EQ(QVXConnectResult("STRONGPWD").text, "TRUE");
 
-    EXPECT_EQ(QVXRunConnect("STRONGPWD||Abcdefg1"), QVX_CONNECT_BAD_COMMAND_LINE);
+    // A refused password is said, and written as the reason.
+    QVXScriptedPrompts prompts;
+    EXPECT_EQ(QVXRunConnect("STRONGPWD||Abcdefg1", prompts), QVX_CONNECT_BAD_COMMAND_LINE);
     EXPECT_NE(QVXConnectResult(errorValue).text.find("not taken from the command line"), std::string::npos);
+    EXPECT_EQ(prompts.messages, std::vector<std::string>{QVXConnectResult(errorValue).text});
     EXPECT_EQ(QVXConnectResult("STRONGPWD").text, "TRUE") << "a refused line judges nothing";
 
     EXPECT_EQ(QVXRunConnect("STRONGPWD||-", ""), QVX_CONNECT_BAD_COMMAND_LINE) << "nothing on standard input";
+    EXPECT_EQ(QVXConnectResult(errorValue).text,
+              "A password was to come from standard input, but none came.");
 
     QVXTestFolder folder;
     const std::string file = folder.File("secret");

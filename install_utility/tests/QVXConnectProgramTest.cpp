@@ -126,8 +126,15 @@ TEST_F(QVXConnectProgramTest,
     EXPECT_EQ(Result("STRONGPWD"), "TRUE");
     EXPECT_EQ(Run("STRONGPWD||cart"), QVX_CONNECT_BAD_COMMAND_LINE);
     EXPECT_NE(Result(errorValue).find("not taken from the command line"), std::string::npos);
+    EXPECT_EQ(m_errors, "QVXConnect: " + Result(errorValue) + "\n");
 
+    // Every refusal leaves its own reason, not the run's before.
     EXPECT_EQ(Run("NOSUCHWORD||"), QVX_CONNECT_BAD_COMMAND_LINE);
     EXPECT_EQ(m_errors, "QVXConnect: NOSUCHWORD:  not found.\n");
+    EXPECT_EQ(Result(errorValue), "NOSUCHWORD:  not found.");
+    EXPECT_EQ(Run("COMPUTERNAME"), QVX_CONNECT_BAD_COMMAND_LINE);
+    EXPECT_EQ(Result(errorValue),
+              "COMPUTERNAME:  not found. A command word is followed by \"||\" (COMPUTERNAME||).");
+    EXPECT_EQ(m_errors, "QVXConnect: " + Result(errorValue) + "\n");
 }
 } // namespace

@@ -100,6 +100,21 @@ TEST_F(QVXStrapRawTestControllerTest, AnEffortRunsTidalOpenAndClosedPhasesOnTheO
     EXPECT_EQ(ready.front().first, 1u);
 }
 
+// The open-phase flow that the resistance is calculated from is read from an
+// active channel: an inactive one need not follow the breathing at all.
+TEST_F(QVXStrapRawTestControllerTest, ThePantingFlowComesFromAnActiveChannel)
+{
+    window.Answer({{{0, 32}, 4}, {{12, 0}, 4}, {{31, 32}, 4}, {{31, 0}, 4}});
+    std::vector<bool> flowActive;
+    window.onStatus = [&](std::pair<int, int> status)
+    {
+        if (status == std::make_pair(31, 32) || status == std::make_pair(32, 32))
+            flowActive.push_back(boss.GetDevice(0)->IsChannelActive(CHAN_Flow));
+    };
+    RunUntil({9, 0});
+    EXPECT_EQ(flowActive, (std::vector<bool>{true, true}));
+}
+
 TEST_F(QVXStrapRawTestControllerTest, WithTheMouthPressureLowTheShutterStaysClosedFiveSeconds)
 {
     breathing.closedMouthPressure = -1.0;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <fstream>
@@ -541,6 +542,34 @@ TEST_F(QVXDKTRIOManTest, AStreamThatCannotStartAgainEndsSamplingAndTheNextStartA
     EXPECT_FALSE(manager->IsSampling());
     EXPECT_FALSE(simulator->IsStreaming());
     EXPECT_EQ(simulator->CommandLetters(), std::vector<std::string>{"QST"});
+}
+
+// A stop the packet thread does not acknowledge in time is reported, and a
+// consumer that waits for frames afterwards is not kept waiting for its
+// whole time-out.
+TEST_F(QVXDKTRIOManTest, AStopNeverAcknowledgedStillReleasesLaterWaiters)
+{
+    Make(41);
+    ASSERT_TRUE(manager->Open());
+    Start({0}, 200);
+    ASSERT_TRUE(simulator->EmitPackets(3));
+    ASSERT_TRUE(WaitForFrames(3));
+    TakeFrames(0, 3);
+    // The thread needs a round trip to the analyzer; nothing waits for it.
+    manager->SetThreadAckTimeoutMs(0);
+    QVXCapturedReports reports;
+    manager->StopSampling();
+    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Idle failed!"});
+
+    std::atomic<bool> returned{false};
+    std::thread waiter(
+        [&]
+        {
+            manager->WaitForData(30000, 0);
+            returned = true;
+        });
+    EXPECT_TRUE(Eventually([&] { return returned.load(); }));
+    waiter.join();
 }
 
 TEST_F(QVXDKTRIOManTest, StopInTheMiddleOfAPacketDropsItsBeginning)
