@@ -194,6 +194,7 @@ TEST_F(StravoFVCProgramTest, AnEffortLeftRunningIsFiledWholeWithTheMessageAndThe
     const std::string filed =
         "The effort was stopped at 163 seconds, the longest time an effort can be stored. "
         "It has been filed.";
+    bool ran = false;
     EXPECT_EQ(RunProgram(
                   [&](QVXVisitListDlg& visitList)
                   {
@@ -203,6 +204,7 @@ TEST_F(StravoFVCProgramTest, AnEffortLeftRunningIsFiledWholeWithTheMessageAndThe
                           QVXVisitDlg::IDC_FVC,
                           [&](QVXFVCDlg& screen)
                           {
+                              ran = true;
                               bool finished = false;
                               QMetaObject::Connection done = QObject::connect(
                                   &screen, &QVXFVCDlg::EffortFinished, &screen, [&] { finished = true; });
@@ -235,4 +237,5 @@ TEST_F(StravoFVCProgramTest, AnEffortLeftRunningIsFiledWholeWithTheMessageAndThe
                           });
                   }),
               0);
+    EXPECT_TRUE(ran) << "the screen never opened";
 }

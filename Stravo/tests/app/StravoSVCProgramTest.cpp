@@ -163,6 +163,7 @@ TEST_F(StravoSVCProgramTest, AManoeuvreLeftRunningIsFiledWholeWithTheMessage)
     const std::string filed =
         "The effort was stopped at 327 seconds, the longest time an effort can be stored. "
         "It has been filed.";
+    bool ran = false;
     EXPECT_EQ(RunProgram(
                   [&](QVXVisitListDlg& visitList)
                   {
@@ -172,6 +173,7 @@ TEST_F(StravoSVCProgramTest, AManoeuvreLeftRunningIsFiledWholeWithTheMessage)
                           QVXVisitDlg::IDC_SVC,
                           [&](QVXSVCDlg& screen)
                           {
+                              ran = true;
                               bool finished = false;
                               QMetaObject::Connection done = QObject::connect(
                                   &screen, &QVXSVCDlg::EffortFinished, &screen, [&] { finished = true; });
@@ -211,4 +213,5 @@ TEST_F(StravoSVCProgramTest, AManoeuvreLeftRunningIsFiledWholeWithTheMessage)
                           });
                   }),
               0);
+    EXPECT_TRUE(ran) << "the screen never opened";
 }
