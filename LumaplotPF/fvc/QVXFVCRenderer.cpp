@@ -215,9 +215,10 @@ void QVXFVCRenderer::VolumeTimeAxes()
     else if (IsLive())
         timeMax = m_live.timeAxisMax;
     else
-        timeMax =
-            std::min(60.0, chartData.DataMaximum(QVXFVCChartData::Time, type, QVXFVCChartData::VolumeTime,
-                                                 m_properties.VolumeMax, m_properties.TimeMax));
+        // The whole effort, however long it ran (at most as long as its
+        // traces store).
+        timeMax = chartData.DataMaximum(QVXFVCChartData::Time, type, QVXFVCChartData::VolumeTime,
+                                        m_properties.VolumeMax, m_properties.TimeMax);
     double volumeMax = 0.0;
     if (m_properties.VolumeMax != 0)
         volumeMax = m_properties.VolumeMax;

@@ -34,6 +34,11 @@ double QVXStrapRenderer::TimeAxisMax() const
 {
     const double axis = QVXVolumeTimeRenderer::TimeAxisMax();
     const QVXStrapProperties& p = m_strap.properties;
+    // An effort longer than the axis's cap is shown whole, never cut
+    // without a sign.
+    if (m_strap.drawMode != QVX_DRAW_REALTIME && m_strap.CountEfforts() > 0 &&
+        DataMaximumTime() > double(p.TimeMaxLimit()))
+        return std::max(axis, DataMaximumTime());
     if (p.TimeMax == 0)
         return axis;
     if (m_strap.drawMode == QVX_DRAW_REALTIME)

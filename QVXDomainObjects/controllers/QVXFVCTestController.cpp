@@ -128,12 +128,12 @@ bool QVXFVCTestController::Acquire(QVXPFEffort* effort)
         m_boss->StopSampling();
         if (!m_restart)
         {
+            // Said first, so that the screen ends the run as after Stop
+            // and tells why with the effort's own end, valid or not.
+            if (!m_discard && m_reachedLimit)
+                Notify(STATUS_LONGEST_EFFORT, int(m_sampleLimit * SAMPLE_SECONDS));
             if (!m_discard && BuildEffort())
-            {
                 Notify(STATUS_EFFORT_COMPLETE, 0);
-                if (m_reachedLimit)
-                    Notify(STATUS_LONGEST_EFFORT, int(m_sampleLimit * SAMPLE_SECONDS));
-            }
             break;
         }
     }

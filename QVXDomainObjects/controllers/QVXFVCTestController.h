@@ -29,10 +29,6 @@ public:
     static constexpr int STATUS_PHASE = 2;
     static constexpr int STATUS_NEW_BREATH = 3;
     static constexpr int STATUS_EVALUATING = 7;
-    // After STATUS_EFFORT_COMPLETE when the effort ran as long as its traces
-    // can store and was stopped there; the parameter is that time in
-    // whole seconds.
-    static constexpr int STATUS_LONGEST_EFFORT = 10;
     // Phases of STATUS_PHASE.
     static constexpr int PHASE_END_OF_TEST = 7;
     static constexpr int PHASE_FORCED_EXPIRATION = 8;

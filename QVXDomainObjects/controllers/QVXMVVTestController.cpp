@@ -120,6 +120,10 @@ bool QVXMVVTestController::Acquire(QVXPFEffort* effort)
         QVX_REPORT("Invalid MVV effort.");
     m_restart = true;
     m_discard = false;
+    // Past the longest time the trace stores, a point's time would be
+    // clamped: the collection ends there, as when its time is up.
+    m_longestSeconds = m_effort != nullptr ? m_effort->GetMVVSourceData().GetLargestStoredValue(CHAN_Time)
+                                           : MAX_SAMPLE_COUNT * SECONDS_PER_SAMPLE;
     const size_t presetPoints =
         size_t(std::max(0.0, std::trunc(m_duration * 100.0) / SAMPLES_PER_POINT + 1.0));
 
@@ -136,6 +140,7 @@ bool QVXMVVTestController::Acquire(QVXPFEffort* effort)
             m_restart = false;
             m_discard = false;
             m_durationReached = false;
+            m_reachedLimit = false;
             m_trace.clear();
             m_trace.reserve(presetPoints);
             CollectMVV();
@@ -216,6 +221,9 @@ void QVXMVVTestController::CollectMVV()
         m_lowestVolume = std::min(m_lowestVolume, m_current.volume);
         if (m_duration <= m_current.time)
             m_durationReached = true;
+        else if (m_sampleCounter >= MAX_SAMPLE_COUNT ||
+                 m_current.time + SECONDS_PER_SAMPLE > m_longestSeconds)
+            m_durationReached = m_reachedLimit = true;
         if (m_sampleCounter % SAMPLES_PER_POINT == 0 && m_storedPoints < MAX_SAMPLE_COUNT)
         {
             m_trace.push_back(m_current);
@@ -272,7 +280,11 @@ void QVXMVVTestController::CollectMVV()
 void QVXMVVTestController::BuildEffort()
 {
     if (m_durationReached && !m_discard)
+    {
+        if (m_reachedLimit)
+            Report(STATUS_LONGEST_EFFORT, int(m_current.time));
         Report(STATUS_DURATION_ELAPSED, 0);
+    }
     if (m_breathCount < FEWEST_BREATHS)
     {
         Report(STATUS_INVALID_EFFORT, 0);

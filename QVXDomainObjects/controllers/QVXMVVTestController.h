@@ -75,6 +75,9 @@ private:
     bool m_restart = false;
     bool m_discard = false;
     bool m_durationReached = false;
+    // The collection ended at the longest time the trace stores.
+    bool m_reachedLimit = false;
+    double m_longestSeconds = 0.0;
     double m_duration = 0.0;
     double m_lowestVolume = 100.0;
     VOLUME_TIME m_current;

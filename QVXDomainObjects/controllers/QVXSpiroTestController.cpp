@@ -152,6 +152,12 @@ bool QVXSpiroTestController::CollectSVC(QVXSVCSourceData& data)
     m_boss->StartSampling();
     int breathsSeen = 0;
     BeginManeuver(breathsSeen);
+    // A point past the longest time the trace stores would be clamped: the
+    // manoeuvre is evaluated at the last point that fits, as on Stop.
+    const double longestSeconds = data.GetLargestStoredValue(CHAN_Time);
+    constexpr double SECONDS_PER_POINT = SAMPLES_PER_POINT * SECONDS_PER_SAMPLE;
+    double lastPointSeconds = 0.0;
+    bool reachedLimit = false;
 
     ManeuverEnd end = ManeuverEnd::None;
     while (end == ManeuverEnd::None)
@@ -183,8 +189,10 @@ bool QVXSpiroTestController::CollectSVC(QVXSVCSourceData& data)
                     ReportStatus(STATUS_FULL_BREATH_PROMPT, 0);
             }
             PostDataReady(points, 0);
-            if (points >= MAX_TRACE_POINTS)
+            lastPointSeconds = time;
+            if (points >= MAX_TRACE_POINTS || time + SECONDS_PER_POINT > longestSeconds)
             {
+                reachedLimit = true;
                 end = ManeuverEnd::Evaluate;
                 break;
             }
@@ -222,6 +230,8 @@ bool QVXSpiroTestController::CollectSVC(QVXSVCSourceData& data)
     m_boss->StopSampling();
     if (end != ManeuverEnd::Evaluate)
         return false;
+    if (reachedLimit)
+        ReportStatus(STATUS_LONGEST_EFFORT, int(lastPointSeconds));
     bool filled = false;
     {
         std::lock_guard<std::mutex> lock(m_traceMutex);

@@ -44,6 +44,8 @@ bool QVXStrapRawTestController::RunPhases()
 
 bool QVXStrapRawTestController::OpenShutterPhase()
 {
+    if (m_traceFull)
+        return true;
     const int decimation = DecimationTo100Hz();
     Report(STATUS_OPEN_SHUTTER, PARAM_BEGINS);
     {

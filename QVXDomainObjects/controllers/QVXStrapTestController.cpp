@@ -200,7 +200,18 @@ void QVXStrapTestController::RunEffort()
         m_svcEffort->Clear();
     }
     m_sampleCounter = 0;
-    if (!RunPhases())
+    m_traceFull = false;
+    m_lastPointSeconds = m_pointStepSeconds = 0.0;
+    {
+        std::lock_guard<std::mutex> lock(m_traceMutex);
+        m_longestSeconds = std::min(GetStrapTrace()->GetLargestStoredValue(CHAN_Time),
+                                    m_svcEffort->GetSVCSourceData().GetLargestStoredValue(CHAN_Time));
+    }
+    const bool complete = RunPhases();
+    // Said before the effort's own end, which then says why it ended.
+    if (m_traceFull)
+        Report(STATUS_LONGEST_EFFORT, int(m_lastPointSeconds));
+    if (!complete)
     {
         Report(STATUS_INVALID_EFFORT, 0);
         return;
@@ -268,6 +279,8 @@ bool QVXStrapTestController::TidalPhase(int code, int decimation, int breathTarg
 
 bool QVXStrapTestController::ClosedShutterPhase(const ClosedShutterRules& rules)
 {
+    if (m_traceFull)
+        return true;
     const int decimation = DecimationTo100Hz();
     Report(STATUS_CLOSED_SHUTTER, PARAM_BEGINS);
     const double closingVolume = ClosingVolume();
@@ -373,6 +386,9 @@ int QVXStrapTestController::StorePoint(const StrapSample& sample, bool toSVC)
     QVXStrapSourceData* trace = GetStrapTrace();
     trace->AddTracePoint({sample.time, sample.flow, sample.volume, sample.mouthPressure, sample.abStrap,
                           sample.chestStrap, sample.vertStrap});
+    if (trace->GetTracePointCount() > 1)
+        m_pointStepSeconds = std::max(m_pointStepSeconds, sample.time - m_lastPointSeconds);
+    m_lastPointSeconds = sample.time;
     if (toSVC)
         m_svcEffort->GetSVCSourceData().AddTracePoint({sample.volume, sample.time});
     return trace->GetTracePointCount();
@@ -383,8 +399,12 @@ int QVXStrapTestController::CommandAfterPoint(int count, bool postRate)
     PostDataReady(uintptr_t(count), 0);
     if (postRate)
         PostBreathRate();
-    if (count >= MAX_STRAP_POINTS)
+    // A further point would not fit, or its time would be clamped.
+    if (count >= MAX_STRAP_POINTS || m_lastPointSeconds + m_pointStepSeconds > m_longestSeconds)
+    {
+        m_traceFull = true;
         return TRACE_FULL;
+    }
     const int command = CheckStop();
     if (command == COMMAND_STOP)
         m_stopped = true;

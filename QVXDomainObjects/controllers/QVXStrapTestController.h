@@ -166,8 +166,9 @@ protected:
     // Time) point to the SVC trace; answers the strap point count.
     int StorePoint(const StrapSample& sample, bool toSVC);
     // After a stored point: the post (and the breathing rate when asked),
-    // then the screen's command. A full trace answers TRACE_FULL; a stop
-    // request has set stopped.
+    // then the screen's command. A full trace (no room for a further point,
+    // or for its time) answers TRACE_FULL and sets traceFull, after which
+    // the phases store nothing; a stop request has set stopped.
     static constexpr int TRACE_FULL = -1;
     int CommandAfterPoint(int count, bool postRate = false);
     int GetSVCBreathCount() const;
@@ -191,6 +192,7 @@ protected:
     static bool IsInvalidCommand(int command) { return (command >= 5 && command <= 8) || command > 9; }
 
     bool m_stopped = false;
+    bool m_traceFull = false;
     bool m_startOnCommand = false;
     int m_sampleCounter = 0;
     int m_openShutterBreaths;
@@ -208,4 +210,9 @@ private:
     std::string m_source;
     int m_lastParameter = 0;
     int m_tankTimeoutMs = TANK_TIMEOUT_MS;
+    // The longest time both traces store, the time of the newest point and
+    // the largest step between points so far.
+    double m_longestSeconds = 0.0;
+    double m_lastPointSeconds = 0.0;
+    double m_pointStepSeconds = 0.0;
 };

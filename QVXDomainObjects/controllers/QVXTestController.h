@@ -73,6 +73,11 @@ public:
     static constexpr int STATUS_CALIBRATIONS_MISSING = 6;
     static constexpr int STATUS_INVALID_EFFORT = 8;
     static constexpr int STATUS_EFFORT_COMPLETE = 9;
+    // Before the effort's own end (STATUS_EFFORT_COMPLETE or
+    // STATUS_INVALID_EFFORT) when the effort ran as long as its traces can
+    // store and was stopped there; the parameter is that time in whole
+    // seconds.
+    static constexpr int STATUS_LONGEST_EFFORT = 10;
     static constexpr int STATUS_COMMUNICATION_TIMEOUT = 24;
     static constexpr int STATUS_FLOW_ZEROING = 96;
     // The parameters worker-thread controllers share.

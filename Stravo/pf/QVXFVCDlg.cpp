@@ -12,7 +12,6 @@
 #include "QVXFVCEffort.h"
 #include "QVXFVCEffortsCollection.h"
 #include "QVXFVCTestController.h"
-#include "QVXFormat.h"
 #include "QVXLogRing.h"
 #include "QVXPatient.h"
 #include "QVXResComboBox.h"
@@ -362,15 +361,19 @@ void QVXFVCDlg::OnStatus(int code, int parameter)
         QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         break;
     case QVXTestController::STATUS_INVALID_EFFORT:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        ShowInvalidEffort(parameter, QVX_MB_ICONEXCLAMATION);
         emit EffortFinished();
         break;
     case QVXTestController::STATUS_EFFORT_COMPLETE:
         OnEffortComplete();
+        ShowLongestEffortFiled();
         break;
-    case QVXFVCTestController::STATUS_LONGEST_EFFORT:
-        QVXMessageBox(QVXFormat(QVXPFLoadString(IDS_PF_LONGEST_EFFORT).c_str(), parameter), QVX_MB_OK,
-                      QVX_MB_ICONINFORMATION);
+    case QVXTestController::STATUS_LONGEST_EFFORT:
+        // The controller has stopped as on Stop; the screen follows, and
+        // the effort's end says why.
+        if (m_running)
+            ShowIdle();
+        TakeLongestEffort(parameter);
         break;
     case QVXTestController::STATUS_COMMUNICATION_TIMEOUT:
         QVXMessageBox(QVXPFLoadString(IDS_PF_TIMED_OUT), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
@@ -379,6 +382,27 @@ void QVXFVCDlg::OnStatus(int code, int parameter)
         break;
     default:
         break;
+    }
+}
+
+std::string QVXFVCDlg::InvalidEffortReason(int reason) const
+{
+    switch (reason)
+    {
+    case QVXFVCTestController::INVALID_TOO_FEW_SEGMENTS:
+        return QVXPFLoadString(IDS_PF_INVALID_FVC_FEW_BREATHS);
+    case QVXFVCTestController::INVALID_TOO_LITTLE_BREATHING:
+        return QVXPFLoadString(IDS_PF_INVALID_FVC_LITTLE_BREATHING);
+    case QVXFVCTestController::INVALID_NO_VOLUME_CHANGE:
+        return QVXPFLoadString(IDS_PF_INVALID_FVC_NO_VOLUME_CHANGE);
+    case QVXFVCTestController::INVALID_NO_PAIR:
+        return QVXPFLoadString(IDS_PF_INVALID_FVC_NO_PAIR);
+    case QVXFVCTestController::INVALID_TOO_FEW_BEFORE_EXPIRATION:
+        return QVXPFLoadString(IDS_PF_INVALID_FVC_FEW_BEFORE_EXPIRATION);
+    case QVXFVCTestController::INVALID_TOO_SMALL:
+        return QVXPFLoadString(IDS_PF_INVALID_FVC_TOO_SMALL);
+    default:
+        return std::string();
     }
 }
 

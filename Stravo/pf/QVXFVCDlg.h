@@ -88,6 +88,7 @@ protected:
     void OnAcquisitionEnded(bool result) override;
     void ShowReviewAxisTitles() override;
     bool GraphDrawsPredicted() const override { return true; }
+    std::string InvalidEffortReason(int reason) const override;
 
     // The effort the controller fills; the screen files a copy of it.
     std::unique_ptr<QVXFVCEffort> m_pending;

@@ -208,23 +208,28 @@ void QVXMVVDlg::OnSample(const QList<double>& record)
                             m_bridge.LookupPointValue(record, CHAN_Volume));
 }
 
-void QVXMVVDlg::OnStatus(int code, int)
+void QVXMVVDlg::OnStatus(int code, int parameter)
 {
     switch (code)
     {
+    case QVXTestController::STATUS_LONGEST_EFFORT:
+        // The time-up status follows and ends the run as on Stop.
+        TakeLongestEffort(parameter);
+        break;
     case QVXTestController::STATUS_NOT_CONNECTED:
         QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         if (m_running)
             OnStart();
         break;
     case QVXTestController::STATUS_INVALID_EFFORT:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        ShowInvalidEffort(parameter, QVX_MB_ICONEXCLAMATION);
         if (m_running)
             OnStart();
         emit EffortFinished();
         break;
     case QVXTestController::STATUS_EFFORT_COMPLETE:
         OnEffortComplete();
+        ShowLongestEffortFiled();
         break;
     case STATUS_TIMED_PART_BEGINS:
         SetStatusTextById(StatusBox(), IDS_PF_PRESS_STOP, YELLOW, false);
@@ -248,6 +253,11 @@ void QVXMVVDlg::OnStatus(int code, int)
     default:
         break;
     }
+}
+
+std::string QVXMVVDlg::InvalidEffortReason(int) const
+{
+    return QVXPFLoadString(IDS_PF_INVALID_MVV_FEW_BREATHS);
 }
 
 void QVXMVVDlg::OnEffortComplete()

@@ -63,6 +63,7 @@ protected:
     void OnStartClicked() override { OnStart(); }
     void OnStatus(int code, int parameter) override;
     void OnSample(const QList<double>& record) override;
+    std::string InvalidEffortReason(int reason) const override;
 
     // The effort the controller fills; the screen files a copy of it.
     std::unique_ptr<QVXMVVEffort> m_pending;

@@ -49,6 +49,17 @@ const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_PF_NO_STRAP_SIGNAL, "No Strap Signal Detected"},
     {IDS_PF_LONGEST_EFFORT, "The effort was stopped at %d seconds, the longest time an effort can be stored. "
                             "It has been filed."},
+    {IDS_PF_LONGEST_EFFORT_INVALID, "The effort was stopped at %d seconds, the longest time an effort can be "
+                                    "stored. Invalid Effort: %s"},
+    {IDS_PF_INVALID_REASON_UNKNOWN, "it does not meet the test's criteria."},
+    {IDS_PF_INVALID_FVC_FEW_BREATHS, "fewer than two breaths were recorded."},
+    {IDS_PF_INVALID_FVC_LITTLE_BREATHING, "fewer than five breaths were recorded."},
+    {IDS_PF_INVALID_FVC_NO_VOLUME_CHANGE, "no breath changed the volume."},
+    {IDS_PF_INVALID_FVC_NO_PAIR, "no inspiration was followed by an expiration."},
+    {IDS_PF_INVALID_FVC_FEW_BEFORE_EXPIRATION, "fewer than two breaths came before the forced expiration."},
+    {IDS_PF_INVALID_FVC_TOO_SMALL, "the forced breaths moved 0.25 L or less."},
+    {IDS_PF_INVALID_SVC_FEW_BREATHS, "fewer than four breaths were recorded."},
+    {IDS_PF_INVALID_MVV_FEW_BREATHS, "fewer than five breaths were recorded."},
 };
 } // namespace
 

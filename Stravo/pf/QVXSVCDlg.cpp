@@ -199,7 +199,7 @@ void QVXSVCDlg::OnDataReady(qulonglong pointCount, qlonglong lParam)
 
 void QVXSVCDlg::OnTestStatus(int code, int substate)
 {
-    if (OnEffortStatus(code, m_liveGraph))
+    if (OnEffortStatus(code, m_liveGraph, substate))
         return;
     switch (code)
     {
@@ -245,6 +245,11 @@ void QVXSVCDlg::OnTestStatus(int code, int substate)
     default:
         break;
     }
+}
+
+std::string QVXSVCDlg::InvalidEffortReason(int) const
+{
+    return QVXPFLoadString(IDS_PF_INVALID_SVC_FEW_BREATHS);
 }
 
 void QVXSVCDlg::OnEffortComplete()

@@ -61,6 +61,7 @@ protected:
     void DeleteController() override;
     void OnStartClicked() override { OnStart(); }
     void OnStatus(int code, int parameter) override { OnTestStatus(code, parameter); }
+    std::string InvalidEffortReason(int reason) const override;
 
     // The trace the controller fills; read through its snapshot only.
     QVXSVCEffort m_pending;

@@ -210,7 +210,7 @@ void QVXStrapTestDlg::OnStart()
 
 void QVXStrapTestDlg::OnTestStatus(int code, int substate)
 {
-    if (OnOwnStatus(code, substate) || OnEffortStatus(code, m_liveGraph))
+    if (OnOwnStatus(code, substate) || OnEffortStatus(code, m_liveGraph, substate))
         return;
     switch (code)
     {

@@ -6,6 +6,7 @@
 
 #include "QVXCalibrationRecord.h"
 #include "QVXClock.h"
+#include "QVXFormat.h"
 #include "QVXGraphControl.h"
 #include "QVXPFEffortsCollection.h"
 #include "QVXPatient.h"
@@ -315,10 +316,39 @@ bool QVXTestDlg::StopController()
     return false;
 }
 
-bool QVXTestDlg::OnEffortStatus(int code, QWidget* liveGraph)
+void QVXTestDlg::ShowInvalidEffort(int reason, QVX_MB_ICON icon)
+{
+    if (m_longestEffortSeconds < 0)
+    {
+        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, icon);
+        return;
+    }
+    std::string why = InvalidEffortReason(reason);
+    if (why.empty())
+        why = QVXPFLoadString(IDS_PF_INVALID_REASON_UNKNOWN);
+    const std::string text = QVXFormat(QVXPFLoadString(IDS_PF_LONGEST_EFFORT_INVALID).c_str(),
+                                       m_longestEffortSeconds, why.c_str());
+    m_longestEffortSeconds = -1;
+    QVXMessageBox(text, QVX_MB_OK, icon);
+}
+
+void QVXTestDlg::ShowLongestEffortFiled()
+{
+    if (m_longestEffortSeconds < 0)
+        return;
+    const std::string text =
+        QVXFormat(QVXPFLoadString(IDS_PF_LONGEST_EFFORT).c_str(), m_longestEffortSeconds);
+    m_longestEffortSeconds = -1;
+    QVXMessageBox(text, QVX_MB_OK, QVX_MB_ICONINFORMATION);
+}
+
+bool QVXTestDlg::OnEffortStatus(int code, QWidget* liveGraph, int parameter)
 {
     switch (code)
     {
+    case QVXTestController::STATUS_LONGEST_EFFORT:
+        TakeLongestEffort(parameter);
+        return true;
     case QVXTestController::STATUS_NOT_CONNECTED:
         QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONNONE);
         return true;
@@ -329,11 +359,12 @@ bool QVXTestDlg::OnEffortStatus(int code, QWidget* liveGraph)
     case QVXTestController::STATUS_INVALID_EFFORT:
         if (liveGraph != nullptr)
             liveGraph->hide();
-        QVXMessageBox(QVXPFLoadString(IDS_PF_INVALID_EFFORT), QVX_MB_OK, QVX_MB_ICONNONE);
+        ShowInvalidEffort(parameter, QVX_MB_ICONNONE);
         emit EffortFinished();
         return true;
     case QVXTestController::STATUS_EFFORT_COMPLETE:
         OnEffortComplete();
+        ShowLongestEffortFiled();
         return true;
     default:
         return false;

@@ -4,6 +4,7 @@
 #include "QVXTestBridge.h"
 
 #include "QVXOleDateTime.h"
+#include "QVXUIHooks.h"
 
 #include <QList>
 #include <QRect>
@@ -94,10 +95,22 @@ protected:
     virtual void OnStatus(int /*code*/, int /*parameter*/) {}
     virtual void OnSample(const QList<double>& /*record*/) {}
     virtual void OnAcquisitionEnded(bool) { m_acquiring = false; }
-    // The analyzer not connected (4) or lost (24), an effort rejected (8)
-    // or complete (9), answered alike by the screens whose controller
-    // waits for Start between efforts; false for another code.
-    bool OnEffortStatus(int code, QWidget* liveGraph);
+    // The analyzer not connected (4) or lost (24), an effort stopped at the
+    // longest time its traces store (10), rejected (8) or complete (9),
+    // answered alike by the screens whose controller waits for Start
+    // between efforts; false for another code.
+    bool OnEffortStatus(int code, QWidget* liveGraph, int parameter = 0);
+    // An effort the controller stopped at the longest time its traces
+    // store (in whole seconds): its end, filed or rejected, says so.
+    void TakeLongestEffort(int seconds) { m_longestEffortSeconds = seconds; }
+    // The box of a rejected effort: "Invalid Effort", or after an effort
+    // stopped at the longest time, that and why it is invalid.
+    void ShowInvalidEffort(int reason, QVX_MB_ICON icon);
+    // After an effort was filed: the box that says it was stopped at the
+    // longest time, when it was.
+    void ShowLongestEffortFiled();
+    // Why the controller rejected an effort, by its reason code.
+    virtual std::string InvalidEffortReason(int /*reason*/) const { return std::string(); }
     // Idle or running: the running flag and what the screen shows of it.
     virtual void SetRunning(bool running) { m_running = running; }
     // A finished effort: evaluate, file, list and show it.
@@ -150,6 +163,9 @@ protected:
     bool m_endedByBack = false;
     bool m_acquiring = false;
     bool m_closing = false;
+    // Seconds of an effort stopped at the longest time its traces store,
+    // until its end was shown; -1 for none.
+    int m_longestEffortSeconds = -1;
     QVXGraphControl* m_liveGraphControl = nullptr;
     QTimer* m_idleTimer = nullptr;
 

@@ -167,6 +167,28 @@ TEST_F(FVCRenderer, AutomaticVolumeAxisMakesRoomForThePeakFlow)
     EXPECT_DOUBLE_EQ(control.FVC().chartLayout.y.Min(), -10.0);
 }
 
+// An effort stopped at the longest time its traces store (163 s) is
+// reviewed whole: the automatic time axis reaches its end, in both volume-
+// time graphs.
+TEST_F(FVCRenderer, AVolumeTimeGraphShowsALongEffortWhole)
+{
+    FVCSynthetic::Shape longest;
+    longest.expirationSeconds = 163.0;
+    QVXFVCEffort effort = FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0, longest);
+    ASSERT_GE(control.AddEffort2(&effort), 0);
+    for (short graphType :
+         {short(QVXFVCChartData::VolumeTimeOverlay), short(QVXFVCChartData::VolumeTimeMontage)})
+    {
+        control.SetGraphType(graphType);
+        ASSERT_TRUE(control.Draw());
+        Paint();
+        const QVXChartLayout& layout = control.FVC().chartLayout;
+        ASSERT_TRUE(layout.IsValid());
+        EXPECT_GE(layout.x.Max(), 163.0) << graphType;
+        EXPECT_LT(layout.x.Max(), 200.0) << graphType;
+    }
+}
+
 TEST_F(FVCRenderer, TidalLoopAndFEV1TickFollowTheirSwitches)
 {
     AddVisit(false);

@@ -278,7 +278,8 @@ TEST_F(StrapControl, AutomaticAxesFollowTheLongestAndLargestEffort)
         double timeAxis;
         double volumeAxis;
     };
-    const Case cases[] = {{200.0, 12.3, 180.0, 10.0}, {41.3, 2.2, 42.0, 3.0}};
+    // An effort longer than the 180 s cap is shown whole, not cut.
+    const Case cases[] = {{200.0, 12.3, 200.0, 10.0}, {41.3, 2.2, 42.0, 3.0}, {179.2, 2.2, 180.0, 3.0}};
     for (const Case& c : cases)
     {
         QVXStrapGraphEffort effort =
@@ -463,7 +464,8 @@ TEST_F(StrapControl, AFixedLiveTimeAxisWidensPastItsEnd)
     EXPECT_EQ(ChartValue(QVX_CHART_XMax), 75.0);
 }
 
-// A review graph with a fixed axis shows an effort longer than it whole.
+// A review graph with a fixed axis shows an effort longer than it whole,
+// past the automatic axis's 180 s cap too.
 TEST_F(StrapControl, AFixedReviewTimeAxisShowsALongerEffortWhole)
 {
     ASSERT_EQ(control.GetTimeMax(), 60);
@@ -472,7 +474,7 @@ TEST_F(StrapControl, AFixedReviewTimeAxisShowsALongerEffortWhole)
         double seconds;
         double timeAxis;
     };
-    const Case cases[] = {{41.3, 60.0}, {95.2, 96.0}};
+    const Case cases[] = {{41.3, 60.0}, {95.2, 96.0}, {240.5, 241.0}};
     for (const Case& c : cases)
     {
         QVXStrapGraphEffort effort = StrapSynthetic::MakeTrace(0, {1.0, 1.5, 1.0}, {0.0, 0.0, 0.0}, 3);

@@ -223,6 +223,32 @@ TEST_F(SVCControl, TraceStartsAtItsLowestPointWithEndTidalAndBaselineLines)
     EXPECT_FALSE(data->IsShown(QVXSVCChartData::BaselineICSets));
 }
 
+// A review graph shows a stored effort whole: a fixed axis (30 s by
+// default) or the automatic one's 180 s cap widens to an effort longer than
+// it, and stays as it is for a shorter one.
+TEST_F(SVCControl, AReviewTimeAxisShowsALongerEffortWhole)
+{
+    struct Case
+    {
+        short timeMax;
+        int tidalBreaths;
+        double timeAxis;
+    };
+    const Case cases[] = {{30, 4, 30.0}, {30, 20, 92.0}, {0, 45, 192.0}, {0, 4, 28.0}};
+    for (const Case& c : cases)
+    {
+        SVCSynthetic::Shape shape;
+        shape.tidalBreaths = c.tidalBreaths;
+        QVXSVCEffort effort = SVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0, shape);
+        control.ClearEfforts();
+        control.SetTimeMax(c.timeMax);
+        control.AddEffort2(&effort);
+        ASSERT_TRUE(control.Draw());
+        Paint();
+        EXPECT_EQ(ChartValue(QVX_CHART_XMax), c.timeAxis) << c.timeMax << " " << c.tidalBreaths;
+    }
+}
+
 TEST_F(SVCControl, EffortWithoutICHasNoLevelLines)
 {
     QVXSVCEffort effort = SVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0);

@@ -292,10 +292,13 @@ TEST_F(QVXFVCTestControllerTest, AnEffortLeftRunningStopsAtTheLongestTimeItsTrac
     QVXCapturedReports reports;
     ASSERT_TRUE(controller.Acquire(&effort));
     EXPECT_FALSE(boss.IsSampling());
+    // Why it stopped comes before the effort's own end, evaluation and all.
     const std::vector<std::pair<int, int>> statuses = screen.Statuses();
-    ASSERT_GE(statuses.size(), 2u);
-    EXPECT_EQ(statuses[statuses.size() - 2], std::make_pair(QVXTestController::STATUS_EFFORT_COMPLETE, 0));
-    EXPECT_EQ(statuses.back(), std::make_pair(QVXFVCTestController::STATUS_LONGEST_EFFORT, 163));
+    ASSERT_GE(statuses.size(), 3u);
+    EXPECT_EQ((std::vector<std::pair<int, int>>(statuses.end() - 3, statuses.end())),
+              (std::vector<std::pair<int, int>>{{QVXTestController::STATUS_LONGEST_EFFORT, 163},
+                                                {QVXFVCTestController::STATUS_EVALUATING, 0},
+                                                {QVXTestController::STATUS_EFFORT_COMPLETE, 0}}));
     EXPECT_NEAR(screen.samples.back()[1], 163.83, 0.011);
 
     // The slow expiration is the forced one, up to the last sample.

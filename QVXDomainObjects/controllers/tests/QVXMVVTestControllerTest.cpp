@@ -1,5 +1,7 @@
 #include "QVXMVVTestController.h"
 
+#include "QVXBlobData.h"
+#include "QVXCapturedReports.h"
 #include "QVXControllerTestRig.h"
 #include "QVXSimulatedAnalyzerCart.h"
 
@@ -158,6 +160,36 @@ TEST_F(QVXMVVTestControllerTest, FourBreathsInTheWholeCollectionAreAnInvalidEffo
     EXPECT_EQ(controller.GetBreathCount(), 4);
     EXPECT_EQ(Codes(screen), (std::vector<int>{15, 15, 15, 15, 13, 14, 8}));
     EXPECT_EQ(effort.GetMVVSourceData().GetTracePointCount(), 0);
+}
+
+// A duration longer than the trace can store the time of (16-bit
+// hundredths: 327.67 s) ends the collection there, as when its time is up,
+// saying why; the effort is filed whole and reads back unclamped.
+TEST_F(QVXMVVTestControllerTest, ADurationPastTheLongestStoredTimeEndsTheCollectionThere)
+{
+    controller.SetDuration(400.0);
+    QVXCapturedReports reports;
+    // The analyzer kept further ahead: 32,767 samples go faster.
+    cart.Simulator().SetScenario(Scenario(Scenario::Kind::MaximalVentilation));
+    cart.StartFeeding(1000);
+    EXPECT_TRUE(controller.Acquire(&effort));
+    cart.StopFeeding();
+    const std::vector<std::pair<int, int>> statuses = screen.Statuses();
+    ASSERT_GE(statuses.size(), 3u);
+    const std::vector<std::pair<int, int>> expected{
+        {QVXTestController::STATUS_LONGEST_EFFORT, 327}, {14, 0}, {9, 0}};
+    EXPECT_EQ((std::vector<std::pair<int, int>>(statuses.end() - 3, statuses.end())), expected);
+
+    const QVXMVVSourceData& data = effort.GetMVVSourceData();
+    ASSERT_EQ(data.GetTracePointCount(), 8191);
+    EXPECT_NEAR(data.GetValue(CHAN_Time, 8190), 327.64, 1e-9);
+    QVXBlobData blob;
+    ASSERT_TRUE(data.ToBlob(blob));
+    QVXMVVSourceData read;
+    read.FromBlob(blob);
+    ASSERT_EQ(read.GetTracePointCount(), 8191);
+    EXPECT_NEAR(read.GetValue(CHAN_Time, 8190), 327.64, 1e-9);
+    EXPECT_TRUE(reports.Messages().empty()) << reports.Messages().front();
 }
 
 TEST_F(QVXMVVTestControllerTest, StoppingDuringTheLeadInBuildsNoEffort)

@@ -3,6 +3,7 @@
 #include "QVXWaitingWindow.h"
 #include "QVXSimulatedAnalyzerCart.h"
 
+#include "QVXBlobData.h"
 #include "QVXCalibrationRecord.h"
 #include "QVXPatient.h"
 #include "QVXSVCEffort.h"
@@ -181,6 +182,48 @@ TEST_F(QVXSpiroTestControllerTest, AManoeuvreFinishedWithThreeBreathsIsInvalidAn
     EXPECT_EQ(effort.GetSVCSourceData().GetTracePointCount(), 0);
     EXPECT_EQ(window.Count({11, 0}), 0);
     EXPECT_EQ(window.Count({9, 0}), 0);
+}
+
+// A manoeuvre left running ends at the last point whose time its trace can
+// store (16-bit hundredths: 327.67 s), long before its own point limit
+// (32,766 points of 0.04 s), and is evaluated and filed whole, saying why it
+// ended; the trace stores and reads back without a clamped value.
+TEST_F(QVXSpiroTestControllerTest, AManoeuvreLeftRunningEndsAtTheLongestTimeItsTraceStores)
+{
+    QVXCapturedReports reports;
+    // The analyzer kept further ahead: 32,764 samples go faster.
+    cart.StopFeeding();
+    cart.StartFeeding(1000);
+    Start(true);
+    ASSERT_TRUE(window.WaitForStatus({0, 32}));
+    controller.PostThreadCommand(COMMAND_START, 0);
+    // On a busy machine the points take a while: the wait goes on while
+    // they come.
+    for (int stored = 0; !window.WaitForStatus({9, 0});)
+    {
+        const std::vector<int> counts = window.DataReadyCounts();
+        ASSERT_FALSE(counts.empty());
+        ASSERT_GT(counts.back(), stored) << "no further point";
+        stored = counts.back();
+    }
+    const std::vector<Status> statuses = window.Statuses();
+    const auto longest = std::find(statuses.begin(), statuses.end(), Status{10, 327});
+    ASSERT_NE(longest, statuses.end());
+    EXPECT_EQ(std::vector<Status>(longest, statuses.end()), (std::vector<Status>{{10, 327}, {9, 0}}));
+
+    const QVXSVCSourceData& data = effort.GetSVCSourceData();
+    ASSERT_EQ(data.GetTracePointCount(), 8191);
+    EXPECT_NEAR(data.GetValue(CHAN_Time, 8190), 327.64, 1e-9);
+    EXPECT_EQ(data.GetBreathCount(), Scenario::SVC_TIDAL_BREATHS);
+    QVXBlobData blob;
+    ASSERT_TRUE(data.ToBlob(blob));
+    QVXSVCSourceData read;
+    read.FromBlob(blob);
+    ASSERT_EQ(read.GetTracePointCount(), data.GetTracePointCount());
+    for (int point = 0; point < data.GetTracePointCount(); point += 97)
+        EXPECT_NEAR(read.GetValue(CHAN_Time, point), data.GetValue(CHAN_Time, point), 1e-9) << point;
+    EXPECT_NEAR(read.GetValue(CHAN_Time, 8190), 327.64, 1e-9);
+    EXPECT_TRUE(reports.Messages().empty()) << reports.Messages().front();
 }
 
 TEST_F(QVXSpiroTestControllerTest, WithTheWaitForCommandFlagBreathingNeverStartsAManoeuvre)

@@ -1,5 +1,7 @@
 #include "QVXStrapTGVTestController.h"
 
+#include "QVXBlobData.h"
+#include "QVXCapturedReports.h"
 #include "QVXSVCEffort.h"
 #include "QVXStrapTGVEffort.h"
 #include "QVXStrapTestRig.h"
@@ -67,6 +69,37 @@ TEST_F(QVXStrapTGVTestControllerTest, AnEffortIsTidalBreathingThenTheClosedShutt
         ASSERT_EQ(volumes[index], volumes[closure - 1]) << index;
     EXPECT_NE(volumes[closure - 1], volumes[closure - 2]);
     EXPECT_EQ(ShutterCloses(), 1);
+}
+
+// Tidal breathing nobody ends fills the traces: the effort ends with the
+// last point they hold, time and all (16-bit hundredths: 327.67 s), says
+// why, and is filed whole without a clamped or refused point.
+TEST_F(QVXStrapTGVTestControllerTest, AnEffortLeftRunningEndsWithTheLastPointItsTracesHold)
+{
+    QVXCapturedReports reports;
+    window.Answer({{{0, 32}, 4}});
+    RunUntil({9, 0});
+    // Why it ended comes just before the end.
+    const auto statuses = window.Statuses();
+    const auto complete = std::find(statuses.begin(), statuses.end(), std::make_pair(9, 0));
+    ASSERT_NE(complete, statuses.end());
+    ASSERT_NE(complete, statuses.begin());
+    EXPECT_EQ(*(complete - 1), std::make_pair(QVXTestController::STATUS_LONGEST_EFFORT, 327));
+    EXPECT_EQ(window.Count({QVXTestController::STATUS_LONGEST_EFFORT, 327}), 1);
+    EXPECT_EQ(ShutterCloses(), 0);
+
+    const QVXStrapSourceData strap = controller.GetStrapTraceSnapshot();
+    const QVXSVCSourceData svc = controller.GetSVCTraceSnapshot();
+    for (const QVXSourceData* trace :
+         {static_cast<const QVXSourceData*>(&strap), static_cast<const QVXSourceData*>(&svc)})
+    {
+        const int count = trace->GetTracePointCount();
+        ASSERT_GT(count, 30000);
+        EXPECT_LE(trace->GetValue(CHAN_Time, count - 1), 327.67);
+        QVXBlobData blob;
+        ASSERT_TRUE(trace->ToBlob(blob));
+    }
+    EXPECT_TRUE(reports.Messages().empty()) << reports.Messages().front();
 }
 
 TEST_F(QVXStrapTGVTestControllerTest, TheClosedTimeEndsThePhaseAfterTheMouthPressureRule)

@@ -183,3 +183,59 @@ TEST_F(StravoFVCProgramTest, BackDuringAnEffortEndsTheAcquisitionAndTheScreenSta
     EXPECT_GE(effortsFiled, 2);
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
+
+// An effort the technician leaves running stops where its traces can no
+// longer store the time (163.8 s), is filed whole and says why; the screen
+// is then as after Stop. The cart plays ten times as fast.
+TEST_F(StravoFVCProgramTest, AnEffortLeftRunningIsFiledWholeWithTheMessageAndTheScreenIsIdle)
+{
+    StopSimulator();
+    StartSimulator(QVXAnalyzerScenario::Kind::ForcedExpiration, DEFAULT_TYPE, 10.0);
+    const std::string filed =
+        "The effort was stopped at 163 seconds, the longest time an effort can be stored. "
+        "It has been filed.";
+    bool ran = false;
+    EXPECT_EQ(RunProgram(
+                  [&](QVXVisitListDlg& visitList)
+                  {
+                      RunOnNewPatient<QVXFVCDlg>(
+                          visitList,
+                          {"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, "04/22/1968", "66", "141"},
+                          QVXVisitDlg::IDC_FVC,
+                          [&](QVXFVCDlg& screen)
+                          {
+                              ran = true;
+                              bool finished = false;
+                              QMetaObject::Connection done = QObject::connect(
+                                  &screen, &QVXFVCDlg::EffortFinished, &screen, [&] { finished = true; });
+                              QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
+                              ASSERT_TRUE(screen.IsRunning());
+                              ASSERT_TRUE(WaitFor([&] { return finished && !screen.IsAcquiring(); }));
+                              QObject::disconnect(done);
+                              EXPECT_TRUE(m_boxes->Shown(filed));
+
+                              // As after Stop: Start offered, the effort listed
+                              // and on the graph, whole.
+                              EXPECT_FALSE(screen.IsRunning());
+                              EXPECT_EQ(screen.StartButton()->text(), "Start");
+                              EXPECT_FALSE(screen.LiveGraph()->isVisible());
+                              EXPECT_FALSE(screen.CounterBox()->isVisible());
+                              EXPECT_NE(screen.StatusBox()->toPlainText().toStdString(),
+                                        "Press Stop button to STOP test.");
+                              QVXFVCEffortsCollection& efforts =
+                                  CStravoApp::GetApp()->GetCurrentVisit()->GetFVCEfforts();
+                              const int first = efforts.GetFirstEvaluatedEffortIndex();
+                              ASSERT_GE(first, 0);
+                              EXPECT_GT(screen.GetEffortRow(first), 0);
+                              EXPECT_GE(screen.ReviewGraphControl()->CountEfforts(), 1);
+                              const QVXSourceData& expiration =
+                                  efforts.GetItemAs(first)->GetFVLExpiratorySourceData();
+                              ASSERT_GT(expiration.GetTracePointCount(), 0);
+                              EXPECT_NEAR(expiration.GetValue(CHAN_Time, expiration.GetTracePointCount() - 1),
+                                          163.83, 0.011);
+                              QVXSaveScreen(screen, "StravoFVCLongest");
+                          });
+                  }),
+              0);
+    EXPECT_TRUE(ran) << "the screen never opened";
+}

@@ -150,3 +150,68 @@ TEST_F(StravoSVCProgramTest, AManoeuvreIsFiledPlottedStoredAndShownAgainWhenTheV
     EXPECT_EQ(plottedReopened, 1);
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
+
+// A manoeuvre the technician leaves running ends where its trace can no
+// longer store the time (327.67 s), is filed whole and says why; the screen
+// is then as after Stop. The cart plays ten times as fast, so the six
+// minutes are a wait of about half a minute.
+TEST_F(StravoSVCProgramTest, AManoeuvreLeftRunningIsFiledWholeWithTheMessage)
+{
+    constexpr double SPEED = 10.0;
+    StopSimulator();
+    StartSimulator(Scenario::Kind::SlowVitalCapacity, DEFAULT_TYPE, SPEED);
+    const std::string filed =
+        "The effort was stopped at 327 seconds, the longest time an effort can be stored. "
+        "It has been filed.";
+    bool ran = false;
+    EXPECT_EQ(RunProgram(
+                  [&](QVXVisitListDlg& visitList)
+                  {
+                      RunOnNewPatient<QVXSVCDlg>(
+                          visitList,
+                          {"Lindqvist", "Ana", "F-5001", QVXVisitInfoAPnl::Female, "07/19/1972", "67", "146"},
+                          QVXVisitDlg::IDC_SVC,
+                          [&](QVXSVCDlg& screen)
+                          {
+                              ran = true;
+                              bool finished = false;
+                              QMetaObject::Connection done = QObject::connect(
+                                  &screen, &QVXSVCDlg::EffortFinished, &screen, [&] { finished = true; });
+                              QVXTestController* controller = screen.GetTestController();
+                              ASSERT_NE(controller, nullptr);
+                              ASSERT_TRUE(WaitFor(
+                                  [&] {
+                                      return controller->GetLastStatusCode() == 0 &&
+                                             controller->GetLastStatusParameter() == 32;
+                                  }));
+                              QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
+                              ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
+                              ASSERT_TRUE(WaitFor([&] { return finished; }));
+                              ASSERT_TRUE(WaitFor([&] { return !screen.IsRunning(); }));
+                              QObject::disconnect(done);
+                              EXPECT_TRUE(m_boxes->Shown(filed));
+                              EXPECT_EQ(UnexpectedMessages({filed}), std::vector<std::string>{});
+
+                              // As after Stop: Start offered, the effort listed and
+                              // on the graph, whole.
+                              EXPECT_EQ(screen.StartButton()->text(), "Start");
+                              EXPECT_EQ(screen.StatusBox()->toPlainText(),
+                                        "Press Start button to START test.");
+                              EXPECT_FALSE(screen.LiveGraph()->isVisible());
+                              QVXSVCEffortsCollection& efforts =
+                                  CStravoApp::GetApp()->GetCurrentVisit()->GetSVCEfforts();
+                              const int first = efforts.GetFirstEvaluatedEffortIndex();
+                              ASSERT_GE(first, 0);
+                              EXPECT_GT(screen.GetEffortRow(first), 0);
+                              EXPECT_EQ(screen.ReviewGraphControl()->CountEfforts(), 1);
+                              const QVXSVCSourceData& trace = efforts.GetItemAs(first)->GetSVCSourceData();
+                              ASSERT_EQ(trace.GetTracePointCount(), 8191);
+                              EXPECT_NEAR(trace.GetValue(CHAN_Time, 8190), 327.64, 1e-9);
+                              EXPECT_NEAR(efforts.GetItem(first)->GetVariable(QVXSVCEffort::VCSVC),
+                                          Scenario::SVC_VITAL_CAPACITY, Scenario::SVC_VITAL_CAPACITY * 0.01);
+                              QVXSaveScreen(screen, "StravoSVCLongest");
+                          });
+                  }),
+              0);
+    EXPECT_TRUE(ran) << "the screen never opened";
+}

@@ -363,19 +363,55 @@ TEST_F(QVXFVCDlgTest, CheckingAnEffortThatChangesTheReferenceRefreshesTheChangeC
     QVXFVCEffort::SetUseBestFVCForFlows(bestFVCForFlows);
 }
 
-// An effort the controller stopped at the longest time its traces store is
-// filed like any other, and the screen says why it stopped.
-TEST_F(QVXFVCDlgTest, AnEffortStoppedAtTheLongestStoredTimeIsFiledAndSaysWhy)
+// An effort the controller stopped at the longest time its traces store
+// ends the run as Stop does; filed, it is listed and plotted, and the box
+// says why it stopped; rejected, the box says why it stopped and why it is
+// invalid.
+TEST_F(QVXFVCDlgTest, AnEffortStoppedAtTheLongestStoredTimeEndsTheRunAndSaysWhy)
 {
-    auto screen = Open();
-    const int before = visit.Efforts().GetCount();
-    const size_t messagesBefore = messages.BoxTexts().size();
-    screen->Complete(FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0));
-    screen->Status(QVXFVCTestController::STATUS_LONGEST_EFFORT, 163);
-    EXPECT_GT(visit.Efforts().GetCount(), before);
-    ASSERT_EQ(messages.BoxTexts().size(), messagesBefore + 1);
-    EXPECT_EQ(messages.BoxTexts().back(), "The effort was stopped at 163 seconds, the longest time an effort "
-                                          "can be stored. It has been filed.");
+    const std::string stopped =
+        "The effort was stopped at 163 seconds, the longest time an effort can be stored. ";
+    struct Case
+    {
+        bool valid;
+        std::string box;
+    };
+    const Case cases[] = {
+        {true, stopped + "It has been filed."},
+        {false, stopped + "Invalid Effort: the forced breaths moved 0.25 L or less."},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.valid ? "filed" : "invalid");
+        auto screen = Open();
+        // Running as Start leaves it.
+        screen->SetRunning(true);
+        screen->StartButton()->setText("Stop");
+        screen->LiveGraph()->show();
+        const int before = visit.Efforts().GetCount();
+        const size_t messagesBefore = messages.BoxTexts().size();
+        screen->Status(QVXTestController::STATUS_LONGEST_EFFORT, 163);
+        if (test.valid)
+            screen->Complete(FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0));
+        else
+            screen->Status(QVXTestController::STATUS_INVALID_EFFORT, QVXFVCTestController::INVALID_TOO_SMALL);
+        EXPECT_FALSE(screen->IsRunning());
+        EXPECT_EQ(screen->StartButton()->text(), "Start");
+        EXPECT_FALSE(screen->LiveGraph()->isVisible());
+        ASSERT_EQ(messages.BoxTexts().size(), messagesBefore + 1);
+        EXPECT_EQ(messages.BoxTexts().back(), test.box);
+        if (test.valid)
+        {
+            EXPECT_GT(visit.Efforts().GetCount(), before);
+            EXPECT_GT(screen->GetEffortRow(visit.Efforts().GetFirstEvaluatedEffortIndex()), 0);
+            EXPECT_EQ(screen->ReviewGraphControl()->CountEfforts(), 1);
+        }
+        else
+            EXPECT_EQ(visit.Efforts().GetCount(), before);
+        // The next effort's end is its own again.
+        screen->Status(QVXTestController::STATUS_INVALID_EFFORT, QVXFVCTestController::INVALID_TOO_SMALL);
+        EXPECT_EQ(messages.BoxTexts().back(), "Invalid Effort");
+    }
 }
 
 TEST_F(QVXFVCDlgTest, ANewBestOfEffortOfAMiddleStageBecomesAFurtherResultUnlessTheVisitKeepsIt)

@@ -137,6 +137,24 @@ TEST_F(QVXMVVDlgTest, AShortManoeuvreIsFiledStoredAndItsFindingShownInRed)
     EXPECT_TRUE(messages.BoxTexts().empty()) << ::testing::PrintToString(messages.BoxTexts());
 }
 
+// A collection the controller ended at the longest time its trace stores
+// says so with its end: refused with why, or filed.
+TEST_F(QVXMVVDlgTest, ACollectionEndedAtTheLongestStoredTimeSaysWhyWithItsEnd)
+{
+    const std::string stopped =
+        "The effort was stopped at 327 seconds, the longest time an effort can be stored. ";
+    auto screen = Open();
+    screen->Status(QVXTestController::STATUS_LONGEST_EFFORT, 327);
+    screen->Status(QVXTestController::STATUS_INVALID_EFFORT, 0);
+    EXPECT_EQ(visit.MVVEfforts().GetCount(), 0);
+    screen->Status(QVXTestController::STATUS_LONGEST_EFFORT, 327);
+    screen->Complete(MVVBreathing(1.5, 1.5, 12.0));
+    EXPECT_EQ(visit.MVVEfforts().GetCount(), 1);
+    EXPECT_EQ(messages.BoxTexts(),
+              (std::vector<std::string>{stopped + "Invalid Effort: fewer than five breaths were recorded.",
+                                        stopped + "It has been filed."}));
+}
+
 TEST_F(QVXMVVDlgTest, FoldingTheLastStageLeavesTheGridsLastRowAsItWas)
 {
     // MVV efforts have no best-of rows: the last row is a measured effort.

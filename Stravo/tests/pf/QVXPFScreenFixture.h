@@ -247,6 +247,12 @@ public:
         m_bridge.OnStatus(QVXTestController::STATUS_EFFORT_COMPLETE, 0);
         QCoreApplication::sendPostedEvents();
     }
+    // A further status as the controller reports it.
+    void Status(int code, int parameter)
+    {
+        m_bridge.OnStatus(code, parameter);
+        QCoreApplication::sendPostedEvents();
+    }
 
 protected:
     void LoadVariables(PF_TEST_TYPE) override

@@ -151,6 +151,37 @@ TEST_F(QVXSVCDlgTest, AFinishedManoeuvreIsFiledListedPlottedAndStored)
     QVXSaveScreen(*screen, "QVXSVCDlgFiled");
 }
 
+// A manoeuvre the controller ended at the longest time its trace stores
+// says so with its end: filed, or refused with why.
+TEST_F(QVXSVCDlgTest, AManoeuvreEndedAtTheLongestStoredTimeSaysWhyWithItsEnd)
+{
+    const std::string stopped =
+        "The effort was stopped at 327 seconds, the longest time an effort can be stored. ";
+    auto screen = OpenWithController();
+    screen->Post(STATUS, 12, 25);
+    screen->Post(STATUS, 10, 327);
+    screen->Post(STATUS, 8, 0);
+    screen->Post(STATUS, 0, 32);
+    EXPECT_EQ(messages.BoxTexts(),
+              std::vector<std::string>{stopped + "Invalid Effort: fewer than four breaths were recorded."});
+    EXPECT_EQ(visit.visit.GetSVCEfforts().GetCount(), 0);
+
+    m_wall->Advance(std::chrono::minutes(1));
+    screen->Post(STATUS, 12, 25);
+    const QVXSVCSourceData trace = SVCManoeuvre();
+    screen->Fill(trace);
+    screen->Post(DATA_READY, uintptr_t(trace.GetTracePointCount()), 0);
+    screen->Post(STATUS, 10, 327);
+    screen->Complete(trace);
+    screen->Post(STATUS, 0, 32);
+    EXPECT_EQ(messages.BoxTexts().back(), stopped + "It has been filed.");
+    EXPECT_EQ(visit.visit.GetSVCEfforts().GetCount(), 2);
+    EXPECT_EQ(screen->ReviewGraphControl()->CountEfforts(), 1);
+    EXPECT_FALSE(screen->IsRunning());
+    EXPECT_EQ(screen->StartButton()->text(), "Start");
+    EXPECT_EQ(messages.BoxTexts().size(), 2u);
+}
+
 TEST_F(QVXSVCDlgTest, AStageResultOfTheFirstStageSetsTheBaselineICAndAMiddleStageGivesAFurtherResult)
 {
     visit.visit.SetKeepStageKind(false);
