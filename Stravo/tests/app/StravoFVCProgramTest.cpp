@@ -24,6 +24,8 @@ const std::vector<int> FVC_VALUES{QVXFVCDlg::VAR_FVC, QVXFVCDlg::VAR_FEV1, QVXFV
 class StravoFVCProgramTest : public StravoProgramRun
 {
 protected:
+    // The patient each of the file's tests makes.
+    const NewPatient GRACE{"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, "04/22/1968", "66", "141"};
     void SetUp() override { StartSimulator(QVXAnalyzerScenario::Kind::ForcedExpiration); }
 
     // One effort as the technician makes it: Start, the patient blows until
@@ -68,9 +70,7 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreStoredAndShownAgainWhenThe
             [&](QVXVisitListDlg& visitList)
             {
                 RunOnNewPatient<QVXFVCDlg>(
-                    visitList,
-                    {"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, "04/22/1968", "66", "141"},
-                    QVXVisitDlg::IDC_FVC,
+                    visitList, GRACE, QVXVisitDlg::IDC_FVC,
                     [&](QVXFVCDlg& screen)
                     {
                         EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.");
@@ -199,9 +199,7 @@ TEST_F(StravoFVCProgramTest, AnEffortLeftRunningIsFiledWholeWithTheMessageAndThe
                   [&](QVXVisitListDlg& visitList)
                   {
                       RunOnNewPatient<QVXFVCDlg>(
-                          visitList,
-                          {"Turner", "Grace", "F-2001", QVXVisitInfoAPnl::Female, "04/22/1968", "66", "141"},
-                          QVXVisitDlg::IDC_FVC,
+                          visitList, GRACE, QVXVisitDlg::IDC_FVC,
                           [&](QVXFVCDlg& screen)
                           {
                               ran = true;

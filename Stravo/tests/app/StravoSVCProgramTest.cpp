@@ -26,6 +26,8 @@ const std::vector<int> SVC_VALUES{QVXSVCEffort::VCSVC, QVXSVCEffort::ICSVC, QVXS
 class StravoSVCProgramTest : public StravoProgramRun
 {
 protected:
+    // The patient each of the file's tests makes.
+    const NewPatient ANA{"Lindqvist", "Ana", "F-5001", QVXVisitInfoAPnl::Female, "07/19/1972", "67", "146"};
     void SetUp() override { StartSimulator(Scenario::Kind::SlowVitalCapacity); }
 
     // One manoeuvre as the technician runs it: Start, the prompts as the
@@ -88,9 +90,7 @@ TEST_F(StravoSVCProgramTest, AManoeuvreIsFiledPlottedStoredAndShownAgainWhenTheV
             [&](QVXVisitListDlg& visitList)
             {
                 RunOnNewPatient<QVXSVCDlg>(
-                    visitList,
-                    {"Lindqvist", "Ana", "F-5001", QVXVisitInfoAPnl::Female, "07/19/1972", "67", "146"},
-                    QVXVisitDlg::IDC_SVC,
+                    visitList, ANA, QVXVisitDlg::IDC_SVC,
                     [&](QVXSVCDlg& screen)
                     {
                         EXPECT_EQ(screen.StatusBox()->toPlainText(), "Press Start button to START test.");
@@ -168,9 +168,7 @@ TEST_F(StravoSVCProgramTest, AManoeuvreLeftRunningIsFiledWholeWithTheMessage)
                   [&](QVXVisitListDlg& visitList)
                   {
                       RunOnNewPatient<QVXSVCDlg>(
-                          visitList,
-                          {"Lindqvist", "Ana", "F-5001", QVXVisitInfoAPnl::Female, "07/19/1972", "67", "146"},
-                          QVXVisitDlg::IDC_SVC,
+                          visitList, ANA, QVXVisitDlg::IDC_SVC,
                           [&](QVXSVCDlg& screen)
                           {
                               ran = true;
