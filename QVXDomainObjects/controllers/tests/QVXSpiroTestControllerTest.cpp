@@ -208,8 +208,9 @@ TEST_F(QVXSpiroTestControllerTest, AManoeuvreLeftRunningEndsAtTheLongestTimeItsT
     }
     const std::vector<Status> statuses = window.Statuses();
     const auto longest = std::find(statuses.begin(), statuses.end(), Status{10, 327});
-    ASSERT_NE(longest, statuses.end());
-    EXPECT_EQ(std::vector<Status>(longest, statuses.end()), (std::vector<Status>{{10, 327}, {9, 0}}));
+    // The controller may already be waiting for the next manoeuvre.
+    ASSERT_GE(statuses.end() - longest, 2);
+    EXPECT_EQ(std::vector<Status>(longest, longest + 2), (std::vector<Status>{{10, 327}, {9, 0}}));
 
     const QVXSVCSourceData& data = effort.GetSVCSourceData();
     ASSERT_EQ(data.GetTracePointCount(), 8191);
