@@ -286,6 +286,7 @@ bool QVXComm::Write(const uint8_t* data, int length)
             break;
     }
     m_writePending = false;
+    m_bytesWritten += size_t(written);
     Trace(QVXCommTrace::KindWrite, written, data);
     return written == length;
 }

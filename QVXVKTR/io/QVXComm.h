@@ -114,6 +114,8 @@ public:
     bool IsOpen() const { return m_isOpen; }
     bool IsReadPending() const { return m_readPending; }
     bool IsWritePending() const { return m_writePending; }
+    // Every byte Write moved since the port object was made.
+    size_t GetBytesWritten() const { return m_bytesWritten; }
     int GetPort() const { return m_port; }
     const std::string& GetDescription() const { return m_description; }
     const QVXCommTrace& GetTrace() const { return m_trace; }
@@ -132,6 +134,7 @@ private:
     bool m_traceOn = false;
     std::atomic<bool> m_readPending{false};
     std::atomic<bool> m_writePending{false};
+    std::atomic<size_t> m_bytesWritten{0};
     std::mutex m_writeLock;
     std::mutex m_traceLock;
     int m_maxTraceLines = MaxTraceLines;

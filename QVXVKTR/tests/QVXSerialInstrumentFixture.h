@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVXSerialSimulator.h"
 #include "QVXTestClock.h"
 
 #include <gtest/gtest.h>
@@ -43,6 +44,15 @@ protected:
             std::this_thread::yield();
         }
         return result.get();
+    }
+
+    // For a line search: the instrument cannot hear the port and has had
+    // every byte the port wrote. A byte still on its way would be judged
+    // by the settings the port takes after the time-out, and the answer to
+    // a command sent at a wrong speed would reach the next one.
+    static bool HadEverythingUnheard(const QVXSerialSimulator& instrument, size_t written)
+    {
+        return !instrument.LineMatches() && instrument.Received().size() == written;
     }
 
     // Waits in real time, bounded by REAL_LIMIT, until the condition holds.

@@ -20,6 +20,7 @@ public:
     // The thread ends before this level of the object goes.
     ~StationProbe() override { EndThread(); }
     using QVXIOMan::GetNewestVolts;
+    size_t Written() { return Port().GetBytesWritten(); }
 };
 
 class QVXDavisPerceptionIOManTest : public QVXSerialInstrumentFixture
@@ -32,12 +33,12 @@ protected:
         ioMan.SetLineSettleMs(0);
     }
 
-    // The clock runs only while the station cannot hear the port, once the
-    // first speed's command (6 bytes) has gone by unheard.
+    // The clock runs only while the station cannot hear the port and has
+    // had every command so far.
     bool OpenOn(QVXDavisPerceptionSim& station)
     {
         return WhileClockRuns([&] { return ioMan.Open(); }, 100,
-                              [&] { return station.Received().size() >= 6 && !station.LineMatches(); });
+                              [&] { return HadEverythingUnheard(station, ioMan.Written()); });
     }
 
     StationProbe ioMan;

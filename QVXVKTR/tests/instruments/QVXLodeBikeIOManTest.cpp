@@ -21,6 +21,7 @@ public:
     // The thread ends before this level of the object goes.
     ~BikeProbe() override { EndThread(); }
     using QVXIOMan::GetNewestVolts;
+    size_t Written() { return Port().GetBytesWritten(); }
 };
 
 std::vector<uint8_t> Bytes(const std::string& text)
@@ -45,15 +46,11 @@ protected:
     }
 
     // The line search's time-outs run while the bike cannot hear the port
-    // and has had every whole command so far ("0,VR\r").
+    // and has had every command so far.
     bool OpenOn(QVXLodeBikeSim& bike)
     {
         return WhileClockRuns([&] { return ioMan.Open(); }, 50,
-                              [&]
-                              {
-                                  const size_t heard = bike.Received().size();
-                                  return heard > 0 && heard % 5 == 0 && !bike.LineMatches();
-                              });
+                              [&] { return HadEverythingUnheard(bike, ioMan.Written()); });
     }
 
     // The commands that opened the bike, from its identification on.

@@ -18,6 +18,7 @@ public:
     // The thread ends before this level of the object goes.
     ~MonitorProbe() override { EndThread(); }
     using QVXIOMan::GetNewestVolts;
+    size_t Written() { return Port().GetBytesWritten(); }
 };
 
 std::vector<uint8_t> Bytes(const std::string& text)
@@ -37,12 +38,16 @@ protected:
     }
 
     // The monitor answers on its second line setting only, so the first
-    // one's six reads run out on the clock, once the monitor has let the
-    // first three commands (18 bytes) pass unheard.
+    // one's reads run out on the clock, each once the monitor has had every
+    // command so far.
     void OpenMonitor()
     {
         ASSERT_TRUE(WhileClockRuns([&] { return ioMan.Open(); }, 100,
-                                   [&] { return monitor.Received().size() >= 18 && monitor.IsQuiet(); }));
+                                   [&]
+                                   {
+                                       return monitor.Received().size() == ioMan.Written() &&
+                                              monitor.IsQuiet();
+                                   }));
     }
 
     QVXTangoBPSim monitor;
