@@ -931,11 +931,14 @@ TEST_P(QVXDataStoreVisitsTest, AVisitStoreKilledAtAnyPointLeavesTheOldOrTheNewVi
         if (child == 0)
         {
             // The child stores the two versions in turn until it is killed;
-            // it says when the first store begins.
+            // it says when the first store begins. On a loaded machine the
+            // server can miss the connection's time-out, which is not what
+            // this test is about: the child tries again.
             close(started[0]);
             QVXDataStore store;
-            if (store.OpenPatientDatabase() != DS_OPEN_SUCCESS)
-                _exit(2);
+            for (int tries = 1; store.OpenPatientDatabase() != DS_OPEN_SUCCESS; ++tries)
+                if (tries == 3)
+                    _exit(2);
             const char go = 1;
             if (write(started[1], &go, 1) != 1)
                 _exit(3);
