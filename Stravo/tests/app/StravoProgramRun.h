@@ -26,6 +26,7 @@
 #undef signals
 #include "QVXAnalyzerSimulator.h"
 #include "QVXSimulatedCart.h"
+#include "QVXTestController.h"
 #pragma pop_macro("signals")
 #include "QVXClock.h"
 #include "QVXIOMan.h"
@@ -191,6 +192,13 @@ protected:
     static bool WaitFor(const std::function<bool()>& condition)
     {
         return QVXWaitFor(condition, STEP_LIMIT_MS);
+    }
+
+    // Until the analyzer waits for the technician's Start.
+    static bool WaitForStartAwaited(const QVXTestController& controller)
+    {
+        return WaitFor(
+            [&] { return controller.GetLastStatusCode() == 0 && controller.GetLastStatusParameter() == 32; });
     }
 
     static void Click(QAbstractButton* button)

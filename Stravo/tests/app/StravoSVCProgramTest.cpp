@@ -54,9 +54,7 @@ protected:
         // The technician starts once the analyzer waits for him.
         QVXTestController* controller = screen.GetTestController();
         ASSERT_NE(controller, nullptr);
-        ASSERT_TRUE(WaitFor(
-            [&]
-            { return controller->GetLastStatusCode() == 0 && controller->GetLastStatusParameter() == 32; }));
+        ASSERT_TRUE(WaitForStartAwaited(*controller));
         QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
         ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
         EXPECT_EQ(screen.StartButton()->text(), "Stop");
@@ -177,11 +175,7 @@ TEST_F(StravoSVCProgramTest, AManoeuvreLeftRunningIsFiledWholeWithTheMessage)
                                   &screen, &QVXSVCDlg::EffortFinished, &screen, [&] { finished = true; });
                               QVXTestController* controller = screen.GetTestController();
                               ASSERT_NE(controller, nullptr);
-                              ASSERT_TRUE(WaitFor(
-                                  [&] {
-                                      return controller->GetLastStatusCode() == 0 &&
-                                             controller->GetLastStatusParameter() == 32;
-                                  }));
+                              ASSERT_TRUE(WaitForStartAwaited(*controller));
                               QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
                               ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));
                               ASSERT_TRUE(WaitFor([&] { return finished; }));

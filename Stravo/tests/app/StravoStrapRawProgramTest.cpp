@@ -56,12 +56,7 @@ TEST_F(StravoStrapRawProgramTest, TheQuietlyBreathingPatientIsShownOutsideThePan
                         QVXTestController* controller = screen.GetTestController();
                         ASSERT_NE(controller, nullptr);
                         // The tank fills, then the analyzer waits for Start.
-                        ASSERT_TRUE(WaitFor(
-                            [&] {
-                                return controller->GetLastStatusCode() == 0 &&
-                                       controller->GetLastStatusParameter() == 32;
-                            }))
-                            << Status(screen);
+                        ASSERT_TRUE(WaitForStartAwaited(*controller)) << Status(screen);
                         QVXSaveScreen(screen, "StravoStrapRawReady");
                         QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
                         ASSERT_TRUE(WaitFor([&] { return screen.IsRunning(); }));

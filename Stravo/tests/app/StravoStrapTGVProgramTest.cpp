@@ -58,9 +58,7 @@ protected:
         QVXTestController* controller = screen.GetTestController();
         ASSERT_NE(controller, nullptr);
         // The tank fills, then the analyzer waits for Start.
-        ASSERT_TRUE(WaitFor(
-            [&]
-            { return controller->GetLastStatusCode() == 0 && controller->GetLastStatusParameter() == 32; }))
+        ASSERT_TRUE(WaitForStartAwaited(*controller))
             << controller->GetLastStatusCode() << "/" << controller->GetLastStatusParameter() << " "
             << Status(screen) << ::testing::PrintToString(BoxTexts());
         EXPECT_TRUE(Analyzer().IsTankPressurized());
