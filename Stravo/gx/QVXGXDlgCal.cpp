@@ -65,13 +65,24 @@ void QVXGXDlg::OnAutoCal()
     // delays are no base: a program just started has applied none yet.
     m_dO2Before = NO_DELAY;
     m_dCO2Before = NO_DELAY;
-    const int last = FindCalRecord(true, 0);
+    QVXVKTRBoss* boss = m_context.hardware;
+    const bool analyzer = boss != nullptr && boss->GetDevice(MAIN_DEVICE) != nullptr;
+    // Another unit of the same type (a swapped analyzer) has delays of its
+    // own: only a calibration of these very sensors is this unit's.
+    const std::string o2Serial =
+        analyzer ? boss->GetDevSpecString(MAIN_DEVICE, SETUP_O2_SERIAL) : std::string();
+    const std::string co2Serial =
+        analyzer ? boss->GetDevSpecString(MAIN_DEVICE, SETUP_CO2_SERIAL) : std::string();
+    int last = FindCalRecord(true, 0);
+    while (last >= 0 && (m_arrCalRecords[size_t(last)].GetO2SerialNum() != o2Serial ||
+                         m_arrCalRecords[size_t(last)].GetCO2SerialNum() != co2Serial))
+        last = FindCalRecord(true, last + 1);
     if (last >= 0)
     {
         m_dO2Before = KnownDelay(m_arrCalRecords[size_t(last)].GetO2PhaseDelay());
         m_dCO2Before = KnownDelay(m_arrCalRecords[size_t(last)].GetCO2PhaseDelay());
     }
-    if (QVXVKTRBoss* boss = m_context.hardware; boss != nullptr && boss->GetDevice(MAIN_DEVICE) != nullptr)
+    if (analyzer)
     {
         if (std::isnan(m_dO2Before))
             m_dO2Before = KnownDelay(boss->GetDevSpecDouble(MAIN_DEVICE, SETUP_O2_HI_PHASE_DELAY));

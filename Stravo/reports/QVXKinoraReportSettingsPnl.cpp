@@ -42,16 +42,6 @@ QString Text(int id)
     return QString::fromStdString(QVXReportLoadString(id));
 }
 
-bool HoldsExercise(const QVXVisit& visit)
-{
-    return visit.GetTestFlag(QVXVisit::TreadmillTest) != 0 || visit.GetTestFlag(QVXVisit::BikeTest) != 0;
-}
-
-bool HoldsResting(const QVXVisit& visit)
-{
-    return HoldsExercise(visit) || visit.GetTestFlag(QVXVisit::NKTStandardTest) != 0 ||
-           visit.GetTestFlag(QVXVisit::NKTCanopyTest) != 0 || visit.GetTestFlag(QVXVisit::NKTVentTest) != 0;
-}
 } // namespace
 
 QVXKinoraReportSettingsPnl::QVXKinoraReportSettingsPnl(const QVXReportSources& sources, double scale,
@@ -109,13 +99,13 @@ void QVXKinoraReportSettingsPnl::FillVisitLists()
             continue;
         const std::string text = QVXReportVisitDateTime(*visit).toStdString();
         const bool current = IsCurrent(visit);
-        if (HoldsExercise(*visit))
+        if (QVXReportVisitHoldsExercise(*visit))
         {
             const int entry = m_exerciseList->AddItemAndData(text, index);
             if (current)
                 m_exerciseList->setCurrentIndex(entry);
         }
-        if (HoldsResting(*visit))
+        if (QVXReportVisitHoldsResting(*visit))
         {
             const int entry = m_restingList->AddItemAndData(text, index);
             if (current)

@@ -117,7 +117,13 @@ void QVXKinoraTrendReport::CollectVisits()
     for (int index = 0; index < visits.GetCount(); ++index)
     {
         QVXVisit* visit = visits.GetItemAs(index);
-        if (visit == nullptr || visit->GetTrend() == 0)
+        // A visit not yet held (no date) or without gas exchange has nothing
+        // to trend: its row would be undated and its notes nameless.
+        if (visit == nullptr || visit->GetTrend() == 0 || !QVXReportVisitHoldsResting(*visit))
+            continue;
+        KINORA_TREND_VISIT row;
+        row.visitDate = QVXReportVisitDateTime(*visit);
+        if (row.visitDate.isEmpty())
             continue;
         QVXGXDerivedData derived;
         QVXGXTest& test = visit->GetGXTest();
@@ -131,8 +137,6 @@ void QVXKinoraTrendReport::CollectVisits()
             derived.ComputeKinoraIndexes(exerciseLetters);
             derived.PrepareKinora(bodyLetters);
         }
-        KINORA_TREND_VISIT row;
-        row.visitDate = QVXReportVisitDateTime(*visit);
         for (size_t column = 0; column < row.values.size(); ++column)
         {
             const int id = ROW_VARIABLES[column];
@@ -192,11 +196,13 @@ void QVXKinoraTrendReport::PrintPage(const int (&variables)[3], int firstValue)
     for (auto row = m_trendVisits.rbegin(); row != m_trendVisits.rend(); ++row)
     {
         QVXReportRect date = columnRect(0);
-        const int height = m_context.DrawText(row->visitDate, &date, LEFT, ROW_FONT, BLACK);
+        // The row is as tall as its tallest cell, so no two rows share a line.
+        int height = m_context.DrawText(row->visitDate, &date, LEFT, ROW_FONT, BLACK);
         for (int index = 0; index < 3; ++index)
         {
             QVXReportRect cell = columnRect(index + 1);
-            m_context.DrawText(row->values[size_t(firstValue + index)], &cell, CENTRE, ROW_FONT, BLACK);
+            height = std::max(height, m_context.DrawText(row->values[size_t(firstValue + index)], &cell,
+                                                         CENTRE, ROW_FONT, BLACK));
         }
         box.top += height;
     }

@@ -77,6 +77,17 @@ QString QVXReportVisitDateTime(const QVXVisit& visit)
     return QString::fromStdString(text);
 }
 
+bool QVXReportVisitHoldsExercise(const QVXVisit& visit)
+{
+    return visit.GetTestFlag(QVXVisit::TreadmillTest) != 0 || visit.GetTestFlag(QVXVisit::BikeTest) != 0;
+}
+
+bool QVXReportVisitHoldsResting(const QVXVisit& visit)
+{
+    return QVXReportVisitHoldsExercise(visit) || visit.GetTestFlag(QVXVisit::NKTStandardTest) != 0 ||
+           visit.GetTestFlag(QVXVisit::NKTCanopyTest) != 0 || visit.GetTestFlag(QVXVisit::NKTVentTest) != 0;
+}
+
 QVXReportSources QVXReportSources::Application()
 {
     QVXReportSources sources;

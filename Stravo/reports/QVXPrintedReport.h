@@ -40,6 +40,10 @@ struct QVXReportSources
 // A visit's date and time in the user's locale, as the reports and the
 // Kinora panel name a visit; empty for a visit without a valid time.
 QString QVXReportVisitDateTime(const QVXVisit& visit);
+// Whether a visit holds an exercise test (bike or treadmill), and whether it
+// holds resting gas exchange: an exercise test's rest or a resting test.
+bool QVXReportVisitHoldsExercise(const QVXVisit& visit);
+bool QVXReportVisitHoldsResting(const QVXVisit& visit);
 
 // The base of the reports that lay a visit's results out in a grid of
 // equal columns: it opens the job on the chooser's target, keeps the print

@@ -17,6 +17,8 @@
 #include <QTest>
 
 #include <atomic>
+#include <string>
+#include <tuple>
 
 using namespace gxtests;
 
@@ -195,6 +197,11 @@ public:
     {
         return id == 3007 ? m_o2Delay : id == 4007 ? m_co2Delay : 0.0;
     }
+    // The sensors' serial numbers.
+    std::string GetDevSpecString(int id) const override
+    {
+        return id == 3010 ? "O2-OWN" : id == 4013 ? "CO2-OWN" : std::string();
+    }
 
 private:
     double m_o2Delay;
@@ -203,8 +210,9 @@ private:
 } // namespace
 
 // The first calibration after a start judges its delay change against the
-// unit's last calibration, else the delays set up at its factory; with
-// neither the change is empty and not judged, never measured from 0.
+// unit's last calibration (its own sensors', not another unit's of the same
+// type), else the delays set up at its factory; with neither the change is
+// empty and not judged, never measured from 0.
 TEST_F(GXScreenTest, TheDelayChangeComparesWithTheLastCalibrationElseTheFactorySetUp)
 {
     QVXCalibrationDefaultsRecord limits;
@@ -232,7 +240,8 @@ TEST_F(GXScreenTest, TheDelayChangeComparesWithTheLastCalibrationElseTheFactoryS
     {
         const char* what;
         double factoryO2, factoryCO2;                  // 0: none set up
-        std::vector<std::pair<double, double>> stored; // newest first
+        // Newest first; each of this unit's sensors or another's.
+        std::vector<std::tuple<double, double, bool>> stored;
         const char* changeO2;
         const char* changeCO2;
         bool failed;
@@ -240,8 +249,22 @@ TEST_F(GXScreenTest, TheDelayChangeComparesWithTheLastCalibrationElseTheFactoryS
     // Each case measures 0.75 s for O2 and 0.70 s for CO2.
     const Case cases[] = {
         {"a fresh data home: the factory's", 0.60, 0.59, {}, "0.15", "0.11", false},
-        {"the last calibration's", 0.60, 0.59, {{0.72, 0.66}, {0.10, 0.10}}, "0.03", "0.04", false},
-        {"the last calibration's, far off", 0.60, 0.59, {{0.10, 0.10}}, "0.65", "0.60", true},
+        {"the last calibration's",
+         0.60,
+         0.59,
+         {{0.72, 0.66, true}, {0.10, 0.10, true}},
+         "0.03",
+         "0.04",
+         false},
+        {"the last calibration's, far off", 0.60, 0.59, {{0.10, 0.10, true}}, "0.65", "0.60", true},
+        {"this unit's, not a swapped one's",
+         0.60,
+         0.59,
+         {{0.10, 0.10, false}, {0.72, 0.66, true}},
+         "0.03",
+         "0.04",
+         false},
+        {"only another unit's: the factory's", 0.60, 0.59, {{0.72, 0.66, false}}, "0.15", "0.11", false},
         {"neither", 0.0, 0.0, {}, "", "", false},
     };
     for (const Case& entry : cases)
@@ -255,11 +278,13 @@ TEST_F(GXScreenTest, TheDelayChangeComparesWithTheLastCalibrationElseTheFactoryS
         ASSERT_EQ(boss.AttachDevice(HARDWARE_TYPE(49), HARDWARE_COM_PORT_USB), 0);
         context.hardware = &boss;
         std::unique_ptr<GXScreen> screen = Open();
-        for (const auto& [o2, co2] : entry.stored)
+        for (const auto& [o2, co2, own] : entry.stored)
         {
             QVXCalibrationRecord record = GasCalibration(49, 0.8);
             record.SetO2PhaseDelay(o2);
             record.SetCO2PhaseDelay(co2);
+            record.SetO2SerialNum(own ? "O2-OWN" : "O2-SWAPPED");
+            record.SetCO2SerialNum(own ? "CO2-OWN" : "CO2-SWAPPED");
             screen->CalRecords().push_back(record);
         }
         // AutoCal takes the delays to compare with; the calibration itself

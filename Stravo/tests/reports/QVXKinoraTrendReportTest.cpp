@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 
+#include <algorithm>
 #include <filesystem>
 #include <iterator>
 #include <sstream>
@@ -97,6 +98,52 @@ TEST_P(QVXKinoraTrendReportTest, TrendedVisitsAreRowsInReverseOfTheFileOrderOnBo
     const QString unmarked = QVXReportVisitDateTime(*VisitOfDay(5));
     for (const QVXRecordedCommand& text : m_device.Texts())
         EXPECT_NE(text.text, unmarked);
+}
+
+TEST_P(QVXKinoraTrendReportTest, OnlyDatedVisitsWithGasExchangeAreRowsEachOnALineOfItsOwnWithDatedNotes)
+{
+    // A one-visit patient's file also holds the new visit the shell prepares
+    // (no date, no test), and a spirometry-only visit is marked for trending
+    // as every visit is by default.
+    StoreVisits({MakeVisit(3, Bike), MakeVisit(6, Spirometry), MakeVisit(8, Canopy)}, 3);
+    QVXVisit undated;
+    undated.SetPatient(&m_file.GetPatient());
+    m_file.GetVisits().Append(undated);
+    Print();
+    struct Expected
+    {
+        int day;
+        bool row;
+    };
+    const Expected visits[] = {{3, true}, {6, false}, {8, true}};
+    std::vector<QString> rows;
+    for (const auto& row : m_report->TrendVisits())
+        rows.push_back(row.visitDate);
+    for (const Expected& visit : visits)
+    {
+        const QString date = QVXReportVisitDateTime(*VisitOfDay(visit.day));
+        EXPECT_EQ(std::count(rows.begin(), rows.end(), date), visit.row ? 1 : 0) << visit.day;
+    }
+    EXPECT_EQ(rows.size(), 2u);
+    for (int page : {1, 2})
+    {
+        std::vector<double> baselines;
+        QString all;
+        for (const QVXRecordedCommand& text : PageTexts(page))
+        {
+            if (std::find(rows.begin(), rows.end(), text.text) != rows.end())
+                baselines.push_back(text.position.y());
+            all += text.text + QStringLiteral(" ");
+        }
+        // Every note begins with its visit's date.
+        all = all.simplified();
+        int datedNotes = 0;
+        for (const QString& date : rows)
+            datedNotes += int(all.count(date.simplified() + QStringLiteral(": ")));
+        EXPECT_EQ(datedNotes, int(all.count(QStringLiteral(" not computed: ")))) << page << all.toStdString();
+        ASSERT_EQ(baselines.size(), 2u) << page;
+        EXPECT_NE(baselines[0], baselines[1]) << page;
+    }
 }
 
 TEST_P(QVXKinoraTrendReportTest, AVisitWithoutExerciseDataSaysItsExerciseValuesWereNotComputedAndWhy)
