@@ -15,10 +15,12 @@
 #include "QVXExProtocol.h"
 #include "QVXGXCalTestController.h"
 #include "QVXGXCtrl.h"
+#include "QVXGXModel.h"
 #include "QVXGXScript.h"
 #include "QVXGXScriptsCollection.h"
 #include "QVXGXTest.h"
 #include "QVXPatientFile.h"
+#include "QVXPropertyImage.h"
 #include "QVXStravoGXTestController.h"
 #include "QVXUIHooks.h"
 #include "QVXVisit.h"
@@ -30,7 +32,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace
 {
@@ -104,6 +108,28 @@ void Report(const char* format, int value)
     char message[160];
     std::snprintf(message, sizeof message, format, value);
     ReportAssertFailure(0, __FILE__, __LINE__, message);
+}
+
+// The variables of time: elapsed minutes and seconds, both as the test
+// counts them and as the graph does, and the time of day.
+bool IsTimeVariable(int variableId)
+{
+    constexpr int ELAPSED_SECONDS = 1195;
+    const int timeVariables[] = {QVXGXDlg::VAR_ELAPSED_MINUTES, ELAPSED_SECONDS,
+                                 QVXGXVariableId::ElapsedMinutes, QVXGXVariableId::ElapsedSeconds,
+                                 QVXGXVariableId::TimeOfDay};
+    return std::find(std::begin(timeVariables), std::end(timeVariables), variableId) !=
+           std::end(timeVariables);
+}
+
+// A kept graph block read into a graph model of its own; false when it is
+// not a sound block of the graph.
+bool ReadGraphBlockInto(const std::vector<uint8_t>& block, QVXGXModel& model)
+{
+    if (block.size() != size_t(QVXPropertyImage::Size))
+        return false;
+    const QByteArray image(reinterpret_cast<const char*>(block.data()), qsizetype(block.size()));
+    return QVXPropertyImage::Load(QVXGXCtrl::Table(), model, image) == QVXPropertyImage::Result::Done;
 }
 } // namespace
 
@@ -332,10 +358,9 @@ void QVXGXDlg::FillFromDomain()
     SetupBreathTable();
     SetupSummaryTable();
     AttachGraph();
-    ApplyGraphLayout(m_layout.Graph1Props);
-    m_avgType.SetType(m_graph->GetAverageType());
-    m_avgType.SetX(m_graph->GetAverageX());
-    m_avgType.SetY(m_graph->GetAverageY());
+    // The graph holds the graph view's layout until the first view shows.
+    m_avgType = KeptAveraging(m_layout);
+    LoadViewLayout(VIEW_GRAPH);
     ReloadDerivedData();
     // The first view once the screen has opened, and what a new test here
     // lacks of the site's set-up.
@@ -375,7 +400,10 @@ void QVXGXDlg::LoadLayoutForScript()
         index = QVXStravoRegistry::GXModeBike;
     }
     if (settings != nullptr)
+    {
         m_layout = settings->GXDlgModes[size_t(index)];
+        m_graphView = -1;
+    }
 }
 
 void QVXGXDlg::StoreLayoutForScript()
@@ -391,8 +419,12 @@ void QVXGXDlg::StoreLayoutForScript()
         Report(QVXGXLoadString(IDS_GX_INVALID_SCRIPT).c_str(), type);
         return;
     }
-    if (settings != nullptr)
-        settings->GXDlgModes[size_t(index)] = m_layout;
+    if (settings == nullptr)
+        return;
+    // Blocks of views not shown since another record was loaded keep that
+    // record's averaging.
+    ApplyAveragingToLayout(m_layout, m_avgType);
+    settings->GXDlgModes[size_t(index)] = m_layout;
 }
 
 void QVXGXDlg::SetViewNames()
@@ -441,9 +473,101 @@ void QVXGXDlg::ApplyGraphLayout(const std::vector<uint8_t>& block)
     }
 }
 
+void QVXGXDlg::LoadViewLayout(int view)
+{
+    const std::vector<uint8_t>* block = ViewGraphBlock(view);
+    if (block == nullptr)
+        return;
+    m_graphView = view;
+    // The view's mode before its block: a time mode left from the view
+    // before would turn the block's X variable into time.
+    m_graph->SetMode(ViewGraphMode(view));
+    ApplyGraphLayout(*block);
+    // Earlier builds kept the graph view's time plot as the AT view's.
+    if (view == VIEW_AT && !IsResting() && IsTimeVariable(m_graph->GetXVariable()))
+        ApplyGraphLayout({});
+    ApplyAveragingToGraph();
+}
+
+std::vector<uint8_t>* QVXGXDlg::ViewGraphBlock(int view)
+{
+    switch (view)
+    {
+    case VIEW_GRAPH:
+        return &m_layout.Graph1Props;
+    case VIEW_AT:
+        return &m_layout.Graph2Props;
+    case VIEW_RUNNING:
+        return &m_layout.RTGraphProps;
+    default:
+        return nullptr;
+    }
+}
+
+short QVXGXDlg::ViewGraphMode(int view) const
+{
+    const bool exercise =
+        ScriptType() == SCRIPT_BIKE || ScriptType() == SCRIPT_TREADMILL || ScriptType() == SCRIPT_OTHER;
+    switch (view)
+    {
+    case VIEW_GRAPH:
+        return exercise ? 3 : 0;
+    case VIEW_AT:
+        return exercise ? 1 : 4;
+    default:
+        return 7;
+    }
+}
+
+void QVXGXDlg::ApplyAveragingToGraph()
+{
+    if (m_graph->GetAverageType() == m_avgType.GetType() && m_graph->GetAverageX() == m_avgType.GetX() &&
+        m_graph->GetAverageY() == m_avgType.GetY())
+        return;
+    // The screen computes with this averaging already: the graph's events
+    // are its own echo.
+    const int busy = m_bAvgChangeBusy;
+    m_bAvgChangeBusy = 1;
+    m_graph->SetAverageType(m_avgType.GetType());
+    m_graph->SetAverageX(short(m_avgType.GetX()));
+    m_graph->SetAverageY(short(m_avgType.GetY()));
+    m_bAvgChangeBusy = busy;
+}
+
+void QVXGXDlg::ApplyAveragingToLayout(QVXGXDlgSettings& layout, const QVXAvgType& averaging)
+{
+    for (std::vector<uint8_t>* block : {&layout.Graph1Props, &layout.Graph2Props, &layout.RTGraphProps})
+    {
+        // A block never kept stays empty: its view takes the averaging as
+        // it loads.
+        QVXGXModel kept;
+        if (!ReadGraphBlockInto(*block, kept))
+            continue;
+        kept.props.AverageType = averaging.GetType();
+        kept.props.AverageX = short(averaging.GetX());
+        kept.props.AverageY = short(averaging.GetY());
+        QByteArray image(GRAPH_BLOCK_BYTES, '\0');
+        if (QVXPropertyImage::Save(QVXGXCtrl::Table(), kept, image) == QVXPropertyImage::Result::Done)
+            block->assign(image.begin(), image.end());
+    }
+}
+
+QVXAvgType QVXGXDlg::KeptAveraging(const QVXGXDlgSettings& layout)
+{
+    QVXGXModel kept;
+    for (const std::vector<uint8_t>* block : {&layout.Graph1Props, &layout.RTGraphProps, &layout.Graph2Props})
+        if (ReadGraphBlockInto(*block, kept))
+            break;
+    QVXAvgType averaging;
+    averaging.SetType(kept.props.AverageType);
+    averaging.SetX(kept.props.AverageX);
+    averaging.SetY(kept.props.AverageY);
+    return averaging;
+}
+
 void QVXGXDlg::ApplyDefaultGraphVariables()
 {
-    if (m_nView == VIEW_AT && !IsResting() && ApplyDefaultThresholdGraph())
+    if (m_graphView == VIEW_AT && !IsResting() && ApplyDefaultThresholdGraph())
         return;
     // A graph never laid out plots what a technician watches over time:
     // the two uptakes, the heart rate and the exchange ratio, each in a
@@ -569,8 +693,6 @@ void QVXGXDlg::OnViewButton()
 void QVXGXDlg::LayOutView()
 {
     const QRect area = Builder().Pixels(VIEW_AREA_UNITS);
-    const bool exercise =
-        ScriptType() == SCRIPT_BIKE || ScriptType() == SCRIPT_TREADMILL || ScriptType() == SCRIPT_OTHER;
     if (m_nView == VIEW_RUNNING)
     {
         m_panels->hide();
@@ -578,10 +700,7 @@ void QVXGXDlg::LayOutView()
         const int stripHeight = int(65 * Scale());
         m_gridBxB->setGeometry(area.left(), area.top(), area.width(), stripHeight);
         m_gridBxB->show();
-        // The view's mode before its kept layout: a time mode left from the
-        // last view would turn the layout's X variable into time.
-        m_graph->SetMode(7);
-        ApplyGraphLayout(m_layout.RTGraphProps);
+        LoadViewLayout(VIEW_RUNNING);
         const int graphTop = area.top() + stripHeight + int(5 * Scale());
         m_graph->setGeometry(area.left(), graphTop, area.width(), area.bottom() - graphTop);
         m_graph->show();
@@ -601,8 +720,7 @@ void QVXGXDlg::LayOutView()
         content = m_panels;
         break;
     case VIEW_GRAPH:
-        m_graph->SetMode(exercise ? 3 : 0);
-        ApplyGraphLayout(m_layout.Graph1Props);
+        LoadViewLayout(VIEW_GRAPH);
         content = m_graph;
         break;
     case VIEW_BREATHS:
@@ -612,8 +730,7 @@ void QVXGXDlg::LayOutView()
         content = m_gridSummary;
         break;
     case VIEW_AT:
-        m_graph->SetMode(exercise ? 1 : 4);
-        ApplyGraphLayout(m_layout.Graph2Props);
+        LoadViewLayout(VIEW_AT);
         content = m_graph;
         break;
     default:

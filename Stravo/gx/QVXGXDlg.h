@@ -249,6 +249,17 @@ public:
     void StoreLayoutForScript();
     void SetViewNames();
     void ApplyGraphLayout(const std::vector<uint8_t>& block);
+    // The graph takes a view's kept layout: the view's mode first, then its
+    // block, then the screen's averaging. An exercise AT view kept with a
+    // time on X is drawn as one never laid out: the V-slope.
+    void LoadViewLayout(int view);
+    // Writes the averaging into every graph block the layout keeps and
+    // changes nothing else in them: the averaging serves every view, the
+    // rest of a block is its own view's.
+    static void ApplyAveragingToLayout(QVXGXDlgSettings& layout, const QVXAvgType& averaging);
+    // The averaging the layout's graph blocks keep; the graph's default when
+    // none of them can be read.
+    static QVXAvgType KeptAveraging(const QVXGXDlgSettings& layout);
     // The Y variables of a graph that has no stored layout.
     void ApplyDefaultGraphVariables();
     // The threshold picture of an exercise test's AT view that has no
@@ -400,6 +411,11 @@ private:
     std::vector<std::string> BreathChoiceList() const;
     std::vector<std::string> SummaryRowList() const;
     std::vector<uint8_t> ReadGraphBlock() const;
+    // The graph block a view keeps; null for a view without a graph.
+    std::vector<uint8_t>* ViewGraphBlock(int view);
+    short ViewGraphMode(int view) const;
+    // The graph shows the screen's averaging without computing it again.
+    void ApplyAveragingToGraph();
     int FirstBreathRow() const { return 2; }
 
     // Members as the test keeps them.
@@ -409,6 +425,8 @@ private:
     QVXGXTest* m_pGXTest = nullptr;
     QVXDataStore* m_pDataStore = nullptr;
     int m_nView = -1;
+    // The view whose kept layout the graph holds; -1 for none.
+    int m_graphView = -1;
     std::unique_ptr<QVXExCalcSession> m_session;
     std::shared_ptr<IQVXExCalc> m_calc;
     bool m_calcAttached = false;

@@ -484,10 +484,11 @@ void QVXGXDlg::OnAverageChanged(short type, short x, short y)
     m_avgType.SetX(x);
     m_avgType.SetY(y);
     ReloadDerivedData();
-    const std::vector<uint8_t> block = ReadGraphBlock();
-    m_layout.Graph1Props = block;
-    m_layout.Graph2Props = block;
-    m_layout.RTGraphProps = block;
+    // The graph's whole picture is the view's it holds; every other view
+    // takes the averaging alone.
+    if (std::vector<uint8_t>* own = ViewGraphBlock(m_graphView))
+        *own = ReadGraphBlock();
+    ApplyAveragingToLayout(m_layout, m_avgType);
     m_bAvgChangeBusy = 0;
 }
 

@@ -1171,7 +1171,9 @@ TEST_F(GXScreenTest, GraphEditsChangeTheExclusionsAndWaitForTheNextViewChange)
     EXPECT_EQ(test.GetStartRecoveryTime(), 600);
 }
 
-TEST_F(GXScreenTest, ChangingTheAveragingOnTheGraphCopiesItsPropertiesIntoEveryGraphView)
+// The averaging serves every graph view; the rest of the graph's picture is
+// the view's it holds (views never laid out stay so until shown).
+TEST_F(GXScreenTest, ChangingTheAveragingOnTheGraphKeepsItsPictureForItsOwnView)
 {
     std::unique_ptr<GXScreen> screen = Open();
     screen->Graph()->SetY1Variable(3068);
@@ -1180,8 +1182,8 @@ TEST_F(GXScreenTest, ChangingTheAveragingOnTheGraphCopiesItsPropertiesIntoEveryG
     EXPECT_EQ(screen->GetAvgType().GetX(), 30);
     const QVXGXDlgSettings& layout = screen->GetLayout();
     ASSERT_EQ(layout.Graph1Props.size(), 500u);
-    EXPECT_EQ(layout.Graph2Props, layout.Graph1Props);
-    EXPECT_EQ(layout.RTGraphProps, layout.Graph1Props);
+    EXPECT_TRUE(layout.Graph2Props.empty());
+    EXPECT_TRUE(layout.RTGraphProps.empty());
 }
 
 // In the time average a window without a breath (a cough) shows its time

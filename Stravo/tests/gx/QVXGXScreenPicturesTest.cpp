@@ -3,7 +3,11 @@
 #include "QVXGXScreenFixture.h"
 
 #include "QVXGXCtrl.h"
+#include "QVXGXPropertyPageList.h"
+#include "QVXPropertyFrame.h"
+#include "QVXWrappingSpinBox.h"
 
+#include <QComboBox>
 #include <QLabel>
 
 using namespace gxtests;
@@ -101,4 +105,24 @@ TEST_F(GXScreenTest, ABikeRampIsShownInEveryStateAndView)
     for (int row = 2; row <= screen->BreathTable()->GetRowCount(); ++row)
         startMark = startMark || screen->BreathTable()->GetCellText(1, row) == "Start Ex";
     EXPECT_TRUE(startMark);
+
+    // The 15-s averaging chosen on the graph view's Averaging page: the AT
+    // view takes it and stays the V-slope.
+    while (screen->GetView() != QVXGXDlg::VIEW_GRAPH)
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    {
+        std::unique_ptr<QVXPropertyFrame> frame(QVXGXPropertyPageList::MakeFrameFor(*screen->Graph()));
+        QVXPropertyPage& averaging = *frame->Page(7);
+        averaging.ControlAs<QComboBox>(404)->setCurrentIndex(4);
+        averaging.ControlAs<QVXWrappingSpinBox>(400)->setValue(15);
+        averaging.ControlAs<QVXWrappingSpinBox>(398)->setValue(15);
+        frame->OkButton()->click();
+    }
+    QVXSaveScreen(*screen, "StravoGXEndedGraphLast15Of15");
+    while (screen->GetView() != QVXGXDlg::VIEW_AT)
+        screen->Button(QVXGXDlg::IDC_VIEW)->click();
+    EXPECT_EQ(screen->Graph()->GetXVariable(), 3058);
+    EXPECT_EQ(screen->Graph()->GetY1Variable(), 3057);
+    EXPECT_EQ(screen->Graph()->GetAverageType(), 4);
+    QVXSaveScreen(*screen, "StravoGXEndedATLast15Of15");
 }
