@@ -472,7 +472,7 @@ TEST(QVXGXKinora, EveryWalkPassesOverAWindowWithoutABreath)
                 test.visit.SetVisitAuxData(3, "20");
                 test.visit.GetGXPredicteds().VO2HRBike = 15.0;
                 FillKinoraTest(test, REST_END, item.recoveryStart, 250.0, gap, item.rampStartRER);
-                const int32_t seconds = averageType == 4 ? 15 : 0;
+                const int32_t seconds = averageType == 4 ? static_cast<int32_t>(WINDOW_SECONDS) : 0;
                 ASSERT_TRUE(synthetic::Compute(test, derived, averageType, seconds, seconds));
                 std::string exercise;
                 derived.ComputeKinora(warnings);
@@ -489,7 +489,8 @@ TEST(QVXGXKinora, EveryWalkPassesOverAWindowWithoutABreath)
                                       ", ramp to " + std::to_string(int(item.recoveryStart));
             EXPECT_EQ(gapWarnings, wholeWarnings) << label;
 
-            // What one window of the ramp moves each result by.
+            // What one window of the ramp moves each result by; a gap may move
+            // it by up to that, allowed one and a half.
             const double windows = (item.recoveryStart - REST_END) / WINDOW_SECONDS;
             const double uptakeStep = 2600.0 / windows;
             double energy = 0.0, FVC = 0.0, VO2Max = 0.0, maxWork = 0.0;
