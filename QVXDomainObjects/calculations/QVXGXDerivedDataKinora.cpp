@@ -181,7 +181,7 @@ void QVXGXDerivedData::ComputeKinora(std::string& warnings)
     {
         for (int row = 1; row <= exerciseStart && row < GetRowCount(); ++row)
         {
-            if (!(cell(row, 22) > 60.0 && cell(row, 190) > 0.0))
+            if (SkipsEmptyWindow(row) || !(cell(row, 22) > 60.0 && cell(row, 190) > 0.0))
                 continue;
             const double VO2 = cell(row, 190) * 1000.0;
             if (low <= VO2 && VO2 <= upper)
@@ -320,6 +320,10 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     auto RER = [&](int row) { return cell(row, 60); };
     auto VO2 = [&](int row) { return cell(row, 190) * 1000.0; };
     auto timeOf = [&](int row) { return cell(row, 22); };
+    // Every walk, range and list passes over a window without a breath: it
+    // keeps its time, but its RER, heart rate, uptake and work read 0, which
+    // is no measurement.
+    auto measured = [this](int row) { return !SkipsEmptyWindow(row); };
 
     // Mid-range of a value over rows first .. last.
     auto midRange = [&](int first, int last, auto value, bool positiveMinimum) -> std::optional<double>
@@ -328,6 +332,8 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
         double largest = MIDRANGE_LARGEST_START;
         for (int row = first; row <= last; ++row)
         {
+            if (!measured(row))
+                continue;
             const double v = value(row);
             if ((!positiveMinimum || v > 0.0) && v < smallest)
                 smallest = v;
@@ -379,7 +385,7 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     {
         int found = 0;
         for (int row = r; row > (floor < 0 ? j : floor); --row)
-            if (RER(row) <= limit && row <= ceiling && ++found == 2)
+            if (measured(row) && RER(row) <= limit && row <= ceiling && ++found == 2)
                 return row;
         return -1;
     };
@@ -388,7 +394,7 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     {
         int found = 0;
         for (int row = r; row > j && found < 2; --row)
-            if (RER(row) <= 0.88)
+            if (measured(row) && RER(row) <= 0.88)
             {
                 if (++found == 1 || RER(row) < RER(upper))
                     upper = row;
@@ -412,7 +418,7 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     {
         std::vector<double> first;
         for (int row = j; row < r && first.size() < 5; ++row)
-            if (HR(row) > 0.0)
+            if (measured(row) && HR(row) > 0.0)
                 first.push_back(HR(row));
         fatRate = Mean(first);
         if (fatRate == 0.0)
@@ -428,13 +434,13 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     {
         int a = -1, b = -1;
         for (int row = j; row <= r; ++row)
-            if (HR(row) >= fatRate - 2.0 && HR(row) > 0.0)
+            if (measured(row) && HR(row) >= fatRate - 2.0 && HR(row) > 0.0)
             {
                 a = row;
                 break;
             }
         for (int row = r; row > j; --row)
-            if (HR(row) <= fatRate + 2.0 && HR(row) > 0.0)
+            if (measured(row) && HR(row) <= fatRate + 2.0 && HR(row) > 0.0)
             {
                 b = row;
                 break;
@@ -462,7 +468,7 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
             upperFromStart >= 0 && secondAtOrBelow(0.98, upperFromStart, exerciseStart) >= 0;
         bool passesOne = false;
         for (int row = upperFromStart; spanFromStart && row <= r && !passesOne; ++row)
-            passesOne = RER(row) > 1.0;
+            passesOne = measured(row) && RER(row) > 1.0;
         Warn(warnings, spanFromStart && passesOne ? 'Q' : 'M');
         return;
     }
@@ -476,7 +482,7 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
 
     int a = -1;
     for (int row = j + 1; row <= r; ++row)
-        if (HR(row) >= thresholdRate - 2.0)
+        if (measured(row) && HR(row) >= thresholdRate - 2.0)
         {
             a = row;
             break;
@@ -486,13 +492,22 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
         Warn(warnings, 'L');
         return;
     }
-    int b = r;
+    int b = -1;
     for (int row = r; row > j; --row)
-        if (HR(row) <= thresholdRate + 2.0 && HR(row) > 0.0 && row >= a)
+        if (measured(row) && HR(row) <= thresholdRate + 2.0 && HR(row) > 0.0 && row >= a)
         {
             b = row;
             break;
         }
+    if (b < 0)
+    {
+        // No row from a on is in the band. When windows without a breath lie
+        // just before a, the band's heart rates fell into them: the rows
+        // either side of the gap bound the range, as they do in the fat
+        // zone, instead of every row up to recovery.
+        const int before = PreviousRowWithBreaths(a);
+        b = before > j && before < a - 1 ? before : r;
+    }
     if (a > b)
         std::swap(a, b);
 
@@ -517,7 +532,8 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     RoundToDecimals(rows, 0);
     std::vector<double> earlyRER;
     for (int row = j; row <= exerciseStart + rows && row < GetRowCount(); ++row)
-        earlyRER.push_back(RER(row));
+        if (measured(row))
+            earlyRER.push_back(RER(row));
     std::sort(earlyRER.begin(), earlyRER.end());
     if (earlyRER.size() > 5)
         TrimTwoEachEnd(earlyRER);

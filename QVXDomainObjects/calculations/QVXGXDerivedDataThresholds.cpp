@@ -118,12 +118,15 @@ int QVXGXDerivedData::DetectAT()
 
 int QVXGXDerivedData::DetectATDefault()
 {
+    // A window without a breath is no record: its zeros would pull the lines
+    // and the VE/VO2 statistics.
     std::vector<BreathRecord> records;
     for (int row = std::max(m_exerciseStartBreath, 0); row < m_recoveryStartBreath && row < GetRowCount();
          ++row)
-        records.push_back({GetCellValue(row, 58, false), GetCellValue(row, 57, false),
-                           GetCellValue(row, 60, false), GetCellValue(row, 61, false),
-                           GetCellValue(row, 22, false)});
+        if (!SkipsEmptyWindow(row))
+            records.push_back({GetCellValue(row, 58, false), GetCellValue(row, 57, false),
+                               GetCellValue(row, 60, false), GetCellValue(row, 61, false),
+                               GetCellValue(row, 22, false)});
     const int count = static_cast<int>(records.size());
     if (count == 0)
         return 0;
@@ -327,83 +330,95 @@ int QVXGXDerivedData::DetectATDefault()
 
 int QVXGXDerivedData::DetectATByFatOxidation()
 {
-    const int rowCount = static_cast<int>(m_workingRows.size());
+    // The curve runs over the rows that hold breaths: a window without one
+    // has no fat oxidation or RER and no place on it.
+    std::vector<int> rows;
+    for (int row = 0; row < static_cast<int>(m_workingRows.size()); ++row)
+        if (!SkipsEmptyWindow(row))
+            rows.push_back(row);
+    const int rowCount = static_cast<int>(rows.size());
     if (rowCount < FAT_CURVE_MINIMUM_ROWS)
         return 0;
     const int fatColumn = CalcToColumn(86);
     const int curveColumn = CalcToColumn(209);
     const int slopeColumn = CalcToColumn(208);
     const int timeColumn = CalcToColumn(22);
-    auto fat = [&](int row)
+    // Rows of breaths read each breath's own fat oxidation; rows of time
+    // windows, not one per breath, read their window's.
+    const int averageType = m_avgType.GetType();
+    const bool windowRows = averageType == GX_AVG_TIME || averageType == GX_AVG_DATA_WINDOWS ||
+                            averageType == GX_AVG_SECOND_BY_SECOND;
+    auto fat = [&](int index)
     {
-        if (row >= static_cast<int>(m_sourceRows.size()))
+        const int row = rows[index];
+        if (!windowRows && row >= static_cast<int>(m_sourceRows.size()))
             return 0.0;
-        const float value = m_sourceRows[row][fatColumn];
+        const float value = windowRows ? m_workingRows[row][fatColumn] : m_sourceRows[row][fatColumn];
         return value == EMPTY ? 0.0 : std::max(0.0, static_cast<double>(value));
     };
 
     std::vector<double> curve(static_cast<size_t>(rowCount));
-    for (int row = 0; row < rowCount; ++row)
+    for (int index = 0; index < rowCount; ++index)
     {
-        if (row < 2)
+        if (index < 2)
         {
-            curve[row] = fat(row);
+            curve[index] = fat(index);
             continue;
         }
-        const int first = std::max(1, row - FAT_RUNNING_MEAN_ROWS + 1);
+        const int first = std::max(1, index - FAT_RUNNING_MEAN_ROWS + 1);
         double sum = 0.0;
-        for (int index = first; index <= row; ++index)
-            sum += fat(index);
-        curve[row] = sum / (row - first + 1);
+        for (int other = first; other <= index; ++other)
+            sum += fat(other);
+        curve[index] = sum / (index - first + 1);
     }
     curve = GaussianSmooth(curve, 0, true);
 
-    auto timeOf = [&](int row)
+    auto timeOf = [&](int index)
     {
-        const float value = m_workingRows[row][timeColumn];
+        const float value = m_workingRows[rows[index]][timeColumn];
         return value == EMPTY ? 0.0 : static_cast<double>(value);
     };
     std::vector<double> slope(static_cast<size_t>(rowCount), 0.0);
-    for (int row = 1; row < rowCount; ++row)
+    for (int index = 1; index < rowCount; ++index)
     {
-        const double elapsed = timeOf(row) - timeOf(row - 1);
-        slope[row] = elapsed == 0.0 ? 0.0 : (curve[row] - curve[row - 1]) / elapsed;
+        const double elapsed = timeOf(index) - timeOf(index - 1);
+        slope[index] = elapsed == 0.0 ? 0.0 : (curve[index] - curve[index - 1]) / elapsed;
     }
     std::vector<double> meanSlope(slope);
-    for (int row = 2; row < rowCount; ++row)
+    for (int index = 2; index < rowCount; ++index)
     {
-        const int first = std::max(1, row - FAT_RUNNING_MEAN_ROWS + 1);
+        const int first = std::max(1, index - FAT_RUNNING_MEAN_ROWS + 1);
         double sum = 0.0;
-        for (int index = first; index <= row; ++index)
-            sum += slope[index];
-        meanSlope[row] = sum / (row - first + 1);
+        for (int other = first; other <= index; ++other)
+            sum += slope[other];
+        meanSlope[index] = sum / (index - first + 1);
     }
     const std::vector<double> smoothedSlope = GaussianSmooth(meanSlope, 1, false);
     double smallest = EMPTY;
-    for (int row = 1; row < rowCount; ++row)
-        smallest = std::min(smallest, smoothedSlope[row]);
-    for (int row = 0; row < rowCount; ++row)
+    for (int index = 1; index < rowCount; ++index)
+        smallest = std::min(smallest, smoothedSlope[index]);
+    for (int index = 0; index < rowCount; ++index)
     {
-        m_workingRows[row][curveColumn] = static_cast<float>(curve[row]);
-        m_workingRows[row][slopeColumn] = static_cast<float>(smoothedSlope[row] - smallest);
+        m_workingRows[rows[index]][curveColumn] = static_cast<float>(curve[index]);
+        m_workingRows[rows[index]][slopeColumn] = static_cast<float>(smoothedSlope[index] - smallest);
     }
 
     int peak = 1;
     double best = -EMPTY;
-    for (int row = 1; row < rowCount; ++row)
+    for (int index = 1; index < rowCount; ++index)
     {
-        const double RER = GetCellValue(row, 60, false);
-        const double weighted = RER * RER * RER * curve[row];
+        const double RER = GetCellValue(rows[index], 60, false);
+        const double weighted = RER * RER * RER * curve[index];
         if (weighted > best)
         {
             best = weighted;
-            peak = row;
+            peak = index;
         }
     }
     int trough = peak;
-    for (int row = peak; row < rowCount; ++row)
-        if (m_workingRows[row][slopeColumn] < m_workingRows[trough][slopeColumn])
-            trough = row;
+    for (int index = peak; index < rowCount; ++index)
+        if (m_workingRows[rows[index]][slopeColumn] < m_workingRows[rows[trough]][slopeColumn])
+            trough = index;
     if (trough == peak)
         return 0;
     return static_cast<int>(timeOf(peak + (trough - peak) / 2));
@@ -411,13 +426,23 @@ int QVXGXDerivedData::DetectATByFatOxidation()
 
 int QVXGXDerivedData::DetectATByRERCrossing()
 {
-    for (int row = GetRowCount() - 1; row >= RER_CROSSING_ROWS - 1; --row)
+    // Five rows in a row that hold breaths: a window without one reads VO2
+    // and VCO2 0, which is no RER at or below 1, and is passed over.
+    int run = 0;
+    int runTop = -1;
+    for (int row = GetRowCount() - 1; row >= 0; row = PreviousRowWithBreaths(row))
     {
-        bool crossed = true;
-        for (int index = row; index > row - RER_CROSSING_ROWS && crossed; --index)
-            crossed = GetCellValue(index, 190, false) >= GetCellValue(index, 191, false);
-        if (crossed)
-            return static_cast<int>(GetCellValue(row, 22, false));
+        if (SkipsEmptyWindow(row))
+            continue;
+        if (!(GetCellValue(row, 190, false) >= GetCellValue(row, 191, false)))
+        {
+            run = 0;
+            continue;
+        }
+        if (run++ == 0)
+            runTop = row;
+        if (run == RER_CROSSING_ROWS)
+            return static_cast<int>(GetCellValue(runTop, 22, false));
     }
     return 0;
 }
@@ -433,18 +458,24 @@ int QVXGXDerivedData::DetectRC()
     const int count = end - ATBreath;
     if (count <= 0)
         return -1;
+    // The lines are fitted through the rows that hold breaths; a window
+    // without one has a time but no VE/VCO2.
     std::vector<double> times;
     std::vector<double> equivalents;
     for (int breath = ATBreath; breath < end; ++breath)
-    {
-        times.push_back(GetBreathValue(breath, 3022, false));
-        equivalents.push_back(GetBreathValue(breath, 3062, false));
-    }
+        if (!SkipsEmptyWindow(breath + 1))
+        {
+            times.push_back(GetBreathValue(breath, 3022, false));
+            equivalents.push_back(GetBreathValue(breath, 3062, false));
+        }
+    const int points = static_cast<int>(times.size());
+    if (points == 0)
+        return -1;
     int point = 0;
-    if (count > RC_MINIMUM_BREATHS)
+    if (points > RC_MINIMUM_BREATHS)
     {
         double bestRise = 0.0;
-        for (int start = 0; start <= count - RC_MINIMUM_BREATHS - 1; ++start)
+        for (int start = 0; start <= points - RC_MINIMUM_BREATHS - 1; ++start)
         {
             const double before = LineSlope(times, equivalents, static_cast<size_t>(start), RC_HALF_WINDOW);
             const double after = LineSlope(times, equivalents,

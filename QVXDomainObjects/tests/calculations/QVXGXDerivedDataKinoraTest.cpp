@@ -28,18 +28,28 @@ void SetAge(GXVisit& test, int years)
     test.patient.SetBirthday(QVXOleDateTime(2024 - years, 1, 1, 0, 0, 0));
 }
 
-// Rest until restEnd, then a ramp to recoveryStart: RER 0.8 to 1.1, heart
-// rate 90 to 170, work 20 to 250 W; breaths every 5 s.
-void FillKinoraTest(GXVisit& test, double restEnd, double recoveryStart, double restingVO2 = 250.0)
+// A stretch without a breath: the breaths after from, up to to.
+struct Gap
+{
+    double from = 0.0;
+    double to = 0.0;
+};
+
+// Rest until restEnd, then a ramp to recoveryStart: RER from rampStartRER
+// to 1.1, heart rate 90 to 170, work 20 to 250 W; breaths every 5 s.
+void FillKinoraTest(GXVisit& test, double restEnd, double recoveryStart, double restingVO2 = 250.0,
+                    Gap gap = {}, double rampStartRER = 0.8)
 {
     for (double time = 0.0; time <= recoveryStart + 60.0; time += 5.0)
     {
+        if (time > gap.from && time <= gap.to)
+            continue;
         const double fraction = std::clamp((time - restEnd) / (recoveryStart - restEnd), 0.0, 1.0);
         MeasuredBreath breath;
         breath.time = time;
         breath.totalTime = 5.0;
         breath.VO2 = time < restEnd ? restingVO2 + std::fmod(time, 7.0) : 400.0 + 2600.0 * fraction;
-        breath.VCO2 = breath.VO2 * (time < restEnd ? 0.8 : 0.8 + 0.3 * fraction);
+        breath.VCO2 = breath.VO2 * (time < restEnd ? 0.8 : rampStartRER + (1.1 - rampStartRER) * fraction);
         breath.heartRate = time < restEnd ? 70.0 : 90.0 + 80.0 * fraction;
         breath.watts = time < restEnd ? 0.0 : 20.0 + 230.0 * fraction;
         synthetic::AddMeasuredBreath(test.RawData(), breath);
@@ -426,4 +436,90 @@ TEST(QVXGXKinora, ValuesThatCouldNotBeComputedAreNoResults)
     QVXCapturedReports reports;
     EXPECT_FALSE(QVXGXDerivedData().IsKinoraValueComputed(334));
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Invalid Kinora variable: 334."});
+}
+
+// A stretch without a breath leaves a 15-s row empty. Every walk, range and
+// list passes over it, so a result moves by no more than what one window of
+// the ramp moves it (that window's breaths are lost); read as RER, uptake,
+// heart rate and work 0 it moved the threshold and early-exercise results by
+// several windows. Breath rows, which have no empty row, lose only the breaths.
+TEST(QVXGXKinora, EveryWalkPassesOverAWindowWithoutABreath)
+{
+    constexpr double REST_END = 120.0;
+    constexpr double WINDOW_SECONDS = 15.0;
+    struct Case
+    {
+        double recoveryStart;
+        // From 0.7 the fat zone's RER span lies after the first minute.
+        double rampStartRER;
+        Gap gap;
+        const char* where;
+    };
+    const Case cases[] = {{420.0, 0.7, {60.0, 75.0}, "before Start Exercise"},
+                          {420.0, 0.7, {195.0, 210.0}, "early in exercise"},
+                          {420.0, 0.7, {330.0, 345.0}, "in the threshold zone"},
+                          {420.0, 0.7, {375.0, 405.0}, "at the last exercise windows"},
+                          {720.0, 0.8, {270.0, 285.0}, "early in exercise"},
+                          {720.0, 0.8, {600.0, 630.0}, "in the walks down from recovery"},
+                          {720.0, 0.8, {495.0, 510.0}, "in the threshold walk"},
+                          {720.0, 0.8, {485.0, 510.0}, "where the threshold zone's heart rates were"}};
+    for (const Case& item : cases)
+        for (int16_t averageType : {4, 0})
+        {
+            auto compute = [&](QVXGXDerivedData& derived, GXVisit& test, Gap gap, std::string& warnings)
+            {
+                SetAge(test, 45);
+                test.visit.SetVisitAuxData(3, "20");
+                test.visit.GetGXPredicteds().VO2HRBike = 15.0;
+                FillKinoraTest(test, REST_END, item.recoveryStart, 250.0, gap, item.rampStartRER);
+                const int32_t seconds = averageType == 4 ? static_cast<int32_t>(WINDOW_SECONDS) : 0;
+                ASSERT_TRUE(synthetic::Compute(test, derived, averageType, seconds, seconds));
+                std::string exercise;
+                derived.ComputeKinora(warnings);
+                derived.ComputeKinoraIndexes(exercise);
+                warnings += "/" + exercise;
+            };
+            GXVisit wholeTest(static_cast<int>(REST_END), static_cast<int>(item.recoveryStart), true);
+            GXVisit gapTest(static_cast<int>(REST_END), static_cast<int>(item.recoveryStart), true);
+            QVXGXDerivedData whole, withGap;
+            std::string wholeWarnings, gapWarnings;
+            compute(whole, wholeTest, {}, wholeWarnings);
+            compute(withGap, gapTest, item.gap, gapWarnings);
+            const std::string label = std::string(item.where) + ", averaging " + std::to_string(averageType) +
+                                      ", ramp to " + std::to_string(int(item.recoveryStart));
+            EXPECT_EQ(gapWarnings, wholeWarnings) << label;
+
+            // What one window of the ramp moves each result by; a gap may move
+            // it by up to that, allowed one and a half.
+            const double windows = (item.recoveryStart - REST_END) / WINDOW_SECONDS;
+            const double uptakeStep = 2600.0 / windows;
+            double energy = 0.0, FVC = 0.0, VO2Max = 0.0, maxWork = 0.0;
+            whole.GetKinoraPredictedValues(energy, FVC, VO2Max, maxWork);
+            struct Reader
+            {
+                int id;
+                double window;
+            };
+            const Reader readers[] = {
+                {314, 5.0}, // heart rates rounded up to 5
+                {322, 5.0},
+                {319, uptakeStep / VO2Max * 166.66},
+                {321, uptakeStep / VO2Max * 238.0},
+                {323, 230.0 / windows / maxWork * 125.0},
+                {324, uptakeStep * 118.0 / (15.0 * whole.GetKinoraValue(314))},
+                {328, (1.1 - item.rampStartRER) / windows * 625.0},
+                // The resting rows: VO2 varies by up to 7 mL/min, RER, rates and heart rate not at all.
+                {329, 7.0 * Single(6.95F) / energy * 100.0},
+                {318, 0.0},
+                {332, 0.0},
+                {333, 0.0}};
+            for (const Reader& reader : readers)
+            {
+                EXPECT_EQ(withGap.IsKinoraValueComputed(reader.id), whole.IsKinoraValueComputed(reader.id))
+                    << reader.id << " " << label;
+                EXPECT_NEAR(withGap.GetKinoraValue(reader.id), whole.GetKinoraValue(reader.id),
+                            1.5 * reader.window + 1e-9)
+                    << reader.id << " " << label;
+            }
+        }
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -37,27 +38,40 @@ private:
     uint32_t m_state = 7u;
 };
 
+// Where recovery and the compensation point come, and a stretch without a
+// breath (the breaths after gapFrom, up to gapTo).
+struct Shape
+{
+    double recoveryStart = RECOVERY_START;
+    double compensation = RC_TIME;
+    double gapFrom = 0.0;
+    double gapTo = 0.0;
+};
+
 // Piecewise linear exercise test: VO2 ramps 5 mL/min per second; VCO2
 // follows VO2 with slope 0.95 below the threshold and 1.35 above; VE / VCO2
 // is flat until the compensation point and climbs after it.
-void FillThresholdTest(GXVisit& test, double endTime = 800.0, bool noise = true)
+void FillThresholdTest(GXVisit& test, double endTime = 800.0, bool noise = true, const Shape& shape = {})
 {
     Noise generator;
     for (double time = 0.0; time <= endTime; time += 2.0)
     {
-        const double ramp = std::clamp(time - REST_END, 0.0, RECOVERY_START - REST_END);
+        const double ramp = std::clamp(time - REST_END, 0.0, shape.recoveryStart - REST_END);
         double VO2 = 400.0 + 5.0 * ramp;
-        if (time > RECOVERY_START)
-            VO2 = std::max(400.0, 3400.0 - 20.0 * (time - RECOVERY_START));
+        if (time > shape.recoveryStart)
+            VO2 = std::max(400.0, 3400.0 - 20.0 * (time - shape.recoveryStart));
         double VCO2 = VO2 <= AT_VO2 ? 0.95 * VO2 - 60.0 : 0.95 * AT_VO2 - 60.0 + 1.35 * (VO2 - AT_VO2);
         double ventilation =
-            VCO2 * 0.025 * (1.0 + 0.004 * std::max(0.0, std::min(time, RECOVERY_START) - RC_TIME));
+            VCO2 * 0.025 *
+            (1.0 + 0.004 * std::max(0.0, std::min(time, shape.recoveryStart) - shape.compensation));
         if (noise)
         {
             VO2 *= generator.Factor();
             VCO2 *= generator.Factor();
             ventilation *= generator.Factor();
         }
+        if (time > shape.gapFrom && time <= shape.gapTo)
+            continue;
         MeasuredBreath breath;
         breath.time = time;
         breath.totalTime = 2.0;
@@ -210,4 +224,67 @@ TEST(QVXGXThresholds, FatOxidationMethodLeavesItsCurves)
     QVXGXDerivedData few;
     ASSERT_TRUE(synthetic::Compute(shortTest, few, 0));
     EXPECT_EQ(few.DetectAT(), 0);
+}
+
+// A stretch without a breath leaves a 15-s row empty. Every detector passes
+// over it and finds what it finds on the whole test within a window; read as
+// VO2, VCO2, RER and VE/VCO2 0 it pulled the default method's lines, ended
+// the RER crossing's run early and bent the compensation lines. Breath rows,
+// which have no empty row, lose only the breaths.
+TEST(QVXGXThresholds, EveryDetectorPassesOverAWindowWithoutABreath)
+{
+    constexpr double WINDOW_SECONDS = 15.0;
+    // Long enough for the compensation lines on 15-s rows: more than 30
+    // rows from the threshold (420 s) to recovery.
+    Shape shape;
+    shape.recoveryStart = 960.0;
+    shape.compensation = 700.0;
+    struct Gap
+    {
+        double from;
+        double to;
+        const char* where;
+    };
+    // VCO2 overtakes VO2 at 508.6 s.
+    const Gap gaps[] = {{60.0, 75.0, "before Start Exercise"},
+                        {270.0, 285.0, "early in exercise"},
+                        {510.0, 540.0, "just past the RER crossing"},
+                        {645.0, 660.0, "before the compensation point"},
+                        {930.0, 945.0, "at the last exercise window"}};
+    // The default, fat-oxidation and RER-crossing thresholds, and the
+    // compensation point from the default one.
+    const char* const detectors[] = {"default", "fat oxidation", "RER crossing", "RC"};
+    auto detect = [&](int16_t averageType, const Shape& test)
+    {
+        std::array<int, 4> seconds{};
+        GXVisit visit(static_cast<int>(REST_END), static_cast<int>(test.recoveryStart), true);
+        FillThresholdTest(visit, test.recoveryStart, true, test);
+        QVXGXDerivedData derived;
+        const int32_t window = averageType == 4 ? static_cast<int32_t>(WINDOW_SECONDS) : 0;
+        EXPECT_TRUE(synthetic::Compute(visit, derived, averageType, window, window));
+        for (int method = 2; method >= 0; --method)
+        {
+            ATMethodScope scope(method);
+            seconds[static_cast<size_t>(method)] = derived.DetectAT();
+        }
+        visit.visit.GetGXTest().SetATElapsedTime(seconds[0]);
+        seconds[3] = derived.DetectRC();
+        return seconds;
+    };
+    for (int16_t averageType : {4, 0})
+    {
+        const std::array<int, 4> whole = detect(averageType, shape);
+        for (size_t detector = 0; detector < whole.size(); ++detector)
+            EXPECT_GT(whole[detector], REST_END) << detectors[detector] << ", averaging " << averageType;
+        for (const Gap& gap : gaps)
+        {
+            Shape withGap = shape;
+            withGap.gapFrom = gap.from;
+            withGap.gapTo = gap.to;
+            const std::array<int, 4> found = detect(averageType, withGap);
+            for (size_t detector = 0; detector < whole.size(); ++detector)
+                EXPECT_NEAR(found[detector], whole[detector], WINDOW_SECONDS)
+                    << detectors[detector] << " " << gap.where << ", averaging " << averageType;
+        }
+    }
 }
