@@ -361,15 +361,16 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
     auto prev = [this, row](int c) { return Previous(row, c); };
     // Running means divide by the rows that hold breaths: a window without
     // one adds nothing to their sums.
-    const double samples = CountRowsWithBreaths(1, row);
+    auto samples = [this, row]() { return static_cast<double>(CountRowsWithBreaths(1, row)); };
     const double pressure = k.BarPressCalc;
     const double alveolarFactor = (pressure - BODY_WATER_VAPOUR_MMHG) * MMHG_TO_KPA;
     // The coefficient of variation of a running sum and sum of squares.
     auto variation = [&](int sumSquaresCalc, int sumCalc, int meanCalc) -> double
     {
-        if (samples < 2.0 || v(meanCalc) == 0.0)
+        const double count = samples();
+        if (count < 2.0 || v(meanCalc) == 0.0)
             return 0.0;
-        const double radicand = (v(sumSquaresCalc) - v(sumCalc) * v(sumCalc) / samples) / (samples - 1.0);
+        const double radicand = (v(sumSquaresCalc) - v(sumCalc) * v(sumCalc) / count) / (count - 1.0);
         return std::sqrt(std::max(0.0, radicand)) / v(meanCalc) * 100.0;
     };
     auto emptyAsZero = [](double value) { return value == EMPTY ? 0.0 : value; };
@@ -384,7 +385,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = v(58) * v(32);
         break;
     case 3:
-        value = row >= 1 ? v(185) / samples : 0.0;
+        value = row >= 1 ? v(185) / samples() : 0.0;
         break;
     case 4:
         value = row >= 1 ? prev(4) + v(187) * v(187) : 0.0;
@@ -393,7 +394,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = variation(4, 185, 3);
         break;
     case 6:
-        value = row >= 1 ? v(7) / samples : 0.0;
+        value = row >= 1 ? v(7) / samples() : 0.0;
         break;
     case 7:
         value = row >= 1 ? prev(7) + v(81) : 0.0;
@@ -947,7 +948,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = (v(57) * 1.1764705 * 3.94 + v(57) * 1.11) * 1.44;
         break;
     case 220:
-        value = row >= 1 ? v(221) / samples : 0.0;
+        value = row >= 1 ? v(221) / samples() : 0.0;
         break;
     case 221:
         value = row >= 1 ? prev(221) + v(219) : 0.0;
