@@ -26,9 +26,6 @@ constexpr int AVERAGED_ONLY_CALCS[] = {20,  23,  24,  25,  27,  28,  30,  34,  3
 constexpr int SECOND_PASS_CALCS[] = {1,  13,  14,  15,  16,  17,  18,  19,  48,
                                      78, 114, 116, 122, 123, 125, 126, 127, 128};
 constexpr int UNFLAGGED_CALCS[] = {22, 69, 70, 73, 132, 532, 539, 566, 581, 582, 583, 540};
-// Averaged from the source rows whatever the test: a row without it holds
-// no breath.
-constexpr int BREATH_DURATION_CALC = 25;
 
 // Calcs whose hardware or measured source the test already averages.
 constexpr int SCRIPT_TYPE_CANOPY = 2;
@@ -63,7 +60,7 @@ void QVXGXDerivedData::Clear()
 {
     m_initialized = false;
     m_omitExcluded = true;
-    m_workingRows.clear();
+    ClearWorkingRows();
     m_sourceRows.clear();
     m_readSourceRows = false;
     m_eventData = nullptr;
@@ -106,7 +103,7 @@ bool QVXGXDerivedData::Initialize(const QVXGXSourceData* sourceData, const QVXMe
     m_patient = patient;
     m_visit = visit;
     m_GXTest = &visit->GetGXTest();
-    m_workingRows.clear();
+    ClearWorkingRows();
     m_sourceRows.clear();
     m_workingRowsBuilt = false;
     PrepareConstants();
@@ -138,11 +135,16 @@ void QVXGXDerivedData::ApplyTestCalcFlags()
         m_calcFlags[CalcToColumn(calc)].recompute = false;
     };
     const bool canopy = m_GXTest->GetScriptType() == SCRIPT_TYPE_CANOPY;
-    for (int calc : {187, 188, 58, 57})
+    for (int calc : {187, 188})
     {
         m_calcFlags[CalcToColumn(calc)].averaged = canopy;
         m_calcFlags[CalcToColumn(calc)].recompute = !canopy;
     }
+    // A row's uptakes and ventilation are the means of its breaths' own.
+    // Computed again from averaged volumes, gases and rates they are not,
+    // where the ventilation and the gases fall together.
+    for (int calc : {58, 57, 31})
+        averageOnly(calc);
     m_calcFlags[CalcToColumn(68)].averaged = s_avgExternalDevices != 0;
     m_calcFlags[CalcToColumn(68)].recompute = false;
     // Breath values that arrive already computed are averaged as measured.
@@ -207,7 +209,7 @@ void QVXGXDerivedData::ComputeEveryCalc(int row)
 void QVXGXDerivedData::BuildSourceRows()
 {
     m_readSourceRows = true;
-    m_workingRows.clear();
+    ClearWorkingRows();
     m_sourceRows.clear();
 
     std::vector<int> sourceIndexes;
@@ -321,13 +323,105 @@ double QVXGXDerivedData::GetBreathValue(int breath, int variableId, bool keepEmp
     return value;
 }
 
+float QVXGXDerivedData::SourceTime(int row) const
+{
+    return m_sourceRows[static_cast<size_t>(row)][CalcToColumn(22)];
+}
+
+void QVXGXDerivedData::ClearWorkingRows()
+{
+    m_workingRows.clear();
+    m_rowBreaths.clear();
+}
+
+void QVXGXDerivedData::AppendWorkingRow(const Row& row, bool holdsBreaths, float firstBreathTime)
+{
+    const int index = static_cast<int>(m_workingRows.size());
+    m_workingRows.push_back(row);
+    RowBreaths breaths;
+    // Row 0 is where the running sums start, whatever it holds.
+    breaths.holdsBreaths = holdsBreaths || index == 0;
+    breaths.firstBreathTime = firstBreathTime;
+    if (index > 0)
+    {
+        const RowBreaths& previous = m_rowBreaths.back();
+        breaths.lastRowWithBreaths = breaths.holdsBreaths ? index : previous.lastRowWithBreaths;
+        breaths.rowsWithBreaths = previous.rowsWithBreaths + (breaths.holdsBreaths ? 1 : 0);
+    }
+    m_rowBreaths.push_back(breaths);
+}
+
+void QVXGXDerivedData::TruncateWorkingRows(int rowCount)
+{
+    const size_t count = static_cast<size_t>(std::max(0, rowCount));
+    if (count < m_workingRows.size())
+    {
+        m_workingRows.resize(count);
+        m_rowBreaths.resize(count);
+    }
+}
+
+void QVXGXDerivedData::IndexRowsWithBreaths(int firstRow)
+{
+    for (int row = std::max(firstRow, 0); row < static_cast<int>(m_rowBreaths.size()); ++row)
+    {
+        RowBreaths& breaths = m_rowBreaths[static_cast<size_t>(row)];
+        if (row == 0)
+        {
+            breaths.holdsBreaths = true;
+            breaths.lastRowWithBreaths = 0;
+            breaths.rowsWithBreaths = 0;
+            continue;
+        }
+        const RowBreaths& previous = m_rowBreaths[static_cast<size_t>(row - 1)];
+        breaths.lastRowWithBreaths = breaths.holdsBreaths ? row : previous.lastRowWithBreaths;
+        breaths.rowsWithBreaths = previous.rowsWithBreaths + (breaths.holdsBreaths ? 1 : 0);
+    }
+}
+
 bool QVXGXDerivedData::HoldsBreaths(int row) const
 {
-    if (m_readSourceRows || row < 0 || row >= static_cast<int>(m_workingRows.size()))
+    if (m_readSourceRows || row < 0 || row >= static_cast<int>(m_rowBreaths.size()))
         return true;
-    // Every row with a breath carries a breath duration, averaged or its
-    // own; a window without one leaves it empty.
-    return m_workingRows[static_cast<size_t>(row)][CalcToColumn(BREATH_DURATION_CALC)] != EMPTY;
+    return m_rowBreaths[static_cast<size_t>(row)].holdsBreaths;
+}
+
+int QVXGXDerivedData::PreviousRowWithBreaths(int row) const
+{
+    const int previous = row - 1;
+    if (m_readSourceRows || previous <= 0 || previous >= static_cast<int>(m_rowBreaths.size()))
+        return previous;
+    return m_rowBreaths[static_cast<size_t>(previous)].lastRowWithBreaths;
+}
+
+int QVXGXDerivedData::CountRowsWithBreaths(int first, int last) const
+{
+    first = std::max(first, 1);
+    if (last < first)
+        return 0;
+    if (m_readSourceRows)
+        return last - first + 1;
+    // Rows past the last one count as holding breaths, as HoldsBreaths
+    // answers for them.
+    const int rowCount = static_cast<int>(m_rowBreaths.size());
+    auto upTo = [this, rowCount](int row)
+    {
+        if (row < 1)
+            return 0;
+        if (row < rowCount)
+            return m_rowBreaths[static_cast<size_t>(row)].rowsWithBreaths;
+        const int kept = rowCount >= 1 ? m_rowBreaths[static_cast<size_t>(rowCount - 1)].rowsWithBreaths : 0;
+        return kept + row - std::max(rowCount, 1) + 1;
+    };
+    return upTo(last) - upTo(first - 1);
+}
+
+bool QVXGXDerivedData::HoldsBreathBefore(int row, int seconds) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rowBreaths.size()))
+        return false;
+    const RowBreaths& breaths = m_rowBreaths[static_cast<size_t>(row)];
+    return breaths.holdsBreaths && RoundFloatToInt(breaths.firstBreathTime) < seconds;
 }
 
 void QVXGXDerivedData::SetCellValue(int row, int calc, float value)
@@ -488,8 +582,9 @@ void QVXGXDerivedData::FindMarkers()
     {
         float best = -EMPTY;
         bool found = false;
+        // A window without a breath has no value to be the largest.
         for (int row = 1; row < rowCount; ++row)
-            if (cell(row, heartRate) > best)
+            if (HoldsBreaths(row) && cell(row, heartRate) > best)
             {
                 best = cell(row, heartRate);
                 found = true;
@@ -505,15 +600,20 @@ void QVXGXDerivedData::FindMarkers()
     {
         const int lastBreath = rowCount - 2;
         const int first = m_exerciseStartBreath == lastBreath ? 1 : m_exerciseStartBreath + 1;
-        const int end = m_recoveryStartBreath + 1;
+        int end = m_recoveryStartBreath + 1;
+        // The row where recovery starts counts when it holds exercise
+        // breaths: a time window holding Start Rec, or the last row of a
+        // test that never reached it.
+        if (first <= end && HoldsBreathBefore(end, m_GXTest->GetStartRecoveryTime()))
+            ++end;
         int candidate = -1;
         if (first == end)
-            candidate = first;
+            candidate = HoldsBreaths(first) ? first : -1;
         else if (first < end)
         {
             float best = -EMPTY;
             for (int row = first; row < end && row < rowCount; ++row)
-                if (cell(row, VO2) > best)
+                if (HoldsBreaths(row) && cell(row, VO2) > best)
                 {
                     best = cell(row, VO2);
                     candidate = row;
@@ -533,7 +633,7 @@ void QVXGXDerivedData::FindMarkers()
     {
         float best = -EMPTY;
         for (int row = 1; row < rowCount; ++row)
-            if (cell(row, work) > best)
+            if (HoldsBreaths(row) && cell(row, work) > best)
             {
                 best = cell(row, work);
                 m_maxWork = best;

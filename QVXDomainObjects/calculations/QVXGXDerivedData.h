@@ -124,8 +124,15 @@ public:
     const CalcFlags& GetCalcFlags(int column) const { return m_calcFlags[column]; }
     int GetRowCount() const { return static_cast<int>(Rows().size()); }
     // False for a working row of a time window that no breath fell into:
-    // it keeps its time and is empty otherwise, never a row of zeros.
+    // it keeps its time and is empty otherwise, never a row of zeros. Kept
+    // as the rows are built, with the rows before and the count below.
     bool HoldsBreaths(int row) const;
+    // The row before this one that holds breaths (row - 1 in the source
+    // rows and wherever every row holds breaths); -1 before row 0.
+    int PreviousRowWithBreaths(int row) const;
+    // How many rows from first to last (row 0 never) hold breaths: the
+    // count a running mean or regression divides by.
+    int CountRowsWithBreaths(int first, int last) const;
     int GetSourceRowCount() const { return static_cast<int>(m_sourceRows.size()); }
 
     // Breath queries.
@@ -332,21 +339,48 @@ private:
     double SmoothedHeartRate(int row);
     bool IsExerciseRow(int row) const;
     bool IsWorkRow(int row) const;
+    // The samples of the exercise sums at a row: the rows from the first
+    // exercise row that hold breaths, row 0 too when the sums start there.
+    double ExerciseSamples(int firstRow, int row) const;
     double Previous(int row, int calc);
-    // The row before this one that holds breaths (row - 1 in the source
-    // rows and wherever every row holds breaths); -1 before row 0.
-    int PreviousRowWithBreaths(int row) const;
-    // How many rows from first to last (row 0 never) hold breaths: the
-    // count a running mean or regression divides by.
-    int CountRowsWithBreaths(int first, int last) const;
+    // Whether the row holds a breath from before the given second: a window
+    // holding Start Rec holds exercise breaths when one came before it.
+    bool HoldsBreathBefore(int row, int seconds) const;
     // A search for where a value falls to or below a level passes over a
     // window without a breath: it reads 0 but is no crossing.
     bool SkipsEmptyWindow(int row) const { return row >= 1 && !HoldsBreaths(row); }
 
+    // What each working row holds, kept as the rows are built: whether a
+    // breath fell into its window and the time of its first one, the last
+    // row at or before it that holds breaths (row 0 always counts) and how
+    // many rows from row 1 up to it hold breaths.
+    struct RowBreaths
+    {
+        bool holdsBreaths = true;
+        float firstBreathTime = 0.0F;
+        int lastRowWithBreaths = 0;
+        int rowsWithBreaths = 0;
+    };
+    // A working row as an averaging makes it, with what it holds.
+    struct AveragedRow
+    {
+        Row values{};
+        bool holdsBreaths = true;
+        float firstBreathTime = 0.0F;
+    };
+    // Every change to the working rows goes through these, so that what
+    // the rows hold stays in step with them.
+    void ClearWorkingRows();
+    void AppendWorkingRow(const Row& row, bool holdsBreaths, float firstBreathTime);
+    void TruncateWorkingRows(int rowCount);
+    // Brings what the rows hold up to date from a row replaced in place.
+    void IndexRowsWithBreaths(int firstRow);
+    float SourceTime(int row) const;
+
     // Averaging.
     void ApplyAveraging();
     void CopySourceToWorkingRows();
-    void RebuildWorkingRows(const std::vector<Row>& records);
+    void RebuildWorkingRows(const std::vector<AveragedRow>& records);
     // Averages each row from the first, or in real time only the last once
     // the source rows reach the minimum.
     void AverageRows(void (QVXGXDerivedData::*averageRow)(int), bool realTime, int realTimeMinimum,
@@ -377,8 +411,8 @@ private:
     // The records of the bins from firstBin on; cursor is the first source
     // row after the bins before it.
     void AppendTimeBinRecords(const TimeBins& bins, int firstBin, int cursor,
-                              std::vector<Row>& records) const;
-    Row DataWindowRecord(double start, double end) const;
+                              std::vector<AveragedRow>& records) const;
+    AveragedRow DataWindowRecord(double start, double end) const;
     // Ten-second records of the interpolated per-second values.
     struct SecondRecords
     {
@@ -392,7 +426,7 @@ private:
     // The records from firstRecord on, from the breath pairs that start at
     // firstPairRow or later.
     void AppendSecondRecords(const SecondRecords& layout, int firstRecord, int firstPairRow,
-                             std::vector<Row>& records) const;
+                             std::vector<AveragedRow>& records) const;
     void FindNearestSourceRows(int row, bool ordered, int take, std::vector<int>& nearest,
                                std::vector<int>& all) const;
     void AverageNearestSourceRows(int row, const std::vector<int>& nearest, int take);
@@ -461,6 +495,7 @@ private:
     int m_workStartBreath = 0;
     bool m_readSourceRows = false;
     std::vector<Row> m_workingRows;
+    std::vector<RowBreaths> m_rowBreaths;
     std::vector<Row> m_sourceRows;
     bool m_computed = false;
     QVXAvgType m_avgType;

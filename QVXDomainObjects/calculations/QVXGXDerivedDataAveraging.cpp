@@ -98,10 +98,12 @@ void QVXGXDerivedData::CopySourceToWorkingRows()
 {
     // The room the source rows have for new breaths, so that the breath after
     // a whole computation does not move every row.
+    ClearWorkingRows();
     m_workingRows.reserve(m_sourceRows.capacity());
-    m_workingRows.resize(m_sourceRows.size());
+    m_rowBreaths.reserve(m_sourceRows.capacity());
+    // Each row stands for its own breath.
     for (int row = 0; row < static_cast<int>(m_sourceRows.size()); ++row)
-        m_workingRows[static_cast<size_t>(row)] = SourceRowWithoutRecomputed(row);
+        AppendWorkingRow(SourceRowWithoutRecomputed(row), true, SourceTime(row));
 }
 
 QVXGXDerivedData::Row QVXGXDerivedData::WorkingRowFromRecord(const Row& record) const
@@ -113,17 +115,18 @@ QVXGXDerivedData::Row QVXGXDerivedData::WorkingRowFromRecord(const Row& record) 
     return row;
 }
 
-void QVXGXDerivedData::RebuildWorkingRows(const std::vector<Row>& records)
+void QVXGXDerivedData::RebuildWorkingRows(const std::vector<AveragedRow>& records)
 {
-    m_workingRows.clear();
+    ClearWorkingRows();
     if (m_sourceRows.empty())
         return;
     m_workingRows.reserve(records.size() + 1);
+    m_rowBreaths.reserve(records.size() + 1);
     // The source rows' running sums were taken with the phase starts of the
     // previous computation, so row 0 takes them anew like every other row.
-    m_workingRows.push_back(SourceRowWithoutRecomputed(0));
-    for (const Row& record : records)
-        m_workingRows.push_back(WorkingRowFromRecord(record));
+    AppendWorkingRow(SourceRowWithoutRecomputed(0), true, SourceTime(0));
+    for (const AveragedRow& record : records)
+        AppendWorkingRow(WorkingRowFromRecord(record.values), record.holdsBreaths, record.firstBreathTime);
 }
 
 void QVXGXDerivedData::AverageRows(void (QVXGXDerivedData::*averageRow)(int), bool realTime,
@@ -270,7 +273,7 @@ bool QVXGXDerivedData::FindTimeBins(TimeBins& bins) const
 }
 
 void QVXGXDerivedData::AppendTimeBinRecords(const TimeBins& bins, int firstBin, int cursor,
-                                            std::vector<Row>& records) const
+                                            std::vector<AveragedRow>& records) const
 {
     const int rowCount = static_cast<int>(m_sourceRows.size());
     const int timeColumn = CalcToColumn(TIME_CALC);
@@ -283,12 +286,14 @@ void QVXGXDerivedData::AppendTimeBinRecords(const TimeBins& bins, int firstBin, 
             start = bins.lastTime - bins.span < bin * bins.step ? bin * bins.step : bins.lastTime - bins.span;
         std::array<double, CALC_COUNT> sums{};
         int added = 0;
+        double firstBreathTime = 0.0;
         while (cursor < rowCount && timeOf(cursor) <= end)
         {
             if (timeOf(cursor) >= start)
             {
                 for (int column = 0; column < CALC_COUNT; ++column)
                     sums[column] += m_sourceRows[cursor][column];
+                firstBreathTime = added == 0 ? timeOf(cursor) : std::min(firstBreathTime, timeOf(cursor));
                 ++added;
             }
             ++cursor;
@@ -297,31 +302,35 @@ void QVXGXDerivedData::AppendTimeBinRecords(const TimeBins& bins, int firstBin, 
         // A bin without a breath is an empty row at its time, never zeros:
         // a 0 would read as a measurement, and the next row's dead space
         // would start from it.
-        Row record = added == 0 ? EmptyRow() : before;
+        AveragedRow record;
+        record.values = added == 0 ? EmptyRow() : before;
+        record.holdsBreaths = added > 0;
+        record.firstBreathTime = static_cast<float>(firstBreathTime);
         if (added > 0)
             for (int column = 0; column < CALC_COUNT; ++column)
                 if (m_calcFlags[column].averaged)
-                    record[column] = static_cast<float>(sums[column] / added);
-        record[timeColumn] = cursor >= rowCount ? before[timeColumn] : static_cast<float>(end);
+                    record.values[column] = static_cast<float>(sums[column] / added);
+        record.values[timeColumn] = cursor >= rowCount ? before[timeColumn] : static_cast<float>(end);
         records.push_back(record);
     }
 }
 
 void QVXGXDerivedData::AverageTime()
 {
-    std::vector<Row> records;
+    std::vector<AveragedRow> records;
     TimeBins bins;
     if (FindTimeBins(bins))
         AppendTimeBinRecords(bins, 0, 1, records);
     RebuildWorkingRows(records);
 }
 
-QVXGXDerivedData::Row QVXGXDerivedData::DataWindowRecord(double start, double end) const
+QVXGXDerivedData::AveragedRow QVXGXDerivedData::DataWindowRecord(double start, double end) const
 {
     const int rowCount = static_cast<int>(m_sourceRows.size());
     const int timeColumn = CalcToColumn(TIME_CALC);
     std::array<double, CALC_COUNT> sums{};
     int added = 0;
+    double firstBreathTime = 0.0;
     for (int row = 1; row < rowCount; ++row)
     {
         const double time = m_sourceRows[row][timeColumn];
@@ -331,21 +340,25 @@ QVXGXDerivedData::Row QVXGXDerivedData::DataWindowRecord(double start, double en
         {
             for (int column = 0; column < CALC_COUNT; ++column)
                 sums[column] += m_sourceRows[row][column];
+            firstBreathTime = added == 0 ? time : std::min(firstBreathTime, time);
             ++added;
         }
     }
     // A window without a breath is an empty row, as a time bin is.
-    Row record = EmptyRow();
+    AveragedRow record;
+    record.values = EmptyRow();
+    record.holdsBreaths = added > 0;
+    record.firstBreathTime = static_cast<float>(firstBreathTime);
     if (added > 0)
         for (int column = 0; column < CALC_COUNT; ++column)
-            record[column] = static_cast<float>(sums[column] / added);
-    record[timeColumn] = static_cast<float>(start);
+            record.values[column] = static_cast<float>(sums[column] / added);
+    record.values[timeColumn] = static_cast<float>(start);
     return record;
 }
 
 void QVXGXDerivedData::AverageDataWindows()
 {
-    std::vector<Row> records;
+    std::vector<AveragedRow> records;
     for (const QVXGXTest::TimeWindow& window : m_GXTest->GetDataWindows())
         records.push_back(DataWindowRecord(window.start, window.end));
     RebuildWorkingRows(records);
@@ -376,7 +389,7 @@ bool QVXGXDerivedData::FindSecondRecords(SecondRecords& layout, bool report) con
 }
 
 void QVXGXDerivedData::AppendSecondRecords(const SecondRecords& layout, int firstRecord, int firstPairRow,
-                                           std::vector<Row>& records) const
+                                           std::vector<AveragedRow>& records) const
 {
     const int rowCount = static_cast<int>(m_sourceRows.size());
     const int timeColumn = CalcToColumn(TIME_CALC);
@@ -385,10 +398,12 @@ void QVXGXDerivedData::AppendSecondRecords(const SecondRecords& layout, int firs
     const double firstKeptSecond = firstRecord * 10.0;
 
     // The per-second values go straight into their 10-second sums.
-    std::vector<std::array<double, CALC_COUNT>> sums(
-        static_cast<size_t>(std::max(0, layout.recordCount - firstRecord)));
+    const size_t recordCount = static_cast<size_t>(std::max(0, layout.recordCount - firstRecord));
+    std::vector<std::array<double, CALC_COUNT>> sums(recordCount);
     for (auto& record : sums)
         record.fill(0.0);
+    // The first second of each record that carries data, if one does.
+    std::vector<double> firstSeconds(recordCount, -1.0);
     for (int row = firstPairRow; row + 1 < rowCount; ++row)
     {
         const double from = timeOf(row);
@@ -402,7 +417,10 @@ void QVXGXDerivedData::AppendSecondRecords(const SecondRecords& layout, int firs
                 continue;
             // Two breaths at one moment: the earlier one's values.
             const double fraction = to == from ? 0.0 : (second - from) / (to - from);
-            auto& record = sums[static_cast<size_t>(second) / 10 - static_cast<size_t>(firstRecord)];
+            const size_t index = static_cast<size_t>(second) / 10 - static_cast<size_t>(firstRecord);
+            auto& record = sums[index];
+            if (firstSeconds[index] < 0.0 || second < firstSeconds[index])
+                firstSeconds[index] = second;
             for (int column = 0; column < CALC_COUNT; ++column)
             {
                 if (column == timeColumn)
@@ -425,30 +443,33 @@ void QVXGXDerivedData::AppendSecondRecords(const SecondRecords& layout, int firs
         else if (firstSecond + 1 < layout.firstTime)
             // Only the seconds from the first breath on carry data.
             divisor = std::max(1.0, firstSecond + 10 - firstWholeSecond);
-        Row values{};
-        for (int column = 0; column < CALC_COUNT; ++column)
-            values[column] =
-                static_cast<float>(sums[static_cast<size_t>(record - firstRecord)][column] / divisor);
-        values[timeColumn] = static_cast<float>(firstSecond + 5);
+        const size_t index = static_cast<size_t>(record - firstRecord);
+        AveragedRow values;
+        // Ten seconds before the first breath carry nothing: an empty row.
+        values.holdsBreaths = firstSeconds[index] >= 0.0;
+        values.firstBreathTime = static_cast<float>(firstSeconds[index]);
+        if (values.holdsBreaths)
+            for (int column = 0; column < CALC_COUNT; ++column)
+                values.values[column] = static_cast<float>(sums[index][column] / divisor);
+        else
+            values.values = EmptyRow();
+        values.values[timeColumn] = static_cast<float>(firstSecond + 5);
         records.push_back(values);
     }
 }
 
 void QVXGXDerivedData::AverageSecondBySecond()
 {
-    std::vector<Row> records;
+    std::vector<AveragedRow> records;
     SecondRecords layout;
-    if (!FindSecondRecords(layout, true))
+    if (FindSecondRecords(layout, true))
     {
-        RebuildWorkingRows(records);
-        return;
+        AppendSecondRecords(layout, 0, 1, records);
+        // The decades before the first breath's carry no breath.
+        const int dropped = std::min(layout.dropped, static_cast<int>(records.size()));
+        records.erase(records.begin(), records.begin() + dropped);
     }
-    AppendSecondRecords(layout, 0, 1, records);
     RebuildWorkingRows(records);
-    // The decades before the first breath's carry no breath.
-    const int dropped = std::min(layout.dropped, static_cast<int>(m_workingRows.size()) - 1);
-    if (dropped > 0)
-        m_workingRows.erase(m_workingRows.begin() + 1, m_workingRows.begin() + 1 + dropped);
 }
 
 void QVXGXDerivedData::FindNearestSourceRows(int row, bool ordered, int take, std::vector<int>& nearest,
@@ -599,11 +620,11 @@ int QVXGXDerivedData::ExtendTimeBins()
         else
             last = middle;
     }
-    std::vector<Row> records;
+    std::vector<AveragedRow> records;
     AppendTimeBinRecords(bins, firstBin, cursor, records);
-    m_workingRows.resize(static_cast<size_t>(firstBin + 1));
-    for (const Row& record : records)
-        m_workingRows.push_back(WorkingRowFromRecord(record));
+    TruncateWorkingRows(firstBin + 1);
+    for (const AveragedRow& record : records)
+        AppendWorkingRow(WorkingRowFromRecord(record.values), record.holdsBreaths, record.firstBreathTime);
     return firstBin + 1;
 }
 
@@ -625,9 +646,13 @@ int QVXGXDerivedData::ExtendDataWindows()
         const double end = windows[index].end;
         if (time > end || time < start)
             continue;
-        m_workingRows[index + 1] = WorkingRowFromRecord(DataWindowRecord(start, end));
+        const AveragedRow record = DataWindowRecord(start, end);
+        m_workingRows[index + 1] = WorkingRowFromRecord(record.values);
+        m_rowBreaths[index + 1].holdsBreaths = record.holdsBreaths;
+        m_rowBreaths[index + 1].firstBreathTime = record.firstBreathTime;
         firstChanged = std::min(firstChanged, static_cast<int>(index) + 1);
     }
+    IndexRowsWithBreaths(firstChanged);
     // The running sums of the windows after a changed one are summed again.
     for (size_t row = static_cast<size_t>(firstChanged); row < m_workingRows.size(); ++row)
         for (int column = 0; column < CALC_COUNT; ++column)
@@ -660,12 +685,12 @@ int QVXGXDerivedData::ExtendSecondRecords()
     int firstPairRow = rowCount - 2;
     while (firstPairRow - 1 >= 1 && timeOf(firstPairRow) >= firstSecond)
         --firstPairRow;
-    std::vector<Row> records;
+    std::vector<AveragedRow> records;
     AppendSecondRecords(layout, firstRecord, firstPairRow, records);
     const int firstChanged = firstRecord - layout.dropped + 1;
-    m_workingRows.resize(static_cast<size_t>(firstChanged));
-    for (const Row& record : records)
-        m_workingRows.push_back(WorkingRowFromRecord(record));
+    TruncateWorkingRows(firstChanged);
+    for (const AveragedRow& record : records)
+        AppendWorkingRow(WorkingRowFromRecord(record.values), record.holdsBreaths, record.firstBreathTime);
     return firstChanged;
 }
 
@@ -676,7 +701,7 @@ int QVXGXDerivedData::ExtendTimeWindow40()
     // Below forty source rows every window takes them all and changes.
     if (newRow < TIME_WINDOW_BREATHS || static_cast<int>(m_workingRows.size()) != newRow)
         return -1;
-    m_workingRows.push_back(SourceRowWithoutRecomputed(newRow));
+    AppendWorkingRow(SourceRowWithoutRecomputed(newRow), true, SourceTime(newRow));
     // In time order a window that does not take the new breath is the
     // window it was, and so are the windows of the earlier rows.
     WindowAverages windows;
@@ -803,13 +828,13 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
         Row row = m_sourceRows[static_cast<size_t>(newRow)];
         if (type == GX_AVG_NONE)
         {
-            m_workingRows.push_back(row);
+            AppendWorkingRow(row, true, SourceTime(newRow));
             return;
         }
         for (int column = 0; column < CALC_COUNT; ++column)
             if (m_calcFlags[column].recompute)
                 row[column] = EMPTY;
-        m_workingRows.push_back(row);
+        AppendWorkingRow(row, true, SourceTime(newRow));
         if (type == GX_AVG_RUNNING_8)
             AverageRunning8(true);
         else if (type == GX_AVG_MID_5_OF_7)

@@ -280,34 +280,23 @@ QVXGXDerivedData::GasExchangeVolumes QVXGXDerivedData::ComputeGasExchangeVolumes
     return volumes;
 }
 
+// The sums start at the row before the exercise (work) start, the last rest
+// row; when that window holds no breath, at the last row before it that does.
 bool QVXGXDerivedData::IsExerciseRow(int row) const
 {
-    return row >= m_exerciseStartBreath && row <= m_recoveryStartBreath;
+    return row >= PreviousRowWithBreaths(m_exerciseStartBreath + 1) && row <= m_recoveryStartBreath;
 }
 
 bool QVXGXDerivedData::IsWorkRow(int row) const
 {
-    return row >= m_workStartBreath && row <= m_recoveryStartBreath;
+    return row >= PreviousRowWithBreaths(m_workStartBreath + 1) && row <= m_recoveryStartBreath;
 }
 
-int QVXGXDerivedData::PreviousRowWithBreaths(int row) const
+double QVXGXDerivedData::ExerciseSamples(int firstRow, int row) const
 {
-    int previous = row - 1;
-    while (previous > 0 && !HoldsBreaths(previous))
-        --previous;
-    return previous;
-}
-
-int QVXGXDerivedData::CountRowsWithBreaths(int first, int last) const
-{
-    first = std::max(first, 1);
-    if (m_readSourceRows)
-        return std::max(0, last - first + 1);
-    int count = 0;
-    for (int row = first; row <= last; ++row)
-        if (HoldsBreaths(row))
-            ++count;
-    return count;
+    if (row < firstRow)
+        return 0.0;
+    return CountRowsWithBreaths(firstRow, row) + (firstRow == 0 ? 1 : 0);
 }
 
 // The dead space breathed in starts each breath with the last expiration's
@@ -321,7 +310,7 @@ double QVXGXDerivedData::Previous(int row, int calc)
 double QVXGXDerivedData::Regression(int row, int ySumCalc, int crossSumCalc)
 {
     // Windows without a breath add nothing to the sums and are no sample.
-    const double n = CountRowsWithBreaths(m_exerciseStartBreath, row);
+    const double n = ExerciseSamples(PreviousRowWithBreaths(m_exerciseStartBreath + 1), row);
     if (n <= 0.0)
         return 0.0;
     const double sumX = CalcValue(row, 13);
@@ -372,15 +361,16 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
     auto prev = [this, row](int c) { return Previous(row, c); };
     // Running means divide by the rows that hold breaths: a window without
     // one adds nothing to their sums.
-    const double samples = CountRowsWithBreaths(1, row);
+    auto samples = [this, row]() { return static_cast<double>(CountRowsWithBreaths(1, row)); };
     const double pressure = k.BarPressCalc;
     const double alveolarFactor = (pressure - BODY_WATER_VAPOUR_MMHG) * MMHG_TO_KPA;
     // The coefficient of variation of a running sum and sum of squares.
     auto variation = [&](int sumSquaresCalc, int sumCalc, int meanCalc) -> double
     {
-        if (samples < 2.0 || v(meanCalc) == 0.0)
+        const double count = samples();
+        if (count < 2.0 || v(meanCalc) == 0.0)
             return 0.0;
-        const double radicand = (v(sumSquaresCalc) - v(sumCalc) * v(sumCalc) / samples) / (samples - 1.0);
+        const double radicand = (v(sumSquaresCalc) - v(sumCalc) * v(sumCalc) / count) / (count - 1.0);
         return std::sqrt(std::max(0.0, radicand)) / v(meanCalc) * 100.0;
     };
     auto emptyAsZero = [](double value) { return value == EMPTY ? 0.0 : value; };
@@ -395,7 +385,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = v(58) * v(32);
         break;
     case 3:
-        value = row >= 1 ? v(185) / samples : 0.0;
+        value = row >= 1 ? v(185) / samples() : 0.0;
         break;
     case 4:
         value = row >= 1 ? prev(4) + v(187) * v(187) : 0.0;
@@ -404,7 +394,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = variation(4, 185, 3);
         break;
     case 6:
-        value = row >= 1 ? v(7) / samples : 0.0;
+        value = row >= 1 ? v(7) / samples() : 0.0;
         break;
     case 7:
         value = row >= 1 ? prev(7) + v(81) : 0.0;
@@ -773,10 +763,12 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
             const double time = v(22) - 45.0;
             if (time > 0.0)
             {
+                // Both rows read are the last before a point: windows
+                // without a breath pass to the row before them.
                 const int breath = GetBreathIndexFromTime(static_cast<int>(time));
-                const double work = CalcValue(breath, 73);
+                const double work = CalcValue(PreviousRowWithBreaths(breath + 1), 73);
                 if (work > 0.0)
-                    value = (v(58) - CalcValue(m_workStartBreath, 58)) / work;
+                    value = (v(58) - CalcValue(PreviousRowWithBreaths(m_workStartBreath + 1), 58)) / work;
             }
         }
         break;
@@ -956,7 +948,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
         value = (v(57) * 1.1764705 * 3.94 + v(57) * 1.11) * 1.44;
         break;
     case 220:
-        value = row >= 1 ? v(221) / samples : 0.0;
+        value = row >= 1 ? v(221) / samples() : 0.0;
         break;
     case 221:
         value = row >= 1 ? prev(221) + v(219) : 0.0;

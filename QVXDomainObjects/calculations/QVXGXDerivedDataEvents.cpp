@@ -225,8 +225,9 @@ int QVXGXDerivedData::GetMaxBreath(int variableId) const
         return 0;
     float best = -10000.0F;
     int breath = 0;
+    // A window without a breath reads 0 but has no value to be the largest.
     for (int row = 1; row < GetRowCount(); ++row)
-        if (GetRowValue(row, variableId, false) > best)
+        if (HoldsBreaths(row) && GetRowValue(row, variableId, false) > best)
         {
             best = GetRowValue(row, variableId, false);
             breath = row - 1;
@@ -291,8 +292,9 @@ int QVXGXDerivedData::FindFirstBreathAtLeast(int calc, double value) const
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
+    // A window without a breath reads 0 but reaches no level.
     for (int row = 1; row < GetRowCount(); ++row)
-        if (GetCellValue(row, calc, false) >= value)
+        if (!SkipsEmptyWindow(row) && GetCellValue(row, calc, false) >= value)
             return row - 1;
     return 0;
 }
@@ -311,7 +313,7 @@ int QVXGXDerivedData::FindFromATBreath(int variableId, double value, int directi
         return 0;
     }
     for (int row = std::max(start, 0); row < GetRowCount(); ++row)
-        if (GetCellValue(row, calc, false) >= value)
+        if (!SkipsEmptyWindow(row) && GetCellValue(row, calc, false) >= value)
             return row - 1;
     return 0;
 }
@@ -333,7 +335,7 @@ int QVXGXDerivedData::FindFromFatPeak(int variableId, double value, int directio
         return 0;
     }
     for (int row = lowRow; row < GetRowCount(); ++row)
-        if (GetCellValue(row, calc, false) >= value)
+        if (!SkipsEmptyWindow(row) && GetCellValue(row, calc, false) >= value)
             return row - 1;
     return 0;
 }
@@ -492,6 +494,9 @@ int QVXGXDerivedData::LastFatBreath() const
     const int count = GetRowCount();
     for (int row = count - 1; row >= 4; --row)
     {
+        // Only a row with breaths can be the last with fat burnt.
+        if (!HoldsBreaths(row))
+            continue;
         int window = 7;
         if (row == count - 2 || row == count - 3)
             window = 3;
@@ -543,7 +548,15 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
     case 10201:
         return predicted();
     case 10202:
-        return b(std::max(m_exerciseStartBreath - 1, 0));
+    {
+        // The rest is the last row before the exercise start that holds
+        // breaths, as for the resting heart rate; row 0 when none does.
+        const int rest = PreviousRowWithBreaths(m_exerciseStartBreath + 1);
+        const int column = CalcToColumn(VariableToCalc(variableId));
+        if (rest == 0 && !m_workingRows.empty())
+            return column < 0 ? EMPTY : m_workingRows.front()[static_cast<size_t>(column)];
+        return b(std::max(rest - 1, 0));
+    }
     case 10203:
     case 10224:
         return b(AT);
@@ -606,7 +619,8 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
             return EMPTY;
         // The sums of a recovery start without a breath stand in the row before.
         const int row = PreviousRowWithBreaths(m_recoveryStartBreath + 1);
-        const double n = CountRowsWithBreaths(m_exerciseStartBreath, m_recoveryStartBreath);
+        const double n =
+            ExerciseSamples(PreviousRowWithBreaths(m_exerciseStartBreath + 1), m_recoveryStartBreath);
         const double sumX = GetCellValue(row, 13, false);
         const double sumY = GetCellValue(row, 19, false);
         const double spread = n == 0.0 ? 0.0 : GetCellValue(row, 17, false) - sumX * sumX / n;

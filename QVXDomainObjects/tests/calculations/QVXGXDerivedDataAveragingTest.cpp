@@ -491,13 +491,13 @@ TEST(QVXGXAveragingEdges, ReadersOfTimeBinsSkipWindowsWithoutABreath)
             smoothingError = std::max(smoothingError, std::abs(cell(row, 78) - cell(row, 68)));
 
     // VO2/kg at the predicted maximum heart rate, by least squares on the
-    // heart rate over the exercise rows.
+    // heart rate over the exercise rows, from the last rest row with breaths.
     std::string text;
     const double predictedMaxHR = derived.GetConstantValue(534, text);
     double sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0, samples = 0.0;
     int lastExercise = exerciseStart;
     for (int row : full)
-        if (row >= exerciseStart && row <= derived.GetRecoveryStartBreath())
+        if (row >= rest && row <= derived.GetRecoveryStartBreath())
         {
             lastExercise = row;
             sumX += cell(row, 68);
@@ -753,5 +753,255 @@ TEST(QVXGXAveragingTypes, ComputingAgainGivesWhatTheFirstComputationGave)
                 if (derived.GetCellValue(row, calc, true) != first[index] && ++mismatches <= 5)
                     ADD_FAILURE() << "type " << average.type << ": row " << row << " calc " << calc << ": "
                                   << derived.GetCellValue(row, calc, true) << " instead of " << first[index];
+    }
+}
+
+namespace
+{
+// The first record at 16 s, then breaths about every three seconds from
+// 19.5 s to 200 s with nothing between 70 and 110 s: time windows before the
+// first breath and inside the stretch hold none.
+std::vector<double> BreathTimesWithAGap()
+{
+    std::vector<double> times{16.0};
+    for (double time = 19.5; time < 200.0; time += 2.7 + 0.4 * std::sin(time))
+        if (time <= 70.0 || time >= 110.0)
+            times.push_back(time);
+    return times;
+}
+
+// Which working rows hold breaths, worked out from the breath times as each
+// averaging makes its windows; row 0, the first record, always counts.
+std::vector<bool> RowsHoldingBreaths(const IncrementalCase& average, const std::vector<double>& times,
+                                     const std::vector<std::pair<int, int>>& dataWindows, int rowCount)
+{
+    std::vector<bool> holds(static_cast<size_t>(rowCount), true);
+    auto anyBreath = [&](auto inside)
+    { return std::any_of(times.begin() + 1, times.end(), [&](double time) { return inside(time); }); };
+    const double last = times.back();
+    for (int row = 1; row < rowCount; ++row)
+    {
+        const int window = row - 1;
+        if (average.type == 4)
+        {
+            const double end = (window + 1.0) * average.y;
+            double start = end - std::min(average.x, average.y);
+            if (row == rowCount - 1)
+                start = std::max(last - std::min(average.x, average.y), window * double(average.y));
+            holds[row] =
+                anyBreath([&](double time)
+                          { return time > window * double(average.y) && time <= end && time >= start; });
+        }
+        else if (average.type == 5)
+            holds[row] = anyBreath(
+                [&](double time)
+                { return time >= dataWindows[window].first && time <= dataWindows[window].second; });
+        else if (average.type == 6)
+        {
+            // The records of ten seconds from the decade of the first breath
+            // on; a second carries data from the first breath's on.
+            const double start = 10.0 * std::floor(times[1] / 10.0) + 10.0 * window;
+            holds[row] = start + 9.0 >= std::ceil(times[1]);
+        }
+    }
+    return holds;
+}
+
+// Every answer about which rows hold breaths, for every row and a row past
+// the end.
+struct BreathIndex
+{
+    std::vector<bool> holds;
+    std::vector<int> previous;
+    std::vector<int> countFromFirst;
+    std::vector<int> countToLast;
+
+    explicit BreathIndex(const QVXGXDerivedData& derived)
+    {
+        const int rowCount = derived.GetRowCount();
+        for (int row = 0; row <= rowCount; ++row)
+        {
+            holds.push_back(derived.HoldsBreaths(row));
+            previous.push_back(derived.PreviousRowWithBreaths(row));
+            countFromFirst.push_back(derived.CountRowsWithBreaths(1, row));
+            countToLast.push_back(derived.CountRowsWithBreaths(row, rowCount - 1));
+        }
+    }
+    bool operator==(const BreathIndex&) const = default;
+};
+} // namespace
+
+// Which rows hold breaths is kept as the rows are built: a whole computation
+// and one extended breath by breath answer alike, and both answer what the
+// windows of each averaging hold.
+TEST(QVXGXNewBreath, RowsHoldingBreathsAreKeptAsTheRowsAreBuilt)
+{
+    const std::vector<double> times = BreathTimesWithAGap();
+    const std::vector<std::pair<int, int>> dataWindows = {{20, 80}, {150, 210}, {200, 260}, {300, 330}};
+    auto fill = [&](GXVisit& test, size_t count)
+    {
+        for (size_t index = test.RawData().GetTracePointCount(); index < count; ++index)
+            AddMeasured(test, {times[index]});
+    };
+    for (const IncrementalCase& average : EVERY_AVERAGING)
+    {
+        const std::string name = "type " + std::to_string(average.type) + " " + std::to_string(average.x);
+        GXVisit running(60, 150, true);
+        AddDataWindows(running);
+        fill(running, 30);
+        QVXGXDerivedData added;
+        ASSERT_TRUE(synthetic::Compute(running, added, average.type, average.x, average.y));
+        for (size_t count = 31; count <= times.size(); ++count)
+        {
+            fill(running, count);
+            added.AddNewBreath(synthetic::Average(average.type, average.x, average.y));
+            if (count % 10 != 0 && count != times.size())
+                continue;
+            QVXGXDerivedData whole;
+            ASSERT_TRUE(synthetic::Compute(running, whole, average.type, average.x, average.y));
+            ASSERT_EQ(added.GetRowCount(), whole.GetRowCount()) << name;
+            EXPECT_TRUE(BreathIndex(added) == BreathIndex(whole)) << name << " after " << count << " breaths";
+        }
+
+        QVXGXDerivedData whole;
+        ASSERT_TRUE(synthetic::Compute(running, whole, average.type, average.x, average.y));
+        const int rowCount = whole.GetRowCount();
+        const std::vector<bool> expected = RowsHoldingBreaths(average, times, dataWindows, rowCount);
+        int previous = -1;
+        int count = 0;
+        int emptyRows = 0;
+        for (int row = 0; row < rowCount; ++row)
+        {
+            if (row >= 1 && expected[row])
+                ++count;
+            EXPECT_EQ(whole.HoldsBreaths(row), expected[row]) << name << " row " << row;
+            EXPECT_EQ(whole.PreviousRowWithBreaths(row), previous) << name << " row " << row;
+            EXPECT_EQ(whole.CountRowsWithBreaths(1, row), count) << name << " row " << row;
+            if (expected[row])
+                previous = row;
+            if (expected[row])
+                continue;
+            // A window without a breath is empty, never a row of zeros.
+            ++emptyRows;
+            EXPECT_EQ(whole.GetCellValue(row, 58, true), QVXGXDerivedData::EMPTY) << name << " row " << row;
+        }
+        EXPECT_EQ(emptyRows > 0, average.type >= 4 && average.type <= 6) << name;
+    }
+}
+
+namespace
+{
+// Rest to 60 s, a ramp to 240 s, then a recovery in which the ventilation
+// and the gases fall together within a minute: the breaths grow shorter and
+// deeper and their gases richer to 240 s and fall back after.
+void FillRampWithQuickRecovery(GXVisit& test)
+{
+    double time = 0.0;
+    for (int index = 0; time < 360.0; ++index)
+    {
+        const double effort = time < 60.0    ? 0.0
+                              : time < 240.0 ? (time - 60.0) / 180.0
+                                             : std::max(0.0, 1.0 - (time - 240.0) / 60.0);
+        synthetic::Breath breath;
+        breath.time = time;
+        breath.totalTime = 3.5 - 1.9 * effort + 0.15 * std::sin(1.3 * index);
+        breath.inspiratoryTime = 0.42 * breath.totalTime;
+        breath.expiredVolume = 700.0 + 2000.0 * effort + 40.0 * std::sin(2.1 * index);
+        breath.expiredO2Fraction = 0.168 - 0.014 * effort + 0.001 * std::cos(index);
+        breath.expiredCO2Fraction = 0.036 + 0.016 * effort;
+        breath.endTidalO2 = breath.expiredO2Fraction - 0.015;
+        breath.endTidalCO2 = breath.expiredCO2Fraction + 0.012;
+        breath.heartRate = 70.0 + 100.0 * effort;
+        breath.watts = time >= 60.0 && time < 240.0 ? 20.0 + 200.0 * effort : 0.0;
+        synthetic::AddBreath(test.RawData(), breath);
+        time += breath.totalTime;
+    }
+}
+} // namespace
+
+// An averaged row is the mean of its own window's breaths in rest, ramp and
+// recovery alike, and its RER the ratio of its own means.
+TEST(QVXGXAveragingEdges, EveryRowIsTheMeanOfItsWindowsBreaths)
+{
+    GXVisit test(60, 240);
+    FillRampWithQuickRecovery(test);
+    for (auto [start, end] : {std::pair{20, 50}, {120, 150}, {236, 251}, {255, 270}, {280, 310}})
+        test.visit.GetGXTest().AddDataWindow(start, end);
+    QVXGXDerivedData breaths;
+    ASSERT_TRUE(synthetic::Compute(test, breaths, 0));
+    std::vector<double> times;
+    for (int row = 0; row < breaths.GetRowCount(); ++row)
+        times.push_back(breaths.GetCellValue(row, TIME, false));
+    const int breathRows = breaths.GetRowCount();
+
+    struct Case
+    {
+        int16_t type;
+        int32_t x;
+        int32_t y;
+    };
+    for (const Case& average :
+         {Case{4, 15, 15}, Case{4, 30, 30}, Case{5, 0, 0}, Case{1, 0, 0}, Case{7, 0, 0}})
+    {
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, average.type, average.x, average.y));
+        const std::string name = "type " + std::to_string(average.type) + " " + std::to_string(average.x);
+        // The breath rows (from 1) each working row averages.
+        auto window = [&](int row)
+        {
+            std::vector<int> inside;
+            if (average.type == 4)
+            {
+                const double end = row == derived.GetRowCount() - 1 ? times.back() : row * double(average.y);
+                for (int index = 1; index < breathRows; ++index)
+                    if (times[index] > (row - 1) * double(average.y) && times[index] <= end)
+                        inside.push_back(index);
+            }
+            else if (average.type == 5)
+            {
+                const QVXGXTest::TimeWindow& data = test.visit.GetGXTest().GetDataWindows()[row - 1];
+                for (int index = 1; index < breathRows; ++index)
+                    if (times[index] >= data.start && times[index] <= data.end)
+                        inside.push_back(index);
+            }
+            else if (average.type == 1)
+                for (int index = std::max(1, row - 7); index <= row; ++index)
+                    inside.push_back(index);
+            else
+            {
+                std::vector<int> order(static_cast<size_t>(breathRows));
+                std::iota(order.begin(), order.end(), 0);
+                auto distance = [&](int index) { return std::fabs(times[index] - times[row]); };
+                std::stable_sort(order.begin(), order.end(),
+                                 [&](int a, int b) { return distance(a) < distance(b); });
+                inside.assign(order.begin(), order.begin() + 40);
+            }
+            return inside;
+        };
+        int checked[3] = {};
+        for (int row = 1; row < derived.GetRowCount(); ++row)
+        {
+            const std::vector<int> inside = window(row);
+            if (inside.empty())
+                continue;
+            const double time = times[inside.back()];
+            ++checked[time < 60.0 ? 0 : (time < 240.0 ? 1 : 2)];
+            for (int calc : {58, 57, 32})
+            {
+                double sum = 0.0;
+                for (int index : inside)
+                    // Row 0 is a record, not a breath: the running
+                    // means never take it, the 40 nearest do.
+                    sum += breaths.GetCellValue(index, calc, false);
+                const double mean = sum / inside.size();
+                EXPECT_NEAR(derived.GetCellValue(row, calc, false), mean, 0.01 * mean)
+                    << name << " row " << row << " at " << time << " s, calc " << calc;
+            }
+            EXPECT_FLOAT_EQ(derived.GetCellValue(row, 60, false),
+                            derived.GetCellValue(row, 57, false) / derived.GetCellValue(row, 58, false))
+                << name << " row " << row;
+        }
+        for (int phase = 0; phase < 3; ++phase)
+            EXPECT_GT(checked[phase], 0) << name << " phase " << phase;
     }
 }

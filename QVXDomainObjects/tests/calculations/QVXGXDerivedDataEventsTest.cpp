@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -237,4 +238,191 @@ TEST(QVXGXDerivedDataEvents, QueriesBeforeInitializeReport)
     EXPECT_EQ(reports.Messages(),
               (std::vector<std::string>{"GX derived data not initialized", "GX derived data not initialized.",
                                         "GX derived data not initialize."}));
+}
+
+namespace
+{
+// A bike ramp breathing about every three seconds: rest to the exercise
+// start, a ramp to the recovery start, recovery to 720 s. Breaths after
+// gapAfter come gapSeconds later (a stretch without a breath, as after a
+// cough or before the flow is zeroed), and so do the markers after it.
+struct GapTest
+{
+    GapTest(int32_t startExercise, int32_t startRecovery, double gapAfter, double gapSeconds)
+        : test(Shifted(startExercise, gapAfter, gapSeconds), Shifted(startRecovery, gapAfter, gapSeconds))
+    {
+        QVXGXTest& gx = test.visit.GetGXTest();
+        gx.SetATElapsedTime(-1);
+        gx.SetRCElapsedTime(-1);
+        double time = 1.0;
+        for (int index = 0; time < 720.0; ++index)
+        {
+            const double ramp =
+                std::clamp((time - startExercise) / (startRecovery - startExercise), 0.0, 1.0);
+            const double effort =
+                time < startRecovery ? ramp : std::max(0.0, 1.0 - (time - startRecovery) / 120.0);
+            synthetic::Breath breath;
+            breath.time = time > gapAfter ? time + gapSeconds : time;
+            breath.totalTime = 3.4 - 1.6 * effort + 0.2 * std::sin(1.7 * index);
+            breath.inspiratoryTime = 0.42 * breath.totalTime;
+            breath.expiredVolume = 700.0 + 1800.0 * effort + 50.0 * std::sin(2.3 * index);
+            breath.expiredO2Fraction = 0.168 - 0.012 * effort + 0.001 * std::cos(index);
+            breath.expiredCO2Fraction = 0.036 + 0.008 * effort + 0.012 * std::max(0.0, effort - 0.6);
+            breath.endTidalO2 = breath.expiredO2Fraction - 0.015;
+            breath.endTidalCO2 = breath.expiredCO2Fraction + 0.012;
+            breath.heartRate = 70.0 + 100.0 * effort + 3.0 * std::sin(0.7 * index);
+            breath.watts = time >= startExercise && time < startRecovery ? 20.0 + 230.0 * ramp : 0.0;
+            synthetic::AddBreath(test.RawData(), breath);
+            time += breath.totalTime;
+        }
+    }
+
+    static int32_t Shifted(int32_t seconds, double gapAfter, double gapSeconds)
+    {
+        return seconds > gapAfter ? seconds + static_cast<int32_t>(gapSeconds) : seconds;
+    }
+
+    GXVisit test;
+};
+
+struct Reading
+{
+    const char* reader;
+    double value;
+};
+
+// Every reader of the 15-s rows that reads a row before or after a marker,
+// or sums or counts rows.
+std::vector<Reading> ReadersOfTheRows(const QVXGXDerivedData& derived)
+{
+    const int last = derived.GetRowCount() - 1;
+    // The exercise sums end at the last row before recovery that holds
+    // breaths.
+    const int lastExercise = derived.PreviousRowWithBreaths(derived.GetStoredRecoveryStartBreath() + 1);
+    return {{"Rest VO2", derived.GetSummaryValue(3058, 10202)},
+            {"Rest heart rate", derived.GetSummaryValue(3068, 10202)},
+            {"resting heart rate", derived.GetRestHR()},
+            {"V02Max", derived.GetMaxVO2()},
+            {"V02Max column", derived.GetSummaryValue(3058, 10205)},
+            {"maximum heart rate", derived.GetMaxHR()},
+            {"maximum work", derived.GetMaxWork()},
+            {"Max Value", derived.GetSummaryValue(3058, 10207)},
+            {"Min Value", derived.GetSummaryValue(3058, 10216)},
+            {"Mean Value", derived.GetSummaryValue(3058, 10218)},
+            {"Std Dev Value", derived.GetSummaryValue(3058, 10217)},
+            {"RER = 1", derived.GetSummaryValue(3058, 10221)},
+            {"Mean in Fat Zone", derived.GetSummaryValue(3058, 10220)},
+            {"VO2maxE", derived.GetSummaryValue(3059, 10228)},
+            {"VO2/kg at the predicted maximum heart rate", derived.GetCellValue(lastExercise, 48, true)},
+            {"VO2 at the predicted maximum heart rate", derived.GetCellValue(lastExercise, 15, true)},
+            {"sum of work", derived.GetCellValue(lastExercise, 126, true)},
+            {"sum of work times VO2", derived.GetCellValue(lastExercise, 128, true)},
+            {"running mean of VO2 a breath", derived.GetCellValue(last, 3, true)},
+            {"variation of VO2 a breath", derived.GetCellValue(last, 5, true)},
+            {"running mean of the energy", derived.GetCellValue(last, 6, true)}};
+}
+} // namespace
+
+// A stretch without a breath leaves 15-s windows that hold none. Every reader
+// passes over them: the same breaths with the stretch read as they do
+// without it, wherever it falls.
+TEST(QVXGXDerivedDataEvents, AWindowWithoutABreathChangesNoReader)
+{
+    struct Case
+    {
+        const char* where;
+        int32_t startExercise;
+        int32_t startRecovery;
+        double gapAfter;
+        double gapSeconds;
+    };
+    const Case cases[] = {
+        // The first breath comes after 15 s, Start Exercise in the first 30 s.
+        {"in the first 30 s", 10, 400, -1.0, 15.0},
+        {"just before Start Exercise", 115, 595, 105.0, 30.0},
+        {"early in exercise", 115, 595, 135.0, 30.0},
+        {"at the last exercise window", 115, 595, 585.0, 30.0},
+    };
+    for (const Case& gap : cases)
+    {
+        GapTest without(gap.startExercise, gap.startRecovery, gap.gapAfter, 0.0);
+        GapTest with(gap.startExercise, gap.startRecovery, gap.gapAfter, gap.gapSeconds);
+        QVXGXDerivedData plain;
+        QVXGXDerivedData gapped;
+        ASSERT_TRUE(synthetic::Compute(without.test, plain, 4, 15, 15));
+        ASSERT_TRUE(synthetic::Compute(with.test, gapped, 4, 15, 15));
+        ASSERT_EQ(gapped.GetRowCount(), plain.GetRowCount() + static_cast<int>(gap.gapSeconds / 15.0))
+            << gap.where;
+        int emptyRows = 0;
+        for (int row = 1; row < gapped.GetRowCount(); ++row)
+            emptyRows += gapped.HoldsBreaths(row) ? 0 : 1;
+        ASSERT_EQ(emptyRows, static_cast<int>(gap.gapSeconds / 15.0)) << gap.where;
+
+        const std::vector<Reading> expected = ReadersOfTheRows(plain);
+        const std::vector<Reading> read = ReadersOfTheRows(gapped);
+        for (size_t index = 0; index < expected.size(); ++index)
+        {
+            const double value = expected[index].value;
+            ASSERT_TRUE(value != 0.0 && value != EMPTY) << gap.where << ": " << expected[index].reader;
+            EXPECT_NEAR(read[index].value, value, 1e-6 * std::fabs(value))
+                << gap.where << ": " << expected[index].reader;
+        }
+    }
+}
+
+// Start Rec falls inside a 15-s window: the window counts for V02Max with
+// the exercise breaths it holds, as every breath before Start Rec does
+// breath by breath.
+TEST(QVXGXDerivedDataEvents, V02MaxTakesTheWindowHoldingStartRecoveryWithItsExerciseBreaths)
+{
+    struct Breath
+    {
+        double time, VO2, VCO2;
+    };
+    const Breath breaths[] = {{0, 300, 240},    {5, 300, 240},    {10, 400, 400},  {15, 350, 280},
+                              {35, 800, 720},   {40, 900, 810},   {45, 1000, 950}, {50, 1500, 1500},
+                              {55, 1700, 1800}, {60, 1400, 1500}, {65, 900, 1000}, {70, 700, 800},
+                              {75.3, 600, 650}};
+    struct Case
+    {
+        int16_t type;
+        int32_t startRecovery;
+        float maxVO2;
+        int breath;
+    };
+    const Case cases[] = {
+        // The 1:00 window holds the breaths at 50, 55 and 60 s.
+        {4, 60, 1533.33F, 3},
+        {4, 59, 1533.33F, 3},
+        {4, 52, 1533.33F, 3},
+        {4, 61, 1533.33F, 3},
+        // Recovery from the window's first breath: no exercise breath in it.
+        {4, 50, 900.0F, 2},
+        // Breath by breath the breath at Start Rec is the first of recovery.
+        {0, 59, 1700.0F, 7},
+        {0, 55, 1500.0F, 6},
+        // A test that never reached Start Rec: its last row is exercise.
+        {4, 200, 1533.33F, 3},
+        {0, 200, 1700.0F, 7},
+    };
+    for (const Case& item : cases)
+    {
+        GXVisit test(30, item.startRecovery, true);
+        for (const Breath& breath : breaths)
+        {
+            MeasuredBreath measured;
+            measured.time = breath.time;
+            measured.totalTime = 5.0;
+            measured.VO2 = breath.VO2;
+            measured.VCO2 = breath.VCO2;
+            synthetic::AddMeasuredBreath(test.RawData(), measured);
+        }
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, item.type, 15, 15));
+        EXPECT_NEAR(derived.GetMaxVO2(), item.maxVO2, 0.01) << item.type << " " << item.startRecovery;
+        EXPECT_EQ(derived.GetMaxVO2Breath(), item.breath) << item.type << " " << item.startRecovery;
+        // The screen's V02Max column reads the same row.
+        EXPECT_NEAR(derived.GetSummaryValue(3058, 10205), item.maxVO2, 0.01)
+            << item.type << " " << item.startRecovery;
+    }
 }

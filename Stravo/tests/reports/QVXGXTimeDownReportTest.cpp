@@ -337,9 +337,9 @@ TEST_P(QVXGXTimeDownReportTest, EachRowIsTheMeanOfItsOwnWindowAndTheLastEndsWith
         {"0:15", "307", "350", "0.88"}, // RER 307 / 350, not the mean of the breaths' ratios
         {"Start Ex"},
         {"0:30"}, // no breath: the time alone, no zeros
-        {"VO2 Max"},
         {"0:45", "827", "900", "0.92"},
         {"Start Rec"},
+        {"VO2 Max"}, // the window of Start Rec holds exercise breaths
         {"1:00", "1600", "1533", "1.04"},
         {"1:15", "900", "800", "1.13"},
         {"1:15", "650", "600", "1.08"}}; // the last breath, at the test's end, 1:15.3
