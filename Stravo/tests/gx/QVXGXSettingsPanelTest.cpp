@@ -564,23 +564,32 @@ std::map<std::string, std::string> RecordOf(const QVXVisit& visit)
             {"standing BP", visit.GetStandingBP()}};
 }
 
-// Every cell of the test's breath rows, and the Kinora prediction that
-// reads the body fat.
-std::vector<std::string> DerivedTables(const QVXVisit& visit, const QVXPatient& patient)
+// What is computed from a stored test: every cell of its breath rows, and
+// its Kinora indexes, which take the work by the script's device and the
+// predicted maximal uptake from the body fat.
+struct Derived
+{
+    std::vector<std::string> rows;
+    std::vector<std::string> kinora;
+};
+
+Derived DerivedTables(const QVXVisit& visit, const QVXPatient& patient)
 {
     QVXGXDerivedData derived;
     derived.Initialize(&visit.GetGXTest().GetRawData(), &visit.GetGXTest().GetManuallyEnteredData(), &patient,
                        &visit);
     derived.Compute(QVXAvgType(), true);
-    std::vector<std::string> cells;
+    Derived tables;
     for (int row = 0; row < derived.GetRowCount(); ++row)
         for (int calc = 0; calc <= QVXGXDerivedData::MAX_CALC_NUMBER; ++calc)
             if (QVXGXDerivedData::CalcToColumn(calc) >= 0)
-                cells.push_back(Text(derived.GetCellValue(row, calc, false)));
-    double restingEnergy = 0, predictedFVC = 0, predictedVO2Max = 0, predictedMaxWork = 0;
-    derived.GetKinoraPredictedValues(restingEnergy, predictedFVC, predictedVO2Max, predictedMaxWork);
-    cells.push_back("predicted VO2max " + Text(predictedVO2Max));
-    return cells;
+                tables.rows.push_back(Text(derived.GetCellValue(row, calc, false)));
+    std::string warnings;
+    derived.ComputeKinoraIndexes(warnings);
+    for (int id = QVXGXDerivedData::KINORA_FIRST_ID; id <= QVXGXDerivedData::KINORA_LAST_ID; ++id)
+        tables.kinora.push_back(std::to_string(id) + " " + Text(derived.GetKinoraValue(id)));
+    tables.kinora.push_back("warnings " + warnings);
+    return tables;
 }
 
 // What the pages show.
@@ -651,19 +660,38 @@ TEST_F(GXKinoraPanelTest, EveryFieldOfAStoredTestsPagesLeavesTheTestAsItRan)
     settings.GXDlg.nMechDeadSpaceCPX = 90;
     std::map<int, QVXStoreKey> keys;
     std::map<int, std::map<std::string, std::string>> ranWith;
-    std::map<int, std::vector<std::string>> tables;
+    std::map<int, Derived> tables;
     std::map<int, std::map<std::string, std::string>> shown;
     for (int scriptType : {bike, treadmill})
     {
         newTest(scriptType);
         std::unique_ptr<GXScreen> screen = Open(scriptType);
         StartTest(*screen);
-        for (int record = 1; record <= 40; ++record)
-            screen->Breathe(3.0 * record, std::max(0, record - 5) / 35.0);
+        // Breath channels whose multipliers keep the breaths through the
+        // store.
+        for (CHANNEL_ID channel : StandardChannels())
+        {
+            const bool fraction =
+                channel == CHAN_FETCO2 || channel == CHAN_FICO2 || channel == CHAN_FETO2 || channel == CHAN_FIO2;
+            screen->GXTest()->GetRawData().AddChannel(channel, fraction ? 30000 : 1000, true,
+                                                      QVXSourceData::SAMPLE_WIDTH_32);
+        }
+        for (int record = 1; record <= 60; ++record)
+        {
+            screen->Tick(3 * record);
+            if (record == 10)
+            {
+                messages.AnswerNext(QVX_IDYES);
+                screen->OnStartExercise();
+            }
+            if (record == 50)
+                screen->OnStartRecovery();
+            screen->Breathe(3.0 * record, std::clamp((record - 10) / 40.0, 0.0, 1.0));
+        }
         messages.AnswerNext(QVX_IDNO); // pump stays on
         screen->Button(QVXGXDlg::IDC_END)->click();
         screen->OnBack();
-        SetComputedWith(visit.GetGXTest(), {20, 85, 1.8, 0.6, 40, 45, 30, 0.0003, 20, 2, 0, 0, 1, 0, 1, 0});
+        SetComputedWith(visit.GetGXTest(), {20, 85, 3.0, 0.3, 10, 10, 10, 0.0003, 20, 2, 0, 0, 1, 0, 1, 0});
         visit.SetVisitAuxData(3, "18.000000");
         visit.SetVisitAuxData(4, "120/80");
         visit.SetVisitAuxData(5, "125/82");
@@ -673,6 +701,8 @@ TEST_F(GXKinoraPanelTest, EveryFieldOfAStoredTestsPagesLeavesTheTestAsItRan)
         storedTest(keys[scriptType]);
         ranWith[scriptType] = RecordOf(visit);
         tables[scriptType] = DerivedTables(visit, patient);
+        // Its breaths survived the store: the tables have something to keep.
+        ASSERT_GT(tables[scriptType].rows.size(), size_t(10 * QVXGXDerivedData::CALC_COUNT));
         screen = Open(scriptType);
         shown[scriptType] = PageShows(*screen->Panels());
         screen->OnBack();
@@ -834,13 +864,11 @@ TEST_F(GXKinoraPanelTest, EveryFieldOfAStoredTestsPagesLeavesTheTestAsItRan)
         if (field.corrected != nullptr)
             expected[field.writes.front()] = field.corrected;
         EXPECT_EQ(RecordOf(visit), expected);
-        const std::vector<std::string> derived = DerivedTables(visit, patient);
-        const std::vector<std::string>& ranTables = tables[field.scriptType];
-        ASSERT_EQ(derived.size(), ranTables.size());
-        EXPECT_TRUE(std::equal(ranTables.begin(), ranTables.end() - 1, derived.begin()));
-        // The body fat is read afresh by the prediction it enters.
-        EXPECT_EQ(derived.back() != ranTables.back(), std::string(field.writes.front()) == "body fat")
-            << derived.back();
+        const Derived derived = DerivedTables(visit, patient);
+        EXPECT_TRUE(derived.rows == tables[field.scriptType].rows);
+        // The body fat is read afresh where it enters.
+        EXPECT_EQ(derived.kinora != tables[field.scriptType].kinora,
+                  std::string(field.writes.front()) == "body fat");
         screen = Open(field.scriptType);
         if (field.corrected == nullptr)
             EXPECT_EQ(PageShows(*screen->Panels()), shown[field.scriptType]);
