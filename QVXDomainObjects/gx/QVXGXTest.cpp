@@ -40,6 +40,7 @@ void QVXGXTest::Clear()
     m_stateFlag = 1;
     m_externalDeadspace = 0.0;
     m_externalResistance = 0.0;
+    m_releasedForNewRun = false;
     ResetRealTimeData();
 
     m_inputs.fill(false);

@@ -94,6 +94,11 @@ public:
     // start 0, review status and averaging cleared, no windows or
     // exclusions, both efforts collections cleared.
     void ResetRealTimeData();
+    // The technician gave up the stored run for a new one: until the new
+    // run records a breath, the test takes settings as a new test does.
+    // Not stored; Clear ends it.
+    void ReleaseForNewRun() { m_releasedForNewRun = true; }
+    bool IsReleasedForNewRun() const { return m_releasedForNewRun && m_rawData.GetTracePointCount() == 0; }
     // The own modified flag and those of both efforts collections and every
     // effort in them are cleared.
     void ClearModified();
@@ -365,4 +370,5 @@ private:
     int32_t m_stateFlag = 1;
     double m_externalDeadspace = 0.0;
     double m_externalResistance = 0.0;
+    bool m_releasedForNewRun = false;
 };

@@ -412,3 +412,20 @@ bool QVXVisit::HasExerciseTestFlag() const
             return true;
     return false;
 }
+
+bool QVXVisit::HoldsStoredGXTest() const
+{
+    return HasExerciseTestFlag() && !m_GXTest.IsReleasedForNewRun();
+}
+
+bool QVXVisit::MayChangeGXTestSetting(GXTestSetting setting) const
+{
+    switch (setting)
+    {
+    case GXTestSetting::BodyFat:
+    case GXTestSetting::BloodPressures:
+        return true;
+    default:
+        return !HoldsStoredGXTest();
+    }
+}

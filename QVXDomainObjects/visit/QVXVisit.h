@@ -366,6 +366,28 @@ public:
     // Whether a bike, treadmill or one of the three NKT tests belongs to
     // the visit, by its test flags.
     bool HasExerciseTestFlag() const;
+
+    // What the exercise settings pages and the filing of exercise efforts
+    // write into the visit and its exercise test.
+    enum class GXTestSetting
+    {
+        Script,         // script name and type
+        Protocol,       // protocol name and ramp flag
+        Ramp,           // freewheel, work rate, ramp time, speed and METs
+        ScriptSettings, // Borg scale, inputs, inspired CO2, breath detection
+        BreathLimits,
+        DeadSpaces,  // external and mechanical
+        Workstation, // the workstation, its external dead space and resistance
+        BodyFat,
+        BloodPressures,
+    };
+    // The one guard over the exercise test: a stored test is what it ran
+    // with, so of these only the patient's data, which every calculation
+    // reads afresh, may change; a test still to be run takes them all.
+    bool MayChangeGXTestSetting(GXTestSetting setting) const;
+    // An exercise test ran on this visit and is kept: its test flags say
+    // so, and the technician has not given it up for a new run.
+    bool HoldsStoredGXTest() const;
     // 1 when the loaded visit has an exercise test; set by the data store.
     int32_t GetExerciseTest() const { return m_exerciseTest; }
     void SetExerciseTest(int32_t exerciseTest) { m_exerciseTest = exerciseTest; }
@@ -399,7 +421,8 @@ private:
     QVXPFEffortsCollection* GetEffortsCollection(PF_TEST_TYPE test);
     // Also the gas-exchange test's collections of ExFVL and NICO efforts.
     QVXPFEffortsCollection* GetFilingCollection(PF_TEST_TYPE test);
-    // The gas-exchange test runs on the workstation of its first effort.
+    // The gas-exchange test runs on the workstation of its first effort; a
+    // stored one keeps the workstation it ran on.
     void TakeGXTestWorkstation(const QVXWorkstation& workstation, const QVXOleDateTime& effortTime);
     // The FVC flows of later stages follow the Pre effort when the FVC
     // option asks for it.

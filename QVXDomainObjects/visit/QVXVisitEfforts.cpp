@@ -496,9 +496,12 @@ QVXPFEffortsCollection* QVXVisit::GetFilingCollection(PF_TEST_TYPE test)
 
 void QVXVisit::TakeGXTestWorkstation(const QVXWorkstation& workstation, const QVXOleDateTime& effortTime)
 {
-    m_GXTest.SetWorkstation(workstation);
-    m_GXTest.SetExternalDeadspace(workstation.GetExternalDeadSpace());
-    m_GXTest.SetExternalResistance(workstation.GetExternalResistance());
+    if (MayChangeGXTestSetting(GXTestSetting::Workstation))
+    {
+        m_GXTest.SetWorkstation(workstation);
+        m_GXTest.SetExternalDeadspace(workstation.GetExternalDeadSpace());
+        m_GXTest.SetExternalResistance(workstation.GetExternalResistance());
+    }
     const QVXOleDateTime& startTime = m_GXTest.GetStartTime();
     if (startTime.GetStatus() != QVXOleDateTime::Status::Valid || startTime > effortTime)
         m_GXTest.SetStartTime(effortTime);

@@ -251,6 +251,10 @@ void QVXGXDlg::ChooseScriptForMode()
 {
     if (!IsTestAllowed() || m_nMode == 0 || m_pGXTest == nullptr)
         return;
+    // A stored test keeps the script it ran with.
+    if (m_context.visit != nullptr &&
+        !m_context.visit->MayChangeGXTestSetting(QVXVisit::GXTestSetting::Script))
+        return;
     std::string name;
     int type = SCRIPT_NONE;
     switch (m_nMode)

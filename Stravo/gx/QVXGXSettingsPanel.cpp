@@ -88,8 +88,8 @@ QVXGXSettingsDeadSpacePnl::QVXGXSettingsDeadSpacePnl(QVXGXDlg& screen, QWidget* 
     m_mechanical = new QVXVTKEdit(this);
     m_mechanical->setObjectName("mechanicalDeadSpace");
     grid->addWidget(m_mechanical, 2, 1);
-    auto* reset = new QPushButton("Reset", this);
-    grid->addWidget(reset, 3, 0);
+    m_reset = new QPushButton("Reset", this);
+    grid->addWidget(m_reset, 3, 0);
     m_persist = new QCheckBox("Settings Persist", this);
     grid->addWidget(m_persist, 3, 1);
     m_next = new QPushButton(">>", this);
@@ -99,13 +99,36 @@ QVXGXSettingsDeadSpacePnl::QVXGXSettingsDeadSpacePnl(QVXGXDlg& screen, QWidget* 
         connect(edit, &QLineEdit::textChanged, this,
                 [this]
                 {
-                    if (!m_loading)
+                    if (m_loading)
+                        return;
+                    // A stored test's page keeps showing what it ran with.
+                    if (!MayChangeDeadSpaces())
+                        LoadFromTest();
+                    else
                         m_changed = true;
                 });
-    connect(m_persist, &QCheckBox::clicked, this, [this] { m_changed = true; });
-    connect(reset, &QPushButton::clicked, this, &QVXGXSettingsDeadSpacePnl::OnReset);
+    connect(m_persist, &QCheckBox::clicked, this,
+            [this]
+            {
+                if (MayChangeDeadSpaces())
+                    m_changed = true;
+            });
+    connect(m_reset, &QPushButton::clicked, this, &QVXGXSettingsDeadSpacePnl::OnReset);
     // After the button's own click has finished.
     connect(m_next, &QPushButton::clicked, this, &QVXGXSettingsDeadSpacePnl::NextPage, Qt::QueuedConnection);
+}
+
+bool QVXGXSettingsDeadSpacePnl::MayChangeDeadSpaces() const
+{
+    const QVXVisit* visit = m_screen.Context().visit;
+    return visit == nullptr || visit->MayChangeGXTestSetting(QVXVisit::GXTestSetting::DeadSpaces);
+}
+
+void QVXGXSettingsDeadSpacePnl::RefreshEnabling()
+{
+    const bool editable = MayChangeDeadSpaces();
+    for (QWidget* input : std::initializer_list<QWidget*>{m_external, m_mechanical, m_reset, m_persist})
+        input->setEnabled(editable);
 }
 
 void QVXGXSettingsDeadSpacePnl::LoadFromTest()
@@ -123,6 +146,8 @@ void QVXGXSettingsDeadSpacePnl::LoadFromTest()
 
 void QVXGXSettingsDeadSpacePnl::OnReset()
 {
+    if (!MayChangeDeadSpaces())
+        return;
     m_changed = true;
     m_external->SetEditFPVal(RESET_EXTERNAL_ML, 0);
     m_mechanical->SetEditFPVal(RESET_MECHANICAL_ML, 0);
@@ -133,7 +158,7 @@ bool QVXGXSettingsDeadSpacePnl::Apply()
     QVXVisit* visit = m_screen.Context().visit;
     if (m_loading || visit == nullptr)
         return false;
-    if (!m_changed)
+    if (!m_changed || !MayChangeDeadSpaces())
         return false;
     QVXGXTest& test = visit->GetGXTest();
     test.SetModified(true);
@@ -258,6 +283,17 @@ QVXGXTest* QVXGXSettingsKinoraPanel::Test() const
     return visit != nullptr ? &visit->GetGXTest() : nullptr;
 }
 
+bool QVXGXSettingsKinoraPanel::MayChange(QVXVisit::GXTestSetting setting) const
+{
+    const QVXVisit* visit = m_screen.Context().visit;
+    return visit == nullptr || visit->MayChangeGXTestSetting(setting);
+}
+
+bool QVXGXSettingsKinoraPanel::Editable(QVXVisit::GXTestSetting setting) const
+{
+    return m_screen.IsTestAllowed() && MayChange(setting);
+}
+
 const QVXVariable* QVXGXSettingsKinoraPanel::SpeedVariable() const
 {
     // The speed's display units are the program's setting: a database
@@ -346,7 +382,7 @@ void QVXGXSettingsKinoraPanel::FillScripts()
                  script->GetKey().GetLongKey() == settings->GXDlg.nGXScriptID)
         {
             chosen = position;
-            if (test != nullptr)
+            if (test != nullptr && MayChange(QVXVisit::GXTestSetting::Script))
             {
                 test->SetScriptName(script->GetName());
                 test->SetScriptType(type);
@@ -358,7 +394,8 @@ void QVXGXSettingsKinoraPanel::FillScripts()
     m_scripts->setCurrentIndex(m_scripts->count() > 0 ? chosen : -1);
     int datum = -1;
     m_selectedScript = m_scripts->GetSelItemData(datum) ? m_scriptList.GetItemAs(datum) : nullptr;
-    if (test != nullptr && test->GetScriptName().empty() && m_selectedScript != nullptr)
+    if (test != nullptr && test->GetScriptName().empty() && m_selectedScript != nullptr &&
+        MayChange(QVXVisit::GXTestSetting::Script))
     {
         test->SetScriptName(m_selectedScript->GetName());
         test->SetScriptType(m_selectedScript->GetScriptType());
@@ -399,15 +436,13 @@ void QVXGXSettingsKinoraPanel::FillProtocols()
                  scriptType == (treadmill ? QVXGXDlg::SCRIPT_TREADMILL : QVXGXDlg::SCRIPT_BIKE))
         {
             chosen = position;
-            if (test != nullptr)
-            {
+            if (test != nullptr && MayChange(QVXVisit::GXTestSetting::Protocol))
                 test->SetProtocolName(protocol->GetName());
-                if (treadmill)
-                {
-                    test->SetExRampMETs(protocol->GetRampMETs());
-                    test->SetExRampSpeed(protocol->GetRampSpeed());
-                    test->SetExRampTime(protocol->GetRampTime());
-                }
+            if (test != nullptr && treadmill && MayChange(QVXVisit::GXTestSetting::Ramp))
+            {
+                test->SetExRampMETs(protocol->GetRampMETs());
+                test->SetExRampSpeed(protocol->GetRampSpeed());
+                test->SetExRampTime(protocol->GetRampTime());
             }
         }
     }
@@ -455,18 +490,15 @@ void QVXGXSettingsKinoraPanel::FillFromVisit()
     if (test == nullptr || visit == nullptr)
         return;
     visit->GetGXPredicteds().SetGXTest(test);
-    // A stored test is computed with what it ran with; only a test still to
-    // be run takes the current settings.
-    const bool storedTest = visit->HasExerciseTestFlag();
-    if (!storedTest)
-        ApplySettingsToNewTest();
+    // The guard keeps a stored test as it ran.
+    ApplySettingsToNewTest();
     const bool allowed = m_screen.IsTestAllowed();
     const QVXVariable* speed = SpeedVariable();
     auto display = [speed](double value) { return speed != nullptr ? speed->ToDisplayUnits(value) : value; };
     const QVXExProtocol* protocol = m_selectedProtocol;
     // A stored test shows the values it ran with; only a test still to be
     // run starts from its protocol's.
-    if (protocol != nullptr && allowed && !storedTest)
+    if (protocol != nullptr && allowed && MayChange(QVXVisit::GXTestSetting::Ramp))
     {
         SetField(m_workRate, protocol->GetRampWatts(), 0);
         SetField(m_freewheel, protocol->GetFreewheelTime() / 60.0, 0);
@@ -486,13 +518,7 @@ void QVXGXSettingsKinoraPanel::FillFromVisit()
                                                              : visit->GetGXPredicteds().METSTreadmill);
     }
     else
-    {
-        SetField(m_workRate, test->GetExRampWatts(), 0);
-        SetField(m_freewheel, test->GetExRampFreewheelTime() / 60.0, 0);
-        SetField(m_targetMETs, test->GetExRampMETs(), 1);
-        SetField(m_maxSpeed, display(test->GetExRampSpeed()), 1);
-        SetField(m_rampMinutes, test->GetExRampTime() / 60.0, 0);
-    }
+        ShowTestRamp();
     // A work rate that no equation could predict stays empty, never 0.
     const double predictedWatts = visit->GetGXPredicteds().BikeWatts;
     if (std::isfinite(predictedWatts) && predictedWatts > 0.0)
@@ -506,31 +532,75 @@ void QVXGXSettingsKinoraPanel::FillFromVisit()
     test->SetModified(!test->GetKey().GetKey().empty() ? false : true);
 }
 
+void QVXGXSettingsKinoraPanel::ShowTestRamp()
+{
+    const QVXGXTest* test = Test();
+    if (test == nullptr)
+        return;
+    const QVXVariable* speed = SpeedVariable();
+    const double maxSpeed = test->GetExRampSpeed();
+    SetField(m_workRate, test->GetExRampWatts(), 0);
+    SetField(m_freewheel, test->GetExRampFreewheelTime() / 60.0, 0);
+    SetField(m_targetMETs, test->GetExRampMETs(), 1);
+    SetField(m_maxSpeed, speed != nullptr ? speed->ToDisplayUnits(maxSpeed) : maxSpeed, 1);
+    SetField(m_rampMinutes, test->GetExRampTime() / 60.0, 0);
+}
+
+void QVXGXSettingsKinoraPanel::ShowTestScript()
+{
+    const QVXGXTest* test = Test();
+    int position = test != nullptr ? m_scripts->findText(QString::fromStdString(test->GetScriptName())) : -1;
+    if (position < 0 && m_selectedScript != nullptr)
+        position = m_scripts->findText(QString::fromStdString(m_selectedScript->GetName()));
+    const bool initialising = m_initialising;
+    m_initialising = true;
+    if (position >= 0)
+        m_scripts->setCurrentIndex(position);
+    m_initialising = initialising;
+}
+
+void QVXGXSettingsKinoraPanel::ShowTestProtocol(QVXResComboBox* list)
+{
+    const QVXGXTest* test = Test();
+    int position = test != nullptr ? list->findText(QString::fromStdString(test->GetProtocolName())) : -1;
+    if (position < 0 && m_selectedProtocol != nullptr)
+        position = list->findText(QString::fromStdString(m_selectedProtocol->GetName()));
+    const bool initialising = m_initialising;
+    m_initialising = true;
+    if (position >= 0)
+        list->setCurrentIndex(position);
+    m_initialising = initialising;
+}
+
 void QVXGXSettingsKinoraPanel::ApplySettingsToNewTest()
 {
     QVXGXTest* test = Test();
     if (test == nullptr)
         return;
-    test->SetMaxRER(2.6);
-    test->SetMinRER(0.5);
-    test->SetMinVO2(50);
-    test->SetMinVCO2(50);
-    test->SetMinTidalVol(test->GetScriptType() == QVXGXDlg::SCRIPT_CANOPY ? 0 : 50);
+    if (MayChange(QVXVisit::GXTestSetting::BreathLimits))
+    {
+        test->SetMaxRER(2.6);
+        test->SetMinRER(0.5);
+        test->SetMinVO2(50);
+        test->SetMinVCO2(50);
+        test->SetMinTidalVol(test->GetScriptType() == QVXGXDlg::SCRIPT_CANOPY ? 0 : 50);
+    }
     const QVXStravoRegistry* settings = m_screen.Context().settings;
     const int hardware = m_screen.Context().hardwareType;
-    if (settings != nullptr && hardware == HARDWARE_EXERCISE_CART)
+    const bool deadSpaces = MayChange(QVXVisit::GXTestSetting::DeadSpaces);
+    if (deadSpaces && settings != nullptr && hardware == HARDWARE_EXERCISE_CART)
     {
         test->SetExternalDeadspace(settings->GXDlg.nExtDeadSpaceCPX);
         test->SetMechDeadspace(settings->GXDlg.nMechDeadSpaceCPX);
     }
-    else if (settings != nullptr && hardware == HARDWARE_METABOLIC_CART)
+    else if (deadSpaces && settings != nullptr && hardware == HARDWARE_METABOLIC_CART)
     {
         test->SetExternalDeadspace(settings->GXDlg.nExtDeadSpaceNKT);
         test->SetMechDeadspace(settings->GXDlg.nMechDeadSpaceNKT);
     }
-    else
+    else if (deadSpaces)
         ReportAssertFailure(0, __FILE__, __LINE__, "Unrecognized HardwareType");
-    if (m_selectedScript == nullptr || !m_screen.IsTestAllowed())
+    if (m_selectedScript == nullptr || !Editable(QVXVisit::GXTestSetting::ScriptSettings))
         return;
     CopyScriptSettings();
     const int type = m_selectedScript->GetScriptType();
@@ -547,7 +617,7 @@ void QVXGXSettingsKinoraPanel::ApplySettingsToNewTest()
 void QVXGXSettingsKinoraPanel::CopyScriptSettings()
 {
     QVXGXTest* test = Test();
-    if (test == nullptr || m_selectedScript == nullptr)
+    if (test == nullptr || m_selectedScript == nullptr || !MayChange(QVXVisit::GXTestSetting::ScriptSettings))
         return;
     test->SetBorgScale(m_selectedScript->GetBorgScale());
     for (int input = 0; input < 6; ++input)
@@ -557,11 +627,22 @@ void QVXGXSettingsKinoraPanel::CopyScriptSettings()
 
 void QVXGXSettingsKinoraPanel::EnableForReview()
 {
-    const bool allowed = m_screen.IsTestAllowed();
-    for (QWidget* input : std::initializer_list<QWidget*>{
-             m_scripts, m_bikeProtocols, m_treadmillProtocols, m_bodyFat, m_supine[0], m_supine[1],
-             m_standing[0], m_standing[1], m_freewheel, m_workRate, m_targetMETs, m_maxSpeed, m_rampMinutes})
-        input->setEnabled(allowed);
+    using Setting = QVXVisit::GXTestSetting;
+    const std::pair<QWidget*, Setting> inputs[] = {{m_scripts, Setting::Script},
+                                                   {m_bikeProtocols, Setting::Protocol},
+                                                   {m_treadmillProtocols, Setting::Protocol},
+                                                   {m_bodyFat, Setting::BodyFat},
+                                                   {m_supine[0], Setting::BloodPressures},
+                                                   {m_supine[1], Setting::BloodPressures},
+                                                   {m_standing[0], Setting::BloodPressures},
+                                                   {m_standing[1], Setting::BloodPressures},
+                                                   {m_freewheel, Setting::Ramp},
+                                                   {m_workRate, Setting::Ramp},
+                                                   {m_targetMETs, Setting::Ramp},
+                                                   {m_maxSpeed, Setting::Ramp},
+                                                   {m_rampMinutes, Setting::Ramp}};
+    for (const auto& [input, setting] : inputs)
+        input->setEnabled(Editable(setting));
     m_predictedWork->setEnabled(false);
 }
 
@@ -617,7 +698,7 @@ void QVXGXSettingsKinoraPanel::ShowForScriptType(int scriptType)
             m_maxSpeed->show();
             SetRowLabel(m_row2, "Max MPH:");
             m_rampMinutes->show();
-            m_rampMinutes->setEnabled(m_screen.IsTestAllowed());
+            m_rampMinutes->setEnabled(Editable(QVXVisit::GXTestSetting::Ramp));
             SetRowLabel(m_row3, "Ramp Minutes:");
         }
         else
@@ -638,6 +719,11 @@ void QVXGXSettingsKinoraPanel::ShowForScriptType(int scriptType)
 
 void QVXGXSettingsKinoraPanel::OnScriptChanged()
 {
+    if (!MayChange(QVXVisit::GXTestSetting::Script))
+    {
+        ShowTestScript();
+        return;
+    }
     int datum = -1;
     m_selectedScript = m_scripts->GetSelItemData(datum) ? m_scriptList.GetItemAs(datum) : nullptr;
     if (m_selectedScript == nullptr)
@@ -659,6 +745,11 @@ void QVXGXSettingsKinoraPanel::OnScriptChanged()
 
 void QVXGXSettingsKinoraPanel::OnBikeProtocolChanged()
 {
+    if (!MayChange(QVXVisit::GXTestSetting::Protocol))
+    {
+        ShowTestProtocol(m_bikeProtocols);
+        return;
+    }
     m_selectedProtocol = m_protocolList.FindByName(m_bikeProtocols->currentText().toStdString());
     if (m_selectedProtocol != nullptr)
     {
@@ -674,6 +765,11 @@ void QVXGXSettingsKinoraPanel::OnBikeProtocolChanged()
 
 void QVXGXSettingsKinoraPanel::OnTreadmillProtocolChanged()
 {
+    if (!MayChange(QVXVisit::GXTestSetting::Protocol))
+    {
+        ShowTestProtocol(m_treadmillProtocols);
+        return;
+    }
     m_selectedProtocol = m_protocolList.FindByName(m_treadmillProtocols->currentText().toStdString());
     if (m_selectedProtocol != nullptr)
     {
@@ -697,6 +793,11 @@ void QVXGXSettingsKinoraPanel::OnTreadmillProtocolChanged()
 
 void QVXGXSettingsKinoraPanel::OnRampValueChanged(QVXVTKEdit* field)
 {
+    if (!MayChange(QVXVisit::GXTestSetting::Ramp))
+    {
+        ShowTestRamp();
+        return;
+    }
     const double limit = FieldLimit(field);
     const bool whole = field != m_maxSpeed && field != m_targetMETs;
     const double value = whole ? double(field->GetEditVal()) : field->GetEditFPVal();
@@ -713,6 +814,7 @@ void QVXGXSettingsKinoraPanel::OnRampValueChanged(QVXVTKEdit* field)
 
 bool QVXGXSettingsKinoraPanel::UpdateTest()
 {
+    using Setting = QVXVisit::GXTestSetting;
     QVXGXTest* test = Test();
     QVXVisit* visit = m_screen.Context().visit;
     if (m_initialising || test == nullptr || visit == nullptr)
@@ -720,33 +822,43 @@ bool QVXGXSettingsKinoraPanel::UpdateTest()
     test->SetModified(true);
     if (m_selectedScript != nullptr)
     {
-        test->SetScriptName(m_selectedScript->GetName());
-        test->SetScriptType(m_selectedScript->GetScriptType());
-        ShowForScriptType(m_selectedScript->GetScriptType());
+        if (MayChange(Setting::Script))
+        {
+            test->SetScriptName(m_selectedScript->GetName());
+            test->SetScriptType(m_selectedScript->GetScriptType());
+        }
+        ShowForScriptType(test->GetScriptType());
         if (QVXStravoRegistry* settings = m_screen.Context().settings)
             settings->GXDlg.nGXScriptID = m_selectedScript->GetKey().GetLongKey();
     }
-    char bodyFat[64];
-    std::snprintf(bodyFat, sizeof bodyFat, "%f", m_bodyFat->GetEditFPVal());
-    visit->SetVisitAuxData(AUX_BODY_FAT, bodyFat);
-    visit->SetVisitAuxData(AUX_SUPINE_BP, (m_supine[0]->text() + "/" + m_supine[1]->text()).toStdString());
-    visit->SetVisitAuxData(AUX_STANDING_BP,
-                           (m_standing[0]->text() + "/" + m_standing[1]->text()).toStdString());
-    // The script's settings reach a test still to be run; a stored one
-    // keeps those it ran with (they take effect when it is replaced).
-    const bool storedTest = visit->HasExerciseTestFlag();
-    if (m_selectedScript != nullptr && !storedTest)
+    if (MayChange(Setting::BodyFat))
+    {
+        char bodyFat[64];
+        std::snprintf(bodyFat, sizeof bodyFat, "%f", m_bodyFat->GetEditFPVal());
+        visit->SetVisitAuxData(AUX_BODY_FAT, bodyFat);
+    }
+    if (MayChange(Setting::BloodPressures))
+    {
+        visit->SetVisitAuxData(AUX_SUPINE_BP,
+                               (m_supine[0]->text() + "/" + m_supine[1]->text()).toStdString());
+        visit->SetVisitAuxData(AUX_STANDING_BP,
+                               (m_standing[0]->text() + "/" + m_standing[1]->text()).toStdString());
+    }
+    if (m_selectedScript != nullptr && MayChange(Setting::ScriptSettings))
     {
         const int type = m_selectedScript->GetScriptType();
         test->SetBreathDetectMode(type == QVXGXDlg::SCRIPT_CANOPY || type == QVXGXDlg::SCRIPT_DIRECT_CONNECT
                                       ? DETECT_CO2
                                       : DETECT_FLOW);
     }
-    if (m_selectedProtocol != nullptr)
+    if (m_selectedProtocol != nullptr && MayChange(Setting::Protocol))
     {
-        const QVXVariable* speed = SpeedVariable();
         test->SetProtocolName(m_selectedProtocol->GetName());
         test->SetExRamp(m_selectedProtocol->IsRamp());
+    }
+    if (m_selectedProtocol != nullptr && MayChange(Setting::Ramp))
+    {
+        const QVXVariable* speed = SpeedVariable();
         test->SetExRampFreewheelTime(int32_t(m_freewheel->GetDouble() * 60.0));
         test->SetExRampWatts(m_workRate->GetDouble());
         test->SetExRampTime(int32_t(m_rampMinutes->GetDouble() * 60.0));
@@ -755,14 +867,13 @@ bool QVXGXSettingsKinoraPanel::UpdateTest()
         const double mets = m_targetMETs->GetDouble();
         test->SetExRampMETs(mets != 0.0 ? mets : visit->GetGXPredicteds().METSTreadmill);
     }
-    if (!storedTest)
-        CopyScriptSettings();
+    CopyScriptSettings();
     return true;
 }
 
 // ---------------------------------------------------------------------------
 
-QVXGXSettingsPanel::QVXGXSettingsPanel(QVXGXDlg& screen, QWidget* parent) : QWidget(parent)
+QVXGXSettingsPanel::QVXGXSettingsPanel(QVXGXDlg& screen, QWidget* parent) : QWidget(parent), m_screen(screen)
 {
     auto* stack = new QStackedLayout(this);
     m_kinora = new QVXGXSettingsKinoraPanel(screen, this);
@@ -780,16 +891,27 @@ void QVXGXSettingsPanel::Fill()
     // The Kinora page writes the test's dead spaces that the other shows.
     m_kinora->Fill();
     m_deadSpace->LoadFromTest();
+    m_deadSpace->RefreshEnabling();
     ShowPage(0);
 }
 
 void QVXGXSettingsPanel::PrepareNewTest()
 {
+    QVXVisit* visit = m_screen.Context().visit;
+    if (visit != nullptr)
+        visit->GetGXTest().ReleaseForNewRun();
     m_kinora->ApplySettingsToNewTest();
     // The page shows what the new test runs with, unless the technician
     // has typed his own, which the Start writes next.
     if (!m_deadSpace->IsChanged())
         m_deadSpace->LoadFromTest();
+    RefreshEnabling();
+}
+
+void QVXGXSettingsPanel::RefreshEnabling()
+{
+    m_kinora->EnableForReview();
+    m_deadSpace->RefreshEnabling();
 }
 
 void QVXGXSettingsPanel::ShowPage(int page)

@@ -2,6 +2,7 @@
 
 #include "QVXExProtocolsCollection.h"
 #include "QVXGXScriptsCollection.h"
+#include "QVXVisit.h"
 
 #include <QWidget>
 
@@ -31,11 +32,15 @@ public:
 
     void LoadFromTest();
     void OnReset();
-    // Writes changed dead spaces; the changed flag, which stays set.
+    // Writes changed dead spaces; the changed flag, which stays set. A
+    // stored test keeps those it ran with.
     bool Apply();
+    // The dead spaces take input only while the test may take them.
+    void RefreshEnabling();
 
     QVXVTKEdit* External() const { return m_external; }
     QVXVTKEdit* Mechanical() const { return m_mechanical; }
+    QPushButton* ResetButton() const { return m_reset; }
     QCheckBox* Persist() const { return m_persist; }
     QPushButton* NextPageButton() const { return m_next; }
     bool IsChanged() const { return m_changed; }
@@ -44,9 +49,12 @@ signals:
     void NextPage();
 
 private:
+    bool MayChangeDeadSpaces() const;
+
     QVXGXDlg& m_screen;
     QVXVTKEdit* m_external = nullptr;
     QVXVTKEdit* m_mechanical = nullptr;
+    QPushButton* m_reset = nullptr;
     QCheckBox* m_persist = nullptr;
     QPushButton* m_next = nullptr;
     bool m_loading = false;
@@ -111,6 +119,17 @@ signals:
 
 private:
     QVXGXTest* Test() const;
+    // The visit's guard over its exercise test (no visit: nothing to keep).
+    bool MayChange(QVXVisit::GXTestSetting setting) const;
+    // Input is taken where the visit allows new tests and the test the
+    // setting.
+    bool Editable(QVXVisit::GXTestSetting setting) const;
+    // The ramp fields show the test's own ramp.
+    void ShowTestRamp();
+    // A list shows the test's own script or protocol again (else the page's
+    // selection, which stays).
+    void ShowTestScript();
+    void ShowTestProtocol(QVXResComboBox* list);
     void SetField(QVXVTKEdit* field, double value, int decimals);
     // The upper limit of a ramp field; 0 for the other fields.
     double FieldLimit(const QVXVTKEdit* field) const;
@@ -155,18 +174,20 @@ public:
     QVXGXSettingsPanel(QVXGXDlg& screen, QWidget* parent);
 
     void Fill();
-    // A stored test replaced by a new one: the new test takes the settings.
+    // A stored test replaced by a new one: the new test takes the settings
+    // and the pages take input again.
     void PrepareNewTest();
     void ShowPage(int page);
     void OnNextPage();
     int GetPage() const { return m_page; }
     bool ApplyDeadSpace() { return m_deadSpace->Apply(); }
     QVXExProtocol* GetSelectedProtocol() const { return m_kinora->GetSelectedProtocol(); }
-    void RefreshEnabling() { m_kinora->EnableForReview(); }
+    void RefreshEnabling();
     QVXGXSettingsKinoraPanel* Kinora() const { return m_kinora; }
     QVXGXSettingsDeadSpacePnl* DeadSpace() const { return m_deadSpace; }
 
 private:
+    QVXGXDlg& m_screen;
     QVXGXSettingsKinoraPanel* m_kinora = nullptr;
     QVXGXSettingsDeadSpacePnl* m_deadSpace = nullptr;
     int m_page = 0;

@@ -304,6 +304,81 @@ TEST(QVXVisitEfforts, ExerciseEffortsGoToTheGasExchangeTest)
     EXPECT_FALSE(GXTest.GetExFVLEfforts().GetItemAs(0)->IsSelected(0));
 }
 
+// An exercise test that ran and is kept is what it ran with: filing an
+// exercise effort afterwards leaves the workstation, dead space and
+// resistance it ran on. A test still to be run, or one the technician gave
+// up for a new run that has recorded nothing yet, takes the workstation's.
+TEST(QVXVisitEfforts, AStoredExerciseTestKeepsTheWorkstationItRanOn)
+{
+    enum TestState
+    {
+        ToBeRun,
+        Stored,
+        GivenUpForANewRun,
+        NewRunRecording
+    };
+    struct Case
+    {
+        const char* what;
+        TestState state;
+        PF_TEST_TYPE test;
+        bool takesWorkstation;
+    };
+    const Case cases[] = {
+        {"ExFVL, test to be run", ToBeRun, PF_TEST_TYPE_ExFVL, true},
+        {"ExFVL, stored test", Stored, PF_TEST_TYPE_ExFVL, false},
+        {"NICO, stored test", Stored, PF_TEST_TYPE_NICO, false},
+        {"NICO, stored test given up", GivenUpForANewRun, PF_TEST_TYPE_NICO, true},
+        {"ExFVL, new run recording", NewRunRecording, PF_TEST_TYPE_ExFVL, false},
+    };
+    for (const Case& each : cases)
+    {
+        SCOPED_TRACE(each.what);
+        BaselineVisit fixture;
+        QVXVisit& visit = fixture.visit;
+        QVXGXTest& GXTest = visit.GetGXTest();
+        QVXWorkstation ranOn;
+        ranOn.SetName("Cart 1");
+        GXTest.SetWorkstation(ranOn);
+        GXTest.SetExternalDeadspace(20.0);
+        GXTest.SetExternalResistance(0.1);
+        GXTest.SetStartTime(At(11, 0));
+        if (each.state != ToBeRun)
+            visit.SetTestFlag(QVXVisit::BikeTest, 1);
+        if (each.state == GivenUpForANewRun || each.state == NewRunRecording)
+        {
+            GXTest.ResetRealTimeData();
+            GXTest.ReleaseForNewRun();
+        }
+        if (each.state == NewRunRecording)
+        {
+            GXTest.GetRawData().AddChannel(CHAN_Time, 10, true, QVXSourceData::SAMPLE_WIDTH_16);
+            GXTest.GetRawData().AddTracePoint({1.5});
+        }
+        fixture.workstation.SetName("Cart 2");
+        fixture.workstation.SetExternalDeadSpace(100.0);
+        fixture.workstation.SetExternalResistance(0.35);
+
+        if (each.test == PF_TEST_TYPE_ExFVL)
+        {
+            QVXExFVLEffort loop = EffortAt<QVXExFVLEffort>(At(10, 30));
+            ASSERT_TRUE(visit.AddEffort(loop, fixture.workstation));
+        }
+        else
+        {
+            QVXNICOEffort NICO = EffortAt<QVXNICOEffort>(At(10, 30));
+            ASSERT_TRUE(visit.AddEffort(NICO, fixture.workstation));
+        }
+
+        EXPECT_EQ(GXTest.GetExFVLEfforts().GetCount() + GXTest.GetNICOEfforts().GetCount(), 1);
+        EXPECT_EQ(GXTest.GetWorkstation().GetName(), each.takesWorkstation ? "Cart 2" : "Cart 1");
+        EXPECT_EQ(GXTest.GetExternalDeadspace(), each.takesWorkstation ? 100.0 : 20.0);
+        EXPECT_EQ(GXTest.GetExternalResistance(), each.takesWorkstation ? 0.35 : 0.1);
+        // The test spans its efforts, stored or not.
+        EXPECT_EQ(GXTest.GetStartTime(), At(10, 30));
+    }
+}
+
 TEST(QVXVisitEfforts, SelectionRecalculatesTheDependentTests)
 {
     QVXVisit visit;

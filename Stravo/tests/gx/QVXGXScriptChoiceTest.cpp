@@ -1,6 +1,6 @@
 // The exercise screen opened for a metabolic configuration takes its
 // script from the site's scripts: by the configuration's name first, then
-// by its script type, never a deleted one.
+// by its script type, never a deleted one; a stored test keeps its own.
 #include "QVXGXScreenFixture.h"
 
 #include "QVXBreathThreshold.h"
@@ -42,6 +42,7 @@ TEST_F(GXScreenTest, AMetabolicConfigurationTakesItsScriptByNameThenByTypeAndNev
         int mode;
         const char* chosenName;
         int chosenType;
+        bool stored = false; // a test that ran keeps its script
     };
     const Case cases[] = {
         {"NICO as Metabolic", {{"Canopy/Face Tent", 2, true}, {"Metabolic", 1, true}}, 4, "Metabolic", 1},
@@ -50,6 +51,7 @@ TEST_F(GXScreenTest, AMetabolicConfigurationTakesItsScriptByNameThenByTypeAndNev
         {"canopy", {{"Metabolic", 1, true}, {"Canopy/Face Tent", 2, true}}, 2, "Canopy/Face Tent", 2},
         // Nothing of the type: the test keeps what it had.
         {"none", {{"Metabolic", 1, true}}, 3, "Kept", QVXGXDlg::SCRIPT_BIKE},
+        {"stored", {{"Metabolic", 1, true}}, 1, "Kept", QVXGXDlg::SCRIPT_BIKE, true},
     };
     for (const Case& test : cases)
     {
@@ -59,6 +61,7 @@ TEST_F(GXScreenTest, AMetabolicConfigurationTakesItsScriptByNameThenByTypeAndNev
             StoreScript(store, script);
         visit.GetGXTest().SetScriptName("Kept");
         visit.GetGXTest().SetScriptType(QVXGXDlg::SCRIPT_BIKE);
+        visit.SetTestFlag(QVXVisit::BikeTest, test.stored ? 1 : 0);
         auto screen = std::make_unique<GXScreen>(context, test.mode);
         screen->variables = {Variable(3021, "Time", 2), Variable(3058, "VO2", 0)};
         screen->OnInitDialog();
@@ -67,4 +70,5 @@ TEST_F(GXScreenTest, AMetabolicConfigurationTakesItsScriptByNameThenByTypeAndNev
         EXPECT_EQ(visit.GetGXTest().GetScriptType(), test.chosenType);
         screen->OnBack();
     }
+    visit.SetTestFlag(QVXVisit::BikeTest, 0);
 }

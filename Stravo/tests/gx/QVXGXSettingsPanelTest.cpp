@@ -6,16 +6,19 @@
 #include "QVXResComboBox.h"
 #include "QVXVTKEdit.h"
 
+#include "QVXAvgType.h"
 #include "QVXBreathThreshold.h"
 #include "QVXConfig.h"
 #include "QVXDataStore.h"
 #include "QVXDbConnection.h"
+#include "QVXGXDerivedData.h"
 #include "QVXGXScript.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 
+#include <cstdio>
 #include <functional>
 #include <map>
 
@@ -44,7 +47,10 @@ TEST_F(GXScreenTest, TheSettingsPagesTurnInTurnAndTakeNoInputWhileATestRuns)
     messages.AnswerNext(QVX_IDNO); // pump stays on
     screen->Button(QVXGXDlg::IDC_END)->click();
     EXPECT_TRUE(panels.isEnabled());
-    EXPECT_TRUE(panels.Kinora()->Scripts()->isEnabled());
+    // The test is kept now: its settings show what it ran with; its
+    // patient's data still take input.
+    EXPECT_FALSE(panels.Kinora()->Scripts()->isEnabled());
+    EXPECT_TRUE(panels.Kinora()->BodyFat()->isEnabled());
 }
 
 TEST_F(GXScreenTest, AReviewedVisitsSettingsTakeNoInputButStillTurnPages)
@@ -511,6 +517,418 @@ TEST_F(GXKinoraPanelTest, AStoredTestKeepsWhatItRanWithAndOnlyANewTestTakesTheSe
         }
         screen->OnBack();
     }
+    visit.SetTestFlag(QVXVisit::BikeTest, 0);
+}
+
+namespace
+{
+// Patient and visit as the visit hub stores them.
+bool StoreBoth(QVXDataStore& store, QVXPatient& patient, QVXVisit& visit)
+{
+    if (patient.IsModified() && store.Store(&patient) != DS_STORE_SUCCESS)
+        return false;
+    visit.SetPatient(&patient);
+    return !visit.IsModified() || store.Store(&visit) == DS_STORE_SUCCESS;
+}
+
+std::string Text(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+// What the settings pages write into a visit and its exercise test.
+std::map<std::string, std::string> RecordOf(const QVXVisit& visit)
+{
+    const QVXGXTest& test = visit.GetGXTest();
+    std::string inputs;
+    for (int input = 0; input < QVXGXTest::GXInputCount; ++input)
+        inputs += test.GetInput(input) != 0 ? '1' : '0';
+    return {{"script", test.GetScriptName() + " " + std::to_string(test.GetScriptType())},
+            {"protocol", test.GetProtocolName() + (test.GetExRamp() ? ", ramp" : "")},
+            {"ramp watts", Text(test.GetExRampWatts())},
+            {"freewheel", Text(test.GetExRampFreewheelTime())},
+            {"ramp time", Text(test.GetExRampTime())},
+            {"ramp speed", Text(test.GetExRampSpeed())},
+            {"ramp METs", Text(test.GetExRampMETs())},
+            {"breath limits", Text(test.GetMaxRER()) + " " + Text(test.GetMinRER()) + " " +
+                                  Text(test.GetMinVO2()) + " " + Text(test.GetMinVCO2()) + " " +
+                                  Text(test.GetMinTidalVol())},
+            {"script settings", Text(test.GetBorgScale()) + " " + Text(test.GetFICO2()) + " " + inputs},
+            {"detection", Text(test.GetBreathDetectMode())},
+            {"external dead space", Text(test.GetExternalDeadspace())},
+            {"mechanical dead space", Text(test.GetMechDeadspace())},
+            {"body fat", visit.GetBodyFatPct()},
+            {"supine BP", visit.GetSupineBP()},
+            {"standing BP", visit.GetStandingBP()}};
+}
+
+// What is computed from a stored test: every cell of its breath rows, and
+// its Kinora indexes, which take the work by the script's device and the
+// predicted maximal uptake from the body fat.
+struct Derived
+{
+    std::vector<std::string> rows;
+    std::vector<std::string> kinora;
+};
+
+Derived DerivedTables(const QVXVisit& visit, const QVXPatient& patient)
+{
+    QVXGXDerivedData derived;
+    derived.Initialize(&visit.GetGXTest().GetRawData(), &visit.GetGXTest().GetManuallyEnteredData(), &patient,
+                       &visit);
+    derived.Compute(QVXAvgType(), true);
+    Derived tables;
+    for (int row = 0; row < derived.GetRowCount(); ++row)
+        for (int calc = 0; calc <= QVXGXDerivedData::MAX_CALC_NUMBER; ++calc)
+            if (QVXGXDerivedData::CalcToColumn(calc) >= 0)
+                tables.rows.push_back(Text(derived.GetCellValue(row, calc, false)));
+    std::string warnings;
+    derived.ComputeKinoraIndexes(warnings);
+    for (int id = QVXGXDerivedData::KINORA_FIRST_ID; id <= QVXGXDerivedData::KINORA_LAST_ID; ++id)
+        tables.kinora.push_back(std::to_string(id) + " " + Text(derived.GetKinoraValue(id)));
+    tables.kinora.push_back("warnings " + warnings);
+    return tables;
+}
+
+// What the pages show.
+std::map<std::string, std::string> PageShows(const QVXGXSettingsPanel& panels)
+{
+    const QVXGXSettingsKinoraPanel& kinora = *panels.Kinora();
+    const QVXGXSettingsDeadSpacePnl& deadSpace = *panels.DeadSpace();
+    auto text = [](const QLineEdit* edit) { return edit->text().toStdString(); };
+    return {{"script", kinora.Scripts()->currentText().toStdString()},
+            {"bike protocol", kinora.BikeProtocols()->currentText().toStdString()},
+            {"treadmill protocol", kinora.TreadmillProtocols()->currentText().toStdString()},
+            {"work rate", text(kinora.WorkRate())},
+            {"freewheel", text(kinora.Freewheel())},
+            {"target METs", text(kinora.TargetMETs())},
+            {"max speed", text(kinora.MaxSpeed())},
+            {"ramp minutes", text(kinora.RampMinutes())},
+            {"body fat", text(kinora.BodyFat())},
+            {"supine", text(kinora.SupineSystolic()) + "/" + text(kinora.SupineDiastolic())},
+            {"standing", text(kinora.StandingSystolic()) + "/" + text(kinora.StandingDiastolic())},
+            {"external", text(deadSpace.External())},
+            {"mechanical", text(deadSpace.Mechanical())}};
+}
+
+void Pick(QComboBox* list, const char* item)
+{
+    list->setCurrentIndex(list->findText(item));
+}
+} // namespace
+
+// Every field of both settings pages, typed over on a stored test: the
+// field takes no input, the test stored again and reopened is what it ran
+// with, record and tables, and its pages show it; only the patient's data
+// change, and the body fat recomputes. The same input reaches a test still
+// to be run.
+TEST_F(GXKinoraPanelTest, EveryFieldOfAStoredTestsPagesLeavesTheTestAsItRan)
+{
+    using Panels = QVXGXSettingsPanel;
+    StoreSite(store, {{"Bike", 0}, {"Treadmill", 4}},
+              {{"Ramp 25 W/min", 1, true, true, 25, 60},
+               {"Ramp 40 W/min", 1, true, true, 40, 120},
+               {"Walk ramp", 0, true, true, 0, 0, 12},
+               {"Run ramp", 0, true, true, 0, 0, 14}});
+    patient.SetLastName("Guard");
+    patient.SetIDNumber("GX-GUARD");
+    patient.SetModified(true);
+    const QVXVisit blank = visit;
+    const int bike = QVXGXDlg::SCRIPT_BIKE;
+    const int treadmill = QVXGXDlg::SCRIPT_TREADMILL;
+    auto newTest = [&](int scriptType)
+    {
+        visit = blank;
+        visit.SetVisitDateTime(QVXOleDateTime(2026, 12, 14, scriptType == bike ? 9 : 10, 0, 0));
+        FreshTest(scriptType);
+        visit.GetGXTest().SetScriptName(scriptType == bike ? "Bike" : "Treadmill");
+        visit.GetGXTest().SetProtocolName(scriptType == bike ? "Ramp 25 W/min" : "Walk ramp");
+    };
+    auto storedTest = [&](const QVXStoreKey& key)
+    {
+        visit = blank;
+        visit.SetKey(key);
+        EXPECT_EQ(store.LoadFullVisit(&visit, 1, 0), DS_LOAD_SUCCESS) << store.GetLastError();
+    };
+    context.storePatientAndVisit = [this] { return StoreBoth(store, patient, visit); };
+
+    // A bike and a treadmill test run and stored; what they ran with
+    // differs from today's settings and scripts in every value.
+    settings.GXDlg.nExtDeadSpaceCPX = 100;
+    settings.GXDlg.nMechDeadSpaceCPX = 90;
+    std::map<int, QVXStoreKey> keys;
+    std::map<int, std::map<std::string, std::string>> ranWith;
+    std::map<int, Derived> tables;
+    std::map<int, std::map<std::string, std::string>> shown;
+    for (int scriptType : {bike, treadmill})
+    {
+        newTest(scriptType);
+        std::unique_ptr<GXScreen> screen = Open(scriptType);
+        StartTest(*screen);
+        // Breath channels whose multipliers keep the breaths through the
+        // store.
+        for (CHANNEL_ID channel : StandardChannels())
+        {
+            const bool fraction =
+                channel == CHAN_FETCO2 || channel == CHAN_FICO2 || channel == CHAN_FETO2 || channel == CHAN_FIO2;
+            screen->GXTest()->GetRawData().AddChannel(channel, fraction ? 30000 : 1000, true,
+                                                      QVXSourceData::SAMPLE_WIDTH_32);
+        }
+        for (int record = 1; record <= 60; ++record)
+        {
+            screen->Tick(3 * record);
+            if (record == 10)
+            {
+                messages.AnswerNext(QVX_IDYES);
+                screen->OnStartExercise();
+            }
+            if (record == 50)
+                screen->OnStartRecovery();
+            screen->Breathe(3.0 * record, std::clamp((record - 10) / 40.0, 0.0, 1.0));
+        }
+        messages.AnswerNext(QVX_IDNO); // pump stays on
+        screen->Button(QVXGXDlg::IDC_END)->click();
+        screen->OnBack();
+        SetComputedWith(visit.GetGXTest(), {20, 85, 3.0, 0.3, 10, 10, 10, 0.0003, 20, 2, 0, 0, 1, 0, 1, 0});
+        visit.SetVisitAuxData(3, "18.000000");
+        visit.SetVisitAuxData(4, "120/80");
+        visit.SetVisitAuxData(5, "125/82");
+        visit.GetGXTest().SetModified(true);
+        ASSERT_TRUE(StoreBoth(store, patient, visit)) << store.GetLastError();
+        keys[scriptType] = visit.GetKey();
+        storedTest(keys[scriptType]);
+        ranWith[scriptType] = RecordOf(visit);
+        tables[scriptType] = DerivedTables(visit, patient);
+        // Its breaths survived the store: the tables have something to keep.
+        ASSERT_GT(tables[scriptType].rows.size(), size_t(10 * QVXGXDerivedData::CALC_COUNT));
+        screen = Open(scriptType);
+        shown[scriptType] = PageShows(*screen->Panels());
+        screen->OnBack();
+    }
+    ASSERT_EQ(ranWith[bike]["ramp watts"], "25");
+    ASSERT_EQ(ranWith[treadmill]["ramp METs"], "12");
+
+    struct Field
+    {
+        const char* what;
+        int scriptType;
+        std::function<QWidget*(Panels&)> control;
+        std::function<void(Panels&)> type; // what the technician does
+        std::vector<const char*> writes;   // on a test still to be run
+        const char* corrected;             // a stored test's value after; nullptr: kept
+    };
+    const Field fields[] = {
+        {"script",
+         bike,
+         [](Panels& p) { return p.Kinora()->Scripts(); },
+         [](Panels& p) { Pick(p.Kinora()->Scripts(), "Treadmill"); },
+         {"script"},
+         nullptr},
+        {"bike protocol",
+         bike,
+         [](Panels& p) { return p.Kinora()->BikeProtocols(); },
+         [](Panels& p) { Pick(p.Kinora()->BikeProtocols(), "Ramp 40 W/min"); },
+         {"protocol"},
+         nullptr},
+        {"rate (watts/min)",
+         bike,
+         [](Panels& p) { return p.Kinora()->WorkRate(); },
+         [](Panels& p) { p.Kinora()->WorkRate()->setText("50"); },
+         {"ramp watts"},
+         nullptr},
+        {"freewheel",
+         bike,
+         [](Panels& p) { return p.Kinora()->Freewheel(); },
+         [](Panels& p) { p.Kinora()->Freewheel()->setText("5"); },
+         {"freewheel"},
+         nullptr},
+        {"treadmill protocol",
+         treadmill,
+         [](Panels& p) { return p.Kinora()->TreadmillProtocols(); },
+         [](Panels& p) { Pick(p.Kinora()->TreadmillProtocols(), "Run ramp"); },
+         {"protocol"},
+         nullptr},
+        {"target METs",
+         treadmill,
+         [](Panels& p) { return p.Kinora()->TargetMETs(); },
+         [](Panels& p) { p.Kinora()->TargetMETs()->setText("15"); },
+         {"ramp METs"},
+         nullptr},
+        {"use predicted METs",
+         treadmill,
+         [](Panels& p) { return p.Kinora()->TargetMETs(); },
+         [](Panels& p) { p.Kinora()->TargetMETs()->setText("0"); },
+         {"ramp METs"},
+         nullptr},
+        {"max speed",
+         treadmill,
+         [](Panels& p) { return p.Kinora()->MaxSpeed(); },
+         [](Panels& p) { p.Kinora()->MaxSpeed()->setText("5"); },
+         {"ramp speed"},
+         nullptr},
+        {"ramp minutes",
+         treadmill,
+         [](Panels& p) { return p.Kinora()->RampMinutes(); },
+         [](Panels& p) { p.Kinora()->RampMinutes()->setText("20"); },
+         {"ramp time"},
+         nullptr},
+        {"external dead space",
+         bike,
+         [](Panels& p) { return p.DeadSpace()->External(); },
+         [](Panels& p) { p.DeadSpace()->External()->setText("35"); },
+         {"external dead space"},
+         nullptr},
+        {"mechanical dead space",
+         treadmill,
+         [](Panels& p) { return p.DeadSpace()->Mechanical(); },
+         [](Panels& p) { p.DeadSpace()->Mechanical()->setText("70"); },
+         {"mechanical dead space"},
+         nullptr},
+        {"reset",
+         bike,
+         [](Panels& p) { return p.DeadSpace()->ResetButton(); },
+         [](Panels& p) { p.DeadSpace()->OnReset(); },
+         {"external dead space", "mechanical dead space"},
+         nullptr},
+        {"settings persist",
+         bike,
+         [](Panels& p) { return p.DeadSpace()->Persist(); },
+         [](Panels& p)
+         {
+             p.DeadSpace()->External()->setText("35");
+             p.DeadSpace()->Persist()->click();
+         },
+         {"external dead space"},
+         nullptr},
+        {"body fat",
+         bike,
+         [](Panels& p) { return p.Kinora()->BodyFat(); },
+         [](Panels& p) { p.Kinora()->BodyFat()->setText("30"); },
+         {"body fat"},
+         "30.000000"},
+        {"supine BP",
+         treadmill,
+         [](Panels& p) { return p.Kinora()->SupineSystolic(); },
+         [](Panels& p)
+         {
+             p.Kinora()->SupineSystolic()->setText("130");
+             p.Kinora()->SupineDiastolic()->setText("85");
+         },
+         {"supine BP"},
+         "130/85"},
+        {"standing BP",
+         bike,
+         [](Panels& p) { return p.Kinora()->StandingDiastolic(); },
+         [](Panels& p) { p.Kinora()->StandingDiastolic()->setText("90"); },
+         {"standing BP"},
+         "125/90"},
+    };
+    for (const Field& field : fields)
+    {
+        SCOPED_TRACE(field.what);
+        // A test still to be run takes it (the dead space page at Start).
+        context.storePatientAndVisit = [] { return true; };
+        newTest(field.scriptType);
+        std::unique_ptr<GXScreen> screen = Open(field.scriptType);
+        const std::map<std::string, std::string> before = RecordOf(visit);
+        QWidget* control = field.control(*screen->Panels());
+        EXPECT_TRUE(control->isEnabled());
+        field.type(*screen->Panels());
+        if (qobject_cast<QVXGXSettingsDeadSpacePnl*>(control->parentWidget()) != nullptr)
+            StartTest(*screen);
+        const std::map<std::string, std::string> after = RecordOf(visit);
+        for (const char* entry : field.writes)
+            EXPECT_NE(after.at(entry), before.at(entry)) << entry;
+        if (screen->IsRunning())
+        {
+            messages.AnswerNext(QVX_IDNO); // pump stays on
+            screen->Button(QVXGXDlg::IDC_END)->click();
+        }
+        screen->OnBack();
+        settings.GXDlg.nExtDeadSpaceCPX = 100;
+        settings.GXDlg.nMechDeadSpaceCPX = 90;
+
+        // The stored test typed over, left by the next page and Back, and
+        // reopened from the store.
+        context.storePatientAndVisit = [this] { return StoreBoth(store, patient, visit); };
+        storedTest(keys[field.scriptType]);
+        screen = Open(field.scriptType);
+        EXPECT_EQ(field.control(*screen->Panels())->isEnabled(), field.corrected != nullptr);
+        field.type(*screen->Panels());
+        screen->Panels()->OnNextPage();
+        screen->OnBack();
+        storedTest(keys[field.scriptType]);
+        std::map<std::string, std::string> expected = ranWith[field.scriptType];
+        if (field.corrected != nullptr)
+            expected[field.writes.front()] = field.corrected;
+        EXPECT_EQ(RecordOf(visit), expected);
+        const Derived derived = DerivedTables(visit, patient);
+        EXPECT_TRUE(derived.rows == tables[field.scriptType].rows);
+        // The body fat is read afresh where it enters.
+        EXPECT_EQ(derived.kinora != tables[field.scriptType].kinora,
+                  std::string(field.writes.front()) == "body fat");
+        screen = Open(field.scriptType);
+        if (field.corrected == nullptr)
+            EXPECT_EQ(PageShows(*screen->Panels()), shown[field.scriptType]);
+        else
+        {
+            // The corrected test is what the later fields start from.
+            ranWith[field.scriptType] = RecordOf(visit);
+            tables[field.scriptType] = derived;
+            shown[field.scriptType] = PageShows(*screen->Panels());
+        }
+        screen->OnBack();
+        // Nor are today's settings taken from the stored test's page.
+        EXPECT_EQ(settings.GXDlg.nExtDeadSpaceCPX, 100);
+        EXPECT_EQ(settings.GXDlg.nMechDeadSpaceCPX, 90);
+    }
+}
+
+// A stored test the technician gives up for a new run takes settings and
+// input again, also when the new run could not start; once the new run has
+// ended it is kept as it ran.
+TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunTakesInputUntilTheNewRunEnds)
+{
+    StoreSite(store, {{"Bike", 0}}, {{"Ramp 25 W/min", 1, true, true, 25, 60}});
+    FreshTest(QVXGXDlg::SCRIPT_BIKE);
+    visit.GetGXTest().SetScriptName("Bike");
+    std::unique_ptr<GXScreen> screen = Open(QVXGXDlg::SCRIPT_BIKE);
+    QVXGXSettingsKinoraPanel& page = *screen->Panels()->Kinora();
+    QVXGXTest& test = visit.GetGXTest();
+    auto run = [&]
+    {
+        for (int record = 1; record <= 5; ++record)
+            screen->Breathe(3.0 * record);
+        messages.AnswerNext(QVX_IDNO); // pump stays on
+        screen->Button(QVXGXDlg::IDC_END)->click();
+    };
+    StartTest(*screen);
+    run();
+    EXPECT_FALSE(page.Freewheel()->isEnabled());
+    EXPECT_FALSE(screen->Panels()->DeadSpace()->External()->isEnabled());
+
+    // Replaced, but the protocol is gone: nothing runs.
+    screen->hasProtocol = false;
+    messages.AnswerNext(QVX_IDYES); // replace the test
+    StartTest(*screen);
+    ASSERT_FALSE(screen->IsRunning());
+    EXPECT_TRUE(page.Freewheel()->isEnabled());
+    EXPECT_TRUE(screen->Panels()->DeadSpace()->External()->isEnabled());
+    page.Freewheel()->setText("5");
+    EXPECT_EQ(test.GetExRampFreewheelTime(), 300);
+
+    screen->hasProtocol = true;
+    messages.AnswerNext(QVX_IDYES); // replace the test
+    StartTest(*screen);
+    ASSERT_TRUE(screen->IsRunning());
+    run();
+    EXPECT_FALSE(page.Freewheel()->isEnabled());
+    page.Freewheel()->setText("7");
+    EXPECT_EQ(page.Freewheel()->text(), "5");
+    EXPECT_EQ(test.GetExRampFreewheelTime(), 300);
+    screen->OnBack();
     visit.SetTestFlag(QVXVisit::BikeTest, 0);
 }
 
