@@ -549,22 +549,23 @@ void QVXGXSettingsKinoraPanel::ShowTestRamp()
 void QVXGXSettingsKinoraPanel::ShowTestScript()
 {
     const QVXGXTest* test = Test();
-    int position = test != nullptr ? m_scripts->findText(QString::fromStdString(test->GetScriptName())) : -1;
-    if (position < 0 && m_selectedScript != nullptr)
-        position = m_scripts->findText(QString::fromStdString(m_selectedScript->GetName()));
-    const bool initialising = m_initialising;
-    m_initialising = true;
-    if (position >= 0)
-        m_scripts->setCurrentIndex(position);
-    m_initialising = initialising;
+    ShowTestChoice(m_scripts, test != nullptr ? test->GetScriptName() : std::string(),
+                   m_selectedScript != nullptr ? m_selectedScript->GetName() : std::string());
 }
 
 void QVXGXSettingsKinoraPanel::ShowTestProtocol(QVXResComboBox* list)
 {
     const QVXGXTest* test = Test();
-    int position = test != nullptr ? list->findText(QString::fromStdString(test->GetProtocolName())) : -1;
-    if (position < 0 && m_selectedProtocol != nullptr)
-        position = list->findText(QString::fromStdString(m_selectedProtocol->GetName()));
+    ShowTestChoice(list, test != nullptr ? test->GetProtocolName() : std::string(),
+                   m_selectedProtocol != nullptr ? m_selectedProtocol->GetName() : std::string());
+}
+
+void QVXGXSettingsKinoraPanel::ShowTestChoice(QVXResComboBox* list, const std::string& testName,
+                                              const std::string& selectedName)
+{
+    int position = testName.empty() ? -1 : list->findText(QString::fromStdString(testName));
+    if (position < 0 && !selectedName.empty())
+        position = list->findText(QString::fromStdString(selectedName));
     const bool initialising = m_initialising;
     m_initialising = true;
     if (position >= 0)

@@ -130,6 +130,7 @@ private:
     // selection, which stays).
     void ShowTestScript();
     void ShowTestProtocol(QVXResComboBox* list);
+    void ShowTestChoice(QVXResComboBox* list, const std::string& testName, const std::string& selectedName);
     void SetField(QVXVTKEdit* field, double value, int decimals);
     // The upper limit of a ramp field; 0 for the other fields.
     double FieldLimit(const QVXVTKEdit* field) const;
