@@ -826,6 +826,7 @@ protected:
                         EXPECT_EQ(screen.GetScreenState(), QVXGXDlg::STATE_ENDED);
                         EXPECT_EQ(screen.GetBreathCount(), seen.breaths);
                         checkStoredSettings(screen);
+                        QVXSaveScreen(screen, m_name + "Settings");
                         EXPECT_EQ(screen.GXTest()->GetExternalDeadspace(), 20.0);
                         EXPECT_EQ(screen.Panels()->DeadSpace()->External()->text().toStdString(), "20");
                         const Seen reopened = ReadTheResults(screen);
