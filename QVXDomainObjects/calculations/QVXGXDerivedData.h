@@ -339,9 +339,13 @@ private:
     double SmoothedHeartRate(int row);
     bool IsExerciseRow(int row) const;
     bool IsWorkRow(int row) const;
-    // The samples of the exercise sums at a row: the rows from the first
-    // exercise row that hold breaths, row 0 too when the sums start there.
-    double ExerciseSamples(int firstRow, int row) const;
+    // Where the exercise sums start: the row before the exercise start, the
+    // last rest row; when that window holds no breath, the last row before
+    // it that does.
+    int LastRestRow() const { return PreviousRowWithBreaths(m_exerciseStartBreath + 1); }
+    // The samples of the exercise sums at a row: the rows from the last rest
+    // row that hold breaths, row 0 too when the sums start there.
+    double ExerciseSamples(int row) const;
     double Previous(int row, int calc);
     // Whether the row holds a breath from before the given second: a window
     // holding Start Rec holds exercise breaths when one came before it.

@@ -280,20 +280,21 @@ QVXGXDerivedData::GasExchangeVolumes QVXGXDerivedData::ComputeGasExchangeVolumes
     return volumes;
 }
 
-// The sums start at the row before the exercise (work) start, the last rest
-// row; when that window holds no breath, at the last row before it that does.
 bool QVXGXDerivedData::IsExerciseRow(int row) const
 {
-    return row >= PreviousRowWithBreaths(m_exerciseStartBreath + 1) && row <= m_recoveryStartBreath;
+    return row >= LastRestRow() && row <= m_recoveryStartBreath;
 }
 
+// The work sums start alike at the last row before the work start that
+// holds breaths.
 bool QVXGXDerivedData::IsWorkRow(int row) const
 {
     return row >= PreviousRowWithBreaths(m_workStartBreath + 1) && row <= m_recoveryStartBreath;
 }
 
-double QVXGXDerivedData::ExerciseSamples(int firstRow, int row) const
+double QVXGXDerivedData::ExerciseSamples(int row) const
 {
+    const int firstRow = LastRestRow();
     if (row < firstRow)
         return 0.0;
     return CountRowsWithBreaths(firstRow, row) + (firstRow == 0 ? 1 : 0);
@@ -310,7 +311,7 @@ double QVXGXDerivedData::Previous(int row, int calc)
 double QVXGXDerivedData::Regression(int row, int ySumCalc, int crossSumCalc)
 {
     // Windows without a breath add nothing to the sums and are no sample.
-    const double n = ExerciseSamples(PreviousRowWithBreaths(m_exerciseStartBreath + 1), row);
+    const double n = ExerciseSamples(row);
     if (n <= 0.0)
         return 0.0;
     const double sumX = CalcValue(row, 13);

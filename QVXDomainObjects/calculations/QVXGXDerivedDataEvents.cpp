@@ -551,7 +551,7 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
     {
         // The rest is the last row before the exercise start that holds
         // breaths, as for the resting heart rate; row 0 when none does.
-        const int rest = PreviousRowWithBreaths(m_exerciseStartBreath + 1);
+        const int rest = LastRestRow();
         const int column = CalcToColumn(VariableToCalc(variableId));
         if (rest == 0 && !m_workingRows.empty())
             return column < 0 ? EMPTY : m_workingRows.front()[static_cast<size_t>(column)];
@@ -619,8 +619,7 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
             return EMPTY;
         // The sums of a recovery start without a breath stand in the row before.
         const int row = PreviousRowWithBreaths(m_recoveryStartBreath + 1);
-        const double n =
-            ExerciseSamples(PreviousRowWithBreaths(m_exerciseStartBreath + 1), m_recoveryStartBreath);
+        const double n = ExerciseSamples(m_recoveryStartBreath);
         const double sumX = GetCellValue(row, 13, false);
         const double sumY = GetCellValue(row, 19, false);
         const double spread = n == 0.0 ? 0.0 : GetCellValue(row, 17, false) - sumX * sumX / n;
