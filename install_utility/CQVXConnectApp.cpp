@@ -11,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +27,12 @@ const char* const separator = "||";
 const char* const programTitle = "QVXConnect";
 const char* const dataStoreKey = "SoftWare\\Velorant\\DataStore";
 const char* const embeddedServerName = "(local)";
+const char* const unknownCommandWord =
+    "No known command word begins the command line (a command word is followed by \"||\", as in "
+    "COMPUTERNAME||).";
+const char* const misplacedSeparatorRefused =
+    "An argument holds a bar, a tab, a colon or a blank; arguments are separated by \"||\", and a password "
+    "is given as - (standard input) or @file.";
 const char* const commandLineSecretRefused =
     "A password is not taken from the command line: give - to read it from standard input, or @file for "
     "a file that only you can read.";
@@ -207,6 +214,50 @@ const std::vector<CommandRow>& CommandTable()
     };
     return table;
 }
+
+const CommandRow* FindCommand(const std::string& word)
+{
+    for (const CommandRow& row : CommandTable())
+    {
+        if (EqualsNoCase(word, row.word))
+            return &row;
+    }
+    return nullptr;
+}
+
+bool IsSecretPosition(const CommandRow& row, int position)
+{
+    return std::find(row.secrets.begin(), row.secrets.end(), position) != row.secrets.end();
+}
+
+// A password typed after one bar, a tab, a colon or a blank instead of
+// "||" lands in the argument before it. No server, database, user or login
+// name holds those (a colon only before a port, or twice and more in an
+// IPv6 address), so such an argument is refused instead of being used,
+// shown or stored.
+bool HoldsMisplacedSeparator(const std::string& argument)
+{
+    if (argument.find_first_of("| \t") != std::string::npos)
+        return true;
+    const size_t colon = argument.find(':');
+    return colon != std::string::npos && argument.find(':', colon + 1) == std::string::npos &&
+           argument.find_first_not_of("0123456789", colon + 1) != std::string::npos;
+}
+
+// Why a line names no command. Only a known command word at its start is
+// repeated: anything else typed may be a password, whole or in part.
+std::string RefusedLineText(const std::string& line, size_t firstSeparator)
+{
+    if (firstSeparator == 0)
+        return "No command word before \"||\".";
+    size_t wordEnd = 0;
+    while (wordEnd < line.size() && std::isalnum(static_cast<unsigned char>(line[wordEnd])))
+        ++wordEnd;
+    if (const CommandRow* row = FindCommand(line.substr(0, wordEnd)))
+        return QVXFormat("%s:  not found. A command word is followed by \"||\" (%s||).", row->word,
+                         row->word);
+    return unknownCommandWord;
+}
 } // namespace
 
 std::string QVXConnectDatabaseName(bool embedded, const std::string& name, const std::string& serverPrefix)
@@ -255,9 +306,13 @@ CQVXConnectApp::~CQVXConnectApp() = default;
 int CQVXConnectApp::Run(const std::string& commandLine)
 {
     m_failed = false;
+    m_word.clear();
+    // Whatever this run leaves is its own: no reason, and no failed
+    // statement, of an earlier run stands beside it.
+    QVXMachineSettings()->DeleteValue(resultKey, errorValue);
+    QVXMachineSettings()->DeleteValue(resultKey, errorSQLValue);
     if (commandLine.empty())
     {
-        // The reason of an earlier run must not stand for this one's.
         SetUtilityError("No command line.");
         m_prompts.ShowMessage(programTitle, "No command line.");
         return QVX_CONNECT_BAD_COMMAND_LINE;
@@ -273,60 +328,52 @@ int CQVXConnectApp::Run(const std::string& commandLine)
 
 int CQVXConnectApp::Dispatch(const std::string& word, size_t firstSeparator, const std::string& line)
 {
-    for (const CommandRow& row : CommandTable())
+    const CommandRow* row = FindCommand(word);
+    if (row == nullptr)
+        return RefuseLine(RefusedLineText(line, firstSeparator));
+    m_word = row->word;
+    // Missing arguments are empty texts; the last takes the rest of the
+    // line, separators included.
+    std::vector<std::string> arguments(static_cast<size_t>(row->argumentCount));
+    size_t start = firstSeparator + 2;
+    for (int index = 0; index < row->argumentCount && start <= line.size(); ++index)
     {
-        if (!EqualsNoCase(word, row.word))
-            continue;
-        m_word = row.word;
-        // Missing arguments are empty texts; the last takes the rest of the
-        // line, separators included.
-        std::vector<std::string> arguments(static_cast<size_t>(row.argumentCount));
-        size_t start = firstSeparator + 2;
-        for (int index = 0; index < row.argumentCount && start <= line.size(); ++index)
+        size_t end = index + 1 < row->argumentCount ? line.find(separator, start) : std::string::npos;
+        if (end == std::string::npos)
         {
-            size_t end = index + 1 < row.argumentCount ? line.find(separator, start) : std::string::npos;
-            if (end == std::string::npos)
-            {
-                arguments[static_cast<size_t>(index)] = line.substr(start);
-                break;
-            }
-            arguments[static_cast<size_t>(index)] = line.substr(start, end - start);
-            start = end + 2;
+            arguments[static_cast<size_t>(index)] = line.substr(start);
+            break;
         }
-        for (int position : row.secrets)
-        {
-            std::string& argument = arguments[static_cast<size_t>(position)];
-            std::string problem;
-            if (!ReadSecret(argument, argument, problem))
-            {
-                SetUtilityError(problem);
-                m_prompts.ShowMessage(programTitle, problem);
-                return QVX_CONNECT_BAD_COMMAND_LINE;
-            }
-        }
-        bool succeeded = row.run(*this, arguments);
-        if (succeeded && !m_failed)
-        {
-            // A failure of an earlier run must not be read as this one's.
-            QVXMachineSettings()->DeleteValue(resultKey, errorValue);
-            QVXMachineSettings()->DeleteValue(resultKey, errorSQLValue);
-            return QVX_CONNECT_SUCCESS;
-        }
-        // A handler that gave no reason must not leave an earlier run's.
-        if (!m_failed)
-            SetUtilityError(m_word + " failed.");
-        return QVX_CONNECT_FAILED;
+        arguments[static_cast<size_t>(index)] = line.substr(start, end - start);
+        start = end + 2;
     }
-    std::string text = word + ":  not found.";
-    if (firstSeparator == std::string::npos)
+    for (int position : row->secrets)
     {
-        // Only the first word is named: the rest may be a password typed
-        // where it does not belong.
-        const std::string typed = line.substr(0, line.find(' '));
-        text = typed + ":  not found. A command word is followed by \"||\" (" + typed + "||).";
+        if (position > 0 && !IsSecretPosition(*row, position - 1) &&
+            HoldsMisplacedSeparator(arguments[static_cast<size_t>(position - 1)]))
+            return RefuseLine(misplacedSeparatorRefused);
     }
-    else if (word.empty())
-        text = "No command word before \"||\".";
+    for (int position : row->secrets)
+    {
+        std::string& argument = arguments[static_cast<size_t>(position)];
+        std::string problem;
+        if (!ReadSecret(argument, argument, problem))
+            return RefuseLine(problem);
+    }
+    bool succeeded = row->run(*this, arguments);
+    if (succeeded && !m_failed)
+        return QVX_CONNECT_SUCCESS;
+    // A handler that gave no reason still leaves one.
+    if (!m_failed)
+        SetUtilityError(m_word + " failed.");
+    return QVX_CONNECT_FAILED;
+}
+
+int CQVXConnectApp::RefuseLine(const std::string& reason)
+{
+    // The command word, when there is one, tells which step of an
+    // installation was refused.
+    const std::string text = m_word.empty() ? reason : m_word + ": " + reason;
     SetUtilityError(text);
     m_prompts.ShowMessage(programTitle, text);
     return QVX_CONNECT_BAD_COMMAND_LINE;

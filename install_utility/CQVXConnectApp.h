@@ -40,7 +40,10 @@ struct QVXConnectSite
 // empty (the server's own authentication or the user's password file),
 // "-" (the next line of standard input) or "@file" (the first line of a file
 // that only its owner can read). They are never written into the result
-// values.
+// values. A refused line is named by a known command word at most, since
+// the rest of it may hold a password typed where it does not belong; and a
+// run's failure values replace those of the run before, even when it fails
+// before it names a command.
 class CQVXConnectApp
 {
 public:
@@ -161,6 +164,8 @@ public:
 
 private:
     int Dispatch(const std::string& word, size_t firstSeparator, const std::string& line);
+    // Writes and shows why the line was not run.
+    int RefuseLine(const std::string& reason);
     // Says on standard output that a command has nothing to do on the
     // embedded database.
     void SayNotApplicable(const char* what);

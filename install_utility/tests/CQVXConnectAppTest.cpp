@@ -20,6 +20,9 @@ protected:
 
 TEST_F(CQVXConnectAppTest, CommandWordsAreFoundWithoutRegardToCaseAndNeedTheirSeparator)
 {
+    const std::string unknownWord =
+        "No known command word begins the command line (a command word is followed "
+        "by \"||\", as in COMPUTERNAME||).";
     struct Case
     {
         const char* line;
@@ -35,8 +38,9 @@ TEST_F(CQVXConnectAppTest, CommandWordsAreFoundWithoutRegardToCaseAndNeedTheirSe
         // Only the word is repeated, never what followed it.
         {"STRONGPWD Abcdefg1", QVX_CONNECT_BAD_COMMAND_LINE,
          "STRONGPWD:  not found. A command word is followed by \"||\" (STRONGPWD||)."},
-        {" COMPUTERNAME||", QVX_CONNECT_BAD_COMMAND_LINE, " COMPUTERNAME:  not found."},
-        {"COMPUTERNAMEX||", QVX_CONNECT_BAD_COMMAND_LINE, "COMPUTERNAMEX:  not found."},
+        // A word that is not a command's is not repeated: it may be a password.
+        {" COMPUTERNAME||", QVX_CONNECT_BAD_COMMAND_LINE, unknownWord},
+        {"COMPUTERNAMEX||", QVX_CONNECT_BAD_COMMAND_LINE, unknownWord},
         {"||COMPUTERNAME", QVX_CONNECT_BAD_COMMAND_LINE, "No command word before \"||\"."},
         {"", QVX_CONNECT_BAD_COMMAND_LINE, "No command line."},
     };
@@ -71,6 +75,109 @@ TEST_F(CQVXConnectAppTest, ANameThatCannotBeReadLeavesTheStoredNameAlone)
     EXPECT_EQ(QVXConnectResult("COMPUTERNAME").text, "OLD");
 }
 
+// A password typed where it does not belong (after one bar instead of two,
+// a tab, a colon or a blank, in its own place on a line with "||", or alone)
+// is never repeated on standard error nor kept in the result values or any
+// other file of the data folder: the line is named by its command word at
+// most. Each run's failure values replace the run's before, the failed
+// statement of an earlier login command too.
+TEST_F(CQVXConnectAppTest, APasswordTypedWhereItDoesNotBelongIsNeitherShownNorKept)
+{
+    const std::string password = "Cart2024Pass";
+    // Each command that takes a password: its argument count and where its
+    // passwords go.
+    const struct
+    {
+        const char* word;
+        int count;
+        std::vector<int> passwords;
+    } commands[] = {
+        {"SQL", 6, {4}},
+        {"TESTCONNECTION", 5, {3}},
+        {"QVXADMIN", 11, {2, 4}},
+        {"QVXTXADMIN", 5, {2, 4}},
+        {"QVXAPP", 11, {2, 4}},
+        {"QVXTXAPP", 5, {2, 4}},
+        {"QVXAPPVISION", 4, {2, 3}},
+        {"QVXIMAGE", 5, {2, 4}},
+        {"QVXUSER", 11, {2, 4}},
+        {"DROPTXUSERS", 3, {2}},
+        {"DROPUSERS", 9, {2}},
+        {"QVXTXUSER", 5, {2, 4}},
+        {"QVXREPORT", 5, {2, 4}},
+        {"QVXTXREPORT", 5, {2, 4}},
+        {"REGISTER", 7, {3}},
+        {"FINDGXSCRIPT", 7, {3}},
+        {"CACHESIZE", 3, {1}},
+        {"FIXHARDWARE", 4, {3}},
+        {"ACTIVATEHR", 5, {3}},
+        {"REMOVEXPOD", 4, {3}},
+        {"SRVRDBVER", 5, {3}},
+        {"DBVER", 3, {2}},
+        {"WANG1993", 4, {3}},
+        {"STRAVOPRED", 4, {3}},
+        {"AUXDATA", 4, {3}},
+        {"WASSERMAN", 4, {3}},
+        {"AUDIT", 5, {4}},
+        {"STRONGCON", 4, {3}},
+        {"STRONGPWD", 1, {0}},
+    };
+    struct Slip
+    {
+        std::string line;
+        // The command word the refusal may name; none for a line that
+        // begins with none.
+        std::string word;
+    };
+    std::vector<Slip> slips = {{password, ""}, {password + "||", ""}, {"||" + password, ""}};
+    for (const auto& command : commands)
+    {
+        for (int position : command.passwords)
+        {
+            // Arguments as an installer gives them, the password where it goes.
+            std::vector<std::string> arguments(static_cast<size_t>(command.count), "sa");
+            arguments[0] = "(local)";
+            for (int other : command.passwords)
+                arguments[static_cast<size_t>(other)] = "-";
+            arguments[static_cast<size_t>(position)] = password;
+            auto joined = [&](const std::string& between, const std::string& beforePassword)
+            {
+                std::string line = command.word;
+                for (size_t index = 0; index < arguments.size(); ++index)
+                    line +=
+                        (static_cast<int>(index) == position ? beforePassword : between) + arguments[index];
+                return line;
+            };
+            for (const char* wrong : {"|", "\t", ":", " "})
+            {
+                slips.push_back({joined(wrong, wrong), command.word});
+                slips.push_back({joined("||", wrong), command.word});
+            }
+            slips.push_back({joined("||", "||"), command.word});
+        }
+    }
+
+    // What a failed login command of an earlier run left.
+    const std::string earlierStatement =
+        "SQL statement failed:  CREATE ROLE qvxadmin PASSWORD '" + password + "'";
+    QVXMachineSettings()->SetValue(CQVXConnectApp::resultKey, "QVXInstallUtility Error SQL",
+                                   QVXSettingsValue::String(earlierStatement));
+    for (const Slip& slip : slips)
+    {
+        SCOPED_TRACE(slip.line);
+        QVXScriptedPrompts prompts;
+        EXPECT_EQ(QVXRunConnect(slip.line, prompts, password + "\n"), QVX_CONNECT_BAD_COMMAND_LINE);
+        const std::string reason = QVXConnectResult(errorValue).text;
+        EXPECT_EQ(prompts.messages, std::vector<std::string>{reason});
+        EXPECT_EQ(reason.find(password), std::string::npos) << reason;
+        EXPECT_EQ(reason.rfind(slip.word.empty() ? std::string("No ") : slip.word + ":", 0), 0u) << reason;
+        EXPECT_FALSE(QVXConnectResultExists("QVXInstallUtility Error SQL"));
+        EXPECT_EQ(QVXFilesHolding(m_settings.Home(), password), std::vector<std::string>{});
+        if (HasFailure())
+            break;
+    }
+}
+
 TEST_F(CQVXConnectAppTest, PasswordsComeFromStandardInputOrAPrivateFileNeverFromTheCommandLine)
 {
     // The whole line is the password, separators included.
@@ -86,7 +193,7 @@ TEST_F(CQVXConnectAppTest, PasswordsComeFromStandardInputOrAPrivateFileNeverFrom
 
     EXPECT_EQ(QVXRunConnect("STRONGPWD||-", ""), QVX_CONNECT_BAD_COMMAND_LINE) << "nothing on standard input";
     EXPECT_EQ(QVXConnectResult(errorValue).text,
-              "A password was to come from standard input, but none came.");
+              "STRONGPWD: A password was to come from standard input, but none came.");
 
     QVXTestFolder folder;
     const std::string file = folder.File("secret");

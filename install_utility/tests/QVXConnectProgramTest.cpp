@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -130,11 +131,55 @@ TEST_F(QVXConnectProgramTest,
 
     // Every refusal leaves its own reason, not the run's before.
     EXPECT_EQ(Run("NOSUCHWORD||"), QVX_CONNECT_BAD_COMMAND_LINE);
-    EXPECT_EQ(m_errors, "QVXConnect: NOSUCHWORD:  not found.\n");
-    EXPECT_EQ(Result(errorValue), "NOSUCHWORD:  not found.");
+    EXPECT_EQ(m_errors, "QVXConnect: " + Result(errorValue) + "\n");
+    EXPECT_EQ(Result(errorValue),
+              "No known command word begins the command line (a command word is followed by "
+              "\"||\", as in COMPUTERNAME||).");
     EXPECT_EQ(Run("COMPUTERNAME"), QVX_CONNECT_BAD_COMMAND_LINE);
     EXPECT_EQ(Result(errorValue),
               "COMPUTERNAME:  not found. A command word is followed by \"||\" (COMPUTERNAME||).");
     EXPECT_EQ(m_errors, "QVXConnect: " + Result(errorValue) + "\n");
+}
+
+// The slips of a person at a terminal: the program says only the command
+// word on standard error, and nothing of the password stays in the data
+// folder. A refusal also clears the failed statement an earlier run left.
+TEST_F(QVXConnectProgramTest, ATypingSlipNeverEchoesOrKeepsThePassword)
+{
+    const std::string password = "Cart2024Pass";
+    QVXMachineSettings()->SetValue(
+        CQVXConnectApp::resultKey, "QVXInstallUtility Error SQL",
+        QVXSettingsValue::String("SQL statement failed:  CREATE ROLE qvxadmin LOGIN "
+                                 "PASSWORD '" +
+                                 password + "'"));
+    const struct
+    {
+        std::string line;
+        std::string said;
+    } slips[] = {
+        {"STRONGPWD|" + password,
+         "STRONGPWD:  not found. A command word is followed by \"||\" (STRONGPWD||)."},
+        {"TESTCONNECTION|(local)|QVXDBASE|sa|" + password + "|1",
+         "TESTCONNECTION:  not found. A command word is followed by \"||\" (TESTCONNECTION||)."},
+        {"STRONGPWD\t" + password,
+         "STRONGPWD:  not found. A command word is followed by \"||\" (STRONGPWD||)."},
+        {"STRONGPWD:" + password,
+         "STRONGPWD:  not found. A command word is followed by \"||\" (STRONGPWD||)."},
+        {password,
+         "No known command word begins the command line (a command word is followed by \"||\", as in "
+         "COMPUTERNAME||)."},
+        {"AUDIT||Installed||1||(local)||sa|" + password, "AUDIT: An argument holds a bar, a tab, a colon or "
+                                                         "a blank; arguments are separated by \"||\", and a "
+                                                         "password is given as - (standard input) or @file."},
+    };
+    for (const auto& slip : slips)
+    {
+        SCOPED_TRACE(slip.line);
+        EXPECT_EQ(Run(slip.line), QVX_CONNECT_BAD_COMMAND_LINE);
+        EXPECT_EQ(m_errors, "QVXConnect: " + slip.said + "\n");
+        EXPECT_EQ(Result(errorValue), slip.said);
+        EXPECT_FALSE(QVXConnectResultExists("QVXInstallUtility Error SQL"));
+        EXPECT_EQ(QVXFilesHolding(m_settings.Home(), password), std::vector<std::string>{});
+    }
 }
 } // namespace

@@ -6,6 +6,8 @@
 #include "QVXSettingsHive.h"
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <deque>
 #include <sstream>
 #include <string>
@@ -88,4 +90,21 @@ inline QVXSettingsValue QVXConnectResult(const std::string& name)
 inline bool QVXConnectResultExists(const std::string& name)
 {
     return QVXConnectResult(name).type != QVX_REG_NONE;
+}
+
+// The files under the folder, at any depth, whose bytes hold the text.
+inline std::vector<std::string> QVXFilesHolding(const std::string& folder, const std::string& text)
+{
+    std::vector<std::string> holding;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+    {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream file(entry.path(), std::ios::binary);
+        std::stringstream bytes;
+        bytes << file.rdbuf();
+        if (bytes.str().find(text) != std::string::npos)
+            holding.push_back(entry.path().string());
+    }
+    return holding;
 }
