@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <mutex>
 #include <set>
+#include <string_view>
 
 namespace
 {
@@ -29,7 +30,29 @@ bool ReadAppliedRevisions(QVXDbConnection& connection, std::set<int>& applied)
     return step == QVXDbStepResult::Done && !statement.Failed();
 }
 
-// The rows the query names, one line each.
+// A value of a blocker's row as a person reads it; empty for what cannot
+// be shown (a blob, a missing column). Read without recording an error on
+// the statement.
+std::string ShownText(const QVXDbRow& row, std::string_view column)
+{
+    const QVXDbValue* value = row.GetValue(column);
+    if (value == nullptr)
+        return std::string();
+    switch (value->GetKind())
+    {
+    case QVXDbValue::Kind::Text:
+        return value->GetText();
+    case QVXDbValue::Kind::Integer:
+        return std::to_string(value->GetInteger());
+    case QVXDbValue::Kind::Double:
+        return QVXFormat("%g", value->GetDouble());
+    default:
+        return std::string();
+    }
+}
+
+// The rows the query names, one line each. Only the query decides whether
+// they were read: a value a line cannot show never fails the open.
 bool ReadBlockers(QVXDbConnection& connection, const QVXSchemaRevision& revision,
                   std::vector<std::string>& found)
 {
@@ -38,9 +61,10 @@ bool ReadBlockers(QVXDbConnection& connection, const QVXSchemaRevision& revision
         return false;
     QVXDbStepResult step = statement.Step();
     for (; step == QVXDbStepResult::Row; step = statement.Step())
-        found.push_back(revision.describeBlocker != nullptr ? revision.describeBlocker(statement)
-                                                            : statement.GetText(statement.GetFieldName(0)));
-    return step == QVXDbStepResult::Done && !statement.Failed();
+        found.push_back(revision.describeBlocker != nullptr
+                            ? revision.describeBlocker(statement)
+                            : ShownText(statement, statement.GetFieldName(0)));
+    return step == QVXDbStepResult::Done;
 }
 
 // Every program opens its databases again and again (the database tools for
@@ -164,12 +188,12 @@ bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSche
 
 std::string QVXDescribeDuplicateVisit(const QVXDbRow& row)
 {
-    std::string identity = row.GetText("PatientIDNum");
+    std::string identity = ShownText(row, "PatientIDNum");
     if (identity.empty())
         identity = "(no patient ID)";
-    std::string name = row.GetText("PatientLastName");
-    const std::string given = row.GetText("PatientFirstName");
-    const std::string middle = row.GetText("PatientMidName");
+    std::string name = ShownText(row, "PatientLastName");
+    const std::string given = ShownText(row, "PatientFirstName");
+    const std::string middle = ShownText(row, "PatientMidName");
     if (!given.empty() || !middle.empty())
         name += ",";
     for (const std::string* part : {&given, &middle})
@@ -179,12 +203,25 @@ std::string QVXDescribeDuplicateVisit(const QVXDbRow& row)
     }
     if (name.empty())
         name = "(no name)";
+    // An older database may hold anything in the column.
     std::string visitTime;
-    const QVXOleDateTime stored = row.GetDateTime("VisitDateTime");
-    if (stored.GetStatus() == QVXOleDateTime::Status::Valid)
+    const QVXDbValue* stored = row.GetValue("VisitDateTime");
+    TIMESTAMP_STRUCT time{};
+    bool isTime = false;
+    if (stored != nullptr && stored->GetKind() == QVXDbValue::Kind::DateTime)
+    {
+        time = stored->GetDateTime();
+        isTime = true;
+    }
+    else if (stored != nullptr && stored->GetKind() == QVXDbValue::Kind::Text)
+        isTime = QVXDbValue::ParseDateTimeText(stored->GetText(), time);
+    const QVXOleDateTime when =
+        isTime ? QVXOleDateTime(time.year, time.month, time.day, time.hour, time.minute, time.second)
+               : QVXOleDateTime();
+    if (when.GetStatus() == QVXOleDateTime::Status::Valid)
     {
         bool valid = false;
-        QVXDateTime shown(stored, valid);
+        QVXDateTime shown(when, valid);
         if (valid)
             shown.GetDateTimeString(visitTime, false);
     }
@@ -192,9 +229,9 @@ std::string QVXDescribeDuplicateVisit(const QVXDbRow& row)
         visitTime = "(no visit date)";
     std::string line = identity + "   " + name + "   " + visitTime;
     // Copies of one key that differ are listed one by one.
-    const int32_t copies = row.GetInt32("Copies");
-    if (copies > 1)
-        line += QVXFormat("   (%ld copies)", static_cast<long>(copies));
+    const QVXDbValue* copies = row.GetValue("Copies");
+    if (copies != nullptr && copies->GetKind() == QVXDbValue::Kind::Integer && copies->GetInteger() > 1)
+        line += QVXFormat("   (%ld copies)", static_cast<long>(copies->GetInteger()));
     return line;
 }
 

@@ -3,6 +3,7 @@
 #include "QVXDbStatement.h"
 #include "QVXRecordset.h"
 
+#include "QVXCapturedMessages.h"
 #include "QVXDateTime.h"
 #include "QVXTestDatabase.h"
 #include "QVXUIHooks.h"
@@ -332,6 +333,64 @@ TEST_P(QVXDbMigrationsTest, DuplicateVisitsAreNamedOnceAfterTheSchemaLockIsRelea
     EXPECT_EQ(CountRows("PatVisit"), 2);
     EXPECT_EQ(CountRows("Patient"), 2);
     EXPECT_EQ(m_connection.GetTransactionDepth(), 0);
+}
+
+// An older database may hold anything where a duplicate visit's time or its
+// patient's name belongs (the number 5, a blob, an empty text): the report
+// says what it cannot show in words and the database opens all the same.
+TEST_P(QVXDbMigrationsTest, AValueTheDuplicateReportCannotShowNeverFailsTheOpen)
+{
+    const bool sqlite = Backend() == QVXDbBackend::SQLite;
+    const std::string blob = sqlite ? "x'00FF'" : "'\\x00ff'::bytea";
+    const std::string report = std::string(QVXDuplicateVisitKeysMessage) + "\n";
+    // Rows of each kind as a blocker query hands them out, on either backend.
+    const struct
+    {
+        const char* name;
+        std::string lastName;
+        std::string visitTime;
+        const char* line;
+    } odd[] = {
+        {"the number 5 as the time", "'Doe'", "5", "MRN-1   Doe   (no visit date)   (2 copies)"},
+        {"a blob as the time", "'Doe'", blob, "MRN-1   Doe   (no visit date)   (2 copies)"},
+        {"an empty text as the time", "'Doe'", "''", "MRN-1   Doe   (no visit date)   (2 copies)"},
+        {"a blob as the name", blob, "NULL", "MRN-1   (no name)   (no visit date)   (2 copies)"},
+    };
+    int revision = 1;
+    for (const auto& row : odd)
+    {
+        SCOPED_TRACE(row.name);
+        const std::vector<QVXSchemaRevision> blocked = {
+            {++revision, "blocked", "",
+             "SELECT 'MRN-1' AS PatientIDNum, " + row.lastName +
+                 " AS PatientLastName, '' AS PatientFirstName, '' AS PatientMidName, " + row.visitTime +
+                 " AS VisitDateTime, 2 AS Copies",
+             QVXDuplicateVisitKeysMessage, QVXDescribeDuplicateVisit}};
+        QVXCapturedMessages messages;
+        EXPECT_TRUE(ApplySchemaRevisions(m_connection, blocked)) << m_connection.GetLastError();
+        EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{report + row.line});
+    }
+    if (!sqlite)
+        return;
+
+    // Such rows stored in the patient database itself, as SQLite keeps them.
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
+        << m_connection.GetLastError();
+    ASSERT_TRUE(m_connection.ExecuteScript(
+        "DROP INDEX PatVisitByGUID; DELETE FROM QVXSchemaRevision WHERE Revision = 11;"
+        "INSERT INTO Patient (PatientGUID, PatientIDNum, PatientLastName) VALUES ('{P1}', 'MRN-1', x'00FF');"
+        "INSERT INTO Patient (PatientGUID, PatientIDNum, PatientLastName) VALUES ('{P2}', x'01', 'Roe');"
+        "INSERT INTO PatVisit (PatientGUID, PatVisitGUID, VisitDateTime) VALUES "
+        "('{P1}', '{V1}', 5), ('{P1}', '{V1}', 5), ('{P2}', '{V2}', x'02'), ('{P2}', '{V2}', '');"))
+        << m_connection.GetLastError();
+    QVXCapturedMessages messages;
+    EXPECT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
+        << m_connection.GetLastError();
+    EXPECT_EQ(messages.BoxTexts(),
+              std::vector<std::string>{report + "MRN-1   (no name)   (no visit date)   (2 copies)\n"
+                                                "(no patient ID)   Roe   (no visit date)\n"
+                                                "(no patient ID)   Roe   (no visit date)"});
+    EXPECT_EQ(CountRows("PatVisit"), 4);
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDbMigrationsTest);
