@@ -2,6 +2,7 @@
 
 #include "QVXAsciiCase.h"
 
+#include <algorithm>
 #include <map>
 #include <regex>
 
@@ -1864,15 +1865,32 @@ CREATE INDEX AuditChangeByAudit ON AuditChange (AuditGUID, AuditChangeIndex);
     return query;
 }
 
-std::vector<std::string> QVXSchemaDateTimeColumns(QVXDbDatabaseKind kind, const std::string& table)
+QVXSchemaColumnKind QVXSchemaColumnKindOf(QVXDbDatabaseKind kind, const std::string& table,
+                                          const std::string& column)
 {
-    using ColumnsByTable = std::map<std::string, std::vector<std::string>>;
+    // table and column in lower case, without quotes -> kind
+    using KindsByColumn = std::map<std::pair<std::string, std::string>, QVXSchemaColumnKind>;
     auto collect = [](QVXDbDatabaseKind ofKind)
     {
-        ColumnsByTable columns;
+        KindsByColumn kinds;
+        const std::string type =
+            R"(("?\w+"?) (SMALLINT|INTEGER|BIGINT|REAL|DOUBLE PRECISION|TEXT|BYTEA|TIMESTAMP))";
         const std::regex created(R"(CREATE TABLE (?:IF NOT EXISTS )?(\w+) \(([^;]*)\);)");
-        const std::regex declared(R"(\n    ("?\w+"?) TIMESTAMP)");
-        const std::regex added(R"(ALTER TABLE (\w+) ADD COLUMN (?:IF NOT EXISTS )?("?\w+"?) TIMESTAMP)");
+        const std::regex declared("\n    " + type);
+        const std::regex added(R"(ALTER TABLE (\w+) ADD COLUMN (?:IF NOT EXISTS )?)" + type);
+        auto add = [&kinds](const std::string& table, std::string column, const std::string& type)
+        {
+            column.erase(std::remove(column.begin(), column.end(), '"'), column.end());
+            const QVXSchemaColumnKind kind = type == "SMALLINT"  ? QVXSchemaColumnKind::SmallInteger
+                                             : type == "INTEGER" ? QVXSchemaColumnKind::Integer
+                                             : type == "BIGINT"  ? QVXSchemaColumnKind::BigInteger
+                                             : type == "REAL" || type == "DOUBLE PRECISION"
+                                                 ? QVXSchemaColumnKind::Real
+                                             : type == "TEXT"  ? QVXSchemaColumnKind::Text
+                                             : type == "BYTEA" ? QVXSchemaColumnKind::Blob
+                                                               : QVXSchemaColumnKind::DateTime;
+            kinds[{QVXAsciiLower(table), QVXAsciiLower(column)}] = kind;
+        };
         const std::sregex_iterator end;
         for (const QVXSchemaRevision& revision : PostgreSQLSchemaRevisions(ofKind))
         {
@@ -1880,21 +1898,20 @@ std::vector<std::string> QVXSchemaDateTimeColumns(QVXDbDatabaseKind kind, const 
             for (std::sregex_iterator match(script.begin(), script.end(), created); match != end; ++match)
             {
                 const std::string body = (*match)[2];
-                std::vector<std::string>& names = columns[QVXAsciiLower((*match)[1].str())];
-                for (std::sregex_iterator column(body.begin(), body.end(), declared); column != end; ++column)
-                    names.push_back((*column)[1]);
+                for (std::sregex_iterator each(body.begin(), body.end(), declared); each != end; ++each)
+                    add((*match)[1], (*each)[1], (*each)[2]);
             }
             for (std::sregex_iterator match(script.begin(), script.end(), added); match != end; ++match)
-                columns[QVXAsciiLower((*match)[1].str())].push_back((*match)[2]);
+                add((*match)[1], (*match)[2], (*match)[3]);
         }
-        return columns;
+        return kinds;
     };
-    static const ColumnsByTable patient = collect(QVXDbDatabaseKind::Patient);
-    static const ColumnsByTable audit = collect(QVXDbDatabaseKind::Audit);
-    static const ColumnsByTable query = collect(QVXDbDatabaseKind::Query);
-    const ColumnsByTable& columns = kind == QVXDbDatabaseKind::Patient ? patient
-                                    : kind == QVXDbDatabaseKind::Audit ? audit
-                                                                       : query;
-    const auto found = columns.find(QVXAsciiLower(table));
-    return found == columns.end() ? std::vector<std::string>() : found->second;
+    static const KindsByColumn patient = collect(QVXDbDatabaseKind::Patient);
+    static const KindsByColumn audit = collect(QVXDbDatabaseKind::Audit);
+    static const KindsByColumn query = collect(QVXDbDatabaseKind::Query);
+    const KindsByColumn& kinds = kind == QVXDbDatabaseKind::Patient ? patient
+                                 : kind == QVXDbDatabaseKind::Audit ? audit
+                                                                    : query;
+    const auto found = kinds.find({QVXAsciiLower(table), QVXAsciiLower(column)});
+    return found == kinds.end() ? QVXSchemaColumnKind::Unknown : found->second;
 }

@@ -11,10 +11,24 @@ const std::vector<QVXSchemaRevision>& SQLiteSchemaRevisions(QVXDbDatabaseKind ki
 const std::string& PostgreSQLRevisionTableScript();
 const std::vector<QVXSchemaRevision>& PostgreSQLSchemaRevisions(QVXDbDatabaseKind kind);
 
-// The date-time columns of a table of the kind, as the schema spells them
-// (table name in any letter case). SQLite keeps date-times as text, so only
-// the schema tells them from other texts.
-std::vector<std::string> QVXSchemaDateTimeColumns(QVXDbDatabaseKind kind, const std::string& table);
+// What a column holds, as the PostgreSQL schema types it; SQLite keeps any
+// value in any column (and date-times as text), so only the schema tells.
+enum class QVXSchemaColumnKind
+{
+    Unknown, // no such column
+    SmallInteger,
+    Integer,
+    BigInteger,
+    Real,
+    Text,
+    Blob,
+    DateTime
+};
+
+// The kind of a column of a table of the database kind (names in any letter
+// case).
+QVXSchemaColumnKind QVXSchemaColumnKindOf(QVXDbDatabaseKind kind, const std::string& table,
+                                          const std::string& column);
 
 // What a patient database holds from its first start, in either dialect: the
 // default pulmonary-function protocol with its first stage and the

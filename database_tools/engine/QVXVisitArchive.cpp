@@ -10,6 +10,7 @@
 #include "QVXFormat.h"
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -160,6 +161,27 @@ std::string DateTimeText(const TIMESTAMP_STRUCT& time)
 
 // --- reading ---
 
+// At most this many characters of a value are shown in a refusal: a long
+// text would make a message box taller than any screen.
+constexpr size_t shownValueCharacters = 40;
+
+// A text of a file as a refusal shows it: on one line, cut after
+// shownValueCharacters characters (never inside a UTF-8 sequence).
+std::string ShortForm(const std::string& text)
+{
+    std::string shown;
+    size_t characters = 0;
+    for (size_t index = 0; index < text.size(); ++index)
+    {
+        const auto byte = static_cast<unsigned char>(text[index]);
+        const bool startsCharacter = (byte & 0xC0) != 0x80;
+        if (startsCharacter && characters++ == shownValueCharacters)
+            return shown + "...";
+        shown += byte < 0x20 ? ' ' : text[index];
+    }
+    return shown;
+}
+
 class ArchiveReader
 {
 public:
@@ -263,7 +285,7 @@ public:
             if (!Text(text, maximumNameBytes))
                 return false;
             if (!QVXDbValue::ParseDateTimeText(text, time))
-                return Fail(QVXFormat("\"%s\" is not a date and time.", text.c_str()));
+                return Fail(QVXFormat("\"%s\" is not a date and time.", ShortForm(text).c_str()));
             value = QVXDbValue::DateTime(time);
             return true;
         }
@@ -328,75 +350,132 @@ bool ReadTables(ArchiveReader& reader, QVXVisitArchive& archive)
 
 // --- database side ---
 
-bool IsDateTimeColumn(const std::vector<std::string>& dateTimeColumns, const std::string& column)
+std::string DescribeValue(const QVXDbValue& value)
 {
-    for (const std::string& name : dateTimeColumns)
-        if (SameName(name, column))
-            return true;
-    return false;
-}
-
-// A date-time travels typed whatever the backend: SQLite hands it out as
-// text, and PostgreSQL takes no text for a timestamp column. Nothing else
-// passes: SQLite would keep a number or a blob in the column, where no
-// reader sees a time.
-bool TypeDateTime(QVXDbValue& value, const std::string& table, const std::string& column, std::string& error)
-{
-    std::string held;
     switch (value.GetKind())
     {
     case QVXDbValue::Kind::Null:
-    case QVXDbValue::Kind::DateTime:
-        return true;
+        return "nothing";
+    case QVXDbValue::Kind::Integer:
+        return QVXFormat("the number %lld", static_cast<long long>(value.GetInteger()));
+    case QVXDbValue::Kind::Double:
+        return QVXFormat("the number %g", value.GetDouble());
     case QVXDbValue::Kind::Text:
+        return "\"" + ShortForm(value.GetText()) + "\"";
+    case QVXDbValue::Kind::Blob:
+        return value.GetBlob().size() == 1 ? std::string("1 byte of binary data")
+                                           : QVXFormat("%zu bytes of binary data", value.GetBlob().size());
+    case QVXDbValue::Kind::DateTime:
+        return "the date and time " + QVXDbValue::DateTimeText(value.GetDateTime());
+    }
+    return std::string();
+}
+
+// A whole number within the range of the column's integer type.
+bool FitWholeNumber(QVXDbValue& value, int64_t minimum, int64_t maximum)
+{
+    int64_t number = 0;
+    if (value.GetKind() == QVXDbValue::Kind::Integer)
+        number = value.GetInteger();
+    else if (value.GetKind() == QVXDbValue::Kind::Double)
     {
-        if (value.GetText().empty())
+        const double real = value.GetDouble();
+        if (!(real >= static_cast<double>(minimum) && real <= static_cast<double>(maximum)) ||
+            real != std::trunc(real))
+            return false;
+        number = static_cast<int64_t>(real);
+    }
+    else
+        return false;
+    if (number < minimum || number > maximum)
+        return false;
+    value = QVXDbValue::Int64(number);
+    return true;
+}
+
+// A value of a file goes into its column only as the PostgreSQL schema
+// types that column, whichever backend stores it: SQLite would keep a text
+// in a number column, which every reader then takes for 0, or a number
+// where no reader sees a time. A date-time travels typed (SQLite hands it
+// out as text, PostgreSQL takes no text for a timestamp column); an empty
+// text there is no time. Null fits every column; NOT NULL is the
+// database's to enforce.
+bool FitColumn(QVXDbValue& value, const std::string& table, const std::string& column, std::string& error)
+{
+    const QVXSchemaColumnKind kind = QVXSchemaColumnKindOf(QVXDbDatabaseKind::Patient, table, column);
+    if (value.IsNull() || kind == QVXSchemaColumnKind::Unknown)
+        return true;
+    const char* wanted = nullptr;
+    switch (kind)
+    {
+    case QVXSchemaColumnKind::SmallInteger:
+        if (FitWholeNumber(value, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()))
+            return true;
+        wanted = "a whole number this column holds";
+        break;
+    case QVXSchemaColumnKind::Integer:
+        if (FitWholeNumber(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()))
+            return true;
+        wanted = "a whole number this column holds";
+        break;
+    case QVXSchemaColumnKind::BigInteger:
+        if (FitWholeNumber(value, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()))
+            return true;
+        wanted = "a whole number this column holds";
+        break;
+    case QVXSchemaColumnKind::Real:
+        if (value.GetKind() == QVXDbValue::Kind::Integer || value.GetKind() == QVXDbValue::Kind::Double)
+            return true;
+        wanted = "a number";
+        break;
+    case QVXSchemaColumnKind::Text:
+        if (value.GetKind() == QVXDbValue::Kind::Text)
+            return true;
+        wanted = "a text";
+        break;
+    case QVXSchemaColumnKind::Blob:
+        if (value.GetKind() == QVXDbValue::Kind::Blob)
+            return true;
+        wanted = "binary data";
+        break;
+    case QVXSchemaColumnKind::DateTime:
+    {
+        TIMESTAMP_STRUCT time{};
+        if (value.GetKind() == QVXDbValue::Kind::DateTime)
+            return true;
+        if (value.GetKind() == QVXDbValue::Kind::Text && value.GetText().empty())
         {
             value = QVXDbValue::Null();
             return true;
         }
-        TIMESTAMP_STRUCT time{};
-        if (QVXDbValue::ParseDateTimeText(value.GetText(), time))
+        if (value.GetKind() == QVXDbValue::Kind::Text && QVXDbValue::ParseDateTimeText(value.GetText(), time))
         {
             value = QVXDbValue::DateTime(time);
             return true;
         }
-        held = "\"" + value.GetText() + "\"";
+        wanted = "a date and time";
         break;
     }
-    case QVXDbValue::Kind::Integer:
-        held = QVXFormat("the number %lld", static_cast<long long>(value.GetInteger()));
-        break;
-    case QVXDbValue::Kind::Double:
-        held = QVXFormat("the number %g", value.GetDouble());
-        break;
-    case QVXDbValue::Kind::Blob:
-        held = QVXFormat("%zu bytes of binary data", value.GetBlob().size());
-        break;
+    case QVXSchemaColumnKind::Unknown:
+        return true;
     }
-    error = QVXFormat("Column %s of %s holds %s, which is not a date and time.", column.c_str(),
-                      table.c_str(), held.c_str());
+    error = QVXFormat("Column %s of %s holds %s, which is not %s.", column.c_str(), table.c_str(),
+                      DescribeValue(value).c_str(), wanted);
     return false;
 }
 
-// Every date-time column of every table of a file holds a date and time or
-// nothing; the file is refused whole otherwise.
-bool CheckDateTimes(const QVXVisitArchive& archive, std::string& error)
+// Every value of every table of a file fits its column; the file is
+// refused whole otherwise.
+bool CheckColumnKinds(const QVXVisitArchive& archive, std::string& error)
 {
     for (const QVXArchiveTable& table : archive.tables)
     {
-        const std::vector<std::string> dateTimeColumns =
-            QVXSchemaDateTimeColumns(QVXDbDatabaseKind::Patient, table.name);
-        for (size_t column = 0; column < table.columns.size(); ++column)
+        for (const std::vector<QVXDbValue>& row : table.rows)
         {
-            if (!IsDateTimeColumn(dateTimeColumns, table.columns[column]))
-                continue;
-            for (const std::vector<QVXDbValue>& row : table.rows)
+            for (size_t column = 0; column < table.columns.size() && column < row.size(); ++column)
             {
-                if (column >= row.size())
-                    continue;
                 QVXDbValue value = row[column];
-                if (!TypeDateTime(value, table.name, table.columns[column], error))
+                if (!FitColumn(value, table.name, table.columns[column], error))
                     return false;
             }
         }
@@ -450,8 +529,6 @@ bool ReadRows(QVXDbConnection& database, const std::string& table, const std::st
         error = database.GetLastError();
         return false;
     }
-    const std::vector<std::string> dateTimeColumns =
-        QVXSchemaDateTimeColumns(QVXDbDatabaseKind::Patient, table);
     QVXDbStepResult step;
     while ((step = statement.Step()) == QVXDbStepResult::Row)
     {
@@ -460,8 +537,7 @@ bool ReadRows(QVXDbConnection& database, const std::string& table, const std::st
         {
             const QVXDbValue* value = statement.GetValue(column);
             values.push_back(value != nullptr ? *value : QVXDbValue::Null());
-            if (IsDateTimeColumn(dateTimeColumns, column) &&
-                !TypeDateTime(values.back(), table, column, error))
+            if (!FitColumn(values.back(), table, column, error))
                 return false;
         }
         out.rows.push_back(std::move(values));
@@ -491,9 +567,7 @@ bool VisitRowTime(const QVXArchiveTable& visit, TIMESTAMP_STRUCT& time, std::str
     if (column < 0 || visit.rows.empty())
         return true;
     QVXDbValue value = visit.rows[0][static_cast<size_t>(column)];
-    if (value.GetKind() == QVXDbValue::Kind::Text && value.GetText().empty())
-        return true;
-    if (!TypeDateTime(value, visit.name, visit.columns[static_cast<size_t>(column)], error))
+    if (!FitColumn(value, visit.name, visit.columns[static_cast<size_t>(column)], error))
         return false;
     if (value.GetKind() == QVXDbValue::Kind::DateTime)
         time = value.GetDateTime();
@@ -510,8 +584,6 @@ bool InsertRow(QVXDbConnection& database, const QVXArchiveTable& table, const st
     std::string names;
     std::string marks;
     std::vector<QVXDbValue> values;
-    const std::vector<std::string> dateTimeColumns =
-        QVXSchemaDateTimeColumns(QVXDbDatabaseKind::Patient, table.name);
     for (size_t index = 0; index < table.columns.size(); ++index)
     {
         const std::string& column = table.columns[index];
@@ -532,13 +604,8 @@ bool InsertRow(QVXDbConnection& database, const QVXArchiveTable& table, const st
         for (const auto& [name, replacement] : replacements)
             if (SameName(name, column))
                 value = replacement;
-        if (IsDateTimeColumn(dateTimeColumns, column))
-        {
-            if (!TypeDateTime(value, table.name, column, error))
-                return false;
-        }
-        else if (value.GetKind() == QVXDbValue::Kind::DateTime)
-            value = QVXDbValue::Text(QVXDbValue::DateTimeText(value.GetDateTime()));
+        if (!FitColumn(value, table.name, column, error))
+            return false;
         names += (names.empty() ? "" : ", ") + *target;
         marks += marks.empty() ? "?" : ", ?";
         values.push_back(std::move(value));
@@ -623,6 +690,13 @@ bool ImportRows(QVXDbConnection& database, const QVXVisitArchive& archive, bool 
     if (!VisitRowTime(*visit, visitTime, error))
         return false;
     const bool hasVisitTime = visitTime.year != 0;
+    if (!hasVisitGUID && !hasVisitTime)
+    {
+        // Nothing would tell a copy stored before from this one.
+        error = "The visit has neither a key nor a date and time, so it could not be told from a copy stored "
+                "before; it was not imported.";
+        return false;
+    }
     const std::vector<QVXDbValue> sameTime = {QVXDbValue::Text(patientGUID), QVXDbValue::DateTime(visitTime)};
     if (replaceExisting)
     {
@@ -862,7 +936,7 @@ bool QVXVisitArchive::Decode(const std::string& bytes, QVXVisitArchive& archive,
                   reader.Text(read.firstName, maximumTextBytes) && reader.Text(visitTime, maximumNameBytes) &&
                   ReadTables(reader, read);
     if (parsed && !visitTime.empty() && !QVXDbValue::ParseDateTimeText(visitTime, read.visitDateTime))
-        parsed = reader.Fail(QVXFormat("\"%s\" is not a date and time.", visitTime.c_str()));
+        parsed = reader.Fail(QVXFormat("\"%s\" is not a date and time.", ShortForm(visitTime).c_str()));
     if (parsed && reader.Remaining() != 0)
         parsed = reader.Fail("The visit file has bytes after its last table.");
     const QVXArchiveTable* patient = read.FindTable(patientTable);
@@ -875,7 +949,7 @@ bool QVXVisitArchive::Decode(const std::string& bytes, QVXVisitArchive& archive,
     if (std::string rowProblem; parsed && ColumnIndex(*visit, "VisitDateTime") >= 0 &&
                                 !VisitRowTime(*visit, read.visitDateTime, rowProblem))
         parsed = reader.Fail(rowProblem);
-    if (std::string columnProblem; parsed && !CheckDateTimes(read, columnProblem))
+    if (std::string columnProblem; parsed && !CheckColumnKinds(read, columnProblem))
         parsed = reader.Fail(columnProblem);
     if (!parsed)
     {

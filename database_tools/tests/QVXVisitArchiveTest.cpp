@@ -490,6 +490,110 @@ TEST_P(QVXVisitArchiveTest, ADateTimeColumnTakesOnlyADateAndTimeOrNothing)
     EXPECT_TRUE(stored.IsFieldNull("VisitDateTime"));
 }
 
+// Every column of a file takes only what the PostgreSQL schema lets it
+// hold: a number column a number, a text column a text, a blob column a
+// blob, a date-time column a date and time (each, or nothing). SQLite would
+// keep anything, and every reader would see 0. Such a file is refused whole,
+// by the reader and by the import, naming the table, the column and a
+// short form of the value; the database stays as it was.
+TEST_P(QVXVisitArchiveTest, EveryColumnTakesOnlyWhatItsKindHolds)
+{
+    const QVXVisitArchive exported = ExportedRichVisit();
+    auto withColumn = [&exported](const char* table, const char* column, const QVXDbValue& value)
+    {
+        QVXVisitArchive changed = exported;
+        for (QVXArchiveTable& each : changed.tables)
+            for (size_t index = 0; index < each.columns.size(); ++index)
+                if (each.name == table && QVXAsciiLower(each.columns[index]) == QVXAsciiLower(column))
+                    for (std::vector<QVXDbValue>& row : each.rows)
+                        row[index] = value;
+        return changed;
+    };
+    const std::string longText(5000, 'x');
+    const struct
+    {
+        const char* table;
+        const char* column;
+        QVXDbValue value;
+        std::string held;
+        const char* wanted;
+    } refused[] = {
+        {"PatVisit", "Height", QVXDbValue::Text("tall"), "\"tall\"", "a number"},
+        {"FVLData", "FVC", QVXDbValue::Text("4.2 L"), "\"4.2 L\"", "a number"},
+        {"FVLData", "FEV1", QVXDbValue::Blob(std::vector<uint8_t>{1, 2}), "2 bytes of binary data",
+         "a number"},
+        {"PatVisit", "Trend", QVXDbValue::Double(2.5), "the number 2.5", "a whole number this column holds"},
+        {"FVLData", "EffortTypeID", QVXDbValue::Int32(70000), "the number 70000",
+         "a whole number this column holds"},
+        {"Patient", "PatientLastName", QVXDbValue::Int32(42), "the number 42", "a text"},
+        {"Patient", "PatientIDNum", QVXDbValue::Blob(std::vector<uint8_t>{7}), "1 byte of binary data",
+         "a text"},
+        {"VisitLogEntry", "VisitLogEntryText",
+         QVXDbValue::DateTime(TIMESTAMP_STRUCT{2024, 4, 8, 9, 30, 0, 0}),
+         "the date and time 2024-04-08 09:30:00", "a text"},
+        {"FVLData", "FVLExpiratorySourceData", QVXDbValue::Text("abc"), "\"abc\"", "binary data"},
+        {"FVLData", "FVLInspiratorySourceData", QVXDbValue::Double(1.5), "the number 1.5", "binary data"},
+        // A long text is named by its first 40 characters.
+        {"PatVisit", "VisitDateTime", QVXDbValue::Text(longText), "\"" + longText.substr(0, 40) + "...\"",
+         "a date and time"},
+        {"PatVisit", "UserData", QVXDbValue::Int32(1), "the number 1", "a text"},
+    };
+    for (const auto& damage : refused)
+    {
+        SCOPED_TRACE(std::string(damage.table) + "." + damage.column);
+        const QVXVisitArchive archive = withColumn(damage.table, damage.column, damage.value);
+        // A column is named as the file spells it (PostgreSQL in lower case).
+        const std::string message =
+            QVXAsciiLower(QVXFormat("Column %s of %s holds %s, which is not %s.", damage.column, damage.table,
+                                    damage.held.c_str(), damage.wanted));
+        QVXVisitArchive read;
+        std::string error;
+        EXPECT_FALSE(QVXVisitArchive::Decode(archive.Encode(), read, error));
+        EXPECT_EQ(QVXAsciiLower(error), "the visit file is damaged: " + message);
+        error.clear();
+        EXPECT_FALSE(QVXImportVisit(Target(), archive, false, error));
+        EXPECT_EQ(QVXAsciiLower(error), message);
+        for (const char* table : {"Patient", "PatVisit", "FVLData", "GXTest", "VisitLogEntry"})
+            EXPECT_EQ(Count(Target(), table), 0) << table;
+    }
+
+    // A whole number where a number belongs, and nothing anywhere, fit.
+    QVXVisitArchive fitting = withColumn("PatVisit", "Height", QVXDbValue::Int32(180));
+    SetVisitColumn(fitting, "Trend", QVXDbValue::Double(1.0));
+    SetVisitColumn(fitting, "TechGUID", QVXDbValue::Null());
+    QVXVisitArchive read;
+    std::string error;
+    ASSERT_TRUE(QVXVisitArchive::Decode(fitting.Encode(), read, error)) << error;
+    ASSERT_TRUE(QVXImportVisit(Target(), read, false, error)) << error;
+    QVXDbStatement stored(Target(), "SELECT Height, Trend FROM PatVisit");
+    ASSERT_EQ(stored.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(stored.GetDouble("Height"), 180.0);
+    EXPECT_EQ(stored.GetInt32("Trend"), 1);
+    EXPECT_FALSE(stored.Failed()) << stored.GetLastError();
+}
+
+// A visit with neither a key nor a time could not be told from a copy of
+// it stored before: it is refused with that reason, never stored twice.
+TEST_P(QVXVisitArchiveTest, AVisitWithNeitherKeyNorTimeIsRefusedWithItsReason)
+{
+    QVXVisitArchive archive = ExportedRichVisit();
+    SetVisitColumn(archive, "PatVisitGUID", QVXDbValue::Text(""));
+    SetVisitColumn(archive, "VisitDateTime", QVXDbValue::Null());
+    archive.visitDateTime = TIMESTAMP_STRUCT{};
+    for (bool replace : {false, false, true})
+    {
+        std::string error;
+        bool alreadyStored = true;
+        EXPECT_FALSE(QVXImportVisit(Target(), archive, replace, error, nullptr, &alreadyStored));
+        EXPECT_EQ(error,
+                  "The visit has neither a key nor a date and time, so it could not be told from a copy "
+                  "stored before; it was not imported.");
+        EXPECT_FALSE(alreadyStored);
+    }
+    EXPECT_EQ(Count(Target(), "PatVisit"), 0);
+    EXPECT_EQ(Count(Target(), "Patient"), 0);
+}
+
 // A database that already holds two visits of one key (stored before the
 // key was unique) says which, keeps both, and gets its unique key once one
 // is left; then the key refuses a second visit.
