@@ -30,6 +30,20 @@ enum JoinMode
 // Volumes closer than this count as one place when the traces are joined.
 constexpr double JOIN_TOLERANCE_L = 0.1;
 
+// Whether a predicted effort holds a value its loop draws: without one (an
+// age outside every equation) no curve is drawn, so none is named.
+bool DrawsPredictedLoop(const QVXFVCEffort& effort)
+{
+    for (int id : {QVXFVCEffort::FVC, QVXFVCEffort::FEFMax, QVXFVCEffort::FEF25, QVXFVCEffort::FEF50,
+                   QVXFVCEffort::FEF75, QVXFVCEffort::FIF25, QVXFVCEffort::FIF50, QVXFVCEffort::FIF75})
+    {
+        const double value = effort.GetVariable(id);
+        if (std::isfinite(value) && value > 0.0)
+            return true;
+    }
+    return false;
+}
+
 struct Trace
 {
     std::vector<double> volume;
@@ -194,6 +208,8 @@ bool QVXFVCChartData::Build(const QVXFVCEffortsCollection& efforts, const BuildO
             continue;
         std::string label =
             QVXGraphEfforts::Label(*effort, QVXGraphEfforts::NamesPredicted | QVXGraphEfforts::NamesStage);
+        if (effort->GetEffortTypeID() == QVXPFEffort::KindPredicted && !DrawsPredictedLoop(*effort))
+            label.clear();
         for (auto& data : m_data)
             data->SetSetLabel(set, label);
         switch (effort->GetEffortTypeID())

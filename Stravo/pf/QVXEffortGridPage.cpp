@@ -132,7 +132,9 @@ void QVXEffortGridPage::FillEffortGrid(QVXEffortGrid* grid, int column, int row,
         const double shown = variable->ToDisplayUnits(value);
         if (shown == 0.0)
         {
-            sheet.SetText(" ");
+            const bool marked =
+                row == PREDICTED_ROW && !m_predictedReasons.Reason(testType, variableId).empty();
+            sheet.SetText(marked ? QVXPFPredictedReasons::Mark : " ");
             return;
         }
         std::string formatted = FormatLocaleDecimal(decimals, shown, false);
@@ -147,7 +149,10 @@ void QVXEffortGridPage::FillEffortGrid(QVXEffortGrid* grid, int column, int row,
     {
         const double predictedValue = predicted != nullptr ? predicted->GetVariable(variableId) : 0.0;
         if (predictedValue == 0.0)
-            sheet.SetText(QVXPFLoadString(IDS_PF_BLANK));
+            sheet.SetText(predicted != nullptr && value != 0.0 &&
+                                  !m_predictedReasons.Reason(testType, variableId).empty()
+                              ? std::string(QVXPFPredictedReasons::Mark)
+                              : QVXPFLoadString(IDS_PF_BLANK));
         else if (value == 0.0)
             sheet.SetText(" ");
         else
@@ -247,6 +252,7 @@ void QVXEffortGridPage::LoadEfforts()
 {
     if (m_context.patient == nullptr || m_context.visit == nullptr || Efforts() == nullptr)
         return;
+    m_predictedReasons.Compute(m_context.dataStore, m_context.settings, m_context.patient, m_context.visit);
     RefreshAllEfforts();
 }
 

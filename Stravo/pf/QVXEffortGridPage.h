@@ -3,6 +3,7 @@
 #include "QVXTouchPage.h"
 
 #include "QVXColorRef.h"
+#include "QVXPFPredictedReasons.h"
 #include "QVXPFTestType.h"
 #include "QVXStravoRegistry.h"
 #include "QVXVariablesCollection.h"
@@ -14,6 +15,7 @@
 class QVXCalibrationRecord;
 class QVXDataStore;
 class QVXEffortGrid;
+class QLabel;
 class QVXGraphControl;
 class QVXPFEffort;
 class QVXPFEffortsCollection;
@@ -125,6 +127,9 @@ public:
     const std::vector<HIDDEN_STAGE>& GetHiddenStages() const { return m_hiddenStages; }
     QVXEffortGrid* Grid() const { return m_grid; }
     const QVXVariablesCollection& Variables() const { return m_variables; }
+    // The note under the grid that says why the Pred row shows the mark;
+    // hidden while no shown column is marked.
+    const QLabel* PredictedNote() const { return m_predictedNote; }
     // The grid's last column of values.
     virtual int LastVariableColumn() const = 0;
 
@@ -173,6 +178,9 @@ protected:
     virtual void BeforePlot(int /*row*/) {}
     // The review graph's cells take the proportions that fill its pane.
     void FitMontageToPane();
+    // The reasons of the shown columns' missing predicted values below the
+    // grid, which gives up the room they take.
+    void PlacePredictedNote(QVXEffortGrid* grid);
 
     // The variables of a test type from the data store.
     virtual void LoadVariables(PF_TEST_TYPE testType);
@@ -205,4 +213,8 @@ protected:
 
 private:
     QVXEffortGrid* m_grid = nullptr;
+    QVXPFPredictedReasons m_predictedReasons;
+    QLabel* m_predictedNote = nullptr;
+    // The grid's height without the note; 0 until first laid out.
+    int m_gridFullHeight = 0;
 };

@@ -10,6 +10,10 @@
 #include "QVXGraphControl.h"
 #include "QVXPFEffort.h"
 #include "QVXPFEffortsCollection.h"
+#include "QVXVariable.h"
+
+#include <QLabel>
+#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -23,6 +27,8 @@ constexpr int ROWS_KEPT_BELOW_END = 6;
 constexpr int ROWS_WITHOUT_SCROLL_BAR = 21;
 constexpr int SCROLL_BAR_PIXELS = 20;
 constexpr int GRAPH_GAP_PIXELS = 10;
+constexpr int NOTE_GAP_PIXELS = 4;
+constexpr int NOTE_MARGIN_PIXELS = 3;
 } // namespace
 
 void QVXEffortGridPage::ScrollGridToEnd(QVXEffortGrid* grid)
@@ -61,6 +67,61 @@ void QVXEffortGridPage::LayoutGridAndGraph(QVXEffortGrid* grid, QWidget* graph, 
     if (graph != nullptr)
         graph->resize(std::max(0, grid->x() - GRAPH_GAP_PIXELS), graph->height());
     FitMontageToPane();
+    PlacePredictedNote(grid);
+}
+
+void QVXEffortGridPage::PlacePredictedNote(QVXEffortGrid* grid)
+{
+    if (grid == nullptr)
+        return;
+    if (m_gridFullHeight == 0)
+        m_gridFullHeight = grid->height();
+    std::vector<std::string> reasons;
+    QVXPFEffortsCollection* efforts = Efforts();
+    const QVXPFEffort* predicted = efforts != nullptr ? efforts->GetPredEffort() : nullptr;
+    // The Pred row is there once the grid shows efforts.
+    if (predicted != nullptr && grid->GetRowCount() >= PREDICTED_ROW)
+        for (int column = FIRST_VARIABLE_COLUMN; column <= LastVariableColumn(); ++column)
+        {
+            const int chosen = grid->GetDropDownSelection(column, HEADER_ROW);
+            if (chosen < 1 || chosen > m_variables.GetCount())
+                continue;
+            const int variableId = m_variables.GetItemAs(chosen - 1)->GetVariableId();
+            if (predicted->GetVariable(variableId) == 0.0)
+                QVXPFPredictedReasons::AddOnce(reasons, m_predictedReasons.Reason(TestType(), variableId));
+        }
+    if (reasons.empty())
+    {
+        if (m_predictedNote != nullptr)
+            m_predictedNote->hide();
+        grid->resize(grid->width(), m_gridFullHeight);
+        return;
+    }
+    if (m_predictedNote == nullptr)
+    {
+        m_predictedNote = new QLabel(this);
+        m_predictedNote->setWordWrap(true);
+        m_predictedNote->setAutoFillBackground(true);
+        QPalette colours = m_predictedNote->palette();
+        colours.setColor(QPalette::Window, QVXToQColor(YELLOW));
+        colours.setColor(QPalette::WindowText, Qt::black);
+        m_predictedNote->setPalette(colours);
+        m_predictedNote->setContentsMargins(NOTE_MARGIN_PIXELS, NOTE_MARGIN_PIXELS, NOTE_MARGIN_PIXELS,
+                                            NOTE_MARGIN_PIXELS);
+        m_predictedNote->setFont(grid->font());
+    }
+    QStringList lines;
+    for (const std::string& reason : reasons)
+        lines.push_back(QString::fromStdString(QVXPFPredictedReasons::Note(reason)));
+    m_predictedNote->setText(lines.join(QLatin1Char('\n')));
+    // Never more than half the pane: the grid keeps its rows in view.
+    const int noteHeight =
+        std::min(m_predictedNote->heightForWidth(grid->width()), m_gridFullHeight / 2 - NOTE_GAP_PIXELS);
+    grid->resize(grid->width(), m_gridFullHeight - noteHeight - NOTE_GAP_PIXELS);
+    m_predictedNote->setGeometry(grid->x(), grid->geometry().bottom() + 1 + NOTE_GAP_PIXELS, grid->width(),
+                                 noteHeight);
+    m_predictedNote->show();
+    m_predictedNote->raise();
 }
 
 QWidget* QVXEffortGridPage::ReviewGraph() const

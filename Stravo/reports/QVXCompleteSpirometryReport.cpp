@@ -66,6 +66,7 @@ void QVXCompleteSpirometryReport::Print(QVXReportsDlg* chooser)
         SetCurrentVariableId(id);
         PrintPFVariableRows();
     }
+    PrintPredictedNotes();
     NewLine();
     PrintGraphs();
     EndReport();

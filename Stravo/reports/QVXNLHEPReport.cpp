@@ -62,6 +62,7 @@ void QVXNLHEPReport::Print(QVXReportsDlg* chooser)
     FillRatioDataTypes();
     SetCurrentVariableId(FEV1FEV6);
     PrintPFVariableRows();
+    PrintPredictedNotes();
     NewLine();
     PrintInterpretation(true);
     NewLine();

@@ -11,6 +11,7 @@
 #include "QVXGlobalHelpers.h"
 #include "QVXPFEffort.h"
 #include "QVXPFProtocol.h"
+#include "QVXPatient.h"
 #include "QVXPatientFile.h"
 #include "QVXVariable.h"
 #include "QVXVisit.h"
@@ -246,7 +247,22 @@ QString QVXPrintedReport::FormatPFValue(const QVXVariable* variable, PF_DATA_TYP
     PF_TEST_TYPE test = PF_TEST_TYPE(variable->GetTestType());
     double value = m_visit->GetPFValue(test, variable->GetVariableId(), type, variable->Get95Percent());
     if (value == 0.0)
-        return QStringLiteral(" ");
+    {
+        if (!m_predictedReasonsComputed)
+        {
+            const QVXPatient* patient =
+                m_sources.patientFile != nullptr ? &m_sources.patientFile->GetPatient() : nullptr;
+            m_predictedReasons.Compute(m_sources.dataStore, m_sources.settings, patient, m_visit);
+            m_predictedReasonsComputed = true;
+        }
+        const std::string reason = m_predictedReasons.MissingReason(*m_visit, test, variable->GetVariableId(),
+                                                                    variable->Get95Percent(), type);
+        if (reason.empty())
+            return QStringLiteral(" ");
+        QVXPFPredictedReasons::AddOnce(m_predictedNotes, reason);
+        m_textColour = BLACK;
+        return QString::fromLatin1(QVXPFPredictedReasons::Mark);
+    }
     int decimals = variable->GetDecimals();
     if (IsPercentType(type))
         decimals = 0;
@@ -399,6 +415,18 @@ void QVXPrintedReport::PrintComments()
                                       ROW_FONT, m_textColour);
     NewLine();
     m_context.DrawParagraph(true, &m_layout, true, QString::fromStdString(m_visit->GetPostComm()), ROW_FONT);
+}
+
+void QVXPrintedReport::PrintPredictedNotes()
+{
+    if (m_predictedNotes.empty() || !m_context.IsAttached())
+        return;
+    NewLine();
+    m_textColour = BLACK;
+    for (const std::string& reason : m_predictedNotes)
+        m_context.DrawParagraph(true, &m_layout, true,
+                                QString::fromStdString(QVXPFPredictedReasons::Note(reason)), ROW_FONT);
+    m_predictedNotes.clear();
 }
 
 void QVXPrintedReport::PrintInterpretation(bool draw)

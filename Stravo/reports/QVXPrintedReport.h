@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QVXPFPredictedReasons.h"
 #include "QVXReportPrintContext.h"
 
 #include "QVXGXDerivedData.h"
@@ -77,7 +78,13 @@ public:
     void PrintLabelColumn(int stringId, int column, int fontCode, int format);
     void DetectChallengeStages();
     void PrintPFVariableRows();
+    // One pulmonary value as printed; a value missing for want of its
+    // predicted value prints the mark, and its reason is kept for the notes.
     QString FormatPFValue(const QVXVariable* variable, PF_DATA_TYPE type);
+    // The reasons of the marks printed since the last notes, one paragraph
+    // each, below the print position; the list is then empty.
+    void PrintPredictedNotes();
+    const std::vector<std::string>& PredictedNotes() const { return m_predictedNotes; }
     // One exercise value as printed: breath -1 the summary of the data
     // type, any other the breath's value; times as minutes and seconds.
     QString FormatGXValue(const QVXVariable* variable, int dataType, int breath);
@@ -141,4 +148,9 @@ protected:
 
 private:
     int ColumnX(int column) const;
+
+    // Computed when the first value is missing: most reports have none.
+    QVXPFPredictedReasons m_predictedReasons;
+    bool m_predictedReasonsComputed = false;
+    std::vector<std::string> m_predictedNotes;
 };

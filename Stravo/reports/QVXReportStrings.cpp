@@ -95,6 +95,10 @@ const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_RPT_UNIT_KG, "kg"},
     {IDS_RPT_UNIT_GM, "gm"},
     {IDS_RPT_LAST_SECONDS, "Last %d of %d Seconds"},
+    {IDS_RPT_NO_PRINTER_PRIMARY_CARE,
+     "No printer is set up. Set up a printer for this computer, then press "
+     "Reports again. To write reports as PDF files, choose the Complete mode "
+     "in Tools and tick Generate PDF in Reports."},
 };
 } // namespace
 

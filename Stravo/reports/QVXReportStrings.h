@@ -97,6 +97,8 @@ enum QVXReportStringId
     IDS_RPT_UNIT_KG,
     IDS_RPT_UNIT_GM,
     IDS_RPT_LAST_SECONDS,
+    // Without a printer in the primary-care mode, which has no Generate PDF box.
+    IDS_RPT_NO_PRINTER_PRIMARY_CARE,
 };
 
 std::string QVXReportLoadString(int id);

@@ -100,20 +100,6 @@ QPageSize ReportPaper()
                                                                                 : QPageSize::A4);
 }
 
-std::unique_ptr<QVXPrintTarget> DefaultTarget(bool pdf)
-{
-    if (pdf)
-        return QVXVTKPrint::PdfFileTarget(GetPDFOutputFile(), ReportPaper());
-    QPrinterInfo printer = QPrinterInfo::defaultPrinter();
-    if (printer.isNull())
-    {
-        QVXMessageBox(QVXReportLoadString(IDS_RPT_NO_PRINTER), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-        return nullptr;
-    }
-    return std::make_unique<QVXPrintPagedTarget>(
-        std::make_unique<QPrinter>(printer, QPrinter::HighResolution));
-}
-
 std::string ChooseFolder(QWidget* parent, const std::string& shown)
 {
     return QFileDialog::getExistingDirectory(parent, Text(IDS_RPT_SELECT_PDF_FOLDER),
@@ -147,8 +133,10 @@ std::string StoredPdfFolder()
 } // namespace
 
 QVXReportsDlg::QVXReportsDlg(const QVXReportSources& sources, QWidget* parent)
-    : QVXTouchPage(parent), m_sources(sources), m_targetFactory(DefaultTarget), m_folderChooser(ChooseFolder)
+    : QVXTouchPage(parent), m_sources(sources), m_folderChooser(ChooseFolder),
+      m_printerFinder(QPrinterInfo::defaultPrinter)
 {
+    m_targetFactory = [this](bool pdf) { return DefaultTarget(pdf); };
     m_commentsRunner = [this](QWidget* owner)
     {
         if (QVXVisit* visit = m_sources.Visit())
@@ -302,6 +290,27 @@ bool QVXReportsDlg::IsGeneratePdf() const
 bool QVXReportsDlg::IsCommentsTicked() const
 {
     return m_comments != nullptr && m_comments->isChecked();
+}
+
+std::unique_ptr<QVXPrintTarget> QVXReportsDlg::DefaultTarget(bool pdf)
+{
+    if (pdf)
+        return QVXVTKPrint::PdfFileTarget(GetPDFOutputFile(), ReportPaper());
+    const QPrinterInfo printer = m_printerFinder ? m_printerFinder() : QPrinterInfo();
+    if (printer.isNull())
+    {
+        QVXMessageBox(NoPrinterMessage(), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return nullptr;
+    }
+    return std::make_unique<QVXPrintPagedTarget>(
+        std::make_unique<QPrinter>(printer, QPrinter::HighResolution));
+}
+
+std::string QVXReportsDlg::NoPrinterMessage() const
+{
+    const bool primaryCare =
+        m_sources.settings != nullptr && m_sources.settings->General.nOperatingMode == PRIMARY_CARE_MODE;
+    return QVXReportLoadString(primaryCare ? IDS_RPT_NO_PRINTER_PRIMARY_CARE : IDS_RPT_NO_PRINTER);
 }
 
 std::unique_ptr<QVXPrintTarget> QVXReportsDlg::OpenReportTarget()

@@ -7,6 +7,8 @@
 #include "QVXExCalcSession.h"
 #include "QVXPrintTarget.h"
 
+#include <QPrinterInfo>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,6 +66,8 @@ public:
     using CommentsRunner = std::function<void(QWidget* parent)>;
     // Stores patient and visit after the statement changed.
     using VisitStorer = std::function<void()>;
+    // The printer reports go to on paper; a null one when none is set up.
+    using PrinterFinder = std::function<QPrinterInfo()>;
 
     explicit QVXReportsDlg(const QVXReportSources& sources, QWidget* parent = nullptr);
     ~QVXReportsDlg() override;
@@ -72,6 +76,7 @@ public:
     void SetFolderChooser(FolderChooser chooser) { m_folderChooser = std::move(chooser); }
     void SetCommentsRunner(CommentsRunner runner) { m_commentsRunner = std::move(runner); }
     void SetVisitStorer(VisitStorer storer) { m_visitStorer = std::move(storer); }
+    void SetPrinterFinder(PrinterFinder finder) { m_printerFinder = std::move(finder); }
 
     // What the reports use of the chooser.
     IQVXExCalc* CalcServer() const { return m_server.get(); }
@@ -82,6 +87,10 @@ public:
     bool IsGeneratePdf() const;
     bool IsCommentsTicked() const;
     std::unique_ptr<QVXPrintTarget> OpenReportTarget();
+    // What a report says without a printer: what the operator can do in
+    // the mode the chooser serves (the primary-care mode has no Generate
+    // PDF box).
+    std::string NoPrinterMessage() const;
     const QVXReportSources& Sources() const { return m_sources; }
 
     // The PDF file name of a report kind: last name, visit date and time,
@@ -121,6 +130,8 @@ private:
     // one print.
     void PrintWith(const char* kindWord, bool asksComments, const std::function<void()>& print);
     void PrintKinoraSummary(const char* kindWord, void (QVXKinoraSummaryReport::*print)());
+    // The PDF file, or the printer; none, after saying so, without one.
+    std::unique_ptr<QVXPrintTarget> DefaultTarget(bool pdf);
 
     QVXReportSources m_sources;
     QVXExCalcSession m_session;
@@ -130,6 +141,7 @@ private:
     FolderChooser m_folderChooser;
     CommentsRunner m_commentsRunner;
     VisitStorer m_visitStorer;
+    PrinterFinder m_printerFinder;
     QCheckBox* m_generatePdf = nullptr;
     QCheckBox* m_comments = nullptr;
     QLabel* m_pdfPath = nullptr;

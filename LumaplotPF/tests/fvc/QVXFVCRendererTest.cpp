@@ -427,3 +427,45 @@ TEST_F(FVCRenderer, EveryCellOfAMontageWithItsLegendHasOnePlotSize)
 }
 
 } // namespace
+
+// The legend names the predicted loop only where one is drawn: a patient
+// outside the ages of every equation has a predicted effort without values,
+// and no "Pred" entry stands for a curve that is not there.
+TEST_F(FVCRenderer, TheLegendNamesThePredictedLoopOnlyWhenItIsDrawn)
+{
+    FVCSynthetic::Predicted none;
+    none.FVC = none.FEFMax = none.FEF25 = none.FEF50 = none.FEF75 = 0.0;
+    none.FIF25 = none.FIF50 = none.FIF75 = none.TLC = none.RV = 0.0;
+    FVCSynthetic::Predicted volumeOnly = none;
+    volumeOnly.FVC = 4.7;
+    struct Case
+    {
+        const char* name;
+        FVCSynthetic::Predicted values;
+        bool named;
+    };
+    const Case cases[] = {{"every value", FVCSynthetic::Predicted(), true},
+                          {"no value", none, false},
+                          {"FVC only", volumeOnly, true}};
+    for (const Case& c : cases)
+        for (short graphType :
+             {short(QVXFVCChartData::FlowVolumeOverlay), short(QVXFVCChartData::FlowVolumeMontage),
+              short(QVXFVCChartData::PercentTLCOverlay)})
+        {
+            QVXFVCCtrl graph;
+            QVXFVCEffort predicted = FVCSynthetic::MakePredictedEffort(c.values);
+            QVXFVCEffort pre = FVCSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 0, 0);
+            ASSERT_EQ(graph.AddEffort2(&predicted), 0);
+            ASSERT_GE(graph.AddEffort2(&pre), 0);
+            ASSERT_TRUE(graph.Draw());
+            graph.SetGraphType(graphType);
+            graph.SetFlag(QVXFVCCtrl::ShowLegend, true);
+            device.Clear();
+            {
+                QPainter painter(&device);
+                graph.Renderer().Draw(painter, QRectF(0, 0, 800, 600), false);
+            }
+            EXPECT_EQ(HasText(QStringLiteral("Pred")), c.named) << c.name << ", graph type " << graphType;
+            EXPECT_TRUE(HasText(QStringLiteral("Pre"))) << c.name << ", graph type " << graphType;
+        }
+}

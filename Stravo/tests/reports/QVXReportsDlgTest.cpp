@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QPrinterInfo>
 #include <QRegularExpression>
 
 #include <filesystem>
@@ -484,6 +485,42 @@ TEST_P(QVXReportsDlgTest, TheNlhepGraphsKeepWhatTheSpirometryReportSet)
     EXPECT_TRUE(graph.Filters().PreFilter && graph.Filters().PostFilter && graph.Filters().ChlgFilter);
     EXPECT_FALSE(graph.Filters().AllSelectedFilter);
     EXPECT_TRUE(graph.Model().properties.ShowLegend);
+}
+
+// Without a printer the message names what the operator can do where the
+// report was asked for: the chooser has its Generate PDF box; the
+// primary-care mode, which prints its report without showing the chooser,
+// has none, so the message names the printer set-up and the mode that has it.
+TEST_P(QVXReportsDlgTest, WithoutAPrinterTheMessageNamesWhatTheModeOffers)
+{
+    AddStage(QVXPFEffort::KindPre, 9, 1.0, "a");
+    QVXCapturedMessages messages;
+    struct Case
+    {
+        int operatingMode;
+        std::string message;
+    };
+    const Case cases[] = {
+        {1, "No printer is set up. Tick Generate PDF to write the report as a PDF file."},
+        {0, "No printer is set up. Set up a printer for this computer, then press Reports again. To write "
+            "reports as PDF files, choose the Complete mode in Tools and tick Generate PDF in Reports."},
+    };
+    for (const Case& c : cases)
+    {
+        m_registry.General.nOperatingMode = c.operatingMode;
+        m_registry.General.bPrintToPDF = 0;
+        const size_t before = messages.BoxTexts().size();
+        // As the visit hub runs the primary-care report: made, opened and
+        // printed at once.
+        QVXReportsDlg chooser(Sources());
+        chooser.SetPrinterFinder([] { return QPrinterInfo(); });
+        chooser.OnInitDialog();
+        ASSERT_FALSE(chooser.IsGeneratePdf());
+        chooser.OnNlhepReport();
+        const std::vector<std::string> shown = messages.BoxTexts();
+        ASSERT_EQ(shown.size(), before + 1) << "mode " << c.operatingMode;
+        EXPECT_EQ(shown.back(), c.message) << "mode " << c.operatingMode;
+    }
 }
 
 QVX_INSTANTIATE_BACKEND_TESTS(QVXReportsDlgTest);
