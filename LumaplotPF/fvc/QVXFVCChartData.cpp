@@ -490,6 +490,8 @@ void QVXFVCChartData::LoadPredictedEffort(int set, const QVXFVCEffort& effort, b
         rv = 0.0;
     double total = fvc + rv;
     bool percentUsable = total > 0.0;
+    // Without a single value there is no loop: not even its start is drawn.
+    const double start = DrawsPredictedLoop(effort) ? 0.0 : H;
 
     // A missing value (0 or less) leaves a gap at its point.
     auto value = [&](int id)
@@ -505,7 +507,7 @@ void QVXFVCChartData::LoadPredictedEffort(int set, const QVXFVCEffort& effort, b
     };
     const PredictedPoint points[9] = {
         {0.75, value(QVXFVCEffort::FIF75), -1}, {0.5, value(QVXFVCEffort::FIF50), -1},
-        {0.25, value(QVXFVCEffort::FIF25), -1}, {0.0, 0.0, 1},
+        {0.25, value(QVXFVCEffort::FIF25), -1}, {0.0, start, 1},
         {0.12, value(QVXFVCEffort::FEFMax), 1}, {0.25, value(QVXFVCEffort::FEF25), 1},
         {0.5, value(QVXFVCEffort::FEF50), 1},   {0.75, value(QVXFVCEffort::FEF75), 1},
         {1.0, fvcMissing ? H : 0.0, 1},

@@ -467,5 +467,12 @@ TEST_F(FVCRenderer, TheLegendNamesThePredictedLoopOnlyWhenItIsDrawn)
             }
             EXPECT_EQ(HasText(QStringLiteral("Pred")), c.named) << c.name << ", graph type " << graphType;
             EXPECT_TRUE(HasText(QStringLiteral("Pre"))) << c.name << ", graph type " << graphType;
+            // Nor is a point of a loop without values drawn (a lone dot at the origin).
+            const QVXFVCChartData& data = graph.FVC().ChartData();
+            const std::vector<double>* flows = data.Data(QVXFVCChartData::FlowVolume)->YData(data.PredictedSet());
+            ASSERT_NE(flows, nullptr);
+            const bool anyPoint = std::any_of(flows->begin(), flows->end(),
+                                              [&](double flow) { return flow != data.Hole(); });
+            EXPECT_EQ(anyPoint, c.named) << c.name << ", graph type " << graphType;
         }
 }
