@@ -95,9 +95,10 @@ QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::FromSettings(in
     std::unique_ptr<QVXVKTR> analyzer = MakeAnalyzer(hwType);
     if (analyzer)
     {
-        // Read only: the simulator never writes the workstation's settings.
+        // Read only: the simulator never writes the workstation's settings
+        // (loading creates the unit's section when it is not there).
         const QVXSettingsKey key = QVXSettingsKey::Open(QVXMachineSettings(), HardwareManagerKeyPath);
-        if (key.IsValid())
+        if (key.IsValid() && key.OpenSubKey(analyzer->GetRegistryKeyName()).IsValid())
             analyzer->LoadRegistry(key);
         const QVXAnalyzerSimulator::Room room = SettingsRoom();
         analyzer->SetEnvironment(room.temperatureCelsius, room.pressureMmHg, room.humidityPercent);
