@@ -222,68 +222,68 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
         QVXSimulatedCart cart({UNIT_TYPE});
         ASSERT_TRUE(cart.IsReady());
         QVXOleDateTime setupDate;
-        const int status =
-            Run(cart,
-                [&](CProvisorDlg& dialog)
-                {
-                    PressSetup(dialog);
-                    auto* panel = dialog.findChild<QVXEnvSetupPnl*>();
-                    ASSERT_NE(panel, nullptr);
-                    Type(panel->TemperatureEdit(), "23");
-                    Type(panel->PressureEdit(), "740");
-                    Type(panel->HumidityEdit(), "26");
-                    QVXSaveScreen(dialog, "ProvisorEnvironmentEntry");
-                    Click(dialog.NextButton());
-                    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 1));
-                    // The readings show once settled.
-                    ASSERT_TRUE(QVXWaitFor([&] { return !panel->Buddy(1)->text().isEmpty(); }, STEP_LIMIT_MS));
-                    QVXSaveScreen(dialog, "ProvisorEnvironmentMeasuring");
-                    // The readings the README gives: the room, as the
-                    // unit's 16-bit converter shows 0.23 V.
-                    EXPECT_EQ(panel->Buddy(0)->text().toStdString(), "23.01");
-                    EXPECT_EQ(panel->Buddy(1)->text().toStdString(), "740.0");
-                    EXPECT_EQ(panel->Buddy(2)->text().toStdString(), "26.00");
-                    Click(dialog.NextButton());
-                    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 2));
-                    EXPECT_EQ(Instruction(dialog), PASSED);
-                    QVXSaveScreen(dialog, "ProvisorEnvironmentPassed");
-                    setupDate = QVXSetup::Now();
+        const int status = Run(
+            cart,
+            [&](CProvisorDlg& dialog)
+            {
+                PressSetup(dialog);
+                auto* panel = dialog.findChild<QVXEnvSetupPnl*>();
+                ASSERT_NE(panel, nullptr);
+                Type(panel->TemperatureEdit(), "23");
+                Type(panel->PressureEdit(), "740");
+                Type(panel->HumidityEdit(), "26");
+                QVXSaveScreen(dialog, "ProvisorEnvironmentEntry");
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 1));
+                // The readings show once settled.
+                ASSERT_TRUE(QVXWaitFor([&] { return !panel->Buddy(1)->text().isEmpty(); }, STEP_LIMIT_MS));
+                QVXSaveScreen(dialog, "ProvisorEnvironmentMeasuring");
+                // The readings the README gives: the room, as the
+                // unit's 16-bit converter shows 0.23 V.
+                EXPECT_EQ(panel->Buddy(0)->text().toStdString(), "23.01");
+                EXPECT_EQ(panel->Buddy(1)->text().toStdString(), "740.0");
+                EXPECT_EQ(panel->Buddy(2)->text().toStdString(), "26.00");
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 2));
+                EXPECT_EQ(Instruction(dialog), PASSED);
+                QVXSaveScreen(dialog, "ProvisorEnvironmentPassed");
+                setupDate = QVXSetup::Now();
 
-                    // Next writes it into the unit; the flow and
-                    // gas steps are skipped. The gas step finds
-                    // no gas-calibration unit and says so.
-                    Click(dialog.NextButton());
-                    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
-                    EXPECT_TRUE(answers.Texts().empty());
-                    Click(dialog.SkipButton());
-                    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
-                    EXPECT_TRUE(answers.Shown("Can't find required device:"));
-                    Click(dialog.SkipButton());
-                    ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
+                // Next writes it into the unit; the flow and
+                // gas steps are skipped. The gas step finds
+                // no gas-calibration unit and says so.
+                Click(dialog.NextButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 0));
+                EXPECT_TRUE(answers.Texts().empty());
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::GasExchange, 0));
+                EXPECT_TRUE(answers.Shown("Can't find required device:"));
+                Click(dialog.SkipButton());
+                ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
 
-                    std::string pdf;
-                    const std::vector<LOG_ENTRY> rows =
-                        ReportRows(dialog, "ProvisorEnvironmentReport", pdf, answers);
-                    ASSERT_GE(rows.size(), 5u);
-                    EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
-                    for (size_t row = 1; row < 5; ++row)
-                        EXPECT_FALSE(rows[row].failed) << rows[row].label;
-                    // The room typed as the unit reads it: the offsets and
-                    // the humidity's as the unit's own set-up has them, to a
-                    // step of the converter (the barometer's a hair below 0).
-                    EXPECT_EQ(rows[1].label, "Temp Offset (V)");
-                    EXPECT_EQ(rows[1].value, "0.000");
-                    EXPECT_EQ(rows[2].label, "Baro Offset (V)");
-                    EXPECT_EQ(rows[2].value, "-0.000");
-                    EXPECT_EQ(rows[3].value, "0.800");
-                    EXPECT_EQ(rows[4].value, "32.26");
-                    EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
+                std::string pdf;
+                const std::vector<LOG_ENTRY> rows =
+                    ReportRows(dialog, "ProvisorEnvironmentReport", pdf, answers);
+                ASSERT_GE(rows.size(), 5u);
+                EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
+                for (size_t row = 1; row < 5; ++row)
+                    EXPECT_FALSE(rows[row].failed) << rows[row].label;
+                // The room typed as the unit reads it: the offsets and
+                // the humidity's as the unit's own set-up has them, to a
+                // step of the converter (the barometer's a hair below 0).
+                EXPECT_EQ(rows[1].label, "Temp Offset (V)");
+                EXPECT_EQ(rows[1].value, "0.000");
+                EXPECT_EQ(rows[2].label, "Baro Offset (V)");
+                EXPECT_EQ(rows[2].value, "-0.000");
+                EXPECT_EQ(rows[3].value, "0.800");
+                EXPECT_EQ(rows[4].value, "32.26");
+                EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
 
-                    // The pump the gas step switched on is left
-                    // running by the question's default.
-                    answers.Clear();
-                    Click(dialog.ExitButton());
-                });
+                // The pump the gas step switched on is left
+                // running by the question's default.
+                answers.Clear();
+                Click(dialog.ExitButton());
+            });
         EXPECT_EQ(status, 0);
         EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
         const QVXHwSetupSettings stored = UnitSetup(cart);
