@@ -52,6 +52,12 @@ CProvisorDlg::CProvisorDlg(int mode, QVXVKTRBoss& boss,
     bold.setBold(true);
     bold.setPointSize(10);
     m_instruction->setFont(bold);
+    // The buttons that leave a step or the program never take the focus:
+    // when Next is disabled under a running measurement, Qt would hand its
+    // focus on to the next button, and a Space meant for Next would end
+    // the measurement. Clicked, they ask first (the wizard's rule).
+    for (QPushButton* leaving : {m_exit, m_restart, m_back, m_skip})
+        leaving->setFocusPolicy(Qt::NoFocus);
     m_countdown->setInterval(COUNTDOWN_TICK_MS);
     connect(m_countdown, &QTimer::timeout, this, [this] { m_wizard->OnCountdownTick(); });
     connect(m_bridge, &QVXProvisorBridge::ControllerMessage, this,

@@ -7,6 +7,8 @@
 #include "QVXVKTRDefs.h"
 
 #include <algorithm>
+#include <array>
+#include <deque>
 
 namespace
 {
@@ -17,6 +19,26 @@ constexpr double RH_OFFSET_AFTER_CONSTRUCTION = 0.8;
 // Readings are averaged and posted five times a second.
 constexpr int READINGS_PER_SECOND = 5;
 constexpr double LIVE_VALUE_SCALE = 1000.0;
+// The analyzer's input filters answer their first samples after a start
+// with a start-up mean up to 0.35 % high; the readings of the first
+// second are neither shown nor used.
+constexpr int SETTLING_READINGS = READINGS_PER_SECOND;
+// What is shown, and what the set-up is computed from when the technician
+// goes on: the mean of the last second of settled readings.
+constexpr size_t WINDOW_READINGS = READINGS_PER_SECOND;
+
+using SettledWindow = std::deque<std::array<double, 3>>;
+
+std::array<double, 3> WindowMean(const SettledWindow& window)
+{
+    std::array<double, 3> mean{};
+    for (const std::array<double, 3>& reading : window)
+        for (size_t sensor = 0; sensor < mean.size(); ++sensor)
+            mean[sensor] += reading[sensor];
+    for (double& value : mean)
+        value /= double(window.size());
+    return mean;
+}
 } // namespace
 
 QVXEnvTestController::QVXEnvTestController(QVXVKTRBoss* boss, QVXTestWindow* window)
@@ -108,8 +130,11 @@ void QVXEnvTestController::MeasureEnvironment()
         const int samplesPerReading = std::max(1, rate / READINGS_PER_SECOND);
         m_boss->SetSampleFrequency(rate);
         m_boss->StartSampling();
-        double sums[3] = {0.0, 0.0, 0.0};
+        std::array<double, 3> sums{};
         int count = 0;
+        int readings = 0;
+        SettledWindow window;
+        bool finishing = false;
         while (WaitForData())
         {
             sums[0] += m_boss->GetChannelValue(CHAN_TempV);
@@ -118,27 +143,40 @@ void QVXEnvTestController::MeasureEnvironment()
             m_boss->DataAcknowledged();
             if (++count >= samplesPerReading)
             {
-                meanHumidityVolts = sums[2] / count;
-                temperature = (sums[0] / count - m_tempOffsetV) * m_tempGain;
-                pressure = (sums[1] / count - m_baroOffsetV) * m_baroGain;
-                const double humidity = (meanHumidityVolts - m_rhOffsetV) * m_rhGain / factor;
-                measured = true;
-                if (m_window != nullptr)
+                if (++readings > SETTLING_READINGS)
                 {
-                    m_window->PostMessage(MSG_LIVE_VALUE, Temperature,
-                                          TruncateToInt(temperature * LIVE_VALUE_SCALE));
-                    m_window->PostMessage(MSG_LIVE_VALUE, Barometer,
-                                          TruncateToInt(pressure * LIVE_VALUE_SCALE));
-                    m_window->PostMessage(MSG_LIVE_VALUE, Humidity,
-                                          TruncateToInt(humidity * LIVE_VALUE_SCALE));
+                    window.push_back({sums[0] / count, sums[1] / count, sums[2] / count});
+                    if (window.size() > WINDOW_READINGS)
+                        window.pop_front();
+                    const std::array<double, 3> volts = WindowMean(window);
+                    meanHumidityVolts = volts[2];
+                    temperature = (volts[0] - m_tempOffsetV) * m_tempGain;
+                    pressure = (volts[1] - m_baroOffsetV) * m_baroGain;
+                    const double humidity = (meanHumidityVolts - m_rhOffsetV) * m_rhGain / factor;
+                    measured = true;
+                    if (m_window != nullptr)
+                    {
+                        m_window->PostMessage(MSG_LIVE_VALUE, Temperature,
+                                              TruncateToInt(temperature * LIVE_VALUE_SCALE));
+                        m_window->PostMessage(MSG_LIVE_VALUE, Barometer,
+                                              TruncateToInt(pressure * LIVE_VALUE_SCALE));
+                        m_window->PostMessage(MSG_LIVE_VALUE, Humidity,
+                                              TruncateToInt(humidity * LIVE_VALUE_SCALE));
+                    }
                 }
-                sums[0] = sums[1] = sums[2] = 0.0;
+                sums = {};
                 count = 0;
             }
             const int command = CheckStop();
             if (command == COMMAND_STOP)
+            {
                 stopRequested = GetThreadState() != THREAD_RUNNING;
-            if (command == COMMAND_ABORT || command == COMMAND_STOP)
+                break;
+            }
+            // Told to finish before a settled reading: the first one
+            // is awaited, so that the result is always one the screen shows.
+            finishing = finishing || command == COMMAND_ABORT;
+            if (finishing && measured)
                 break;
         }
         m_boss->StopSampling();

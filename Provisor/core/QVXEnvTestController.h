@@ -3,9 +3,10 @@
 #include "QVXTestController.h"
 
 // Samples the instrument's temperature, barometer and humidity sensors for
-// the environmental set-up step, posts the live readings five times a
-// second and, when told to finish, derives the two offsets and the
-// humidity gain from the room conditions the operator entered.
+// the environmental set-up step, posts the settled live readings five
+// times a second (each the mean of the last second) and, when told to
+// finish, derives the two offsets and the humidity gain from the last
+// readings it posted and the room conditions the operator entered.
 class QVXEnvTestController : public QVXTestController
 {
 public:

@@ -89,6 +89,9 @@ std::string ProvisorString(int id)
         {10118, "No hardware family is chosen: choose the unit's family first."},
         {10119, "A measurement is running. Stop it and exit?"},
         {10120, "the measurement did not stop in time; the unit may still be busy."},
+        {10121, "A measurement is running. Stop it and skip this step?"},
+        {10122, "A measurement is running. Stop it and start the step again?"},
+        {10123, "A measurement is running. Stop it and go back?"},
         {28104, "O2"},
         {28105, "CO2"},
     };

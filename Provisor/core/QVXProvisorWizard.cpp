@@ -30,6 +30,9 @@ constexpr int TEXT_REQUIRED_DEVICE = 10108;
 constexpr int TEXT_PUMP_OFF = 10116;
 constexpr int TEXT_STOP_MEASURING = 10119;
 constexpr int TEXT_NOT_STOPPED = 10120;
+constexpr int TEXT_STOP_AND_SKIP = 10121;
+constexpr int TEXT_STOP_AND_RESTART = 10122;
+constexpr int TEXT_STOP_AND_GO_BACK = 10123;
 constexpr int SETUP_HW_TAB = 3;
 constexpr int SETUP_HW_SERIAL = 4;
 
@@ -351,6 +354,24 @@ void QVXProvisorWizard::OnNext()
 
 void QVXProvisorWizard::OnBack()
 {
+    if (ConfirmStopMeasuring(TEXT_STOP_AND_GO_BACK))
+        GoBack();
+}
+
+void QVXProvisorWizard::OnRestart()
+{
+    if (ConfirmStopMeasuring(TEXT_STOP_AND_RESTART))
+        RestartStep();
+}
+
+void QVXProvisorWizard::OnSkip()
+{
+    if (ConfirmStopMeasuring(TEXT_STOP_AND_SKIP))
+        SkipStep();
+}
+
+void QVXProvisorWizard::GoBack()
+{
     StopCountdown(true);
     if (!LeavePage(true))
         return;
@@ -363,7 +384,7 @@ void QVXProvisorWizard::OnBack()
         ShowPage();
 }
 
-void QVXProvisorWizard::OnRestart()
+void QVXProvisorWizard::RestartStep()
 {
     if (!LeavePage(true))
         return;
@@ -376,7 +397,7 @@ void QVXProvisorWizard::OnRestart()
     EnterStep();
 }
 
-void QVXProvisorWizard::OnSkip()
+void QVXProvisorWizard::SkipStep()
 {
     if (LeavePage(true))
         GoToNextStep(false);
@@ -479,16 +500,16 @@ void QVXProvisorWizard::OnDeviceError(int code, int data)
     switch (action)
     {
     case QVXSetup::ACTION_RESTART:
-        OnRestart();
+        RestartStep();
         break;
     case QVXSetup::ACTION_BACK:
-        OnBack();
+        GoBack();
         break;
     case QVXSetup::ACTION_NEXT:
         OnNext();
         break;
     case QVXSetup::ACTION_SKIP:
-        OnSkip();
+        SkipStep();
         break;
     case QVXSetup::ACTION_ENTER_AGAIN:
         ShowPage();
@@ -532,11 +553,16 @@ void QVXProvisorWizard::OnReport()
     m_view.ShowReport(log, header);
 }
 
-bool QVXProvisorWizard::ConfirmCancel()
+bool QVXProvisorWizard::ConfirmStopMeasuring(int questionTextId) const
 {
     // Minutes of syringe strokes or gas readings are not ended by one key.
-    return !IsMeasuring() || QVXMessageBox(ProvisorString(TEXT_STOP_MEASURING), QVX_MB_YESNO,
-                                           QVX_MB_ICONQUESTION, QVX_IDNO) == QVX_IDYES;
+    return !IsMeasuring() || QVXMessageBox(ProvisorString(questionTextId), QVX_MB_YESNO, QVX_MB_ICONQUESTION,
+                                           QVX_IDNO) == QVX_IDYES;
+}
+
+bool QVXProvisorWizard::ConfirmCancel()
+{
+    return ConfirmStopMeasuring(TEXT_STOP_MEASURING);
 }
 
 void QVXProvisorWizard::OnCancel()

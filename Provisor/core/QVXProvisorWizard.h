@@ -62,6 +62,8 @@ public:
     void OnSetup();
     void OnReport();
     void OnNext();
+    // Back, Restart and Skip as the technician presses them: each asks
+    // first when it would end a flow or gas measurement.
     void OnBack();
     void OnRestart();
     void OnSkip();
@@ -85,6 +87,14 @@ public:
     bool IsCountingDown() const { return m_countingDown; }
 
 private:
+    // The one question before anything the technician does ends a running
+    // flow or gas measurement, No its default: true when none runs or Yes.
+    bool ConfirmStopMeasuring(int questionTextId) const;
+    // What Back, Restart and Skip do, asked or not (a step's own answer
+    // to a report is never asked about).
+    void GoBack();
+    void RestartStep();
+    void SkipStep();
     bool ConnectHardware();
     void EnterStep();
     bool IsPageUsed(int page) const;

@@ -208,32 +208,41 @@ protected:
 // `QVXAnalyzerSim --type 49`, `Provisor --simulated-analyzer <path>`: the
 // unit's family on the hardware page, Setup, the room's conditions typed,
 // measured and passed; Next writes the environmental set-up into the unit;
-// the other steps skipped; Report lists it, Print makes its PDF; Exit.
+// the other steps skipped; Report lists it, Print makes its PDF; Exit. The
+// unit stands in the room the settings hold (23 degrees C, 740 mmHg, 26 %
+// on a fresh data home) and reads it back as its own set-up says; the run
+// stores the room typed, so a second run on the same data home gives the
+// same figures.
 TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWrittenIntoTheUnitAndReported)
 {
-    QVXSimulatedCart cart({UNIT_TYPE});
-    ASSERT_TRUE(cart.IsReady());
-    QVXOleDateTime setupDate;
-    const int status =
-        Run(cart,
+    for (const char* run : {"on a fresh data home", "a second run"})
+    {
+        SCOPED_TRACE(run);
+        answers.Clear();
+        QVXSimulatedCart cart({UNIT_TYPE});
+        ASSERT_TRUE(cart.IsReady());
+        QVXOleDateTime setupDate;
+        const int status = Run(
+            cart,
             [&](CProvisorDlg& dialog)
             {
                 PressSetup(dialog);
                 auto* panel = dialog.findChild<QVXEnvSetupPnl*>();
                 ASSERT_NE(panel, nullptr);
-                // The room as the unit reads it on a fresh data home.
                 Type(panel->TemperatureEdit(), "23");
-                Type(panel->PressureEdit(), "742");
+                Type(panel->PressureEdit(), "740");
                 Type(panel->HumidityEdit(), "26");
                 QVXSaveScreen(dialog, "ProvisorEnvironmentEntry");
                 Click(dialog.NextButton());
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 1));
+                // The readings show once settled.
                 ASSERT_TRUE(QVXWaitFor([&] { return !panel->Buddy(1)->text().isEmpty(); }, STEP_LIMIT_MS));
                 QVXSaveScreen(dialog, "ProvisorEnvironmentMeasuring");
-                // The readings the README gives.
-                EXPECT_EQ(panel->Buddy(0)->text().toStdString(), "23.06");
-                EXPECT_EQ(panel->Buddy(1)->text().toStdString(), "742.1");
-                EXPECT_EQ(panel->Buddy(2)->text().toStdString(), "25.98");
+                // The readings the README gives: the room, as the
+                // unit's 16-bit converter shows 0.23 V.
+                EXPECT_EQ(panel->Buddy(0)->text().toStdString(), "23.01");
+                EXPECT_EQ(panel->Buddy(1)->text().toStdString(), "740.0");
+                EXPECT_EQ(panel->Buddy(2)->text().toStdString(), "26.00");
                 Click(dialog.NextButton());
                 ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::Environment, 2));
                 EXPECT_EQ(Instruction(dialog), PASSED);
@@ -259,12 +268,15 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 EXPECT_EQ(rows[0].label.rfind("Environmental Sensors", 0), 0u);
                 for (size_t row = 1; row < 5; ++row)
                     EXPECT_FALSE(rows[row].failed) << rows[row].label;
-                // The room typed as the unit reads it: the offsets the README
-                // gives, near 0.
+                // The room typed as the unit reads it: the offsets and
+                // the humidity's as the unit's own set-up has them, to a
+                // step of the converter (the barometer's a hair below 0).
                 EXPECT_EQ(rows[1].label, "Temp Offset (V)");
-                EXPECT_EQ(rows[1].value, "0.001");
+                EXPECT_EQ(rows[1].value, "0.000");
                 EXPECT_EQ(rows[2].label, "Baro Offset (V)");
-                EXPECT_EQ(rows[2].value, "0.001");
+                EXPECT_EQ(rows[2].value, "-0.000");
+                EXPECT_EQ(rows[3].value, "0.800");
+                EXPECT_EQ(rows[4].value, "32.26");
                 EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
 
                 // The pump the gas step switched on is left
@@ -272,11 +284,12 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 answers.Clear();
                 Click(dialog.ExitButton());
             });
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
-    const QVXHwSetupSettings stored = UnitSetup(cart);
-    EXPECT_EQ(Minutes(stored.GetDateTime(HWS_EnvSetupDate)), Minutes(setupDate));
-    QVXExpectPlatformNotStored(CProvisorApp::SIMULATED_COM_PORT);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(answers.Texts(), std::vector<std::string>{"Would you like to turn the pump off?"});
+        const QVXHwSetupSettings stored = UnitSetup(cart);
+        EXPECT_EQ(Minutes(stored.GetDateTime(HWS_EnvSetupDate)), Minutes(setupDate));
+        QVXExpectPlatformNotStored(CProvisorApp::SIMULATED_COM_PORT);
+    }
 }
 
 // `QVXAnalyzerSim --type 49 --scenario syringe`: the flow step with the

@@ -1,5 +1,6 @@
 #include "QVXProvisorWizard.h"
 
+#include "CProvisorDlg.h"
 #include "QVXCalLog.h"
 #include "QVXCapturedMessages.h"
 #include "QVXCmdLineInfo.h"
@@ -7,7 +8,12 @@
 #include "QVXSimIOMan.h"
 #include "QVXTestFolder.h"
 #include "QVXProvisorSimUnit.h"
+#include "QVXStravoScreens.h"
 #include "QVXVKTRBoss.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +23,7 @@ namespace
 {
 constexpr int ENV_TITLE = 10001;
 constexpr int FLOW_TITLE = 10002;
+constexpr int DIRECT_CONNECT_TITLE = 10005;
 constexpr int GAS_TITLE = 10081;
 
 // The instrument on a simulated manager that can be told to refuse writes
@@ -50,6 +57,9 @@ public:
             complete = true;
             failed = !m_passes;
         }
+        // A stroke or gas page: Next waits for the measurement.
+        if (m_measuring && enteredPage == 1)
+            flags |= DISABLE_NEXT;
         text = "page " + std::to_string(enteredPage);
         return true;
     }
@@ -62,7 +72,11 @@ public:
     // A controller that does not stop within its time.
     bool StopController() override { return !stuck; }
     // A measuring page before the results.
-    void AddMeasuringPage() { pageCount = 3; }
+    void AddMeasuringPage()
+    {
+        pageCount = 3;
+        m_measuring = true;
+    }
     // One page more, which the step refuses to enter.
     void RefuseThirdPage()
     {
@@ -76,6 +90,7 @@ private:
     int m_titleId;
     bool m_passes;
     int m_refusedPage = -1;
+    bool m_measuring = false;
 };
 
 class RecordingView : public QVXProvisorWizard::View
@@ -394,4 +409,135 @@ TEST_F(QVXProvisorWizardTest, AControllerThatDoesNotStopAtExitIsSaidAndThePassed
               "Flow Sensor (Taquel): the measurement did not stop in time; the unit may still be busy.");
     EXPECT_EQ(texts[1].rfind("The following setups were successful:\nFlow Sensor (Taquel)", 0), 0u);
     EXPECT_EQ(flow.stores, 1);
+}
+
+// Minutes of strokes or gas readings are not ended by one key: in the
+// window, every key and button that would end a running flow or gas
+// measurement asks first and No, its default, keeps it; when Next gives
+// up the focus, no such button takes it, so Space or Enter meant for Next
+// ends nothing. Exit is not shown during a step.
+TEST_F(QVXProvisorWizardTest, NoKeyOrButtonEndsAFlowOrGasMeasurementWithoutAsking)
+{
+    QVXEnsureApplication();
+    const std::string toExit = "A measurement is running. Stop it and exit?";
+    const std::string toSkip = "A measurement is running. Stop it and skip this step?";
+    const std::string toRestart = "A measurement is running. Stop it and start the step again?";
+    struct Measurement
+    {
+        const char* name;
+        int hardwareType;
+        int step;
+    };
+    const Measurement measurements[] = {{"Taquel strokes", 49, QVXProvisorWizard::FlowTaquel},
+                                        {"direct-connect strokes", 65, QVXProvisorWizard::FlowDirectConnect},
+                                        {"gas readings", 49, QVXProvisorWizard::GasExchange}};
+    enum class Input
+    {
+        Escape,
+        CloseBox,
+        Skip,
+        Restart,
+        SpaceOnTheFocus,
+        EnterOnTheFocus
+    };
+    struct Ending
+    {
+        const char* name;
+        Input input;
+        std::vector<std::string> asked;
+    };
+    const Ending endings[] = {{"Escape", Input::Escape, {toExit}},
+                              {"the close box", Input::CloseBox, {toExit}},
+                              {"Skip", Input::Skip, {toSkip}},
+                              {"Restart", Input::Restart, {toRestart}},
+                              {"Space after Next", Input::SpaceOnTheFocus, {}},
+                              {"Enter after Next", Input::EnterOnTheFocus, {}}};
+    for (const Measurement& measurement : measurements)
+        for (const Ending& ending : endings)
+        {
+            SCOPED_TRACE(std::string(measurement.name) + ", " + ending.name);
+            FakeStep taquel{FLOW_TITLE, true};
+            FakeStep direct{DIRECT_CONNECT_TITLE, true};
+            FakeStep gasStep{GAS_TITLE, true};
+            for (FakeStep* step : {&taquel, &direct, &gasStep})
+                step->AddMeasuringPage();
+            CProvisorDlg dialog(0, *boss, {nullptr, &env, &taquel, &direct, &gasStep});
+            dialog.OnInitDialog();
+            dialog.Registry().nHardwareType = measurement.hardwareType;
+            dialog.Registry().nHardwareComPort = 1;
+            dialog.show();
+            dialog.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+            QVXProvisorWizard& shown = dialog.Wizard();
+            QTest::mouseClick(dialog.SetupButton(), Qt::LeftButton);
+            for (int skipped = 0; shown.GetCurrentStep() != measurement.step && skipped < 3; ++skipped)
+                QTest::mouseClick(dialog.SkipButton(), Qt::LeftButton);
+            ASSERT_EQ(shown.GetCurrentStep(), measurement.step);
+            ASSERT_EQ(shown.GetCurrentPage(), 0);
+
+            QVXCapturedMessages asked;
+            // Next from the keyboard starts the measurement and is disabled
+            // while it runs.
+            dialog.NextButton()->setFocus();
+            QTest::keyClick(dialog.NextButton(), Qt::Key_Space);
+            ASSERT_EQ(shown.GetCurrentPage(), 1);
+            ASSERT_TRUE(shown.IsMeasuring());
+            EXPECT_FALSE(dialog.NextButton()->isEnabled());
+            EXPECT_FALSE(dialog.ExitButton()->isVisible());
+            QWidget* focus = QApplication::focusWidget();
+            EXPECT_NE(focus, dialog.SkipButton());
+            EXPECT_NE(focus, dialog.RestartButton());
+            EXPECT_NE(focus, dialog.ExitButton());
+
+            switch (ending.input)
+            {
+            case Input::Escape:
+                QTest::keyClick(&dialog, Qt::Key_Escape);
+                break;
+            case Input::CloseBox:
+                dialog.close();
+                break;
+            case Input::Skip:
+                QTest::mouseClick(dialog.SkipButton(), Qt::LeftButton);
+                break;
+            case Input::Restart:
+                QTest::mouseClick(dialog.RestartButton(), Qt::LeftButton);
+                break;
+            case Input::SpaceOnTheFocus:
+                QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_Space);
+                break;
+            case Input::EnterOnTheFocus:
+                QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_Return);
+                break;
+            }
+            EXPECT_EQ(asked.BoxTexts(), ending.asked);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(shown.GetCurrentStep(), measurement.step);
+            EXPECT_EQ(shown.GetCurrentPage(), 1);
+            EXPECT_TRUE(shown.IsMeasuring());
+        }
+}
+
+// Yes to the question ends the measurement as the button says; a step's
+// own answer to its controller's report is never asked about.
+TEST_F(QVXProvisorWizardTest, SkipAndRestartAnsweredYesEndTheMeasurementAsTheySay)
+{
+    flow.AddMeasuringPage();
+    QVXProvisorWizard& wizard = Wizard(49);
+    wizard.OnSetup();
+    wizard.OnSkip();
+    wizard.OnNext();
+    ASSERT_TRUE(wizard.IsMeasuring());
+    messages.AnswerNext(QVX_IDYES);
+    wizard.OnRestart();
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::FlowTaquel);
+    EXPECT_EQ(wizard.GetCurrentPage(), 0);
+    wizard.OnNext();
+    ASSERT_TRUE(wizard.IsMeasuring());
+    messages.AnswerNext(QVX_IDYES);
+    wizard.OnSkip();
+    EXPECT_EQ(wizard.GetCurrentStep(), QVXProvisorWizard::GasExchange);
+    EXPECT_EQ(messages.BoxTexts(),
+              (std::vector<std::string>{"A measurement is running. Stop it and start the step again?",
+                                        "A measurement is running. Stop it and skip this step?"}));
 }

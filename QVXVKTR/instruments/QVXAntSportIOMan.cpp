@@ -87,6 +87,11 @@ bool QVXAntSportIOMan::ReadNetworkKey(std::array<uint8_t, 8>& key)
     return true;
 }
 
+bool QVXAntSportIOMan::AwaitThreadAcknowledgement()
+{
+    return m_ackEvent.Wait(m_timings.threadAckMs);
+}
+
 bool QVXAntSportIOMan::SignalThread()
 {
     if (!m_readerRunning)
@@ -122,6 +127,8 @@ void QVXAntSportIOMan::StopIdle()
 
 bool QVXAntSportIOMan::StartSampling()
 {
+    if (!SettleFailedIdle())
+        return false;
     if (IsSampling())
     {
         QVX_REPORT("Already sampling data.");
@@ -142,7 +149,7 @@ bool QVXAntSportIOMan::StartSampling()
 
 void QVXAntSportIOMan::StopSampling()
 {
-    if (!IsSampling())
+    if (!SettleFailedIdle() || !IsSampling())
         return;
     if (SignalThread())
     {
@@ -151,8 +158,7 @@ void QVXAntSportIOMan::StopSampling()
     }
     if (IsSampling())
     {
-        QVX_REPORT("Idle failed!");
-        ReleaseWaiters();
+        IdleFailed();
     }
 }
 

@@ -68,6 +68,7 @@ public:
 
 private:
     bool SignalThread();
+    bool AwaitThreadAcknowledgement() override;
     void ThreadProc();
     bool StartSensor();
     void StopSensor(bool& readPending);

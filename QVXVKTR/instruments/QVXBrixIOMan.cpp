@@ -586,6 +586,8 @@ bool QVXBrixIOMan::Open()
 
 bool QVXBrixIOMan::StartSampling()
 {
+    if (!SettleFailedIdle())
+        return false;
     if (IsSampling())
     {
         QVX_REPORT("Already sampling data.");
@@ -623,7 +625,7 @@ bool QVXBrixIOMan::StartSampling()
 
 void QVXBrixIOMan::StopSampling()
 {
-    if (!IsSampling())
+    if (!SettleFailedIdle() || !IsSampling())
         return;
     if (SignalReaderThread())
     {
@@ -632,8 +634,7 @@ void QVXBrixIOMan::StopSampling()
     }
     if (IsSampling())
     {
-        QVX_REPORT("Idle failed!");
-        ReleaseWaiters();
+        IdleFailed();
     }
     switch (m_samplingMode)
     {
@@ -751,6 +752,11 @@ std::string QVXBrixIOMan::GetProductCode() const
 }
 
 // The reader thread
+
+bool QVXBrixIOMan::AwaitThreadAcknowledgement()
+{
+    return m_threadAckEvent.Wait(m_timings.threadAckMs);
+}
 
 bool QVXBrixIOMan::SignalReaderThread()
 {

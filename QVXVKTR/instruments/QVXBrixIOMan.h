@@ -87,6 +87,7 @@ public:
 
 private:
     bool SignalReaderThread();
+    bool AwaitThreadAcknowledgement() override;
     void ThreadProc();
     // One header byte of the stream; false when the stream must stop.
     bool HandleStreamByte(uint8_t header);

@@ -742,6 +742,8 @@ bool QVXDKTRIOMan::Open()
 
 bool QVXDKTRIOMan::StartSampling()
 {
+    if (!SettleFailedIdle())
+        return false;
     if (IsSampling())
     {
         QVX_REPORT("Already sampling data.");
@@ -777,7 +779,7 @@ bool QVXDKTRIOMan::StartSampling()
 
 void QVXDKTRIOMan::StopSampling()
 {
-    if (!IsSampling())
+    if (!SettleFailedIdle() || !IsSampling())
         return;
     if (IsPlayingBack())
     {
@@ -792,7 +794,6 @@ void QVXDKTRIOMan::StopSampling()
     }
     if (IsSampling())
     {
-        QVX_REPORT("Idle failed!");
-        ReleaseWaiters();
+        IdleFailed();
     }
 }

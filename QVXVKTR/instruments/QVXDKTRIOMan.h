@@ -145,6 +145,7 @@ public:
     bool ParseSwitchInputs();
     bool ParseNVRAMBlock(const std::vector<uint8_t>& message);
     bool SignalPacketThread();
+    bool AwaitThreadAcknowledgement() override;
     bool ParsePacket();
     bool DecodePacket(uint8_t framesDue, uint8_t kind, bool sampleDue);
     bool CheckSequence(uint8_t header);

@@ -256,6 +256,11 @@ bool QVXDKTRIOMan::SignalPacketThread()
     return m_threadAckEvent.Wait(m_threadAckTimeoutMs);
 }
 
+bool QVXDKTRIOMan::AwaitThreadAcknowledgement()
+{
+    return m_threadAckEvent.Wait(m_threadAckTimeoutMs);
+}
+
 void QVXDKTRIOMan::ThreadProc()
 {
     bool streaming = false;

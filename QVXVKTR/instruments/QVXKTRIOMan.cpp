@@ -483,6 +483,8 @@ bool QVXKTRIOMan::WriteOutput(int dac)
 
 bool QVXKTRIOMan::StartSampling()
 {
+    if (!SettleFailedIdle())
+        return false;
     if (IsSampling())
     {
         QVX_REPORT("Already sampling.");
@@ -540,7 +542,7 @@ bool QVXKTRIOMan::StartSampling()
 
 void QVXKTRIOMan::StopSampling()
 {
-    if (!IsSampling())
+    if (!SettleFailedIdle() || !IsSampling())
         return;
     if (SignalThread())
     {
@@ -549,9 +551,13 @@ void QVXKTRIOMan::StopSampling()
     }
     if (IsSampling())
     {
-        QVX_REPORT("Idle failed!");
-        ReleaseWaiters();
+        IdleFailed();
     }
+}
+
+bool QVXKTRIOMan::AwaitThreadAcknowledgement()
+{
+    return m_ackEvent.Wait(m_timings.threadAckMs);
 }
 
 bool QVXKTRIOMan::SignalThread()

@@ -107,6 +107,7 @@ public:
     bool SaveControlPorts();
     bool StopStream();
     bool SignalThread();
+    bool AwaitThreadAcknowledgement() override;
     // One stream packet, the closing CR included; false (and nothing
     // taken) for one of the wrong length or with a byte that is no code.
     bool ParsePacket(const uint8_t* bytes, int length);

@@ -160,6 +160,28 @@ void QVXIOMan::StopSampling()
     ReleaseWaiters();
 }
 
+void QVXIOMan::IdleFailed()
+{
+    QVX_REPORT("Idle failed!");
+    m_idleFailed = true;
+    ReleaseWaiters();
+}
+
+bool QVXIOMan::SettleFailedIdle()
+{
+    if (!m_idleFailed)
+        return true;
+    if (!AwaitThreadAcknowledgement())
+    {
+        QVX_REPORT("Idle failed!");
+        return false;
+    }
+    m_idleFailed = false;
+    SetSampling(false);
+    QVXIOMan::StopSampling();
+    return true;
+}
+
 void QVXIOMan::ReleaseWaiters()
 {
     // A consumer waiting for frames must not wait on a stopped instrument.

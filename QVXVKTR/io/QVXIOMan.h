@@ -199,9 +199,20 @@ public:
     int GetReadIndex() const;
 
 protected:
-    // A stop the instrument's thread never acknowledged: sampling stays set,
-    // but no consumer waits for frames from it.
+    // No consumer waits for frames from a stopped instrument.
     void ReleaseWaiters();
+    // A stop the instrument's thread did not acknowledge in time: reported
+    // ("Idle failed!"); sampling stays set, no consumer waits for frames,
+    // and the next start or stop settles it first.
+    void IdleFailed();
+    // Before a start or a stop: after such a stop, the thread's late
+    // acknowledgement is awaited once more; when it comes the manager is
+    // idle, as the stop meant. False when it does not (reported again): a
+    // start then fails rather than claim a stream nobody reads.
+    bool SettleFailedIdle();
+    // The wait for the instrument thread's acknowledgement of its last
+    // command; managers without a thread have none.
+    virtual bool AwaitThreadAcknowledgement() { return false; }
     void SetTimed(bool timed) { m_timed = timed; }
     void SetConnected(bool connected) { m_connected = connected; }
     void SetSampling(bool sampling) { m_sampling = sampling; }
@@ -294,6 +305,7 @@ private:
     // Set by a stop until the next start: a consumer that comes to wait
     // after the stop has nothing to wait for.
     bool m_stopped = false;
+    bool m_idleFailed = false;
     int m_writeIndex = 0;
     int m_readIndex = 0;
     int m_numActiveInputs = 0;

@@ -32,6 +32,8 @@ bool QVXSerialIOMan::IsPlayingBack() const
 
 bool QVXSerialIOMan::StartSampling()
 {
+    if (!SettleFailedIdle())
+        return false;
     if (IsSampling())
     {
         QVX_REPORT("Already sampling data.");
@@ -45,7 +47,7 @@ bool QVXSerialIOMan::StartSampling()
 
 void QVXSerialIOMan::StopSampling()
 {
-    if (!IsSampling())
+    if (!SettleFailedIdle() || !IsSampling())
         return;
     if (IsPlayingBack() || SignalThread())
     {
@@ -54,8 +56,7 @@ void QVXSerialIOMan::StopSampling()
     }
     if (IsSampling())
     {
-        QVX_REPORT("Idle failed!");
-        ReleaseWaiters();
+        IdleFailed();
     }
 }
 
@@ -192,6 +193,11 @@ void QVXSerialIOMan::StartThread()
     m_ack.Reset();
     m_threadRunning = true;
     m_thread = std::thread([this] { ThreadProc(); });
+}
+
+bool QVXSerialIOMan::AwaitThreadAcknowledgement()
+{
+    return m_ack.Wait(m_ackTimeoutMs);
 }
 
 bool QVXSerialIOMan::SignalThread()

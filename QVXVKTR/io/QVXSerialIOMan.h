@@ -56,6 +56,7 @@ protected:
     // The thread: started idle, ended by EndThread.
     void StartThread();
     bool SignalThread();
+    bool AwaitThreadAcknowledgement() override;
     void EndThread();
     virtual void ThreadProc() = 0;
     // For the thread: a command waits (taken once); the wake event is set

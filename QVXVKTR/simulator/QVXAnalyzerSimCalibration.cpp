@@ -96,9 +96,17 @@ QVXAnalyzerSimulator::FlowCalibration QVXAnalyzerSimCalibration::FromSettings(in
     if (analyzer)
     {
         // Read only: the simulator never writes the workstation's settings.
+        // Loading makes the unit's section when it is not there; a section
+        // made so goes again.
         const QVXSettingsKey key = QVXSettingsKey::Open(QVXMachineSettings(), HardwareManagerKeyPath);
         if (key.IsValid())
+        {
+            const std::string unitSection = analyzer->GetRegistryKeyName();
+            const bool hadSection = key.OpenSubKey(unitSection).IsValid();
             analyzer->LoadRegistry(key);
+            if (!hadSection)
+                QVXMachineSettings()->DeleteKey(std::string(HardwareManagerKeyPath) + "\\" + unitSection);
+        }
         const QVXAnalyzerSimulator::Room room = SettingsRoom();
         analyzer->SetEnvironment(room.temperatureCelsius, room.pressureMmHg, room.humidityPercent);
         QVXHwSetupSettings& setup = analyzer->GetHwSetupSettings();

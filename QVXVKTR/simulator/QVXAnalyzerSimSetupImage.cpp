@@ -1,6 +1,5 @@
 #include "QVXAnalyzerSimSetupImage.h"
 
-#include "QVXBWFilter.h"
 #include "QVXDKTRIOMan.h"
 #include "QVXDKTRNVRAMSetup.h"
 #include "QVXFlowTableModel.h"
@@ -43,38 +42,19 @@ void SetFlowSetup(QVXHwSetupSettings& setup, const QVXAnalyzerSimulator::FlowCal
     }
 }
 
-// What the analyzer's input low-pass filter passes of a steady input: its
-// published, rounded coefficients give slightly more than 1 (100 Hz filter:
-// 1.00067), which the humidity sensor's 0.8 V offset alone would turn into a
-// reading 0.044 % high. The filter is the one the I/O manager installs for
-// the analyzer's input period.
-double SteadyInputGain(const QVXAnalyzerSimulator::Config& config)
-{
-    const bool slowInputs = config.inputPeriodMs >= 10.0;
-    const auto& a = slowInputs ? QVXBWFilter::LowPass100HzA : QVXBWFilter::LowPass200HzA;
-    const auto& b = slowInputs ? QVXBWFilter::LowPass100HzB : QVXBWFilter::LowPass200HzB;
-    double sumA = 0.0, sumB = 0.0;
-    for (size_t k = 0; k < a.size(); ++k)
-    {
-        sumA += a[k];
-        sumB += b[k];
-    }
-    return sumB / sumA;
-}
-
-// The room sensors set up as an environmental set-up on this analyzer would
-// find them: each sensor's offset and the inverse of its volts per unit, as
-// the filtered inputs show them, so the room reads back exactly.
-void SetEnvironmentSetup(QVXHwSetupSettings& setup, const QVXOleDateTime& date, double inputGain)
+// The room sensors set up at their scales, each sensor's offset and the
+// inverse of its volts per unit: what an environmental set-up made on the
+// simulator in its own room finds.
+void SetEnvironmentSetup(QVXHwSetupSettings& setup, const QVXOleDateTime& date)
 {
     using Sim = QVXAnalyzerSimulator;
     setup.SetDateTime(HWS_EnvSetupDate, date);
     setup.SetDouble(HWS_EnvTempOffsetV, 0.0);
     setup.SetDouble(HWS_EnvBaroOffsetV, 0.0);
-    setup.SetDouble(HWS_EnvRHumOffsetV, Sim::HUMIDITY_OFFSET_VOLTS * inputGain);
-    setup.SetDouble(HWS_EnvTempGain, 1.0 / (Sim::TEMPERATURE_VOLTS_PER_DEGREE * inputGain));
-    setup.SetDouble(HWS_EnvBaroGain, 1.0 / (Sim::PRESSURE_VOLTS_PER_MMHG * inputGain));
-    setup.SetDouble(HWS_EnvRHumGain, 1.0 / (Sim::HUMIDITY_VOLTS_PER_PERCENT * inputGain));
+    setup.SetDouble(HWS_EnvRHumOffsetV, Sim::HUMIDITY_OFFSET_VOLTS);
+    setup.SetDouble(HWS_EnvTempGain, 1.0 / Sim::TEMPERATURE_VOLTS_PER_DEGREE);
+    setup.SetDouble(HWS_EnvBaroGain, 1.0 / Sim::PRESSURE_VOLTS_PER_MMHG);
+    setup.SetDouble(HWS_EnvRHumGain, 1.0 / Sim::HUMIDITY_VOLTS_PER_PERCENT);
 }
 // The gas analyzers as the factory leaves them: their own serial numbers,
 // set up on the bench in the room the simulator stands in, with the
@@ -139,7 +119,7 @@ std::vector<uint8_t> QVXAnalyzerSimSetupImage::Build(const QVXAnalyzerSimulator:
     setup.SetInt(HWS_HwTab, 0);
     setup.SetString(HWS_HwSerialNum, "SIM-" + std::to_string(config.hwType));
     SetFlowSetup(setup, config.flow, setupDate);
-    SetEnvironmentSetup(setup, setupDate, SteadyInputGain(config));
+    SetEnvironmentSetup(setup, setupDate);
     if (gas == GasSetup::Factory && config.co2Input >= 0 && config.o2Input >= 0)
         SetGasFactorySetup(setup, config, setupDate);
     QVXDKTRNVRAMSetup(config.hwType).BuildImage(QVXDKTRNVRAMSetup::VERSION, image, &setup);

@@ -1,5 +1,6 @@
 #include "QVXAnalyzerSimulator.h"
 
+#include "QVXBWFilter.h"
 #include "QVXDKTRIOMan.h"
 #include "QVXKTRVKTRTables.h"
 #include "QVXVKTRDefs.h"
@@ -348,6 +349,25 @@ double QVXAnalyzerSimulator::PneumotachVolts(const FlowCalibration& calibration,
     return std::clamp(std::copysign(root * root, root), -10.0, 10.0);
 }
 
+double QVXAnalyzerSimulator::HumidityTemperatureFactor(double celsius)
+{
+    return 1.0546 - 0.00216 * celsius;
+}
+
+double QVXAnalyzerSimulator::SteadyInputGain(const Config& config)
+{
+    const bool slowInputs = config.inputPeriodMs >= 10.0;
+    const auto& a = slowInputs ? QVXBWFilter::LowPass100HzA : QVXBWFilter::LowPass200HzA;
+    const auto& b = slowInputs ? QVXBWFilter::LowPass100HzB : QVXBWFilter::LowPass200HzB;
+    double sumA = 0.0, sumB = 0.0;
+    for (size_t k = 0; k < a.size(); ++k)
+    {
+        sumA += a[k];
+        sumB += b[k];
+    }
+    return sumB / sumA;
+}
+
 uint16_t QVXAnalyzerSimulator::VoltsToCounts(double volts)
 {
     const double counts = std::round((std::clamp(volts, -10.0, 10.0) + 10.0) * 65535.0 / 20.0);
@@ -376,15 +396,21 @@ double QVXAnalyzerSimulator::InputVoltsLocked(int input, double timeSeconds) con
         return IsOn(m_config.gasBox.o2ZeroValve) ? 0.0 : signals.o2Pct * O2_VOLTS_PER_PERCENT;
     if (input == m_config.co2Input)
         return CO2Volts(signals.co2Pct, signals.o2Pct) + DimmedCO2Volts(m_config, DimmingVolts());
+    // The room sensors as the analyzer's filtered inputs show them once
+    // settled: exactly at their scales.
+    const double roomInputGain = SteadyInputGain(m_config);
     if (input == m_config.temperatureInput)
-        return m_config.room.temperatureCelsius * TEMPERATURE_VOLTS_PER_DEGREE;
+        return m_config.room.temperatureCelsius * TEMPERATURE_VOLTS_PER_DEGREE / roomInputGain;
     if (input == m_config.pressureInput)
     {
         const double drop = IsOn(m_config.gasBox.samplePumpOutput) ? m_config.gasBox.samplePumpDropMmHg : 0.0;
-        return (m_config.room.pressureMmHg - drop) * PRESSURE_VOLTS_PER_MMHG;
+        return (m_config.room.pressureMmHg - drop) * PRESSURE_VOLTS_PER_MMHG / roomInputGain;
     }
     if (input == m_config.humidityInput)
-        return HUMIDITY_OFFSET_VOLTS + m_config.room.humidityPercent * HUMIDITY_VOLTS_PER_PERCENT;
+        return (HUMIDITY_OFFSET_VOLTS + m_config.room.humidityPercent *
+                                            HumidityTemperatureFactor(m_config.room.temperatureCelsius) *
+                                            HUMIDITY_VOLTS_PER_PERCENT) /
+               roomInputGain;
     return 0.0;
 }
 

@@ -174,11 +174,19 @@ public:
     static constexpr double CO2_VOLTS_PER_PERCENT = 0.5;
     // The room sensors' outputs, which the analyzer's set-up turns back into
     // the room: the scales an environmental set-up starts from, so that a
-    // set-up made on the simulator in its own room passes.
+    // set-up made on the simulator in its own room finds the set-up its
+    // memory holds. The humidity sensor's output rises with the
+    // temperature by the factor every reader divides out.
     static constexpr double TEMPERATURE_VOLTS_PER_DEGREE = 0.01;
     static constexpr double PRESSURE_VOLTS_PER_MMHG = 0.01;
     static constexpr double HUMIDITY_OFFSET_VOLTS = 0.8;
     static constexpr double HUMIDITY_VOLTS_PER_PERCENT = 0.031;
+    static double HumidityTemperatureFactor(double celsius);
+    // What the analyzer's input low-pass filter passes of a steady input:
+    // its published, rounded coefficients give slightly more than 1 (100 Hz
+    // filter: 1.00067). The filter is the one the I/O manager installs for
+    // the analyzer's input period.
+    static double SteadyInputGain(const Config& config);
     // The mouth-pressure transducer: +-200 cmH2O within the inputs' +-10 V.
     // Uncalibrated, the pressure channel reads these volts; the cart's
     // MIP/MEP calibration, a gain in cmH2O/V, turns them into cmH2O.

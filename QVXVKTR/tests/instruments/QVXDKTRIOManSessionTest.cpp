@@ -362,10 +362,13 @@ TEST(QVXDKTRIOManSessionTest, AFreshSimulatedAnalyzerReadsAPlausibleRoom)
             boss.DataAcknowledged();
         }
         boss.StopSampling();
-        // Within what the converter's scale moves a reading.
+        // Within what the converter's scale moves a reading. The humidity
+        // channel carries the sensor's rise with the temperature, which
+        // every reader of the room divides out.
         EXPECT_NEAR(temperature, room.temperatureCelsius, 0.001 * room.temperatureCelsius);
         EXPECT_NEAR(pressure, room.pressureMmHg, 0.001 * room.pressureMmHg);
-        EXPECT_NEAR(humidity, room.humidityPercent, 0.001 * room.humidityPercent);
+        EXPECT_NEAR(humidity / QVXAnalyzerSimulator::HumidityTemperatureFactor(room.temperatureCelsius),
+                    room.humidityPercent, 0.001 * room.humidityPercent);
     }
 }
 

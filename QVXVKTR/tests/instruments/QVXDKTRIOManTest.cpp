@@ -572,6 +572,39 @@ TEST_F(QVXDKTRIOManTest, AStopNeverAcknowledgedStillReleasesLaterWaiters)
     waiter.join();
 }
 
+// After a stop the packet thread acknowledged too late, the next start
+// streams: it finds the thread idle, as the stop meant, and starts it
+// again (it never claims a stream nobody reads); the stop after it works.
+TEST_F(QVXDKTRIOManTest, TheStartAfterAStopAcknowledgedTooLateStreams)
+{
+    Make(41);
+    ASSERT_TRUE(manager->Open());
+    Start({0}, 200);
+    ASSERT_TRUE(simulator->EmitPackets(3));
+    ASSERT_TRUE(WaitForFrames(3));
+    TakeFrames(0, 3);
+    manager->SetThreadAckTimeoutMs(0);
+    {
+        QVXCapturedReports reports;
+        manager->StopSampling();
+        ASSERT_EQ(reports.Messages(), std::vector<std::string>{"Idle failed!"});
+    }
+    // The thread stops the stream in its own time.
+    ASSERT_TRUE(Eventually([&] { return !simulator->IsStreaming(); }));
+    manager->SetThreadAckTimeoutMs(QVXDKTRIOMan::THREAD_ACK_TIMEOUT_MS);
+
+    QVXCapturedReports reports;
+    ASSERT_TRUE(manager->StartSampling());
+    EXPECT_TRUE(reports.Messages().empty());
+    ASSERT_TRUE(Eventually([&] { return simulator->IsStreaming(); }));
+    ASSERT_TRUE(simulator->EmitPackets(4));
+    ASSERT_TRUE(WaitForFrames(4));
+    manager->StopSampling();
+    EXPECT_FALSE(manager->IsSampling());
+    EXPECT_FALSE(simulator->IsStreaming());
+    EXPECT_TRUE(reports.Messages().empty());
+}
+
 TEST_F(QVXDKTRIOManTest, StopInTheMiddleOfAPacketDropsItsBeginning)
 {
     Make(41);

@@ -132,12 +132,14 @@ TEST_F(QVXGasCalUnitSimTest, TheHardwareManagerFindsTheGasValvesOnTheUnitAndDriv
     EXPECT_FALSE(unit.IsCalibrationOpen());
 
     // The analyzer on the bench: the O2 zero solenoid zeroes the O2 input,
-    // the sample pump pulls the cell below the room.
+    // the sample pump pulls the cell below the room (the barometer as the
+    // analyzer's filtered input shows it).
     const int pressureInput = analyzer.GetConfig().pressureInput;
-    const double roomVolts = analyzer.InputVolts(pressureInput, 0.0);
+    const double inputGain = QVXAnalyzerSimulator::SteadyInputGain(analyzer.GetConfig());
+    const double roomVolts = analyzer.InputVolts(pressureInput, 0.0) * inputGain;
     EXPECT_NEAR(roomVolts, 760.0 * QVXAnalyzerSimulator::PRESSURE_VOLTS_PER_MMHG, 1e-12);
     ASSERT_TRUE(boss.SetSwitch(IOSW_GXVacuum, true));
-    EXPECT_NEAR(analyzer.InputVolts(pressureInput, 0.0),
+    EXPECT_NEAR(analyzer.InputVolts(pressureInput, 0.0) * inputGain,
                 (760.0 - QVXGasCalUnitSim::BENCH_PUMP_DROP_MMHG) *
                     QVXAnalyzerSimulator::PRESSURE_VOLTS_PER_MMHG,
                 1e-12);
