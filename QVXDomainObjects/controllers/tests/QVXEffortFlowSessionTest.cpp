@@ -12,10 +12,10 @@
 #include "QVXDKTRIOMan.h"
 #include "QVXFVCEffort.h"
 #include "QVXFVCTestEfforts.h"
+#include "QVXFlowCartTypes.h"
 #include "QVXIOManFactory.h"
 #include "QVXOleDateTime.h"
 #include "QVXSettingsKey.h"
-#include "QVXVKTRFactory.h"
 
 #include "QVXTestFolder.h"
 
@@ -40,21 +40,7 @@ constexpr double ROOM_PRESSURE = 745.0;
 constexpr double ROOM_HUMIDITY = 35.0;
 constexpr double PNEUMOTACH_GAS_TEMPERATURE = 30.0;
 constexpr double TOLERANCE = 0.01;
-
-// The simulated analyzer types whose pneumotach a pulmonary test reads.
-std::vector<int> FlowCartTypes()
-{
-    std::vector<int> types;
-    for (int type = 1; type <= 65; ++type)
-    {
-        const QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(type);
-        std::unique_ptr<QVXVKTR> device = QVXCreateVKTR(HARDWARE_TYPE(type), HARDWARE_COM_PORT(3), 0);
-        if (device && device->GetChannel(CHAN_STFCorFlow) != nullptr && config.lowFlowInput >= 0 &&
-            config.highFlowInput >= 0)
-            types.push_back(type);
-    }
-    return types;
-}
+constexpr double PEAK_TOLERANCE = 0.035;
 
 // A cart of the type in the test's room, breathed into by a patient.
 class Cart
@@ -80,6 +66,7 @@ public:
     }
     ~Cart()
     {
+        m_stopFeeding = true;
         if (m_feeder.joinable())
             m_feeder.join();
         m_boss.reset();
@@ -107,7 +94,7 @@ public:
         m_feeder = std::thread(
             [this, packets]
             {
-                while (!m_simulator.IsStreaming())
+                while (!m_simulator.IsStreaming() && !m_stopFeeding)
                     std::this_thread::yield();
                 m_simulator.EmitPackets(packets);
             });
@@ -135,6 +122,7 @@ private:
     std::unique_ptr<QVXVKTRBoss> m_boss;
     std::thread m_feeder;
     bool m_attached = false;
+    std::atomic<bool> m_stopFeeding{false};
 };
 
 class QVXEffortFlowSessionTest : public testing::Test
@@ -197,9 +185,8 @@ TEST_F(QVXEffortFlowSessionTest, TidalFlowsReadThePatientsOwnAsTheVolumesDoOnEve
     }
 }
 
-TEST_F(QVXEffortFlowSessionTest, ThePeakFlowOfAForcedExpirationIsThePatientsOwnOnEveryCartType)
+TEST_F(QVXEffortFlowSessionTest, TheFlowsOfAForcedExpirationAreThePatientsOwnOnEveryCartType)
 {
-    const double peakLitresPerMinute = Scenario::PEAK_FLOW * 60.0;
     for (int type : FlowCartTypes())
     {
         SCOPED_TRACE(type);
@@ -209,6 +196,26 @@ TEST_F(QVXEffortFlowSessionTest, ThePeakFlowOfAForcedExpirationIsThePatientsOwnO
         ASSERT_GT(records.size(), 100u);
         fvctests::PatientVisit patient(1980);
         effort.Calculate(&patient.visit);
-        EXPECT_NEAR(effort.GetVariable(F::PEF), peakLitresPerMinute, TOLERANCE * peakLitresPerMinute);
+        // After its peak the patient's flow decays exponentially, so where
+        // he has breathed out V it is the peak less (V - the rise's volume)
+        // over the time constant. The volume channel counts each analyzer
+        // sample's flow over its whole period, half a period ahead of the
+        // flow.
+        const double halfPeriodSeconds = QVXAnalyzerSimulator::ForHardwareType(type).inputPeriodMs / 2000.0;
+        const auto patientsFlowAt = [halfPeriodSeconds](double volume)
+        {
+            const double riseVolume = Scenario::PEAK_FLOW * Scenario::RISE_TIME / 2.0;
+            return (Scenario::PEAK_FLOW - (volume - riseVolume) / Scenario::DECAY_TIME_CONSTANT) /
+                   (1.0 - halfPeriodSeconds / Scenario::DECAY_TIME_CONSTANT);
+        };
+        const double fvc = effort.GetVariable(F::FVC);
+        for (auto [id, share] : {std::pair{F::FEF50, 0.5}, std::pair{F::FEF75, 0.75}})
+            EXPECT_NEAR(effort.GetVariable(id), patientsFlowAt(share * fvc),
+                        TOLERANCE * patientsFlowAt(share * fvc))
+                << id;
+        // The analyzer's input filter and the 100 Hz samples round the peak
+        // the patient reaches in 50 ms.
+        const double peakLitresPerMinute = Scenario::PEAK_FLOW * 60.0;
+        EXPECT_NEAR(effort.GetVariable(F::PEF), peakLitresPerMinute, PEAK_TOLERANCE * peakLitresPerMinute);
     }
 }
