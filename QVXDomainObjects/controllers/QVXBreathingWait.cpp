@@ -17,7 +17,7 @@ QVXBreathingWaitEnd QVXWaitForBreathing(QVXTestController& controller, const QVX
     {
         if (!controller.WaitForData())
             return QVXBreathingWaitEnd::NoData;
-        const double flow = boss->GetChannelValue(CHAN_Flow);
+        const double flow = boss->GetChannelValue(controller.GetEffortFlowChannel());
         boss->DataAcknowledged();
         ++sampleCounter;
         if (!wait.startOnCommand)

@@ -74,6 +74,7 @@ bool QVXFVCTestController::ConfigureHardware(bool syringe)
         return false;
     const bool armed = QVXTestController::ConfigureHardware(syringe);
     m_boss->DeactivateAllChannels();
+    m_flowChannel = GetEffortFlowChannel();
     m_boss->ActivateChannel(m_flowChannel);
     m_boss->ActivateChannel(m_volumeChannel);
     return armed;

@@ -78,7 +78,7 @@ bool QVXMVVTestController::ConfigureHardware(bool syringeFlag)
 {
     if (!ConnectDevice(0))
         return false;
-    m_flowChannel = CHAN_Flow;
+    m_flowChannel = GetEffortFlowChannel();
     m_volumeChannel = CHAN_Volume;
     const bool armed = QVXTestController::ConfigureHardware(syringeFlag);
     m_boss->DeactivateAllChannels();

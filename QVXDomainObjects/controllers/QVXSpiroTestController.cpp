@@ -100,7 +100,7 @@ void QVXSpiroTestController::Run()
 bool QVXSpiroTestController::WaitToStart(int armingDelaySamples)
 {
     m_boss->SetSampleFrequency(SAMPLE_RATE_HZ);
-    m_boss->ActivateChannel(CHAN_Flow);
+    m_boss->ActivateChannel(GetEffortFlowChannel());
     m_boss->ActivateChannel(CHAN_Volume);
     m_boss->StartSampling();
     QVXBreathingWait wait;

@@ -126,7 +126,7 @@ bool QVXStrapTestController::PrepareEffort(bool repeat)
     }
     m_boss->SetSampleFrequency(TEST_SAMPLE_FREQUENCY);
     m_boss->DeactivateAllChannels();
-    m_boss->ActivateChannel(CHAN_Flow);
+    m_boss->ActivateChannel(GetEffortFlowChannel());
     m_boss->ActivateChannel(CHAN_Volume);
     m_boss->StartSampling();
     return WaitForStart(repeat);
@@ -188,7 +188,7 @@ void QVXStrapTestController::RunEffort()
     m_boss->SetDevSpecInt(0, SETUP_BREATH_DETECT_MODE, BREATH_DETECT_MODE_STRAP);
     m_boss->ActivateChannel(CHAN_Time);
     if (StoresFlow())
-        m_boss->ActivateChannel(CHAN_Flow);
+        m_boss->ActivateChannel(GetEffortFlowChannel());
     for (CHANNEL_ID channel :
          {CHAN_Volume, CHAN_MIPMEP, CHAN_VertLStrapV, CHAN_AbStrapV, CHAN_ChestStrapV, CHAN_BreathFreq})
         m_boss->ActivateChannel(channel);
@@ -352,7 +352,7 @@ bool QVXStrapTestController::ReadSample(StrapSample& sample, bool readFlow)
     if (!WaitForData())
         return false;
     sample.time = m_boss->GetChannelValue(CHAN_Time);
-    sample.flow = readFlow ? m_boss->GetChannelValue(CHAN_Flow) : 0.0;
+    sample.flow = readFlow ? m_boss->GetChannelValue(GetEffortFlowChannel()) : 0.0;
     sample.volume = m_boss->GetChannelValue(CHAN_Volume);
     sample.mouthPressure = m_boss->GetChannelValue(CHAN_MIPMEP);
     sample.abStrap = m_boss->GetChannelValue(CHAN_AbStrapV);

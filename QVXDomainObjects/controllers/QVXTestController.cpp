@@ -98,6 +98,11 @@ bool QVXTestController::ConfigureHardware(bool syringe)
     return true;
 }
 
+CHANNEL_ID QVXTestController::GetEffortFlowChannel() const
+{
+    return m_boss != nullptr && m_boss->HasChannel(CHAN_STFCorFlow) ? CHAN_STFCorFlow : CHAN_Flow;
+}
+
 bool QVXTestController::ConnectDevice(int deviceIndex)
 {
     if (m_boss->ConnectDevice(deviceIndex))

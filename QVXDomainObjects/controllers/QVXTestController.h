@@ -185,6 +185,11 @@ public:
 
     const std::vector<CHANNEL_ID>& GetChannelList() const { return m_channelList; }
     QVXVKTRBoss* GetBoss() const { return m_boss; }
+    // The flow a pulmonary effort records, draws and reads its flow
+    // variables from: the shape-corrected flow that its volume integrates,
+    // on every cart type (the plain flow takes no shape correction on some);
+    // a device without it has a single flow.
+    CHANNEL_ID GetEffortFlowChannel() const;
     QVXTestInterface* GetTestInterface() const { return m_interface; }
 
     void SetDataTimeoutMs(int milliseconds) { m_dataTimeoutMs = milliseconds; }

@@ -56,6 +56,13 @@ public:
 
     // The gas-density factor of the flow gains at the present environment.
     double GetFlowDensityFactor();
+    // The gain the flow-volts channel gives the pneumotach's square-root
+    // flow, by type and stroke algorithm.
+    double GetFlowVoltsGain(int pneumoType);
+    // The square-root gains of the low or high range ({inspiratory, 0,
+    // expiratory}) the set-up holds, the pneumotach's nominal ones where it
+    // holds none; empty on the types that keep their stored calibration.
+    std::vector<double> GetSqrtGains(bool lowRange, int pneumoType);
 
     // The zero procedures pause the instrument now and then; the default
     // waits on the steady clock.

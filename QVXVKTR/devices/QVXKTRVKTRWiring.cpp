@@ -408,18 +408,38 @@ bool QVXKTRVKTR::WireFlowVolts(QVXChannel* channel, int pneumoType)
     volts->SetCrossoverEndVolts(std::fabs(Setup(HWS_LoFlowVXoverEnd)));
     volts->SetHoldTime(0.1);
     volts->SetReleaseThreshold(0.3);
+    channel->SetGain(GetFlowVoltsGain(pneumoType));
+    return true;
+}
+
+double QVXKTRVKTR::GetFlowVoltsGain(int pneumoType)
+{
     const int type = int(GetHwType());
     const double pneumoGain = pneumoType == 1 ? 2.0 : 5.0 / 9.0;
-    double gain = pneumoGain;
     if (StoredSqrtCalTypes.Contains(type))
-        gain = 1.2;
-    else if (StrokeGainTypes.Contains(type))
+        return 1.2;
+    if (StrokeGainTypes.Contains(type))
     {
         int algorithm = GetDevSpecInt(pneumoType == 1 ? HWS_FSTDCAlgorithm : HWS_FSTAlgorithm);
-        gain = algorithm != 0 ? pneumoGain : 1.2;
+        return algorithm != 0 ? pneumoGain : 1.2;
     }
-    channel->SetGain(gain);
-    return true;
+    return pneumoGain;
+}
+
+std::vector<double> QVXKTRVKTR::GetSqrtGains(bool lowRange, int pneumoType)
+{
+    if (StoredSqrtCalTypes.Contains(int(GetHwType())))
+        return {};
+    const bool dc = pneumoType == 1;
+    if (lowRange)
+    {
+        const double fallback = dc ? 0.3 : 1.0;
+        return {PositiveOr(Setup(dc ? HWS_FlowDCInsLoSqrtGain : HWS_FlowInsLoSqrtGain), fallback), 0.0,
+                PositiveOr(Setup(dc ? HWS_FlowDCExpLoSqrtGain : HWS_FlowExpLoSqrtGain), fallback)};
+    }
+    const double fallback = dc ? 2.0 : 7.0;
+    return {PositiveOr(Setup(dc ? HWS_FlowDCInsHiSqrtGain : HWS_FlowInsHiSqrtGain), fallback), 0.0,
+            PositiveOr(Setup(dc ? HWS_FlowDCExpHiSqrtGain : HWS_FlowExpHiSqrtGain), fallback)};
 }
 
 bool QVXKTRVKTR::WireSqrt(int id, QVXChannel* channel, int pneumoType)
@@ -434,17 +454,9 @@ bool QVXKTRVKTR::WireSqrt(int id, QVXChannel* channel, int pneumoType)
         sqrtChannel->SetThreshold(std::fabs(Setup(HWS_LoFlowVNoiseThresh)));
     if (StoredSqrtCalTypes.Contains(int(GetHwType())))
         return true;
+    channel->SetGains(GetSqrtGains(low, pneumoType));
     if (low)
-    {
-        double fallback = dc ? 0.3 : 1.0;
-        channel->SetGains(
-            {PositiveOr(Setup(dc ? HWS_FlowDCInsLoSqrtGain : HWS_FlowInsLoSqrtGain), fallback), 0.0,
-             PositiveOr(Setup(dc ? HWS_FlowDCExpLoSqrtGain : HWS_FlowExpLoSqrtGain), fallback)});
         return true;
-    }
-    double fallback = dc ? 2.0 : 7.0;
-    channel->SetGains({PositiveOr(Setup(dc ? HWS_FlowDCInsHiSqrtGain : HWS_FlowInsHiSqrtGain), fallback), 0.0,
-                       PositiveOr(Setup(dc ? HWS_FlowDCExpHiSqrtGain : HWS_FlowExpHiSqrtGain), fallback)});
     channel->SetOffsets({Setup(dc ? HWS_FlowDCInsHiSqrtOffset : HWS_FlowInsHiSqrtOffset), 0.0,
                          Setup(dc ? HWS_FlowDCExpHiSqrtOffset : HWS_FlowExpHiSqrtOffset)});
     sqrtChannel->SetPhaseDifference((Setup(dc ? HWS_FlowDCInsPhaseDiff : HWS_FlowInsPhaseDiff) +

@@ -1,6 +1,7 @@
 #include "QVXAnalyzerSimCalibration.h"
 
 #include "EnvSettings.h"
+#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXDoubleArray.h"
 #include "QVXFlowCorr.h"
 #include "QVXFlowCorrSet.h"
@@ -56,6 +57,21 @@ QVXAnalyzerSimulator::FlowCalibration CalibrationOf(int hwType, QVXVKTR* device)
     std::vector<double> factors;
     analyzer->GetDevSpecDoubleArray(HWS_FlowShapeTblFile, factors);
     calibration.shapeFactors = factors.empty() ? QVXSqrtTable::DefaultFactors() : factors;
+    // Its square root read through the gains the analyzer's flow wiring
+    // gives it. A unit that keeps its set-up in its own memory is given the
+    // simulator's square-root gains there.
+    const int pneumoType = analyzer->GetDevSpecInt(HWS_PneumoType);
+    calibration.rangeGain = analyzer->GetFlowVoltsGain(pneumoType);
+    if (!QVXAnalyzerSimSetupImage::KeepsSetupInMemory(QVXAnalyzerSimulator::ForHardwareType(hwType)))
+    {
+        const std::vector<double> low = analyzer->GetSqrtGains(true, pneumoType);
+        const std::vector<double> high = analyzer->GetSqrtGains(false, pneumoType);
+        if (low.size() == 3 && high.size() == 3)
+        {
+            calibration.lowSqrtGain = low[2];
+            calibration.highSqrtGain = high[2];
+        }
+    }
 
     double temperature = 0.0, pressure = 0.0, humidity = 0.0;
     analyzer->GetEnvironment(temperature, pressure, humidity);

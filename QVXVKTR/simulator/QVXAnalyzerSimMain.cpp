@@ -14,11 +14,15 @@
 // the start of each stream; --speed-up plays the ramp test that many times
 // as fast (a ramp as many times as steep, breaths as long as ever). In the
 // syringe scenario a technician strokes the calibration syringe as the flow
-// set-up and the flow calibration ask.
+// set-up and the flow calibration ask: a unit that keeps its set-up in its
+// own memory stands on the flow set-up bench, awaiting its flow set-up,
+// unless --on-cart makes it the analyzer of a cart whose flow set-up is
+// done, as the workstation finds it.
 //
 //   QVXAnalyzerSim [--type <hardware type>] [--scenario
 //   rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap]
 //                  [--speed-up <1 to 20>] [--nvram-mask <byte>] [--gas-cal-unit | --with-gas-cal-unit]
+//                  [--on-cart]
 #include "QVXAnalyzerSimStart.h"
 #include "QVXGasCalUnitSim.h"
 
@@ -45,7 +49,8 @@ int Usage()
     std::fprintf(stderr,
                  "usage: QVXAnalyzerSim [--type <hardware type>] [--scenario "
                  "rest|tidal|forced|gas|mvv|mvv-manoeuvre|svc|syringe|exercise|exercise-ramp|strap] "
-                 "[--speed-up <1 to 20>] [--nvram-mask <byte>] [--gas-cal-unit | --with-gas-cal-unit]\n");
+                 "[--speed-up <1 to 20>] [--nvram-mask <byte>] [--gas-cal-unit | --with-gas-cal-unit] "
+                 "[--on-cart]\n");
     return 2;
 }
 } // namespace
@@ -58,12 +63,18 @@ int main(int argc, char** argv)
     double speedUp = 1.0;
     bool gasCalUnit = false;
     bool cartsGasCalUnit = false;
+    bool onCart = false;
     for (int index = 1; index < argc; ++index)
     {
         const std::string option = argv[index];
         if (option == "--gas-cal-unit" || option == "--with-gas-cal-unit")
         {
             (option == "--gas-cal-unit" ? gasCalUnit : cartsGasCalUnit) = true;
+            continue;
+        }
+        if (option == "--on-cart")
+        {
+            onCart = true;
             continue;
         }
         if (index + 1 >= argc)
@@ -107,6 +118,7 @@ int main(int argc, char** argv)
     start.hwType = hwType;
     start.kind = kind;
     start.gasSetupBench = gasCalUnit;
+    start.onCart = onCart;
     start.speedUp = speedUp;
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimStart::Configure(start);
     if (mask >= 0)

@@ -35,7 +35,7 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimStart::Configure(const Options& optio
     // The exercise scenarios' patient does a gas-exchange test.
     QVXAnalyzerSimCalibration::ApplySettings(config, Scenario(options), IsGasExchange(options.kind));
     if (options.kind == QVXAnalyzerScenario::Kind::SyringeStroke)
-        QVXSyringeTechnician::ApplyTo(config);
+        QVXSyringeTechnician::ApplyTo(config, options.onCart);
     return config;
 }
 
@@ -51,7 +51,7 @@ void QVXAnalyzerSimStart::Prepare(QVXAnalyzerSimulator& simulator, const Options
     if (options.kind == QVXAnalyzerScenario::Kind::SyringeStroke)
     {
         // A technician at the syringe strokes as the program asks.
-        const QVXSyringeTechnician technician(options.hwType);
+        const QVXSyringeTechnician technician(options.hwType, options.onCart);
         simulator.SetSyringeTechnician([technician](int stroke) { return technician.Stroke(stroke); });
     }
 }

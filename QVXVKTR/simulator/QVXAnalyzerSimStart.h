@@ -17,6 +17,11 @@ struct Options
     // On the gas set-up bench, with a gas-calibration unit beside it and its
     // gas analyzers not set up yet (otherwise set up at the factory).
     bool gasSetupBench = false;
+    // The analyzer of a cart whose flow set-up is done, as the workstation
+    // finds it. Otherwise, in the syringe scenario, a unit that keeps its
+    // set-up in its own memory stands on the flow set-up bench awaiting its
+    // flow set-up, its pneumotach read by the bare square-root law.
+    bool onCart = false;
     // The exercise ramp played this many times as fast (1 to 20).
     double speedUp = 1.0;
 };

@@ -14,11 +14,6 @@ bool IsDirectConnect(int hwType)
     return hwType == 32 || hwType == 65;
 }
 
-bool IsSetupBenchUnit(int hwType)
-{
-    return QVXAnalyzerSimSetupImage::KeepsSetupInMemory(QVXAnalyzerSimulator::ForHardwareType(hwType));
-}
-
 // The flow step's alignment flow and target flows for the pneumotach.
 std::vector<double> FlowStepFlows(int hwType)
 {
@@ -28,9 +23,15 @@ std::vector<double> FlowStepFlows(int hwType)
 }
 } // namespace
 
-QVXSyringeTechnician::QVXSyringeTechnician(int hwType)
+bool QVXSyringeTechnician::OnSetupBench(int hwType, bool onCart)
 {
-    if (!IsSetupBenchUnit(hwType))
+    return !onCart &&
+           QVXAnalyzerSimSetupImage::KeepsSetupInMemory(QVXAnalyzerSimulator::ForHardwareType(hwType));
+}
+
+QVXSyringeTechnician::QVXSyringeTechnician(int hwType, bool onCart)
+{
+    if (!OnSetupBench(hwType, onCart))
     {
         m_flows = {QVXAnalyzerScenario::SYRINGE_MEAN_FLOW};
         return;
@@ -54,9 +55,9 @@ QVXAnalyzerScenario QVXSyringeTechnician::Stroke(int stroke) const
     return Scenario::SyringeStrokeAfter(STILL_SECONDS, share * asked);
 }
 
-void QVXSyringeTechnician::ApplyTo(QVXAnalyzerSimulator::Config& config)
+void QVXSyringeTechnician::ApplyTo(QVXAnalyzerSimulator::Config& config, bool onCart)
 {
-    if (IsSetupBenchUnit(config.hwType))
+    if (OnSetupBench(config.hwType, onCart))
         config.flow = QVXAnalyzerSimCalibration::ForFlowSetupStrokes(config.hwType,
                                                                      IsDirectConnect(config.hwType) ? 1 : 0);
 }

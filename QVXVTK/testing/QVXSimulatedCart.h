@@ -28,6 +28,11 @@ public:
         // A faulty cart: its no-flow solenoids leak, so the patient's breath
         // reaches the flow sensor while it zeroes.
         bool leakingSolenoids = false;
+        // The workstation's cart, its flow set-up done (QVXAnalyzerSim
+        // --on-cart, as `make run` starts it); otherwise the syringe
+        // scenario puts a unit that keeps its set-up in memory on the flow
+        // set-up bench.
+        bool onCart = false;
     };
 
     explicit QVXSimulatedCart(const Options& options)
@@ -36,6 +41,7 @@ public:
         start.hwType = options.type;
         start.kind = options.scenario;
         start.gasSetupBench = options.gasCalUnit;
+        start.onCart = options.onCart;
         QVXAnalyzerSimulator::Config config = QVXAnalyzerSimStart::Configure(start);
         if (options.leakingSolenoids)
             config.noFlowSolenoidOutput = -1;

@@ -1,7 +1,10 @@
 #include "QVXFlowCalTestController.h"
 
-#include "QVXWaitingWindow.h"
+#include "QVXAnalyzerSimCalibration.h"
+#include "QVXAnalyzerSimStart.h"
+#include "QVXFlowCartTypes.h"
 #include "QVXSimulatedAnalyzerCart.h"
+#include "QVXWaitingWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +14,7 @@
 
 namespace
 {
+using controllertests::FlowCartTypes;
 using Scenario = QVXAnalyzerScenario;
 using Status = controllertests::WaitingWindow::Status;
 using Point = QVXFlowCalTestController::FLOW_CAL_PNT;
@@ -124,4 +128,50 @@ TEST_F(QVXFlowCalTestControllerTest, AStrokeThatNeverStartsWaitsUntilTheScreenSt
     EXPECT_TRUE(Points().empty()) << "the run empties the list first";
     EXPECT_EQ(window.Count({9, 0}), 0);
     EXPECT_FALSE(cart.Boss().IsSampling());
+}
+
+// `QVXAnalyzerSim --type <type> --scenario syringe --on-cart`, as `make run`
+// starts it: on every cart type the technician's strokes read the syringe's
+// volume each way within a percent, as the flow calibration screen runs them
+// (a stroke each way, the screen's stroke threshold).
+TEST(QVXFlowCalTestControllerCartTest, TheSyringeReadsItsVolumeOnTheCartOfEveryType)
+{
+    constexpr double STROKE_THRESHOLD = 0.075;
+    for (int type : FlowCartTypes())
+    {
+        SCOPED_TRACE(type);
+        QVXFreshSettings settings;
+        QVXAnalyzerSimStart::Options options;
+        options.hwType = type;
+        options.kind = Scenario::Kind::SyringeStroke;
+        options.onCart = true;
+        QVXSimulatedAnalyzerCart cart(QVXAnalyzerSimStart::Configure(options));
+        ASSERT_TRUE(cart.IsConnected());
+        QVXAnalyzerSimStart::Prepare(cart.Simulator(), options);
+        // The room the workstation reads where the analyzer has no sensors.
+        const QVXAnalyzerSimulator::Room room = QVXAnalyzerSimCalibration::SettingsRoom();
+        cart.Boss().SetEnvironment(room.temperatureCelsius, room.pressureMmHg, room.humidityPercent);
+        controllertests::WaitingWindow window;
+        QVXFlowCalTestController controller(&cart.Boss(), &window);
+        controller.SetPause([](int) {});
+        std::mutex lock;
+        std::vector<Point> points;
+        for (bool inject : {false, true})
+        {
+            controller.SetTestParameters(false, Scenario::SYRINGE_VOLUME,
+                                         inject ? STROKE_THRESHOLD : -STROKE_THRESHOLD, nullptr, &lock,
+                                         &points);
+            cart.StartFeeding();
+            ASSERT_TRUE(controller.StartThread());
+            ASSERT_TRUE(controllertests::WaitingWindow::WaitForThreadEnd(controller));
+            cart.StopFeeding();
+            EXPECT_TRUE(controller.StopThread());
+            std::lock_guard<std::mutex> locked(lock);
+            ASSERT_FALSE(points.empty()) << inject;
+            EXPECT_NEAR(std::fabs(points.back().volume), Scenario::SYRINGE_VOLUME,
+                        0.01 * Scenario::SYRINGE_VOLUME)
+                << inject;
+            EXPECT_EQ(points.back().volume > 0.0, inject);
+        }
+    }
 }

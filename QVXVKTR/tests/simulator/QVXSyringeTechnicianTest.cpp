@@ -18,7 +18,7 @@ using Scenario = QVXAnalyzerScenario;
 
 TEST(QVXSyringeTechnicianTest, OnTheSetUpBenchHeStrokesTheFlowStepsFlowsInTurnThreeTimesEach)
 {
-    const QVXSyringeTechnician taquel(49);
+    const QVXSyringeTechnician taquel(49, false);
     EXPECT_EQ(taquel.Flows().size(), 5u * QVXSyringeTechnician::EFFORTS);
     // Withdraw, inject; the alignment's 2 L/s for three efforts, then the
     // first target.
@@ -27,9 +27,11 @@ TEST(QVXSyringeTechnicianTest, OnTheSetUpBenchHeStrokesTheFlowStepsFlowsInTurnTh
         EXPECT_DOUBLE_EQ(taquel.AskedFlow(stroke), expected[stroke]) << stroke;
     // After the last target the run starts again.
     EXPECT_DOUBLE_EQ(taquel.AskedFlow(2 * 15), -2.0);
-    EXPECT_DOUBLE_EQ(QVXSyringeTechnician(65).AskedFlow(0), -0.5);
-    // Elsewhere a flow calibration's strokes at a litre a second.
-    EXPECT_DOUBLE_EQ(QVXSyringeTechnician(21).AskedFlow(5), 1.0);
+    EXPECT_DOUBLE_EQ(QVXSyringeTechnician(65, false).AskedFlow(0), -0.5);
+    // Elsewhere, and at a cart of any type, a flow calibration's strokes at
+    // a litre a second.
+    for (int type : {21, 49, 65})
+        EXPECT_DOUBLE_EQ(QVXSyringeTechnician(type, type != 21).AskedFlow(5), 1.0) << type;
 
     // Still while a zero reads, then the syringe filled the other way and
     // stroked a tenth under the asked flow.
@@ -47,7 +49,7 @@ TEST(QVXSyringeTechnicianTest, TheNextStrokeComesOnlyAfterAStreamThatReadTheFlow
     QVXAnalyzerSimulator::Config config = QVXAnalyzerSimulator::ForHardwareType(21);
     QVXAnalyzerSimulator simulator(config);
     ASSERT_TRUE(simulator.IsReady());
-    const QVXSyringeTechnician technician(21);
+    const QVXSyringeTechnician technician(21, false);
     simulator.SetSyringeTechnician([technician](int stroke) { return technician.Stroke(stroke); });
     const int perSecond = int(1000.0 / config.inputPeriodMs);
     const double middle = technician.Stroke(0).StrokeStart() + 1.0;

@@ -1,11 +1,14 @@
 // A syringe calibration as a technician runs it from the README: the
 // workstation started as its main starts it (`Stravo --simulated-analyzer
-// <path> --simulated-analyzer-type 21`, message boxes are real windows
+// <path> --simulated-analyzer-type <type>`, message boxes are real windows
 // answered by clicking), from an empty data home, on `QVXAnalyzerSim
-// --scenario syringe`: Tools, Calibration, Flow Cal; the screen zeroes the
-// flow while the technician holds the syringe still; Start, six strokes
-// withdrawn and injected in turn; Back stores the calibration, which the
-// calibration log then lists.
+// --type <type> --scenario syringe --on-cart` as `make run` starts it:
+// Tools, Calibration, Flow Cal; the screen zeroes the flow while the
+// technician holds the syringe still; Start, six strokes withdrawn and
+// injected in turn; Back stores the calibration, which the calibration log
+// then lists. On every cart type whose pneumotach is read its own way: the
+// README's, `make run`'s default, the exercise cart, and the other types
+// that keep their set-up in their own memory.
 #include "QVXStravoMain.h"
 
 #include "QVXCalDlg.h"
@@ -39,10 +42,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace
 {
 constexpr int STEP_LIMIT_MS = 120000;
+// A calibration passes within a few tenths of a percent of the syringe.
+constexpr double MEAN_TOLERANCE = 0.01 * QVXAnalyzerScenario::SYRINGE_VOLUME;
+constexpr double GAIN_TOLERANCE = 0.01;
 
 void Click(QAbstractButton* button)
 {
@@ -52,12 +59,19 @@ void Click(QAbstractButton* button)
 }
 } // namespace
 
-TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANewCalibration)
+class StravoFlowCalProgramTest : public testing::TestWithParam<int>
 {
+};
+
+TEST_P(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANewCalibration)
+{
+    const int type = GetParam();
     QVXEnsureApplication();
     QVXFreshSettings fresh;
     QVXMessageBoxAnswers answers;
-    QVXSimulatedCart cart({21, QVXAnalyzerScenario::Kind::SyringeStroke, false, 2.0});
+    QVXSimulatedCart::Options options{type, QVXAnalyzerScenario::Kind::SyringeStroke, false, 2.0};
+    options.onCart = true;
+    QVXSimulatedCart cart(options);
     ASSERT_TRUE(cart.IsReady());
 
     bool calibrated = false;
@@ -76,9 +90,12 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
                 << page.StatusText().toStdString();
             EXPECT_EQ(page.StatusText(), "Calibration successful.");
             for (int direction : {0, 1})
+            {
                 EXPECT_NEAR(page.ResultOf(direction, QVXFlowCalDlg::Mean),
-                            QVXAnalyzerScenario::SYRINGE_VOLUME, 0.06)
+                            QVXAnalyzerScenario::SYRINGE_VOLUME, MEAN_TOLERANCE)
                     << direction;
+                EXPECT_NEAR(page.ResultOf(direction, QVXFlowCalDlg::Gain), 1.0, GAIN_TOLERANCE) << direction;
+            }
             // Each stroke drawn as it was moved: withdrawals below zero,
             // injections above.
             const QVXFlowCalGraph& chart = *page.Chart();
@@ -89,7 +106,8 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
                 EXPECT_NEAR(std::fabs(lastVolume), QVXAnalyzerScenario::SYRINGE_VOLUME, 0.1) << stroke;
                 EXPECT_EQ(lastVolume > 0.0, QVXFlowCalDlg::IsInjectStroke(stroke)) << stroke;
             }
-            QVXSaveScreen(page, "setup-flow-calibration-simulated");
+            QVXSaveScreen(page, type == 21 ? std::string("setup-flow-calibration-simulated")
+                                           : "setup-flow-calibration-simulated-type" + std::to_string(type));
             calibrated = true;
             Click(page.BackButton());
         });
@@ -106,7 +124,8 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
                 saidEmpty =
                     shown.EmptyNote()->isVisible() &&
                     shown.EmptyNote()->text().startsWith("No calibration of this workstation is stored");
-                QVXSaveScreen(shown, "setup-calibration-log-empty-simulated");
+                if (type == 21)
+                    QVXSaveScreen(shown, "setup-calibration-log-empty-simulated");
                 const QString start = shown.StartDateField()->text();
                 shown.StartDateField()->setText("ab/cd");
                 Click(shown.Button(QVXCalLogDlg::IDC_DEVICE_LOG));
@@ -121,7 +140,8 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
             const QVXVTKSpreadModel& sheet = shown.Panel()->Grid()->Sheet();
             for (int row = 1; row <= sheet.GetMaxRows(); ++row)
                 listed = listed || sheet.CellAt(1, row)->text == "Gain (L/Sec/V)";
-            QVXSaveScreen(shown, "setup-calibration-log-simulated");
+            if (type == 21)
+                QVXSaveScreen(shown, "setup-calibration-log-simulated");
             Click(shown.BackButton());
         });
     QVXWhenOpened<QVXCalDlg> hub(
@@ -145,7 +165,7 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
             QTest::keyClick(&shown, Qt::Key_Escape);
         });
     const int status = QVXStravoMain({"--simulated-analyzer", QString::fromStdString(cart.AnalyzerPath()),
-                                      "--simulated-analyzer-type", "21"});
+                                      "--simulated-analyzer-type", QString::number(type)});
     EXPECT_EQ(status, 0);
     EXPECT_EQ(splash.Handled(), 1);
     EXPECT_EQ(flowCal.Handled(), 1);
@@ -154,3 +174,9 @@ TEST(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsANe
     EXPECT_TRUE(listed);
     EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
 }
+
+// The README's cart; `make run`'s default and the exercise cart; the strap
+// cart and the direct-connect carts.
+INSTANTIATE_TEST_SUITE_P(CartTypes, StravoFlowCalProgramTest, testing::Values(21, 30, 49, 20, 32, 65),
+                         [](const testing::TestParamInfo<int>& info)
+                         { return "Type" + std::to_string(info.param); });

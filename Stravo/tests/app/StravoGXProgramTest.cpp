@@ -236,7 +236,7 @@ protected:
         const QString program = QCoreApplication::applicationDirPath() + "/QVXAnalyzerSim";
         m_simulator.setProgram(program);
         m_simulator.setArguments({"--type", "49", "--scenario", "exercise-ramp", "--speed-up",
-                                  QString::number(SPEED_UP), "--with-gas-cal-unit"});
+                                  QString::number(SPEED_UP), "--on-cart", "--with-gas-cal-unit"});
         m_simulator.start();
         ASSERT_TRUE(m_simulator.waitForStarted(10000)) << program.toStdString();
         ASSERT_TRUE(QVXWaitFor([&] { return m_simulator.canReadLine(); }, 10000));

@@ -92,13 +92,14 @@ protected:
 
     void TearDown() override { StopSimulator(); }
 
-    // `QVXAnalyzerSim --type <hwType> --scenario <kind>`, running; a speed
+    // `QVXAnalyzerSim --type <hwType> --scenario <kind> --on-cart`, running; a speed
     // above 1 plays a long effort in a shorter wait.
     void StartSimulator(QVXAnalyzerScenario::Kind kind, int hwType = DEFAULT_TYPE, double speed = 1.0)
     {
         m_type = hwType;
         QVXSimulatedCart::Options options{hwType, kind};
         options.speed = speed;
+        options.onCart = true;
         m_cart = std::make_unique<QVXSimulatedCart>(options);
         ASSERT_TRUE(m_cart->IsReady());
     }
