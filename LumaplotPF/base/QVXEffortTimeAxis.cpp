@@ -18,14 +18,9 @@ double QVXEffortTimeAxis::LiveEnd(double axisS, double timeS)
     return axisS + std::ceil((timeS - axisS) / LiveStepS) * LiveStepS;
 }
 
-bool QVXEffortTimeAxis::IsLong(double axisS, double settingsLimitS)
+double QVXEffortTimeAxis::DataAspect(double wanted, double timeSpanS, double valueSpan)
 {
-    return axisS > settingsLimitS;
-}
-
-double QVXEffortTimeAxis::DataAspect(double wanted, double timeSpanS, double valueSpan, double settingsLimitS)
-{
-    if (!(wanted > 0.0) || !IsLong(timeSpanS, settingsLimitS) || !(valueSpan > 0.0))
+    if (!(wanted > 0.0) || !IsLong(timeSpanS) || !(valueSpan > 0.0))
         return wanted;
     const double widthPerHeight = timeSpanS / (valueSpan * wanted);
     if (widthPerHeight <= LongPlotWidthPerHeight)

@@ -23,12 +23,13 @@ public:
     // A live axis once a sample at `timeS` is drawn: the end grows by whole
     // steps until it holds the sample.
     static double LiveEnd(double axisS, double timeS);
-    // An axis longer than any its settings give (`settingsLimitS`) holds a
-    // long effort.
-    static bool IsLong(double axisS, double settingsLimitS);
+    // An axis longer than this holds a long effort: no ordinary manoeuvre
+    // of a pulmonary test runs past a minute.
+    static constexpr double LongEffortS = 60.0;
+    static bool IsLong(double axisS) { return axisS > LongEffortS; }
     // The data aspect (seconds across per value unit up) a graph that keeps
     // one draws with: `wanted`, unless the axis holds a long effort and
     // `wanted` would make the plot a strip (a 160 s axis at 1 s = 1 L); then
     // the aspect that makes it LongPlotWidthPerHeight times as wide as high.
-    static double DataAspect(double wanted, double timeSpanS, double valueSpan, double settingsLimitS);
+    static double DataAspect(double wanted, double timeSpanS, double valueSpan);
 };

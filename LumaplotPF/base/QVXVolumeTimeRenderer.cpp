@@ -33,8 +33,7 @@ double QVXVolumeTimeRenderer::DataAspectRatio() const
         chart.GetValue(QVX_CHART_XMax).toDouble() - chart.GetValue(QVX_CHART_XMin).toDouble();
     const double valueSpan =
         chart.GetValue(QVX_CHART_YMax).toDouble() - chart.GetValue(QVX_CHART_YMin).toDouble();
-    return QVXEffortTimeAxis::DataAspect(VolumeTimeAspect, timeSpan, valueSpan,
-                                         double(m_properties.TimeMaxLimit()));
+    return QVXEffortTimeAxis::DataAspect(VolumeTimeAspect, timeSpan, valueSpan);
 }
 
 double QVXVolumeTimeRenderer::VolumeAxisMax() const

@@ -310,8 +310,7 @@ double QVXFVCRenderer::DataAspectFor(int kind) const
         return QVXEffortTimeAxis::DataAspect(
             VOLUME_TIME_ASPECT,
             m_chart.GetValue(QVX_CHART_XMax).toDouble() - m_chart.GetValue(QVX_CHART_XMin).toDouble(),
-            m_chart.GetValue(QVX_CHART_YMax).toDouble() - m_chart.GetValue(QVX_CHART_YMin).toDouble(),
-            QVXFVCProperties::TimeMaxLimit);
+            m_chart.GetValue(QVX_CHART_YMax).toDouble() - m_chart.GetValue(QVX_CHART_YMin).toDouble());
     double flowMax = m_chart.GetValue(QVX_CHART_YMax).toDouble();
     return flowMax > 0 ? 100.0 / flowMax : 0.0;
 }
