@@ -257,9 +257,10 @@ TEST(EffortTimeAxis, EveryGraphShowsALongEffortWholeAndReadable)
             EXPECT_LE(layout.x.Max(), seconds + 2 * QVXEffortTimeAxis::LiveStepS);
 
             const std::vector<double> ticks = MinorTickPlaces(drawing);
+            double closest = QVXChartPaint::MINOR_TICK_SPACING;
             for (size_t i = 1; i < ticks.size(); ++i)
-                ASSERT_GE(ticks[i] - ticks[i - 1], QVXChartPaint::MINOR_TICK_SPACING - 0.01)
-                    << "at " << ticks[i] << " of " << ticks.size() << " minor ticks";
+                closest = std::min(closest, ticks[i] - ticks[i - 1]);
+            EXPECT_GE(closest, QVXChartPaint::MINOR_TICK_SPACING - 0.01) << ticks.size() << " minor ticks";
 
             EXPECT_GE(layout.frame.height() / QVXChartPaint::REFERENCE_DPI, USABLE_PLOT_HEIGHT_INCHES);
             EXPECT_GT(VolumeLabelCount(drawing), 1);
