@@ -135,11 +135,13 @@ TEST_P(QVXReportsDlgTest, ALongEffortIsPrintedWholeWithAReadableVolumeAxis)
         void (QVXReportsDlg::*print)();
         double seconds;
     };
+    // Expirations of a minute and a half, and as long as an FVC's traces
+    // store with the inspiration after it (they end at 163.8 s).
     const Case cases[] = {
-        {"Spirometry", &QVXReportsDlg::OnSpirometryReport, 163.0},
-        {"Spirometry", &QVXReportsDlg::OnSpirometryReport, 327.0},
-        {"NLEP", &QVXReportsDlg::OnNlhepReport, 163.0},
-        {"NLEP", &QVXReportsDlg::OnNlhepReport, 327.0},
+        {"Spirometry", &QVXReportsDlg::OnSpirometryReport, 90.0},
+        {"Spirometry", &QVXReportsDlg::OnSpirometryReport, 162.0},
+        {"NLEP", &QVXReportsDlg::OnNlhepReport, 90.0},
+        {"NLEP", &QVXReportsDlg::OnNlhepReport, 162.0},
     };
     for (const Case& c : cases)
     {
@@ -151,7 +153,8 @@ TEST_P(QVXReportsDlgTest, ALongEffortIsPrintedWholeWithAReadableVolumeAxis)
         const std::string path = PdfPath(c.kind);
         ASSERT_TRUE(std::filesystem::exists(path)) << path;
         if (KeepsPictures())
-            SavePagePictures(path, std::string("long-effort-") + c.kind + "-" + std::to_string(int(c.seconds)));
+            SavePagePictures(path,
+                             std::string("long-effort-") + c.kind + "-" + std::to_string(int(c.seconds)));
         std::filesystem::remove(path);
 
         // The volume-time graph is the pair's second, the last drawn.
