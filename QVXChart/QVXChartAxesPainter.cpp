@@ -150,7 +150,8 @@ void DrawAxes(QPainter& painter, const QVXChartLayout& layout, const QFont& font
             {
                 painter.drawLine(QPointF(frame.left(), y), QPointF(frame.right(), y));
                 if (axis.MinorTicksShown())
-                    for (double value : axis.MinorTickValues())
+                    for (double value :
+                         axis.MinorTickValuesApart(plotArea.width(), MINOR_TICK_SPACING, values))
                     {
                         double x = plotArea.left() + axis.ToFraction(value) * plotArea.width();
                         painter.drawLine(QPointF(x, y), QPointF(x, y + minorLength));
@@ -199,7 +200,7 @@ void DrawAxes(QPainter& painter, const QVXChartLayout& layout, const QFont& font
         {
             painter.drawLine(QPointF(x, frame.top()), QPointF(x, frame.bottom()));
             if (axis.MinorTicksShown())
-                for (double value : axis.MinorTickValues())
+                for (double value : axis.MinorTickValuesApart(plotArea.height(), MINOR_TICK_SPACING, values))
                 {
                     double y = plotArea.bottom() - axis.ToFraction(value) * plotArea.height();
                     painter.drawLine(QPointF(x, y), QPointF(x + direction * minorLength, y));

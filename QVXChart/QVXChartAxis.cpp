@@ -253,6 +253,58 @@ std::vector<double> QVXChartAxis::MinorTickValues() const
     return values;
 }
 
+std::vector<double> QVXChartAxis::MinorTickValuesApart(double length, double minimumSpacing,
+                                                       const std::vector<double>& shown) const
+{
+    const double span = std::fabs(m_max - m_min);
+    if (logarithmic || annotationMethod != Values || !(m_step > 0.0) || !(span > 0.0) || !(length > 0.0))
+        return MinorTickValues();
+    const double perUnit = length / span;
+    auto divisionsOf = [](double step)
+    {
+        const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+        return std::fabs(mantissa - 2.0) < 1e-6 ? 4 : 5;
+    };
+    if (m_step / divisionsOf(m_step) * perUnit >= minimumSpacing)
+        return MinorTickValues();
+    // The step of the labels drawn: the closest two on the label step.
+    double labelStep = 0.0;
+    double previous = 0.0;
+    bool havePrevious = false;
+    for (double value : shown)
+    {
+        if (std::fabs(value / m_step - std::round(value / m_step)) > 1e-6)
+            continue;
+        if (havePrevious && value - previous > m_step * 1e-6)
+            labelStep = labelStep > 0.0 ? std::min(labelStep, value - previous) : value - previous;
+        previous = value;
+        havePrevious = true;
+    }
+    std::vector<double> values;
+    if (!(labelStep > 0.0))
+        return values;
+    const double low = std::min(m_min, m_max);
+    const double high = std::max(m_min, m_max);
+    for (int divisions : {divisionsOf(labelStep), 2})
+    {
+        const double minor = labelStep / divisions;
+        if (minor * perUnit < minimumSpacing)
+            continue;
+        const double first = std::ceil(low / minor - 1e-9) * minor;
+        for (int index = 0; values.size() < 1000; ++index)
+        {
+            const double value = first + index * minor;
+            if (value > high + minor * 1e-9)
+                break;
+            // Not where a drawn label stands.
+            if (std::fabs(std::remainder(value, labelStep)) > minor * 1e-6)
+                values.push_back(value);
+        }
+        return values;
+    }
+    return values;
+}
+
 double QVXChartAxis::ToFraction(double value) const
 {
     double fraction = 0.0;

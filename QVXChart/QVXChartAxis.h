@@ -31,6 +31,8 @@
 //
 // Minor ticks: 5 between labels a step of 1 or 5 apart (times a power of
 // ten), 4 for a step of 2; on a logarithmic axis 2..9 times each decade.
+// Drawn, they keep a readable distance from each other: a long axis whose
+// labels were thinned divides the step of the labels it shows.
 class QVXChartAxis
 {
 public:
@@ -99,6 +101,12 @@ public:
     std::vector<double> LabelValuesApart(const LabelExtent& extent) const;
     // Places of the minor ticks between (and beyond) the labels, inside the range.
     std::vector<double> MinorTickValues() const;
+    // The same on an axis `length` long, none closer than `minimumSpacing`
+    // (in the unit of `length`): where they would be, they divide the step
+    // of the labels drawn (`shown`, thinned or not) instead, into fewer
+    // parts if need be, or there are none.
+    std::vector<double> MinorTickValuesApart(double length, double minimumSpacing,
+                                             const std::vector<double>& shown) const;
     bool MinorTicksShown() const { return minorTicks < 0 ? logarithmic : minorTicks != 0; }
 
     // Fraction 0..1 along the axis (0 at the minimum, reversed when set).

@@ -18,6 +18,8 @@ constexpr double REFERENCE_DPI = 96.0;
 constexpr double POINTS_PER_INCH = 72.0;
 constexpr double TICK_LENGTH = 5.0;
 constexpr double GAP = 4.0;
+// Minor ticks closer than this run together into a solid comb.
+constexpr double MINOR_TICK_SPACING = 4.0;
 
 inline QColor ColourOf(QVXColorRef colour)
 {

@@ -1,5 +1,6 @@
 #include "QVXVolumeTimeRenderer.h"
 
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphModel.h"
 
 #include <QPainter>
@@ -14,11 +15,25 @@ QVXVolumeTimeRenderer::QVXVolumeTimeRenderer(QVXGraphModel& model, const QVXVolu
 
 double QVXVolumeTimeRenderer::TimeAxisMax() const
 {
-    if (m_properties.TimeMax != 0)
-        return m_properties.TimeMax;
+    const QVXVolumeTimeProperties& p = m_properties;
+    // Live, the axis has grown past a fixed end as the trace passed it.
     if (m_model.drawMode == QVX_DRAW_REALTIME)
-        return m_live.timeAxisMax;
-    return std::min(double(m_properties.TimeMaxLimit()), DataMaximumTime());
+        return p.TimeMax != 0 ? std::max(double(p.TimeMax), m_live.timeAxisMax) : m_live.timeAxisMax;
+    const double setting =
+        p.TimeMax != 0 ? double(p.TimeMax) : std::min(double(p.TimeMaxLimit()), DataMaximumTime());
+    if (m_model.sampleMode || SubgraphCount() <= 0)
+        return setting;
+    return QVXEffortTimeAxis::ReviewEnd(setting, DataMaximumTime());
+}
+
+double QVXVolumeTimeRenderer::DataAspectRatio() const
+{
+    const QVXChart& chart = m_model.chart;
+    const double timeSpan =
+        chart.GetValue(QVX_CHART_XMax).toDouble() - chart.GetValue(QVX_CHART_XMin).toDouble();
+    const double valueSpan =
+        chart.GetValue(QVX_CHART_YMax).toDouble() - chart.GetValue(QVX_CHART_YMin).toDouble();
+    return QVXEffortTimeAxis::DataAspect(VolumeTimeAspect, timeSpan, valueSpan);
 }
 
 double QVXVolumeTimeRenderer::VolumeAxisMax() const

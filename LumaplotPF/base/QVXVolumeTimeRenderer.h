@@ -22,13 +22,16 @@ public:
                           const QVXLiveAxes& live);
 
     // The axes the next paint gets: the setting when not 0, else the live
-    // axis in real-time draw mode, else the data's maximum within the limit.
-    virtual double TimeAxisMax() const;
+    // axis in real-time draw mode, else the data's maximum within the limit;
+    // the time axis reaches the end of a longer effort, live or reviewed.
+    double TimeAxisMax() const;
     double VolumeAxisMax() const;
 
     static QString TimeAxisTitle() { return QStringLiteral("Time (sec)"); }
     static QString VolumeAxisTitle() { return QStringLiteral("Volume (L)"); }
     static constexpr double MaxVolumeAxisL = 10.0;
+    // A kept data aspect: 1 s across per 1 L up.
+    static constexpr double VolumeTimeAspect = 1.0;
 
 protected:
     // The largest time and volume of the held data, rounded up.
@@ -41,6 +44,8 @@ protected:
 
     float TargetAspectRatio() const override { return m_properties.TargetAspectRatio; }
     bool MaintainDataAspectRatio() const override { return m_properties.MaintainDataAspectRatio; }
+    // 1 s = 1 L, but never a strip for a long effort.
+    double DataAspectRatio() const override;
 
     const QVXVolumeTimeProperties& m_properties;
     const QVXLiveAxes& m_live;

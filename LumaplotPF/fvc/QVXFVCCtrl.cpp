@@ -3,6 +3,7 @@
 #include "IQVXExCalc.h"
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 #include "QVXPointsText.h"
 
@@ -424,12 +425,13 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
     }
     else
     {
-        fastUpdate = !((m_model.properties.TimeMax != 0 && (bits & QVXChart::XAboveMax)) ||
-                       (m_model.properties.VolumeMax != 0 && (bits & QVXChart::YAboveMax)) ||
+        fastUpdate = !((m_model.properties.VolumeMax != 0 && (bits & QVXChart::YAboveMax)) ||
                        (bits & QVXChart::YBelowMin));
-        if (m_model.properties.TimeMax == 0 && (bits & QVXChart::XAboveMax))
+        // A fixed axis widens too: the effort may run past it.
+        if ((bits & QVXChart::XAboveMax) && time != hole)
         {
-            m_model.live.timeAxisMax += QVXLiveAxes::TimeStepS;
+            m_model.live.timeAxisMax = QVXEffortTimeAxis::LiveEnd(
+                std::max(m_model.live.timeAxisMax, double(m_model.properties.TimeMax)), time);
             grown = true;
         }
         if (m_model.properties.VolumeMax == 0 &&

@@ -39,7 +39,12 @@ struct QVXFVCProperties
     bool ConnectPredictedPoints = false;
     bool PostAsDottedLine = false;
 
-    static int16_t SanitizeTimeMax(int value) { return value >= 0 && value <= 60 ? int16_t(value) : 0; }
+    // Longest time axis the setter keeps (s).
+    static constexpr int16_t TimeMaxLimit = 60;
+    static int16_t SanitizeTimeMax(int value)
+    {
+        return value >= 0 && value <= TimeMaxLimit ? int16_t(value) : 0;
+    }
     static int16_t SanitizeVolumeMax(int value) { return value >= 0 && value <= 10 ? int16_t(value) : 0; }
     static int16_t SanitizeTimeLabelsEvery(int value)
     {

@@ -1,5 +1,6 @@
 #include "QVXFVCRenderer.h"
 
+#include "QVXEffortTimeAxis.h"
 #include "QVXFVCChartData.h"
 #include "QVXFVCIncentive.h"
 #include "QVXFVCModel.h"
@@ -210,15 +211,21 @@ void QVXFVCRenderer::VolumeTimeAxes()
     m_chart.SetValue(QVX_CHART_Data, QVariant::fromValue(chartData.Data(QVXFVCChartData::VolumeTime)));
     int type = m_properties.GraphType;
     double timeMax = 0.0;
-    if (m_properties.TimeMax != 0)
-        timeMax = m_properties.TimeMax;
-    else if (IsLive())
-        timeMax = m_live.timeAxisMax;
+    if (IsLive())
+        // Grown past a fixed end as the trace passed it.
+        timeMax = m_properties.TimeMax != 0 ? std::max(double(m_properties.TimeMax), m_live.timeAxisMax)
+                                            : m_live.timeAxisMax;
     else
+    {
         // The whole effort, however long it ran (at most as long as its
-        // traces store).
+        // traces store), on an automatic axis and a fixed one alike.
         timeMax = chartData.DataMaximum(QVXFVCChartData::Time, type, QVXFVCChartData::VolumeTime,
                                         m_properties.VolumeMax, m_properties.TimeMax);
+        if (m_properties.TimeMax != 0)
+            timeMax = chartData.IsSample() || chartData.EffortCount() == 0
+                          ? double(m_properties.TimeMax)
+                          : QVXEffortTimeAxis::ReviewEnd(m_properties.TimeMax, timeMax);
+    }
     double volumeMax = 0.0;
     if (m_properties.VolumeMax != 0)
         volumeMax = m_properties.VolumeMax;
@@ -300,7 +307,10 @@ double QVXFVCRenderer::DataAspectFor(int kind) const
     if (kind == FlowVolumeKind)
         return m_properties.RotateGraph ? ROTATED_FLOW_VOLUME_ASPECT : FLOW_VOLUME_ASPECT;
     if (kind == VolumeTimeKind)
-        return VOLUME_TIME_ASPECT;
+        return QVXEffortTimeAxis::DataAspect(
+            VOLUME_TIME_ASPECT,
+            m_chart.GetValue(QVX_CHART_XMax).toDouble() - m_chart.GetValue(QVX_CHART_XMin).toDouble(),
+            m_chart.GetValue(QVX_CHART_YMax).toDouble() - m_chart.GetValue(QVX_CHART_YMin).toDouble());
     double flowMax = m_chart.GetValue(QVX_CHART_YMax).toDouble();
     return flowMax > 0 ? 100.0 / flowMax : 0.0;
 }
@@ -548,7 +558,8 @@ void QVXFVCRenderer::PrepareLiveChart()
     else
     {
         VolumeTimeAxes();
-        m_chart.SetDataAspect(m_properties.MaintainVolTimeDataAspectRatio ? VOLUME_TIME_ASPECT : 0.0);
+        m_chart.SetDataAspect(m_properties.MaintainVolTimeDataAspectRatio ? DataAspectFor(VolumeTimeKind)
+                                                                          : 0.0);
     }
     QStringList header;
     if (m_model.showTitle)

@@ -170,7 +170,36 @@ bool DrawIncentives(const QString& folder)
     return written;
 }
 
+// An effort left running to the longest time its traces store (163 s):
+// the volume-time graph on a fixed 15 s axis, and as a printed page sets it
+// up (1 s = 1 L kept, from 0 s).
+bool DrawLongEffort(const QString& folder)
+{
+    FVCSynthetic::Shape longest;
+    longest.expirationSeconds = 163.0;
+    QVXFVCEffort effort = FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 0, 0, longest);
+    QVXFVCCtrl fixed;
+    fixed.AddEffort2(&effort);
+    fixed.SetGraphType(QVXFVCChartData::VolumeTimeOverlay);
+    fixed.SetTimeMax(15);
+    fixed.SetShowAxisTitles(true);
+    fixed.Draw();
+    bool written = LumaplotGallerySaveGraph(fixed, QSize(800, 500), folder,
+                                            QStringLiteral("fvc-volume-time-long-effort"), false);
+    QVXFVCCtrl printed;
+    printed.AddEffort2(&effort);
+    printed.SetGraphType(QVXFVCChartData::VolumeTimeOverlay);
+    printed.SetTimeMin(0);
+    printed.SetMaintainVolTimeDataAspectRatio(true);
+    printed.SetShowAxisTitles(true);
+    printed.Draw();
+    written &= LumaplotGallerySaveGraph(printed, QSize(500, 560), folder,
+                                        QStringLiteral("fvc-volume-time-long-effort-printed"), false);
+    return written;
+}
+
 LumaplotGalleryRegistrar graphTypes(QStringLiteral("fvc-graph-types"), &DrawGraphTypes);
+LumaplotGalleryRegistrar longEffort(QStringLiteral("fvc-long-effort"), &DrawLongEffort);
 LumaplotGalleryRegistrar liveFrame(QStringLiteral("fvc-live"), &DrawLiveFrame);
 LumaplotGalleryRegistrar incentives(QStringLiteral("fvc-incentives"), &DrawIncentives);
 } // namespace

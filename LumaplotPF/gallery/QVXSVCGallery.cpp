@@ -99,6 +99,39 @@ bool DrawLiveFrame(const QString& folder)
     return LumaplotGallerySavePng(control.LivePicture(), folder, QStringLiteral("svc-live"));
 }
 
+// A slow vital capacity left running to the longest time its trace stores
+// (327 s): reviewed on the default fixed 30 s axis with 1 s = 1 L kept, and
+// live on the same axis as the manoeuvre ends.
+bool DrawLongEffort(const QString& folder)
+{
+    SVCSynthetic::Shape shape;
+    shape.tidalBreaths = 0;
+    shape.tidalBreaths = int((327.0 - SVCSynthetic::DurationSeconds(shape)) / SVCSynthetic::BREATH_SECONDS);
+    QVXSVCCtrl review;
+    QVXSVCEffort effort = SVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 10, 0, shape);
+    review.AddEffort2(&effort);
+    review.SetShowAxisTitles(true);
+    review.Draw();
+    bool written =
+        LumaplotGallerySaveGraph(review, QSize(800, 500), folder, QStringLiteral("svc-long-effort"), false);
+
+    QVXSVCCtrl live;
+    live.resize(800, 500);
+    live.SetDrawMode(QVXSVCCtrl::RealTimeDrawMode);
+    live.RTSetPrevSVC(4.5);
+    live.RTClear();
+    live.RTSetExpEndTidal(0.0);
+    const int samples = int(SVCSynthetic::DurationSeconds(shape) / SVCSynthetic::SAMPLE_SECONDS);
+    for (int sample = 0; sample <= samples; sample += 10)
+    {
+        const double seconds = sample * SVCSynthetic::SAMPLE_SECONDS;
+        live.RTAddPoint(seconds, SVCSynthetic::VolumeAt(shape, seconds));
+    }
+    written &= LumaplotGallerySavePng(live.LivePicture(), folder, QStringLiteral("svc-live-long-effort"));
+    return written;
+}
+
 LumaplotGalleryRegistrar graphTypes(QStringLiteral("svc-graph-types"), &DrawGraphTypes);
+LumaplotGalleryRegistrar longEffort(QStringLiteral("svc-long-effort"), &DrawLongEffort);
 LumaplotGalleryRegistrar liveFrame(QStringLiteral("svc-live"), &DrawLiveFrame);
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 
 #include <cmath>
@@ -138,7 +139,7 @@ void QVXStrapCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
     // A fixed axis widens too: the patient may pant past it.
     if (time != hole && time > live.timeAxisMax)
     {
-        live.timeAxisMax += QVXLiveAxes::TimeStepS;
+        live.timeAxisMax = QVXEffortTimeAxis::LiveEnd(live.timeAxisMax, time);
         Refresh();
         repainted = true;
     }

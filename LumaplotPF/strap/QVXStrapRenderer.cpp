@@ -30,24 +30,6 @@ double QVXStrapRenderer::DataMaximumTime() const
     return OrEmpty(m_strap.ChartData().GetDataMax(0, m_strap.CountEfforts()), EMPTY_TIME_AXIS_S);
 }
 
-double QVXStrapRenderer::TimeAxisMax() const
-{
-    const double axis = QVXVolumeTimeRenderer::TimeAxisMax();
-    const QVXStrapProperties& p = m_strap.properties;
-    // An effort longer than the axis's cap is shown whole, never cut
-    // without a sign.
-    if (m_strap.drawMode != QVX_DRAW_REALTIME && m_strap.CountEfforts() > 0 &&
-        DataMaximumTime() > double(p.TimeMaxLimit()))
-        return std::max(axis, DataMaximumTime());
-    if (p.TimeMax == 0)
-        return axis;
-    if (m_strap.drawMode == QVX_DRAW_REALTIME)
-        return std::max(axis, m_strap.live.timeAxisMax);
-    if (m_strap.CountEfforts() == 0)
-        return axis;
-    return std::max(axis, std::min(double(p.TimeMaxLimit()), DataMaximumTime()));
-}
-
 double QVXStrapRenderer::DataMaximumVolume() const
 {
     return OrEmpty(m_strap.ChartData().GetDataMax(1, m_strap.CountEfforts()), EMPTY_VOLUME_AXIS_L);

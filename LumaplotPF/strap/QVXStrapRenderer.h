@@ -29,9 +29,6 @@ protected:
     void DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target) override;
     void ShowSubgraph(int i) override;
     double DataMaximumTime() const override;
-    // A fixed time axis shorter than the trace widens to hold it, live in
-    // the live steps, in review to the longest effort.
-    double TimeAxisMax() const override;
     double DataMaximumVolume() const override;
 
 private:

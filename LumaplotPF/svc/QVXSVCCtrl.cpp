@@ -3,6 +3,7 @@
 #include "IQVXExCalc.h"
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 
 #include <cmath>
@@ -148,10 +149,11 @@ void QVXSVCCtrl::RTAddPoint(double timeSeconds, double volumeLitres)
     }
     QVXSVCLiveState& live = m_model.live;
     double volume = volumeLitres + LiveVolumeOffset();
+    // A fixed axis widens too: a slow vital capacity may run for minutes.
     bool timeGrown = false;
-    if (m_model.properties.TimeMax == 0 && timeSeconds > live.timeAxisMax)
+    if (timeSeconds > live.timeAxisMax)
     {
-        live.timeAxisMax += QVXLiveAxes::TimeStepS;
+        live.timeAxisMax = QVXEffortTimeAxis::LiveEnd(live.timeAxisMax, timeSeconds);
         timeGrown = true;
     }
     // A lift of the trace takes the new point along.

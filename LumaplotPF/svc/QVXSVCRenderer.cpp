@@ -26,15 +26,6 @@ double QVXSVCRenderer::DataMaximumTime() const
     return m_svc.ChartData().DataMaximumX(m_svc.CountEfforts());
 }
 
-double QVXSVCRenderer::TimeAxisMax() const
-{
-    const double axis = QVXVolumeTimeRenderer::TimeAxisMax();
-    // A fixed or capped axis never cuts a stored effort without a sign.
-    if (m_svc.drawMode == QVX_DRAW_REALTIME || m_svc.CountEfforts() == 0)
-        return axis;
-    return std::max(axis, DataMaximumTime());
-}
-
 double QVXSVCRenderer::DataMaximumVolume() const
 {
     return m_svc.ChartData().DataMaximumY(m_svc.CountEfforts());

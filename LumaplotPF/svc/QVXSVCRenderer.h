@@ -31,8 +31,6 @@ protected:
     void DrawEmpty(QPainter& painter, const QRectF& bounds, const QVXRenderTarget& target) override;
     void ShowSubgraph(int i) override;
     double DataMaximumTime() const override;
-    // As the base's, but an effort longer than the axis is shown whole.
-    double TimeAxisMax() const override;
     double DataMaximumVolume() const override;
 
 private:

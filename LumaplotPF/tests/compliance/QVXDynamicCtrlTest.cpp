@@ -130,7 +130,8 @@ TEST_F(DynamicControl, AutomaticAxesFromTheDataOrTheirDefaults)
     control.Draw();
     Paint();
     EXPECT_EQ(ChartValue(QVX_CHART_YMax), 4.0);
-    EXPECT_EQ(ChartValue(QVX_CHART_XMax), 60.0);
+    // Past the automatic axis's 60 s: the longer effort whole.
+    EXPECT_EQ(ChartValue(QVX_CHART_XMax), 76.0);
 
     control.SetVolumeInverted(true);
     Paint();

@@ -164,7 +164,9 @@ TEST_F(FVCControl, LiveVolumeAtOrBelowZeroShiftsTheTrace)
     EXPECT_NEAR(LastLiveY(QVXFVCChartData::VolumeTime), 0.8, 1e-9);
 }
 
-TEST_F(FVCControl, LiveTimeAxisGrowsOnlyWhenAutomatic)
+// The live time axis grows in 5 s steps once the trace passes its end, a
+// fixed axis as an automatic one: an effort may run for minutes.
+TEST_F(FVCControl, LiveTimeAxisGrowsPastAFixedEndToo)
 {
     StartLive(QVXFVCChartData::VolumeTimeOverlay);
     control.RTAddPoint(1.0, 1.0, 1.0);
@@ -174,12 +176,13 @@ TEST_F(FVCControl, LiveTimeAxisGrowsOnlyWhenAutomatic)
     control.SetTimeMax(10);
     StartLive(QVXFVCChartData::VolumeTimeOverlay);
     control.RTAddPoint(1.0, 1.0, 1.0);
-    int segments = control.LiveSegments();
     int repaints = control.LiveFullRepaints();
-    control.RTAddPoint(1.0, 1.1, 12.0);
-    // Appended, but neither drawn as a segment nor growing the axis.
-    EXPECT_EQ(control.LiveSegments(), segments);
+    control.RTAddPoint(1.0, 1.1, 9.0);
+    EXPECT_DOUBLE_EQ(control.LiveState().timeAxisMax, 10.0);
     EXPECT_EQ(control.LiveFullRepaints(), repaints);
+    control.RTAddPoint(1.0, 1.1, 12.0);
+    EXPECT_DOUBLE_EQ(control.LiveState().timeAxisMax, 15.0);
+    EXPECT_EQ(control.LiveFullRepaints(), repaints + 1);
     EXPECT_DOUBLE_EQ(LastLiveX(QVXFVCChartData::VolumeTime), 12.0);
 }
 

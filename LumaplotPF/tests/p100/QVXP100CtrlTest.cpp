@@ -158,14 +158,14 @@ TEST_F(P100Control, TheMontageShowsTheVolumeUpToTheOcclusionAndThePressureAfterI
     Paint();
     EXPECT_EQ(ChartValue(QVX_CHART_Y2GridSpacing), 2.0);
 
-    // A trace ending at 75 s shows 60 s.
+    // A trace ending at 75 s, past the automatic axis's 60 s, shows whole.
     QVXP100Effort longer = MakeEffort(QVXPFEffort::KindMeasured, 9, 1);
     QVXP100SourceData& trace = longer.GetP100SourceData();
     trace.SetValue(CHAN_Time, trace.GetTracePointCount() - 1, 75.0);
     Add(longer);
     control.Draw();
     Paint();
-    EXPECT_EQ(ChartValue(QVX_CHART_XMax), 60.0);
+    EXPECT_EQ(ChartValue(QVX_CHART_XMax), 75.0);
 }
 
 TEST_F(P100Control, EmptyMontageAndSamplePreview)

@@ -491,7 +491,10 @@ TEST_F(SVCControl, LivePointAtOrBelowZeroLiftsTraceAndShownLinesByWholeLitres)
     EXPECT_EQ(data->GetYElement(QVXSVCChartData::TraceSets, 2), 5.0);
 }
 
-TEST_F(SVCControl, LiveTimeWindowGrowsOnlyWhenAutomatic)
+// The live time window grows in 5 s steps once the trace passes its end,
+// a fixed window as the automatic one: a slow vital capacity may run for
+// minutes.
+TEST_F(SVCControl, LiveTimeWindowGrowsPastAFixedEndToo)
 {
     control.SetTimeMax(0);
     GoLive();
@@ -505,11 +508,14 @@ TEST_F(SVCControl, LiveTimeWindowGrowsOnlyWhenAutomatic)
     repaints = control.LiveFullRepaints();
     int segments = control.LiveSegments();
     control.RTAddPoint(19.9, 0.0);
-    control.RTAddPoint(25.0, 0.0);
-    // The fixed window stays: the segment beyond it is clipped, nothing repainted.
     EXPECT_EQ(control.LiveState().timeAxisMax, 20.0);
     EXPECT_EQ(control.LiveFullRepaints(), repaints);
-    EXPECT_EQ(control.LiveSegments(), segments + 2);
+    EXPECT_EQ(control.LiveSegments(), segments + 1);
+    control.RTAddPoint(25.0, 0.0);
+    EXPECT_EQ(control.LiveState().timeAxisMax, 25.0);
+    EXPECT_EQ(control.LiveFullRepaints(), repaints + 1);
+    Paint();
+    EXPECT_EQ(ChartValue(QVX_CHART_XMax), 25.0);
 }
 
 TEST_F(SVCControl, FlowGuideLinesRunAtHalfALitreASecond)

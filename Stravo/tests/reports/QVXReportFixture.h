@@ -185,14 +185,16 @@ protected:
     }
 
     // A stage of three efforts and its result effort (the best one, by
-    // volume scale), graded.
-    QVXFVCEffort AddStage(uint8_t resultKind, int hour, double scale, const std::string& grade)
+    // volume scale), graded; each expiration lasts `expirationSeconds`.
+    QVXFVCEffort AddStage(uint8_t resultKind, int hour, double scale, const std::string& grade,
+                          double expirationSeconds = FVCSynthetic::Shape().expirationSeconds)
     {
         QVXFVCEffort best;
         for (int effort = 0; effort < 3; ++effort)
         {
             FVCSynthetic::Shape shape;
             shape.scale = scale - 0.03 * effort;
+            shape.expirationSeconds = expirationSeconds;
             QVXFVCEffort measured =
                 FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, hour, effort, 0, shape);
             measured.SetVariable(QVXFVCEffort::FEV6, measured.GetVariable(QVXFVCEffort::FVC) - 0.05);

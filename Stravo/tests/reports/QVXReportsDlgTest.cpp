@@ -124,6 +124,51 @@ TEST_P(QVXReportsDlgTest, SpirometryReportGoesToAPdfNamedAfterPatientVisitAndKin
     EXPECT_NE(text.find("Packs/Day: 1.5"), std::string::npos) << text;
 }
 
+// An effort left running to the longest time its traces store is printed
+// whole on both pages that draw it, its volume-time graph no strip: the
+// volume axis keeps an inch of plot and its labels.
+TEST_P(QVXReportsDlgTest, ALongEffortIsPrintedWholeWithAReadableVolumeAxis)
+{
+    struct Case
+    {
+        const char* kind;
+        void (QVXReportsDlg::*print)();
+        double seconds;
+    };
+    // Expirations of a minute and a half, and as long as an FVC's traces
+    // store with the inspiration after it (they end at 163.8 s).
+    const Case cases[] = {
+        {"Spirometry", &QVXReportsDlg::OnSpirometryReport, 90.0},
+        {"Spirometry", &QVXReportsDlg::OnSpirometryReport, 162.0},
+        {"NLEP", &QVXReportsDlg::OnNlhepReport, 90.0},
+        {"NLEP", &QVXReportsDlg::OnNlhepReport, 162.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.kind) + ", " + std::to_string(int(c.seconds)) + " s");
+        ClearEfforts();
+        AddStage(QVXPFEffort::KindPre, 9, 1.0, "a", c.seconds);
+        auto chooser = OpenPdfChooser();
+        (chooser.get()->*c.print)();
+        const std::string path = PdfPath(c.kind);
+        ASSERT_TRUE(std::filesystem::exists(path)) << path;
+        if (KeepsPictures())
+            SavePagePictures(path,
+                             std::string("long-effort-") + c.kind + "-" + std::to_string(int(c.seconds)));
+        std::filesystem::remove(path);
+
+        // The volume-time graph is the pair's second, the last drawn.
+        QVXFVCModel& graph = chooser->SpirometryGraph().Model();
+        ASSERT_EQ(graph.properties.GraphType, QVXFVCChartData::VolumeTimeOverlay);
+        const QVXChartLayout& layout = graph.chartLayout;
+        ASSERT_TRUE(layout.IsValid());
+        EXPECT_GE(layout.x.Max(), c.seconds);
+        // Chart pixels are 1/96 inch on paper too.
+        EXPECT_GE(layout.frame.height(), 96.0);
+        EXPECT_GT(layout.y.LabelValues().size(), 1u);
+    }
+}
+
 TEST_P(QVXReportsDlgTest, NlhepReportPrintsTheStatementWrittenOnOpening)
 {
     m_registry.General.nOperatingMode = 0;
