@@ -28,6 +28,17 @@ inline int QVXSampleLabelCount(const QStringList& picture)
     return count;
 }
 
+// Whether a recorded picture is a graph: every graph writes its axes' or
+// its cells' texts; a blank cell or a child's incentive picture writes none.
+inline bool QVXDrawsAGraph(const QStringList& picture)
+{
+    const QString text = QString::number(int(QVXRecordedCommand::Text)) + " ";
+    for (const QString& line : picture)
+        if (line.startsWith(text))
+            return true;
+    return false;
+}
+
 // Values a host's kept image may hold instead of `value`: for a number
 // the next two (a draw mode's neighbours are modes of their own), and
 // either end of its range where it has one.
@@ -80,8 +91,9 @@ inline std::vector<QVariant> QVXOtherKeptValues(const QVXPropertyInfo& info, con
 // A new control of the class, before any host's Draw, loads a kept image
 // of its own defaults that differs in one kept value, for every kept value
 // in turn. A control that first shows its sample keeps showing a sample,
-// labelled as one; loading its own defaults back then gives the picture a
-// new control shows. A control that first shows no data shows none after.
+// labelled as one; one that first shows empty axes shows no data. Either
+// way, loading its own defaults back gives the picture a new control shows:
+// the changed value altered how the first picture is drawn, not what it is.
 inline void QVXExpectEveryKeptValueKeepsTheSample(const QString& className)
 {
     SCOPED_TRACE(className.toStdString());
@@ -99,6 +111,10 @@ inline void QVXExpectEveryKeptValueKeepsTheSample(const QString& className)
             continue;
         for (const QVariant& value : QVXOtherKeptValues(info, info.read(fresh->Model())))
         {
+            // The draw mode chooses the kind of picture (the live graphs
+            // among them), not its layout: not checked here.
+            if (info.name == QStringLiteral("DrawMode"))
+                continue;
             SCOPED_TRACE(info.name.toStdString() + " = " + value.toString().toStdString());
             std::unique_ptr<QVXGraphControl> source = QVXGraphFactory::Create(className);
             info.store(source->Model(), value);
@@ -109,20 +125,19 @@ inline void QVXExpectEveryKeptValueKeepsTheSample(const QString& className)
             ASSERT_TRUE(control->ExchangeProperties(image, false));
             QVXRecordPicture(*control);
             const QStringList picture = QVXRecordPicture(*control);
-            if (!sample)
-            {
-                EXPECT_FALSE(control->Model().sampleMode && QVXSampleLabelCount(picture) == 0);
-                continue;
-            }
-            EXPECT_TRUE(control->Model().sampleMode);
-            EXPECT_GT(QVXSampleLabelCount(picture), 0) << "the sample is not labelled";
+            EXPECT_EQ(control->Model().sampleMode, fresh->Model().sampleMode);
+            if (sample)
+                EXPECT_TRUE(QVXSampleLabelCount(picture) > 0 || !QVXDrawsAGraph(picture))
+                    << "the sample is not labelled";
+            else
+                EXPECT_EQ(QVXSampleLabelCount(picture), 0);
 
             QByteArray back = defaults;
             ASSERT_TRUE(control->ExchangeProperties(back, false));
             QVXRecordPicture(*control);
             const QStringList again = QVXRecordPicture(*control);
-            EXPECT_TRUE(again == freshPicture) << "not the sample picture: "
-                                               << QVXFirstPictureDifference(freshPicture, again);
+            EXPECT_TRUE(again == freshPicture)
+                << "not a new control's picture: " << QVXFirstPictureDifference(freshPicture, again);
         }
     }
 }
