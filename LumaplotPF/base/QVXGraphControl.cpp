@@ -270,6 +270,17 @@ void QVXGraphControl::PropertyChanged(bool repaint)
         Refresh();
 }
 
+void QVXGraphControl::RebuildForProperty()
+{
+    if (!Model().sampleMode)
+    {
+        Draw();
+        return;
+    }
+    RebuildSample();
+    Refresh();
+}
+
 void QVXGraphControl::SetLiveAxisMax(int16_t& property, int16_t value, double& liveAxisMax,
                                      double automaticMax)
 {

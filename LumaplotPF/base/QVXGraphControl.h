@@ -203,6 +203,16 @@ protected:
     // After a property change: marks the control modified and repaints
     // (Refresh) when asked.
     void PropertyChanged(bool repaint = true);
+    // After a property that the built chart data depend on changed: the
+    // host's data are built again (Draw). Before the host's first Draw the
+    // control keeps its sample, built again for the new value and still
+    // labelled as a sample: a setter never turns the sample into a
+    // patient's picture, nor into an empty one.
+    void RebuildForProperty();
+    // Builds the sample picture again for the current properties, its label
+    // included. By default nothing is built: the renderer fits the sample to
+    // the properties as it draws.
+    virtual void RebuildSample() {}
     // Stores a property's value as given (the caller applies its range) and repaints.
     template <class Value> void SetProperty(Value& member, std::type_identity_t<Value> value)
     {

@@ -39,8 +39,13 @@ QVXDLCODxCtrl::~QVXDLCODxCtrl()
 void QVXDLCODxCtrl::SetDLDataSelection(short value)
 {
     m_model.properties.DLDataSelection = value;
+    SetModifiedFlag();
+    RebuildForProperty();
+}
+
+void QVXDLCODxCtrl::RebuildSample()
+{
     m_model.BuildPlot();
-    PropertyChanged();
 }
 
 bool QVXDLCODxCtrl::Draw()

@@ -45,5 +45,6 @@ public:
 
 protected:
     bool LoadVisitData(IQVXExCalc& server) override;
+    void RebuildSample() override;
     bool IsSingleGraph() const override { return true; }
 };

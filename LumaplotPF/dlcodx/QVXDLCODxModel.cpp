@@ -135,6 +135,8 @@ int32_t QVXDLCODxModel::AddEffort(int16_t testMode, double DLCOunc, double DLCOc
 
 void QVXDLCODxModel::ClearEfforts()
 {
+    // The sample rows go with the rest: what is drawn next is the host's.
+    sampleMode = false;
     m_efforts.clear();
     m_rows = {};
     BuildPlot();
@@ -179,7 +181,6 @@ void QVXDLCODxModel::LoadSampleData()
     m_rows[UpperRow] = {39.6, 39.6, 6.0};
     m_efforts = {{29.0, 29.0, 3.5}, {29.5, 29.5, 5.2}, {42.0, 42.0, 6.5}};
     BuildPlot();
-    footer.SetLine(0, QStringLiteral("Sample Data Only!!"));
 }
 
 void QVXDLCODxModel::SetMainStyles()
@@ -212,7 +213,7 @@ void QVXDLCODxModel::BuildPlot()
     BuildLimitBands(m_percent, m_percentShading);
     BuildLimitBands(m_absolute, m_absoluteShading);
     m_validation = ValidateData(column);
-    footer.SetLine(0, m_validation);
+    footer.SetLine(0, sampleMode ? SampleDataText() : m_validation);
 }
 
 void QVXDLCODxModel::PlotEfforts(int column)

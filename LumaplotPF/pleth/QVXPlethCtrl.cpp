@@ -98,14 +98,14 @@ void QVXPlethCtrl::SetBoxPressureMaxForClosedData(short value)
 {
     P().BoxPressureMaxForClosedData = QVXPlethProperties::SanitizeBoxPressureMaxForClosedData(value);
     SetModifiedFlag();
-    Draw();
+    RebuildForProperty();
 }
 
 void QVXPlethCtrl::SetMouthPressureMax(short value)
 {
     P().MouthPressureMax = QVXPlethProperties::SanitizeMouthPressureMax(value);
     SetModifiedFlag();
-    Draw();
+    RebuildForProperty();
 }
 
 bool QVXPlethCtrl::Draw()

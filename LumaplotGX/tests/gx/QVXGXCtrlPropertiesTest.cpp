@@ -3,6 +3,7 @@
 #include "QVXGraphFactory.h"
 #include "QVXPictureRecord.h"
 #include "QVXPropertyImage.h"
+#include "QVXSamplePictureCheck.h"
 
 namespace
 {
@@ -127,6 +128,24 @@ TEST(GXPropertyImage, EveryControlLoadingItsOwnImageKeepsItsPictureAndSignalsNot
         if (!control->inherits("QVXGXCtrl") && !control->inherits("QVXGXSlotControl"))
             continue; // the pulmonary controls have their own suite
         QVXExpectOwnImageChangesNothing(*control, className.toStdString());
+        ++checked;
+    }
+    EXPECT_EQ(checked, 3);
+}
+
+// Every control of this module, new, loading a kept layout that differs
+// from its own in one value.
+TEST(GXPropertyImage, ANewControlLoadingAnyChangedKeptValueStillSaysItShowsSampleData)
+{
+    LumaplotTestApp();
+    int checked = 0;
+    for (const QString& className : QVXGraphFactory::ClassNames())
+    {
+        std::unique_ptr<QVXGraphControl> control = QVXGraphFactory::Create(className);
+        ASSERT_NE(control, nullptr) << className.toStdString();
+        if (!control->inherits("QVXGXCtrl") && !control->inherits("QVXGXSlotControl"))
+            continue; // the pulmonary controls have their own suite
+        QVXExpectEveryKeptValueKeepsTheSample(className);
         ++checked;
     }
     EXPECT_EQ(checked, 3);

@@ -4,6 +4,7 @@
 #include "QVXGraphFactory.h"
 #include "QVXNICOCtrl.h"
 #include "QVXPictureRecord.h"
+#include "QVXSamplePictureCheck.h"
 #include "QVXTinyGraphControl.h"
 
 #include <QMetaProperty>
@@ -268,6 +269,16 @@ TEST(QVXPropertyImageTest, AControlLoadingItsOwnImageKeepsItsPictureAndSignalsNo
         ASSERT_NE(control, nullptr) << className.toStdString();
         QVXExpectOwnImageChangesNothing(*control, className.toStdString());
     }
+}
+
+// A host's kept layout is rarely a new control's own: one changed value, a
+// setter that rebuilds its plot or draws, must not leave a sample picture
+// unlabelled or turn it into an empty patient's graph.
+TEST(QVXPropertyImageTest, ANewControlLoadingAnyChangedKeptValueStillSaysItShowsSampleData)
+{
+    LumaplotTestApp();
+    for (const QString& className : QVXGraphFactory::ClassNames())
+        QVXExpectEveryKeptValueKeepsTheSample(className);
 }
 
 // A control made anew and given another's image of the same kind draws as that one.

@@ -82,10 +82,10 @@ TEST_F(PlethControl, OutOfRangePropertiesTakeTheirFallbacks)
 
 TEST_F(PlethControl, TheClosedAxisEndsRedrawAndOlderImagesGiveThemTheirDefaults)
 {
-    // The setter draws: the sample picture goes.
+    // Before the host's first Draw the setter keeps the sample, drawn to the new axis end.
     EXPECT_TRUE(control.Pleth().sampleMode);
     control.SetBoxPressureMaxForClosedData(4000);
-    EXPECT_FALSE(control.Pleth().sampleMode);
+    EXPECT_TRUE(control.Pleth().sampleMode);
 
     control.SetMouthPressureMax(300);
     control.SetBoxPressureMaxForClosedData(2000);
