@@ -150,6 +150,8 @@ TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredA
                         EXPECT_GT(gas, Breathing::GAS_VOLUME);
                         for (int id : TGV_VALUES)
                             EXPECT_GT(effort->GetVariable(id), 0.0) << id;
+                        // The README's figure; the closure's moment moves it a little.
+                        EXPECT_NEAR(effort->GetVariable(89), 61.65, 0.6);
                         // His full effort against the shutter (Boyle's law for
                         // his gas), in the transducer's volts.
                         const std::vector<double>* mouth =
