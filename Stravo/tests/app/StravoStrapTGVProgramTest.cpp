@@ -150,8 +150,11 @@ TEST_F(StravoStrapTGVProgramTest, AnEffortIsFiledWithThePatientsGasVolumeStoredA
                         EXPECT_GT(gas, Breathing::GAS_VOLUME);
                         for (int id : TGV_VALUES)
                             EXPECT_GT(effort->GetVariable(id), 0.0) << id;
-                        // The README's figure; the closure's moment moves it a little.
-                        EXPECT_NEAR(effort->GetVariable(89), 61.65, 0.6);
+                        // TGV1 is his gas volume at the closure in the transducer's
+                        // scale; the moment of closure (the README's 61.65 on an idle
+                        // machine) moves with the moment Start is pressed.
+                        const double scaledGas = gas / QVXAnalyzerSimulator::MOUTH_PRESSURE_VOLTS_PER_CMH2O;
+                        EXPECT_NEAR(effort->GetVariable(89), scaledGas, scaledGas * 0.01) << gas;
                         // His full effort against the shutter (Boyle's law for
                         // his gas), in the transducer's volts.
                         const std::vector<double>* mouth =
