@@ -20,6 +20,19 @@
 
 namespace
 {
+// The archive with one value in every row of one column of a table.
+QVXVisitArchive WithColumn(const QVXVisitArchive& archive, const char* table, const char* column,
+                           const QVXDbValue& value)
+{
+    QVXVisitArchive changed = archive;
+    for (QVXArchiveTable& each : changed.tables)
+        for (size_t index = 0; index < each.columns.size(); ++index)
+            if (each.name == table && QVXAsciiLower(each.columns[index]) == QVXAsciiLower(column))
+                for (std::vector<QVXDbValue>& row : each.rows)
+                    row[index] = value;
+    return changed;
+}
+
 // Every row of a table that belongs to the owner, without its own key and
 // its owner's, as comparable texts.
 // A date-time reads the same from either backend.
@@ -427,15 +440,7 @@ TEST_P(QVXVisitArchiveTest, ADateTimeColumnTakesOnlyADateAndTimeOrNothing)
 {
     const QVXVisitArchive exported = ExportedRichVisit();
     auto withColumn = [&exported](const char* table, const char* column, const QVXDbValue& value)
-    {
-        QVXVisitArchive changed = exported;
-        for (QVXArchiveTable& each : changed.tables)
-            for (size_t index = 0; index < each.columns.size(); ++index)
-                if (each.name == table && QVXAsciiLower(each.columns[index]) == QVXAsciiLower(column))
-                    for (std::vector<QVXDbValue>& row : each.rows)
-                        row[index] = value;
-        return changed;
-    };
+    { return WithColumn(exported, table, column, value); };
     const struct
     {
         const char* name;
@@ -500,15 +505,7 @@ TEST_P(QVXVisitArchiveTest, EveryColumnTakesOnlyWhatItsKindHolds)
 {
     const QVXVisitArchive exported = ExportedRichVisit();
     auto withColumn = [&exported](const char* table, const char* column, const QVXDbValue& value)
-    {
-        QVXVisitArchive changed = exported;
-        for (QVXArchiveTable& each : changed.tables)
-            for (size_t index = 0; index < each.columns.size(); ++index)
-                if (each.name == table && QVXAsciiLower(each.columns[index]) == QVXAsciiLower(column))
-                    for (std::vector<QVXDbValue>& row : each.rows)
-                        row[index] = value;
-        return changed;
-    };
+    { return WithColumn(exported, table, column, value); };
     const std::string longText(5000, 'x');
     const struct
     {

@@ -96,6 +96,23 @@ protected:
         ASSERT_TRUE(simulator->IsStreaming());
     }
 
+    // Streams a few frames from type 41, then stops with no time for the
+    // packet thread to acknowledge: the stop reports its failure.
+    void StreamThenStopUnacknowledged()
+    {
+        Make(41);
+        ASSERT_TRUE(manager->Open());
+        Start({0}, 200);
+        ASSERT_TRUE(simulator->EmitPackets(3));
+        ASSERT_TRUE(WaitForFrames(3));
+        TakeFrames(0, 3);
+        // The thread needs a round trip to the analyzer; nothing waits for it.
+        manager->SetThreadAckTimeoutMs(0);
+        QVXCapturedReports reports;
+        manager->StopSampling();
+        ASSERT_EQ(reports.Messages(), std::vector<std::string>{"Idle failed!"});
+    }
+
     bool WaitForFrames(int count)
     {
         return Eventually([&] { return manager->GetPendingCount() >= count; });
@@ -549,17 +566,9 @@ TEST_F(QVXDKTRIOManTest, AStreamThatCannotStartAgainEndsSamplingAndTheNextStartA
 // whole time-out.
 TEST_F(QVXDKTRIOManTest, AStopNeverAcknowledgedStillReleasesLaterWaiters)
 {
-    Make(41);
-    ASSERT_TRUE(manager->Open());
-    Start({0}, 200);
-    ASSERT_TRUE(simulator->EmitPackets(3));
-    ASSERT_TRUE(WaitForFrames(3));
-    TakeFrames(0, 3);
-    // The thread needs a round trip to the analyzer; nothing waits for it.
-    manager->SetThreadAckTimeoutMs(0);
-    QVXCapturedReports reports;
-    manager->StopSampling();
-    EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Idle failed!"});
+    StreamThenStopUnacknowledged();
+    if (HasFatalFailure())
+        return;
 
     std::atomic<bool> returned{false};
     std::thread waiter(
@@ -577,18 +586,9 @@ TEST_F(QVXDKTRIOManTest, AStopNeverAcknowledgedStillReleasesLaterWaiters)
 // again (it never claims a stream nobody reads); the stop after it works.
 TEST_F(QVXDKTRIOManTest, TheStartAfterAStopAcknowledgedTooLateStreams)
 {
-    Make(41);
-    ASSERT_TRUE(manager->Open());
-    Start({0}, 200);
-    ASSERT_TRUE(simulator->EmitPackets(3));
-    ASSERT_TRUE(WaitForFrames(3));
-    TakeFrames(0, 3);
-    manager->SetThreadAckTimeoutMs(0);
-    {
-        QVXCapturedReports reports;
-        manager->StopSampling();
-        ASSERT_EQ(reports.Messages(), std::vector<std::string>{"Idle failed!"});
-    }
+    StreamThenStopUnacknowledged();
+    if (HasFatalFailure())
+        return;
     // The thread stops the stream in its own time.
     ASSERT_TRUE(Eventually([&] { return !simulator->IsStreaming(); }));
     manager->SetThreadAckTimeoutMs(QVXDKTRIOMan::THREAD_ACK_TIMEOUT_MS);
