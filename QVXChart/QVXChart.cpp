@@ -323,6 +323,8 @@ QVariant QVXChart::GetValue(int property) const
         return QVariant::fromValue(GetData(1));
     case QVX_CHART_Data2:
         return QVariant::fromValue(GetData(2));
+    case QVX_CHART_FooterStrings:
+        return m_titles.Footer();
     default:
     {
         auto found = m_values.find(property);

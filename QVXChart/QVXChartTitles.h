@@ -19,6 +19,7 @@ public:
     void SetFooter(const QStringList& lines) { m_footer = lines; }
     // One footer line; the lines before it are kept (empty when new).
     void SetFooterLine(int line, const QString& text);
+    const QStringList& Footer() const { return m_footer; }
     void SetHeaderFont(const QFont& font) { m_headerFont = font; }
     void SetFooterFont(const QFont& font) { m_footerFont = font; }
     void SetHeaderColour(QVXColorRef colour) { m_headerColour = colour; }

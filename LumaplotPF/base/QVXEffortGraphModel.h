@@ -20,8 +20,6 @@ class QVXEffortsModel : public QVXGraphModel
 public:
     // Footer of a sub-graph whose effort has no trace to draw.
     static QString NoTraceDataText() { return QStringLiteral("No trace data."); }
-    // Footer of the built-in sample sub-graphs shown until the first Draw.
-    static QString SampleDataText() { return QStringLiteral("Sample Data Only!!"); }
 
     virtual int16_t CountEfforts() const = 0;
     virtual void ClearEfforts() = 0;

@@ -203,6 +203,9 @@ protected:
     // After a property change: marks the control modified and repaints
     // (Refresh) when asked.
     void PropertyChanged(bool repaint = true);
+    // RTClear begins the host's live trace: the live graph shows its points,
+    // no longer the sample, even before the host's first Draw.
+    void BeginLiveTrace() { Model().liveTraceBegun = true; }
     // After a property that the built chart data depend on changed: the
     // host's data are built again (Draw). Before the host's first Draw the
     // control keeps its sample, built again for the new value and still

@@ -62,6 +62,9 @@ public:
 
     // Built-in sample data is shown until the host's first Draw.
     bool sampleMode = true;
+    // The host began a live trace (RTClear): the live graph's sets hold its
+    // points from then on, not the sample's, even before its first Draw.
+    bool liveTraceBegun = false;
 
     // The sub-graph cells of the last draw, in the coordinates of the
     // painter it was drawn with, and the chart layout drawn into each.
@@ -73,9 +76,16 @@ public:
     // follow it.
     QVXChartLayout chartLayout;
 
+    static QString SampleDataText() { return QStringLiteral("Sample Data Only!!"); }
+
     // Draws the chart into the rectangle and keeps its layout.
     QVXChartLayout DrawChart(QPainter& painter, const QRectF& target);
 
     // Index of the sub-graph whose cell holds the point, -1 when none.
     int HitSubgraph(const QPoint& point) const;
+
+private:
+    // Before the chart is drawn: its first footer line says "Sample Data
+    // Only!!" whenever it shows the built-in sample's points.
+    void LabelSample();
 };

@@ -67,6 +67,7 @@ void QVXDynamicCtrl::PrepareLiveSets()
 
 void QVXDynamicCtrl::RTClear()
 {
+    BeginLiveTrace();
     m_model.live.Clear(P());
     Data& data = m_model.ChartData();
     for (int object = 0; object < Data::ObjectCount; ++object)

@@ -126,6 +126,7 @@ void QVXStaticCtrl::PrepareLiveSets()
 
 void QVXStaticCtrl::RTClear()
 {
+    BeginLiveTrace();
     QVXStaticLiveState& live = m_model.live;
     live.Clear(P());
     live.percentTLCAxisMax = P().PercentTLCMax != 0 ? P().PercentTLCMax : 100.0;

@@ -80,6 +80,7 @@ void QVXDeltaCO2Ctrl::PrepareLiveSets()
 
 void QVXDeltaCO2Ctrl::RTClear()
 {
+    BeginLiveTrace();
     QVXDeltaCO2LiveState& live = m_model.live;
     live.Clear(m_model.properties.TimeMax, m_model.properties.VolumeMax, 0.0);
     live.CO2AxisMax = QVXDeltaCO2LiveState::AutomaticCO2Percent;

@@ -211,6 +211,7 @@ void QVXDLCOCtrl::SetLiveStyles()
 
 void QVXDLCOCtrl::RTClear()
 {
+    BeginLiveTrace();
     QVXDLCOLiveState& live = m_model.live;
     live.N2PeakFinished = false;
     QVXDLCOChartData& data = m_model.ChartData();

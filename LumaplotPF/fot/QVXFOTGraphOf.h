@@ -33,6 +33,7 @@ public:
     // The live trace's first sets emptied; points are not drawn.
     void RTClear()
     {
+        this->BeginLiveTrace();
         for (int group : {1, 2})
             if (QVXChartDataPtr data = this->m_model.chart.GetData(group))
             {

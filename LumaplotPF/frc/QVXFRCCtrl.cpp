@@ -141,6 +141,7 @@ void QVXFRCCtrl::OnDrawModeChanged(short previousMode)
 
 void QVXFRCCtrl::RTClear()
 {
+    BeginLiveTrace();
     QVXFRCLiveState& live = m_model.live;
     live.previousTime = 0.0;
     live.timeAxisMax = P().TimeMax != 0 ? double(P().TimeMax) : QVXFRCLiveState::AutomaticTimeMin;

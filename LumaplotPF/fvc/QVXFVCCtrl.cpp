@@ -340,6 +340,7 @@ bool QVXFVCCtrl::UsesLivePicture() const
 
 void QVXFVCCtrl::RTClear()
 {
+    BeginLiveTrace();
     m_model.live.referenceVolume = -100000.0;
     m_model.live.incentiveStep = 0;
     // A previous FVC or peak flow no lung gives sizes nothing; the other

@@ -544,8 +544,14 @@ void QVXFVCRenderer::PrepareLiveChart()
     m_chart.SetValue(QVX_CHART_LegendShow, 0);
     ApplyStyles(false);
     m_model.ChartData().HideAll();
-    m_model.ChartData().Data(QVXFVCChartData::VolumeTime)->SetDisplay(0, QVXChartData::Shown);
-    m_model.ChartData().Data(QVXFVCChartData::FlowVolume)->SetDisplay(0, QVXChartData::Shown);
+    // Until the host begins a live trace the live set holds the sample's
+    // first effort (a level line at zero on the volume-time axes), which no
+    // one breathed: the live graph shows its axes alone.
+    if (!m_model.sampleMode || m_model.liveTraceBegun)
+    {
+        m_model.ChartData().Data(QVXFVCChartData::VolumeTime)->SetDisplay(0, QVXChartData::Shown);
+        m_model.ChartData().Data(QVXFVCChartData::FlowVolume)->SetDisplay(0, QVXChartData::Shown);
+    }
     if (m_properties.GraphType == QVXFVCChartData::FlowVolumeMontage ||
         m_properties.GraphType == QVXFVCChartData::FlowVolumeOverlay)
     {

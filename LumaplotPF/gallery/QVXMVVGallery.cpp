@@ -83,6 +83,22 @@ bool DrawLiveFrame(const QString& folder)
     return LumaplotGallerySavePng(control.LivePicture(), folder, QStringLiteral("mvv-live"));
 }
 
+// A new control loading a kept layout in the live draw mode, before any
+// host feeds it: the sample's breaths, labelled as a sample.
+bool DrawLiveSample(const QString& folder)
+{
+    QVXMVVCtrl live;
+    live.SetDrawMode(QVXMVVCtrl::RealTimeDrawMode);
+    QByteArray layout;
+    live.ExchangeProperties(layout, true);
+    QVXMVVCtrl keptLayout;
+    keptLayout.resize(800, 500);
+    keptLayout.ExchangeProperties(layout, false);
+    return LumaplotGallerySaveGraph(keptLayout, QSize(800, 500), folder, QStringLiteral("mvv-live-sample"),
+                                    false);
+}
+
 LumaplotGalleryRegistrar graphTypes(QStringLiteral("mvv-graph-types"), &DrawGraphTypes);
 LumaplotGalleryRegistrar liveFrame(QStringLiteral("mvv-live"), &DrawLiveFrame);
+LumaplotGalleryRegistrar liveSample(QStringLiteral("mvv-live-sample"), &DrawLiveSample);
 } // namespace

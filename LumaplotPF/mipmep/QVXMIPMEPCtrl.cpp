@@ -168,6 +168,7 @@ void QVXMIPMEPCtrl::PrepareLiveSets()
 
 void QVXMIPMEPCtrl::RTClear()
 {
+    BeginLiveTrace();
     QVXMIPMEPLiveState& live = m_model.live;
     const QVXMIPMEPProperties& p = m_model.properties;
     live.shutterClosed = false;

@@ -70,6 +70,7 @@ void QVXMVVCtrl::RTSetPrevVolRange(double minimum, double maximum)
 
 void QVXMVVCtrl::RTClear()
 {
+    BeginLiveTrace();
     m_model.live.Clear(m_model.properties.TimeMax, m_model.properties.VolumeMax,
                        m_model.live.previousVolumeRange);
     for (const QVXChartDataPtr& data :

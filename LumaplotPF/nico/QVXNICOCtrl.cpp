@@ -127,6 +127,7 @@ void QVXNICOCtrl::OnDrawModeChanged(short previousMode)
 
 void QVXNICOCtrl::RTClear()
 {
+    BeginLiveTrace();
     m_model.live.timeAxisMax = P().TimeMax != 0 ? double(P().TimeMax) : QVXNICOLiveState::AutomaticTimeS;
     m_model.Data()->SetNumPoints(LIVE_SET, 0);
     m_model.Data()->SetLastPoint(LIVE_SET, -1);

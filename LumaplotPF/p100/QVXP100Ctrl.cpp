@@ -121,6 +121,7 @@ void QVXP100Ctrl::RTSetPrevVolRange(double dMin, double dMax)
 
 void QVXP100Ctrl::RTClear()
 {
+    BeginLiveTrace();
     QVXP100LiveState& live = m_model.live;
     const QVXP100Properties& p = m_model.properties;
     live.shutterClosed = false;

@@ -192,6 +192,7 @@ void QVXPlethCtrl::OnDrawModeChanged(short previousMode)
 
 void QVXPlethCtrl::RTClear()
 {
+    BeginLiveTrace();
     QVXPlethChartData& data = m_model.ChartData();
     for (int set : {QVXPlethChartData::ClosedLoopSets, QVXPlethChartData::ClosedLineSets})
         QVXPlethChartData::Empty(*data.ClosedData(), set + LIVE_SLOT);

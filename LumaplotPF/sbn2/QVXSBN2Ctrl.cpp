@@ -125,6 +125,7 @@ void QVXSBN2Ctrl::OnDrawModeChanged(short previousMode)
 
 void QVXSBN2Ctrl::RTClear()
 {
+    BeginLiveTrace();
     QVXSBN2LiveState& live = m_model.live;
     QVXChartData& data = *m_model.MeasuredData();
     data.SetDisplay(M::Phase3Sets, QVXChartData::Hidden);

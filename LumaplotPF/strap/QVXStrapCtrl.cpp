@@ -68,6 +68,7 @@ void QVXStrapCtrl::PrepareLiveSets()
 
 void QVXStrapCtrl::RTClear()
 {
+    BeginLiveTrace();
     QVXStrapLiveState& live = m_model.live;
     live.lastTime = 0.0;
     live.lastPressure = 0.0;

@@ -80,6 +80,7 @@ void QVXSVCCtrl::AdjustIC(double newValue)
 
 void QVXSVCCtrl::RTClear()
 {
+    BeginLiveTrace();
     m_model.live.Clear(m_model.properties.TimeMax, m_model.properties.VolumeMax, m_model.live.previousSVC);
     QVXChartDataPtr data = m_model.ChartData().Data();
     for (int set : {int(QVXSVCChartData::TraceSets), int(QVXSVCChartData::SwitchInSets)})

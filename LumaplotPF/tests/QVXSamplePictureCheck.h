@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,6 +38,35 @@ inline bool QVXDrawsAGraph(const QStringList& picture)
     for (const QString& line : picture)
         if (line.startsWith(text))
             return true;
+    return false;
+}
+
+// Whether the chart's last drawing showed measured points: a shown set of
+// three usable points or more, not all at one height (a level line is a
+// reference or the zero line of an empty trace, not data).
+inline bool QVXChartShowsMeasuredData(const QVXChart& chart)
+{
+    for (int group : {1, 2})
+    {
+        const QVXChartDataPtr data = chart.GetData(group);
+        for (int set = 0; data && set < data->GetNumSets(); ++set)
+        {
+            if (!data->IsShown(set))
+                continue;
+            std::vector<double> heights;
+            const int last = std::min(data->GetLastPoint(set), data->GetNumPoints(set) - 1);
+            for (int point = std::max(0, data->GetFirstPoint(set)); point <= last; ++point)
+            {
+                const double x = data->GetXElement(set, point);
+                const double y = data->GetYElement(set, point);
+                if (!data->IsHole(x, y) && std::isfinite(x) && std::isfinite(y))
+                    heights.push_back(y);
+            }
+            if (heights.size() >= 3 && *std::min_element(heights.begin(), heights.end()) <
+                                           *std::max_element(heights.begin(), heights.end()))
+                return true;
+        }
+    }
     return false;
 }
 
@@ -90,10 +121,13 @@ inline std::vector<QVariant> QVXOtherKeptValues(const QVXPropertyInfo& info, con
 
 // A new control of the class, before any host's Draw, loads a kept image
 // of its own defaults that differs in one kept value, for every kept value
-// in turn. A control that first shows its sample keeps showing a sample,
-// labelled as one; one that first shows empty axes shows no data. Either
-// way, loading its own defaults back gives the picture a new control shows:
-// the changed value altered how the first picture is drawn, not what it is.
+// in turn, its draw mode among them. Whatever it then draws of its sample's
+// data is labelled as a sample. In the normal draw mode a control that first
+// shows its sample keeps showing one, and one that first shows empty axes
+// shows no data; the other draw modes may show no sample at all (a blank
+// cell, the live graph's empty axes). Either way, loading its own defaults
+// back gives the picture a new control shows: the changed value altered how
+// the first picture is drawn, not what it is.
 inline void QVXExpectEveryKeptValueKeepsTheSample(const QString& className)
 {
     SCOPED_TRACE(className.toStdString());
@@ -111,10 +145,6 @@ inline void QVXExpectEveryKeptValueKeepsTheSample(const QString& className)
             continue;
         for (const QVariant& value : QVXOtherKeptValues(info, info.read(fresh->Model())))
         {
-            // The draw mode chooses the kind of picture (the live graphs
-            // among them), not its layout: not checked here.
-            if (info.name == QStringLiteral("DrawMode"))
-                continue;
             SCOPED_TRACE(info.name.toStdString() + " = " + value.toString().toStdString());
             std::unique_ptr<QVXGraphControl> source = QVXGraphFactory::Create(className);
             info.store(source->Model(), value);
@@ -126,7 +156,12 @@ inline void QVXExpectEveryKeptValueKeepsTheSample(const QString& className)
             QVXRecordPicture(*control);
             const QStringList picture = QVXRecordPicture(*control);
             EXPECT_EQ(control->Model().sampleMode, fresh->Model().sampleMode);
-            if (sample)
+            if (control->Model().sampleMode && QVXDrawsAGraph(picture) &&
+                QVXChartShowsMeasuredData(control->Model().chart))
+                EXPECT_GT(QVXSampleLabelCount(picture), 0) << "the sample's data are drawn unlabelled";
+            else if (control->Model().drawMode != QVX_DRAW_NORMAL)
+                ; // no sample data drawn: nothing to say
+            else if (sample)
                 EXPECT_TRUE(QVXSampleLabelCount(picture) > 0 || !QVXDrawsAGraph(picture))
                     << "the sample is not labelled";
             else

@@ -300,6 +300,32 @@ TEST_F(FVCControl, TheLiveFlowVolumeGraphShowsOnlyTheEffortRTDrawBaselineGave)
     EXPECT_FALSE(baselineShown());
 }
 
+// A live graph no host has fed yet (a kept layout in a live draw mode) draws
+// its axes alone: the sample's first effort in the live set is a level line
+// at zero that no one breathed, drawn without a label or with one.
+TEST_F(FVCControl, ALiveGraphBeforeItsTraceBeginsDrawsNothingOfTheSample)
+{
+    for (short type : {QVXFVCChartData::VolumeTimeMontage, QVXFVCChartData::VolumeTimeOverlay,
+                       QVXFVCChartData::FlowVolumeMontage, QVXFVCChartData::FlowVolumeOverlay})
+        for (short mode : {short(1), QVXFVCCtrl::RealTimeDrawMode})
+        {
+            QVXFVCCtrl live;
+            live.resize(400, 300);
+            live.SetGraphType(type);
+            live.SetDrawMode(mode);
+            QVXRecordingPaintDevice device(400, 300, 96);
+            {
+                QPainter painter(&device);
+                live.Renderer().Draw(painter, QRectF(live.rect()), false);
+            }
+            ASSERT_FALSE(device.Texts().empty()) << type << " " << mode;
+            for (auto id : {QVXFVCChartData::VolumeTime, QVXFVCChartData::FlowVolume})
+                for (int set = 0; set < QVXFVCChartData::SetCount; ++set)
+                    EXPECT_FALSE(live.FVC().ChartData().Data(id)->IsShown(set))
+                        << type << " " << mode << " data " << id << " set " << set;
+        }
+}
+
 TEST_F(FVCControl, DoubleClickNamesTheCellOrZeroForOneGraph)
 {
     QVXFVCEffort predicted = FVCSynthetic::MakePredictedEffort();
