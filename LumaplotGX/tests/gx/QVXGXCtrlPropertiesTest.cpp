@@ -116,20 +116,34 @@ TEST_F(GXProperties, LoadingAnotherAveragingAnnouncesNothing)
     EXPECT_EQ(control->GetAverageX(), 7);
 }
 
-// Every control of this module, as it first shows (sample data or empty).
-TEST(GXPropertyImage, EveryControlLoadingItsOwnImageKeepsItsPictureAndSignalsNothing)
+// Runs the check on a new control of every class of this module (the
+// pulmonary controls have their own suite); gives how many it checked.
+template <typename Check>
+int ForEveryGXControl(Check check)
 {
     LumaplotTestApp();
     int checked = 0;
     for (const QString& className : QVXGraphFactory::ClassNames())
     {
         std::unique_ptr<QVXGraphControl> control = QVXGraphFactory::Create(className);
-        ASSERT_NE(control, nullptr) << className.toStdString();
+        if (control == nullptr)
+        {
+            ADD_FAILURE() << className.toStdString();
+            continue;
+        }
         if (!control->inherits("QVXGXCtrl") && !control->inherits("QVXGXSlotControl"))
-            continue; // the pulmonary controls have their own suite
-        QVXExpectOwnImageChangesNothing(*control, className.toStdString());
+            continue;
+        check(className, *control);
         ++checked;
     }
+    return checked;
+}
+
+// Every control of this module, as it first shows (sample data or empty).
+TEST(GXPropertyImage, EveryControlLoadingItsOwnImageKeepsItsPictureAndSignalsNothing)
+{
+    const int checked = ForEveryGXControl([](const QString& className, QVXGraphControl& control)
+                                          { QVXExpectOwnImageChangesNothing(control, className.toStdString()); });
     EXPECT_EQ(checked, 3);
 }
 
@@ -137,17 +151,8 @@ TEST(GXPropertyImage, EveryControlLoadingItsOwnImageKeepsItsPictureAndSignalsNot
 // from its own in one value.
 TEST(GXPropertyImage, ANewControlLoadingAnyChangedKeptValueStillSaysItShowsSampleData)
 {
-    LumaplotTestApp();
-    int checked = 0;
-    for (const QString& className : QVXGraphFactory::ClassNames())
-    {
-        std::unique_ptr<QVXGraphControl> control = QVXGraphFactory::Create(className);
-        ASSERT_NE(control, nullptr) << className.toStdString();
-        if (!control->inherits("QVXGXCtrl") && !control->inherits("QVXGXSlotControl"))
-            continue; // the pulmonary controls have their own suite
-        QVXExpectEveryKeptValueKeepsTheSample(className);
-        ++checked;
-    }
+    const int checked = ForEveryGXControl([](const QString& className, QVXGraphControl&)
+                                          { QVXExpectEveryKeptValueKeepsTheSample(className); });
     EXPECT_EQ(checked, 3);
 }
 
