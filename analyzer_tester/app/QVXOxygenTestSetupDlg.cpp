@@ -1,6 +1,8 @@
 #include "QVXOxygenTestSetupDlg.h"
 
+#include "QVXFormat.h"
 #include "QVXSerialNumberDlg.h"
+#include "QVXUIHooks.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -8,7 +10,27 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-#include <cstdlib>
+namespace
+{
+constexpr const char* GasNames[] = {"Soak", "Ref", "Cal"};
+constexpr int shownCharacters = 40;
+
+bool ReadPercent(const QString& cell, double& percent, std::string& problem)
+{
+    bool number = false;
+    const double value = cell.trimmed().toDouble(&number);
+    if (number && value >= 0.0 && value <= 100.0)
+    {
+        percent = value;
+        return true;
+    }
+    QString shown = cell.trimmed();
+    if (shown.size() > shownCharacters)
+        shown = shown.left(shownCharacters) + "...";
+    problem = QVXFormat("\"%s\" non è una percentuale tra 0 e 100.", shown.toStdString().c_str());
+    return false;
+}
+} // namespace
 
 QVXOxygenTestSetupDlg::QVXOxygenTestSetupDlg(QWidget* parent) : QDialog(parent)
 {
@@ -17,7 +39,7 @@ QVXOxygenTestSetupDlg::QVXOxygenTestSetupDlg(QWidget* parent) : QDialog(parent)
     m_gases = new QTableWidget(3, 1, this);
     m_gases->setObjectName("1155");
     m_gases->setHorizontalHeaderLabels({"O2%"});
-    m_gases->setVerticalHeaderLabels({"Soak", "Ref", "Cal"});
+    m_gases->setVerticalHeaderLabels({GasNames[0], GasNames[1], GasNames[2]});
     m_serials = QVXSerialNumberDlg::MakeSerialGrid(this);
     auto* ok = new QPushButton("OK", this);
     ok->setObjectName("1");
@@ -51,14 +73,23 @@ void QVXOxygenTestSetupDlg::accept()
 {
     if (settings != nullptr)
     {
-        double* percents[] = {&settings->SoakO2Pct, &settings->RefO2Pct, &settings->CalO2Pct};
+        // Every gas is checked before any is kept: a percentage that is not
+        // one would go into each sensor's results as the gas it was tested on.
+        double percents[3] = {};
         for (int row = 0; row < 3; ++row)
         {
             const QTableWidgetItem* item = m_gases->item(row, 0);
-            const std::string text = item != nullptr ? item->text().toStdString() : std::string();
-            // A cell that is not a number reads as 0.
-            *percents[row] = std::strtod(text.c_str(), nullptr);
+            std::string problem;
+            if (!ReadPercent(item != nullptr ? item->text() : QString(), percents[row], problem))
+            {
+                QVXMessageBox(QVXFormat("%s O2%%: %s", GasNames[row], problem.c_str()), QVX_MB_OK, QVX_MB_ICONERROR);
+                m_gases->setCurrentCell(row, 0);
+                return;
+            }
         }
+        settings->SoakO2Pct = percents[0];
+        settings->RefO2Pct = percents[1];
+        settings->CalO2Pct = percents[2];
         if (!QVXSerialNumberDlg::TakeSerialGrid(*m_serials, settings->SerialNumbers))
             return;
     }

@@ -286,7 +286,7 @@ TEST(KTRTesterDialogsTest, RepeatedSerialKeepsTheDialogOpenWithTheRowsAboveIt)
     EXPECT_EQ(serials, (std::vector<std::string>{"A1", "", "C3", "B2", "", "", "", ""}));
 }
 
-TEST(KTRTesterDialogsTest, OxygenSetupShowsTheGasesAndReadsATextAsZero)
+TEST(KTRTesterDialogsTest, OxygenSetupShowsTheGasesAndTakesThemWhenEachIsAPercentage)
 {
     QVXEnsureApplication();
     KTRTesterRegistry::O2_TEST_SETTINGS o2;
@@ -301,14 +301,58 @@ TEST(KTRTesterDialogsTest, OxygenSetupShowsTheGasesAndReadsATextAsZero)
     EXPECT_EQ(dialog.GasGrid().item(2, 0)->text(), "12.35");
     EXPECT_EQ(dialog.GasGrid().verticalHeaderItem(1)->text(), "Ref");
     EXPECT_EQ(dialog.SerialGrid().item(0, 0)->text(), "S1");
-    dialog.GasGrid().item(0, 0)->setText("lots");
+    dialog.GasGrid().item(0, 0)->setText(" 100 ");
     dialog.GasGrid().item(1, 0)->setText("20.9");
     dialog.SerialGrid().item(1, 0)->setText("S2");
     QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
-    EXPECT_EQ(o2.SoakO2Pct, 0.0);
+    EXPECT_FALSE(dialog.isVisible());
+    EXPECT_EQ(o2.SoakO2Pct, 100.0);
     EXPECT_EQ(o2.RefO2Pct, 20.9);
     EXPECT_EQ(o2.CalO2Pct, 12.35);
     EXPECT_EQ(o2.SerialNumbers, (std::vector<std::string>{"S1", "S2", "", "", "", "", "", ""}));
+}
+
+// A gas that is not a percentage would go into every sensor's results as
+// the gas it was tested on: the dialog names it and keeps every value.
+TEST(KTRTesterDialogsTest, AnyGasThatIsNotAPercentageIsRefusedAndNothingIsKept)
+{
+    QVXEnsureApplication();
+    const std::string longText(60, '8');
+    struct Case
+    {
+        const char* cell;
+        std::string shown;
+    };
+    const Case cases[] = {{"lots", "lots"},  {"", ""},        {"80%", "80%"},   {"80,5", "80,5"},
+                          {"-1", "-1"},      {"100.1", "100.1"}, {"nan", "nan"}, {"1e400", "1e400"},
+                          {longText.c_str(), std::string(40, '8') + "..."}};
+    const char* const gases[] = {"Soak", "Ref", "Cal"};
+    for (int row = 0; row < 3; ++row)
+        for (const Case& bad : cases)
+        {
+            SCOPED_TRACE(std::string(gases[row]) + " \"" + bad.cell + "\"");
+            QVXCapturedMessages messages;
+            KTRTesterRegistry::O2_TEST_SETTINGS o2;
+            o2.SoakO2Pct = 80.0;
+            o2.RefO2Pct = 21.0;
+            o2.CalO2Pct = 12.0;
+            QVXOxygenTestSetupDlg dialog;
+            dialog.settings = &o2;
+            dialog.show();
+            for (int other = 0; other < 3; ++other)
+                dialog.GasGrid().item(other, 0)->setText("50");
+            dialog.GasGrid().item(row, 0)->setText(bad.cell);
+            QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+            ASSERT_EQ(messages.BoxTexts(), std::vector<std::string>{std::string(gases[row]) + " O2%: \"" +
+                                                                     bad.shown +
+                                                                     "\" non è una percentuale tra 0 e 100."});
+            EXPECT_EQ(messages.Boxes()[0].icon, QVX_MB_ICONERROR);
+            EXPECT_TRUE(dialog.isVisible());
+            EXPECT_EQ(dialog.GasGrid().currentRow(), row);
+            EXPECT_EQ(o2.SoakO2Pct, 80.0);
+            EXPECT_EQ(o2.RefO2Pct, 21.0);
+            EXPECT_EQ(o2.CalO2Pct, 12.0);
+        }
 }
 
 TEST(KTRTesterDialogsTest, ResultsOverTheLimitAreRed)
