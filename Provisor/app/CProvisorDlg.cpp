@@ -7,6 +7,7 @@
 #include "QVXProvisorStrings.h"
 #include "QVXProvisorWizard.h"
 
+#include <QApplication>
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -206,10 +207,28 @@ void CProvisorDlg::ShowStepButtons(bool show)
 
 void CProvisorDlg::EnableButtons(bool restart, bool back, bool next, bool skip)
 {
+    // Disabled, Next would hand its focus on to the next field in the chain,
+    // often the page just left; the dialog takes it instead.
+    if (!next && m_next->hasFocus())
+        setFocus(Qt::OtherFocusReason);
     m_restart->setEnabled(restart);
     m_back->setEnabled(back);
     m_next->setEnabled(next);
     m_skip->setEnabled(skip);
+    KeepFocusOnTheShownPage();
+}
+
+// The keys go where the technician sees them go: a field of a page no longer
+// shown (the syringe volume, a serial number) that kept the focus would take
+// a Space or a digit meant for Next while the measurement runs on it.
+void CProvisorDlg::KeepFocusOnTheShownPage()
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (focus == nullptr || focus == this || !isAncestorOf(focus))
+        return;
+    if (focus->isVisible() && focus->isEnabled())
+        return;
+    setFocus(Qt::OtherFocusReason);
 }
 
 void CProvisorDlg::SetInstruction(const std::string& text, COLORREF colour)
@@ -232,7 +251,10 @@ void CProvisorDlg::ShowPanel(QWidget* panel)
         m_curPanel->hide();
     m_curPanel = panel;
     if (m_curPanel == nullptr)
+    {
+        KeepFocusOnTheShownPage();
         return;
+    }
     if (m_curPanel->parent() != this)
     {
         m_curPanel->setParent(this);
@@ -241,6 +263,7 @@ void CProvisorDlg::ShowPanel(QWidget* panel)
     }
     m_curPanel->setGeometry(m_panelRect);
     m_curPanel->show();
+    KeepFocusOnTheShownPage();
 }
 
 void CProvisorDlg::SetCaption(const std::string& caption)

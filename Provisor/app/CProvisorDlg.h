@@ -75,6 +75,7 @@ protected:
 private:
     void RepositionControls();
     void SavePlacement();
+    void KeepFocusOnTheShownPage();
 
     int m_mode;
     QVXVKTRBoss& m_boss;

@@ -38,6 +38,7 @@
 #include "QVXSettingsKey.h"
 #include "QVXTestFolder.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -314,7 +315,16 @@ TEST_F(ProvisorProgramTest, TheTaquelFlowSetUpWithTheSyringePassesAndIsKeptAtExi
             EXPECT_EQ(entry->SyringeEdit()->text().toStdString(), "3.0");
             EXPECT_EQ(entry->EffortsEdit()->GetEditVal(), 3);
             QVXSaveScreen(dialog, "ProvisorFlowEntry");
-            Click(dialog.NextButton());
+            // Next from the keyboard; then keys on whatever holds the focus
+            // change nothing of the strokes the page just left asked for.
+            dialog.NextButton()->setFocus();
+            QTest::keyClick(dialog.NextButton(), Qt::Key_Space);
+            for (const Qt::Key key : {Qt::Key_Space, Qt::Key_Return, Qt::Key_7, Qt::Key_Backspace})
+            {
+                QWidget* focus = QApplication::focusWidget();
+                QTest::keyClick(focus != nullptr ? focus : &dialog, key);
+            }
+            EXPECT_EQ(entry->SyringeEdit()->text().toStdString(), "3.0");
             // Zeroing, then the alignment strokes turn the pages by
             // themselves up to the review.
             ASSERT_TRUE(OnPage(dialog, QVXProvisorWizard::FlowTaquel, 3)) << Instruction(dialog);

@@ -12,6 +12,7 @@
 #include "QVXVKTRBoss.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 
@@ -60,6 +61,14 @@ public:
         // A stroke or gas page: Next waits for the measurement.
         if (m_measuring && enteredPage == 1)
             flags |= DISABLE_NEXT;
+        // An entry page whose field holds the focus, as the real ones do; it
+        // stays shown while the measurement begins (the flow's zero).
+        if (m_entryPanel != nullptr && enteredPage == 0)
+        {
+            panel = m_entryPanel.get();
+            entryField->setFocus();
+            entryField->selectAll();
+        }
         text = "page " + std::to_string(enteredPage);
         return true;
     }
@@ -77,6 +86,13 @@ public:
         pageCount = 3;
         m_measuring = true;
     }
+    // An entry page with a field (the syringe volume, a serial number).
+    void AddEntryPanel()
+    {
+        m_entryPanel = std::make_unique<QWidget>();
+        entryField = new QLineEdit("3.0", m_entryPanel.get());
+    }
+    QLineEdit* entryField = nullptr;
     // One page more, which the step refuses to enter.
     void RefuseThirdPage()
     {
@@ -91,6 +107,7 @@ private:
     bool m_passes;
     int m_refusedPage = -1;
     bool m_measuring = false;
+    std::unique_ptr<QWidget> m_entryPanel;
 };
 
 class RecordingView : public QVXProvisorWizard::View
@@ -438,7 +455,9 @@ TEST_F(QVXProvisorWizardTest, NoKeyOrButtonEndsAFlowOrGasMeasurementWithoutAskin
         Skip,
         Restart,
         SpaceOnTheFocus,
-        EnterOnTheFocus
+        EnterOnTheFocus,
+        DigitOnTheFocus,
+        BackspaceOnTheFocus
     };
     struct Ending
     {
@@ -451,7 +470,9 @@ TEST_F(QVXProvisorWizardTest, NoKeyOrButtonEndsAFlowOrGasMeasurementWithoutAskin
                               {"Skip", Input::Skip, {toSkip}},
                               {"Restart", Input::Restart, {toRestart}},
                               {"Space after Next", Input::SpaceOnTheFocus, {}},
-                              {"Enter after Next", Input::EnterOnTheFocus, {}}};
+                              {"Enter after Next", Input::EnterOnTheFocus, {}},
+                              {"a digit after Next", Input::DigitOnTheFocus, {}},
+                              {"Backspace after Next", Input::BackspaceOnTheFocus, {}}};
     for (const Measurement& measurement : measurements)
         for (const Ending& ending : endings)
         {
@@ -460,7 +481,10 @@ TEST_F(QVXProvisorWizardTest, NoKeyOrButtonEndsAFlowOrGasMeasurementWithoutAskin
             FakeStep direct{DIRECT_CONNECT_TITLE, true};
             FakeStep gasStep{GAS_TITLE, true};
             for (FakeStep* step : {&taquel, &direct, &gasStep})
+            {
                 step->AddMeasuringPage();
+                step->AddEntryPanel();
+            }
             CProvisorDlg dialog(0, *boss, {nullptr, &env, &taquel, &direct, &gasStep});
             dialog.OnInitDialog();
             dialog.Registry().nHardwareType = measurement.hardwareType;
@@ -488,6 +512,9 @@ TEST_F(QVXProvisorWizardTest, NoKeyOrButtonEndsAFlowOrGasMeasurementWithoutAskin
             EXPECT_NE(focus, dialog.SkipButton());
             EXPECT_NE(focus, dialog.RestartButton());
             EXPECT_NE(focus, dialog.ExitButton());
+            // Nor on a field of the page just left.
+            ASSERT_NE(focus, nullptr);
+            EXPECT_TRUE(focus->isVisible()) << focus->metaObject()->className();
 
             switch (ending.input)
             {
@@ -509,12 +536,22 @@ TEST_F(QVXProvisorWizardTest, NoKeyOrButtonEndsAFlowOrGasMeasurementWithoutAskin
             case Input::EnterOnTheFocus:
                 QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_Return);
                 break;
+            case Input::DigitOnTheFocus:
+                QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_7);
+                break;
+            case Input::BackspaceOnTheFocus:
+                QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_Backspace);
+                break;
             }
             EXPECT_EQ(asked.BoxTexts(), ending.asked);
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_EQ(shown.GetCurrentStep(), measurement.step);
             EXPECT_EQ(shown.GetCurrentPage(), 1);
             EXPECT_TRUE(shown.IsMeasuring());
+            const FakeStep& step = measurement.step == QVXProvisorWizard::FlowTaquel      ? taquel
+                                   : measurement.step == QVXProvisorWizard::FlowDirectConnect ? direct
+                                                                                         : gasStep;
+            EXPECT_EQ(step.entryField->text(), "3.0");
         }
 }
 
