@@ -548,9 +548,9 @@ TEST_F(QVXProvisorWizardTest, NoKeyOrButtonEndsAFlowOrGasMeasurementWithoutAskin
             EXPECT_EQ(shown.GetCurrentStep(), measurement.step);
             EXPECT_EQ(shown.GetCurrentPage(), 1);
             EXPECT_TRUE(shown.IsMeasuring());
-            const FakeStep& step = measurement.step == QVXProvisorWizard::FlowTaquel      ? taquel
+            const FakeStep& step = measurement.step == QVXProvisorWizard::FlowTaquel          ? taquel
                                    : measurement.step == QVXProvisorWizard::FlowDirectConnect ? direct
-                                                                                         : gasStep;
+                                                                                              : gasStep;
             EXPECT_EQ(step.entryField->text(), "3.0");
         }
 }

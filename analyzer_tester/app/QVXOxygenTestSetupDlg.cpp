@@ -82,7 +82,8 @@ void QVXOxygenTestSetupDlg::accept()
             std::string problem;
             if (!ReadPercent(item != nullptr ? item->text() : QString(), percents[row], problem))
             {
-                QVXMessageBox(QVXFormat("%s O2%%: %s", GasNames[row], problem.c_str()), QVX_MB_OK, QVX_MB_ICONERROR);
+                QVXMessageBox(QVXFormat("%s O2%%: %s", GasNames[row], problem.c_str()), QVX_MB_OK,
+                              QVX_MB_ICONERROR);
                 m_gases->setCurrentCell(row, 0);
                 return;
             }

@@ -323,9 +323,10 @@ TEST(KTRTesterDialogsTest, AnyGasThatIsNotAPercentageIsRefusedAndNothingIsKept)
         const char* cell;
         std::string shown;
     };
-    const Case cases[] = {{"lots", "lots"},  {"", ""},        {"80%", "80%"},   {"80,5", "80,5"},
-                          {"-1", "-1"},      {"100.1", "100.1"}, {"nan", "nan"}, {"1e400", "1e400"},
-                          {longText.c_str(), std::string(40, '8') + "..."}};
+    const Case cases[] = {
+        {"lots", "lots"}, {"", ""},           {"80%", "80%"},
+        {"80,5", "80,5"}, {"-1", "-1"},       {"100.1", "100.1"},
+        {"nan", "nan"},   {"1e400", "1e400"}, {longText.c_str(), std::string(40, '8') + "..."}};
     const char* const gases[] = {"Soak", "Ref", "Cal"};
     for (int row = 0; row < 3; ++row)
         for (const Case& bad : cases)
@@ -343,9 +344,9 @@ TEST(KTRTesterDialogsTest, AnyGasThatIsNotAPercentageIsRefusedAndNothingIsKept)
                 dialog.GasGrid().item(other, 0)->setText("50");
             dialog.GasGrid().item(row, 0)->setText(bad.cell);
             QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
-            ASSERT_EQ(messages.BoxTexts(), std::vector<std::string>{std::string(gases[row]) + " O2%: \"" +
-                                                                     bad.shown +
-                                                                     "\" non è una percentuale tra 0 e 100."});
+            ASSERT_EQ(messages.BoxTexts(),
+                      std::vector<std::string>{std::string(gases[row]) + " O2%: \"" + bad.shown +
+                                               "\" non è una percentuale tra 0 e 100."});
             EXPECT_EQ(messages.Boxes()[0].icon, QVX_MB_ICONERROR);
             EXPECT_TRUE(dialog.isVisible());
             EXPECT_EQ(dialog.GasGrid().currentRow(), row);
