@@ -454,25 +454,23 @@ TEST_F(QVXProvisorWizardTest, NoKeyOrButtonEndsAFlowOrGasMeasurementWithoutAskin
         CloseBox,
         Skip,
         Restart,
-        SpaceOnTheFocus,
-        EnterOnTheFocus,
-        DigitOnTheFocus,
-        BackspaceOnTheFocus
+        KeyOnTheFocus
     };
     struct Ending
     {
         const char* name;
         Input input;
         std::vector<std::string> asked;
+        Qt::Key key = Qt::Key_unknown;
     };
     const Ending endings[] = {{"Escape", Input::Escape, {toExit}},
                               {"the close box", Input::CloseBox, {toExit}},
                               {"Skip", Input::Skip, {toSkip}},
                               {"Restart", Input::Restart, {toRestart}},
-                              {"Space after Next", Input::SpaceOnTheFocus, {}},
-                              {"Enter after Next", Input::EnterOnTheFocus, {}},
-                              {"a digit after Next", Input::DigitOnTheFocus, {}},
-                              {"Backspace after Next", Input::BackspaceOnTheFocus, {}}};
+                              {"Space after Next", Input::KeyOnTheFocus, {}, Qt::Key_Space},
+                              {"Enter after Next", Input::KeyOnTheFocus, {}, Qt::Key_Return},
+                              {"a digit after Next", Input::KeyOnTheFocus, {}, Qt::Key_7},
+                              {"Backspace after Next", Input::KeyOnTheFocus, {}, Qt::Key_Backspace}};
     for (const Measurement& measurement : measurements)
         for (const Ending& ending : endings)
         {
@@ -530,17 +528,8 @@ TEST_F(QVXProvisorWizardTest, NoKeyOrButtonEndsAFlowOrGasMeasurementWithoutAskin
             case Input::Restart:
                 QTest::mouseClick(dialog.RestartButton(), Qt::LeftButton);
                 break;
-            case Input::SpaceOnTheFocus:
-                QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_Space);
-                break;
-            case Input::EnterOnTheFocus:
-                QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_Return);
-                break;
-            case Input::DigitOnTheFocus:
-                QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_7);
-                break;
-            case Input::BackspaceOnTheFocus:
-                QTest::keyClick(focus != nullptr ? focus : &dialog, Qt::Key_Backspace);
+            case Input::KeyOnTheFocus:
+                QTest::keyClick(focus, ending.key);
                 break;
             }
             EXPECT_EQ(asked.BoxTexts(), ending.asked);
