@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QString>
@@ -62,4 +63,21 @@ bool LumaplotGallerySaveShots(const QString& outputFolder, const std::function<v
                                             shot.monochrome);
     }
     return written;
+}
+
+// Saves the picture of a new control that loads the layout a control set up
+// by `keep` keeps: what a view shows when it opens on a kept layout before
+// its host feeds it.
+template <class Control>
+bool LumaplotGallerySaveKeptLayout(const std::function<void(Control&)>& keep, const QSize& sizeDots,
+                                   const QString& outputFolder, const QString& name, bool monochrome = false)
+{
+    Control kept;
+    keep(kept);
+    QByteArray layout;
+    kept.ExchangeProperties(layout, true);
+    Control loaded;
+    loaded.resize(sizeDots);
+    loaded.ExchangeProperties(layout, false);
+    return LumaplotGallerySaveGraph(loaded, sizeDots, outputFolder, name, monochrome);
 }

@@ -50,14 +50,9 @@ bool DrawDLCODx(const QString& folder)
     QVXDLCODxCtrl sample;
     written &= LumaplotGallerySaveGraph(sample, QSize(560, 520), folder, QStringLiteral("dlcodx-sample"));
     // A new control loading a kept layout that plots the corrected DL.
-    QVXDLCODxCtrl corrected;
-    corrected.DLCODx().properties.DLDataSelection = 1;
-    QByteArray layout;
-    corrected.ExchangeProperties(layout, true);
-    QVXDLCODxCtrl keptLayout;
-    keptLayout.ExchangeProperties(layout, false);
-    written &= LumaplotGallerySaveGraph(keptLayout, QSize(560, 520), folder,
-                                        QStringLiteral("dlcodx-sample-kept-corrected"));
+    written &= LumaplotGallerySaveKeptLayout<QVXDLCODxCtrl>(
+        [](QVXDLCODxCtrl& corrected) { corrected.DLCODx().properties.DLDataSelection = 1; }, QSize(560, 520),
+        folder, QStringLiteral("dlcodx-sample-kept-corrected"));
     return written;
 }
 

@@ -87,15 +87,9 @@ bool DrawLiveFrame(const QString& folder)
 // host feeds it: the sample's breaths, labelled as a sample.
 bool DrawLiveSample(const QString& folder)
 {
-    QVXMVVCtrl live;
-    live.SetDrawMode(QVXMVVCtrl::RealTimeDrawMode);
-    QByteArray layout;
-    live.ExchangeProperties(layout, true);
-    QVXMVVCtrl keptLayout;
-    keptLayout.resize(800, 500);
-    keptLayout.ExchangeProperties(layout, false);
-    return LumaplotGallerySaveGraph(keptLayout, QSize(800, 500), folder, QStringLiteral("mvv-live-sample"),
-                                    false);
+    return LumaplotGallerySaveKeptLayout<QVXMVVCtrl>(
+        [](QVXMVVCtrl& live) { live.SetDrawMode(QVXMVVCtrl::RealTimeDrawMode); }, QSize(800, 500), folder,
+        QStringLiteral("mvv-live-sample"));
 }
 
 LumaplotGalleryRegistrar graphTypes(QStringLiteral("mvv-graph-types"), &DrawGraphTypes);

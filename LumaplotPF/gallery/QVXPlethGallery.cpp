@@ -80,15 +80,13 @@ bool DrawReview(const QString& folder)
     written &=
         LumaplotGallerySaveGraph(sample, QSize(800, 400), folder, QStringLiteral("pleth-sample"), false);
     // A new control loading a kept layout with other closed-loop axis ends.
-    QVXPlethCtrl axes;
-    axes.Pleth().properties.MouthPressureMax = 300;
-    axes.Pleth().properties.BoxPressureMaxForClosedData = 2000;
-    QByteArray layout;
-    axes.ExchangeProperties(layout, true);
-    QVXPlethCtrl keptLayout;
-    keptLayout.ExchangeProperties(layout, false);
-    written &= LumaplotGallerySaveGraph(keptLayout, QSize(800, 400), folder,
-                                        QStringLiteral("pleth-sample-kept-axes"), false);
+    written &= LumaplotGallerySaveKeptLayout<QVXPlethCtrl>(
+        [](QVXPlethCtrl& axes)
+        {
+            axes.Pleth().properties.MouthPressureMax = 300;
+            axes.Pleth().properties.BoxPressureMaxForClosedData = 2000;
+        },
+        QSize(800, 400), folder, QStringLiteral("pleth-sample-kept-axes"));
     return written;
 }
 
