@@ -272,7 +272,7 @@ TEST_F(QVXFlowSetupTest, ThreeEffortsPerTargetStoreTheirMeansAndPassThroughToThe
     EXPECT_EQ(step.InsShape().stf.size(), 4u);
     EXPECT_EQ(colour, step.HasFailed() ? QVXSetup::FAILED_RED : QVXSetup::PASSED_GREEN);
     step.ResultsPnl()->resize(560, 420);
-    QVXSaveScreen(*step.ResultsPnl(), "ProvisorFlowResults");
+    QVXSaveScreen(*step.ResultsPnl(), "ProvisorFlowResultsPanel");
 
     // What is stored is what the report reads back.
     step.StoreToDevice();
