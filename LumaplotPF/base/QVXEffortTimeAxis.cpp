@@ -1,5 +1,7 @@
 #include "QVXEffortTimeAxis.h"
 
+#include "QVXChart.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -26,4 +28,11 @@ double QVXEffortTimeAxis::DataAspect(double wanted, double timeSpanS, double val
     if (widthPerHeight <= LongPlotWidthPerHeight)
         return wanted;
     return timeSpanS / (valueSpan * LongPlotWidthPerHeight);
+}
+
+double QVXEffortTimeAxis::DataAspect(double wanted, const QVXChart& chart)
+{
+    return DataAspect(wanted,
+                      chart.GetValue(QVX_CHART_XMax).toDouble() - chart.GetValue(QVX_CHART_XMin).toDouble(),
+                      chart.GetValue(QVX_CHART_YMax).toDouble() - chart.GetValue(QVX_CHART_YMin).toDouble());
 }

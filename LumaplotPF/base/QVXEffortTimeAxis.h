@@ -2,6 +2,8 @@
 
 #include "QVXLiveAxes.h"
 
+class QVXChart;
+
 // The time axis of every graph that draws an effort against time, on the
 // screen, in review and on paper. An effort may run as long as its traces
 // store (minutes for a slow vital capacity): the axis then reaches the
@@ -23,6 +25,12 @@ public:
     // A live axis once a sample at `timeS` is drawn: the end grows by whole
     // steps until it holds the sample.
     static double LiveEnd(double axisS, double timeS);
+    // The live axis drawn: the grown one, never shorter than a fixed setting
+    // (`settingS`, 0 for an automatic axis).
+    static double LiveAxis(double settingS, double grownS)
+    {
+        return settingS != 0.0 && settingS > grownS ? settingS : grownS;
+    }
     // An axis longer than this holds a long effort: no ordinary manoeuvre
     // of a pulmonary test runs past a minute.
     static constexpr double LongEffortS = 60.0;
@@ -32,4 +40,6 @@ public:
     // `wanted` would make the plot a strip (a 160 s axis at 1 s = 1 L); then
     // the aspect that makes it LongPlotWidthPerHeight times as wide as high.
     static double DataAspect(double wanted, double timeSpanS, double valueSpan);
+    // The same for the axes the chart is set to.
+    static double DataAspect(double wanted, const QVXChart& chart);
 };

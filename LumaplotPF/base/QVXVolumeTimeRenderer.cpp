@@ -18,7 +18,7 @@ double QVXVolumeTimeRenderer::TimeAxisMax() const
     const QVXVolumeTimeProperties& p = m_properties;
     // Live, the axis has grown past a fixed end as the trace passed it.
     if (m_model.drawMode == QVX_DRAW_REALTIME)
-        return p.TimeMax != 0 ? std::max(double(p.TimeMax), m_live.timeAxisMax) : m_live.timeAxisMax;
+        return QVXEffortTimeAxis::LiveAxis(p.TimeMax, m_live.timeAxisMax);
     const double setting =
         p.TimeMax != 0 ? double(p.TimeMax) : std::min(double(p.TimeMaxLimit()), DataMaximumTime());
     if (m_model.sampleMode || SubgraphCount() <= 0)
@@ -28,12 +28,7 @@ double QVXVolumeTimeRenderer::TimeAxisMax() const
 
 double QVXVolumeTimeRenderer::DataAspectRatio() const
 {
-    const QVXChart& chart = m_model.chart;
-    const double timeSpan =
-        chart.GetValue(QVX_CHART_XMax).toDouble() - chart.GetValue(QVX_CHART_XMin).toDouble();
-    const double valueSpan =
-        chart.GetValue(QVX_CHART_YMax).toDouble() - chart.GetValue(QVX_CHART_YMin).toDouble();
-    return QVXEffortTimeAxis::DataAspect(VolumeTimeAspect, timeSpan, valueSpan);
+    return QVXEffortTimeAxis::DataAspect(VolumeTimeAspect, m_model.chart);
 }
 
 double QVXVolumeTimeRenderer::VolumeAxisMax() const

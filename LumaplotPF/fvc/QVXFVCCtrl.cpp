@@ -432,7 +432,7 @@ void QVXFVCCtrl::RTAddPoint(double flow, double volume, double time)
         if ((bits & QVXChart::XAboveMax) && time != hole)
         {
             m_model.live.timeAxisMax = QVXEffortTimeAxis::LiveEnd(
-                std::max(m_model.live.timeAxisMax, double(m_model.properties.TimeMax)), time);
+                QVXEffortTimeAxis::LiveAxis(m_model.properties.TimeMax, m_model.live.timeAxisMax), time);
             grown = true;
         }
         if (m_model.properties.VolumeMax == 0 &&

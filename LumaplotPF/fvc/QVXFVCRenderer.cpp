@@ -213,8 +213,7 @@ void QVXFVCRenderer::VolumeTimeAxes()
     double timeMax = 0.0;
     if (IsLive())
         // Grown past a fixed end as the trace passed it.
-        timeMax = m_properties.TimeMax != 0 ? std::max(double(m_properties.TimeMax), m_live.timeAxisMax)
-                                            : m_live.timeAxisMax;
+        timeMax = QVXEffortTimeAxis::LiveAxis(m_properties.TimeMax, m_live.timeAxisMax);
     else
     {
         // The whole effort, however long it ran (at most as long as its
@@ -307,10 +306,7 @@ double QVXFVCRenderer::DataAspectFor(int kind) const
     if (kind == FlowVolumeKind)
         return m_properties.RotateGraph ? ROTATED_FLOW_VOLUME_ASPECT : FLOW_VOLUME_ASPECT;
     if (kind == VolumeTimeKind)
-        return QVXEffortTimeAxis::DataAspect(
-            VOLUME_TIME_ASPECT,
-            m_chart.GetValue(QVX_CHART_XMax).toDouble() - m_chart.GetValue(QVX_CHART_XMin).toDouble(),
-            m_chart.GetValue(QVX_CHART_YMax).toDouble() - m_chart.GetValue(QVX_CHART_YMin).toDouble());
+        return QVXEffortTimeAxis::DataAspect(VOLUME_TIME_ASPECT, m_chart);
     double flowMax = m_chart.GetValue(QVX_CHART_YMax).toDouble();
     return flowMax > 0 ? 100.0 / flowMax : 0.0;
 }
