@@ -160,7 +160,7 @@ QString QVXBRPTrendRenderer::FooterText(int subgraph) const
 {
     const QVXBRPTrendModel& model = m_brp;
     if (model.SampleMode)
-        return QStringLiteral("Sample Data Only!!");
+        return QVXGraphModel::SampleDataText();
     if (subgraph < 0 || subgraph >= QVXBRPTrendModel::VariableSlots ||
         model.EffortCount[size_t(subgraph)] == 0)
         return QStringLiteral("No efforts");

@@ -66,9 +66,6 @@ public:
         int16_t PlotAs = 0;          // 0 per cent of predicted, 1 absolute
     };
 
-    // Footer of the built-in rows shown until the host's first Draw.
-    static QString SampleDataText() { return QStringLiteral("Sample Data Only!!"); }
-
     QVXDLCODxModel();
 
     // Stores a result row by test mode; 0, or -1 for a mode outside 0..8.

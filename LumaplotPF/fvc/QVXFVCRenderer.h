@@ -46,7 +46,7 @@ public:
     static QString MissingICText() { return QStringLiteral("Missing IC."); }
     // An effort whose traces hold nothing to draw.
     static QString NoTraceDataText() { return QStringLiteral("No trace data."); }
-    static QString SampleDataText() { return QStringLiteral("Sample Data Only!!"); }
+    static QString SampleDataText() { return QVXGraphModel::SampleDataText(); }
 
 protected:
     void ApplyProperties(const QVXRenderTarget& target) override;

@@ -52,7 +52,7 @@ public:
         }
     };
 
-    static QString SampleText() { return QStringLiteral("Sample Data Only!!"); }
+    static QString SampleText() { return SampleDataText(); }
     static QString NoEffortsText() { return QStringLiteral("No efforts were selected."); }
 
     QVXLungVolumesModel();

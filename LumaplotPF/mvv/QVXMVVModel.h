@@ -21,7 +21,6 @@ class QVXMVVModel : public QVXEffortGraphModel<QVXMVVEffort, QVXMVVEffortsCollec
 {
 public:
     static constexpr int MaxEfforts = 8;
-    static QString SampleDataText() { return QStringLiteral("Sample Data Only!!"); }
 
     QVXMVVModel();
 

@@ -14,8 +14,8 @@ QVXPlethModel::QVXPlethModel() : QVXEffortGraphModel(MaxEfforts)
     chart.SetValue(QVX_CHART_Data2, QVariant::fromValue(m_chartData.OpenData()));
     m_chartData.LoadSamplePicture();
     m_chartData.SetAxisLines(BoxMax(), MouthMax());
-    title.SetAllSubtitles(QStringLiteral("Sample Data Only!!"));
-    footer.SetAllLines(QStringLiteral("Sample Data Only!!"));
+    title.SetAllSubtitles(SampleDataText());
+    footer.SetAllLines(SampleDataText());
     ClearEfforts();
 }
 
