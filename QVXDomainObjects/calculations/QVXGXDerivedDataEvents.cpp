@@ -486,11 +486,13 @@ bool QVXGXDerivedData::HasRestBreath() const
     if (LastRestRow() > 0)
         return true;
     // Row 0 is the first breath: rest only when it came before the start.
+    // A start of 0 is one not marked yet, while the test still rests.
     const std::vector<Row>& rows = Rows();
     if (rows.empty())
         return false;
+    const int32_t start = m_GXTest->GetStartExerciseTime();
     const float time = rows.front()[static_cast<size_t>(CalcToColumn(22))];
-    return time != EMPTY && RoundFloatToInt(time) < m_GXTest->GetStartExerciseTime();
+    return start <= 0 || (time != EMPTY && RoundFloatToInt(time) < start);
 }
 
 int QVXGXDerivedData::LastFatBreath() const
