@@ -39,7 +39,7 @@ constexpr int summaryTypes[QVXExConsult::ExDataKindCount] = {10202, 10203, 10205
 constexpr int invalidSummaryType = 10200;
 
 constexpr int elapsedTimeCalc = 22;
-constexpr int nitrogenCalc = 525;
+constexpr int pHCalc = 525;
 constexpr int eventVariable37 = 3037;
 constexpr int eventVariable38 = 3038;
 constexpr int MVVParameter = 48;
@@ -231,10 +231,17 @@ bool QVXExConsult::LoadExerciseData()
         return false;
     derived.Compute(m_avgType, true);
 
+    // Without a blood gas at the end of exercise the second doctor's files
+    // apply. The exercise ends with the breath before the recovery-start
+    // breath; on averaged rows a window without a breath there holds no
+    // reading, and the last one before it that holds breaths tells.
     m_NBGFiles = false;
     const int recoveryStart = derived.GetRecoveryStartBreath();
     if (recoveryStart >= 2)
-        m_NBGFiles = derived.GetCellValue(recoveryStart - 1, nitrogenCalc, false) == 0;
+    {
+        const int lastExerciseRow = derived.PreviousRowWithBreaths(recoveryStart + 1);
+        m_NBGFiles = QVXGXDerivedData::IsMissingInput(derived.GetCellValue(lastExerciseRow, pHCalc, true));
+    }
 
     for (int number = 0; number < ExDataCount; ++number)
     {

@@ -9,6 +9,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <utility>
@@ -147,6 +148,11 @@ public:
     void PrepareConstants();
     static double WaterVapourPressure(double celsius);
     static double SafeDivide(double numerator, double denominator);
+    // An input of a derived value that is not there: empty, or a 0 that
+    // stands for "not measured" or "not predicted". Whatever is computed
+    // from a missing input is missing too (EMPTY), never 0, a stand-in or
+    // an intercept.
+    static bool IsMissingInput(double value) { return value == 0.0 || value >= EMPTY || std::isnan(value); }
     double CalcRatio(int row, int calcA, int calcB);
     double CalcPercent(int row, int calcA, int calcB);
     struct GasExchangeVolumes
@@ -336,6 +342,29 @@ private:
     float ComputeFormula(int row, int calc);
     double ExerciseRowsSum(int row, int calc, double increment);
     double Regression(int row, int ySumCalc, int crossSumCalc);
+    // The exercise regression of a value on heart rate, from its sums,
+    // evaluated at the predicted maximum heart rate; EMPTY without that
+    // rate or without a spread of heart rates to fit.
+    double AtPredictedMaxHeartRate(double samples, double sumX, double sumXX, double sumY,
+                                   double sumXY) const;
+    // Whether an input the calc cannot do without is missing: a predicted
+    // value, a lung value of another test, a marker of this test or a blood
+    // value not measured. Such a calc is EMPTY, whatever its formula would
+    // make of a 0.
+    bool LacksInput(int row, int calc);
+    // Whether a breath came before the exercise start: without one the
+    // test has no rest to read.
+    bool HasRestBreath() const;
+    // A value derived from inputs: EMPTY when one of them is missing,
+    // otherwise what compute makes of them.
+    template <typename Compute>
+    static double FromInputs(std::initializer_list<double> inputs, Compute compute)
+    {
+        for (double input : inputs)
+            if (IsMissingInput(input))
+                return EMPTY;
+        return compute();
+    }
     double SmoothedHeartRate(int row);
     bool IsExerciseRow(int row) const;
     bool IsWorkRow(int row) const;
@@ -467,6 +496,10 @@ private:
     };
     std::vector<EventValue> CollectEventValues() const;
     int FirstRowReachingTime(int seconds) const;
+    // The breath of the first row, walking down from downFrom (direction
+    // -1) or up from upFrom (direction 1), whose calc is at most (down) or
+    // at least (up) the value; none when no row is.
+    std::optional<int> SearchRows(int calc, int downFrom, int upFrom, double value, int direction) const;
     bool IsInitializedQuery(const char* message) const;
     // The row of the largest fat oxidation and the first row at or below it
     // that is down to 80 % of it; false when the peak is 0.

@@ -251,7 +251,7 @@ float QVXGXDerivedData::CalcValue(int row, int calc)
     // its cells stay empty, and a formula reading one reads 0.
     if (!HoldsBreaths(row) && !IsTimeCalc(calc))
         return 0.0F;
-    const float value = ComputeFormula(row, calc);
+    const float value = LacksInput(row, calc) ? EMPTY : ComputeFormula(row, calc);
     Rows()[row][column] = value;
     return value;
 }
@@ -311,18 +311,69 @@ double QVXGXDerivedData::Previous(int row, int calc)
 double QVXGXDerivedData::Regression(int row, int ySumCalc, int crossSumCalc)
 {
     // Windows without a breath add nothing to the sums and are no sample.
-    const double n = ExerciseSamples(row);
-    if (n <= 0.0)
-        return 0.0;
-    const double sumX = CalcValue(row, 13);
-    const double sumXX = CalcValue(row, 17);
-    const double sumY = CalcValue(row, ySumCalc);
-    const double sumXY = CalcValue(row, crossSumCalc);
-    const double spread = sumXX - sumX * sumX / n;
-    if (spread == 0.0)
-        return 0.0;
-    const double slope = (sumXY - sumX * sumY / n) / spread;
-    return sumY / n - slope * sumX / n + slope * m_constants.PredMaxHRCalc;
+    return AtPredictedMaxHeartRate(ExerciseSamples(row), CalcValue(row, 13), CalcValue(row, 17),
+                                   CalcValue(row, ySumCalc), CalcValue(row, crossSumCalc));
+}
+
+double QVXGXDerivedData::AtPredictedMaxHeartRate(double samples, double sumX, double sumXX, double sumY,
+                                                 double sumXY) const
+{
+    // Without the rate to evaluate at, the fit's intercept is no value.
+    const double predictedMaxRate = m_constants.PredMaxHRCalc;
+    return FromInputs({predictedMaxRate},
+                      [&]
+                      {
+                          const double spread = samples <= 0.0 ? 0.0 : sumXX - sumX * sumX / samples;
+                          if (spread == 0.0)
+                              return static_cast<double>(EMPTY);
+                          const double slope = (sumXY - sumX * sumY / samples) / spread;
+                          return sumY / samples - slope * sumX / samples + slope * predictedMaxRate;
+                      });
+}
+
+bool QVXGXDerivedData::LacksInput(int row, int calc)
+{
+    const Constants& k = m_constants;
+    switch (calc)
+    {
+    case 114:
+        // Heart-rate reserve from the rest on: a test without a rest breath
+        // has no resting rate, only its first exercise breath's.
+        return IsMissingInput(k.PredMaxHRCalc) || (!HasRestBreath() && row >= GetExerciseStartBreath());
+    case 116:
+    case 122:
+    case 158:
+        return IsMissingInput(k.PredMaxHRCalc);
+    case 157:
+    case 216:
+        return IsMissingInput(k.PredMVO2Calc);
+    case 173:
+        return IsMissingInput(k.HBBMRDayCalc);
+    case 174:
+        return IsMissingInput(k.FlieshBMRCalc);
+    case 123:
+        return IsMissingInput(k.MaxVO2);
+    case 115:
+    case 117:
+        return IsMissingInput(k.MVVCalc) && IsMissingInput(k.FEV1) && IsMissingInput(k.PredVECalc);
+    case 119:
+        return IsMissingInput(k.MVVCalc);
+    case 121:
+        return IsMissingInput(k.ICCalc);
+    case 198:
+        return IsMissingInput(k.FEV1);
+    case 199:
+        return IsMissingInput(k.FVC);
+    case 217:
+        // Cardiac output by Fick needs both blood contents.
+        return IsMissingInput(CalcValue(row, 557)) || IsMissingInput(CalcValue(row, 558));
+    case 113:
+        // The stroke volume as measured, else from cardiac output and heart rate.
+        return IsMissingInput(CalcValue(row, 224)) &&
+               (IsMissingInput(CalcValue(row, 68)) || LacksInput(row, 217));
+    default:
+        return false;
+    }
 }
 
 double QVXGXDerivedData::SmoothedHeartRate(int row)

@@ -288,34 +288,36 @@ double QVXGXDerivedData::GetStdDev(int variableId) const
     return std::sqrt(sum / (samples - 1));
 }
 
+std::optional<int> QVXGXDerivedData::SearchRows(int calc, int downFrom, int upFrom, double value,
+                                                int direction) const
+{
+    // A window without a breath reads 0 but reaches no level.
+    if (direction < 0)
+    {
+        for (int row = downFrom; row >= 0; --row)
+            if (!SkipsEmptyWindow(row) && !(GetCellValue(row, calc, false) > value))
+                return row - 1;
+        return std::nullopt;
+    }
+    for (int row = upFrom; row < GetRowCount(); ++row)
+        if (!SkipsEmptyWindow(row) && GetCellValue(row, calc, false) >= value)
+            return row - 1;
+    return std::nullopt;
+}
+
 int QVXGXDerivedData::FindFirstBreathAtLeast(int calc, double value) const
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
-    // A window without a breath reads 0 but reaches no level.
-    for (int row = 1; row < GetRowCount(); ++row)
-        if (!SkipsEmptyWindow(row) && GetCellValue(row, calc, false) >= value)
-            return row - 1;
-    return 0;
+    return SearchRows(calc, -1, 1, value, 1).value_or(0);
 }
 
 int QVXGXDerivedData::FindFromATBreath(int variableId, double value, int direction) const
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
-    const int calc = VariableToCalc(variableId);
     const int start = GetATBreath();
-    if (direction < 0)
-    {
-        for (int row = start; row >= 0; --row)
-            if (!SkipsEmptyWindow(row) && !(GetCellValue(row, calc, false) > value))
-                return row - 1;
-        return 0;
-    }
-    for (int row = std::max(start, 0); row < GetRowCount(); ++row)
-        if (!SkipsEmptyWindow(row) && GetCellValue(row, calc, false) >= value)
-            return row - 1;
-    return 0;
+    return SearchRows(VariableToCalc(variableId), start, std::max(start, 0), value, direction).value_or(0);
 }
 
 int QVXGXDerivedData::FindFromFatPeak(int variableId, double value, int direction) const
@@ -326,18 +328,7 @@ int QVXGXDerivedData::FindFromFatPeak(int variableId, double value, int directio
     int lowRow = 0;
     if (!FindFatPeak(peakRow, lowRow))
         return 0;
-    const int calc = VariableToCalc(variableId);
-    if (direction < 0)
-    {
-        for (int row = peakRow; row >= 0; --row)
-            if (!SkipsEmptyWindow(row) && !(GetCellValue(row, calc, false) > value))
-                return row - 1;
-        return 0;
-    }
-    for (int row = lowRow; row < GetRowCount(); ++row)
-        if (!SkipsEmptyWindow(row) && GetCellValue(row, calc, false) >= value)
-            return row - 1;
-    return 0;
+    return SearchRows(VariableToCalc(variableId), peakRow, lowRow, value, direction).value_or(0);
 }
 
 bool QVXGXDerivedData::FindFatPeak(int& peakRow, int& lowRow) const
@@ -474,10 +465,11 @@ double QVXGXDerivedData::Ratio(double numerator, double denominator) const
 
 double QVXGXDerivedData::FatZoneMean(int variableId) const
 {
+    // Without fat burnt there is no zone to take a mean over.
     int peakRow = 0;
     int firstRow = 0;
     if (!FindFatPeak(peakRow, firstRow))
-        return 0.0;
+        return EMPTY;
     double sum = 0.0;
     int samples = 0;
     for (int row = firstRow; row <= peakRow; ++row)
@@ -486,7 +478,21 @@ double QVXGXDerivedData::FatZoneMean(int variableId) const
             sum += GetRowValue(row, variableId, false);
             ++samples;
         }
-    return samples == 0 ? 0.0 : sum / samples;
+    return samples == 0 ? EMPTY : sum / samples;
+}
+
+bool QVXGXDerivedData::HasRestBreath() const
+{
+    if (LastRestRow() > 0)
+        return true;
+    // Row 0 is the first breath: rest only when it came before the start.
+    // A start of 0 is one not marked yet, while the test still rests.
+    const std::vector<Row>& rows = Rows();
+    if (rows.empty())
+        return false;
+    const int32_t start = m_GXTest->GetStartExerciseTime();
+    const float time = rows.front()[static_cast<size_t>(CalcToColumn(22))];
+    return start <= 0 || (time != EMPTY && RoundFloatToInt(time) < start);
 }
 
 int QVXGXDerivedData::LastFatBreath() const
@@ -519,28 +525,48 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
         (variableId == 1195 || variableId == 1197 || variableId == 3021 || variableId == 3022))
         return EMPTY;
     auto b = [this, variableId](int breath) { return GetBreathValue(breath, variableId, true); };
+    // The value at the breath a search found; none when it found none.
+    auto at = [&b](std::optional<int> breath) { return breath ? b(*breath) : static_cast<double>(EMPTY); };
     auto predicted = [this, variableId]() { return GetPredictedValue(variableId, true); };
     const QVXGXTest& test = *m_GXTest;
     const int AT = GetATBreath();
     const int RC = GetRCBreath();
+    // The markers' breaths, none when the test has no such marker.
+    const double peak = FromInputs({GetMaxVO2()}, [&] { return b(m_maxVO2Breath); });
+    const double maxWork = m_maxWork >= EMPTY ? static_cast<double>(EMPTY) : b(m_maxWorkBreath);
+    const double ATUptake = GetBreathValue(AT, 3058, true);
     // The breath at which the heart rate first reaches a zone of the AT heart rate.
     auto heartRateZone = [&](int32_t zone)
     {
-        const double rate = GetBreathValue(AT, 3078, true) * zone * 0.0001;
-        if (variableId == 3078)
-            return rate;
-        const int breath = FindFirstBreathAtLeast(68, rate);
-        return breath < 1 ? static_cast<double>(EMPTY) : b(breath);
+        const double ATRate = GetBreathValue(AT, 3078, true);
+        return FromInputs({ATRate},
+                          [&]
+                          {
+                              const double rate = ATRate * zone * 0.0001;
+                              if (variableId == 3078)
+                                  return rate;
+                              const int breath = FindFirstBreathAtLeast(68, rate);
+                              return breath < 1 ? static_cast<double>(EMPTY) : b(breath);
+                          });
     };
     auto fatZone = [&](int32_t zone)
     {
-        const double target = FatZoneMean(3058) * zone * 0.01;
-        return b(FindFromFatPeak(3058, target, zone < 100 ? -1 : 1));
+        const double mean = FatZoneMean(3058);
+        return FromInputs({mean},
+                          [&]
+                          {
+                              int peakRow = 0;
+                              int lowRow = 0;
+                              FindFatPeak(peakRow, lowRow);
+                              return at(
+                                  SearchRows(58, peakRow, lowRow, mean * zone * 0.01, zone < 100 ? -1 : 1));
+                          });
     };
     auto trainingZone = [&](int32_t zone)
     {
-        const double target = GetBreathValue(AT, 3058, true) * zone * 0.01;
-        return b(FindFromATBreath(3058, target, zone < 100 ? -1 : 1));
+        return FromInputs(
+            {ATUptake}, [&]
+            { return at(SearchRows(58, AT, std::max(AT, 0), ATUptake * zone * 0.01, zone < 100 ? -1 : 1)); });
     };
 
     switch (summaryType)
@@ -550,7 +576,10 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
     case 10202:
     {
         // The rest is the last row before the exercise start that holds
-        // breaths, as for the resting heart rate; row 0 when none does.
+        // breaths, as for the resting heart rate; row 0 when none does. A
+        // test whose first breath came after the start has no rest.
+        if (!HasRestBreath())
+            return EMPTY;
         const int rest = LastRestRow();
         const int column = CalcToColumn(VariableToCalc(variableId));
         if (rest == 0 && !m_workingRows.empty())
@@ -563,27 +592,27 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
     case 10204:
         return b(RC);
     case 10205:
-        return b(m_maxVO2Breath);
+        return peak;
     case 10206:
-        return b(m_maxWorkBreath);
+        return maxWork;
     case 10207:
         return b(GetMaxBreath(variableId));
     case 10208:
-        return Ratio(b(m_maxVO2Breath), predicted());
+        return Ratio(peak, predicted());
     case 10209:
-        return Ratio(b(m_maxWorkBreath), predicted());
+        return Ratio(maxWork, predicted());
     case 10210:
-        return Ratio(b(AT), b(m_maxVO2Breath));
+        return Ratio(b(AT), peak);
     case 10211:
         return Ratio(b(AT), predicted());
     case 10212:
-        return Ratio(b(AT), b(m_maxWorkBreath));
+        return Ratio(b(AT), maxWork);
     case 10213:
-        return Ratio(b(RC), b(m_maxVO2Breath));
+        return Ratio(b(RC), peak);
     case 10214:
         return Ratio(b(RC), predicted());
     case 10215:
-        return Ratio(b(RC), b(m_maxWorkBreath));
+        return Ratio(b(RC), maxWork);
     case 10216:
         return b(GetMinBreath(variableId));
     case 10217:
@@ -602,15 +631,20 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
         return heartRateZone(test.GetZone1Lo());
     case 10223:
         return heartRateZone(test.GetZone1Hi());
+    // Both ask what the RER did after the AT: without an AT they have no answer.
     case 10225:
-        if (HasRERAbove105AfterAT())
-        {
-            const double midpoint = (GetBreathValue(AT, 3058, true) + GetBreathValue(RC, 3058, true)) / 2.0;
-            return b(FindFirstBreathAtLeast(58, midpoint));
-        }
-        return b(GetRER1Breath());
+        return FromInputs({ATUptake},
+                          [&]
+                          {
+                              if (!HasRERAbove105AfterAT())
+                                  return b(GetRER1Breath());
+                              const double RCUptake = GetBreathValue(RC, 3058, true);
+                              return FromInputs(
+                                  {RCUptake},
+                                  [&] { return at(SearchRows(58, -1, 1, (ATUptake + RCUptake) / 2.0, 1)); });
+                          });
     case 10226:
-        return HasRERAbove105AfterAT() ? b(RC) : b(GetRowCount() - 1);
+        return FromInputs({ATUptake}, [&] { return HasRERAbove105AfterAT() ? b(RC) : b(GetRowCount() - 1); });
     case 10227:
         return b(LastFatBreath());
     case 10228:
@@ -619,14 +653,9 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
             return EMPTY;
         // The sums of a recovery start without a breath stand in the row before.
         const int row = PreviousRowWithBreaths(m_recoveryStartBreath + 1);
-        const double n = ExerciseSamples(m_recoveryStartBreath);
-        const double sumX = GetCellValue(row, 13, false);
-        const double sumY = GetCellValue(row, 19, false);
-        const double spread = n == 0.0 ? 0.0 : GetCellValue(row, 17, false) - sumX * sumX / n;
-        if (spread == 0.0)
-            return 0.0;
-        const double slope = (GetCellValue(row, 1, false) - sumY * sumX / n) / spread;
-        return sumY / n - slope * sumX / n + slope * m_constants.PredMaxHRCalc;
+        return AtPredictedMaxHeartRate(ExerciseSamples(m_recoveryStartBreath), GetCellValue(row, 13, false),
+                                       GetCellValue(row, 17, false), GetCellValue(row, 19, false),
+                                       GetCellValue(row, 1, false));
     }
     case 10229:
         return fatZone(test.GetExerScriptLoFatZone());

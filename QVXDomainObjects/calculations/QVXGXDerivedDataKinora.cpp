@@ -297,8 +297,12 @@ void QVXGXDerivedData::ComputeKinora(std::string& warnings)
     }
     else
         Warn(warnings, 'F');
-    result(ExpiredCO2Index) = meanCO2 * Single(22.22F);
-    computed(ExpiredCO2Index);
+    // Expired CO2 that was never measured reads 0: no breathing factor.
+    if (!IsMissingInput(meanCO2))
+    {
+        result(ExpiredCO2Index) = meanCO2 * Single(22.22F);
+        computed(ExpiredCO2Index);
+    }
 }
 
 void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
@@ -591,6 +595,11 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
         Warn(warnings, 'P');
         return;
     }
+    // The age weighs the threshold uptake and four indexes; with one of them
+    // missing (a 0 in their sum) it would be an age of another test.
+    if (!thresholdVO2Found || !m_kinoraComputed[FatZoneVO2Index - KINORA_FIRST_ID] ||
+        !m_kinoraComputed[ThresholdWorkIndex - KINORA_FIRST_ID])
+        return;
     auto capped = [&](int id) { return std::min(100.0, result(id)); };
     const bool male = m_patient != nullptr && m_patient->GetSexListID() == MALE;
     const double weight = m_visit->GetWeight();
@@ -607,13 +616,11 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     const double age = LimitBiologicalAge((fitness + 2.0 * fitness / sum) * Single(0.33F), m_visit->GetAge());
     const double actualAge = m_visit->GetAge();
     result(BiologicalAge) = age;
-    if (thresholdVO2Found)
-        computed(BiologicalAge);
+    computed(BiologicalAge);
     if (age > 0.0)
     {
         result(AgeIndex) = actualAge < 40.0 ? actualAge + 100.0 - age : 130.0 - age;
-        if (thresholdVO2Found)
-            computed(AgeIndex);
+        computed(AgeIndex);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -266,6 +267,88 @@ TEST_F(QVXExConsultTest, TheSyntheticRampTestGivesItsSummaryValues)
     consult.Run(&empty);
     EXPECT_TRUE(reports.Messages().empty());
     EXPECT_EQ(consult.GetConsult(), "\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+}
+
+// The files of the doctor for tests without a blood gas are chosen when no
+// pH stands at the end of exercise: in the last exercise row, or on
+// averaged rows the last before recovery that holds breaths. A pH drawn in
+// the last breaths of exercise is a blood gas.
+TEST_F(QVXExConsultTest, TheNoBloodGasFilesAreChosenOnlyWithoutAPHAtTheEndOfExercise)
+{
+    struct Case
+    {
+        const char* name;
+        // Seconds from the start; none when negative.
+        double pHTime;
+        bool gap;
+        int16_t averageType;
+        bool NBGFiles;
+    };
+    const Case cases[] = {
+        {"a pH at 5:00, breath rows", 300.0, false, 0, false},
+        {"a pH at 5:00, 15-s rows without a breath before recovery", 300.0, true, 4, false},
+        {"a pH in the last breath of exercise", 597.0, false, 0, false},
+        {"no pH, breath rows", -1.0, false, 0, true},
+        {"no pH, 15-s rows without a breath before recovery", -1.0, true, 4, true},
+    };
+    for (const Case& item : cases)
+    {
+        synthetic::GXVisit test(120, 600, true);
+        test.visit.SetTestFlag(QVXVisit::BikeTest, 1);
+        // Breaths at 594.5 and 597.4 s end the exercise; none from 568 to
+        // 587 s leaves the last exercise window empty.
+        for (double time = 0.0; time < 700.0; time += 2.9)
+            if (!(item.gap && time > 568.0 && time < 587.0))
+            {
+                synthetic::MeasuredBreath breath;
+                breath.time = time;
+                synthetic::AddMeasuredBreath(test.RawData(), breath);
+            }
+        if (item.pHTime >= 0.0)
+        {
+            QVXMenSourceData& events = test.visit.GetGXTest().GetManuallyEnteredData();
+            const int seconds = static_cast<int>(item.pHTime);
+            const int event = events.AddEvent(QVXOleDateTime(2024, 3, 1, 9, seconds / 60, seconds % 60));
+            events.AddEventData(event, 155, 7.35);
+        }
+        QVXExConsult consult;
+        consult.SetConfigFolder(m_folder.Path() + "/");
+        consult.SetAvgType(synthetic::Average(item.averageType, 15, 15));
+        QVXCapturedReports reports;
+        consult.Run(&test.visit);
+        EXPECT_EQ(consult.GetNBGFilesFlag(), item.NBGFiles) << item.name;
+    }
+}
+
+// A test whose Start Exercise came before its first breath has no rest:
+// the rules read its rest values as not available, not as the first
+// exercise breath's.
+TEST_F(QVXExConsultTest, WithoutARestBreathTheRestValuesAreNotAvailable)
+{
+    for (int32_t startExercise : {30, 2})
+    {
+        synthetic::GXVisit test(startExercise, 600, true);
+        test.visit.SetTestFlag(QVXVisit::BikeTest, 1);
+        for (double time = 5.0; time < 700.0; time += 2.9)
+        {
+            synthetic::MeasuredBreath breath;
+            breath.time = time;
+            breath.VO2 = 300.0 + std::max(0.0, time - startExercise);
+            breath.VCO2 = 0.9 * breath.VO2;
+            synthetic::AddMeasuredBreath(test.RawData(), breath);
+        }
+        QVXExConsult consult;
+        consult.SetConfigFolder(m_folder.Path() + "/");
+        QVXCapturedReports reports;
+        consult.Run(&test.visit);
+        for (int number : {0, 2, 3, 9})
+        {
+            if (startExercise == 2)
+                EXPECT_EQ(consult.GetExData(number, QVXExConsult::Rest), 0.0) << number;
+            else
+                EXPECT_GT(consult.GetExData(number, QVXExConsult::Rest), 0.0) << number;
+        }
+    }
 }
 
 // The rules, on a table of EX data set by hand.

@@ -432,6 +432,7 @@ TEST(QVXGXAveragingEdges, TimeBinsWithoutABreathAreEmptyRows)
 TEST(QVXGXAveragingEdges, ReadersOfTimeBinsSkipWindowsWithoutABreath)
 {
     GXVisit test(60, 1500);
+    test.visit.GetGXPredicteds().HR = 180.0;
     std::vector<double> times;
     for (double time = 16.3; time < 260.0; time += 2.9 + 0.2 * std::sin(time))
         if (!(time > 30.0 && time <= 45.0) && !(time > 195.0 && time <= 210.0))

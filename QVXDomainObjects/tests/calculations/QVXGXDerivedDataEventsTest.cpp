@@ -1,13 +1,19 @@
 #include "QVXGXDerivedData.h"
 
 #include "QVXCapturedReports.h"
+#include "QVXFVCEffort.h"
+#include "QVXMVVEffort.h"
 #include "QVXNICOEffort.h"
+#include "QVXSVCEffort.h"
 #include "QVXSyntheticBreaths.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
+#include <string>
+#include <utility>
 #include <vector>
 
 using synthetic::GXVisit;
@@ -254,6 +260,8 @@ struct GapTest
         QVXGXTest& gx = test.visit.GetGXTest();
         gx.SetATElapsedTime(-1);
         gx.SetRCElapsedTime(-1);
+        // 220 less the patient's 40 years.
+        test.visit.GetGXPredicteds().HR = 180.0;
         double time = 1.0;
         for (int index = 0; time < 720.0; ++index)
         {
@@ -321,6 +329,37 @@ std::vector<Reading> ReadersOfTheRows(const QVXGXDerivedData& derived)
             {"variation of VO2 a breath", derived.GetCellValue(last, 5, true)},
             {"running mean of the energy", derived.GetCellValue(last, 6, true)}};
 }
+
+double ValueOf(const std::vector<Reading>& readings, const std::string& reader)
+{
+    for (const Reading& reading : readings)
+        if (reader == reading.reader)
+            return reading.value;
+    ADD_FAILURE() << "no reader " << reader;
+    return 0.0;
+}
+
+// A value's least-squares line on the heart rate over the exercise rows
+// that hold breaths, from the last rest row on, read at the predicted
+// maximum heart rate of 180.
+double AtPredictedMaxHeartRate(const QVXGXDerivedData& derived, int calc)
+{
+    const int rest = derived.PreviousRowWithBreaths(derived.GetStoredExerciseStartBreath() + 1);
+    double samples = 0.0, sumX = 0.0, sumY = 0.0, sumXX = 0.0, sumXY = 0.0;
+    for (int row = std::max(rest, 0); row <= derived.GetStoredRecoveryStartBreath(); ++row)
+        if (derived.HoldsBreaths(row))
+        {
+            const double x = derived.GetCellValue(row, 68, false);
+            const double y = derived.GetCellValue(row, calc, false);
+            samples += 1.0;
+            sumX += x;
+            sumY += y;
+            sumXX += x * x;
+            sumXY += x * y;
+        }
+    const double slope = (sumXY - sumX * sumY / samples) / (sumXX - sumX * sumX / samples);
+    return sumY / samples + slope * (180.0 - sumX / samples);
+}
 } // namespace
 
 // A stretch without a breath leaves 15-s windows that hold none. Every reader
@@ -360,6 +399,16 @@ TEST(QVXGXDerivedDataEvents, AWindowWithoutABreathChangesNoReader)
 
         const std::vector<Reading> expected = ReadersOfTheRows(plain);
         const std::vector<Reading> read = ReadersOfTheRows(gapped);
+        // What a clinician reads for the extrapolations: the exercise rows'
+        // line on the heart rate at the predicted maximum heart rate.
+        const double VO2PerKg = AtPredictedMaxHeartRate(plain, 59);
+        const double VO2 = AtPredictedMaxHeartRate(plain, 190);
+        EXPECT_NEAR(ValueOf(expected, "VO2maxE"), VO2PerKg, 1e-4 * VO2PerKg) << gap.where;
+        EXPECT_NEAR(ValueOf(expected, "VO2/kg at the predicted maximum heart rate"), VO2PerKg,
+                    1e-4 * VO2PerKg)
+            << gap.where;
+        EXPECT_NEAR(ValueOf(expected, "VO2 at the predicted maximum heart rate"), VO2, 1e-4 * VO2)
+            << gap.where;
         for (size_t index = 0; index < expected.size(); ++index)
         {
             const double value = expected[index].value;
@@ -424,5 +473,221 @@ TEST(QVXGXDerivedDataEvents, V02MaxTakesTheWindowHoldingStartRecoveryWithItsExer
         // The screen's V02Max column reads the same row.
         EXPECT_NEAR(derived.GetSummaryValue(3058, 10205), item.maxVO2, 0.01)
             << item.type << " " << item.startRecovery;
+    }
+}
+
+namespace
+{
+// What a whole test holds that derived values read, each of which a case
+// leaves out.
+struct Inputs
+{
+    bool predictedMaxHeartRate = true;
+    bool predictedVO2 = true;
+    bool predictedRestingEnergy = true;
+    bool MVV = true;
+    bool inspiratoryCapacity = true;
+    bool spirometry = true;
+    bool venousO2Content = true;
+    bool AT = true;
+    // An RER below 1 at rest and early in the ramp.
+    bool fatBurnt = true;
+    int32_t startExercise = 60;
+    int32_t startRecovery = 360;
+};
+
+// A bike ramp of measured breaths every 3.1 s from 4 s: rest to 60 s, a ramp
+// to 360 s, recovery to 420 s; the visit's predicted values and lung tests,
+// blood contents at 200 s, AT at 210 s and RC at 300 s, heart-rate zones
+// of 70 % and 85 %, each unless left out.
+struct WholeTest
+{
+    explicit WholeTest(const Inputs& inputs) : test(inputs.startExercise, inputs.startRecovery, true)
+    {
+        for (double time = 4.0; time < 420.0; time += 3.1)
+        {
+            const double ramp = std::clamp((time - 60.0) / 300.0, 0.0, 1.0);
+            const double effort = time < 360.0 ? ramp : 1.0 - (time - 360.0) / 60.0;
+            MeasuredBreath breath;
+            breath.time = time;
+            breath.VO2 = 400.0 + 2600.0 * effort;
+            breath.VCO2 = breath.VO2 * ((inputs.fatBurnt ? 0.8 : 1.0) + 0.35 * effort);
+            breath.heartRate = 70.0 + 100.0 * effort;
+            breath.watts = time >= 60.0 && time < 360.0 ? 20.0 + 230.0 * ramp : 0.0;
+            synthetic::AddMeasuredBreath(test.RawData(), breath);
+        }
+        QVXVisit& visit = test.visit;
+        QVXGXPredicteds& predicted = visit.GetGXPredicteds();
+        predicted.HR = inputs.predictedMaxHeartRate ? 180.0 : 0.0;
+        predicted.VO2Bike_mLmin = inputs.predictedVO2 ? 2500.0 : 0.0;
+        predicted.REE_KCalDay = inputs.predictedRestingEnergy ? 1700.0 : 0.0;
+        predicted.REE_m2hr = inputs.predictedRestingEnergy ? 40.0 : 0.0;
+        auto addEffort = [](auto& efforts, auto effort, std::initializer_list<std::pair<int, double>> values)
+        {
+            effort.SetEffortTypeID(QVXPFEffort::KindPre);
+            for (const auto& [variable, value] : values)
+                effort.SetVariable(variable, value);
+            efforts.Append(effort);
+        };
+        if (inputs.MVV)
+            addEffort(visit.GetMVVEfforts(), QVXMVVEffort(), {{48, 150.0}});
+        if (inputs.inspiratoryCapacity)
+            addEffort(visit.GetSVCEfforts(), QVXSVCEffort(), {{53, 3.5}});
+        if (inputs.spirometry)
+            addEffort(visit.GetFVCEfforts(), QVXFVCEffort(), {{2, 4.5}, {4, 3.6}});
+        QVXMenSourceData& events = visit.GetGXTest().GetManuallyEnteredData();
+        const int event = events.AddEvent(QVXOleDateTime(2024, 3, 1, 9, 3, 20));
+        events.AddEventData(event, 160, 20.0);
+        if (inputs.venousO2Content)
+            events.AddEventData(event, 240, 14.0);
+        QVXGXTest& gx = visit.GetGXTest();
+        gx.SetATElapsedTime(inputs.AT ? 210 : -1);
+        gx.SetRCElapsedTime(300);
+        gx.SetZone1Lo(7000);
+        gx.SetZone1Hi(8500);
+    }
+
+    GXVisit test;
+};
+
+using Read = double (*)(const QVXGXDerivedData&);
+
+// The last exercise row: where the exercise sums end.
+int LastExerciseRow(const QVXGXDerivedData& derived)
+{
+    return derived.PreviousRowWithBreaths(derived.GetStoredRecoveryStartBreath() + 1);
+}
+
+template <int calc> double AtTheLastExerciseRow(const QVXGXDerivedData& derived)
+{
+    return derived.GetCellValue(LastExerciseRow(derived), calc, true);
+}
+
+template <int variableId, int summaryType> double Summary(const QVXGXDerivedData& derived)
+{
+    return derived.GetSummaryValue(variableId, summaryType);
+}
+} // namespace
+
+// A value computed from another that the test does not have (no predicted
+// value, no lung test, a blood value not measured, no AT, no fat burnt, no
+// rest, no V02Max window) is empty, never 0, a stand-in or an intercept;
+// with the input there it is a value.
+TEST(QVXGXDerivedDataEvents, AValueFromAMissingInputIsMissing)
+{
+    struct Reader
+    {
+        const char* name;
+        Read read;
+    };
+    struct Case
+    {
+        const char* missing;
+        void (*leaveOut)(Inputs&);
+        std::vector<Reader> readers;
+    };
+    const Case cases[] = {
+        {"no predicted maximum heart rate",
+         [](Inputs& inputs) { inputs.predictedMaxHeartRate = false; },
+         {{"VO2maxE", Summary<3059, 10228>},
+          {"VO2/kg at the predicted maximum heart rate", AtTheLastExerciseRow<48>},
+          {"VO2 at the predicted maximum heart rate", AtTheLastExerciseRow<15>},
+          {"heart-rate reserve", AtTheLastExerciseRow<114>},
+          {"heart rate below the predicted maximum", AtTheLastExerciseRow<116>},
+          {"heart rate below the predicted maximum, %", AtTheLastExerciseRow<122>},
+          {"heart rate, % of the predicted maximum", AtTheLastExerciseRow<158>}}},
+        {"no predicted VO2",
+         [](Inputs& inputs) { inputs.predictedVO2 = false; },
+         {{"VO2, % of predicted", AtTheLastExerciseRow<157>}}},
+        {"no predicted resting energy",
+         [](Inputs& inputs) { inputs.predictedRestingEnergy = false; },
+         {{"energy, % of predicted a day", AtTheLastExerciseRow<173>},
+          {"energy, % of predicted by surface", AtTheLastExerciseRow<174>}}},
+        {"no MVV", [](Inputs& inputs) { inputs.MVV = false; }, {{"VE, % of MVV", AtTheLastExerciseRow<119>}}},
+        {"no inspiratory capacity",
+         [](Inputs& inputs) { inputs.inspiratoryCapacity = false; },
+         {{"VT, % of IC", AtTheLastExerciseRow<121>}}},
+        {"no spirometry",
+         [](Inputs& inputs) { inputs.spirometry = false; },
+         {{"VT, % of FEV1", AtTheLastExerciseRow<198>}, {"VT, % of FVC", AtTheLastExerciseRow<199>}}},
+        {"no ventilation to reach (MVV, FEV1 or a predicted VE)",
+         [](Inputs& inputs) { inputs.MVV = inputs.spirometry = false; },
+         {{"breathing reserve, %", AtTheLastExerciseRow<115>},
+          {"breathing reserve", AtTheLastExerciseRow<117>}}},
+        {"no venous O2 content",
+         [](Inputs& inputs) { inputs.venousO2Content = false; },
+         {{"cardiac output", AtTheLastExerciseRow<217>}, {"stroke volume", AtTheLastExerciseRow<113>}}},
+        {"no AT",
+         [](Inputs& inputs) { inputs.AT = false; },
+         {{"training zone low", Summary<3058, 10231>},
+          {"training zone high", Summary<3058, 10232>},
+          {"heart-rate zone low, heart rate", Summary<3078, 10222>},
+          {"heart-rate zone high, heart rate", Summary<3078, 10223>},
+          {"heart-rate zone high, VO2", Summary<3058, 10223>},
+          {"zone 10225", Summary<3058, 10225>},
+          {"zone 10226", Summary<3058, 10226>}}},
+        {"no fat burnt",
+         [](Inputs& inputs) { inputs.fatBurnt = false; },
+         {{"Mean in Fat Zone", Summary<3058, 10220>},
+          {"fat zone low", Summary<3058, 10229>},
+          {"fat zone high", Summary<3058, 10230>}}},
+        {"no rest: Start Exercise before the first breath",
+         [](Inputs& inputs) { inputs.startExercise = 2; },
+         {{"Rest VO2", Summary<3058, 10202>},
+          {"Rest heart rate", Summary<3068, 10202>},
+          {"heart-rate reserve", AtTheLastExerciseRow<114>}}},
+        {"no V02Max window: Start Rec before Start Exercise",
+         [](Inputs& inputs) { inputs.startRecovery = 30; },
+         {{"V02Max column", Summary<3058, 10205>},
+          {"V02Max, % of predicted", Summary<3058, 10208>},
+          {"VO2, % of V02Max", AtTheLastExerciseRow<123>}}},
+    };
+    for (const Case& item : cases)
+    {
+        Inputs missing;
+        item.leaveOut(missing);
+        WholeTest whole(Inputs{});
+        WholeTest without(missing);
+        QVXGXDerivedData present;
+        QVXGXDerivedData absent;
+        ASSERT_TRUE(synthetic::Compute(whole.test, present, 0));
+        ASSERT_TRUE(synthetic::Compute(without.test, absent, 0));
+        for (const Reader& reader : item.readers)
+        {
+            const double value = reader.read(present);
+            EXPECT_TRUE(value != 0.0 && value < EMPTY && std::isfinite(value))
+                << reader.name << " with every input: " << value;
+            EXPECT_EQ(reader.read(absent), EMPTY) << reader.name << ", " << item.missing;
+        }
+    }
+}
+
+// On rows of one second in fifteen most windows hold no breath. An AT in
+// such a window reads no value, and neither do the zones taken from it
+// (the training zone read the last breath below it).
+TEST(QVXGXDerivedDataEvents, ZonesOfAnATInAWindowWithoutABreathAreEmpty)
+{
+    WholeTest whole(Inputs{});
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(whole.test, derived, 4, 1, 15));
+    QVXGXTest& gx = whole.test.visit.GetGXTest();
+    for (bool holdsBreaths : {true, false})
+    {
+        int row = derived.GetStoredExerciseStartBreath() + 2;
+        while (row < derived.GetStoredRecoveryStartBreath() && derived.HoldsBreaths(row) != holdsBreaths)
+            ++row;
+        ASSERT_LT(row, derived.GetStoredRecoveryStartBreath()) << holdsBreaths;
+        // The RC there too, so that the zones between them have both ends.
+        gx.SetATElapsedTime(static_cast<int32_t>(derived.GetCellValue(row, 22, false)));
+        gx.SetRCElapsedTime(gx.GetATElapsedTime());
+        ASSERT_EQ(derived.GetATBreath(), row - 1);
+        for (int type : {10231, 10232, 10222, 10223, 10225, 10226})
+        {
+            const double value = derived.GetSummaryValue(type == 10231 || type == 10232 ? 3058 : 3078, type);
+            if (holdsBreaths)
+                EXPECT_TRUE(value > 0.0 && value < EMPTY) << type;
+            else
+                EXPECT_EQ(value, EMPTY) << type;
+        }
     }
 }

@@ -238,10 +238,19 @@ TEST(QVXGXKinora, ExerciseIndexes)
             EXPECT_EQ(derived.GetKinoraValue(323), 0.0);
             EXPECT_NE(warnings.find('J'), std::string::npos);
         }
+        // Without a work index there is no biological age.
         const double age = derived.GetKinoraValue(315);
-        EXPECT_GE(age, 30.0);
-        EXPECT_LE(age, 100.0);
-        EXPECT_NEAR(derived.GetKinoraValue(316), 130.0 - age, 1e-9);
+        if (scriptType == 0)
+        {
+            EXPECT_GE(age, 30.0);
+            EXPECT_LE(age, 100.0);
+            EXPECT_NEAR(derived.GetKinoraValue(316), 130.0 - age, 1e-9);
+        }
+        else
+        {
+            EXPECT_EQ(age, 0.0);
+            EXPECT_EQ(derived.GetKinoraValue(316), 0.0);
+        }
     }
 }
 
@@ -381,15 +390,18 @@ TEST(QVXGXKinora, ValuesThatCouldNotBeComputedAreNoResults)
         std::string warnings;
         derived.ComputeKinora(warnings);
         ASSERT_EQ(warnings, "EF");
-        EXPECT_EQ(computedOf(derived, {313, 317, 318, 329, 332, 333}), "010011");
+        // The measured channels hold no expired CO2: no breathing factor.
+        EXPECT_EQ(computedOf(derived, {313, 317, 318, 329, 332, 333}), "000011");
         // Without a resting uptake the intakes are none either ("O").
         derived.ComputeKinoraIndexes(warnings);
         EXPECT_NE(warnings.find('O'), std::string::npos) << warnings;
         EXPECT_EQ(computedOf(derived, {330, 331, 315, 316}), "0000");
         EXPECT_TRUE(derived.IsKinoraValueComputed(314));
     }
-    // A whole test: every value; a test without work (script type 1) has no
-    // Fitness Factor and, without a predicted oxygen pulse ("J"), no Heart Factor.
+    // A whole test: every value but the breathing factor, as no expired CO2
+    // is measured; a test without work (script type 1) has no Fitness
+    // Factor, so no biological age, and without a predicted oxygen pulse
+    // ("J") no Heart Factor.
     for (int32_t scriptType : {0, 1})
     {
         GXVisit test(120, 720, true);
@@ -412,7 +424,8 @@ TEST(QVXGXKinora, ValuesThatCouldNotBeComputedAreNoResults)
         EXPECT_EQ(derived.GetKinoraValue(328), 562.5);
         for (int id = QVXGXDerivedData::KINORA_FIRST_ID; id <= QVXGXDerivedData::KINORA_LAST_ID; ++id)
         {
-            const bool expected = id != 327 && id != 328 && (scriptType == 0 || (id != 323 && id != 324));
+            const bool expected = id != 317 && id != 327 && id != 328 &&
+                                  (scriptType == 0 || (id != 323 && id != 324 && id != 315 && id != 316));
             EXPECT_EQ(derived.IsKinoraValueComputed(id), expected) << scriptType << " " << id;
         }
     }
@@ -520,6 +533,65 @@ TEST(QVXGXKinora, EveryWalkPassesOverAWindowWithoutABreath)
                 EXPECT_NEAR(withGap.GetKinoraValue(reader.id), whole.GetKinoraValue(reader.id),
                             1.5 * reader.window + 1e-9)
                     << reader.id << " " << label;
+            }
+        }
+}
+
+// An index computed from a value the test does not have is no result: the
+// biological age weighs the work index, which a test without work lacks;
+// the breathing factor is the expired CO2, which measured channels lack.
+TEST(QVXGXKinora, AnIndexFromAMissingValueIsNoResult)
+{
+    struct Case
+    {
+        const char* missing;
+        std::vector<int> ids;
+        // With the input the breaths carry every gas channel.
+        bool everyChannelWithInput;
+        void (*fill)(GXVisit& test, bool withInput);
+    };
+    const Case cases[] = {
+        {"no work measured",
+         {323, 315, 316},
+         false,
+         [](GXVisit& test, bool withInput)
+         {
+             test.visit.GetGXTest().SetScriptType(withInput ? 0 : 1);
+             FillKinoraTest(test, 120, 720);
+         }},
+        {"no expired CO2 measured",
+         {317},
+         true,
+         [](GXVisit& test, bool withInput)
+         {
+             if (withInput)
+                 synthetic::FillRampTest(test, 300);
+             else
+                 FillKinoraTest(test, 120, 720);
+         }},
+    };
+    for (const Case& item : cases)
+        for (bool withInput : {true, false})
+        {
+            GXVisit test(120, 720, !(withInput && item.everyChannelWithInput));
+            SetAge(test, 45);
+            test.visit.SetVisitAuxData(3, "20");
+            test.visit.SetVisitAuxData(4, "120/80");
+            test.visit.SetVisitAuxData(5, "125/85");
+            test.visit.GetGXPredicteds().VO2HRBike = 15.0;
+            item.fill(test, withInput);
+            QVXGXDerivedData derived;
+            ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+            std::string warnings;
+            derived.ComputeKinora(warnings);
+            derived.ComputeKinoraIndexes(warnings);
+            for (int id : item.ids)
+            {
+                EXPECT_EQ(derived.IsKinoraValueComputed(id), withInput) << item.missing << " " << id;
+                if (withInput)
+                    EXPECT_GT(derived.GetKinoraValue(id), 0.0) << item.missing << " " << id;
+                else
+                    EXPECT_EQ(derived.GetKinoraValue(id), 0.0) << item.missing << " " << id;
             }
         }
 }
