@@ -48,9 +48,10 @@ public:
     static constexpr int32_t PFPre = 10102;
     static constexpr int32_t PFChlg = 10104;
     static constexpr int32_t PFPost = 10107;
-    // Where empty bounds start, and the gas-exchange "no value".
+    // Where empty bounds start, and the gas-exchange "no value": the derived
+    // data's empty cell, a float, as the summaries give it.
     static constexpr double NoBoundYet = 1000000.0;
-    static constexpr double GXNoValue = 3.4028235e38;
+    static constexpr double GXNoValue = 3.4028235e38F;
 
     enum GraphTypes : int16_t
     {

@@ -2,6 +2,7 @@
 
 #include "LumaplotTestApp.h"
 #include "QVXCapturedReports.h"
+#include "QVXGXDerivedData.h"
 #include "QVXPalette.h"
 #include "QVXPropertyImage.h"
 #include "QVXRecordingPaintDevice.h"
@@ -365,6 +366,25 @@ TEST_F(TrendControl, KinoraAndGasExchangeVariables)
     // The gas-exchange pre series reads no summary point at all.
     EXPECT_EQ(ValueY(0, M::KindPre, 3, 0), hole);
     EXPECT_EQ(ValueY(0, M::KindPre, 3, 1), hole);
+}
+
+// The derived data give a summary they cannot compute as their empty cell,
+// a float: the visit is a gap, never a point at 3.4e38.
+TEST_F(TrendControl, AGasExchangeSummaryTheTestCannotGiveIsAGap)
+{
+    Visits({0, 10, 20});
+    series->summaries[{0, VO2, 10203}] = 1500.0;
+    series->summaries[{1, VO2, 10203}] = QVXGXDerivedData::EMPTY;
+    series->summaries[{2, VO2, 10203}] = 1700.0;
+    series->summaries[{1, VO2, QVXTrendModel::GXSummaryPredicted}] = QVXGXDerivedData::EMPTY;
+    Attach();
+    control.SetFirstGXFilter(10203);
+    control.SetVariable1(VO2);
+    control.Draw();
+    const double hole = Trend().HoleValue;
+    EXPECT_EQ(ValueY(0, M::KindPre, 0, 0), 1500.0);
+    EXPECT_EQ(ValueY(0, M::KindPre, 0, 1), 1700.0);
+    EXPECT_EQ(ValueY(0, M::KindPre, 0, 2), hole);
 }
 
 TEST_F(TrendControl, AFixedPredictedTextGivesNoPercentOfPredicted)
