@@ -775,11 +775,17 @@ bool QVXGXDlg::PutBackStoredTest()
         return false;
     GivenUpTest givenUp = std::move(*m_givenUp);
     m_givenUp.reset();
-    // The worker has stopped: what it recorded is all the new run holds.
-    if (m_pGXTest == nullptr || m_context.visit == nullptr ||
-        m_pGXTest->GetRawData().GetTracePointCount() > 0)
+    if (m_pGXTest == nullptr || m_context.visit == nullptr)
         return false;
-    *m_pGXTest = std::move(givenUp.test);
+    {
+        // Under the worker's lock, should it not have stopped yet.
+        std::unique_lock<std::mutex> lock;
+        if (std::mutex* appending = SourceDataMutex())
+            lock = std::unique_lock<std::mutex>(*appending);
+        if (m_pGXTest->GetRawData().GetTracePointCount() > 0)
+            return false;
+        *m_pGXTest = std::move(givenUp.test);
+    }
     for (size_t index = 0; index < std::size(EXERCISE_TEST_FLAGS); ++index)
         m_context.visit->SetTestFlag(EXERCISE_TEST_FLAGS[index], givenUp.flags[index]);
     m_panels->ShowStoredTestAgain();

@@ -1066,6 +1066,7 @@ TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunStaysWholeUntilTheRunsFirs
          {
              pumpStaysOn();
              screen.Button(QVXGXDlg::IDC_END)->click();
+             QVXSaveScreen(screen, "StravoGXGivenUpTestPutBack");
          }},
         {"Start Exercise, then End before the first breath",
          {},
@@ -1083,6 +1084,14 @@ TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunStaysWholeUntilTheRunsFirs
          {
              pumpStaysOn();
              screen.OnBack();
+         }},
+        {"a communication failure before the first breath",
+         {},
+         [&](GXScreen& screen)
+         {
+             messages.AnswerNext(QVX_IDOK);
+             pumpStaysOn();
+             screen.Post(QVXGXDlg::STATUS_TIMED_OUT, 1);
          }},
         {"the screen closed before the first breath",
          {},

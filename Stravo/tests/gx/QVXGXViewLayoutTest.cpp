@@ -385,8 +385,9 @@ TEST_F(GXViewLayoutTest, AKeptPictureWhoseXItsViewDoesNotTakeIsDrawnAsNeverLaidO
         EXPECT_TRUE(graph.ExchangeProperties(image, true));
         return std::vector<uint8_t>(image.begin(), image.end());
     };
-    // The view on a visit without a test; the running view while one runs.
-    auto shown = [&](int script, int view)
+    // The view on a visit without a test; the running view while one runs,
+    // its picture saved under the name when one is given.
+    auto shown = [&](int script, int view, const std::string& pictureName = {})
     {
         visit.SetTestFlag(QVXVisit::BikeTest, 0);
         visit.SetTestFlag(QVXVisit::NKTStandardTest, 0);
@@ -399,6 +400,8 @@ TEST_F(GXViewLayoutTest, AKeptPictureWhoseXItsViewDoesNotTakeIsDrawnAsNeverLaidO
             StartTest(*screen);
             EXPECT_EQ(screen->GetView(), view);
             picture = PictureOf(*screen->Graph());
+            if (!pictureName.empty())
+                QVXSaveScreen(*screen, pictureName);
             messages.AnswerNext(QVX_IDNO); // pump stays on
             screen->Button(QVXGXDlg::IDC_END)->click();
         }
@@ -427,7 +430,10 @@ TEST_F(GXViewLayoutTest, AKeptPictureWhoseXItsViewDoesNotTakeIsDrawnAsNeverLaidO
                                       : kept.view == QVXGXDlg::VIEW_AT  ? layout.Graph2Props
                                                                         : layout.RTGraphProps;
         block = keptPicture(kept.x);
-        const Picture picture = shown(kept.script, kept.view);
+        const bool runningVSlope =
+            kept.script == BIKE && kept.view == QVXGXDlg::VIEW_RUNNING && kept.x == VO2_ML;
+        const Picture picture =
+            shown(kept.script, kept.view, runningVSlope ? "StravoGXRunningViewRestored" : "");
         if (kept.restored)
             ExpectKeeps(picture, neverLaidOut[scriptView]);
         else
