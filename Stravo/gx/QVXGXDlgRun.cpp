@@ -764,6 +764,7 @@ void QVXGXDlg::OnStartTest()
 void QVXGXDlg::KeepStoredTestAside()
 {
     GivenUpTest givenUp{*m_pGXTest, {}};
+    static_assert(std::size(EXERCISE_TEST_FLAGS) == std::tuple_size_v<decltype(givenUp.flags)>);
     for (size_t index = 0; index < std::size(EXERCISE_TEST_FLAGS); ++index)
         givenUp.flags[index] = m_context.visit->GetTestFlag(EXERCISE_TEST_FLAGS[index]);
     m_givenUp = std::move(givenUp);
