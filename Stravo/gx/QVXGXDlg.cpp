@@ -486,11 +486,30 @@ void QVXGXDlg::LoadViewLayout(int view)
     // The view's mode before its block: a time mode left from the view
     // before would turn the block's X variable into time.
     m_graph->SetMode(ViewGraphMode(view));
-    ApplyGraphLayout(*block);
-    // Earlier builds kept the graph view's time plot as the AT view's.
-    if (view == VIEW_AT && !IsResting() && IsTimeVariable(m_graph->GetXVariable()))
-        ApplyGraphLayout({});
+    // Earlier builds kept one view's picture as every view's: a block whose
+    // X its view does not take is drawn as one never laid out.
+    QVXGXModel kept;
+    const bool taken = !ReadGraphBlockInto(*block, kept) || ViewTakesX(view, kept.props.axes[GX_X].variable);
+    ApplyGraphLayout(taken ? *block : std::vector<uint8_t>());
     ApplyAveragingToGraph();
+}
+
+bool QVXGXDlg::ViewTakesX(int view, int variableId) const
+{
+    switch (ViewGraphMode(view))
+    {
+    // Editing times, and the running strip, need time along X.
+    case 3:
+    case 4:
+    case 5:
+    case 7:
+        return IsTimeVariable(variableId);
+    // The threshold is read off the V-slope, never off time.
+    case 1:
+        return !IsTimeVariable(variableId);
+    default:
+        return true;
+    }
 }
 
 std::vector<uint8_t>* QVXGXDlg::ViewGraphBlock(int view)

@@ -250,9 +250,12 @@ public:
     void SetViewNames();
     void ApplyGraphLayout(const std::vector<uint8_t>& block);
     // The graph takes a view's kept layout: the view's mode first, then its
-    // block, then the screen's averaging. An exercise AT view kept with a
-    // time on X is drawn as one never laid out: the V-slope.
+    // block, then the screen's averaging. A block whose X its view does not
+    // take is drawn as one never laid out (an exercise AT view: the V-slope).
     void LoadViewLayout(int view);
+    // Whether the view's mode takes the variable along X: the time modes and
+    // the running strip a time, the exercise AT view anything but a time.
+    bool ViewTakesX(int view, int variableId) const;
     // Writes the averaging into every graph block the layout keeps and
     // changes nothing else in them: the averaging serves every view, the
     // rest of a block is its own view's.
@@ -403,6 +406,13 @@ private:
                           double o2Response, double co2PhaseDelay, double co2Response, double o2GroundVolts);
     int ScriptType() const;
     bool IsResting() const;
+    // The checks that can refuse a Start, each saying why; nothing of the
+    // visit's test is touched by them.
+    bool MayStartTest();
+    // A stored test that Start gives up is kept aside whole, and put back
+    // when the new run ends before it records a breath.
+    void KeepStoredTestAside();
+    bool PutBackStoredTest();
     bool IsMarkerScript() const;
     int VariableIdAtSelection(int selection) const;
     int VariableDecimalsAtSelection(int selection) const;
@@ -427,6 +437,14 @@ private:
     int m_nView = -1;
     // The view whose kept layout the graph holds; -1 for none.
     int m_graphView = -1;
+    // The stored test that the run now going replaces, with the visit's
+    // exercise test flags, until the run records its first breath.
+    struct GivenUpTest
+    {
+        QVXGXTest test;
+        std::array<int32_t, 5> flags{};
+    };
+    std::optional<GivenUpTest> m_givenUp;
     std::unique_ptr<QVXExCalcSession> m_session;
     std::shared_ptr<IQVXExCalc> m_calc;
     bool m_calcAttached = false;

@@ -63,6 +63,10 @@ constexpr int CHANNEL_GRADE = 1070;
 constexpr int CHANNEL_SPEED = 1072;
 constexpr int CHANNEL_LOAD = 1073;
 constexpr int CHANNEL_RPM = 1132;
+// The visit's flags that say it holds an exercise test, and of which kind.
+constexpr QVXVisit::TestFlag EXERCISE_TEST_FLAGS[] = {QVXVisit::BikeTest, QVXVisit::TreadmillTest,
+                                                      QVXVisit::NKTStandardTest, QVXVisit::NKTCanopyTest,
+                                                      QVXVisit::NKTVentTest};
 
 std::string Format(const std::string& format, double value)
 {
@@ -449,8 +453,7 @@ void QVXGXDlg::MarkVisitTestKind()
     QVXVisit* visit = m_context.visit;
     if (visit == nullptr || m_pGXTest == nullptr)
         return;
-    for (QVXVisit::TestFlag flag : {QVXVisit::BikeTest, QVXVisit::TreadmillTest, QVXVisit::NKTStandardTest,
-                                    QVXVisit::NKTCanopyTest, QVXVisit::NKTVentTest})
+    for (QVXVisit::TestFlag flag : EXERCISE_TEST_FLAGS)
         visit->SetTestFlag(flag, 0);
     QVXVisit::TestFlag flag = QVXVisit::BikeTest;
     switch (ScriptType())
@@ -570,29 +573,10 @@ void QVXGXDlg::EndTestController()
     m_pGXController->StopThread();
 }
 
-void QVXGXDlg::OnStartTest()
+bool QVXGXDlg::MayStartTest()
 {
-    QVXVisit* visit = m_context.visit;
-    if (visit == nullptr || m_pGXTest == nullptr)
-        return;
-    if (visit->HasExerciseTestFlag())
-    {
-        if (QVXMessageBox(QVXGXLoadString(IDS_GX_REPLACE_TEST), QVX_MB_YESNO, QVX_MB_ICONEXCLAMATION,
-                          QVX_IDNO) != QVX_IDYES)
-            return;
-        m_gridBxB->clearSpans();
-        m_gridBxB->SetRowCount(1);
-        m_pGXTest->ResetRealTimeData();
-        m_panels->PrepareNewTest();
-        if (m_calc != nullptr)
-        {
-            m_calc->InitializeGXCalc(-1);
-            m_calc->RedrawGXGraphs();
-        }
-    }
     if (ScriptType() == SCRIPT_NONE && ReportMissingSetUp())
-        return;
-    m_panels->ApplyDeadSpace();
+        return false;
 
     m_bErgometerScript = false;
     m_bEnding = false;
@@ -616,7 +600,7 @@ void QVXGXDlg::OnStartTest()
         {
             // Stages, ramp and device range all come from the protocol.
             QVXMessageBox(QVXGXLoadString(IDS_GX_NO_PROTOCOL), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
-            return;
+            return false;
         }
         if (m_pDataStore != nullptr && !m_pProtocol->GetKey().GetKey().empty())
             m_pDataStore->Load(m_pProtocol);
@@ -681,10 +665,37 @@ void QVXGXDlg::OnStartTest()
     if (m_pGXController == nullptr)
         m_pGXController = MakeTestController();
     if (!PrepareTestController())
-        return;
-    if (!good)
-        return;
+        return false;
+    return good;
+}
 
+void QVXGXDlg::OnStartTest()
+{
+    QVXVisit* visit = m_context.visit;
+    if (visit == nullptr || m_pGXTest == nullptr)
+        return;
+    const bool replacing = visit->HasExerciseTestFlag();
+    if (replacing && QVXMessageBox(QVXGXLoadString(IDS_GX_REPLACE_TEST), QVX_MB_YESNO, QVX_MB_ICONEXCLAMATION,
+                                   QVX_IDNO) != QVX_IDYES)
+        return;
+    // A Start refused leaves the stored test as it was.
+    if (!MayStartTest())
+        return;
+    if (replacing)
+    {
+        KeepStoredTestAside();
+        m_gridBxB->clearSpans();
+        m_gridBxB->SetRowCount(1);
+        m_pGXTest->ResetRealTimeData();
+        m_panels->PrepareNewTest();
+        if (m_calc != nullptr)
+        {
+            m_calc->InitializeGXCalc(-1);
+            m_calc->RedrawGXGraphs();
+        }
+    }
+    m_panels->ApplyDeadSpace();
+    const int type = ScriptType();
     m_panels->setEnabled(false);
     int clockLabel = 0;
     int state = 0;
@@ -748,6 +759,43 @@ void QVXGXDlg::OnStartTest()
         m_pGXTest->SetWorkstation(*m_context.workstation);
         m_pGXTest->SetHardwareID(m_context.workstation->GetHardware().GetHardwareID());
     }
+}
+
+void QVXGXDlg::KeepStoredTestAside()
+{
+    GivenUpTest givenUp{*m_pGXTest, {}};
+    static_assert(std::size(EXERCISE_TEST_FLAGS) == std::tuple_size_v<decltype(givenUp.flags)>);
+    for (size_t index = 0; index < std::size(EXERCISE_TEST_FLAGS); ++index)
+        givenUp.flags[index] = m_context.visit->GetTestFlag(EXERCISE_TEST_FLAGS[index]);
+    m_givenUp = std::move(givenUp);
+}
+
+bool QVXGXDlg::PutBackStoredTest()
+{
+    if (!m_givenUp)
+        return false;
+    GivenUpTest givenUp = std::move(*m_givenUp);
+    m_givenUp.reset();
+    if (m_pGXTest == nullptr || m_context.visit == nullptr)
+        return false;
+    {
+        // Under the worker's lock, should it not have stopped yet.
+        std::unique_lock<std::mutex> lock;
+        if (std::mutex* appending = SourceDataMutex())
+            lock = std::unique_lock<std::mutex>(*appending);
+        if (m_pGXTest->GetRawData().GetTracePointCount() > 0)
+            return false;
+        *m_pGXTest = std::move(givenUp.test);
+    }
+    for (size_t index = 0; index < std::size(EXERCISE_TEST_FLAGS); ++index)
+        m_context.visit->SetTestFlag(EXERCISE_TEST_FLAGS[index], givenUp.flags[index]);
+    m_panels->ShowStoredTestAgain();
+    if (m_calc != nullptr)
+    {
+        m_calc->InitializeGXCalc(-1);
+        m_calc->RedrawGXGraphs();
+    }
+    return true;
 }
 
 void QVXGXDlg::ResetStageState()
@@ -885,7 +933,10 @@ void QVXGXDlg::OnEndTest()
         m_context.hardware->SetSwitch(IOSW_GXVacuum, false);
     if (m_pErgometer != nullptr && m_nErgoState == ERGO_RUNNING)
         m_pErgometer->Stop();
-    if (m_pGXTest != nullptr)
+    // A new run that ends before its first breath leaves the stored test
+    // it was to replace as it was, on screen and in the database.
+    const bool putBack = PutBackStoredTest();
+    if (!putBack && m_pGXTest != nullptr)
     {
         m_pGXTest->SetEndTime(LocalNow());
         m_pGXTest->SetStartExerciseTime(EnsureExerciseStart());
@@ -897,7 +948,8 @@ void QVXGXDlg::OnEndTest()
         m_pGXTest->SetRCElapsedTime(m_derived.DetectRC());
         m_pGXTest->SetModified(true);
     }
-    StoreVisitNow();
+    if (!putBack)
+        StoreVisitNow();
     m_nBreathsSinceStore = 0;
     m_bRunning = false;
     m_bDataChanged = true;

@@ -909,6 +909,12 @@ void QVXGXSettingsPanel::PrepareNewTest()
     RefreshEnabling();
 }
 
+void QVXGXSettingsPanel::ShowStoredTestAgain()
+{
+    m_deadSpace->LoadFromTest();
+    RefreshEnabling();
+}
+
 void QVXGXSettingsPanel::RefreshEnabling()
 {
     m_kinora->EnableForReview();

@@ -178,6 +178,9 @@ public:
     // A stored test replaced by a new one: the new test takes the settings
     // and the pages take input again.
     void PrepareNewTest();
+    // The stored test is back from a new run that never breathed: the
+    // pages show it again and take input as on any stored test.
+    void ShowStoredTestAgain();
     void ShowPage(int page);
     void OnNextPage();
     int GetPage() const { return m_page; }

@@ -193,6 +193,10 @@ public:
 
     QVXExProtocol protocol;
     bool hasProtocol = true;
+    // Cleared: the exercise device does not open, or a device of the test
+    // does not answer.
+    bool ergometerOpens = true;
+    bool devicesConnect = true;
     RecordingErgometer* ergometer = nullptr;
     // Set: the screen makes the controller it would make for the device.
     bool ownErgometer = false;
@@ -240,10 +244,11 @@ protected:
         }
         auto made = std::make_unique<RecordingErgometer>();
         made->SetCommandPause(std::chrono::milliseconds(0));
+        made->opens = ergometerOpens;
         ergometer = made.get();
         return made;
     }
-    bool PrepareTestController() override { return true; }
+    bool PrepareTestController() override { return devicesConnect; }
     std::mutex* SourceDataMutex() const override { return worker ? &appending : nullptr; }
     void StartTestController() override {}
     void EndTestController() override {}

@@ -13,6 +13,7 @@
 #include "QVXDbConnection.h"
 #include "QVXGXDerivedData.h"
 #include "QVXGXScript.h"
+#include "QVXSimulatedCartSetup.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -671,8 +672,8 @@ TEST_F(GXKinoraPanelTest, EveryFieldOfAStoredTestsPagesLeavesTheTestAsItRan)
         // store.
         for (CHANNEL_ID channel : StandardChannels())
         {
-            const bool fraction =
-                channel == CHAN_FETCO2 || channel == CHAN_FICO2 || channel == CHAN_FETO2 || channel == CHAN_FIO2;
+            const bool fraction = channel == CHAN_FETCO2 || channel == CHAN_FICO2 || channel == CHAN_FETO2 ||
+                                  channel == CHAN_FIO2;
             screen->GXTest()->GetRawData().AddChannel(channel, fraction ? 30000 : 1000, true,
                                                       QVXSourceData::SAMPLE_WIDTH_32);
         }
@@ -886,10 +887,10 @@ TEST_F(GXKinoraPanelTest, EveryFieldOfAStoredTestsPagesLeavesTheTestAsItRan)
     }
 }
 
-// A stored test the technician gives up for a new run takes settings and
-// input again, also when the new run could not start; once the new run has
-// ended it is kept as it ran.
-TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunTakesInputUntilTheNewRunEnds)
+// A stored test the technician gives up for a new run takes no input on its
+// pages while the new run cannot start; once the new run has ended it is
+// kept as that run ran.
+TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunTakesNoInputBeforeOrAfterTheNewRun)
 {
     StoreSite(store, {{"Bike", 0}}, {{"Ramp 25 W/min", 1, true, true, 25, 60}});
     FreshTest(QVXGXDlg::SCRIPT_BIKE);
@@ -909,15 +910,16 @@ TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunTakesInputUntilTheNewRunEn
     EXPECT_FALSE(page.Freewheel()->isEnabled());
     EXPECT_FALSE(screen->Panels()->DeadSpace()->External()->isEnabled());
 
-    // Replaced, but the protocol is gone: nothing runs.
+    // Replaced, but the protocol is gone: nothing runs, and the stored test
+    // stays as it ran.
     screen->hasProtocol = false;
     messages.AnswerNext(QVX_IDYES); // replace the test
     StartTest(*screen);
     ASSERT_FALSE(screen->IsRunning());
-    EXPECT_TRUE(page.Freewheel()->isEnabled());
-    EXPECT_TRUE(screen->Panels()->DeadSpace()->External()->isEnabled());
+    EXPECT_FALSE(page.Freewheel()->isEnabled());
+    EXPECT_FALSE(screen->Panels()->DeadSpace()->External()->isEnabled());
     page.Freewheel()->setText("5");
-    EXPECT_EQ(test.GetExRampFreewheelTime(), 300);
+    EXPECT_EQ(test.GetExRampFreewheelTime(), 60);
 
     screen->hasProtocol = true;
     messages.AnswerNext(QVX_IDYES); // replace the test
@@ -926,9 +928,235 @@ TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunTakesInputUntilTheNewRunEn
     run();
     EXPECT_FALSE(page.Freewheel()->isEnabled());
     page.Freewheel()->setText("7");
-    EXPECT_EQ(page.Freewheel()->text(), "5");
-    EXPECT_EQ(test.GetExRampFreewheelTime(), 300);
+    EXPECT_EQ(page.Freewheel()->text(), "1");
+    EXPECT_EQ(test.GetExRampFreewheelTime(), 60);
     screen->OnBack();
+    visit.SetTestFlag(QVXVisit::BikeTest, 0);
+}
+
+namespace
+{
+std::string TimeText(const QVXOleDateTime& time)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", time.GetYear(), time.GetMonth(),
+                  time.GetDay(), time.GetHour(), time.GetMinute(), time.GetSecond());
+    return text;
+}
+
+// The breath table's rows as the technician reads them.
+std::vector<std::string> BreathRows(const GXScreen& screen)
+{
+    const QVXEffortGrid& table = *screen.BreathTable();
+    std::vector<std::string> rows;
+    for (int row = 1; row <= table.GetRowCount(); ++row)
+    {
+        std::string text;
+        for (int column = 1; column <= table.GetColumnCount(); ++column)
+            text += table.GetCellText(column, row) + "|";
+        rows.push_back(text);
+    }
+    return rows;
+}
+
+// What a visit holds of its exercise test: its record, its times and
+// markers, its records and the flag that says it holds a bike test.
+std::map<std::string, std::string> WholeTest(const QVXVisit& visit)
+{
+    std::map<std::string, std::string> whole = RecordOf(visit);
+    const QVXGXTest& test = visit.GetGXTest();
+    whole["records"] = std::to_string(test.GetRawData().GetTracePointCount());
+    whole["phases"] =
+        std::to_string(test.GetStartExerciseTime()) + " " + std::to_string(test.GetStartRecoveryTime());
+    whole["thresholds"] =
+        std::to_string(test.GetATElapsedTime()) + " " + std::to_string(test.GetRCElapsedTime());
+    whole["run"] = TimeText(test.GetStartTime()) + " to " + TimeText(test.GetEndTime());
+    whole["bike test"] = std::to_string(visit.GetTestFlag(QVXVisit::BikeTest));
+    return whole;
+}
+} // namespace
+
+// A stored test given up for a new run stays whole, on the screen and in
+// the database, until the new run records its first breath: a Start that a
+// check refuses touches nothing of it, and a new run that ends, is left or
+// is closed before its first breath puts it back as it was.
+TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunStaysWholeUntilTheRunsFirstBreath)
+{
+    const std::vector<SiteProtocol> protocols{{"Ramp 25 W/min", 1, true, true, 25, 60}};
+    StoreSite(store, {{"Bike", 0}}, protocols);
+    // The simulated cart's bike, whose load goes up to 400 W.
+    ASSERT_TRUE(QVXSimulatedCartSetup::StoreMissing(store)) << store.GetLastError();
+    const int bikeDevice =
+        QVXSimulatedCartSetup::FindSimulatedDevice(store, QVXSimulatedCartSetup::DEVICE_TYPE_BIKE);
+    ASSERT_NE(bikeDevice, 0);
+    patient.SetLastName("GivenUp");
+    patient.SetIDNumber("GX-GIVEN-UP");
+    patient.SetModified(true);
+    const QVXVisit blank = visit;
+    context.storePatientAndVisit = [this] { return StoreBoth(store, patient, visit); };
+
+    // The test run and stored.
+    FreshTest(QVXGXDlg::SCRIPT_BIKE);
+    visit.GetGXTest().SetScriptName("Bike");
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    for (CHANNEL_ID channel : StandardChannels())
+    {
+        const bool fraction =
+            channel == CHAN_FETCO2 || channel == CHAN_FICO2 || channel == CHAN_FETO2 || channel == CHAN_FIO2;
+        screen->GXTest()->GetRawData().AddChannel(channel, fraction ? 30000 : 1000, true,
+                                                  QVXSourceData::SAMPLE_WIDTH_32);
+    }
+    for (int record = 1; record <= 40; ++record)
+    {
+        screen->Tick(3 * record);
+        if (record == 10)
+        {
+            messages.AnswerNext(QVX_IDYES); // go to exercise
+            screen->OnStartExercise();
+        }
+        screen->Breathe(3.0 * record, std::clamp((record - 10) / 30.0, 0.0, 1.0));
+    }
+    messages.AnswerNext(QVX_IDNO); // pump stays on
+    screen->Button(QVXGXDlg::IDC_END)->click();
+    screen->OnBack();
+    const QVXStoreKey key = visit.GetKey();
+    auto stored = [&]
+    {
+        QVXVisit reopened = blank;
+        reopened.SetKey(key);
+        EXPECT_EQ(store.LoadFullVisit(&reopened, 1, 0), DS_LOAD_SUCCESS) << store.GetLastError();
+        return reopened;
+    };
+    const std::map<std::string, std::string> ranWith = WholeTest(stored());
+    const Derived tables = DerivedTables(stored(), patient);
+    ASSERT_EQ(ranWith.at("bike test"), "1");
+    ASSERT_EQ(ranWith.at("records"), "40");
+    // Today the site runs with another dead space.
+    settings.GXDlg.nExtDeadSpaceCPX = 100;
+
+    struct Road
+    {
+        const char* what;
+        std::function<void(GXScreen&)> setUp; // before Start
+        std::function<void(GXScreen&)> then;  // after Start
+        bool breathes = false;                // the new run records a breath
+        bool withoutScripts = false;          // the site's scripts are gone
+    };
+    const auto pumpStaysOn = [this] { messages.AnswerNext(QVX_IDNO); };
+    const Road roads[] = {
+        {"no set-up",
+         [](GXScreen& screen) { screen.GXTest()->SetScriptType(QVXGXDlg::SCRIPT_NONE); },
+         {},
+         false,
+         true},
+        {"no protocol", [](GXScreen& screen) { screen.hasProtocol = false; }, {}},
+        {"an ergometer that does not open", [](GXScreen& screen) { screen.ergometerOpens = false; }, {}},
+        {"a protocol beyond the device's range",
+         [&](GXScreen& screen)
+         {
+             settings.General.nBikeID = bikeDevice;
+             screen.protocol.GetStages().GetItemAs(1)->SetWatts(500.0);
+         },
+         {}},
+        {"devices that do not answer", [](GXScreen& screen) { screen.devicesConnect = false; }, {}},
+        {"End before the first breath",
+         {},
+         [&](GXScreen& screen)
+         {
+             pumpStaysOn();
+             screen.Button(QVXGXDlg::IDC_END)->click();
+             QVXSaveScreen(screen, "StravoGXGivenUpTestPutBack");
+         }},
+        {"Start Exercise, then End before the first breath",
+         {},
+         [&](GXScreen& screen)
+         {
+             screen.Tick(20);
+             messages.AnswerNext(QVX_IDYES); // go to exercise
+             screen.OnStartExercise();
+             pumpStaysOn();
+             screen.Button(QVXGXDlg::IDC_END)->click();
+         }},
+        {"Back before the first breath",
+         {},
+         [&](GXScreen& screen)
+         {
+             pumpStaysOn();
+             screen.OnBack();
+         }},
+        {"a communication failure before the first breath",
+         {},
+         [&](GXScreen& screen)
+         {
+             messages.AnswerNext(QVX_IDOK);
+             pumpStaysOn();
+             screen.Post(QVXGXDlg::STATUS_TIMED_OUT, 1);
+         }},
+        {"the screen closed before the first breath",
+         {},
+         [&](GXScreen& screen)
+         {
+             pumpStaysOn();
+             screen.reject();
+         }},
+        // Last: the stored test is replaced.
+        {"a new run's first breath",
+         {},
+         [&](GXScreen& screen)
+         {
+             screen.Breathe(3.0);
+             pumpStaysOn();
+             screen.Button(QVXGXDlg::IDC_END)->click();
+         },
+         true},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        settings.General.nBikeID = 0;
+        if (road.withoutScripts)
+            StoreSite(store, {}, protocols);
+        visit = stored();
+        screen = Open();
+        if (road.setUp)
+            road.setUp(*screen);
+        const std::map<std::string, std::string> before = WholeTest(visit);
+        const std::map<std::string, std::string> pages = PageShows(*screen->Panels());
+        const std::vector<std::string> breathRows = BreathRows(*screen);
+        ASSERT_GT(breathRows.size(), 30u);
+        messages.AnswerNext(QVX_IDYES); // replace the test
+        StartTest(*screen);
+        if (road.then)
+            road.then(*screen);
+        EXPECT_FALSE(screen->IsRunning());
+        if (!road.breathes)
+        {
+            // The screen shows the stored test as before, its pages closed
+            // to input.
+            EXPECT_EQ(WholeTest(visit), before);
+            EXPECT_EQ(BreathRows(*screen), breathRows);
+            EXPECT_EQ(PageShows(*screen->Panels()), pages);
+            EXPECT_FALSE(screen->Panels()->Kinora()->Freewheel()->isEnabled());
+            EXPECT_FALSE(screen->Panels()->DeadSpace()->External()->isEnabled());
+            EXPECT_EQ(screen->GetScreenState(),
+                      road.then ? QVXGXDlg::STATE_ENDED : QVXGXDlg::STATE_READY_BIKE);
+        }
+        screen->OnBack();
+        if (road.withoutScripts)
+            StoreSite(store, {{"Bike", 0}}, protocols);
+
+        // What the database holds.
+        const QVXVisit reopened = stored();
+        if (road.breathes)
+        {
+            EXPECT_EQ(WholeTest(reopened).at("records"), "1");
+            EXPECT_EQ(WholeTest(reopened).at("bike test"), "1");
+            continue;
+        }
+        EXPECT_EQ(WholeTest(reopened), ranWith);
+        EXPECT_TRUE(DerivedTables(reopened, patient).rows == tables.rows);
+    }
     visit.SetTestFlag(QVXVisit::BikeTest, 0);
 }
 

@@ -347,3 +347,99 @@ TEST_F(GXViewLayoutTest, AKeptATLayoutWithTimeOnXIsTheVSlopeAgain)
         }
     }
 }
+
+// Earlier builds kept one view's picture as every view's. Each view's mode
+// says which variable it takes along X: the time modes (the exercise graph
+// view, the resting exclusion view) and the running strip a time, the
+// exercise AT view anything but a time, the resting graph view anything. A
+// kept picture whose X its view does not take is drawn as one never laid
+// out; any other is kept.
+TEST_F(GXViewLayoutTest, AKeptPictureWhoseXItsViewDoesNotTakeIsDrawnAsNeverLaidOut)
+{
+    constexpr int TIME = 3021;
+    constexpr int BIKE = QVXGXDlg::SCRIPT_BIKE;
+    constexpr int RESTING = QVXGXDlg::SCRIPT_METABOLIC;
+    struct Case
+    {
+        int script;
+        int view;
+        int x;
+        bool restored;
+    };
+    const Case cases[] = {
+        {BIKE, QVXGXDlg::VIEW_GRAPH, VO2_ML, true},      {BIKE, QVXGXDlg::VIEW_GRAPH, TIME, false},
+        {BIKE, QVXGXDlg::VIEW_AT, VO2_ML, false},        {BIKE, QVXGXDlg::VIEW_AT, TIME, true},
+        {BIKE, QVXGXDlg::VIEW_RUNNING, VO2_ML, true},    {BIKE, QVXGXDlg::VIEW_RUNNING, TIME, false},
+        {RESTING, QVXGXDlg::VIEW_GRAPH, VO2_ML, false},  {RESTING, QVXGXDlg::VIEW_GRAPH, TIME, false},
+        {RESTING, QVXGXDlg::VIEW_AT, VO2_ML, true},      {RESTING, QVXGXDlg::VIEW_AT, TIME, false},
+        {RESTING, QVXGXDlg::VIEW_RUNNING, VO2_ML, true}, {RESTING, QVXGXDlg::VIEW_RUNNING, TIME, false},
+    };
+    // A picture of the work along the variable, as a graph keeps it.
+    auto keptPicture = [](int x)
+    {
+        QVXGXCtrl graph;
+        graph.SetMode(0);
+        graph.SetXVariable(x);
+        graph.SetY1Variable(WORK);
+        QByteArray image(QVXGXDlg::GRAPH_BLOCK_BYTES, '\0');
+        EXPECT_TRUE(graph.ExchangeProperties(image, true));
+        return std::vector<uint8_t>(image.begin(), image.end());
+    };
+    // The view on a visit without a test; the running view while one runs,
+    // its picture saved under the name when one is given.
+    auto shown = [&](int script, int view, const std::string& pictureName = {})
+    {
+        visit.SetTestFlag(QVXVisit::BikeTest, 0);
+        visit.SetTestFlag(QVXVisit::NKTStandardTest, 0);
+        visit.GetGXTest().ResetRealTimeData();
+        visit.GetGXTest().SetScriptType(script);
+        std::unique_ptr<GXScreen> screen = OpenWithVSlopeVariables();
+        Picture picture;
+        if (view == QVXGXDlg::VIEW_RUNNING)
+        {
+            StartTest(*screen);
+            EXPECT_EQ(screen->GetView(), view);
+            picture = PictureOf(*screen->Graph());
+            if (!pictureName.empty())
+                QVXSaveScreen(*screen, pictureName);
+            messages.AnswerNext(QVX_IDNO); // pump stays on
+            screen->Button(QVXGXDlg::IDC_END)->click();
+        }
+        else
+        {
+            EXPECT_TRUE(ToView(*screen, view));
+            picture = PictureOf(*screen->Graph());
+        }
+        screen->OnBack();
+        return picture;
+    };
+    std::map<std::pair<int, int>, Picture> neverLaidOut;
+    for (const Case& kept : cases)
+    {
+        SCOPED_TRACE(std::string(kept.script == BIKE ? "bike " : "resting ") + ViewName(kept.view) +
+                     " kept with X " + std::to_string(kept.x));
+        const std::pair<int, int> scriptView{kept.script, kept.view};
+        if (neverLaidOut.count(scriptView) == 0)
+        {
+            NewWorkstation();
+            neverLaidOut[scriptView] = shown(kept.script, kept.view);
+        }
+        NewWorkstation();
+        QVXGXDlgSettings& layout = settings.GXDlgModes[QVXStravoRegistry::GXModeBike];
+        std::vector<uint8_t>& block = kept.view == QVXGXDlg::VIEW_GRAPH ? layout.Graph1Props
+                                      : kept.view == QVXGXDlg::VIEW_AT  ? layout.Graph2Props
+                                                                        : layout.RTGraphProps;
+        block = keptPicture(kept.x);
+        const bool runningVSlope =
+            kept.script == BIKE && kept.view == QVXGXDlg::VIEW_RUNNING && kept.x == VO2_ML;
+        const Picture picture =
+            shown(kept.script, kept.view, runningVSlope ? "StravoGXRunningViewRestored" : "");
+        if (kept.restored)
+            ExpectKeeps(picture, neverLaidOut[scriptView]);
+        else
+        {
+            EXPECT_EQ(picture.kept.at("XVariable"), std::to_string(kept.x));
+            EXPECT_EQ(picture.kept.at("Y1Variable"), std::to_string(WORK));
+        }
+    }
+}
