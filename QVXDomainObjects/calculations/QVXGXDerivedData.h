@@ -512,6 +512,17 @@ private:
     int DetectATDefault();
     int DetectATByFatOxidation();
     int DetectATByRERCrossing();
+    // The breaths of the test a working row holds: first .. first + count - 1
+    // counted over the source rows, row 0 being the first. A row of a time
+    // window holds the breaths of its window, any other row its own breath.
+    struct HeldBreaths
+    {
+        int first = 0;
+        int count = 0;
+    };
+    std::vector<HeldBreaths> BreathsHeldByWorkingRows() const;
+    // Whether the rows first .. last hold every breath between them.
+    static bool HoldEveryBreath(const std::vector<HeldBreaths>& held, int firstRow, int lastRow);
 
     // The GX record's fields the calcs read.
     const QVXPascalGXRecord* Record() const;

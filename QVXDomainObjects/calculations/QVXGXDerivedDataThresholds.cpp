@@ -12,16 +12,80 @@
 
 namespace
 {
-constexpr int FALLBACK_CANDIDATE = 15;
+// What each detector needs and looks at is counted in breaths of the test,
+// never in rows: on rows that stand for one breath each a point is a breath,
+// a row of a time window holds the breaths of its window. So a detector
+// reads the same stretch of test on every averaging, and one without the
+// stretch it needs finds nothing rather than another point.
+// The default threshold's fallback candidate stands on the breath after
+// this many exercise breaths: a test with no more has too few for it.
+constexpr int AT_FALLBACK_BREATHS = 15;
+// Its final pick looks this many breaths either side of the crossing.
+constexpr int AT_PICK_SPAN_BREATHS = 6;
+// The compensation point needs this many breaths on either side for the
+// slopes of VE/VCO2 before and after it.
+constexpr int RC_SLOPE_BREATHS = 15;
+constexpr int FAT_CURVE_MINIMUM_BREATHS = 6;
+constexpr int FAT_RUNNING_MEAN_BREATHS = 8;
+// VO2 at or above VCO2 for this many breaths in a row.
+constexpr int RER_CROSSING_BREATHS = 5;
+// A slope needs two points, however many breaths each holds.
+constexpr int LINE_POINTS = 2;
 constexpr double NO_DISTANCE = 30000.0;
-constexpr int FINAL_PICK_SPAN = 6;
-constexpr int RC_HALF_WINDOW = 15;
-constexpr int RC_MINIMUM_BREATHS = 30;
-constexpr int FAT_CURVE_MINIMUM_ROWS = 6;
-constexpr int FAT_RUNNING_MEAN_ROWS = 8;
-constexpr int RER_CROSSING_ROWS = 5;
+// A normal kernel of sigma 5 breaths.
 constexpr double GAUSSIAN_SCALE = 0.0797884560685409;
 constexpr double GAUSSIAN_EXPONENT = 0.02;
+
+// The points a detector reads, in order, with the breaths each holds.
+class BreathScale
+{
+public:
+    void Add(int breaths) { m_before.push_back(m_before.back() + std::max(breaths, 0)); }
+    int Points() const { return static_cast<int>(m_before.size()) - 1; }
+    int Total() const { return m_before.back(); }
+    // Breaths held by the points first .. last - 1.
+    int Between(int first, int last) const { return m_before[last] - m_before[first]; }
+    // Breaths before the point: where it stands in the test.
+    int Position(int point) const { return m_before[point]; }
+    // The point holding breath number breath (from 0); -1 past the last.
+    int PointHolding(int breath) const
+    {
+        for (int point = 0; point < Points(); ++point)
+            if (m_before[point + 1] > breath)
+                return point;
+        return -1;
+    }
+    // The first of the fewest points just before point that hold breaths
+    // breaths and make a line; -1 when there are not so many.
+    int WindowBefore(int point, int breaths) const
+    {
+        for (int first = point - 1; first >= 0; --first)
+            if (point - first >= LINE_POINTS && Between(first, point) >= breaths)
+                return first;
+        return -1;
+    }
+    // One past the last of the fewest points just after point that hold
+    // breaths breaths and make a line; -1 when there are not so many.
+    int WindowAfter(int point, int breaths) const
+    {
+        for (int end = point + 2; end <= Points(); ++end)
+            if (end - point - 1 >= LINE_POINTS && Between(point + 1, end) >= breaths)
+                return end;
+        return -1;
+    }
+    // Breaths from point to the nearest breath of other.
+    int Distance(int point, int other) const
+    {
+        if (other < point)
+            return Between(other + 1, point) + 1;
+        if (other > point)
+            return Between(point + 1, other) + 1;
+        return 0;
+    }
+
+private:
+    std::vector<int> m_before{0};
+};
 
 struct BreathRecord
 {
@@ -70,14 +134,16 @@ double LineSlope(const std::vector<double>& x, const std::vector<double>& y, siz
     return slope;
 }
 
-// Smoothing with a normal kernel of sigma 5 rows over the whole series. A
-// fat oxidation below 0 counts as none; a slope keeps its sign, or every
-// fall would smooth to 0 and the steepest one could not be found.
-std::vector<double> GaussianSmooth(const std::vector<double>& values, size_t first, bool negativeAsZero)
+// Smoothing with a normal kernel of sigma 5 breaths over the whole series,
+// each point at its place in the test. A fat oxidation below 0 counts as
+// none; a slope keeps its sign, or every fall would smooth to 0 and the
+// steepest one could not be found.
+std::vector<double> GaussianSmooth(const std::vector<double>& values, const BreathScale& scale, size_t first,
+                                   bool negativeAsZero)
 {
     const size_t count = values.size();
-    std::vector<double> weights(count);
-    for (size_t distance = 0; distance < count; ++distance)
+    std::vector<double> weights(static_cast<size_t>(scale.Total()) + 1);
+    for (size_t distance = 0; distance < weights.size(); ++distance)
         weights[distance] =
             GAUSSIAN_SCALE * std::exp(-GAUSSIAN_EXPONENT * double(distance) * double(distance));
     std::vector<double> smoothed(values);
@@ -85,15 +151,30 @@ std::vector<double> GaussianSmooth(const std::vector<double>& values, size_t fir
     {
         double sum = 0.0;
         double weightSum = 0.0;
+        const int place = scale.Position(static_cast<int>(row));
         for (size_t other = 0; other < count; ++other)
         {
-            const double weight = weights[row > other ? row - other : other - row];
+            const double weight =
+                weights[static_cast<size_t>(std::abs(place - scale.Position(static_cast<int>(other))))];
             sum += weight * (negativeAsZero ? std::max(0.0, values[other]) : values[other]);
             weightSum += weight;
         }
         smoothed[row] = weightSum == 0.0 ? 0.0 : sum / weightSum;
     }
     return smoothed;
+}
+
+// The mean of the values of index and the points before it that hold the
+// last breaths breaths, never point 0.
+double RunningMean(const std::vector<double>& values, const BreathScale& scale, int index, int breaths)
+{
+    int first = index;
+    while (first > 1 && scale.Between(first, index + 1) < breaths)
+        --first;
+    double sum = 0.0;
+    for (int other = first; other <= index; ++other)
+        sum += values[static_cast<size_t>(other)];
+    return sum / (index - first + 1);
 }
 } // namespace
 
@@ -116,19 +197,91 @@ int QVXGXDerivedData::DetectAT()
     return seconds;
 }
 
+// Rows of windows shorter than their step leave breaths out between them;
+// a point may lie among those, and no row there stands for it.
+bool QVXGXDerivedData::HoldEveryBreath(const std::vector<HeldBreaths>& held, int firstRow, int lastRow)
+{
+    for (int row = std::max(firstRow, 0) + 1; row <= lastRow && row < static_cast<int>(held.size()); ++row)
+        if (held[row].first != held[row - 1].first + held[row - 1].count)
+            return false;
+    return true;
+}
+
+std::vector<QVXGXDerivedData::HeldBreaths> QVXGXDerivedData::BreathsHeldByWorkingRows() const
+{
+    const int rowCount = static_cast<int>(m_workingRows.size());
+    std::vector<HeldBreaths> held(static_cast<size_t>(rowCount));
+    const int type = m_avgType.GetType();
+    if (type != GX_AVG_TIME && type != GX_AVG_DATA_WINDOWS && type != GX_AVG_SECOND_BY_SECOND)
+    {
+        for (int row = 0; row < rowCount; ++row)
+            held[static_cast<size_t>(row)] = {row, 1};
+        return held;
+    }
+    if (rowCount == 0)
+        return held;
+    // Row 0 is the first record; the windows hold the breaths after it whose
+    // times they span.
+    std::vector<float> times;
+    for (int row = 1; row < GetSourceRowCount(); ++row)
+        times.push_back(SourceTime(row));
+    std::sort(times.begin(), times.end());
+    auto firstFrom = [&](double seconds)
+    { return 1 + static_cast<int>(std::lower_bound(times.begin(), times.end(), seconds) - times.begin()); };
+    auto firstAfter = [&](double seconds)
+    { return 1 + static_cast<int>(std::upper_bound(times.begin(), times.end(), seconds) - times.begin()); };
+    const int timeColumn = CalcToColumn(22);
+    held[0] = {0, 1};
+    for (int row = 1; row < rowCount; ++row)
+    {
+        const double time = m_workingRows[static_cast<size_t>(row)][static_cast<size_t>(timeColumn)];
+        int first = firstAfter(time);
+        int end = first;
+        if (type == GX_AVG_TIME)
+        {
+            // A bin is named by its end (the last breath's time for the last
+            // bin) and holds from its first breath on.
+            if (HoldsBreaths(row))
+                first = firstFrom(m_rowBreaths[static_cast<size_t>(row)].firstBreathTime);
+        }
+        else if (type == GX_AVG_SECOND_BY_SECOND)
+        {
+            // Named by the middle of its ten seconds.
+            first = firstFrom(time - 5.0);
+            end = firstFrom(time + 5.0);
+        }
+        else if (static_cast<size_t>(row - 1) < m_workingRowsDataWindows.size())
+        {
+            const auto& [windowStart, windowEnd] = m_workingRowsDataWindows[static_cast<size_t>(row - 1)];
+            first = firstFrom(windowStart);
+            end = firstAfter(windowEnd);
+        }
+        held[static_cast<size_t>(row)] = {first, std::max(0, end - first)};
+    }
+    return held;
+}
+
 int QVXGXDerivedData::DetectATDefault()
 {
     // A window without a breath is no record: its zeros would pull the lines
     // and the VE/VO2 statistics.
+    const std::vector<HeldBreaths> held = BreathsHeldByWorkingRows();
+    const int firstRow = std::max(m_exerciseStartBreath, 0);
+    const int endRow = std::min(m_recoveryStartBreath, GetRowCount());
+    if (!HoldEveryBreath(held, firstRow, endRow - 1))
+        return 0;
     std::vector<BreathRecord> records;
-    for (int row = std::max(m_exerciseStartBreath, 0); row < m_recoveryStartBreath && row < GetRowCount();
-         ++row)
+    BreathScale scale;
+    for (int row = firstRow; row < endRow; ++row)
         if (!SkipsEmptyWindow(row))
+        {
             records.push_back({GetCellValue(row, 58, false), GetCellValue(row, 57, false),
                                GetCellValue(row, 60, false), GetCellValue(row, 61, false),
                                GetCellValue(row, 22, false)});
+            scale.Add(held[static_cast<size_t>(row)].count);
+        }
     const int count = static_cast<int>(records.size());
-    if (count == 0)
+    if (scale.Total() <= AT_FALLBACK_BREATHS)
         return 0;
     QVXRunningStats ventilatory;
     for (const BreathRecord& record : records)
@@ -186,12 +339,7 @@ int QVXGXDerivedData::DetectATDefault()
         }
     int k = candidate;
     if (candidate < 0)
-    {
-        // Too short a test for the fixed candidate: nothing is found.
-        if (FALLBACK_CANDIDATE >= count)
-            return 0;
-        k = FALLBACK_CANDIDATE;
-    }
+        k = scale.PointHolding(AT_FALLBACK_BREATHS);
     else if (records[k].VO2 < firstCrossing)
     {
         while (k < count && records[k].VO2 < firstCrossing)
@@ -218,7 +366,7 @@ int QVXGXDerivedData::DetectATDefault()
         for (int index = k + 1; index < count; ++index)
             if (records[index].VEVO2 < threshold)
             {
-                ++after;
+                after += scale.Between(index, index + 1);
                 lastBelow = index;
             }
         if (after > 2)
@@ -226,7 +374,7 @@ int QVXGXDerivedData::DetectATDefault()
             int before = 0;
             for (int index = 0; index <= k; ++index)
                 if (records[index].VEVO2 < threshold)
-                    ++before;
+                    before += scale.Between(index, index + 1);
             if (after > before)
                 for (int index = k + 1; index <= lastBelow; ++index)
                     if (records[index].VEVO2 < records[k].VEVO2)
@@ -240,9 +388,9 @@ int QVXGXDerivedData::DetectATDefault()
             for (; stop >= 1; --stop)
             {
                 if (records[stop].VEVO2 < threshold)
-                    ++belowThreshold;
+                    belowThreshold += scale.Between(stop, stop + 1);
                 if (records[stop].RER < 0.78)
-                    ++lowRER;
+                    lowRER += scale.Between(stop, stop + 1);
                 if (belowThreshold > 4 || lowRER > 5 || stop == 1)
                     break;
             }
@@ -274,9 +422,10 @@ int QVXGXDerivedData::DetectATDefault()
         lowerRefit.slope = 1.0;
         lowerRefit.intercept = (lowerY.sum - lowerX.sum) / lowerX.count;
     }
+    // Parallel lines do not cross: no threshold, not the exercise start.
     const double crossing = IntersectLines(lowerRefit, upperRefit);
     if (crossing == 0.0)
-        return static_cast<int>(records[0].time);
+        return 0;
 
     int c = -1;
     if (slopeOverTime > 0.0)
@@ -303,19 +452,25 @@ int QVXGXDerivedData::DetectATDefault()
     }
     if (c <= 0 || c >= count)
     {
+        // Lines that cross above every VO2 of the test cross after it: no
+        // threshold, not the exercise start.
         c = 0;
-        for (int index = 1; index < count; ++index)
+        for (int index = 1; index < count && c == 0; ++index)
             if (records[index].VO2 >= crossing)
-            {
                 c = index;
-                break;
-            }
+        if (c == 0)
+            return 0;
     }
 
     int pick = c;
     double bestDistance = NO_DISTANCE;
-    for (int index = std::max(0, c - FINAL_PICK_SPAN); index <= std::min(count - 1, c + FINAL_PICK_SPAN);
-         ++index)
+    int firstPick = c;
+    while (firstPick > 0 && scale.Distance(c, firstPick - 1) <= AT_PICK_SPAN_BREATHS)
+        --firstPick;
+    int lastPick = c;
+    while (lastPick < count - 1 && scale.Distance(c, lastPick + 1) <= AT_PICK_SPAN_BREATHS)
+        ++lastPick;
+    for (int index = firstPick; index <= lastPick; ++index)
     {
         const BreathRecord& record = records[index];
         const double distance = std::fabs(record.VO2 - crossing);
@@ -332,12 +487,19 @@ int QVXGXDerivedData::DetectATByFatOxidation()
 {
     // The curve runs over the rows that hold breaths: a window without one
     // has no fat oxidation or RER and no place on it.
+    const std::vector<HeldBreaths> held = BreathsHeldByWorkingRows();
+    if (!HoldEveryBreath(held, 0, static_cast<int>(held.size()) - 1))
+        return 0;
     std::vector<int> rows;
+    BreathScale scale;
     for (int row = 0; row < static_cast<int>(m_workingRows.size()); ++row)
         if (!SkipsEmptyWindow(row))
+        {
             rows.push_back(row);
+            scale.Add(held[static_cast<size_t>(row)].count);
+        }
     const int rowCount = static_cast<int>(rows.size());
-    if (rowCount < FAT_CURVE_MINIMUM_ROWS)
+    if (scale.Total() < FAT_CURVE_MINIMUM_BREATHS)
         return 0;
     const int fatColumn = CalcToColumn(86);
     const int curveColumn = CalcToColumn(209);
@@ -348,34 +510,24 @@ int QVXGXDerivedData::DetectATByFatOxidation()
     const int averageType = m_avgType.GetType();
     const bool windowRows = averageType == GX_AVG_TIME || averageType == GX_AVG_DATA_WINDOWS ||
                             averageType == GX_AVG_SECOND_BY_SECOND;
-    auto fat = [&](int index)
-    {
-        const int row = rows[index];
-        if (!windowRows && row >= static_cast<int>(m_sourceRows.size()))
-            return 0.0;
-        const float value = windowRows ? m_workingRows[row][fatColumn] : m_sourceRows[row][fatColumn];
-        return value == EMPTY ? 0.0 : std::max(0.0, static_cast<double>(value));
-    };
-
-    std::vector<double> curve(static_cast<size_t>(rowCount));
+    std::vector<double> fat(static_cast<size_t>(rowCount));
     for (int index = 0; index < rowCount; ++index)
     {
-        if (index < 2)
-        {
-            curve[index] = fat(index);
+        const int row = rows[static_cast<size_t>(index)];
+        if (!windowRows && row >= static_cast<int>(m_sourceRows.size()))
             continue;
-        }
-        const int first = std::max(1, index - FAT_RUNNING_MEAN_ROWS + 1);
-        double sum = 0.0;
-        for (int other = first; other <= index; ++other)
-            sum += fat(other);
-        curve[index] = sum / (index - first + 1);
+        const float value = windowRows ? m_workingRows[row][fatColumn] : m_sourceRows[row][fatColumn];
+        fat[static_cast<size_t>(index)] = value == EMPTY ? 0.0 : std::max(0.0, static_cast<double>(value));
     }
-    curve = GaussianSmooth(curve, 0, true);
+
+    std::vector<double> curve(fat);
+    for (int index = 2; index < rowCount; ++index)
+        curve[static_cast<size_t>(index)] = RunningMean(fat, scale, index, FAT_RUNNING_MEAN_BREATHS);
+    curve = GaussianSmooth(curve, scale, 0, true);
 
     auto timeOf = [&](int index)
     {
-        const float value = m_workingRows[rows[index]][timeColumn];
+        const float value = m_workingRows[rows[static_cast<size_t>(index)]][timeColumn];
         return value == EMPTY ? 0.0 : static_cast<double>(value);
     };
     std::vector<double> slope(static_cast<size_t>(rowCount), 0.0);
@@ -386,14 +538,8 @@ int QVXGXDerivedData::DetectATByFatOxidation()
     }
     std::vector<double> meanSlope(slope);
     for (int index = 2; index < rowCount; ++index)
-    {
-        const int first = std::max(1, index - FAT_RUNNING_MEAN_ROWS + 1);
-        double sum = 0.0;
-        for (int other = first; other <= index; ++other)
-            sum += slope[other];
-        meanSlope[index] = sum / (index - first + 1);
-    }
-    const std::vector<double> smoothedSlope = GaussianSmooth(meanSlope, 1, false);
+        meanSlope[static_cast<size_t>(index)] = RunningMean(slope, scale, index, FAT_RUNNING_MEAN_BREATHS);
+    const std::vector<double> smoothedSlope = GaussianSmooth(meanSlope, scale, 1, false);
     double smallest = EMPTY;
     for (int index = 1; index < rowCount; ++index)
         smallest = std::min(smallest, smoothedSlope[index]);
@@ -421,13 +567,22 @@ int QVXGXDerivedData::DetectATByFatOxidation()
             trough = index;
     if (trough == peak)
         return 0;
-    return static_cast<int>(timeOf(peak + (trough - peak) / 2));
+    // Half-way in the test from the peak to the steepest fall.
+    const int middle = (scale.Position(peak) + scale.Position(trough)) / 2;
+    int halfWay = peak;
+    while (halfWay < trough && scale.Position(halfWay + 1) <= middle)
+        ++halfWay;
+    return static_cast<int>(timeOf(halfWay));
 }
 
 int QVXGXDerivedData::DetectATByRERCrossing()
 {
-    // Five rows in a row that hold breaths: a window without one reads VO2
-    // and VCO2 0, which is no RER at or below 1, and is passed over.
+    // Breaths in a row that hold VO2 at or above VCO2, from the end of the
+    // test: a window without a breath reads VO2 and VCO2 0, which is no RER
+    // at or below 1, and is passed over.
+    const std::vector<HeldBreaths> held = BreathsHeldByWorkingRows();
+    if (!HoldEveryBreath(held, 0, static_cast<int>(held.size()) - 1))
+        return 0;
     int run = 0;
     int runTop = -1;
     for (int row = GetRowCount() - 1; row >= 0; row = PreviousRowWithBreaths(row))
@@ -437,11 +592,13 @@ int QVXGXDerivedData::DetectATByRERCrossing()
         if (!(GetCellValue(row, 190, false) >= GetCellValue(row, 191, false)))
         {
             run = 0;
+            runTop = -1;
             continue;
         }
-        if (run++ == 0)
+        if (runTop < 0)
             runTop = row;
-        if (run == RER_CROSSING_ROWS)
+        run += held[static_cast<size_t>(row)].count;
+        if (run >= RER_CROSSING_BREATHS)
             return static_cast<int>(GetCellValue(runTop, 22, false));
     }
     return 0;
@@ -455,38 +612,43 @@ int QVXGXDerivedData::DetectRC()
     int end = GetRecoveryStartBreath();
     if (end == 0)
         end = GetBreathCount();
-    const int count = end - ATBreath;
-    if (count <= 0)
+    if (end - ATBreath <= 0)
+        return -1;
+    const std::vector<HeldBreaths> held = BreathsHeldByWorkingRows();
+    if (!HoldEveryBreath(held, ATBreath + 1, end))
         return -1;
     // The lines are fitted through the rows that hold breaths; a window
     // without one has a time but no VE/VCO2.
     std::vector<double> times;
     std::vector<double> equivalents;
+    BreathScale scale;
     for (int breath = ATBreath; breath < end; ++breath)
         if (!SkipsEmptyWindow(breath + 1))
         {
             times.push_back(GetBreathValue(breath, 3022, false));
             equivalents.push_back(GetBreathValue(breath, 3062, false));
+            scale.Add(held[static_cast<size_t>(breath + 1)].count);
         }
-    const int points = static_cast<int>(times.size());
-    if (points == 0)
-        return -1;
-    int point = 0;
-    if (points > RC_MINIMUM_BREATHS)
+    // Where VE/VCO2 bends up most; with too few breaths on either side, or
+    // no bend, there is no compensation point (never the threshold's time).
+    int point = -1;
+    double bestRise = 0.0;
+    for (int candidate = 0; candidate < scale.Points(); ++candidate)
     {
-        double bestRise = 0.0;
-        for (int start = 0; start <= points - RC_MINIMUM_BREATHS - 1; ++start)
+        const int first = scale.WindowBefore(candidate, RC_SLOPE_BREATHS);
+        const int last = scale.WindowAfter(candidate, RC_SLOPE_BREATHS);
+        if (first < 0 || last < 0)
+            continue;
+        const double before =
+            LineSlope(times, equivalents, static_cast<size_t>(first), static_cast<size_t>(candidate - first));
+        const double after = LineSlope(times, equivalents, static_cast<size_t>(candidate + 1),
+                                       static_cast<size_t>(last - candidate - 1));
+        if (after > before && after - before > bestRise)
         {
-            const double before = LineSlope(times, equivalents, static_cast<size_t>(start), RC_HALF_WINDOW);
-            const double after = LineSlope(times, equivalents,
-                                           static_cast<size_t>(start + RC_HALF_WINDOW + 1), RC_HALF_WINDOW);
-            if (after > before && after - before > bestRise)
-            {
-                bestRise = after - before;
-                point = start + RC_HALF_WINDOW;
-            }
+            bestRise = after - before;
+            point = candidate;
         }
     }
     m_readSourceRows = false;
-    return static_cast<int>(times[static_cast<size_t>(point)]);
+    return point < 0 ? -1 : static_cast<int>(times[static_cast<size_t>(point)]);
 }

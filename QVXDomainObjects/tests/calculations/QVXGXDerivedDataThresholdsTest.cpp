@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
 using synthetic::GXVisit;
 using synthetic::MeasuredBreath;
@@ -19,7 +20,6 @@ constexpr double RECOVERY_START = 720.0;
 // The V-slope bends at VO2 1900 mL/min (420 s); ventilation leaves the CO2
 // output at 600 s.
 constexpr double AT_TIME = 420.0;
-constexpr double AT_VO2 = 1900.0;
 constexpr double RC_TIME = 600.0;
 // Within 15 breaths of 2 s.
 constexpr double TOLERANCE_SECONDS = 30.0;
@@ -38,48 +38,88 @@ private:
     uint32_t m_state = 7u;
 };
 
-// Where recovery and the compensation point come, and a stretch without a
-// breath (the breaths after gapFrom, up to gapTo).
+// The shape of a ramp test: rest, a ramp of VO2 with its threshold and
+// compensation point, recovery, and a stretch without a breath (the breaths
+// after gapFrom, up to gapTo). The defaults are the twelve-minute test above.
 struct Shape
 {
+    double restEnd = REST_END;
     double recoveryStart = RECOVERY_START;
+    double threshold = AT_TIME;
     double compensation = RC_TIME;
+    // mL/min per second up the ramp and down in recovery.
+    double VO2Rise = 5.0;
+    double VO2Fall = 20.0;
+    // The share VE / VCO2 climbs each second after the compensation point,
+    // and the share it stands above its lowest at rest, falling to it at the
+    // threshold.
+    double compensationRise = 0.004;
+    double restVentilationExcess = 0.0;
+    // Breath length at rest and at the end of the ramp.
+    double restBreathSeconds = 2.0;
+    double peakBreathSeconds = 2.0;
+    // CO2 leaves more slowly than O2 in recovery, as it does in a patient:
+    // the exchange ratio stays above 1 after the ramp.
+    bool CO2LagsInRecovery = false;
     double gapFrom = 0.0;
     double gapTo = 0.0;
 };
 
-// Piecewise linear exercise test: VO2 ramps 5 mL/min per second; VCO2
-// follows VO2 with slope 0.95 below the threshold and 1.35 above; VE / VCO2
-// is flat until the compensation point and climbs after it.
+// Piecewise linear exercise test: VO2 ramps from 400 mL/min; VCO2 follows
+// VO2 with slope 0.95 below the threshold and 1.35 above; VE / VCO2 falls to
+// its lowest at the threshold, is flat until the compensation point and
+// climbs after it.
 void FillThresholdTest(GXVisit& test, double endTime = 800.0, bool noise = true, const Shape& shape = {})
 {
     Noise generator;
-    for (double time = 0.0; time <= endTime; time += 2.0)
+    const double thresholdVO2 = 400.0 + shape.VO2Rise * (shape.threshold - shape.restEnd);
+    const double peakVO2 = 400.0 + shape.VO2Rise * (shape.recoveryStart - shape.restEnd);
+    auto CO2Output = [&](double VO2)
     {
-        const double ramp = std::clamp(time - REST_END, 0.0, shape.recoveryStart - REST_END);
-        double VO2 = 400.0 + 5.0 * ramp;
+        return VO2 <= thresholdVO2 ? 0.95 * VO2 - 60.0
+                                   : 0.95 * thresholdVO2 - 60.0 + 1.35 * (VO2 - thresholdVO2);
+    };
+    double time = 0.0;
+    while (time <= endTime)
+    {
+        const double ramp = std::clamp(time - shape.restEnd, 0.0, shape.recoveryStart - shape.restEnd);
+        double VO2 = 400.0 + shape.VO2Rise * ramp;
+        double VCO2 = CO2Output(VO2);
         if (time > shape.recoveryStart)
-            VO2 = std::max(400.0, 3400.0 - 20.0 * (time - shape.recoveryStart));
-        double VCO2 = VO2 <= AT_VO2 ? 0.95 * VO2 - 60.0 : 0.95 * AT_VO2 - 60.0 + 1.35 * (VO2 - AT_VO2);
+        {
+            const double recovered = time - shape.recoveryStart;
+            VO2 = std::max(400.0, peakVO2 - shape.VO2Fall * recovered);
+            VCO2 = shape.CO2LagsInRecovery
+                       ? std::max(CO2Output(400.0), CO2Output(peakVO2) - 0.5 * shape.VO2Fall * recovered)
+                       : CO2Output(VO2);
+        }
+        const double belowThreshold = std::max(0.0, (thresholdVO2 - VO2) / (thresholdVO2 - 400.0));
         double ventilation =
-            VCO2 * 0.025 *
-            (1.0 + 0.004 * std::max(0.0, std::min(time, shape.recoveryStart) - shape.compensation));
+            VCO2 * 0.025 * (1.0 + shape.restVentilationExcess * belowThreshold) *
+            (1.0 + shape.compensationRise *
+                       std::max(0.0, std::min(time, shape.recoveryStart) - shape.compensation));
         if (noise)
         {
             VO2 *= generator.Factor();
             VCO2 *= generator.Factor();
             ventilation *= generator.Factor();
         }
-        if (time > shape.gapFrom && time <= shape.gapTo)
-            continue;
-        MeasuredBreath breath;
-        breath.time = time;
-        breath.totalTime = 2.0;
-        breath.VO2 = VO2;
-        breath.VCO2 = VCO2;
-        breath.ventilation = ventilation;
-        breath.tidalVolume = ventilation * 1000.0 / 30.0;
-        synthetic::AddMeasuredBreath(test.RawData(), breath);
+        const double effort = peakVO2 > 400.0 ? (VO2 - 400.0) / (peakVO2 - 400.0) : 0.0;
+        const double breathSeconds =
+            shape.restBreathSeconds -
+            (shape.restBreathSeconds - shape.peakBreathSeconds) * std::clamp(effort, 0.0, 1.0);
+        if (!(time > shape.gapFrom && time <= shape.gapTo))
+        {
+            MeasuredBreath breath;
+            breath.time = time;
+            breath.totalTime = breathSeconds;
+            breath.VO2 = VO2;
+            breath.VCO2 = VCO2;
+            breath.ventilation = ventilation;
+            breath.tidalVolume = ventilation * 1000.0 / (60.0 / breathSeconds);
+            synthetic::AddMeasuredBreath(test.RawData(), breath);
+        }
+        time += breathSeconds;
     }
 }
 
@@ -141,6 +181,25 @@ TEST(QVXGXThresholds, NothingToDetectGivesTheNeutralResults)
         EXPECT_GE(AT, 0);
         EXPECT_LE(AT, end);
     }
+    // CO2 output equal to the O2 uptake all through: the lines below and
+    // above any candidate are one line, which crosses nowhere; the exercise
+    // start is no threshold.
+    {
+        GXVisit test(static_cast<int>(REST_END), static_cast<int>(RECOVERY_START), true);
+        for (double time = 0.0; time <= RECOVERY_START; time += 2.0)
+        {
+            MeasuredBreath breath;
+            breath.time = time;
+            breath.totalTime = 2.0;
+            breath.VO2 = 400.0 + 5.0 * std::max(0.0, time - REST_END);
+            breath.VCO2 = breath.VO2;
+            breath.ventilation = breath.VCO2 * 0.025;
+            synthetic::AddMeasuredBreath(test.RawData(), breath);
+        }
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        EXPECT_EQ(derived.DetectAT(), 0);
+    }
 }
 
 TEST(QVXGXThresholds, CompensationPointNeedsMoreThanThirtyBreaths)
@@ -149,11 +208,13 @@ TEST(QVXGXThresholds, CompensationPointNeedsMoreThanThirtyBreaths)
     FillThresholdTest(test);
     QVXGXDerivedData derived;
     ASSERT_TRUE(synthetic::Compute(test, derived, 0));
-    // Recovery starts at row 360 (breath 359): 30 breaths from breath 329.
+    // Recovery starts at row 360 (breath 359): 30 breaths from breath 329
+    // are too few for the slopes either side of a point, and the threshold's
+    // time is no compensation point.
     test.visit.GetGXTest().SetATElapsedTime(660);
     ASSERT_EQ(derived.GetATBreath(), 329);
     ASSERT_EQ(derived.GetRecoveryStartBreath(), 359);
-    EXPECT_EQ(derived.DetectRC(), 660);
+    EXPECT_EQ(derived.DetectRC(), -1);
     test.visit.GetGXTest().SetATElapsedTime(-1);
     EXPECT_EQ(derived.DetectRC(), -1);
 }
@@ -285,6 +346,155 @@ TEST(QVXGXThresholds, EveryDetectorPassesOverAWindowWithoutABreath)
             for (size_t detector = 0; detector < whole.size(); ++detector)
                 EXPECT_NEAR(found[detector], whole[detector], WINDOW_SECONDS)
                     << detectors[detector] << " " << gap.where << ", averaging " << averageType;
+        }
+    }
+}
+
+namespace
+{
+constexpr std::array<int, 4> NOTHING_FOUND = {0, 0, 0, -1};
+const char* const DETECTORS[] = {"default AT", "fat-oxidation AT", "RER-crossing AT", "RC"};
+
+// A ramp test with its own threshold and compensation point, breathing 12
+// a minute at rest and 41 at the peak; long enough, or not, for every point
+// on every averaging whose rows hold every breath.
+struct Ramp
+{
+    const char* name;
+    Shape shape;
+    double endTime;
+    bool holdsEveryPoint;
+};
+
+// The exercise road of the README played four times as fast: 45 s of rest,
+// the ramp to 200 s, a minute of recovery.
+Ramp ShortRamp()
+{
+    Ramp ramp{"short ramp", {}, 255.0, false};
+    Shape& shape = ramp.shape;
+    shape.restEnd = 45.0;
+    shape.recoveryStart = 200.0;
+    shape.threshold = 133.0;
+    shape.compensation = 172.0;
+    shape.VO2Rise = 14.5;
+    shape.VO2Fall = 80.0;
+    shape.compensationRise = 0.016;
+    shape.restBreathSeconds = 5.0;
+    shape.peakBreathSeconds = 1.45;
+    shape.restVentilationExcess = 1.0 / 3.0;
+    shape.CO2LagsInRecovery = true;
+    return ramp;
+}
+
+// The same road at its own pace: 3 min rest, a ten-minute ramp, 4 min of
+// recovery.
+Ramp TenMinuteRamp()
+{
+    Ramp ramp{"ten-minute ramp", {}, 1020.0, true};
+    Shape& shape = ramp.shape;
+    shape.restEnd = 180.0;
+    shape.recoveryStart = 780.0;
+    shape.threshold = 495.0;
+    shape.compensation = 653.0;
+    shape.VO2Rise = 3.75;
+    shape.VO2Fall = 20.0;
+    shape.compensationRise = 0.004;
+    shape.restBreathSeconds = 5.0;
+    shape.peakBreathSeconds = 1.45;
+    shape.restVentilationExcess = 1.0 / 3.0;
+    shape.CO2LagsInRecovery = true;
+    return ramp;
+}
+
+// An averaging the page offers, the seconds of test one of its rows stands
+// for (its time window, or its breaths at the longest breath) and whether
+// its rows leave breaths out between them.
+struct Averaging
+{
+    const char* name;
+    int16_t type;
+    int32_t x;
+    int32_t y;
+    double windowSeconds;
+    bool leavesBreathsOut = false;
+};
+
+// The points the screen stores at End on these rows: the three thresholds,
+// and the compensation point from the default one.
+std::array<int, 4> DetectEveryPoint(const Ramp& ramp, const Averaging& averaging)
+{
+    std::array<int, 4> seconds{};
+    GXVisit visit(static_cast<int>(ramp.shape.restEnd), static_cast<int>(ramp.shape.recoveryStart), true);
+    FillThresholdTest(visit, ramp.endTime, true, ramp.shape);
+    // Rest, the threshold and the peak, as a technician marks them.
+    for (double at :
+         {ramp.shape.restEnd - 30.0, ramp.shape.threshold - 15.0, ramp.shape.recoveryStart - 30.0})
+        visit.visit.GetGXTest().AddDataWindow(static_cast<int32_t>(at), static_cast<int32_t>(at + 30.0));
+    QVXGXDerivedData derived;
+    EXPECT_TRUE(synthetic::Compute(visit, derived, averaging.type, averaging.x, averaging.y));
+    for (int method = 2; method >= 0; --method)
+    {
+        ATMethodScope scope(method);
+        seconds[static_cast<size_t>(method)] = derived.DetectAT();
+    }
+    visit.visit.GetGXTest().SetATElapsedTime(seconds[0]);
+    seconds[3] = derived.DetectRC();
+    return seconds;
+}
+} // namespace
+
+// Each detector needs the same stretch of test on every averaging: on
+// averaged rows it finds the point the breath rows give, within a window, or
+// says it found nothing; never another point's time (the threshold's for the
+// compensation point, the 3:00 window's on "last 5 of 180"). The short ramp
+// holds just enough breaths for the compensation point on breath rows; the
+// ten-minute ramp holds every point on every averaging whose rows hold
+// every breath. Rows that leave breaths out may leave out the point.
+TEST(QVXGXThresholds, EveryDetectorGivesItsOwnPointOrNoneOnEveryAveraging)
+{
+    constexpr double SLACK_SECONDS = 10.0;
+    constexpr double LONGEST_BREATH = 5.0;
+    const Averaging breathByBreath{"breath by breath", 0, 0, 0, 0.0};
+    const Averaging averagings[] = {{"10 s", 4, 10, 10, 10.0},
+                                    {"15/15", 4, 15, 15, 15.0},
+                                    {"30/30", 4, 30, 30, 30.0},
+                                    {"last 30 of 15", 4, 30, 15, 15.0},
+                                    {"last 5 of 180", 4, 5, 180, 5.0, true},
+                                    {"last 10 of 30", 4, 10, 30, 10.0, true},
+                                    {"second by second", 6, 0, 0, 10.0},
+                                    {"data windows", 5, 0, 0, 30.0, true},
+                                    {"running 8", 1, 0, 0, 8 * LONGEST_BREATH},
+                                    {"mid 5 of 7", 2, 0, 0, 7 * LONGEST_BREATH},
+                                    {"median of 7", 3, 0, 0, 7 * LONGEST_BREATH},
+                                    {"time window 40", 7, 0, 0, 40 * LONGEST_BREATH}};
+    for (const Ramp& ramp : {ShortRamp(), TenMinuteRamp()})
+    {
+        const std::array<int, 4> breaths = DetectEveryPoint(ramp, breathByBreath);
+        EXPECT_NEAR(breaths[0], ramp.shape.threshold, 15.0) << ramp.name;
+        EXPECT_NEAR(breaths[3], ramp.shape.compensation, 15.0) << ramp.name;
+        for (size_t detector = 0; detector < breaths.size(); ++detector)
+            EXPECT_GT(breaths[detector], ramp.shape.restEnd) << ramp.name << ", " << DETECTORS[detector];
+        for (const Averaging& averaging : averagings)
+        {
+            const std::array<int, 4> found = DetectEveryPoint(ramp, averaging);
+            for (size_t detector = 0; detector < found.size(); ++detector)
+            {
+                const std::string where =
+                    std::string(ramp.name) + ", " + averaging.name + ", " + DETECTORS[detector];
+                if (averaging.leavesBreathsOut)
+                {
+                    EXPECT_EQ(found[detector], NOTHING_FOUND[detector]) << where;
+                }
+                else if (ramp.holdsEveryPoint)
+                {
+                    EXPECT_NE(found[detector], NOTHING_FOUND[detector]) << where;
+                }
+                if (found[detector] != NOTHING_FOUND[detector])
+                {
+                    EXPECT_NEAR(found[detector], breaths[detector], averaging.windowSeconds + SLACK_SECONDS)
+                        << where;
+                }
+            }
         }
     }
 }

@@ -6,11 +6,31 @@
 #include "QVXAnalyzerScenario.h"
 #include "QVXSyntheticBreaths.h"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
 
 using namespace gxtests;
+
+namespace
+{
+// A ramp breath as the screen fixture makes it, except that past 60 % of the
+// effort the O2 taken up from each breath falls back, as it does past a
+// patient's threshold: VE/VO2 is lowest there, where the CO2 output turns
+// steeper.
+void BreatheRamp(GXScreen& screen, double time, double effort)
+{
+    screen.AppendBreath(time, effort);
+    QVXGXSourceData& data = screen.GXTest()->GetRawData();
+    const double volume = 800.0 + 1800.0 * effort;
+    const double o2 = 0.168 - 0.012 * effort + 0.02 * std::max(0.0, effort - 0.6);
+    const int last = data.GetTracePointCount() - 1;
+    data.SetValue(CHAN_VO2, last, volume * o2);
+    data.SetValue(CHAN_FETO2, last, o2 - 0.015);
+    screen.Post(QVXGXDlg::STATUS_NEW_BREATH, 0);
+}
+} // namespace
 
 // Rest, a ramp whose CO2 output turns steeper past 60 % of the effort, and
 // recovery, each breath added live: the threshold is detected on the
@@ -27,7 +47,7 @@ TEST_F(GXScreenTest, EndingATestDetectsTheThresholdOnTheExerciseItRecorded)
     screen->OnStartExercise();
     constexpr int RAMP_BREATHS = 40;
     for (int breath = 1; breath <= RAMP_BREATHS; ++breath)
-        screen->Breathe(30.0 + 3.0 * breath, double(breath) / RAMP_BREATHS);
+        BreatheRamp(*screen, 30.0 + 3.0 * breath, double(breath) / RAMP_BREATHS);
     screen->Tick(30 + 3 * RAMP_BREATHS);
     screen->OnStartRecovery();
     for (int breath = 1; breath <= 5; ++breath)
