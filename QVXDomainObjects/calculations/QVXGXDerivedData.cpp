@@ -44,6 +44,15 @@ constexpr int CHANNEL_CALCS[][2] = {
     {CHAN_STElevDyn, 205}, {CHAN_VESTPD, 33},    {CHAN_FECO2Pct, 45},  {CHAN_FEO2Pct, 44},
     {CHAN_VCO2MLMIN, 57},  {CHAN_VO2MLMIN, 58},  {CHAN_VTSTPD, 49}};
 
+constexpr int BREATH_TIME_CALC = 22;
+
+// A row's time as the breath-from-time queries compare it: rounded to the
+// whole second, an empty time read as 0.
+int WholeSeconds(float time)
+{
+    return RoundFloatToInt(time == QVXGXDerivedData::EMPTY ? 0.0F : time);
+}
+
 } // namespace
 
 QVXGXDerivedData::QVXGXDerivedData()
@@ -62,6 +71,7 @@ void QVXGXDerivedData::Clear()
     m_omitExcluded = true;
     ClearWorkingRows();
     m_sourceRows.clear();
+    m_sourceSecondsReached.clear();
     m_readSourceRows = false;
     m_eventData = nullptr;
     m_avgType.Clear();
@@ -105,6 +115,7 @@ bool QVXGXDerivedData::Initialize(const QVXGXSourceData* sourceData, const QVXMe
     m_GXTest = &visit->GetGXTest();
     ClearWorkingRows();
     m_sourceRows.clear();
+    m_sourceSecondsReached.clear();
     m_workingRowsBuilt = false;
     PrepareConstants();
     ApplyTestCalcFlags();
@@ -171,8 +182,9 @@ void QVXGXDerivedData::Compute(const QVXAvgType& avgType, bool omitExcluded)
     m_recoveryStartBreath = GetRecoveryStartBreath();
     m_workStartBreath = GetWorkStartBreath();
     MergeEvents(false);
+    IndexChangedRows(0);
     RecomputeRows(false, 0);
-    FindMarkers();
+    FindMarkers(0);
     RecomputeRows(true, 0);
     m_computed = true;
 }
@@ -211,6 +223,7 @@ void QVXGXDerivedData::BuildSourceRows()
     m_readSourceRows = true;
     ClearWorkingRows();
     m_sourceRows.clear();
+    m_sourceSecondsReached.clear();
 
     std::vector<int> sourceIndexes;
     const int recordCount = m_sourceData->GetTracePointCount();
@@ -240,6 +253,7 @@ void QVXGXDerivedData::BuildSourceRows()
     }
 
     MergeEvents(false);
+    IndexChangedRows(0);
     for (int row = 0; row < static_cast<int>(m_sourceRows.size()); ++row)
         ComputeEveryCalc(row);
 
@@ -254,8 +268,9 @@ void QVXGXDerivedData::BuildSourceRows()
             ++kept;
         }
     m_sourceRows.resize(static_cast<size_t>(kept));
+    IndexSourceTimes(0);
     m_readSourceRows = false;
-    const int timeColumn = CalcToColumn(22);
+    const int timeColumn = CalcToColumn(BREATH_TIME_CALC);
     m_sourceTimesOrdered = true;
     for (int row = 1; row < kept && m_sourceTimesOrdered; ++row)
         m_sourceTimesOrdered = m_sourceRows[row][timeColumn] >= m_sourceRows[row - 1][timeColumn];
@@ -325,13 +340,14 @@ double QVXGXDerivedData::GetBreathValue(int breath, int variableId, bool keepEmp
 
 float QVXGXDerivedData::SourceTime(int row) const
 {
-    return m_sourceRows[static_cast<size_t>(row)][CalcToColumn(22)];
+    return m_sourceRows[static_cast<size_t>(row)][CalcToColumn(BREATH_TIME_CALC)];
 }
 
 void QVXGXDerivedData::ClearWorkingRows()
 {
     m_workingRows.clear();
     m_rowBreaths.clear();
+    m_markerScans.clear();
 }
 
 void QVXGXDerivedData::AppendWorkingRow(const Row& row, bool holdsBreaths, float firstBreathTime)
@@ -347,6 +363,8 @@ void QVXGXDerivedData::AppendWorkingRow(const Row& row, bool holdsBreaths, float
         const RowBreaths& previous = m_rowBreaths.back();
         breaths.lastRowWithBreaths = breaths.holdsBreaths ? index : previous.lastRowWithBreaths;
         breaths.rowsWithBreaths = previous.rowsWithBreaths + (breaths.holdsBreaths ? 1 : 0);
+        breaths.secondsReached =
+            std::max(previous.secondsReached, WholeSeconds(row[CalcToColumn(BREATH_TIME_CALC)]));
     }
     m_rowBreaths.push_back(breaths);
 }
@@ -359,11 +377,15 @@ void QVXGXDerivedData::TruncateWorkingRows(int rowCount)
         m_workingRows.resize(count);
         m_rowBreaths.resize(count);
     }
+    if (count < m_markerScans.size())
+        m_markerScans.resize(count);
 }
 
 void QVXGXDerivedData::IndexRowsWithBreaths(int firstRow)
 {
-    for (int row = std::max(firstRow, 0); row < static_cast<int>(m_rowBreaths.size()); ++row)
+    firstRow = std::max(firstRow, 0);
+    const int timeColumn = CalcToColumn(BREATH_TIME_CALC);
+    for (int row = firstRow; row < static_cast<int>(m_rowBreaths.size()); ++row)
     {
         RowBreaths& breaths = m_rowBreaths[static_cast<size_t>(row)];
         if (row == 0)
@@ -371,12 +393,35 @@ void QVXGXDerivedData::IndexRowsWithBreaths(int firstRow)
             breaths.holdsBreaths = true;
             breaths.lastRowWithBreaths = 0;
             breaths.rowsWithBreaths = 0;
+            breaths.secondsReached = INT_MIN;
             continue;
         }
         const RowBreaths& previous = m_rowBreaths[static_cast<size_t>(row - 1)];
         breaths.lastRowWithBreaths = breaths.holdsBreaths ? row : previous.lastRowWithBreaths;
         breaths.rowsWithBreaths = previous.rowsWithBreaths + (breaths.holdsBreaths ? 1 : 0);
+        breaths.secondsReached = std::max(previous.secondsReached,
+                                          WholeSeconds(m_workingRows[static_cast<size_t>(row)][timeColumn]));
     }
+    // The marker searches go over these rows again.
+    if (static_cast<size_t>(firstRow) < m_markerScans.size())
+        m_markerScans.resize(static_cast<size_t>(firstRow));
+}
+
+void QVXGXDerivedData::IndexSourceTimes(int firstRow)
+{
+    m_sourceSecondsReached.resize(m_sourceRows.size());
+    for (size_t row = static_cast<size_t>(std::max(firstRow, 0)); row < m_sourceRows.size(); ++row)
+        m_sourceSecondsReached[row] = row == 0 ? INT_MIN
+                                               : std::max(m_sourceSecondsReached[row - 1],
+                                                          WholeSeconds(SourceTime(static_cast<int>(row))));
+}
+
+void QVXGXDerivedData::IndexChangedRows(int firstRow)
+{
+    if (m_readSourceRows)
+        IndexSourceTimes(firstRow);
+    else
+        IndexRowsWithBreaths(firstRow);
 }
 
 bool QVXGXDerivedData::HoldsBreaths(int row) const
@@ -439,6 +484,17 @@ void QVXGXDerivedData::SetCellValue(int row, int calc, float value)
         return;
     }
     rows[row][column] = value;
+    // What is kept of the rows follows a cell written from outside: a time
+    // moves the seconds the rows reach, and the marker searches go over the
+    // row again. Rows still being built are indexed once they are.
+    const size_t index = static_cast<size_t>(row);
+    if (column == CalcToColumn(BREATH_TIME_CALC))
+    {
+        if (index < (m_readSourceRows ? m_sourceSecondsReached.size() : m_rowBreaths.size()))
+            IndexChangedRows(row);
+    }
+    else if (!m_readSourceRows && index < m_markerScans.size())
+        m_markerScans.resize(index);
 }
 
 float QVXGXDerivedData::OverrideCellValue(int row, int calc, int overrideCalc)
@@ -501,17 +557,33 @@ bool QVXGXDerivedData::IsInitializedQuery(const char* message) const
 int QVXGXDerivedData::FirstRowReachingTime(int seconds) const
 {
     const std::vector<Row>& rows = Rows();
-    const int timeColumn = CalcToColumn(22);
-    for (int row = 1; row < static_cast<int>(rows.size()); ++row)
+    const int rowCount = static_cast<int>(rows.size());
+    auto reached = [this](int row)
     {
-        const float time = rows[row][timeColumn] == EMPTY ? 0.0F : rows[row][timeColumn];
-        // Well below a whole second the rounding cannot reach it; spares the
-        // rounding of every earlier row.
-        if (seconds >= 1 && time < seconds - 0.6F)
-            continue;
-        if (RoundFloatToInt(time) >= seconds)
-            return row;
+        return m_readSourceRows ? m_sourceSecondsReached[static_cast<size_t>(row)]
+                                : m_rowBreaths[static_cast<size_t>(row)].secondsReached;
+    };
+    const int indexed = std::min(
+        rowCount, static_cast<int>(m_readSourceRows ? m_sourceSecondsReached.size() : m_rowBreaths.size()));
+    // The seconds reached never fall from one row to the next: the first row
+    // to reach them is found by halving, whatever the test's length.
+    int first = 1;
+    int last = indexed;
+    while (first < last)
+    {
+        const int middle = first + (last - first) / 2;
+        if (reached(middle) >= seconds)
+            last = middle;
+        else
+            first = middle + 1;
     }
+    if (first < indexed)
+        return first;
+    // Rows not indexed yet are read one by one.
+    const int timeColumn = CalcToColumn(BREATH_TIME_CALC);
+    for (int row = std::max(indexed, 1); row < rowCount; ++row)
+        if (WholeSeconds(rows[static_cast<size_t>(row)][timeColumn]) >= seconds)
+            return row;
     return -1;
 }
 
@@ -559,7 +631,7 @@ int QVXGXDerivedData::GetRCBreath() const
     return GetBreathIndexFromTime(seconds);
 }
 
-void QVXGXDerivedData::FindMarkers()
+void QVXGXDerivedData::FindMarkers(int firstChangedRow)
 {
     const std::vector<Row>& rows = Rows();
     const int rowCount = static_cast<int>(rows.size());
@@ -575,49 +647,85 @@ void QVXGXDerivedData::FindMarkers()
     const int heartRate = CalcToColumn(68);
     const int VO2 = CalcToColumn(58);
     const int work = CalcToColumn(73);
-    const int time = CalcToColumn(22);
+    const int time = CalcToColumn(BREATH_TIME_CALC);
+
+    // The largest VO2 is searched from the exercise start to the recovery
+    // start. The row where recovery starts counts when it holds exercise
+    // breaths: a time window holding Start Rec, or the last row of a test
+    // that never reached it.
+    const int lastBreath = rowCount - 2;
+    const int first = m_exerciseStartBreath == lastBreath ? 1 : m_exerciseStartBreath + 1;
+    int end = m_recoveryStartBreath + 1;
+    if (rowCount >= 2 && first <= end && HoldsBreathBefore(end, m_GXTest->GetStartRecoveryTime()))
+        ++end;
+
+    // Each search goes on from where it stood after the last unchanged row,
+    // so a new breath costs the rows it changed, not the whole test; the VO2
+    // search starts over when its first row moved. Rows before row 0 count
+    // as holding breaths that read 0: the first of them is where the VO2
+    // search stands when it reaches row 0.
+    const int firstVO2Row = std::max(first, 0);
+    MarkerScan start;
+    if (first < 0)
+    {
+        start.maxVO2 = 0.0F;
+        start.maxVO2Row = first;
+    }
+    int resume = std::clamp(firstChangedRow, 0, static_cast<int>(m_markerScans.size()));
+    if (first != m_markerScansVO2First)
+        resume = std::min(resume, firstVO2Row);
+    m_markerScansVO2First = first;
+    m_markerScans.resize(static_cast<size_t>(std::max(rowCount, 0)));
+    for (int row = resume; row < rowCount; ++row)
+    {
+        MarkerScan scan = row == 0 ? start : m_markerScans[static_cast<size_t>(row - 1)];
+        if (row == firstVO2Row)
+        {
+            scan.maxVO2 = start.maxVO2;
+            scan.maxVO2Row = start.maxVO2Row;
+        }
+        // A window without a breath has no value to be the largest.
+        if (row >= 1 && HoldsBreaths(row))
+        {
+            if (cell(row, heartRate) > scan.maxHeartRate)
+            {
+                scan.maxHeartRate = cell(row, heartRate);
+                scan.maxHeartRateRow = row;
+            }
+            if (cell(row, work) > scan.maxWork)
+            {
+                scan.maxWork = cell(row, work);
+                scan.maxWorkRow = row;
+            }
+        }
+        if (row >= firstVO2Row && HoldsBreaths(row) && cell(row, VO2) > scan.maxVO2)
+        {
+            scan.maxVO2 = cell(row, VO2);
+            scan.maxVO2Row = row;
+        }
+        m_markerScans[static_cast<size_t>(row)] = scan;
+    }
+    const MarkerScan last = rowCount >= 1 ? m_markerScans.back() : MarkerScan{};
 
     m_constants.MaxHRCalc = EMPTY;
-    if (rowCount >= 2)
-    {
-        float best = -EMPTY;
-        bool found = false;
-        // A window without a breath has no value to be the largest.
-        for (int row = 1; row < rowCount; ++row)
-            if (HoldsBreaths(row) && cell(row, heartRate) > best)
-            {
-                best = cell(row, heartRate);
-                found = true;
-            }
-        if (found)
-            m_constants.MaxHRCalc = best;
-    }
+    if (rowCount >= 2 && last.maxHeartRateRow >= 1)
+        m_constants.MaxHRCalc = last.maxHeartRate;
 
     m_constants.MaxVO2 = EMPTY;
     m_constants.MaxVO2_TimeCalc = 0.0F;
     m_maxVO2Breath = 0;
     if (rowCount >= 2)
     {
-        const int lastBreath = rowCount - 2;
-        const int first = m_exerciseStartBreath == lastBreath ? 1 : m_exerciseStartBreath + 1;
-        int end = m_recoveryStartBreath + 1;
-        // The row where recovery starts counts when it holds exercise
-        // breaths: a time window holding Start Rec, or the last row of a
-        // test that never reached it.
-        if (first <= end && HoldsBreathBefore(end, m_GXTest->GetStartRecoveryTime()))
-            ++end;
         int candidate = -1;
         if (first == end)
             candidate = HoldsBreaths(first) ? first : -1;
         else if (first < end)
         {
-            float best = -EMPTY;
-            for (int row = first; row < end && row < rowCount; ++row)
-                if (HoldsBreaths(row) && cell(row, VO2) > best)
-                {
-                    best = cell(row, VO2);
-                    candidate = row;
-                }
+            const int lastRow = std::min(end, rowCount) - 1;
+            if (lastRow >= firstVO2Row)
+                candidate = m_markerScans[static_cast<size_t>(lastRow)].maxVO2Row;
+            else if (first <= lastRow)
+                candidate = start.maxVO2Row;
         }
         if (candidate >= 1 && candidate < rowCount)
         {
@@ -629,17 +737,11 @@ void QVXGXDerivedData::FindMarkers()
 
     m_maxWork = EMPTY;
     m_maxWorkBreath = 0;
-    if (rowCount >= 2)
+    if (rowCount >= 2 && last.maxWorkRow >= 1)
     {
-        float best = -EMPTY;
-        for (int row = 1; row < rowCount; ++row)
-            if (HoldsBreaths(row) && cell(row, work) > best)
-            {
-                best = cell(row, work);
-                m_maxWork = best;
-                m_maxWorkTime = cell(row, time);
-                m_maxWorkBreath = row - 1;
-            }
+        m_maxWork = last.maxWork;
+        m_maxWorkTime = cell(last.maxWorkRow, time);
+        m_maxWorkBreath = last.maxWorkRow - 1;
     }
 
     m_constants.RestHR = 0.0F;

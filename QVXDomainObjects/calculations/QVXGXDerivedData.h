@@ -7,6 +7,7 @@
 #include <array>
 #include <atomic>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -336,7 +337,9 @@ private:
     void ApplyTestCalcFlags();
     void ComputeEveryCalc(int row);
     void RecomputeRows(bool secondPass, int firstRow);
-    void FindMarkers();
+    // The markers of the working rows; the scans of the rows before
+    // firstChangedRow stand as the last search left them.
+    void FindMarkers(int firstChangedRow);
 
     // Calc formulas.
     float ComputeFormula(int row, int calc);
@@ -385,14 +388,16 @@ private:
 
     // What each working row holds, kept as the rows are built: whether a
     // breath fell into its window and the time of its first one, the last
-    // row at or before it that holds breaths (row 0 always counts) and how
-    // many rows from row 1 up to it hold breaths.
+    // row at or before it that holds breaths (row 0 always counts), how
+    // many rows from row 1 up to it hold breaths and the latest whole second
+    // those rows reach.
     struct RowBreaths
     {
         bool holdsBreaths = true;
         float firstBreathTime = 0.0F;
         int lastRowWithBreaths = 0;
         int rowsWithBreaths = 0;
+        int secondsReached = INT_MIN;
     };
     // A working row as an averaging makes it, with what it holds.
     struct AveragedRow
@@ -408,6 +413,11 @@ private:
     void TruncateWorkingRows(int rowCount);
     // Brings what the rows hold up to date from a row replaced in place.
     void IndexRowsWithBreaths(int firstRow);
+    // The same for the seconds the source rows reach.
+    void IndexSourceTimes(int firstRow);
+    // Keeps what is kept of the current row set in step with rows whose
+    // cells were written in place from firstRow on.
+    void IndexChangedRows(int firstRow);
     float SourceTime(int row) const;
 
     // Averaging.
@@ -495,6 +505,8 @@ private:
         bool wholeTestSource = true;
     };
     std::vector<EventValue> CollectEventValues() const;
+    // The first row from row 1 whose time, rounded, reaches the seconds; -1
+    // when none does. Answered from the seconds kept as the rows are built.
     int FirstRowReachingTime(int seconds) const;
     // The breath of the first row, walking down from downFrom (direction
     // -1) or up from upFrom (direction 1), whose calc is at most (down) or
@@ -545,6 +557,22 @@ private:
     std::vector<Row> m_workingRows;
     std::vector<RowBreaths> m_rowBreaths;
     std::vector<Row> m_sourceRows;
+    // The latest whole second source rows 1 up to each one reach.
+    std::vector<int> m_sourceSecondsReached;
+    // The marker searches as they stood after each working row: the largest
+    // heart rate, work and VO2 so far and their rows, -1 before one is found.
+    // The VO2 search starts at the row after the exercise start, kept below.
+    struct MarkerScan
+    {
+        float maxHeartRate = -EMPTY;
+        int maxHeartRateRow = -1;
+        float maxWork = -EMPTY;
+        int maxWorkRow = -1;
+        float maxVO2 = -EMPTY;
+        int maxVO2Row = -1;
+    };
+    std::vector<MarkerScan> m_markerScans;
+    int m_markerScansVO2First = 0;
     bool m_computed = false;
     QVXAvgType m_avgType;
     const QVXGXSourceData* m_sourceData = nullptr;

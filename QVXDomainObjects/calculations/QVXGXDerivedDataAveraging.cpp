@@ -739,6 +739,7 @@ void QVXGXDerivedData::RebuildForNewBreath(int type)
         CopySourceToWorkingRows();
         AverageTimeWindow40();
         MergeEvents(false);
+        IndexChangedRows(0);
         break;
     }
     RememberWorkingRowsLayout();
@@ -778,10 +779,12 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
     for (CHANNEL_ID channel : channels)
         SetCellValue(newRow, ChannelToCalc(channel), NarrowToCell(m_sourceData->GetValue(channel, record)));
     MergeEvents(true);
+    IndexChangedRows(newRow);
     ComputeEveryCalc(newRow);
     if (!KeepBreath(newRow))
     {
         m_sourceRows.pop_back();
+        IndexSourceTimes(newRow);
         m_readSourceRows = false;
         return;
     }
@@ -847,10 +850,11 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
     }
     }
     MergeEvents(true);
+    IndexChangedRows(GetRowCount() - 1);
     RecomputeRows(false, firstChanged);
     const float maxVO2 = m_constants.MaxVO2;
     const float restHR = m_constants.RestHR;
-    FindMarkers();
+    FindMarkers(firstChanged);
     // Only the markers, the exercise start and the heart-rate smoothing
     // window of the last rows reach back: the rows before the changed ones
     // take the markers that moved and keep the rest.

@@ -728,6 +728,70 @@ TEST(QVXGXNewBreath, BreathsOnWholeSecondsExtendTheRowsAsAWholeComputation)
     ExpectNewBreathsMatchWholeComputation(finished, true, 50, 130);
 }
 
+// The work efficiency (calc 124) of a row reads the row 45 s before it, found
+// by time, and the markers come from searches kept row by row: while breaths
+// arrive both stay what a whole computation of the same breaths gives. The
+// first computation ends just after Start Rec, so the rows the next breaths
+// change are work rows at first and the largest VO2 moves.
+TEST(QVXGXNewBreath, WorkEfficiencyMarkersAndBreathTimesFollowEachNewBreath)
+{
+    constexpr int WORK_EFFICIENCY = 124;
+    GXVisit finished(30, 200);
+    synthetic::FillRampTest(finished, 110);
+    const QVXGXSourceData& full = finished.RawData();
+    std::vector<CHANNEL_ID> channels;
+    full.GetChannelIDs(channels);
+    int firstAdded = 0;
+    while (full.GetValue(CHAN_Time, firstAdded) < 205.0)
+        ++firstAdded;
+    ASSERT_LT(firstAdded + 20, full.GetTracePointCount());
+
+    for (const IncrementalCase& average : {IncrementalCase{0, 0, 0}, {7, 0, 0}, {4, 15, 15}})
+    {
+        GXVisit running(30, 200);
+        auto addRecord = [&](int record)
+        {
+            std::vector<double> point;
+            for (CHANNEL_ID channel : channels)
+                point.push_back(full.GetValue(channel, record));
+            running.RawData().AddTracePoint(point);
+        };
+        for (int record = 0; record < firstAdded; ++record)
+            addRecord(record);
+        QVXGXDerivedData added;
+        ASSERT_TRUE(synthetic::Compute(running, added, average.type, average.x, average.y));
+        const float firstMaxVO2 = added.GetMaxVO2();
+        bool maxVO2Moved = false;
+        std::vector<float> firstEfficiencies;
+        for (int row = 0; row < added.GetRowCount(); ++row)
+            firstEfficiencies.push_back(added.GetCellValue(row, WORK_EFFICIENCY, true));
+        bool efficiencyChanged = false;
+        for (int record = firstAdded; record < full.GetTracePointCount(); ++record)
+        {
+            addRecord(record);
+            added.AddNewBreath(synthetic::Average(average.type, average.x, average.y));
+            QVXGXDerivedData whole;
+            ASSERT_TRUE(synthetic::Compute(running, whole, average.type, average.x, average.y));
+            ExpectSameRows(added, whole, average.type, record + 1);
+            const int lastSecond = static_cast<int>(full.GetValue(CHAN_Time, record)) + 2;
+            for (int seconds = -1; seconds <= lastSecond; ++seconds)
+                ASSERT_EQ(added.GetBreathIndexFromTime(seconds), whole.GetBreathIndexFromTime(seconds))
+                    << "type " << average.type << " after " << record + 1 << " breaths, " << seconds << " s";
+            maxVO2Moved = maxVO2Moved || added.GetMaxVO2() != firstMaxVO2;
+            for (size_t row = 1; row < firstEfficiencies.size(); ++row)
+                efficiencyChanged =
+                    efficiencyChanged || (firstEfficiencies[row] != 0.0F &&
+                                          added.GetCellValue(static_cast<int>(row), WORK_EFFICIENCY, true) !=
+                                              firstEfficiencies[row]);
+        }
+        // The roads this test is for were taken: a largest VO2 that moved
+        // and, where a new breath's window reaches back over the work rows,
+        // their work efficiency computed again.
+        EXPECT_TRUE(maxVO2Moved || average.type == 0) << "type " << average.type;
+        EXPECT_TRUE(efficiencyChanged || average.type != 7);
+    }
+}
+
 // The phase starts found by one computation must not leak into the next:
 // row 0 of the rebuilt averagings once kept running sums from the previous
 // computation's starts.
