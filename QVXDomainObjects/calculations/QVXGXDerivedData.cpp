@@ -69,6 +69,7 @@ void QVXGXDerivedData::Clear()
 {
     m_initialized = false;
     m_omitExcluded = true;
+    m_computedMarks = {0, 0};
     ClearWorkingRows();
     m_sourceRows.clear();
     m_sourceSecondsReached.clear();
@@ -178,6 +179,7 @@ void QVXGXDerivedData::Compute(const QVXAvgType& avgType, bool omitExcluded)
     m_omitExcluded = omitExcluded;
     ApplyAveraging();
     RememberWorkingRowsLayout();
+    m_computedMarks = {m_GXTest->GetStartExerciseTime(), m_GXTest->GetStartRecoveryTime()};
     m_exerciseStartBreath = GetExerciseStartBreath();
     m_recoveryStartBreath = GetRecoveryStartBreath();
     m_workStartBreath = GetWorkStartBreath();

@@ -450,7 +450,7 @@ private:
         double lastTime = 0.0;
         int count = 0;
     };
-    bool FindTimeBins(TimeBins& bins) const;
+    bool FindTimeBins(TimeBins& bins, bool report) const;
     // The records of the bins from firstBin on; cursor is the first source
     // row after the bins before it.
     void AppendTimeBinRecords(const TimeBins& bins, int firstBin, int cursor,
@@ -553,6 +553,9 @@ private:
     std::optional<int> m_passExerciseStart;
     int m_recoveryStartBreath = 0;
     int m_workStartBreath = 0;
+    // The test's Start Exercise and Start Rec seconds the rows were last
+    // computed whole with: a mark set during a run is read by every row.
+    std::pair<int32_t, int32_t> m_computedMarks{0, 0};
     bool m_readSourceRows = false;
     std::vector<Row> m_workingRows;
     std::vector<RowBreaths> m_rowBreaths;

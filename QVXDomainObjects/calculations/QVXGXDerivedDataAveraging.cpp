@@ -23,8 +23,8 @@ constexpr int RELATIVE_VO2_CALC = 123;
 constexpr int HEART_RATE_RESERVE_CALC = 114;
 // The smoothed heart rate of a row reads up to this many rows around it.
 constexpr int HEART_RATE_WINDOW = 7;
-// A second-by-second test longer than a day is taken as broken time data.
-constexpr double LONGEST_SECOND_BY_SECOND_TEST = 86400.0;
+// A test longer than a day is taken as broken time data.
+constexpr double LONGEST_TEST_SECONDS = 86400.0;
 
 // Ascending exchange sort: each position takes the first strictly smaller
 // key that a later position offers, so rows of equal keys may change order.
@@ -258,7 +258,7 @@ void QVXGXDerivedData::AverageMedianOfSevenRow(int row)
             m_workingRows[row][column] = m_sourceRows[chosen][column];
 }
 
-bool QVXGXDerivedData::FindTimeBins(TimeBins& bins) const
+bool QVXGXDerivedData::FindTimeBins(TimeBins& bins, bool report) const
 {
     const int rowCount = static_cast<int>(m_sourceRows.size());
     bins.step = m_avgType.GetY();
@@ -267,6 +267,14 @@ bool QVXGXDerivedData::FindTimeBins(TimeBins& bins) const
     if (rowCount < 2 || bins.step <= 0.0)
         return false;
     bins.lastTime = m_sourceRows[static_cast<size_t>(rowCount - 1)][CalcToColumn(TIME_CALC)];
+    // A damaged time far past any test would make a bin of every step up to
+    // it; the bins end where second-by-second records end.
+    if (bins.lastTime > LONGEST_TEST_SECONDS)
+    {
+        if (report)
+            QVX_REPORT("Invalid breath time: %.1f.", bins.lastTime);
+        bins.lastTime = LONGEST_TEST_SECONDS;
+    }
     const double whole = std::floor(bins.lastTime / bins.step);
     bins.count = static_cast<int>(whole) + (whole * bins.step == bins.lastTime ? 0 : 1);
     return true;
@@ -319,7 +327,7 @@ void QVXGXDerivedData::AverageTime()
 {
     std::vector<AveragedRow> records;
     TimeBins bins;
-    if (FindTimeBins(bins))
+    if (FindTimeBins(bins, true))
         AppendTimeBinRecords(bins, 0, 1, records);
     RebuildWorkingRows(records);
 }
@@ -371,11 +379,11 @@ bool QVXGXDerivedData::FindSecondRecords(SecondRecords& layout, bool report) con
     if (rowCount < 2)
         return false;
     double lastTime = m_sourceRows[static_cast<size_t>(rowCount - 1)][timeColumn];
-    if (lastTime > LONGEST_SECOND_BY_SECOND_TEST)
+    if (lastTime > LONGEST_TEST_SECONDS)
     {
         if (report)
             QVX_REPORT("Invalid breath time: %.1f.", lastTime);
-        lastTime = LONGEST_SECOND_BY_SECOND_TEST;
+        lastTime = LONGEST_TEST_SECONDS;
     }
     layout.firstTime = m_sourceRows[1][timeColumn];
     layout.secondCount = std::max(0, static_cast<int>(lastTime) + 1);
@@ -602,7 +610,7 @@ int QVXGXDerivedData::ExtendTimeBins()
     // new breath: it can only change the last bin and add bins after it.
     const int builtBins = static_cast<int>(m_workingRows.size()) - 1;
     TimeBins bins;
-    if (!FindTimeBins(bins) || builtBins < 1 || bins.count < builtBins)
+    if (!FindTimeBins(bins, false) || builtBins < 1 || bins.count < builtBins)
         return -1;
     const int firstBin = builtBins - 1;
     const int rowCount = static_cast<int>(m_sourceRows.size());
@@ -667,7 +675,7 @@ int QVXGXDerivedData::ExtendSecondRecords()
     const int timeColumn = CalcToColumn(TIME_CALC);
     auto timeOf = [&](int row) { return static_cast<double>(m_sourceRows[row][timeColumn]); };
     const double previousTime = timeOf(rowCount - 2);
-    if (rowCount < 4 || previousTime < 0.0 || timeOf(rowCount - 1) > LONGEST_SECOND_BY_SECOND_TEST)
+    if (rowCount < 4 || previousTime < 0.0 || timeOf(rowCount - 1) > LONGEST_TEST_SECONDS)
         return -1;
     SecondRecords layout;
     if (!FindSecondRecords(layout, false))
@@ -762,6 +770,16 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
     if (!m_initialized)
     {
         QVX_REPORT("GX derived data not initialized.");
+        return;
+    }
+    // Start Exercise or Start Rec marked since the rows were computed moves
+    // the exercise and recovery breaths that every row and marker reads:
+    // the rows are computed whole once, with the new breath.
+    if (m_computedMarks != std::pair{m_GXTest->GetStartExerciseTime(), m_GXTest->GetStartRecoveryTime()})
+    {
+        m_constants.StartExerCalc = static_cast<float>(m_GXTest->GetStartExerciseTime());
+        m_constants.recoveryStart = static_cast<float>(m_GXTest->GetStartRecoveryTime());
+        Compute(avgType, m_omitExcluded);
         return;
     }
     m_avgType = avgType;

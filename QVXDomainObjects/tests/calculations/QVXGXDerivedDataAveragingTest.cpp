@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <array>
 #include <cmath>
 #include <numeric>
 #include <string>
@@ -256,9 +258,7 @@ TEST_F(QVXGXAveraging, UnknownTypeIsReportedAndRunsTheRunningMean)
     EXPECT_DOUBLE_EQ(running, Averaged(1, 300, TIDAL_VOLUME));
 }
 
-// Breaths arriving one by one give the rows a whole computation gives, once
-// the first computation has seen the exercise and recovery starts (a new
-// breath keeps the marker breaths of the last computation).
+// Breaths arriving one by one give the rows a whole computation gives.
 TEST_F(QVXGXAveraging, NewBreathsMatchTheWholeComputation)
 {
     for (int16_t type : {0, 1, 2, 3, 7})
@@ -899,6 +899,155 @@ struct BreathIndex
 // Which rows hold breaths is kept as the rows are built: a whole computation
 // and one extended breath by breath answer alike, and both answer what the
 // windows of each averaging hold.
+namespace live_marks
+{
+constexpr int VO2 = 3058;
+
+// A ramp: rest to restEnd, VO2 rising 5 mL/min a second to recovery,
+// VCO2 bending up at 420 s, breaths every period seconds from first on.
+void FillRamp(GXVisit& test, double first, double end, double period = 2.0, double restEnd = 120.0,
+              double recovery = 720.0)
+{
+    for (double time = first; time <= end; time += period)
+    {
+        const double ramp = std::clamp(time - restEnd, 0.0, recovery - restEnd);
+        MeasuredBreath breath;
+        breath.time = time;
+        breath.totalTime = period;
+        breath.VO2 = 400.0 + 5.0 * ramp;
+        const double bend = 400.0 + 5.0 * 300.0;
+        breath.VCO2 =
+            breath.VO2 <= bend ? 0.95 * breath.VO2 - 60.0 : 0.95 * bend - 60.0 + 1.35 * (breath.VO2 - bend);
+        breath.ventilation =
+            breath.VCO2 * 0.025 * (1.0 + 0.004 * std::max(0.0, std::min(time, recovery) - 600.0));
+        breath.tidalVolume = breath.ventilation * 1000.0 / (60.0 / period);
+        breath.heartRate = 70.0 + 0.15 * ramp;
+        breath.watts = time >= restEnd && time < recovery ? 20.0 + 0.4 * ramp : 0.0;
+        synthetic::AddMeasuredBreath(test.RawData(), breath);
+    }
+}
+float Cell(const QVXGXDerivedData& derived, int row, int calc)
+{
+    return derived.GetCellValue(row, calc, true);
+}
+
+// Every cell and marker of two computations; the first few differences.
+void ExpectSame(const QVXGXDerivedData& added, const QVXGXDerivedData& whole, const std::string& where)
+{
+    ASSERT_EQ(added.GetRowCount(), whole.GetRowCount()) << where;
+    int mismatches = 0;
+    for (int calc = 0; calc <= QVXGXDerivedData::MAX_CALC_NUMBER; ++calc)
+    {
+        const int column = QVXGXDerivedData::CalcToColumn(calc);
+        if (column < 0)
+            continue;
+        for (int row = 0; row < whole.GetRowCount(); ++row)
+        {
+            const float a = Cell(added, row, calc);
+            const float w = Cell(whole, row, calc);
+            if (a != w && !(std::isnan(a) && std::isnan(w)) && ++mismatches <= 4)
+                ADD_FAILURE() << where << ": row " << row << " calc " << calc << ": " << a << " instead of "
+                              << w;
+        }
+    }
+    if (mismatches > 4)
+        ADD_FAILURE() << where << ": " << mismatches << " cells differ in all";
+    EXPECT_EQ(added.GetExerciseStartBreath(), whole.GetExerciseStartBreath()) << where;
+    EXPECT_EQ(added.GetRecoveryStartBreath(), whole.GetRecoveryStartBreath()) << where;
+    EXPECT_EQ(added.GetMaxVO2(), whole.GetMaxVO2()) << where;
+    EXPECT_EQ(added.GetMaxVO2Breath(), whole.GetMaxVO2Breath()) << where;
+    EXPECT_EQ(added.GetRestHR(), whole.GetRestHR()) << where;
+    for (int type : {10202, 10205, 10207, 10218, 10228})
+        EXPECT_EQ(added.GetSummaryValue(VO2, type), whole.GetSummaryValue(VO2, type))
+            << where << " summary " << type;
+}
+
+struct Averaging
+{
+    int16_t type;
+    int32_t x;
+    int32_t y;
+};
+const Averaging AVERAGINGS[] = {{1, 0, 0},   {2, 0, 0}, {3, 0, 0}, {4, 15, 15},
+                                {4, 30, 10}, {5, 0, 0}, {6, 0, 0}, {7, 0, 0}};
+} // namespace live_marks
+
+// A run starts with neither Start Exercise nor Start Rec marked (both 0);
+// the technician marks them as breaths come in, between breaths or on a
+// breath's second. The rows built breath by breath are what a whole
+// computation of the same breaths and marks gives, on every averaging.
+TEST(QVXGXNewBreath, MarksSetDuringARunReachEveryRowAsAWholeComputation)
+{
+    GXVisit finished(0, 0, true);
+    live_marks::FillRamp(finished, 0.0, 400.0, 3.0, 120.0, 300.0);
+    const QVXGXSourceData& full = finished.RawData();
+    std::vector<CHANNEL_ID> channels;
+    full.GetChannelIDs(channels);
+    struct Marks
+    {
+        int exercise;
+        int recovery;
+        const char* name;
+    };
+    // Breaths fall on every third second: 121 between breaths, 120 on one.
+    for (const Marks marks : {Marks{121, 301, "between breaths"}, Marks{120, 300, "at a breath's second"}})
+        for (const live_marks::Averaging& averaging : live_marks::AVERAGINGS)
+        {
+            GXVisit running(0, 0, true);
+            running.visit.GetGXTest().AddDataWindow(90, 120);
+            running.visit.GetGXTest().AddDataWindow(250, 280);
+            QVXGXDerivedData added;
+            const QVXAvgType average = synthetic::Average(averaging.type, averaging.x, averaging.y);
+            int record = 0;
+            auto addRecord = [&]
+            {
+                std::vector<double> point;
+                for (CHANNEL_ID channel : channels)
+                    point.push_back(full.GetValue(channel, record));
+                running.RawData().AddTracePoint(point);
+                ++record;
+            };
+            for (; record < 3;)
+                addRecord();
+            ASSERT_TRUE(synthetic::Compute(running, added, averaging.type, averaging.x, averaging.y));
+            while (record < full.GetTracePointCount())
+            {
+                const double time = full.GetValue(CHAN_Time, record);
+                if (time >= marks.exercise && running.visit.GetGXTest().GetStartExerciseTime() == 0)
+                    running.visit.GetGXTest().SetStartExerciseTime(marks.exercise);
+                if (time >= marks.recovery && running.visit.GetGXTest().GetStartRecoveryTime() == 0)
+                    running.visit.GetGXTest().SetStartRecoveryTime(marks.recovery);
+                addRecord();
+                added.AddNewBreath(average);
+            }
+            QVXGXDerivedData whole;
+            ASSERT_TRUE(synthetic::Compute(running, whole, averaging.type, averaging.x, averaging.y));
+            live_marks::ExpectSame(added, whole,
+                                   std::string(marks.name) + ", averaging " + std::to_string(averaging.type) +
+                                       " " + std::to_string(averaging.x) + "/" + std::to_string(averaging.y));
+        }
+}
+
+// A damaged time far past any test makes no bin for every step up to it:
+// the bins end at a day, as second-by-second records do, and say why.
+TEST(QVXGXAveragingLimits, ABreathTimePastADayEndsTheTimeBinsThere)
+{
+    for (const double lastTime : {1e6, 1e9})
+    {
+        GXVisit test(120, 300, true);
+        for (int index = 0; index < 30; ++index)
+            synthetic::AddMeasuredBreath(test.RawData(), MeasuredBreath{3.0 * index});
+        synthetic::AddMeasuredBreath(test.RawData(), MeasuredBreath{lastTime});
+        QVXCapturedReports reports;
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(test, derived, 4, 30, 30));
+        EXPECT_LE(derived.GetRowCount(), 86400 / 30 + 2) << lastTime;
+        ASSERT_FALSE(reports.Messages().empty()) << lastTime;
+        EXPECT_EQ(reports.Messages().front().rfind("Invalid breath time: ", 0), 0U)
+            << reports.Messages().front();
+    }
+}
+
 TEST(QVXGXNewBreath, RowsHoldingBreathsAreKeptAsTheRowsAreBuilt)
 {
     const std::vector<double> times = BreathTimesWithAGap();

@@ -691,3 +691,30 @@ TEST(QVXGXDerivedDataEvents, ZonesOfAnATInAWindowWithoutABreathAreEmpty)
         }
     }
 }
+
+// A detector that finds nothing answers 0 s, which End stores; read back,
+// that is breath 0, the first breath of the rest: no threshold, so every
+// column read at it or from it is empty.
+TEST(QVXGXDerivedDataEvents, AThresholdNotFoundIsNoBreathOfTheSummary)
+{
+    // A flat test: VO2 never rises, no detector finds a threshold.
+    GXVisit test(120, 720, true);
+    for (double time = 0.0; time <= 800.0; time += 2.0)
+    {
+        MeasuredBreath breath;
+        breath.time = time;
+        breath.totalTime = 2.0;
+        synthetic::AddMeasuredBreath(test.RawData(), breath);
+    }
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+    const int AT = derived.DetectAT();
+    ASSERT_EQ(AT, 0);
+    test.visit.GetGXTest().SetATElapsedTime(AT);
+    test.visit.GetGXTest().SetRCElapsedTime(derived.DetectRC());
+    ASSERT_EQ(derived.GetATBreath(), 0);
+    for (int type : {10203, 10204, 10210, 10211, 10212, 10213, 10224, 10225, 10226, 10231, 10232})
+        EXPECT_EQ(derived.GetSummaryValue(3058, type), QVXGXDerivedData::EMPTY) << "summary type " << type;
+    // The peak is no threshold and keeps its value.
+    EXPECT_NE(derived.GetSummaryValue(3058, 10205), QVXGXDerivedData::EMPTY);
+}
