@@ -227,10 +227,11 @@ HRESULT CQVXExCalc::GetTrendData(int32_t nTrendIndex, const std::string& bstrVar
         {
             if (derived != nullptr)
             {
-                double value = derived->GetSummaryValue(id, dataType);
-                if (static_cast<float>(value) == QVXGXDerivedData::EMPTY)
-                    value = 0.0;
-                cell = Number(value, m_trendDecimalPlaces);
+                // A summary the test does not hold is an empty cell, as the
+                // text rows and the slots give it, never 0.
+                const double value = derived->GetSummaryValue(id, dataType);
+                if (static_cast<float>(value) != QVXGXDerivedData::EMPTY)
+                    cell = Number(value, m_trendDecimalPlaces);
             }
         }
         else if (id >= 1 && id <= supplementalOxygenId)

@@ -618,7 +618,8 @@ int QVXGXDerivedData::GetATBreath() const
     if (!IsInitializedQuery("GX derived data not initialized."))
         return 0;
     const int16_t seconds = static_cast<int16_t>(m_GXTest->GetATElapsedTime());
-    if (seconds < 0)
+    // A detector that finds nothing answers 0 s, which End stores: none.
+    if (seconds <= 0)
         return -1;
     return GetBreathIndexFromTime(seconds);
 }
@@ -628,7 +629,8 @@ int QVXGXDerivedData::GetRCBreath() const
     if (!IsInitializedQuery("GX derived data not initialized."))
         return 0;
     const int16_t seconds = static_cast<int16_t>(m_GXTest->GetRCElapsedTime());
-    if (seconds < 0)
+    // A detector that finds nothing answers 0 s, which End stores: none.
+    if (seconds <= 0)
         return -1;
     return GetBreathIndexFromTime(seconds);
 }

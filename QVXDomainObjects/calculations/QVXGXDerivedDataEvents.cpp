@@ -529,11 +529,8 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
     auto at = [&b](std::optional<int> breath) { return breath ? b(*breath) : static_cast<double>(EMPTY); };
     auto predicted = [this, variableId]() { return GetPredictedValue(variableId, true); };
     const QVXGXTest& test = *m_GXTest;
-    // A threshold at breath 0 or none is no threshold, as every marker
-    // reader takes it (a detector that finds nothing stores 0 s).
-    auto threshold = [](int breath) { return breath > 0 ? breath : -1; };
-    const int AT = threshold(GetATBreath());
-    const int RC = threshold(GetRCBreath());
+    const int AT = GetATBreath();
+    const int RC = GetRCBreath();
     // The markers' breaths, none when the test has no such marker.
     const double peak = FromInputs({GetMaxVO2()}, [&] { return b(m_maxVO2Breath); });
     const double maxWork = m_maxWork >= EMPTY ? static_cast<double>(EMPTY) : b(m_maxWorkBreath);

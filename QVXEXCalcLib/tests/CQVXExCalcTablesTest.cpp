@@ -115,7 +115,7 @@ TEST_P(CQVXExCalcTablesTest, TrendRowsPerFlaggedVisit)
     EXPECT_EQ(LastCode(), 1026);
 
     // The exercise visit: its maximum VO2 as computed with the trend's
-    // averaging, no threshold value (0), no spirometry (0).
+    // averaging, no threshold value (an empty cell), no spirometry (0).
     QVXGXDerivedData reference;
     QVXVisit& exercise = m_testFile.Visit(0);
     reference.Initialize(&exercise.GetGXTest().GetRawData(), &exercise.GetGXTest().GetManuallyEnteredData(),
@@ -123,7 +123,7 @@ TEST_P(CQVXExCalcTablesTest, TrendRowsPerFlaggedVisit)
     reference.Compute(synthetic::Average(2), true);
     EXPECT_EQ(calc->GetTrendData(0, "3058;3058;2;6001", "10205;10203;10102;0", &row), S_OK);
     // The demographic column takes the item's own format.
-    EXPECT_EQ(row, FormatLocaleDecimal(2, reference.GetSummaryValue(VO2, 10205), false) + ";0,00;0,00;ID-1");
+    EXPECT_EQ(row, FormatLocaleDecimal(2, reference.GetSummaryValue(VO2, 10205), false) + ";;0,00;ID-1");
 
     // The challenge visit has no exercise test: empty exercise cells.
     EXPECT_EQ(calc->GetTrendData(1, "3058;2;999", "10205;10102;10102", &row), S_OK);

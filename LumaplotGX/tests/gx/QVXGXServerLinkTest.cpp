@@ -191,10 +191,27 @@ TEST_F(GXServerLink, NoThresholdOnTheServerMovesTheATLabelOffThePlot)
     ASSERT_GE(control->GX().markerBreath[GX_MARK_AT], 0);
     EXPECT_GT(control->GX().markerLabels[GX_MARK_AT].position.x(), 0.0);
 
-    server.Test().SetATElapsedTime(QVXGXTest::NoElapsedTime);
-    control->OnATChanged();
-    Draw();
-    EXPECT_LT(control->GX().markerLabels[GX_MARK_AT].position.x(), -5.0);
+    // None marked, and the 0 s a detector that finds nothing stores at End:
+    // no line at the first breath, and no fit from an AT that is not there.
+    for (const int32_t none : {int32_t(QVXGXTest::NoElapsedTime), 0})
+    {
+        control->SetY1CurveFit(0);
+        server.Test().SetATElapsedTime(none);
+        control->OnATChanged();
+        Draw();
+        const QVXGXModel& gx = control->GX();
+        EXPECT_EQ(gx.markerX[GX_MARK_AT], QVX_GX_HOLE)
+            << none << ": AT at breath " << gx.markerBreath[GX_MARK_AT];
+        EXPECT_LT(gx.markerLabels[GX_MARK_AT].position.x(), -5.0) << none;
+        // The window from the AT to the highest VO2.
+        control->SetY1CurveFit(1);
+        control->SetY1CurveFitWindow(4);
+        Draw();
+        int first = 0, last = 0;
+        QVXGXDataLoader(control->GX()).FitWindow(GX_Y1, first, last);
+        EXPECT_FALSE(gx.series[M::S_FIT].shown)
+            << none << ": fitted over breaths " << first << " to " << last;
+    }
 }
 
 TEST_F(GXServerLink, ExerciseAndRecoveryMarkersFollowTheLiveTest)

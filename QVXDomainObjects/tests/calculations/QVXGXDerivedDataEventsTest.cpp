@@ -693,7 +693,7 @@ TEST(QVXGXDerivedDataEvents, ZonesOfAnATInAWindowWithoutABreathAreEmpty)
 }
 
 // A detector that finds nothing answers 0 s, which End stores; read back,
-// that is breath 0, the first breath of the rest: no threshold, so every
+// it is no breath (not breath 0, the first breath of the rest), so every
 // column read at it or from it is empty.
 TEST(QVXGXDerivedDataEvents, AThresholdNotFoundIsNoBreathOfTheSummary)
 {
@@ -712,7 +712,8 @@ TEST(QVXGXDerivedDataEvents, AThresholdNotFoundIsNoBreathOfTheSummary)
     ASSERT_EQ(AT, 0);
     test.visit.GetGXTest().SetATElapsedTime(AT);
     test.visit.GetGXTest().SetRCElapsedTime(derived.DetectRC());
-    ASSERT_EQ(derived.GetATBreath(), 0);
+    EXPECT_EQ(derived.GetATBreath(), -1);
+    EXPECT_EQ(derived.GetRCBreath(), -1);
     for (int type : {10203, 10204, 10210, 10211, 10212, 10213, 10224, 10225, 10226, 10231, 10232})
         EXPECT_EQ(derived.GetSummaryValue(3058, type), QVXGXDerivedData::EMPTY) << "summary type " << type;
     // The peak is no threshold and keeps its value.
