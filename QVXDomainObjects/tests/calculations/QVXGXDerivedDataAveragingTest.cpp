@@ -266,15 +266,7 @@ TEST_F(QVXGXAveraging, NewBreathsMatchTheWholeComputation)
         GXVisit running(30, 100);
         QVXGXDerivedData derived;
         const QVXGXSourceData& full = test.RawData();
-        auto addRecord = [&](int record)
-        {
-            std::vector<double> point;
-            std::vector<CHANNEL_ID> channels;
-            full.GetChannelIDs(channels);
-            for (CHANNEL_ID channel : channels)
-                point.push_back(full.GetValue(channel, record));
-            running.RawData().AddTracePoint(point);
-        };
+        auto addRecord = [&](int record) { synthetic::CopyRecord(full, record, running.RawData()); };
         for (int record = 0; record < 40; ++record)
             addRecord(record);
         ASSERT_TRUE(synthetic::Compute(running, derived, type));
@@ -683,19 +675,11 @@ void ExpectNewBreathsMatchWholeComputation(GXVisit& finished, bool measuredChann
                                            int recordCount)
 {
     const QVXGXSourceData& full = finished.RawData();
-    std::vector<CHANNEL_ID> channels;
-    full.GetChannelIDs(channels);
     for (const IncrementalCase& average : EVERY_AVERAGING)
     {
         GXVisit running(30, 100, measuredChannels);
         AddDataWindows(running);
-        auto addRecord = [&](int record)
-        {
-            std::vector<double> point;
-            for (CHANNEL_ID channel : channels)
-                point.push_back(full.GetValue(channel, record));
-            running.RawData().AddTracePoint(point);
-        };
+        auto addRecord = [&](int record) { synthetic::CopyRecord(full, record, running.RawData()); };
         for (int record = 0; record < firstComputed; ++record)
             addRecord(record);
         QVXGXDerivedData added;
@@ -739,8 +723,6 @@ TEST(QVXGXNewBreath, WorkEfficiencyMarkersAndBreathTimesFollowEachNewBreath)
     GXVisit finished(30, 200);
     synthetic::FillRampTest(finished, 110);
     const QVXGXSourceData& full = finished.RawData();
-    std::vector<CHANNEL_ID> channels;
-    full.GetChannelIDs(channels);
     int firstAdded = 0;
     while (full.GetValue(CHAN_Time, firstAdded) < 205.0)
         ++firstAdded;
@@ -749,13 +731,7 @@ TEST(QVXGXNewBreath, WorkEfficiencyMarkersAndBreathTimesFollowEachNewBreath)
     for (const IncrementalCase& average : {IncrementalCase{0, 0, 0}, {7, 0, 0}, {4, 15, 15}})
     {
         GXVisit running(30, 200);
-        auto addRecord = [&](int record)
-        {
-            std::vector<double> point;
-            for (CHANNEL_ID channel : channels)
-                point.push_back(full.GetValue(channel, record));
-            running.RawData().AddTracePoint(point);
-        };
+        auto addRecord = [&](int record) { synthetic::CopyRecord(full, record, running.RawData()); };
         for (int record = 0; record < firstAdded; ++record)
             addRecord(record);
         QVXGXDerivedData added;
@@ -981,8 +957,6 @@ TEST(QVXGXNewBreath, MarksSetDuringARunReachEveryRowAsAWholeComputation)
     GXVisit finished(0, 0, true);
     live_marks::FillRamp(finished, 0.0, 400.0, 3.0, 120.0, 300.0);
     const QVXGXSourceData& full = finished.RawData();
-    std::vector<CHANNEL_ID> channels;
-    full.GetChannelIDs(channels);
     struct Marks
     {
         int exercise;
@@ -999,14 +973,7 @@ TEST(QVXGXNewBreath, MarksSetDuringARunReachEveryRowAsAWholeComputation)
             QVXGXDerivedData added;
             const QVXAvgType average = synthetic::Average(averaging.type, averaging.x, averaging.y);
             int record = 0;
-            auto addRecord = [&]
-            {
-                std::vector<double> point;
-                for (CHANNEL_ID channel : channels)
-                    point.push_back(full.GetValue(channel, record));
-                running.RawData().AddTracePoint(point);
-                ++record;
-            };
+            auto addRecord = [&] { synthetic::CopyRecord(full, record++, running.RawData()); };
             for (; record < 3;)
                 addRecord();
             ASSERT_TRUE(synthetic::Compute(running, added, averaging.type, averaging.x, averaging.y));

@@ -699,13 +699,7 @@ TEST(QVXGXDerivedDataEvents, AThresholdNotFoundIsNoBreathOfTheSummary)
 {
     // A flat test: VO2 never rises, no detector finds a threshold.
     GXVisit test(120, 720, true);
-    for (double time = 0.0; time <= 800.0; time += 2.0)
-    {
-        MeasuredBreath breath;
-        breath.time = time;
-        breath.totalTime = 2.0;
-        synthetic::AddMeasuredBreath(test.RawData(), breath);
-    }
+    synthetic::FillFlatTest(test);
     QVXGXDerivedData derived;
     ASSERT_TRUE(synthetic::Compute(test, derived, 0));
     const int AT = derived.DetectAT();

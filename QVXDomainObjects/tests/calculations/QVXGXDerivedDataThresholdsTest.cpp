@@ -159,13 +159,7 @@ TEST(QVXGXThresholds, NothingToDetectGivesTheNeutralResults)
     // A flat test: VO2 does not rise over time.
     {
         GXVisit test(static_cast<int>(REST_END), static_cast<int>(RECOVERY_START), true);
-        for (double time = 0.0; time <= 800.0; time += 2.0)
-        {
-            MeasuredBreath breath;
-            breath.time = time;
-            breath.totalTime = 2.0;
-            synthetic::AddMeasuredBreath(test.RawData(), breath);
-        }
+        synthetic::FillFlatTest(test);
         QVXGXDerivedData derived;
         ASSERT_TRUE(synthetic::Compute(test, derived, 0));
         EXPECT_EQ(derived.DetectAT(), 0);

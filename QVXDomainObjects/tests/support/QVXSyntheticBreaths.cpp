@@ -87,6 +87,27 @@ QVXAvgType Average(int16_t type, int32_t x, int32_t y)
     return average;
 }
 
+void CopyRecord(const QVXGXSourceData& from, int record, QVXGXSourceData& to)
+{
+    std::vector<CHANNEL_ID> channels;
+    from.GetChannelIDs(channels);
+    std::vector<double> point;
+    for (CHANNEL_ID channel : channels)
+        point.push_back(from.GetValue(channel, record));
+    to.AddTracePoint(point);
+}
+
+void FillFlatTest(GXVisit& test)
+{
+    for (double time = 0.0; time <= 800.0; time += 2.0)
+    {
+        MeasuredBreath breath;
+        breath.time = time;
+        breath.totalTime = 2.0;
+        AddMeasuredBreath(test.RawData(), breath);
+    }
+}
+
 bool Compute(GXVisit& test, QVXGXDerivedData& derived, int16_t averageType, int32_t x, int32_t y)
 {
     if (!derived.Initialize(&test.RawData(), &test.visit.GetGXTest().GetManuallyEnteredData(), &test.patient,

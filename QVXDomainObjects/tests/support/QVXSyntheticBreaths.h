@@ -72,6 +72,11 @@ struct GXVisit
 // averaging type; false when Initialize refused.
 bool Compute(GXVisit& test, QVXGXDerivedData& derived, int16_t averageType = 0, int32_t x = 0, int32_t y = 0);
 QVXAvgType Average(int16_t type, int32_t x = 0, int32_t y = 0);
+// Appends record number record of from to to, as a running test receives
+// it; both hold the same channels.
+void CopyRecord(const QVXGXSourceData& from, int record, QVXGXSourceData& to);
+// A test whose VO2 never rises: breaths of 2 s from 0 to 800 s.
+void FillFlatTest(GXVisit& test);
 
 // A ramp test of the given number of breaths: rest, a linear ramp of work
 // and VO2 with the CO2 output bending upwards above the threshold, then
