@@ -360,11 +360,23 @@ struct Ramp
     bool holdsEveryPoint;
 };
 
+// Breaths of 5 s at rest to 1.45 s at the peak, a third more ventilation at
+// rest, the CO2 output lagging in recovery.
+Ramp BreathingRamp(const char* name, double endTime, bool holdsEveryPoint)
+{
+    Ramp ramp{name, {}, endTime, holdsEveryPoint};
+    ramp.shape.restBreathSeconds = 5.0;
+    ramp.shape.peakBreathSeconds = 1.45;
+    ramp.shape.restVentilationExcess = 1.0 / 3.0;
+    ramp.shape.CO2LagsInRecovery = true;
+    return ramp;
+}
+
 // The exercise road of the README played four times as fast: 45 s of rest,
 // the ramp to 200 s, a minute of recovery.
 Ramp ShortRamp()
 {
-    Ramp ramp{"short ramp", {}, 255.0, false};
+    Ramp ramp = BreathingRamp("short ramp", 255.0, false);
     Shape& shape = ramp.shape;
     shape.restEnd = 45.0;
     shape.recoveryStart = 200.0;
@@ -373,10 +385,6 @@ Ramp ShortRamp()
     shape.VO2Rise = 14.5;
     shape.VO2Fall = 80.0;
     shape.compensationRise = 0.016;
-    shape.restBreathSeconds = 5.0;
-    shape.peakBreathSeconds = 1.45;
-    shape.restVentilationExcess = 1.0 / 3.0;
-    shape.CO2LagsInRecovery = true;
     return ramp;
 }
 
@@ -384,7 +392,7 @@ Ramp ShortRamp()
 // recovery.
 Ramp TenMinuteRamp()
 {
-    Ramp ramp{"ten-minute ramp", {}, 1020.0, true};
+    Ramp ramp = BreathingRamp("ten-minute ramp", 1020.0, true);
     Shape& shape = ramp.shape;
     shape.restEnd = 180.0;
     shape.recoveryStart = 780.0;
@@ -393,10 +401,6 @@ Ramp TenMinuteRamp()
     shape.VO2Rise = 3.75;
     shape.VO2Fall = 20.0;
     shape.compensationRise = 0.004;
-    shape.restBreathSeconds = 5.0;
-    shape.peakBreathSeconds = 1.45;
-    shape.restVentilationExcess = 1.0 / 3.0;
-    shape.CO2LagsInRecovery = true;
     return ramp;
 }
 
