@@ -630,10 +630,22 @@ int QVXAnalyzerSimulator::CommandLength(const std::vector<uint8_t>& buffer) cons
     return -1;
 }
 
+void QVXAnalyzerSimulator::HoldAnswers(bool holding)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_holdingAnswers = holding;
+    }
+    if (!holding)
+        Respond({});
+}
+
 std::vector<uint8_t> QVXAnalyzerSimulator::Respond(const std::vector<uint8_t>& received)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_pending.insert(m_pending.end(), received.begin(), received.end());
+    if (m_holdingAnswers)
+        return {};
     for (;;)
     {
         // Wake-up blanks and lone carriage returns (probes) get no answer.

@@ -255,6 +255,9 @@ public:
     int GetStreamStarts() const { return m_streamStarts; }
     // While refusing, a stream start is answered "BAD" and nothing streams.
     void SetRefusingStreamStart(bool refusing) { m_refusingStreamStart = refusing; }
+    // While holding, commands are taken but not answered; the release
+    // answers them in order, as an analyzer that answers late.
+    void HoldAnswers(bool holding);
     int GetPacketsSent() const { return m_packetsSent; }
     std::vector<uint8_t> GetActiveInputMask() const;
     bool GetSwitchOutput(int output) const;
@@ -327,6 +330,8 @@ private:
     std::atomic<bool> m_streaming{false};
     std::atomic<int> m_streamStarts{0};
     std::atomic<bool> m_refusingStreamStart{false};
+    // Under m_mutex.
+    bool m_holdingAnswers = false;
     std::atomic<bool> m_stopping{false};
     int m_sequence = 0;
     int m_kind = 0;

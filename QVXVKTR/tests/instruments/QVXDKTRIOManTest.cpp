@@ -106,10 +106,13 @@ protected:
         ASSERT_TRUE(simulator->EmitPackets(3));
         ASSERT_TRUE(WaitForFrames(3));
         TakeFrames(0, 3);
-        // The thread needs a round trip to the analyzer; nothing waits for it.
+        // The thread needs a round trip to the analyzer; nothing waits for it,
+        // and the analyzer answers only after the stop has given up.
         manager->SetThreadAckTimeoutMs(0);
+        simulator->HoldAnswers(true);
         QVXCapturedReports reports;
         manager->StopSampling();
+        simulator->HoldAnswers(false);
         ASSERT_EQ(reports.Messages(), std::vector<std::string>{"Idle failed!"});
     }
 
