@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <string>
 
 namespace
 {
@@ -85,6 +86,8 @@ struct TrendPicture
     QSize size;
     bool monochrome;
     std::function<void(QVXTrendCtrl&)> options;
+    // Changes to the patient's data, where the picture shows a gap.
+    std::function<void(TrendTestServer&)> data = nullptr;
 };
 
 bool DrawTrends(const QString& folder)
@@ -105,6 +108,26 @@ bool DrawTrends(const QString& folder)
              c.SetPlotAsPercentPredicted(true);
              c.SetVariable1(FEV1);
              c.SetVariable2(FVC);
+         }},
+        {"trend-percent-predicted-missing", QSize(900, 600), false,
+         [](QVXTrendCtrl& c)
+         {
+             // As the program explains a visit without a predicted value.
+             c.Trend().PredictedReason = [](const QVXPatient&, QVXVisit&, int, int variableId)
+             {
+                 return variableId == FEV1
+                            ? std::string("No FEV1 value for the age of 96.2 years (96 in whole "
+                                          "years): the table covers 3 to 95 years.")
+                            : std::string();
+             };
+             c.SetPlotAsPercentPredicted(true);
+             c.SetVariable1(FEV1);
+             c.SetVariable2(FVC);
+         },
+         [](TrendTestServer& server)
+         {
+             server.SetValue(2, FEV1, QVXTrendModel::PFPredicted, 0.0);
+             server.SetValue(3, FVC, QVXTrendModel::PFPredicted, 0.0);
          }},
         {"trend-even-spacing-minmax", QSize(900, 600), false,
          [](QVXTrendCtrl& c)
@@ -138,6 +161,8 @@ bool DrawTrends(const QString& folder)
     {
         TrendTestServer server;
         FillServer(server);
+        if (picture.data)
+            picture.data(server);
         QVXTrendCtrl control;
         control.AttachCalcObject(&server);
         picture.options(control);

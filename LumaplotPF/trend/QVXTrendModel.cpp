@@ -162,7 +162,9 @@ void QVXTrendModel::InitChart()
     chart.SetTextAreaValue(MessageArea, QVX_TEXT_Foreground, int(Red));
     chart.SetTextAreaValue(MessageArea, QVX_TEXT_Font, QStringLiteral("Arial,6"));
     chart.SetTextAreaValue(MessageArea, QVX_TEXT_AttachMethod, int(QVXChartTextArea::AttachValues));
-    chart.SetTextAreaValue(MessageArea, QVX_TEXT_Anchor, int(QVXChartTextArea::AnchorEast));
+    // Above the axis, left-aligned: one line per visit without a predicted value.
+    chart.SetTextAreaValue(MessageArea, QVX_TEXT_Anchor, int(QVXChartTextArea::AnchorNorthEast));
+    chart.SetTextAreaValue(MessageArea, QVX_TEXT_Adjust, 0);
     chart.SetTextAreaValue(MessageArea, QVX_TEXT_Offset, 4);
     chart.SetTextAreaValue(MessageArea, QVX_TEXT_X, 0.0);
     chart.SetTextAreaValue(MessageArea, QVX_TEXT_Shown, 0);

@@ -8,12 +8,17 @@
 #include "QVXVariablesCollection.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
+class QVXPatient;
 class QVXPatientFile;
+class QVXVisit;
 class QVXVisitsCollection;
 
 // What the visit-trend graph draws: up to four variables of one patient
@@ -97,7 +102,15 @@ public:
     std::array<QString, VariableSlots> VariableUnits;
     std::array<int, VariableSlots> VariableGraphDecimals{};
     std::array<double, VariableSlots> VariableDefaultMaximum{};
+    // Whether any trended visit of the slot has no predicted value, and the
+    // lines of its note: "Missing predicted data." and, for each such visit,
+    // its date and why.
     std::array<bool, VariableSlots> PercentPredictedMissing{};
+    std::array<QStringList, VariableSlots> MissingPredictedNotes;
+    // Why a visit has no predicted pulmonary value of a variable, from the
+    // program that knows its equations; unset or empty: not known.
+    std::function<std::string(const QVXPatient& patient, QVXVisit& visit, int testType, int variableId)>
+        PredictedReason;
 
     // The server's patient file at the last build; null when it had none.
     QVXPatientFile* PatientFile = nullptr;

@@ -356,6 +356,8 @@ void QVXTrendRenderer::SetValueAxisRange(int subgraph)
     if (properties.PlotAsPercentPredicted)
     {
         chart.SetTextAreaValue(model.MessageArea, QVX_TEXT_Y, minimum);
+        if (model.PercentPredictedMissing[slot])
+            chart.SetTextAreaValue(model.MessageArea, QVX_TEXT_Strings, model.MissingPredictedNotes[slot]);
         chart.SetTextAreaValue(model.MessageArea, QVX_TEXT_Shown,
                                model.PercentPredictedMissing[slot] ? 1 : 0);
     }

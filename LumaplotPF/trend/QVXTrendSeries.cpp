@@ -48,6 +48,8 @@ struct QVXTrendSeries::SlotDefinition
     bool gasExchange = false;
     bool kinora = false;
     bool fixedPredicted = false;
+    std::string fixedPredictedText;
+    int testType = 0;
 };
 
 QVXTrendSeries::QVXTrendSeries(QVXTrendModel& model) : m_model(model) {}
@@ -126,6 +128,7 @@ QVXTrendSeries::Result QVXTrendSeries::Build(IQVXExCalc* server)
         ++model.VisitCount;
     }
     m_derived.clear();
+    m_trendedVisits = trended;
     PrepareGasExchange(trended, &file->GetPatient(), averaging);
 
     model.ClearSeries();
@@ -198,7 +201,11 @@ bool QVXTrendSeries::BuildSlot(IQVXExCalc& server, int slot)
         definition.kinora =
             !definition.gasExchange && variable->GetTestType() == QVXTrendModel::KinoraTestType;
         definition.fixedPredicted = !variable->GetFixedPred().empty();
+        definition.fixedPredictedText = variable->GetFixedPred();
+        definition.testType = variable->GetTestType();
     }
+    model.PercentPredictedMissing[index] = false;
+    model.MissingPredictedNotes[index].clear();
     if (model.VariableNames[index].isEmpty())
         model.VariableNames[index] = QStringLiteral("???");
     if (model.VariableUnits[index].isEmpty())
@@ -249,7 +256,7 @@ bool QVXTrendSeries::BuildSlot(IQVXExCalc& server, int slot)
                 return false;
             if (predicted == 0.0 || definition.fixedPredicted)
             {
-                model.PercentPredictedMissing[index] = true;
+                NoteMissingPredicted(definition, visit);
                 for (int set : percentSets)
                     HideVisit(set, visit, newest);
                 if (newest)
@@ -262,7 +269,6 @@ bool QVXTrendSeries::BuildSlot(IQVXExCalc& server, int slot)
                     }
                 continue;
             }
-            model.PercentPredictedMissing[index] = false;
             const double valuePercent = value / predicted * PercentFactor;
             percents.push_back(valuePercent);
             double meanPercent = 0.0, sdPercent = 0.0;
@@ -337,6 +343,41 @@ bool QVXTrendSeries::ReadPredicted(IQVXExCalc& server, const SlotDefinition& def
     std::string supplementalOxygen;
     return SUCCEEDED(server.GetPFParamByVisitID(m_model.VisitIds[size_t(visit)], definition.variableId,
                                                 QVXTrendModel::PFPredicted, &predicted, &supplementalOxygen));
+}
+
+void QVXTrendSeries::NoteMissingPredicted(const SlotDefinition& definition, int visit)
+{
+    QVXTrendModel& model = m_model;
+    const size_t index = size_t(definition.slot);
+    model.PercentPredictedMissing[index] = true;
+    QStringList& notes = model.MissingPredictedNotes[index];
+    if (notes.isEmpty())
+        notes << QStringLiteral("Missing predicted data.");
+    QString line;
+    if (definition.fixedPredicted)
+    {
+        // Every visit alike: the variable's predicted value is a text.
+        line = QStringLiteral("The predicted value is the text \"%1\".")
+                   .arg(QString::fromStdString(definition.fixedPredictedText));
+    }
+    else
+    {
+        std::string reason;
+        QVXVisit* trended = size_t(visit) < m_trendedVisits.size() ? m_trendedVisits[size_t(visit)] : nullptr;
+        if (!definition.gasExchange && model.PredictedReason && trended != nullptr &&
+            model.PatientFile != nullptr)
+            reason = model.PredictedReason(model.PatientFile->GetPatient(), *trended, definition.testType,
+                                           definition.variableId);
+        bool valid = false;
+        std::string date;
+        QVXDateTime when(model.VisitDates[size_t(visit)], valid);
+        if (valid)
+            when.FormatDate(date);
+        line = QString::fromStdString((date.empty() ? std::string("A visit") : date) + ": " +
+                                      (reason.empty() ? std::string("no predicted value.") : reason));
+    }
+    if (!notes.contains(line))
+        notes << line;
 }
 
 void QVXTrendSeries::WriteSet(int set, int visit, bool newest, double value, double minimum, double maximum,

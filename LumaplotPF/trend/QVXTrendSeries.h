@@ -58,7 +58,11 @@ private:
     void WriteSet(int set, int visit, bool newest, double value, double minimum, double maximum, double mean,
                   double sd);
     void HideVisit(int set, int visit, bool newest);
+    // Marks the slot's percent of predicted as missing at the visit, with why.
+    void NoteMissingPredicted(const SlotDefinition& definition, int visit);
 
     QVXTrendModel& m_model;
     std::vector<std::unique_ptr<QVXGXDerivedData>> m_derived;
+    // The visits of the last build, oldest first.
+    std::vector<QVXVisit*> m_trendedVisits;
 };

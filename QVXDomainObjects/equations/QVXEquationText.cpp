@@ -73,14 +73,19 @@ std::string WithoutEquals(std::string text)
     return text;
 }
 
-std::string AgeOutsideReason(const std::string& variable, double age, double firstAge, double lastAge,
-                             const std::string& coverage)
+std::string AgeOutsideReason(const std::string& variable, double age, double wholeAge, double firstAge,
+                             double lastAge, const std::string& coverage)
 {
     std::string ageText = QVXFormat("%.1f", age);
     const double shown = std::atof(ageText.c_str());
     if (firstAge <= shown && shown <= lastAge)
         ageText = QVXFormat("%.2f", age);
-    return QVXFormat("No %s value for the age of %s years: %s %g to %g years.", variable.c_str(),
-                     ageText.c_str(), coverage.c_str(), firstAge, lastAge);
+    // Equations that take whole years were checked at that age: say both, so
+    // that every reason under one grid names the patient's age alike.
+    ageText += " years";
+    if (wholeAge >= 0.0 && std::atof(ageText.c_str()) != wholeAge)
+        ageText += QVXFormat(" (%g in whole years)", wholeAge);
+    return QVXFormat("No %s value for the age of %s: %s %g to %g years.", variable.c_str(), ageText.c_str(),
+                     coverage.c_str(), firstAge, lastAge);
 }
 } // namespace QVXEquationText

@@ -33,7 +33,9 @@ std::string WithoutEquals(std::string text);
 // covers, in words, with the coverage's subject and verb ("the table
 // covers"): "No FVC value for the age of 96.0 years: the table covers 3 to
 // 95 years." The age reads with one decimal, or two where one would round
-// it onto the range.
-std::string AgeOutsideReason(const std::string& variable, double age, double firstAge, double lastAge,
-                             const std::string& coverage);
+// it onto the range. Where the patient's equations take whole years
+// (wholeAge, below 0 when they do not), that age follows: "the age of 2.5
+// years (2 in whole years)", whichever age the equation was checked at.
+std::string AgeOutsideReason(const std::string& variable, double age, double wholeAge, double firstAge,
+                             double lastAge, const std::string& coverage);
 } // namespace QVXEquationText

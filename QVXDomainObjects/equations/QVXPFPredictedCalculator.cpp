@@ -240,8 +240,10 @@ std::string QVXPFPredictedCalculator::AgeRangeReason(const QVXVariable& variable
     if (ages[0] <= age && age <= ages[1])
         return "";
     const QVXPredSelectedAuthor* author = FindAuthor(variableId);
+    const bool exactKnown = inputs.splineAge >= 0.0;
     return QVXEquationText::AgeOutsideReason(
-        variable.GetUserName(), age, ages[0], ages[1],
+        variable.GetUserName(), exactKnown ? inputs.splineAge : inputs.age, exactKnown ? inputs.age : -1.0,
+        ages[0], ages[1],
         "the equations of " + (author != nullptr ? author->GetAuthor().GetName() : std::string()) + " cover");
 }
 

@@ -74,7 +74,8 @@ public:
     // no value it names at the age; empty otherwise.
     std::string MissingSplineReason(const std::string& equation, int equationType) const
     {
-        return m_splines.MissingValueReason(equationType, equation);
+        return m_splines.MissingValueReason(equationType, equation,
+                                            m_inputs.splineAge >= 0.0 ? m_inputs.age : -1.0);
     }
 
     const QVXSplineRecord& GetSplineRecord() const { return m_splines; }

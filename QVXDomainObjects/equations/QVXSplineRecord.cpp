@@ -176,7 +176,8 @@ bool QVXSplineRecord::NamesSplines(const std::string& equation)
     return equation.find(SPLINE_MARK) != std::string::npos;
 }
 
-std::string QVXSplineRecord::MissingValueReason(int equationType, const std::string& equation) const
+std::string QVXSplineRecord::MissingValueReason(int equationType, const std::string& equation,
+                                                double wholeAge) const
 {
     if (!m_rowTaken)
         return "";
@@ -188,7 +189,7 @@ std::string QVXSplineRecord::MissingValueReason(int equationType, const std::str
             continue;
         if (m_lastAge[variable] == 0.0)
             return QVXFormat("No %s value: the table holds none for this sex.", SHOWN_NAMES[variable]);
-        return QVXEquationText::AgeOutsideReason(SHOWN_NAMES[variable], m_age, m_firstAge[variable],
+        return QVXEquationText::AgeOutsideReason(SHOWN_NAMES[variable], m_age, wholeAge, m_firstAge[variable],
                                                  m_lastAge[variable], "the table covers");
     }
     return "";

@@ -66,8 +66,10 @@ public:
     // Why an equation of the type has no number from this record: in words,
     // the age and the ages the table holds values of a variable it names
     // for; empty when every value it names is there (or no row was taken,
-    // which the load's caller reports).
-    std::string MissingValueReason(int equationType, const std::string& equation) const;
+    // which the load's caller reports). wholeAge: the patient's age in whole
+    // years where other equations take it (below 0 otherwise), said beside.
+    std::string MissingValueReason(int equationType, const std::string& equation,
+                                   double wholeAge = -1.0) const;
 
     // Not loaded, no row, every text empty.
     void Clear();

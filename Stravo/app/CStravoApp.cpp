@@ -46,6 +46,7 @@ CStravoApp* g_application = nullptr;
 // Settings values the start-up acts on.
 constexpr int LimitsAsPercentPredicted = 1;
 constexpr int NewWorkstationHardwareId = 30;
+constexpr const char* NoSiteName = "No Site";
 constexpr int IntegratedAnalyzerHardwareType = 49;
 constexpr int BikeHardwareType = 47;
 constexpr int TreadmillHardwareType = 48;
@@ -368,6 +369,14 @@ void CStravoApp::LoadWorkstation()
     m_workstation.SetName(computerName);
     if (m_dataStore.Load(&m_workstation, 0) == DS_LOAD_SUCCESS)
     {
+        // Earlier starts stored the workstation before its site existed:
+        // without one, every visit it makes is stored without a site.
+        if (m_workstation.GetSiteKey().GetKey().empty())
+        {
+            m_workstation.SetSiteKey(SiteOfWorkstationWithoutOne());
+            if (!m_workstation.GetSiteKey().GetKey().empty())
+                m_dataStore.Store(&m_workstation);
+        }
         // In memory only: the record keeps the type it was stored with.
         m_workstation.GetHardware().SetHardwareID(uint8_t(m_settings.nHardwareType));
     }
@@ -375,7 +384,7 @@ void CStravoApp::LoadWorkstation()
     {
         m_workstation.Clear();
         m_workstation.SetName(computerName);
-        m_workstation.SetSiteKey(m_site.GetKey());
+        m_workstation.SetSiteKey(SiteOfWorkstationWithoutOne());
         m_workstation.GetHardware().SetHardwareID(NewWorkstationHardwareId);
         if (m_dataStore.Store(&m_workstation) == DS_STORE_SUCCESS)
             m_workstation.GetHardware().SetHardwareID(uint8_t(m_settings.nHardwareType));
@@ -432,6 +441,29 @@ void CStravoApp::AttachExternalDevices()
     }
 }
 
+QVXStoreKey CStravoApp::SiteOfWorkstationWithoutOne()
+{
+    QVXSitesCollection sites;
+    m_dataStore.Load(&sites);
+    if (sites.GetCount() == 0)
+    {
+        QVXSite noSite;
+        noSite.SetSiteName(NoSiteName);
+        if (m_dataStore.Store(&noSite) != DS_STORE_SUCCESS)
+            return QVXStoreKey();
+        return noSite.GetKey();
+    }
+    // The one site there is, or the one a first start made; among several
+    // others the operator chooses in the site dialog.
+    for (int index = 0; index < sites.GetCount(); ++index)
+    {
+        const QVXSite* site = sites.GetItemAs(index);
+        if (site != nullptr && (sites.GetCount() == 1 || site->GetSiteName() == NoSiteName))
+            return site->GetKey();
+    }
+    return QVXStoreKey();
+}
+
 void CStravoApp::LoadSites()
 {
     m_site.Clear();
@@ -439,7 +471,7 @@ void CStravoApp::LoadSites()
     m_dataStore.Load(&sites);
     if (sites.GetCount() == 0)
     {
-        m_site.SetSiteName("No Site");
+        m_site.SetSiteName(NoSiteName);
         m_dataStore.Store(&m_site);
         return;
     }

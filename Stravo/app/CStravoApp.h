@@ -102,6 +102,9 @@ public:
     void ReportException(const std::string& exceptionText, const std::string& message);
     void LoadDefaultPFProtocol();
     void LoadWorkstation();
+    // The site a workstation without one takes: "No Site", made when the
+    // database holds no site yet.
+    QVXStoreKey SiteOfWorkstationWithoutOne();
     void AttachExternalDevices();
     void LoadSites();
     void LoadCalibrationRecords();

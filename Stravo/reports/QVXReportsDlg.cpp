@@ -7,6 +7,7 @@
 #include "QVXKinoraTrendReport.h"
 #include "QVXGXTimeDownReport.h"
 #include "QVXNLHEPReport.h"
+#include "QVXPFPredictedReasons.h"
 #include "QVXPrimaryCareInterpretation.h"
 #include "QVXReportStrings.h"
 #include "QVXStatusDlg.h"
@@ -177,6 +178,15 @@ void QVXReportsDlg::CreateControls()
     connect(ControlAs<QPushButton>(IDC_TREND), &QPushButton::clicked, this, &QVXReportsDlg::OnTrendReport);
     m_trendGraph = new QVXTrendCtrl(this);
     m_trendGraph->hide();
+    // The trend names each visit without a predicted value and why, as the
+    // visit's own grids do.
+    m_trendGraph->Trend().PredictedReason =
+        [this](const QVXPatient& patient, QVXVisit& visit, int testType, int variableId)
+    {
+        QVXPFPredictedReasons reasons;
+        reasons.Compute(m_sources.dataStore, m_sources.settings, &patient, &visit);
+        return reasons.Reason(PF_TEST_TYPE(testType), variableId);
+    };
     m_comments = new QCheckBox(Text(IDS_RPT_BOX_COMMENTS), this);
     m_comments->setGeometry(Builder().Pixels(COMMENTS_BOX_UNITS));
     m_generatePdf = new QCheckBox(Text(IDS_RPT_BOX_GENERATE_PDF), this);

@@ -404,6 +404,48 @@ TEST_F(TrendControl, AFixedPredictedTextGivesNoPercentOfPredicted)
     EXPECT_EQ(Trend().RecentBarData->GetYElement(0, 10), hole);
 }
 
+// Whichever visit lacks its predicted value, the slot says so, with the
+// visit's date and why: later visits and later effort kinds do not clear it.
+TEST_F(TrendControl, AVisitWithoutAPredictedValueIsNamedWithItsReason)
+{
+    Visits({0, 10, 20});
+    server.SetPre(1, FEV1, 2.0);
+    server.SetPre(2, FEV1, 2.1, 3.0);
+    server.SetPre(3, FEV1, 2.2, 3.0);
+    for (int32_t type : {int32_t(M::PFPost), int32_t(10118), int32_t(10119)})
+        server.SetValue(3, FEV1, type, 2.4);
+    server.SetPre(1, FVC, 3.0, 4.0);
+    server.SetPre(2, FVC, 3.1);
+    server.SetPre(3, FVC, 3.2, 4.0);
+    std::vector<std::pair<int32_t, int>> asked;
+    Trend().PredictedReason = [&](const QVXPatient&, QVXVisit& visit, int testType, int variableId)
+    {
+        asked.emplace_back(visit.GetKey().GetLongKey(), variableId);
+        EXPECT_EQ(testType, 1);
+        return variableId == FEV1
+                   ? std::string("No FEV1 value for the age of 2.5 years (2 in whole years): the "
+                                 "table covers 3 to 95 years.")
+                   : std::string();
+    };
+    Attach();
+    control.SetPlotAsPercentPredicted(true);
+    control.SetVariable1(FEV1);
+    control.SetVariable2(FVC);
+    control.Draw();
+    EXPECT_TRUE(Trend().PercentPredictedMissing[0]);
+    EXPECT_TRUE(Trend().PercentPredictedMissing[1]);
+    EXPECT_EQ(
+        Trend().MissingPredictedNotes[0],
+        QStringList({"Missing predicted data.", "03/01/2024: No FEV1 value for the age of 2.5 years (2 in "
+                                                "whole years): the table covers 3 to 95 years."}));
+    EXPECT_EQ(Trend().MissingPredictedNotes[1],
+              QStringList({"Missing predicted data.", "03/11/2024: no predicted value."}));
+    EXPECT_EQ(asked, (std::vector<std::pair<int32_t, int>>{{1, FEV1}, {2, FVC}}));
+    const auto device = Paint();
+    EXPECT_TRUE(HasText(*device, "03/11/2024: no predicted value."));
+    EXPECT_TRUE(HasText(*device, "Missing predicted data."));
+}
+
 TEST_F(TrendControl, TheMostRecentVisitsPercentOfPredicted)
 {
     Visits({0});

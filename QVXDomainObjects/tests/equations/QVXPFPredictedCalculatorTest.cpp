@@ -434,7 +434,8 @@ TEST_F(QVXPFPredictedCalculatorTest, AnAgePastTheTablesValuesSaysSoInWords)
     calculator.SetInputs(inputs, 1);
     calculator.Compute();
     EXPECT_TRUE(m_complaints.empty());
-    const std::string reason = "No FEF25-75 value for the age of 91.3 years: the table covers 3 to 90 years.";
+    const std::string reason =
+        "No FEF25-75 value for the age of 91.3 years (91 in whole years): the table covers 3 to 90 years.";
     for (int rowType : {Calculator::PredictedRow, Calculator::SDRow})
     {
         EXPECT_EQ(RowOf(24, rowType).value, 0.0);

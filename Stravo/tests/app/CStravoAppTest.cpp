@@ -153,15 +153,50 @@ TEST_F(CStravoAppTest, AFirstStartCreatesTheDatabaseTheWorkstationAndNoSite)
         EXPECT_EQ(app.GetSite().GetSiteName(), "No Site");
         app.ExitInstance();
     }
-    // A second start finds the workstation by name and stores no other site;
-    // the workstation names no site, so none is its own yet.
+    // A second start finds the workstation by name, stores no other site and
+    // keeps the first start's site: the workstation names it.
     CStravoApp app(Options());
     ASSERT_TRUE(app.Startup());
     EXPECT_TRUE(app.GetWorkstation().Exists());
     QVXSitesCollection sites;
     app.GetDataStore().Load(&sites);
-    EXPECT_EQ(sites.GetCount(), 1);
-    EXPECT_TRUE(app.GetSite().GetSiteName().empty());
+    ASSERT_EQ(sites.GetCount(), 1);
+    EXPECT_EQ(app.GetSite().GetSiteName(), "No Site");
+    EXPECT_EQ(app.GetWorkstation().GetSiteKey(), sites.GetItemAs(0)->GetKey());
+    app.ExitInstance();
+}
+
+TEST_F(CStravoAppTest, AWorkstationStoredWithoutASiteTakesTheFirstStartsSite)
+{
+    {
+        CStravoApp app(Options());
+        ASSERT_TRUE(app.Startup());
+        // As earlier starts stored it: the site made after the workstation.
+        QVXWorkstation stored;
+        stored.SetName(ComputerName());
+        ASSERT_EQ(app.GetDataStore().Load(&stored, 0), DS_LOAD_SUCCESS);
+        stored.GetSiteKey().Clear();
+        ASSERT_EQ(app.GetDataStore().Store(&stored), DS_STORE_SUCCESS);
+        app.ExitInstance();
+    }
+    {
+        CStravoApp app(Options());
+        ASSERT_TRUE(app.Startup());
+        EXPECT_EQ(app.GetSite().GetSiteName(), "No Site");
+        app.ExitInstance();
+    }
+    CStravoApp app(Options());
+    ASSERT_TRUE(app.Startup());
+    QVXWorkstation stored;
+    stored.SetName(ComputerName());
+    ASSERT_EQ(app.GetDataStore().Load(&stored, 0), DS_LOAD_SUCCESS);
+    QVXSitesCollection sites;
+    app.GetDataStore().Load(&sites);
+    ASSERT_EQ(sites.GetCount(), 1);
+    EXPECT_EQ(stored.GetSiteKey(), sites.GetItemAs(0)->GetKey());
+    // The record keeps the type it was stored with.
+    EXPECT_EQ(stored.GetHardware().GetHardwareID(), 30);
+    EXPECT_EQ(app.GetSite().GetSiteName(), "No Site");
     app.ExitInstance();
 }
 

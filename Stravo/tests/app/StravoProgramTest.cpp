@@ -155,6 +155,18 @@ TEST_F(StravoProgramTest, APatientAndVisitAreMadeStoredFoundAndReopenedAndSurviv
             EXPECT_EQ(visitList.Grid()->Sheet().GetMaxRows(), 2);
             EXPECT_EQ(visitList.GetSortColumn(), QVXVisitListDlg::ColumnVisitDate);
             QVXSaveScreen(visitList, "StravoVisitListRestarted");
+
+            // A visit made on the second start keeps the first start's site.
+            const NewPatient clark{"Clark",      "Cora", "A-1003", QVXVisitInfoAPnl::Female,
+                                   "11/20/1972", "64",   "140"};
+            MakePatientAndVisit(visitList, clark, false);
+            CStravoApp& app = *CStravoApp::GetApp();
+            ASSERT_NE(app.GetCurrentVisit(), nullptr);
+            EXPECT_EQ(app.GetCurrentVisit()->GetSite().GetSiteName(), "No Site");
+            QVXVisit stored;
+            stored.SetKey(app.GetCurrentVisit()->GetKey());
+            ASSERT_EQ(app.GetDataStore().Load(&stored), DS_LOAD_SUCCESS);
+            EXPECT_EQ(stored.GetSite().GetSiteName(), "No Site");
         });
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
 }
