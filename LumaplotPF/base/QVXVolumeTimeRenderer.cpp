@@ -15,15 +15,18 @@ QVXVolumeTimeRenderer::QVXVolumeTimeRenderer(QVXGraphModel& model, const QVXVolu
 
 double QVXVolumeTimeRenderer::TimeAxisMax() const
 {
-    const QVXVolumeTimeProperties& p = m_properties;
-    // Live, the axis has grown past a fixed end as the trace passed it.
-    if (m_model.drawMode == QVX_DRAW_REALTIME)
-        return QVXEffortTimeAxis::LiveAxis(p.TimeMax, m_live.timeAxisMax);
-    const double setting =
-        p.TimeMax != 0 ? double(p.TimeMax) : std::min(double(p.TimeMaxLimit()), DataMaximumTime());
-    if (m_model.sampleMode || SubgraphCount() <= 0)
-        return setting;
-    return QVXEffortTimeAxis::ReviewEnd(setting, DataMaximumTime());
+    QVXEffortTimeAxis::Axis axis;
+    axis.fixedEnd = m_properties.TimeMax;
+    axis.live = m_model.drawMode == QVX_DRAW_REALTIME;
+    axis.liveEnd = m_live.timeAxisMax;
+    if (!axis.live)
+    {
+        const double dataEnd = DataMaximumTime();
+        axis.automaticEnd = std::min(double(m_properties.TimeMaxLimit()), dataEnd);
+        if (!m_model.sampleMode && SubgraphCount() > 0)
+            axis.effortEnd = dataEnd;
+    }
+    return QVXEffortTimeAxis::End(axis);
 }
 
 double QVXVolumeTimeRenderer::DataAspectRatio() const

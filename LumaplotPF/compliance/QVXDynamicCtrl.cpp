@@ -2,6 +2,7 @@
 
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 
 #include <algorithm>
@@ -115,8 +116,12 @@ void QVXDynamicCtrl::RTAddPoint(double dTime, double dVolume, double dPressure, 
         Refresh();
         repainted = true;
     };
-    grow(P().TimeMax == 0 && time != hole && time > live.timeAxisMax, live.timeAxisMax,
-         QVXLiveAxes::TimeStepS);
+    // A fixed time axis widens too, by whole steps: the breathing may run past it.
+    if (time != hole && QVXEffortTimeAxis::GrowLive(live.timeAxisMax, time))
+    {
+        Refresh();
+        repainted = true;
+    }
     grow(P().PressureMax == 0 && pressure != hole && pressure > live.pressureAxisMax, live.pressureAxisMax,
          QVXComplianceLiveState::PressureStepCmH2O);
     grow(P().FlowMax == 0 && flow != hole && std::fabs(flow) > live.flowAxisMax, live.flowAxisMax,

@@ -2,6 +2,7 @@
 
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXFormat.h"
 #include "QVXGraphFactory.h"
 
@@ -185,7 +186,12 @@ void QVXStaticCtrl::RTAddPoint(double dTime, double dVolume, double dPressure, d
         Refresh();
         repainted = true;
     };
-    grow(P().TimeMax == 0, time, live.timeAxisMax, QVXLiveAxes::TimeStepS);
+    // A fixed time axis widens too, by whole steps: the manoeuvre may run past it.
+    if (time != hole && QVXEffortTimeAxis::GrowLive(live.timeAxisMax, time))
+    {
+        Refresh();
+        repainted = true;
+    }
     grow(P().PressureMax == 0, pressure, live.pressureAxisMax, QVXComplianceLiveState::PressureStepCmH2O);
     grow(P().FlowMax == 0, flow, live.flowAxisMax, QVXComplianceLiveState::FlowStepLS);
     if (FitRealTimeVolumeAxis(volume))

@@ -3,6 +3,7 @@
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
 #include "QVXChartStyle.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 
 #include <QMouseEvent>
@@ -110,12 +111,8 @@ void QVXDeltaCO2Ctrl::RTAddPoint(double dTime, double dVolume, double dCO2)
     const double v = dVolume + LiveVolumeOffset();
     volume->AppendPoint(LIVE_SET, dTime, v);
     CO2->AppendPoint(LIVE_SET, dTime, dCO2);
-    bool redraw = false;
-    if (m_model.properties.TimeMax == 0 && dTime > live.timeAxisMax)
-    {
-        live.timeAxisMax += QVXLiveAxes::TimeStepS;
-        redraw = true;
-    }
+    // A fixed time axis widens too: the breathing may run past it.
+    bool redraw = QVXEffortTimeAxis::GrowLive(live.timeAxisMax, dTime);
     if (dCO2 > live.CO2AxisMax)
     {
         live.CO2AxisMax += QVXDeltaCO2LiveState::CO2StepPercent;

@@ -4,6 +4,7 @@
 #include "QVXChartLiveCanvas.h"
 #include "QVXChartStyle.h"
 #include "QVXCommonProperties.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 #include "QVXPointsText.h"
 
@@ -304,12 +305,8 @@ void QVXDLCOCtrl::RTAddPoint(double dTime, double dY)
         QVXChartDataPtr data = m_model.ChartData().VolumeData();
         const int previous = data->GetLastPoint(LIVE_SET);
         data->AppendPoint(LIVE_SET, dTime, dY + GetRealTimeBase());
-        bool grown = false;
-        if (P().TimeVolumeMax == 0 && dTime > live.timeAxisMax)
-        {
-            live.timeAxisMax += QVXLiveAxes::TimeStepS;
-            grown = true;
-        }
+        // A fixed axis widens too: the manoeuvre may run past it.
+        const bool grown = QVXEffortTimeAxis::GrowLive(live.timeAxisMax, dTime);
         if (AdjustRealTimeVolumeScale(data->GetYElement(LIVE_SET, data->GetLastPoint(LIVE_SET))) || grown)
             Refresh();
         else if (drawn)
@@ -324,14 +321,12 @@ void QVXDLCOCtrl::RTAddPoint(double dTime, double dY)
     voltage = std::clamp(voltage, QVXDLCOChartData::VoltageMin, QVXDLCOChartData::VoltageMax);
     const int previous = data->GetLastPoint(LIVE_SET);
     data->AppendPoint(LIVE_SET, dTime, voltage);
-    if (P().TimeVoltageMax == 0 && dTime > live.voltageTimeAxisMax)
+    if (QVXEffortTimeAxis::GrowLive(live.voltageTimeAxisMax, dTime))
     {
-        live.voltageTimeAxisMax += QVXLiveAxes::TimeStepS;
         Refresh();
         return;
     }
-    // Beyond a fixed time axis the point waits for the next full repaint.
-    if (drawn && !(P().TimeVoltageMax != 0 && dTime > P().TimeVoltageMax))
+    if (drawn)
     {
         LiveCanvas().DrawNewestPoints(1, LIVE_SET, previous);
         update();

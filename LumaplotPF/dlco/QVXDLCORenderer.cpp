@@ -2,6 +2,7 @@
 
 #include "QVXChartStyle.h"
 #include "QVXDLCOModel.h"
+#include "QVXEffortTimeAxis.h"
 
 #include <QPainter>
 
@@ -39,16 +40,21 @@ double QVXDLCORenderer::TimeAxisMax() const
 {
     const QVXDLCOProperties& p = m_dlco.properties;
     const bool volumeTime = IsVolumeTime();
-    const int16_t fixed = volumeTime ? p.TimeVolumeMax : p.TimeVoltageMax;
-    if (fixed != 0)
-        return fixed;
-    if (m_dlco.drawMode == QVX_DRAW_REALTIME)
-        return volumeTime ? m_dlco.live.timeAxisMax : m_dlco.live.voltageTimeAxisMax;
-    const QVXChartData& data =
-        volumeTime ? *m_dlco.ChartData().VolumeData() : *m_dlco.ChartData().VoltageData();
-    double automatic = std::min(double(QVXDLCOProperties::TimeLimit),
-                                QVXDLCOChartData::DataMaximum(data, m_dlco.CountEfforts(), true));
-    return OrEmpty(automatic, volumeTime ? EMPTY_VOLUME_TIME_S : EMPTY_VOLTAGE_TIME_S);
+    QVXEffortTimeAxis::Axis axis;
+    axis.fixedEnd = volumeTime ? p.TimeVolumeMax : p.TimeVoltageMax;
+    axis.live = m_dlco.drawMode == QVX_DRAW_REALTIME;
+    axis.liveEnd = volumeTime ? m_dlco.live.timeAxisMax : m_dlco.live.voltageTimeAxisMax;
+    if (!axis.live)
+    {
+        const QVXChartData& data =
+            volumeTime ? *m_dlco.ChartData().VolumeData() : *m_dlco.ChartData().VoltageData();
+        const double dataEnd = QVXDLCOChartData::DataMaximum(data, m_dlco.CountEfforts(), true);
+        axis.automaticEnd = OrEmpty(std::min(double(QVXDLCOProperties::TimeLimit), dataEnd),
+                                    volumeTime ? EMPTY_VOLUME_TIME_S : EMPTY_VOLTAGE_TIME_S);
+        if (!m_dlco.sampleMode && m_dlco.CountEfforts() > 0 && dataEnd > 0.0)
+            axis.effortEnd = dataEnd;
+    }
+    return QVXEffortTimeAxis::End(axis);
 }
 
 double QVXDLCORenderer::VolumeAxisMax() const

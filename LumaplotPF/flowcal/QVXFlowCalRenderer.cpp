@@ -1,5 +1,6 @@
 #include "QVXFlowCalRenderer.h"
 
+#include "QVXEffortTimeAxis.h"
 #include "QVXFlowCalModel.h"
 
 #include <QPainter>
@@ -16,9 +17,12 @@ void QVXFlowCalRenderer::Draw(QPainter& painter, const QRectF& bounds, const QVX
     model.title.SetShowSubtitle(model.showSubtitle);
     model.palette.ApplyStyles(target.monochrome);
 
-    const double timeMax = p.TimeMax != 0
-                               ? double(p.TimeMax)
-                               : std::min(model.DataMax(QVXFlowCalModel::TimeAxis), TimeAxisLimitS);
+    QVXEffortTimeAxis::Axis axis;
+    axis.fixedEnd = p.TimeMax;
+    axis.automaticEnd = std::min(model.DataMax(QVXFlowCalModel::TimeAxis), TimeAxisLimitS);
+    if (model.HasCalibration())
+        axis.effortEnd = model.DataMax(QVXFlowCalModel::TimeAxis);
+    const double timeMax = QVXEffortTimeAxis::End(axis);
     const double volumeMax = p.VolumeMax != 0
                                  ? double(p.VolumeMax)
                                  : std::min(model.DataMax(QVXFlowCalModel::VolumeAxis), VolumeAxisLimitL);

@@ -3,6 +3,7 @@
 #include "QVXChartLiveCanvas.h"
 #include "QVXChartStyle.h"
 #include "QVXCommonProperties.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 #include "QVXPointsText.h"
 
@@ -174,17 +175,22 @@ void QVXFRCCtrl::RTAddPoint(double dTime, double dVolume, double dPercentN2)
     volume->AppendPoint(LIVE_SET, dVolume, dPercentN2);
     live.previousTime = minutes;
 
-    const bool volumeGraph = P().GraphType == QVXFRCProperties::N2Volume;
-    const int16_t fixed = volumeGraph ? P().VolumeMax : P().TimeMax;
-    double& automatic = volumeGraph ? live.volumeAxisMax : live.timeAxisMax;
-    const double x = volumeGraph ? dVolume : minutes;
-    const double xMax = fixed != 0 ? double(fixed) : automatic;
-    if (x > xMax)
+    if (P().GraphType == QVXFRCProperties::N2Volume)
     {
-        // Beyond a fixed axis the point waits in the data for a full repaint.
-        if (fixed != 0)
+        const double xMax = P().VolumeMax != 0 ? double(P().VolumeMax) : live.volumeAxisMax;
+        if (dVolume > xMax)
+        {
+            // Beyond a fixed volume axis the point waits in the data for a full repaint.
+            if (P().VolumeMax != 0)
+                return;
+            live.volumeAxisMax += QVXFRCLiveState::AxisStep;
+            Refresh();
             return;
-        automatic += QVXFRCLiveState::AxisStep;
+        }
+    }
+    // A fixed time axis widens too, by whole minutes: the washout may run past it.
+    else if (QVXEffortTimeAxis::GrowLive(live.timeAxisMax, minutes, QVXFRCLiveState::AxisStep))
+    {
         Refresh();
         return;
     }

@@ -135,12 +135,17 @@ double QVXFRCModel::DrawnVolume(double litres, bool dryGas, double barometricPre
     return litres * barometricPressure / (barometricPressure - WaterVapourMmHg);
 }
 
-double QVXFRCModel::AutomaticXMax() const
+double QVXFRCModel::DataXEnd() const
 {
     double largest = QVXLargestChartValue(*ShownData(), 0, sampleMode ? MaxEfforts : CountEfforts(), true);
     if (properties.GraphType == QVXFRCProperties::N2Volume)
         largest = std::max(largest, predictedFRC);
-    return std::min(double(QVXFRCProperties::AxisLimit), std::ceil(largest));
+    return std::ceil(largest);
+}
+
+double QVXFRCModel::AutomaticXMax() const
+{
+    return std::min(double(QVXFRCProperties::AxisLimit), DataXEnd());
 }
 
 std::string QVXFRCModel::EffortLabel(const QVXFRCEffort& effort) const

@@ -54,9 +54,11 @@ public:
     // The volume drawn for a stored volume: brought to body conditions
     // (PB / (PB - 47)) when the trace holds dry gas and PB is above 47 mmHg.
     static double DrawnVolume(double litres, bool dryGas, double barometricPressure);
-    // The automatic X maximum of the graph type shown: the largest X of its
-    // sets in use (all of them in sample mode), for the volume graph at
-    // least the predicted FRC, rounded up, at most 10.
+    // The largest X of the sets in use of the graph type shown (all of them
+    // in sample mode), for the volume graph at least the predicted FRC,
+    // rounded up.
+    double DataXEnd() const;
+    // The automatic X maximum: that, at most 10.
     double AutomaticXMax() const;
 
     double predictedFRC = 0.0;      // L

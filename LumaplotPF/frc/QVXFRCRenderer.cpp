@@ -1,5 +1,6 @@
 #include "QVXFRCRenderer.h"
 
+#include "QVXEffortTimeAxis.h"
 #include "QVXFRCModel.h"
 
 #include <QPainter>
@@ -14,13 +15,24 @@ bool QVXFRCRenderer::IsVolumeGraph() const
 double QVXFRCRenderer::XAxisMax() const
 {
     const QVXFRCProperties& p = m_frc.properties;
-    const bool volume = IsVolumeGraph();
-    const int16_t fixed = volume ? p.VolumeMax : p.TimeMax;
-    if (fixed != 0)
-        return fixed;
-    if (m_frc.drawMode == QVX_DRAW_REALTIME)
-        return volume ? m_frc.live.volumeAxisMax : m_frc.live.timeAxisMax;
-    return m_frc.AutomaticXMax();
+    const bool live = m_frc.drawMode == QVX_DRAW_REALTIME;
+    if (IsVolumeGraph())
+    {
+        if (p.VolumeMax != 0)
+            return p.VolumeMax;
+        return live ? m_frc.live.volumeAxisMax : m_frc.AutomaticXMax();
+    }
+    QVXEffortTimeAxis::Axis axis;
+    axis.fixedEnd = p.TimeMax;
+    axis.live = live;
+    axis.liveEnd = m_frc.live.timeAxisMax;
+    if (!live)
+    {
+        axis.automaticEnd = m_frc.AutomaticXMax();
+        if (!m_frc.sampleMode && m_frc.CountEfforts() > 0)
+            axis.effortEnd = m_frc.DataXEnd();
+    }
+    return QVXEffortTimeAxis::End(axis);
 }
 
 void QVXFRCRenderer::ApplyProperties(const QVXRenderTarget&)

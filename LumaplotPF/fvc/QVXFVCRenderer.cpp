@@ -210,21 +210,20 @@ void QVXFVCRenderer::VolumeTimeAxes()
     const QVXFVCChartData& chartData = m_model.ChartData();
     m_chart.SetValue(QVX_CHART_Data, QVariant::fromValue(chartData.Data(QVXFVCChartData::VolumeTime)));
     int type = m_properties.GraphType;
-    double timeMax = 0.0;
-    if (IsLive())
-        // Grown past a fixed end as the trace passed it.
-        timeMax = QVXEffortTimeAxis::LiveAxis(m_properties.TimeMax, m_live.timeAxisMax);
-    else
+    QVXEffortTimeAxis::Axis axis;
+    axis.fixedEnd = m_properties.TimeMax;
+    axis.live = IsLive();
+    axis.liveEnd = m_live.timeAxisMax;
+    if (!IsLive())
     {
-        // The whole effort, however long it ran (at most as long as its
-        // traces store), on an automatic axis and a fixed one alike.
-        timeMax = chartData.DataMaximum(QVXFVCChartData::Time, type, QVXFVCChartData::VolumeTime,
-                                        m_properties.VolumeMax, m_properties.TimeMax);
-        if (m_properties.TimeMax != 0)
-            timeMax = chartData.IsSample() || chartData.EffortCount() == 0
-                          ? double(m_properties.TimeMax)
-                          : QVXEffortTimeAxis::ReviewEnd(m_properties.TimeMax, timeMax);
+        // The automatic axis is the data's, however long the effort ran (at
+        // most as long as its traces store).
+        axis.automaticEnd = chartData.DataMaximum(QVXFVCChartData::Time, type, QVXFVCChartData::VolumeTime,
+                                                  m_properties.VolumeMax, m_properties.TimeMax);
+        if (!chartData.IsSample() && chartData.EffortCount() != 0)
+            axis.effortEnd = axis.automaticEnd;
     }
+    double timeMax = QVXEffortTimeAxis::End(axis);
     double volumeMax = 0.0;
     if (m_properties.VolumeMax != 0)
         volumeMax = m_properties.VolumeMax;

@@ -101,6 +101,23 @@ bool DrawLiveFrames(const QString& folder)
     return written;
 }
 
+// A manoeuvre after three minutes of tidal breathing, on a time axis fixed
+// at 30 s: drawn whole.
+bool DrawLongEffort(const QString& folder)
+{
+    DLCOSynthetic::Shape longer;
+    longer.tidalBreaths = 45;
+    QVXDLCOEffort effort = DLCOSynthetic::MakeEffort(QVXPFEffort::KindPre, 9, 10, 0, longer);
+    QVXDLCOCtrl control;
+    control.AddEffort2(&effort);
+    control.SetShowAxisTitles(true);
+    control.SetTimeVolumeMax(30);
+    control.Draw();
+    return LumaplotGallerySaveGraph(control, QSize(900, 450), folder, QStringLiteral("dlco-long-effort"),
+                                    false);
+}
+
 LumaplotGalleryRegistrar graphTypes(QStringLiteral("dlco-graph-types"), &DrawGraphTypes);
+LumaplotGalleryRegistrar longEffort(QStringLiteral("dlco-long-effort"), &DrawLongEffort);
 LumaplotGalleryRegistrar liveFrames(QStringLiteral("dlco-live"), &DrawLiveFrames);
 } // namespace

@@ -89,6 +89,21 @@ bool DrawLiveFrames(const QString& folder)
     return written;
 }
 
+// A slow washout of 15 minutes on a time axis fixed at 8: drawn whole.
+bool DrawLongEffort(const QString& folder)
+{
+    QVXFRCEffort effort = FRCSynthetic::MakeEffort(
+        QVXPFEffort::KindPre, 9, 10, {.FRC = 4.2, .tidalVolume = 0.4, .breaths = 180, .secondsPerBreath = 5});
+    QVXFRCCtrl control;
+    control.AddEffort2(&effort);
+    control.SetShowAxisTitles(true);
+    control.SetTimeMax(8);
+    control.Draw();
+    return LumaplotGallerySaveGraph(control, QSize(700, 500), folder, QStringLiteral("frc-long-washout"),
+                                    false);
+}
+
 LumaplotGalleryRegistrar graphTypes(QStringLiteral("frc-graph-types"), &DrawGraphTypes);
+LumaplotGalleryRegistrar longEffort(QStringLiteral("frc-long-washout"), &DrawLongEffort);
 LumaplotGalleryRegistrar liveFrames(QStringLiteral("frc-live"), &DrawLiveFrames);
 } // namespace

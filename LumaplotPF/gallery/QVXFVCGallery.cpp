@@ -195,6 +195,19 @@ bool DrawLongEffort(const QString& folder)
     printed.Draw();
     written &= LumaplotGallerySaveGraph(printed, QSize(500, 560), folder,
                                         QStringLiteral("fvc-volume-time-long-effort-printed"), false);
+    // A best effort of 37 s as a printed page sets it up: no strip either.
+    FVCSynthetic::Shape middle;
+    middle.expirationSeconds = 37.0;
+    QVXFVCEffort middleEffort = FVCSynthetic::MakeEffort(QVXPFEffort::KindMeasured, 9, 5, 0, middle);
+    QVXFVCCtrl middlePrinted;
+    middlePrinted.AddEffort2(&middleEffort);
+    middlePrinted.SetGraphType(QVXFVCChartData::VolumeTimeOverlay);
+    middlePrinted.SetTimeMin(0);
+    middlePrinted.SetMaintainVolTimeDataAspectRatio(true);
+    middlePrinted.SetShowAxisTitles(true);
+    middlePrinted.Draw();
+    written &= LumaplotGallerySaveGraph(middlePrinted, QSize(500, 560), folder,
+                                        QStringLiteral("fvc-volume-time-37s-effort-printed"), false);
     return written;
 }
 

@@ -77,5 +77,30 @@ bool DrawFlowCal(const QString& folder)
         });
 }
 
+// The three strokes pumped five times over (about 90 s) on a time axis
+// fixed at 20 s: drawn whole.
+bool DrawLongCalibration(const QString& folder)
+{
+    QVXFlowCalSourceData strokes = SyringeStrokes();
+    QVXFlowCalSourceData repeated;
+    const std::vector<double>* times = strokes.GetChannelData(CHAN_Time);
+    const std::vector<double>* volumes = strokes.GetChannelData(CHAN_Volume);
+    const double round = 18.2;
+    for (int repeat = 0; repeat < 5; ++repeat)
+        for (size_t point = 0; point < times->size(); ++point)
+        {
+            const double time = (*times)[point];
+            repeated.AddTracePoint({(*volumes)[point], time < 0.0 ? time : time + repeat * round});
+        }
+    repeated.SetCalibrationValue(int16_t(SYRINGE_L * 1000));
+    QVXFlowCalCtrl control;
+    control.SetShowAxisTitles(true);
+    control.SetTimeMax(20);
+    control.SetCalibrationData(repeated, QVXOleDateTime(2026, 3, 12, 7, 42, 10));
+    return LumaplotGallerySaveGraph(control, QSize(900, 420), folder,
+                                    QStringLiteral("flowcal-long-calibration"), false);
+}
+
 LumaplotGalleryRegistrar flowCal("flowcal", &DrawFlowCal);
+LumaplotGalleryRegistrar longCalibration("flowcal-long-calibration", &DrawLongCalibration);
 } // namespace

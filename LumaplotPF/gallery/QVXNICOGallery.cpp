@@ -68,6 +68,21 @@ bool DrawLiveFrame(const QString& folder)
     return LumaplotGallerySavePng(control.LivePicture(), folder, QStringLiteral("nico-live"));
 }
 
+// A rebreathing manoeuvre of four minutes on a time axis fixed at 30 s:
+// drawn whole.
+bool DrawLongEffort(const QString& folder)
+{
+    QVXNICOEffort effort = NICOSynthetic::MakeEffort(10, 5, 240.0);
+    QVXNICOCtrl control;
+    control.AddEffort2(&effort);
+    control.SetShowAxisTitles(true);
+    control.SetTimeMax(30);
+    control.Draw();
+    return LumaplotGallerySaveGraph(control, QSize(900, 450), folder, QStringLiteral("nico-long-effort"),
+                                    false);
+}
+
 LumaplotGalleryRegistrar graphTypes(QStringLiteral("nico-graph-types"), &DrawGraphTypes);
+LumaplotGalleryRegistrar longEffort(QStringLiteral("nico-long-effort"), &DrawLongEffort);
 LumaplotGalleryRegistrar liveFrame(QStringLiteral("nico-live"), &DrawLiveFrame);
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "QVXAssert.h"
 #include "QVXChartLiveCanvas.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 
 #include <cmath>
@@ -226,12 +227,8 @@ void QVXMIPMEPCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
     volumes.AppendPoint(LIVE_SLOT, time, volume);
     pressures.AppendPoint(LIVE_SLOT, time, pressure);
 
-    bool grown = false;
-    if (p.TimeMax == 0 && time != hole && time > live.timeAxisMax)
-    {
-        live.timeAxisMax += QVXLiveAxes::TimeStepS;
-        grown = true;
-    }
+    // A fixed time axis widens too: the manoeuvre may run past it.
+    bool grown = time != hole && QVXEffortTimeAxis::GrowLive(live.timeAxisMax, time);
     // Pressures below the axis do not grow it.
     if (p.PressureMax == 0 && pressure != hole && pressure > live.pressureAxisMax)
     {

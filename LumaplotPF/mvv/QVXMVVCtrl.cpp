@@ -2,6 +2,7 @@
 
 #include "IQVXExCalc.h"
 #include "QVXChartLiveCanvas.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 
 #include <cmath>
@@ -98,12 +99,8 @@ void QVXMVVCtrl::RTAddPoint(double timeSeconds, double volumeLitres)
     double volume = volumeLitres + LiveVolumeOffset();
     if (volume < 0.0 && p.StartVolume != 0)
         volume = hole;
-    bool grown = false;
-    if (p.TimeMax == 0 && timeSeconds > live.timeAxisMax)
-    {
-        live.timeAxisMax += QVXLiveAxes::TimeStepS;
-        grown = true;
-    }
+    // A fixed time axis widens too: the breathing may run past it.
+    bool grown = QVXEffortTimeAxis::GrowLive(live.timeAxisMax, timeSeconds);
     if (volume != hole && p.VolumeMax == 0 &&
         (volume > live.volumeAxisMax || (volume < 0.0 && p.StartVolume == 0)))
     {

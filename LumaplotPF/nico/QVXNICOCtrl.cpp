@@ -3,6 +3,7 @@
 #include "QVXChartLiveCanvas.h"
 #include "QVXChartStyle.h"
 #include "QVXCommonProperties.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 
 #include <QMouseEvent>
@@ -141,13 +142,9 @@ void QVXNICOCtrl::RTAddPoint(double dX, double dY)
     const QVXChartDataPtr data = m_model.Data();
     const int previous = data->GetLastPoint(LIVE_SET);
     data->AppendPoint(LIVE_SET, dX, dY);
-    const double xMax = P().TimeMax != 0 ? double(P().TimeMax) : m_model.live.timeAxisMax;
-    if (dX > xMax)
+    // A fixed axis widens too: the rebreathing may run past it.
+    if (QVXEffortTimeAxis::GrowLive(m_model.live.timeAxisMax, dX, QVXNICOLiveState::TimeStepS))
     {
-        // Beyond a fixed axis the point waits in the data for a full repaint.
-        if (P().TimeMax != 0)
-            return;
-        m_model.live.timeAxisMax += QVXNICOLiveState::TimeStepS;
         Refresh();
         return;
     }

@@ -96,14 +96,18 @@ void QVXNICOModel::HideAll()
         m_data->SetDisplay(set, QVXChartData::Hidden);
 }
 
-double QVXNICOModel::AutomaticTimeMax() const
+double QVXNICOModel::DataTimeEnd() const
 {
     // Every slot counts, filled since or not.
     const double largest = std::max(QVXLargestChartValue(*m_data, TraceSets, MaxEfforts, true),
                                     QVXLargestChartValue(*m_data, CurveSets, MaxEfforts, true));
     // A curve's end sums its steps: 30 s may come out a hair above 30.
-    const double whole = std::ceil(largest - 1e-9 * std::max(1.0, largest));
-    return std::min(double(QVXNICOProperties::TimeLimit), whole);
+    return std::ceil(largest - 1e-9 * std::max(1.0, largest));
+}
+
+double QVXNICOModel::AutomaticTimeMax() const
+{
+    return std::min(double(QVXNICOProperties::TimeLimit), DataTimeEnd());
 }
 
 std::string QVXNICOModel::EffortLabel(const QVXNICOEffort& effort) const

@@ -54,8 +54,9 @@ public:
     // Fills the four sets of slot k again from its effort (after its
     // selection changed); false when the slot holds none.
     bool RebuildSlot(int k);
-    // The largest time of the trace and curve sets, used or not, rounded
-    // up; at most 180 s.
+    // The largest time of the trace and curve sets, used or not, rounded up.
+    double DataTimeEnd() const;
+    // That, at most 180 s.
     double AutomaticTimeMax() const;
 
     QVXNICOProperties properties;

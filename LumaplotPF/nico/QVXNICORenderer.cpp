@@ -1,5 +1,6 @@
 #include "QVXNICORenderer.h"
 
+#include "QVXEffortTimeAxis.h"
 #include "QVXNICOModel.h"
 
 #include <QPainter>
@@ -8,11 +9,17 @@ QVXNICORenderer::QVXNICORenderer(QVXNICOModel& model) : QVXMontageRenderer(model
 
 double QVXNICORenderer::TimeAxisMax() const
 {
-    if (m_nico.properties.TimeMax != 0)
-        return m_nico.properties.TimeMax;
-    if (m_nico.drawMode == QVX_DRAW_REALTIME)
-        return m_nico.live.timeAxisMax;
-    return m_nico.AutomaticTimeMax();
+    QVXEffortTimeAxis::Axis axis;
+    axis.fixedEnd = m_nico.properties.TimeMax;
+    axis.live = m_nico.drawMode == QVX_DRAW_REALTIME;
+    axis.liveEnd = m_nico.live.timeAxisMax;
+    if (!axis.live)
+    {
+        axis.automaticEnd = m_nico.AutomaticTimeMax();
+        if (!m_nico.sampleMode && m_nico.CountEfforts() > 0)
+            axis.effortEnd = m_nico.DataTimeEnd();
+    }
+    return QVXEffortTimeAxis::End(axis);
 }
 
 void QVXNICORenderer::ApplyProperties(const QVXRenderTarget&)

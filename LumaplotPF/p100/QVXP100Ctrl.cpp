@@ -1,6 +1,7 @@
 #include "QVXP100Ctrl.h"
 
 #include "QVXChartLiveCanvas.h"
+#include "QVXEffortTimeAxis.h"
 #include "QVXGraphFactory.h"
 
 #include <cmath>
@@ -159,12 +160,8 @@ void QVXP100Ctrl::RTAddPoint(double dTime, double dPressure, double dVolume)
     volumes.AppendPoint(LIVE_SLOT, time, volume);
     pressures.AppendPoint(LIVE_SLOT, time, pressure);
 
-    bool grown = false;
-    if (p.TimeMax == 0 && time != hole && time > live.timeAxisMax)
-    {
-        live.timeAxisMax += QVXLiveAxes::TimeStepS;
-        grown = true;
-    }
+    // A fixed time axis widens too: the breathing may run past it.
+    bool grown = time != hole && QVXEffortTimeAxis::GrowLive(live.timeAxisMax, time);
     if (p.PressureMin == 0 && pressure != hole && pressure < live.pressureAxisMin)
     {
         live.pressureAxisMin -= QVXP100LiveState::PressureStepCmH2O;

@@ -138,9 +138,8 @@ void QVXStrapCtrl::RTAddPoint(double dTime, double dVolume, double dPressure)
 
     bool repainted = false;
     // A fixed axis widens too: the patient may pant past it.
-    if (time != hole && time > live.timeAxisMax)
+    if (time != hole && QVXEffortTimeAxis::GrowLive(live.timeAxisMax, time))
     {
-        live.timeAxisMax = QVXEffortTimeAxis::LiveEnd(live.timeAxisMax, time);
         Refresh();
         repainted = true;
     }

@@ -151,12 +151,7 @@ void QVXSVCCtrl::RTAddPoint(double timeSeconds, double volumeLitres)
     QVXSVCLiveState& live = m_model.live;
     double volume = volumeLitres + LiveVolumeOffset();
     // A fixed axis widens too: a slow vital capacity may run for minutes.
-    bool timeGrown = false;
-    if (timeSeconds > live.timeAxisMax)
-    {
-        live.timeAxisMax = QVXEffortTimeAxis::LiveEnd(live.timeAxisMax, timeSeconds);
-        timeGrown = true;
-    }
+    const bool timeGrown = QVXEffortTimeAxis::GrowLive(live.timeAxisMax, timeSeconds);
     // A lift of the trace takes the new point along.
     int32_t offsetBefore = live.volumeOffsetML;
     bool rescaled = RescaleVolume(volume);

@@ -125,6 +125,8 @@ TEST_F(FlowCalControl, WithoutCalibrationDrawChangesNothingAndAxesUseDefaults)
     EXPECT_EQ(control.FlowCal().DataMax(QVXFlowCalModel::VolumeAxis), 3.0);
 }
 
+// The automatic axes round up; the volume axis stops at 10 L, the time axis
+// at 60 s unless the calibration ran longer: the strokes are drawn whole.
 TEST_F(FlowCalControl, AutomaticAxesRoundUpAndStopAtTheirLimits)
 {
     struct Case
@@ -135,7 +137,7 @@ TEST_F(FlowCalControl, AutomaticAxesRoundUpAndStopAtTheirLimits)
         double volumeAxis;
     };
     const Case cases[] = {
-        {63.2, 3.2, 60.0, 4.0}, // capped at 60 s
+        {63.2, 3.2, 64.0, 4.0}, // past 60 s, the whole trace
         {12.5, 3.0, 13.0, 3.0},
         {5.0, 11.5, 5.0, 10.0}, // capped at 10 L
     };
@@ -148,13 +150,16 @@ TEST_F(FlowCalControl, AutomaticAxesRoundUpAndStopAtTheirLimits)
         EXPECT_EQ(AxisMax(QVX_CHART_XMax), c.timeAxis) << c.lastTime;
         EXPECT_EQ(AxisMax(QVX_CHART_YMax), c.volumeAxis) << c.largestVolume;
     }
-    // Fixed maxima win over the data.
+    // Fixed maxima win over the data, a time axis as long as the trace.
     control.SetTimeMax(30);
     control.SetVolumeMax(8);
     QVXRecordingPaintDevice device(400, 300, 96);
     Paint(device);
     EXPECT_EQ(AxisMax(QVX_CHART_XMax), 30.0);
     EXPECT_EQ(AxisMax(QVX_CHART_YMax), 8.0);
+    control.SetCalibrationData(Trace({{0.0, 0.0}, {20.0, 3.0}, {41.5, 0.1}}), CAL_TIME);
+    Paint(device);
+    EXPECT_EQ(AxisMax(QVX_CHART_XMax), 42.0);
 }
 
 TEST_F(FlowCalControl, StrokesAreDrawnWithAGapAndTheSyringeVolumeLine)

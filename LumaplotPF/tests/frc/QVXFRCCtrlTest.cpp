@@ -232,9 +232,12 @@ TEST_F(FRCControl, DryVolumesAreBroughtToBodyConditionsFromTheBarometricPressure
     EXPECT_NEAR(760.0 / 713.0, 1.066, 1e-3);
 }
 
-TEST_F(FRCControl, TheAutomaticTimeAxisEndsOnTheNextWholeMinuteAndStopsAtTen)
+// The time axis ends on the next whole minute after the washout, past the
+// automatic axis's 10 minutes and past a shorter fixed axis too: the
+// washout is drawn whole.
+TEST_F(FRCControl, TheTimeAxisEndsOnTheNextWholeMinuteAfterTheWholeWashout)
 {
-    for (auto [lastSecond, axis] : {std::pair{738.0, 10.0}, std::pair{372.0, 7.0}})
+    for (auto [lastSecond, axis] : {std::pair{738.0, 13.0}, std::pair{372.0, 7.0}})
     {
         control.ClearEfforts();
         Hold(FRCSynthetic::EffortOf(0, {0, 60, lastSecond}, {0, 0.5, 1.0}, {78, 50, 10}));
@@ -243,9 +246,12 @@ TEST_F(FRCControl, TheAutomaticTimeAxisEndsOnTheNextWholeMinuteAndStopsAtTen)
         EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_YMax), 100.0);
         EXPECT_FALSE(Model().chart.Axis(QVXChart::YAxis).logarithmic);
     }
+    control.SetTimeMax(9);
+    Paint();
+    EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_XMax), 9.0);
     control.SetTimeMax(3);
     Paint();
-    EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_XMax), 3.0);
+    EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_XMax), 7.0);
 }
 
 TEST_F(FRCControl, TheVolumeGraphHasALogarithmicN2AxisAndMarksThePredictedFRC)
@@ -409,17 +415,19 @@ TEST_F(FRCLive, APointBeyondTheAutomaticTimeAxisGrowsItByAMinuteAndRepaints)
     EXPECT_EQ(Xs(Model().TimeData(), 0), (std::vector<double>{0, 0, 0, 0, 1, 1, 1, 7.5, 7.5}));
 }
 
-TEST_F(FRCLive, APointBeyondAFixedTimeAxisWaitsInTheData)
+// A washout runs as long as it needs: a point past a fixed time axis grows
+// it by whole minutes, as it grows an automatic one.
+TEST_F(FRCLive, APointBeyondAFixedTimeAxisGrowsItByWholeMinutes)
 {
     control.SetTimeMax(5);
     GoLive();
     const int repaints = control.LiveFullRepaints();
-    const int segments = control.LiveSegments();
     control.RTAddPoint(450.0, 1.5, 12.0);
-    EXPECT_EQ(control.LiveFullRepaints(), repaints);
-    EXPECT_EQ(control.LiveSegments(), segments);
+    EXPECT_EQ(control.LiveFullRepaints(), repaints + 1);
     EXPECT_EQ(Model().TimeData()->GetLastPoint(0), 5);
-    EXPECT_DOUBLE_EQ(control.LiveState().timeAxisMax, 5.0);
+    EXPECT_DOUBLE_EQ(control.LiveState().timeAxisMax, 8.0);
+    Paint();
+    EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_XMax), 8.0);
 
     // Back to automatic while live: the axis starts at 10 minutes.
     control.SetTimeMax(0);

@@ -218,7 +218,8 @@ TEST_F(NICOControl, TheAutomaticTimeAxisFollowsTracesAndCurvesOfEverySlot)
     EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_XMax), 9.0);
     EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_YMax), 10.0);
 
-    for (auto [end, axis] : {std::pair{43.2, 44.0}, std::pair{250.0, 180.0}})
+    // Past the automatic axis's 180 s, the whole effort.
+    for (auto [end, axis] : {std::pair{43.2, 44.0}, std::pair{250.0, 250.0}})
     {
         control.ClearEfforts();
         Hold(NICOSynthetic::TraceEffort(0, {0, 10, end}, {1, 4, 5}));
@@ -237,6 +238,10 @@ TEST_F(NICOControl, TheAutomaticTimeAxisFollowsTracesAndCurvesOfEverySlot)
     Paint();
     EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_XMax), 60.0);
     EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_YMax), 12.0);
+    // A fixed axis shorter than the effort reaches its end.
+    control.SetTimeMax(20);
+    Paint();
+    EXPECT_DOUBLE_EQ(ChartValue(QVX_CHART_XMax), 30.0);
     EXPECT_TRUE(HasText(QStringLiteral("Time (sec)")));
     EXPECT_TRUE(HasText(QStringLiteral("CO2 %")));
 }
@@ -342,7 +347,9 @@ TEST_F(NICOControl, ASingleEffortViewWithoutEffortsDrawsAndPicksNothing)
 
 // --- Real time ---
 
-TEST_F(NICOControl, ALivePointBeyondTheAutomaticAxisGrowsItByFiveSeconds)
+// A live point beyond the time axis grows it by five seconds, a fixed axis
+// as an automatic one: the rebreathing may run past it.
+TEST_F(NICOControl, ALivePointBeyondTheTimeAxisGrowsItByFiveSeconds)
 {
     for (short timeMax : {short(0), short(30)})
     {
@@ -356,18 +363,13 @@ TEST_F(NICOControl, ALivePointBeyondTheAutomaticAxisGrowsItByFiveSeconds)
         live.RTAddPoint(10.0, 4.0);
         const int repaints = live.LiveFullRepaints();
         const int segments = live.LiveSegments();
+        live.RTAddPoint(29.0, 5.0);
+        EXPECT_EQ(live.LiveFullRepaints(), repaints);
+        EXPECT_GT(live.LiveSegments(), segments);
         live.RTAddPoint(31.0, 5.0);
-        EXPECT_EQ(live.NICO().Data()->GetLastPoint(0), 2);
-        if (timeMax == 0)
-        {
-            EXPECT_DOUBLE_EQ(live.LiveState().timeAxisMax, 35.0);
-            EXPECT_EQ(live.LiveFullRepaints(), repaints + 1);
-        }
-        else
-        {
-            EXPECT_EQ(live.LiveFullRepaints(), repaints);
-            EXPECT_EQ(live.LiveSegments(), segments);
-        }
+        EXPECT_EQ(live.NICO().Data()->GetLastPoint(0), 3);
+        EXPECT_DOUBLE_EQ(live.LiveState().timeAxisMax, 35.0);
+        EXPECT_EQ(live.LiveFullRepaints(), repaints + 1);
         EXPECT_FALSE(live.GetShowTitle());
     }
 }

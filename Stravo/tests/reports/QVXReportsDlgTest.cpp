@@ -124,48 +124,61 @@ TEST_P(QVXReportsDlgTest, SpirometryReportGoesToAPdfNamedAfterPatientVisitAndKin
     EXPECT_NE(text.find("Packs/Day: 1.5"), std::string::npos) << text;
 }
 
-// An effort left running to the longest time its traces store is printed
-// whole on both pages that draw it, its volume-time graph no strip: the
-// volume axis keeps an inch of plot and its labels.
-TEST_P(QVXReportsDlgTest, ALongEffortIsPrintedWholeWithAReadableVolumeAxis)
+// The volume-time graph of both printed pages is readable at every length
+// of effort, from an ordinary blow to one left running as long as an FVC's
+// traces store with the inspiration after it (they end at 163.8 s), before
+// and after the bronchodilator: the whole effort on the axis, an inch of
+// plot at least and three volume labels on it.
+TEST_P(QVXReportsDlgTest, EveryLengthOfEffortPrintsAReadableVolumeTimeGraph)
 {
-    struct Case
+    struct Page
     {
         const char* kind;
         void (QVXReportsDlg::*print)();
-        double seconds;
     };
-    // Expirations of a minute and a half, and as long as an FVC's traces
-    // store with the inspiration after it (they end at 163.8 s).
-    const Case cases[] = {
-        {"Spirometry", &QVXReportsDlg::OnSpirometryReport, 90.0},
-        {"Spirometry", &QVXReportsDlg::OnSpirometryReport, 162.0},
-        {"NLEP", &QVXReportsDlg::OnNlhepReport, 90.0},
-        {"NLEP", &QVXReportsDlg::OnNlhepReport, 162.0},
-    };
-    for (const Case& c : cases)
+    const Page pages[] = {{"Spirometry", &QVXReportsDlg::OnSpirometryReport},
+                          {"NLEP", &QVXReportsDlg::OnNlhepReport}};
+    const double lengths[] = {6.0, 10.0, 15.0, 20.0, 37.0, 60.0, 90.0, 162.0};
+    for (const double seconds : lengths)
     {
-        SCOPED_TRACE(std::string(c.kind) + ", " + std::to_string(int(c.seconds)) + " s");
         ClearEfforts();
-        AddStage(QVXPFEffort::KindPre, 9, 1.0, "a", c.seconds);
-        auto chooser = OpenPdfChooser();
-        (chooser.get()->*c.print)();
-        const std::string path = PdfPath(c.kind);
-        ASSERT_TRUE(std::filesystem::exists(path)) << path;
-        if (KeepsPictures())
-            SavePagePictures(path,
-                             std::string("long-effort-") + c.kind + "-" + std::to_string(int(c.seconds)));
-        std::filesystem::remove(path);
+        AddStage(QVXPFEffort::KindPre, 9, 1.0, "a", seconds);
+        AddStage(QVXPFEffort::KindPost, 11, 1.12, "b", seconds);
+        for (const Page& page : pages)
+        {
+            const std::string name =
+                std::string("volume-time-") + page.kind + "-" + std::to_string(int(seconds)) + "s";
+            SCOPED_TRACE(name);
+            m_device.Clear();
+            auto chooser = OpenChooser();
+            (chooser.get()->*page.print)();
+            // The volume-time graph is the pair's second, the last drawn.
+            const QVXFVCModel& graph = chooser->SpirometryGraph().Model();
+            ASSERT_EQ(graph.properties.GraphType, QVXFVCChartData::VolumeTimeOverlay);
+            const QVXChartLayout& layout = graph.chartLayout;
+            ASSERT_TRUE(layout.IsValid());
+            EXPECT_GE(layout.x.Max(), seconds);
+            // The plot on the page (the recorder has 600 dots to the inch),
+            // and the numbers printed left of it within its height.
+            const QRectF plot = layout.FrameRect();
+            EXPECT_GE(plot.height() / 600.0, 1.0) << plot.width() / 600.0 << " in wide";
+            int volumeLabels = 0;
+            for (const QRectF& box : m_device.NumberBoxes())
+                if (box.left() >= layout.target.left() && box.right() < plot.left() &&
+                    box.center().y() >= plot.top() - box.height() / 2 &&
+                    box.center().y() <= plot.bottom() + box.height() / 2)
+                    ++volumeLabels;
+            EXPECT_GE(volumeLabels, 3);
 
-        // The volume-time graph is the pair's second, the last drawn.
-        QVXFVCModel& graph = chooser->SpirometryGraph().Model();
-        ASSERT_EQ(graph.properties.GraphType, QVXFVCChartData::VolumeTimeOverlay);
-        const QVXChartLayout& layout = graph.chartLayout;
-        ASSERT_TRUE(layout.IsValid());
-        EXPECT_GE(layout.x.Max(), c.seconds);
-        // Chart pixels are 1/96 inch on paper too.
-        EXPECT_GE(layout.frame.height(), 96.0);
-        EXPECT_GT(layout.y.LabelValues().size(), 1u);
+            if (!KeepsPictures())
+                continue;
+            auto pdfChooser = OpenPdfChooser();
+            (pdfChooser.get()->*page.print)();
+            const std::string path = PdfPath(page.kind);
+            ASSERT_TRUE(std::filesystem::exists(path)) << path;
+            SavePagePictures(path, name);
+            std::filesystem::remove(path);
+        }
     }
 }
 
