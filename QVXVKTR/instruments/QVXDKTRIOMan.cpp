@@ -114,7 +114,7 @@ QVXDKTRIOMan::QVXDKTRIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupS
     for (QVXBWFilter& filter : m_inputFilters)
         filter.Reset();
     Configure();
-    AssignSetupSegments();
+    AssignSetupSegments(m_packetType, SetupSettings());
     if (comPort != 0)
     {
         m_comm = std::make_unique<QVXSerialComm>();
@@ -217,10 +217,9 @@ void QVXDKTRIOMan::InstallInputFilter(int input)
                                {QVXBWFilter::LowPass200HzB.begin(), QVXBWFilter::LowPass200HzB.end()});
 }
 
-void QVXDKTRIOMan::AssignSetupSegments()
+void QVXDKTRIOMan::AssignSetupSegments(int packetType, QVXHwSetupSettings* setup)
 {
-    QVXHwSetupSettings* setup = SetupSettings();
-    if (setup == nullptr || m_packetType == 4)
+    if (setup == nullptr || packetType == 4)
         return;
     auto assign = [setup](int segment, std::initializer_list<int> ids)
     {
@@ -248,7 +247,7 @@ void QVXDKTRIOMan::AssignSetupSegments()
     assign(100, {HWS_HwSetupDate, HWS_HwType, HWS_HwTab, HWS_HwSerialNum});
     setup->SetInt(HWS_HwType, 0);
     setup->SetInt(HWS_HwTab, 0);
-    switch (m_packetType)
+    switch (packetType)
     {
     case 2:
         flow(100, false);

@@ -86,6 +86,10 @@ public:
     static int InputIndexFor(int hwType, int channelId);
     static int SwitchOutputIndexFor(int hwType, int switchId);
     static int DacOutputFor(int hwType, int outputId, double firmwareVersion);
+    // Which set-up entries the analyzer's images of a packet type carry
+    // (the segment of each, the image's version), with the start values
+    // the manager gives them.
+    static void AssignSetupSegments(int packetType, QVXHwSetupSettings* setup);
 
     // Command senders.
     bool RequestIdentity(int board);
@@ -108,8 +112,13 @@ public:
     bool BeginNVRAMWrite(int board);
     bool LoadNVRAMImageFile(int image);
     bool SaveNVRAMImageFile(int image);
-    // The folder of lupF.cfg; empty takes the suite's configuration folder.
+    // The folder of lupF.cfg; empty takes the suite's configuration folder,
+    // or for an analyzer on a line mapped for this process only (a
+    // simulator's) the simulated line's folder in the data home.
     void SetConfigurationFolder(const std::string& folder) { m_configurationFolder = folder; }
+    static std::string SimulatedLineFolder();
+    // The analyzers whose flow image is that file, not their memory.
+    static bool KeepsFlowImageInFile(int hwType);
     std::string GetImageFilePath(int image) const;
     const std::vector<uint8_t>& GetImage(int image) const { return image == 0 ? m_image0 : m_image2; }
 
@@ -155,7 +164,6 @@ public:
 
 private:
     void InstallInputFilter(int input);
-    void AssignSetupSegments();
     void ThreadProc();
     void Wait(int milliseconds);
     bool WriteNVRAMImageBlocks(int image, const std::vector<uint8_t>& newImage);

@@ -4,7 +4,9 @@
 #include "QVXAssert.h"
 #include "QVXDKTRNVRAM.h"
 #include "QVXDKTRNVRAMSetup.h"
+#include "QVXPaths.h"
 #include "QVXRegistry.h"
+#include "QVXSerialComm.h"
 #include "QVXSettingsKey.h"
 
 #include <algorithm>
@@ -18,11 +20,6 @@ constexpr uint8_t CR = 13;
 constexpr int NVRAM_REPLY = 22;
 constexpr int BLOB_VERSION_IMAGE0 = 100;
 constexpr int BLOB_VERSION_IMAGE2 = 102;
-
-bool IsFileImageHardware(int hwType)
-{
-    return hwType >= 57 && hwType <= 59;
-}
 
 // A read stops after the blocks that hold the data and its check byte, so
 // it may leave off the image's last padding block: the analyzer holds the
@@ -54,10 +51,25 @@ bool QVXDKTRIOMan::ReadNVRAMMask(uint8_t& mask) const
     return true;
 }
 
+bool QVXDKTRIOMan::KeepsFlowImageInFile(int hwType)
+{
+    return hwType >= 57 && hwType <= 59;
+}
+
+std::string QVXDKTRIOMan::SimulatedLineFolder()
+{
+    return QVXDataHome() + "SimulatedAnalyzer/";
+}
+
 std::string QVXDKTRIOMan::GetImageFilePath(int image) const
 {
-    return QVXRegistry::ConfigurationFolderOr(m_configurationFolder) + "lup" +
-           (image == 2 ? "F" : std::to_string(image)) + ".cfg";
+    // An analyzer on a line mapped for this process is a simulator's: a
+    // real cart's file is neither read nor written for it.
+    std::string folder = m_configurationFolder;
+    if (folder.empty() && QVXSerialComm::HasProcessPortPath(GetComPort()))
+        folder = SimulatedLineFolder();
+    return QVXRegistry::ConfigurationFolderOr(folder) + "lup" + (image == 2 ? "F" : std::to_string(image)) +
+           ".cfg";
 }
 
 bool QVXDKTRIOMan::ReadNVRAMImages()
@@ -68,7 +80,7 @@ bool QVXDKTRIOMan::ReadNVRAMImages()
     switch (m_packetType)
     {
     case 0:
-        return IsFileImageHardware(GetHwType()) ? LoadNVRAMImageFile(2) : true;
+        return KeepsFlowImageInFile(GetHwType()) ? LoadNVRAMImageFile(2) : true;
     case 1:
         return ReadNVRAMImage(0) && ReadNVRAMImage(2);
     case 2:
@@ -161,7 +173,7 @@ bool QVXDKTRIOMan::WriteHardwareSetup()
     switch (m_packetType)
     {
     case 0:
-        return IsFileImageHardware(GetHwType()) ? SaveNVRAMImageFile(2) : true;
+        return KeepsFlowImageInFile(GetHwType()) ? SaveNVRAMImageFile(2) : true;
     case 1:
         return WriteNVRAMImage(0) && WriteNVRAMImage(2);
     case 2:

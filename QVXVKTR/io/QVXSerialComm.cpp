@@ -90,6 +90,12 @@ void QVXSerialComm::SetProcessPortPath(int port, const std::string& path)
         ProcessPorts()[port] = path;
 }
 
+bool QVXSerialComm::HasProcessPortPath(int port)
+{
+    const std::lock_guard<std::mutex> lock(g_processPortsLock);
+    return ProcessPorts().count(port) != 0;
+}
+
 std::string QVXSerialComm::DevicePathForPort(int port)
 {
     {

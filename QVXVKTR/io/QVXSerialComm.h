@@ -52,6 +52,8 @@ public:
     // settings a real cart uses are neither read nor written for it. An
     // empty path removes the mapping.
     static void SetProcessPortPath(int port, const std::string& path);
+    // Whether the port is mapped so for this process.
+    static bool HasProcessPortPath(int port);
     const std::string& GetDevicePath() const { return m_devicePath; }
 
 protected:

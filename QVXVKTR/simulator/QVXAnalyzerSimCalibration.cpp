@@ -1,7 +1,6 @@
 #include "QVXAnalyzerSimCalibration.h"
 
 #include "EnvSettings.h"
-#include "QVXAnalyzerSimSetupImage.h"
 #include "QVXDoubleArray.h"
 #include "QVXFlowCorr.h"
 #include "QVXFlowCorrSet.h"
@@ -58,11 +57,14 @@ QVXAnalyzerSimulator::FlowCalibration CalibrationOf(int hwType, QVXVKTR* device)
     analyzer->GetDevSpecDoubleArray(HWS_FlowShapeTblFile, factors);
     calibration.shapeFactors = factors.empty() ? QVXSqrtTable::DefaultFactors() : factors;
     // Its square root read through the gains the analyzer's flow wiring
-    // gives it. A unit that keeps its set-up in its own memory is given the
-    // simulator's square-root gains there.
+    // gives it. The units whose wiring takes the range gain of the
+    // two-range units until a set-up with syringe strokes are set up with
+    // the simulator's square-root gains, as those units keep them in their
+    // table: their low range reads the same small flows above its noise
+    // threshold. The others read at their pneumotach's nominal gains.
     const int pneumoType = analyzer->GetDevSpecInt(HWS_PneumoType);
     calibration.rangeGain = analyzer->GetFlowVoltsGain(pneumoType);
-    if (!QVXAnalyzerSimSetupImage::KeepsSetupInMemory(QVXAnalyzerSimulator::ForHardwareType(hwType)))
+    if (!QVXKTRTables::StrokeGainTypes.Contains(hwType))
     {
         const std::vector<double> low = analyzer->GetSqrtGains(true, pneumoType);
         const std::vector<double> high = analyzer->GetSqrtGains(false, pneumoType);

@@ -3,9 +3,13 @@
 // stands in the room of the settings of this data home ($QVX_HOME), and its
 // flows are the breath of the scenario's subject (a person, the patient of
 // an exercise test, or the calibration syringe), so a workstation that arms
-// the analyzer for that subject reads them back as they are. Analyzers that
-// keep their set-up in their own memory start with a set-up there, their gas
-// analyzers set up at the factory. With --gas-cal-unit the analyzer stands
+// the analyzer for that subject reads them back as they are. Each type
+// answers its own firmware. Analyzers that keep their set-up in their own
+// memory start with a set-up there, their gas analyzers set up at the
+// factory; those that keep their flow image on the workstation have it
+// written into the simulated line's folder of the data home, which a
+// workstation reads for a line it maps to a simulator (never a real cart's
+// configuration folder). With --gas-cal-unit the analyzer stands
 // on the gas set-up bench, its gas analyzers not set up yet, with the
 // gas-calibration unit beside it, whose path is printed on a second line;
 // with --with-gas-cal-unit the cart's own gas-calibration unit stands beside

@@ -1,19 +1,33 @@
 #include "QVXAnalyzerSimSetupImage.h"
 
+#include "QVXAssert.h"
 #include "QVXDKTRIOMan.h"
+#include "QVXDKTRNVRAM.h"
 #include "QVXDKTRNVRAMSetup.h"
 #include "QVXFlowTableModel.h"
 #include "QVXGasCalUnitSim.h"
 #include "QVXHwSetupSettings.h"
 #include "QVXOleDateTime.h"
+#include "QVXPaths.h"
 
+#include <fstream>
 #include <string>
 
 namespace
 {
-// The analyzers that keep their set-up in memory speak this packet type.
-constexpr int SETUP_IN_MEMORY_PACKET_TYPE = 3;
+// The packet types of the analyzers that keep their set-up in memory: the
+// 32-input family (identity and flow in two blob images), the spirometer
+// heads (one blob image, from a firmware on) and the pulmonary carts (a
+// fixed layout).
+constexpr int BLOB_IMAGES_PACKET_TYPE = 1;
+constexpr int HEAD_PACKET_TYPE = 2;
+constexpr int SETUP_LAYOUT_PACKET_TYPE = 3;
+constexpr double FIRST_HEAD_FIRMWARE_WITH_MEMORY = 1.03;
 constexpr int SETUP_IMAGE = 0;
+constexpr int FLOW_IMAGE = 2;
+// A blob image carries the set-up entries of the segment its version names.
+constexpr int IDENTITY_IMAGE_VERSION = 100;
+constexpr int FLOW_IMAGE_VERSION = 102;
 
 // The flow set-up fields, the direct-connect pneumotach's included: which of
 // the two a type keeps is the image layout's business.
@@ -40,6 +54,30 @@ void SetFlowSetup(QVXHwSetupSettings& setup, const QVXAnalyzerSimulator::FlowCal
         setup.SetDouble(HWS_FlowInsPhaseDiff + tableShift, 0.0);
         setup.SetDouble(HWS_FlowExpPhaseDiff + tableShift, 0.0);
     }
+}
+
+// The version of a firmware text "d.dd", as the analyzer's identity gives it.
+double FirmwareVersion(const std::string& text)
+{
+    if (text.size() < 4)
+        return 0.0;
+    return (text[0] - '0') + 0.1 * (text[2] - '0') + 0.01 * (text[3] - '0');
+}
+
+// The identity and the flow set-up, in a record whose entries belong to
+// the images of the analyzer's packet type.
+QVXHwSetupSettings SetupRecord(const QVXAnalyzerSimulator::Config& config, const QVXOleDateTime& date)
+{
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    if (config.packetType != SETUP_LAYOUT_PACKET_TYPE)
+        QVXDKTRIOMan::AssignSetupSegments(config.packetType, &setup);
+    setup.SetDateTime(HWS_HwSetupDate, date);
+    setup.SetInt(HWS_HwType, config.hwType);
+    setup.SetInt(HWS_HwTab, 0);
+    setup.SetString(HWS_HwSerialNum, "SIM-" + std::to_string(config.hwType));
+    SetFlowSetup(setup, config.flow, date);
+    return setup;
 }
 
 // The room sensors set up at their scales, each sensor's offset and the
@@ -103,7 +141,21 @@ void SetGasFactorySetup(QVXHwSetupSettings& setup, const QVXAnalyzerSimulator::C
 
 bool QVXAnalyzerSimSetupImage::KeepsSetupInMemory(const QVXAnalyzerSimulator::Config& config)
 {
-    return config.packetType == SETUP_IN_MEMORY_PACKET_TYPE;
+    switch (config.packetType)
+    {
+    case BLOB_IMAGES_PACKET_TYPE:
+    case SETUP_LAYOUT_PACKET_TYPE:
+        return true;
+    case HEAD_PACKET_TYPE:
+        return FirmwareVersion(config.firmware) >= FIRST_HEAD_FIRMWARE_WITH_MEMORY - 1e-9;
+    default:
+        return false;
+    }
+}
+
+bool QVXAnalyzerSimSetupImage::KeepsFlowImageInFile(const QVXAnalyzerSimulator::Config& config)
+{
+    return QVXDKTRIOMan::KeepsFlowImageInFile(config.hwType);
 }
 
 std::vector<uint8_t> QVXAnalyzerSimSetupImage::Build(const QVXAnalyzerSimulator::Config& config,
@@ -112,13 +164,12 @@ std::vector<uint8_t> QVXAnalyzerSimSetupImage::Build(const QVXAnalyzerSimulator:
     std::vector<uint8_t> image;
     if (!KeepsSetupInMemory(config))
         return image;
-    QVXHwSetupSettings setup;
-    setup.AddEntries();
-    setup.SetDateTime(HWS_HwSetupDate, setupDate);
-    setup.SetInt(HWS_HwType, config.hwType);
-    setup.SetInt(HWS_HwTab, 0);
-    setup.SetString(HWS_HwSerialNum, "SIM-" + std::to_string(config.hwType));
-    SetFlowSetup(setup, config.flow, setupDate);
+    QVXHwSetupSettings setup = SetupRecord(config, setupDate);
+    if (config.packetType != SETUP_LAYOUT_PACKET_TYPE)
+    {
+        QVXDKTRNVRAM(config.hwType).BuildImage(IDENTITY_IMAGE_VERSION, image, &setup);
+        return image;
+    }
     SetEnvironmentSetup(setup, setupDate);
     if (gas == GasSetup::Factory && config.co2Input >= 0 && config.o2Input >= 0)
         SetGasFactorySetup(setup, config, setupDate);
@@ -126,10 +177,44 @@ std::vector<uint8_t> QVXAnalyzerSimSetupImage::Build(const QVXAnalyzerSimulator:
     return image;
 }
 
+std::vector<uint8_t> QVXAnalyzerSimSetupImage::BuildFlowImage(const QVXAnalyzerSimulator::Config& config,
+                                                              const QVXOleDateTime& setupDate)
+{
+    std::vector<uint8_t> image;
+    if (config.packetType != BLOB_IMAGES_PACKET_TYPE && !KeepsFlowImageInFile(config))
+        return image;
+    QVXHwSetupSettings setup = SetupRecord(config, setupDate);
+    QVXDKTRNVRAM(config.hwType).BuildImage(FLOW_IMAGE_VERSION, image, &setup);
+    return image;
+}
+
 void QVXAnalyzerSimSetupImage::Install(QVXAnalyzerSimulator& simulator, const QVXOleDateTime& setupDate,
                                        GasSetup gas)
 {
-    const std::vector<uint8_t> image = Build(simulator.GetConfig(), setupDate, gas);
+    const QVXAnalyzerSimulator::Config& config = simulator.GetConfig();
+    const std::vector<uint8_t> image = Build(config, setupDate, gas);
     if (!image.empty())
-        simulator.SetMemory(SETUP_IMAGE, QVXDKTRIOMan::SETUP_IMAGE_ADDRESS, image);
+        simulator.SetMemory(
+            SETUP_IMAGE,
+            config.packetType == SETUP_LAYOUT_PACKET_TYPE ? QVXDKTRIOMan::SETUP_IMAGE_ADDRESS : 0, image);
+    const std::vector<uint8_t> flowImage = BuildFlowImage(config, setupDate);
+    if (flowImage.empty())
+        return;
+    if (!KeepsFlowImageInFile(config))
+    {
+        simulator.SetMemory(FLOW_IMAGE, 0, flowImage);
+        return;
+    }
+    const std::string folder = QVXDKTRIOMan::SimulatedLineFolder();
+    std::string error;
+    if (!QVXCreateFolders(folder, error))
+    {
+        QVX_REPORT("The simulated analyzer's flow image could not be written: %s", error.c_str());
+        return;
+    }
+    std::ofstream file(folder + QVXDKTRIOMan::FLOW_IMAGE_FILE, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(flowImage.data()), std::streamsize(flowImage.size()));
+    file.close();
+    if (file.fail())
+        QVX_REPORT("The simulated analyzer's flow image could not be written to %s.", folder.c_str());
 }

@@ -60,6 +60,19 @@ double ShapeVolts(const std::vector<double>& factors, double x)
 }
 } // namespace
 
+std::string QVXAnalyzerSimulator::FirmwareFor(int hwType)
+{
+    // The spirometer heads tell their model by their firmware: 1.02 is the
+    // gas head's, an earlier one (from 1.01 on it keeps time and drives the
+    // low-flow offset) the first spirometer head's; from 1.03 on the head
+    // keeps its set-up, its type among it, in its own memory.
+    if (hwType == 24)
+        return "1.01";
+    if (hwType == 37)
+        return "1.02";
+    return "1.10";
+}
+
 QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
 {
     // One row per family: packet type, analog inputs, switch inputs and
@@ -107,6 +120,7 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimulator::ForHardwareType(int hwType)
     config.highFlowInput = family.signalInputs[1];
     config.o2Input = family.signalInputs[2];
     config.co2Input = family.signalInputs[3];
+    config.firmware = FirmwareFor(hwType);
     // The bench fixtures read their first transducer or sensor where their
     // own map puts it, not where the family's analyzers do.
     if (hwType == 36)
@@ -738,9 +752,12 @@ std::vector<uint8_t> QVXAnalyzerSimulator::Answer(const std::vector<uint8_t>& co
     }
     if (letters == "RSS")
     {
+        // A reply of the family's fixed length: one state byte from the
+        // spirometer heads and the pulmonary carts, four from the others,
+        // however few outputs the unit has.
         const int perByte = type == 0 ? 6 : 8;
         std::vector<uint8_t> reply = Text("RSS");
-        const int bytes = m_config.switchOutputs > 0 ? (m_config.switchOutputs - 1) / perByte + 1 : 1;
+        const int bytes = type == 2 || type == 3 ? 1 : 4;
         for (int byte = 0; byte < bytes; ++byte)
         {
             uint8_t packed = 0;

@@ -162,6 +162,9 @@ public:
 
     // The simulator's own settings for a family member, by hardware type.
     static Config ForHardwareType(int hwType);
+    // The firmware version a unit of the type answers, as its four
+    // characters.
+    static std::string FirmwareFor(int hwType);
 
     // Pneumotach pressure grows with the square of the flow: the volts of
     // each range are what the flow calibration turns back into the flow,

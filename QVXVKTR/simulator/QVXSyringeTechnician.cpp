@@ -1,8 +1,9 @@
 #include "QVXSyringeTechnician.h"
 
 #include "QVXAnalyzerSimCalibration.h"
-#include "QVXAnalyzerSimSetupImage.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -25,8 +26,9 @@ std::vector<double> FlowStepFlows(int hwType)
 
 bool QVXSyringeTechnician::OnSetupBench(int hwType, bool onCart)
 {
-    return !onCart &&
-           QVXAnalyzerSimSetupImage::KeepsSetupInMemory(QVXAnalyzerSimulator::ForHardwareType(hwType));
+    // The pulmonary carts, whose flow step he knows.
+    constexpr std::array<int, 5> BENCH_UNITS = {20, 30, 32, 49, 65};
+    return !onCart && std::find(BENCH_UNITS.begin(), BENCH_UNITS.end(), hwType) != BENCH_UNITS.end();
 }
 
 QVXSyringeTechnician::QVXSyringeTechnician(int hwType, bool onCart)

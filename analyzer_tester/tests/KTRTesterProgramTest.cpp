@@ -328,7 +328,8 @@ TEST_F(KTRTesterProgramTest, TheOxygenTestSoaksCoolsDownAndWritesEachSensorsResu
                 Click(dialog, 1044);
                 EXPECT_FALSE(dialog.IsRecording());
                 EXPECT_EQ(dialog.Button(1044)->text(), "Avvio");
-                EXPECT_EQ(dialog.windowTitle(), "Banco sensori O2");
+                // The title names the bench by the serial number its set-up holds.
+                EXPECT_EQ(dialog.windowTitle(), "Banco sensori O2 SIM-39");
                 const int rows = dialog.Table().GetColumnLength(0);
                 QTest::qWait(300);
                 EXPECT_EQ(dialog.Table().GetColumnLength(0), rows);

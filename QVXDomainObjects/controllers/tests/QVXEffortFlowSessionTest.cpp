@@ -15,13 +15,15 @@
 #include "QVXFlowCartTypes.h"
 #include "QVXIOManFactory.h"
 #include "QVXOleDateTime.h"
-#include "QVXSettingsKey.h"
+#include "QVXSerialComm.h"
+#include "QVXSyntheticManoeuvres.h"
 
 #include "QVXTestFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -35,6 +37,7 @@ using Scenario = QVXAnalyzerScenario;
 namespace
 {
 constexpr int WAIT_CYCLE_MS = 1000;
+constexpr int COM_PORT = 3;
 constexpr double ROOM_TEMPERATURE = 22.0;
 constexpr double ROOM_PRESSURE = 745.0;
 constexpr double ROOM_HUMIDITY = 35.0;
@@ -51,14 +54,13 @@ public:
         if (!m_simulator.IsReady())
             return;
         QVXAnalyzerSimSetupImage::Install(m_simulator, QVXOleDateTime(2026, 12, 13, 9, 0, 0));
-        QVXSettingsKey::Create(QVXMachineSettings(), "SoftWare\\Velorant\\Ports")
-            .SetValue("COM3", QVXSettingsValue::String(m_simulator.GetPortPath()));
+        QVXSerialComm::SetProcessPortPath(COM_PORT, m_simulator.GetPortPath());
         m_previousMaker = QVXRegisterIOMan(
             "QVXDKTRIOMan", [](int deviceIndex, int type, int comPort, QVXHwSetupSettings* setup)
             { return std::make_unique<QVXDKTRIOMan>(deviceIndex, type, comPort, setup); });
         m_boss = std::make_unique<QVXVKTRBoss>(QVXVKTRMaker(),
                                                QVXVKTRBoss::Timeouts{WAIT_CYCLE_MS, WAIT_CYCLE_MS});
-        if (m_boss->AttachDevice(HARDWARE_TYPE(hwType), HARDWARE_COM_PORT(3)) != 0)
+        if (m_boss->AttachDevice(HARDWARE_TYPE(hwType), HARDWARE_COM_PORT(COM_PORT)) != 0)
             return;
         if (auto* manager = dynamic_cast<QVXDKTRIOMan*>(m_boss->GetDevice(0)->GetIOMan()))
             manager->SetPause([](int) {});
@@ -71,7 +73,10 @@ public:
             m_feeder.join();
         m_boss.reset();
         if (m_simulator.IsReady())
+        {
             QVXRegisterIOMan("QVXDKTRIOMan", m_previousMaker);
+            QVXSerialComm::SetProcessPortPath(COM_PORT, "");
+        }
     }
 
     bool IsAttached() const { return m_attached; }
@@ -125,6 +130,20 @@ private:
     std::atomic<bool> m_stopFeeding{false};
 };
 
+// The scenario's forced expiration in the form the spirometry tests sample.
+synthetic::ForcedExpiration ScenarioExpiration(double endTime)
+{
+    synthetic::ForcedExpiration shape;
+    shape.startTime = 0.0;
+    shape.endTime = endTime;
+    shape.startVolume = 0.0;
+    shape.peakTime = Scenario::PEAK_TIME;
+    shape.riseTime = Scenario::RISE_TIME;
+    shape.peakFlow = Scenario::PEAK_FLOW;
+    shape.decay = {{1.0, Scenario::DECAY_TIME_CONSTANT}};
+    return shape;
+}
+
 class QVXEffortFlowSessionTest : public testing::Test
 {
 protected:
@@ -142,6 +161,8 @@ protected:
         RecordingInterface screen;
         QVXFVCTestController controller(&cart.Boss(), &screen);
         EXPECT_TRUE(cart.Arm(controller));
+        // The workstation reads the unit it connected to as the type it is.
+        EXPECT_EQ(int(cart.Boss().GetDevice(0)->GetHwType()), hwType);
         // The channel recorded is the one the volume integrates.
         EXPECT_EQ(controller.GetEffortFlowChannel(), CHAN_STFCorFlow);
         EXPECT_TRUE(cart.Boss().GetDevice(0)->IsChannelActive(CHAN_STFCorFlow));
@@ -156,10 +177,11 @@ protected:
 };
 } // namespace
 
-TEST_F(QVXEffortFlowSessionTest, TidalFlowsReadThePatientsOwnOnEveryCartType)
+TEST_F(QVXEffortFlowSessionTest, TidalFlowsAndVolumesReadThePatientsOwnOnEveryCartType)
 {
     // Two sine breaths from the lowest volume: the flow peaks at pi x the
-    // tidal volume over the period, both ways.
+    // tidal volume over the period, both ways, and each breath's volume
+    // swings by the tidal volume, its smallest flows included.
     constexpr double SECONDS = 2.0 * Scenario::BREATH_PERIOD + 0.5;
     const std::vector<int> types = FlowCartTypes();
     ASSERT_GE(types.size(), 5u);
@@ -171,14 +193,27 @@ TEST_F(QVXEffortFlowSessionTest, TidalFlowsReadThePatientsOwnOnEveryCartType)
             Run(type, Scenario(Scenario::Kind::TidalBreathing), SECONDS, effort);
         ASSERT_GT(records.size(), 100u);
         double highest = 0.0, lowest = 0.0;
+        std::array<double, 2> breathHighest{-1e9, -1e9}, breathLowest{1e9, 1e9};
         for (const std::vector<double>& record : records)
         {
             highest = std::max(highest, record[2]);
             lowest = std::min(lowest, record[2]);
+            const size_t breath = size_t(record[1] / Scenario::BREATH_PERIOD);
+            if (breath < breathHighest.size())
+            {
+                breathHighest[breath] = std::max(breathHighest[breath], record[0]);
+                breathLowest[breath] = std::min(breathLowest[breath], record[0]);
+            }
         }
         const double peak = std::numbers::pi * Scenario::TIDAL_VOLUME / Scenario::BREATH_PERIOD;
         EXPECT_NEAR(highest, peak, TOLERANCE * peak);
         EXPECT_NEAR(lowest, -peak, TOLERANCE * peak);
+        for (size_t breath = 0; breath < breathHighest.size(); ++breath)
+        {
+            EXPECT_NEAR(breathHighest[breath] - breathLowest[breath], Scenario::TIDAL_VOLUME,
+                        TOLERANCE * Scenario::TIDAL_VOLUME)
+                << breath;
+        }
     }
 }
 
@@ -186,11 +221,6 @@ TEST_F(QVXEffortFlowSessionTest, TheFlowsOfAForcedExpirationAreThePatientsOwnOnE
 {
     for (int type : FlowCartTypes())
     {
-        // On these types the simulated pneumotach's middle flows (2 to 4
-        // L/s) read a few percent high on either channel: not matched to
-        // their flow wiring yet.
-        if (type == 24 || (type >= 57 && type <= 59))
-            continue;
         SCOPED_TRACE(type);
         QVXFVCEffort effort;
         const std::vector<std::vector<double>> records =
@@ -210,11 +240,22 @@ TEST_F(QVXEffortFlowSessionTest, TheFlowsOfAForcedExpirationAreThePatientsOwnOnE
             return (Scenario::PEAK_FLOW - (volume - riseVolume) / Scenario::DECAY_TIME_CONSTANT) /
                    (1.0 - halfPeriodSeconds / Scenario::DECAY_TIME_CONSTANT);
         };
+        // FVC and FEV1 as the same manoeuvre sampled directly gives them.
+        QVXFVCEffort direct =
+            fvctests::EffortOf(synthetic::KeepVolumeSteps(synthetic::Sample(ScenarioExpiration(3.9), 100.0)));
+        direct.Calculate(&patient.visit);
+        for (int id : {F::FVC, F::FEV1})
+        {
+            EXPECT_NEAR(effort.GetVariable(id), direct.GetVariable(id), TOLERANCE * direct.GetVariable(id))
+                << id;
+        }
         const double fvc = effort.GetVariable(F::FVC);
         for (auto [id, share] : {std::pair{F::FEF50, 0.5}, std::pair{F::FEF75, 0.75}})
+        {
             EXPECT_NEAR(effort.GetVariable(id), patientsFlowAt(share * fvc),
                         TOLERANCE * patientsFlowAt(share * fvc))
                 << id;
+        }
         // The analyzer's input filter and the 100 Hz samples round the peak
         // the patient reaches in 50 ms.
         const double peakLitresPerMinute = Scenario::PEAK_FLOW * 60.0;

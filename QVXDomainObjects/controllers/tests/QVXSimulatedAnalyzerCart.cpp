@@ -3,7 +3,7 @@
 #include "QVXAnalyzerSimSetupImage.h"
 #include "QVXDKTRIOMan.h"
 #include "QVXFlowCorrSet.h"
-#include "QVXSettingsKey.h"
+#include "QVXSerialComm.h"
 #include "QVXHwSetupSettings.h"
 #include "QVXOleDateTime.h"
 #include "QVXSqrtTable.h"
@@ -14,6 +14,7 @@ namespace
 // The hardware manager's wait for data: short, so that a vanished
 // analyzer is noticed within a second.
 constexpr int WAIT_CYCLE_MS = 1000;
+constexpr int COM_PORT = 3;
 } // namespace
 
 QVXAnalyzerSimulator::Config QVXSimulatedAnalyzerCart::Unit(bool human)
@@ -36,15 +37,15 @@ QVXSimulatedAnalyzerCart::QVXSimulatedAnalyzerCart(QVXAnalyzerSimulator::Config 
     // A unit that keeps its set-up in its own memory starts with one.
     QVXAnalyzerSimSetupImage::Install(m_simulator, QVXOleDateTime(2026, 12, 13, 8, 0, 0),
                                       QVXAnalyzerSimSetupImage::GasSetup::Factory);
-    // The cart's port setting names the simulator's line.
-    QVXSettingsKey::Create(QVXMachineSettings(), "SoftWare\\Velorant\\Ports")
-        .SetValue("COM3", QVXSettingsValue::String(m_simulator.GetPortPath()));
+    // The simulator's line is the cart's port for this process, as the
+    // programs map it.
+    QVXSerialComm::SetProcessPortPath(COM_PORT, m_simulator.GetPortPath());
     m_previousMaker = QVXRegisterIOMan(
         "QVXDKTRIOMan", [](int deviceIndex, int hwType, int comPort, QVXHwSetupSettings* setup)
         { return std::make_unique<QVXDKTRIOMan>(deviceIndex, hwType, comPort, setup); });
     m_boss =
         std::make_unique<QVXVKTRBoss>(QVXVKTRMaker(), QVXVKTRBoss::Timeouts{WAIT_CYCLE_MS, WAIT_CYCLE_MS});
-    if (m_boss->AttachDevice(HARDWARE_TYPE(m_simulator.GetConfig().hwType), HARDWARE_COM_PORT(3)) != 0)
+    if (m_boss->AttachDevice(HARDWARE_TYPE(m_simulator.GetConfig().hwType), HARDWARE_COM_PORT(COM_PORT)) != 0)
         return;
     if (auto* manager = dynamic_cast<QVXDKTRIOMan*>(m_boss->GetDevice(0)->GetIOMan()))
         manager->SetPause([](int) {});
@@ -58,7 +59,10 @@ QVXSimulatedAnalyzerCart::~QVXSimulatedAnalyzerCart()
     StopFeeding();
     m_boss.reset();
     if (m_simulator.IsReady())
+    {
         QVXRegisterIOMan("QVXDKTRIOMan", m_previousMaker);
+        QVXSerialComm::SetProcessPortPath(COM_PORT, "");
+    }
 }
 
 void QVXSimulatedAnalyzerCart::StartFeeding(int aheadFrames)

@@ -2,11 +2,15 @@
 #include "QVXGlobalHelpers.h"
 
 #include "QVXAnalyzerSimCalibration.h"
+#include "QVXAnalyzerSimStart.h"
 #include "QVXAnalyzerSimSetupImage.h"
 #include "QVXAnalyzerSimulator.h"
 #include "QVXBWFilter.h"
 #include "QVXIOManFactory.h"
+#include "QVXKTRVKTRTables.h"
 #include "QVXOleDateTime.h"
+#include "QVXRegistry.h"
+#include "QVXSerialComm.h"
 #include "QVXSettingsKey.h"
 #include "QVXSimIOMan.h"
 #include "QVXSqrtTable.h"
@@ -20,6 +24,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <fstream>
 #include <map>
 #include <thread>
 
@@ -322,6 +327,47 @@ TEST(QVXDKTRIOManSessionTest, AnalyzersWithTheirSetupInMemoryReadTheSimulatedFlo
         // Within what the converter and the input filter move a peak.
         EXPECT_NEAR(highest, peak, 0.005 * peak);
         EXPECT_NEAR(lowest, -peak, 0.005 * peak);
+    }
+}
+
+// `QVXAnalyzerSim --type <type> --on-cart`, as `make run` starts it: every
+// type the simulator plays answers its own firmware and holds its own
+// set-up where the unit keeps one, so the workstation's manager reads the
+// unit as that type. The flow image a unit keeps on the workstation is the
+// simulated line's: a real cart's file is not written.
+TEST(QVXDKTRIOManSessionTest, EverySimulatedTypeIsReadAsTheTypeItPlays)
+{
+    constexpr int COM_PORT = 3;
+    constexpr int LAST_ANALYZER_TYPE = 65;
+    std::vector<int> types;
+    for (int type = 1; type <= LAST_ANALYZER_TYPE; ++type)
+        if (QVXKTRTables::USBAnalyzerTypes.Contains(type))
+            types.push_back(type);
+    ASSERT_GE(types.size(), 30u);
+    QVXRegisterIOMan("QVXDKTRIOMan", [](int deviceIndex, int type, int comPort, QVXHwSetupSettings* setup)
+                     { return std::make_unique<QVXDKTRIOMan>(deviceIndex, type, comPort, setup); });
+    for (int hwType : types)
+    {
+        SCOPED_TRACE(hwType);
+        QVXFreshSettings settings;
+        QVXAnalyzerSimStart::Options options;
+        options.hwType = hwType;
+        options.onCart = true;
+        QVXAnalyzerSimulator simulator(QVXAnalyzerSimStart::Configure(options));
+        ASSERT_TRUE(simulator.IsReady());
+        QVXAnalyzerSimStart::Prepare(simulator, options);
+        QVXSerialComm::SetProcessPortPath(COM_PORT, simulator.GetPortPath());
+        {
+            QVXVKTRBoss boss;
+            ASSERT_EQ(boss.AttachDevice(HARDWARE_TYPE(hwType), HARDWARE_COM_PORT(COM_PORT)), 0);
+            auto* manager = dynamic_cast<QVXDKTRIOMan*>(boss.GetDevice(0)->GetIOMan());
+            ASSERT_NE(manager, nullptr);
+            manager->SetPause([](int) {});
+            EXPECT_TRUE(boss.ConnectDevice(0));
+            EXPECT_EQ(int(boss.GetDevice(0)->GetHwType()), hwType);
+        }
+        QVXSerialComm::SetProcessPortPath(COM_PORT, "");
+        EXPECT_FALSE(std::ifstream(QVXRegistry::ConfigurationFolderOr("") + QVXDKTRIOMan::FLOW_IMAGE_FILE));
     }
 }
 
