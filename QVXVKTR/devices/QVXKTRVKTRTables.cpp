@@ -17,17 +17,22 @@ const std::vector<QVXHwTypeRow<6>> DLCOTiming = {
      {10.0, 4.0, 8.0, 0.25, 1.9, 0.12}},
     {{}, {5.0, 4.0, 5.0, 0.25, 1.9, 0.12}}};
 
+// Every type takes its phase delay at the step's 50 % time: the delay aligns
+// the gas with the flow as their channels read them, and the flow comes
+// through the input filter some 26 ms late, which a gas step does not show.
+// The 50 % time falls short of the line's mean transit (the equal-area time)
+// by a third of its time constant, close to that lag on these analyzers.
 const std::vector<QVXHwTypeRow<4>> GasCalO2Timing = {
     {{{13, 13}, {15, 15}}, {-0.03, 2.5, 2.5, 50.0}},
     {{{21, 23}, {26, 28}, {33, 35}, {40, 42}, {60, 62}}, {0.05, 4.0, 4.0, 50.0}},
-    {{{32, 32}, {49, 49}, {65, 65}}, {0.0, 7.0, 7.0, 0.0}},
-    {{{51, 53}}, {-0.005, 4.0, 4.0, 0.0}},
-    {{}, {0.0, 4.0, 4.0, 0.0}}};
+    {{{32, 32}, {49, 49}, {65, 65}}, {0.0, 7.0, 7.0, 50.0}},
+    {{{51, 53}}, {-0.005, 4.0, 4.0, 50.0}},
+    {{}, {0.0, 4.0, 4.0, 50.0}}};
 
 const std::vector<QVXHwTypeRow<2>> GasCalCO2Timing = {{{{13, 13}, {15, 15}}, {-0.03, 50.0}},
                                                       {{{21, 22}, {26, 27}, {33, 34}}, {0.05, 50.0}},
-                                                      {{{51, 52}}, {-0.005, 0.0}},
-                                                      {{}, {0.0, 0.0}}};
+                                                      {{{51, 52}}, {-0.005, 50.0}},
+                                                      {{}, {0.0, 50.0}}};
 
 const std::vector<QVXHwTypeRow<2>> N2Deadspace = {
     {{{2, 2}, {4, 4}, {8, 8}, {11, 11}, {15, 15}, {19, 19}}, {0.235, 0.235}},

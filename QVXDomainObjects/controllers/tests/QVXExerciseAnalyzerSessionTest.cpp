@@ -10,6 +10,7 @@
 #include "QVXClock.h"
 #include "QVXErgometerSimProbe.h"
 #include "QVXExternalDevice.h"
+#include "QVXFlowCartTypes.h"
 #include "QVXFlowCorr.h"
 #include "QVXDKTRIOMan.h"
 #include "QVXGXCalCommandRunner.h"
@@ -33,10 +34,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <numbers>
 #include <numeric>
+#include <string>
 #include <vector>
 
 // Exercise breathing on the analyzer simulator: the real I/O manager and
@@ -1037,7 +1040,10 @@ void MeasureRampBreaths(CalibratedCart& cart, const GX_CAL_RESULTS& calibration,
     QVXGXDerivedData derived;
     ASSERT_TRUE(Derive(bikeVisit, derived));
     const std::vector<Scenario::ExerciseBreath>& all = Scenario::RampTestBreaths();
-    for (int row = 0; row < derived.GetBreathCount(); ++row)
+    // The first breath stored is timed from where the detection took up the
+    // breathing after the hold, not from the end of the breath before it:
+    // its rates are not his.
+    for (int row = 1; row < derived.GetBreathCount(); ++row)
     {
         // A breath ends once its CO2 has fallen at the analyzer, the sample
         // line's delay after he breathes in: the breath under way well
@@ -1075,15 +1081,19 @@ void ExpectWithin(const char* what, const std::vector<double>& shares, double ea
     }
     EXPECT_LE(std::fabs(sum / double(shares.size())), mean) << what << " on average";
 }
+
+// Every type the simulator plays as a gas-exchange cart: a pneumotach and
+// both gas analyzers.
+const int GAS_EXCHANGE_CART_TYPES[] = {21, 22, 26, 27, 32, 33, 34, 43, 44, 49, 51, 52, 57, 58, 65};
 } // namespace
 
-// The whole chain on the two kinds of gas-exchange cart (type 21 with its
-// own calibration valves and a CO2 input behind the input filter, type 49
-// with a gas-calibration unit beside it): the cart calibrates its gas
-// analyzers, then the patient rests and later works at his peak; each
-// breath the calculations give is his own: VO2, VCO2 and RER within 3 %,
-// the volumes he breathes out within 1 % (VE with the breath's timing as
-// the detection gives it, a sample either way).
+// The whole chain on every gas-exchange cart (with calibration valves of its
+// own or a gas-calibration unit beside it, its CO2 input behind the input
+// filter or not): the cart calibrates its gas analyzers, then the patient
+// rests, later works midway up the ramp and at his peak; each breath the
+// calculations give is his own: VO2, VCO2 and RER within 3 %, the volumes
+// he breathes out within 1 % (VE with the breath's timing as the detection
+// gives it, a sample either way).
 class QVXExerciseChainTest : public ::testing::TestWithParam<int>
 {
 };
@@ -1099,7 +1109,7 @@ TEST_P(QVXExerciseChainTest, EachBreathThroughTheCalibratedCartIsThePatientsOwn)
     {
         double joined;
         int breaths;
-    } windows[] = {{40.0, 16}, {740.0, 24}};
+    } windows[] = {{40.0, 16}, {420.0, 20}, {740.0, 24}};
     for (const auto& window : windows)
     {
         SCOPED_TRACE(window.joined);
@@ -1113,4 +1123,21 @@ TEST_P(QVXExerciseChainTest, EachBreathThroughTheCalibratedCartIsThePatientsOwn)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, QVXExerciseChainTest, ::testing::Values(21, 49));
+INSTANTIATE_TEST_SUITE_P(Types, QVXExerciseChainTest, ::testing::ValuesIn(GAS_EXCHANGE_CART_TYPES),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "Type" + std::to_string(info.param); });
+
+// No gas-exchange cart the simulator plays is left out of the chain.
+TEST(QVXExerciseAnalyzerSessionTest, TheChainRunsOnEveryGasExchangeCart)
+{
+    const QVXFreshSettings settings;
+    std::vector<int> played;
+    for (int type : controllertests::FlowCartTypes())
+    {
+        const std::unique_ptr<QVXVKTR> device = QVXCreateVKTR(HARDWARE_TYPE(type), HARDWARE_COM_PORT(3), 0);
+        if (device && device->HasInputChannel(CHAN_O2V) && device->HasInputChannel(CHAN_CO2V))
+            played.push_back(type);
+    }
+    EXPECT_EQ(played,
+              std::vector<int>(std::begin(GAS_EXCHANGE_CART_TYPES), std::end(GAS_EXCHANGE_CART_TYPES)));
+}

@@ -63,9 +63,9 @@ TEST(QVXKTRVKTRTest, TypeTablesGiveTheRowsOfTheirTypes)
     EXPECT_EQ(QVXLookupHwType(DLCOTiming, 7), (std::array<double, 6>{60.0, 5.0, 12.0, 0.25, 0.5, 0.145}));
     EXPECT_EQ(QVXLookupHwType(DLCOTiming, 58), (std::array<double, 6>{10.0, 4.0, 8.0, 0.25, 1.9, 0.12}));
     EXPECT_EQ(QVXLookupHwType(DLCOTiming, 5), (std::array<double, 6>{5.0, 4.0, 5.0, 0.25, 1.9, 0.12}));
-    EXPECT_EQ(QVXLookupHwType(GasCalO2Timing, 52), (std::array<double, 4>{-0.005, 4.0, 4.0, 0.0}));
+    EXPECT_EQ(QVXLookupHwType(GasCalO2Timing, 52), (std::array<double, 4>{-0.005, 4.0, 4.0, 50.0}));
     EXPECT_EQ(QVXLookupHwType(GasCalO2Timing, 61), (std::array<double, 4>{0.05, 4.0, 4.0, 50.0}));
-    EXPECT_EQ(QVXLookupHwType(GasCalCO2Timing, 53), (std::array<double, 2>{0.0, 0.0}));
+    EXPECT_EQ(QVXLookupHwType(GasCalCO2Timing, 53), (std::array<double, 2>{0.0, 50.0}));
     EXPECT_EQ(QVXLookupHwType(GasCalCO2Timing, 34), (std::array<double, 2>{0.05, 50.0}));
     EXPECT_EQ(QVXLookupHwType(N2Deadspace, 27), (std::array<double, 2>{0.17, 0.1}));
     EXPECT_EQ(QVXLookupHwType(N2Deadspace, 19), (std::array<double, 2>{0.235, 0.235}));
