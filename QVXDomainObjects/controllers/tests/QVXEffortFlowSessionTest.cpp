@@ -230,15 +230,11 @@ TEST_F(QVXEffortFlowSessionTest, TheFlowsOfAForcedExpirationAreThePatientsOwnOnE
         effort.Calculate(&patient.visit);
         // After its peak the patient's flow decays exponentially, so where
         // he has breathed out V it is the peak less (V - the rise's volume)
-        // over the time constant. The volume channel counts each analyzer
-        // sample's flow over its whole period, half a period ahead of the
-        // flow.
-        const double halfPeriodSeconds = QVXAnalyzerSimulator::ForHardwareType(type).inputPeriodMs / 2000.0;
-        const auto patientsFlowAt = [halfPeriodSeconds](double volume)
+        // over the time constant.
+        const auto patientsFlowAt = [](double volume)
         {
             const double riseVolume = Scenario::PEAK_FLOW * Scenario::RISE_TIME / 2.0;
-            return (Scenario::PEAK_FLOW - (volume - riseVolume) / Scenario::DECAY_TIME_CONSTANT) /
-                   (1.0 - halfPeriodSeconds / Scenario::DECAY_TIME_CONSTANT);
+            return Scenario::PEAK_FLOW - (volume - riseVolume) / Scenario::DECAY_TIME_CONSTANT;
         };
         // FVC and FEV1 as the same manoeuvre sampled directly gives them.
         QVXFVCEffort direct =

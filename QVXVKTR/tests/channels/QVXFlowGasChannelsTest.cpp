@@ -43,11 +43,12 @@ TEST(QVXIntegralChannel, IntegratesAndTakesAPostOffsetOnce)
     QVXChannel flow;
     QVXIntegralChannel volume;
     volume.SetSource(&flow);
-    for (int i = 1; i <= 3; ++i)
+    // The first sample starts the integral; each later one adds its interval.
+    for (int i = 0; i < 3; ++i)
         EXPECT_NEAR(Step(volume, {{&flow, 1.0}}), 0.01 * i, 1e-12);
     volume.SetPostOffset(-0.5);
+    EXPECT_NEAR(Step(volume, {{&flow, 1.0}}), 0.03 - 0.5, 1e-12);
     EXPECT_NEAR(Step(volume, {{&flow, 1.0}}), 0.04 - 0.5, 1e-12);
-    EXPECT_NEAR(Step(volume, {{&flow, 1.0}}), 0.05 - 0.5, 1e-12);
 
     flow.SetUpdated(false);
     volume.SetUpdated(false);

@@ -8,6 +8,7 @@
 #include "QVXFVCDlg.h"
 
 #include "QVXFVCCtrl.h"
+#include "QVXFVCEffort.h"
 #include "QVXFVCEffortsCollection.h"
 #include "QVXVisit.h"
 
@@ -19,7 +20,11 @@
 
 namespace
 {
-const std::vector<int> FVC_VALUES{QVXFVCDlg::VAR_FVC, QVXFVCDlg::VAR_FEV1, QVXFVCDlg::VAR_FEFMAX};
+using Scenario = QVXAnalyzerScenario;
+
+const std::vector<int> FVC_VALUES{QVXFVCDlg::VAR_FVC,    QVXFVCDlg::VAR_FEV1, QVXFVCDlg::VAR_FEFMAX,
+                                  QVXFVCEffort::FEV1FVC, QVXFVCEffort::FEF25, QVXFVCEffort::FEF50,
+                                  QVXFVCEffort::FEF75};
 
 class StravoFVCProgramTest : public StravoProgramRun
 {
@@ -33,11 +38,14 @@ protected:
     void BlowOneEffort(QVXFVCDlg& screen, const std::string& blowingPicture)
     {
         bool endOfTest = false;
+        bool secondAfter = false;
         bool finished = false;
         QMetaObject::Connection seen = QObject::connect(
             &screen.Bridge(), &QVXTestBridge::Status, &screen,
             [&](int code, int parameter)
             {
+                if (code == 2 && parameter == 11 && endOfTest)
+                    secondAfter = true;
                 if (code == 2 && parameter == 7)
                     endOfTest = true;
             },
@@ -49,6 +57,9 @@ protected:
         EXPECT_TRUE(WaitFor([&] { return endOfTest; }));
         if (!blowingPicture.empty())
             QVXSaveScreen(screen, blowingPicture);
+        // He lets the patient blow on into the next second, as
+        // BlowOneFVCEffort does.
+        EXPECT_TRUE(WaitFor([&] { return secondAfter; }));
         // Start again stops: the screen is idle at once, the worker winds
         // down after it.
         QTest::mouseClick(screen.StartButton(), Qt::LeftButton);
@@ -99,6 +110,27 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreStoredAndShownAgainWhenThe
                                       efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FVC));
                         EXPECT_EQ(screen.Grid()->GetCellText(2, bestOfRow), fvc);
                         EXPECT_NEAR(efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FVC), 4.2, 0.3);
+                        // The README's figures.
+                        for (auto [column, text] : {std::pair{2, "4.18"}, std::pair{3, "3.64"},
+                                                    std::pair{4, "87"}, std::pair{5, "7.87"}})
+                            EXPECT_EQ(screen.Grid()->GetCellText(column, bestOfRow), text) << column;
+                        // Where the patient has breathed out a share of the
+                        // FVC, his flow is the peak less what he breathed
+                        // out after the rise over the time constant: within
+                        // half a percent, where a volume half a sample ahead
+                        // of its flow reads 1 % high.
+                        const QVXPFEffort* best = efforts.GetItem(bestOfIndex);
+                        const double measuredFVC = best->GetVariable(QVXFVCEffort::FVC);
+                        for (auto [id, share] :
+                             {std::pair{QVXFVCEffort::FEF25, 0.25}, std::pair{QVXFVCEffort::FEF50, 0.5},
+                              std::pair{QVXFVCEffort::FEF75, 0.75}})
+                        {
+                            const double own =
+                                Scenario::PEAK_FLOW -
+                                (share * measuredFVC - Scenario::PEAK_FLOW * Scenario::RISE_TIME / 2.0) /
+                                    Scenario::DECAY_TIME_CONSTANT;
+                            EXPECT_NEAR(best->GetVariable(id), own, 0.005 * own) << id;
+                        }
 
                         // The technician puts the best-of effort on the graph
                         // beside the newest one.

@@ -376,16 +376,22 @@ protected:
     }
 
     // One FVC effort as the technician makes it: Start, the simulated
-    // patient blows until the screen says the test may end, Start again to
+    // patient blows until the screen says the test may end and on into the
+    // next second (a person's Stop comes later than the status: the screen
+    // counts the 6 s from the first flow above 0.5 L/s, the effort from its
+    // back-extrapolated time zero, a few hundredths later), Start again to
     // stop, and the effort is filed.
     void BlowOneFVCEffort(QVXFVCDlg& screen)
     {
         bool endOfTest = false;
+        bool secondAfter = false;
         bool finished = false;
         QMetaObject::Connection seen = QObject::connect(
             &screen.Bridge(), &QVXTestBridge::Status, &screen,
-            [&endOfTest](int code, int parameter)
+            [&endOfTest, &secondAfter](int code, int parameter)
             {
+                if (code == 2 && parameter == 11 && endOfTest)
+                    secondAfter = true;
                 if (code == 2 && parameter == 7)
                     endOfTest = true;
             },
@@ -393,7 +399,7 @@ protected:
         QMetaObject::Connection done =
             QObject::connect(&screen, &QVXFVCDlg::EffortFinished, &screen, [&finished] { finished = true; });
         Click(screen.StartButton());
-        EXPECT_TRUE(WaitFor([&] { return endOfTest; })) << ::testing::PrintToString(BoxTexts());
+        EXPECT_TRUE(WaitFor([&] { return secondAfter; })) << ::testing::PrintToString(BoxTexts());
         Click(screen.StartButton());
         EXPECT_TRUE(WaitFor([&] { return finished && !screen.IsAcquiring(); }));
         QObject::disconnect(seen);
