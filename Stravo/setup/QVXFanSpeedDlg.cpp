@@ -2,6 +2,7 @@
 
 #include "QVXFanSpeedGraph.h"
 
+#include "QVXConnectionErrorText.h"
 #include "QVXFormat.h"
 #include "QVXUIHooks.h"
 #include "QVXVKTRBoss.h"
@@ -126,10 +127,11 @@ void QVXFanSpeedDlg::OnDataReady(int newestIndex)
                 QString::fromStdString(QVXFormat("O2/CO2\n%.2f/%.2f", fresh.back().o2, fresh.back().co2)));
 }
 
-void QVXFanSpeedDlg::OnControllerStatus(int code, int /*parameter*/)
+void QVXFanSpeedDlg::OnControllerStatus(int code, int parameter)
 {
     if (code == QVXTestController::STATUS_NOT_CONNECTED)
-        QVXMessageBox(TEXT_COMMUNICATION, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXConnectionErrorText(m_hardware, parameter, TEXT_COMMUNICATION), QVX_MB_OK,
+                      QVX_MB_ICONEXCLAMATION);
     else if (code == QVXTestController::STATUS_COMMUNICATION_TIMEOUT)
         QVXMessageBox(TEXT_TIMED_OUT, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }
