@@ -1,5 +1,5 @@
-// A start that the manager's own thread acknowledges too late, on every
-// manager with such a thread: while the acknowledgement is still out the
+// A start or a stop that the manager's own thread acknowledges too late, on
+// every manager with such a thread: while the acknowledgement is still out the
 // next start says it failed; once it came, the next start streams. Nothing
 // reaches the port while the thread may read it, and no process ends.
 #include "QVXAnalyzerSimulator.h"
@@ -299,44 +299,61 @@ protected:
 };
 } // namespace
 
-TEST_F(QVXLateAcknowledgementTest, TheStartAfterAStartAcknowledgedLateStreamsOrSaysItFailed)
+TEST_F(QVXLateAcknowledgementTest, TheStartAfterAStartOrStopAcknowledgedLateStreamsOrSaysItFailed)
 {
-    // Whether the late acknowledgement is still out when the next start
-    // comes, or has come by then.
-    for (const bool stillOut : {true, false})
-        for (const Row& row : Rows())
-        {
-            SCOPED_TRACE(std::string(row.name) + (stillOut ? ", still out" : ", come"));
-            std::unique_ptr<Cart> cart = row.make();
-            if (!cart)
-                continue;
-            QVXIOMan& manager = cart->Manager();
-            // A first round makes the manager's thread.
-            ASSERT_TRUE(manager.StartSampling());
-            ASSERT_TRUE(cart->DataArrive());
-            manager.StopSampling();
-            ASSERT_FALSE(manager.IsSampling());
-
-            QVXCapturedReports reports;
+    // Which command is acknowledged late, and whether its acknowledgement
+    // is still out when the next start comes, or has come by then.
+    for (const bool lateStop : {false, true})
+        for (const bool stillOut : {true, false})
+            for (const Row& row : Rows())
             {
-                HeldAcknowledgements late(manager);
-                EXPECT_FALSE(manager.StartSampling());
-                EXPECT_FALSE(manager.IsSampling());
-                // The thread has started streaming, and its word of it is late.
-                ASSERT_TRUE(Eventually([&] { return manager.IsAcknowledgementHeld(); }));
-                if (stillOut)
+                SCOPED_TRACE(std::string(row.name) + (lateStop ? ", late stop" : ", late start") +
+                             (stillOut ? ", still out" : ", come"));
+                std::unique_ptr<Cart> cart = row.make();
+                if (!cart)
+                    continue;
+                QVXIOMan& manager = cart->Manager();
+                // A first round makes the manager's thread.
+                ASSERT_TRUE(manager.StartSampling());
+                ASSERT_TRUE(cart->DataArrive());
+                if (!lateStop)
                 {
-                    EXPECT_FALSE(manager.StartSampling());
-                    EXPECT_FALSE(manager.IsSampling());
                     manager.StopSampling();
+                    ASSERT_FALSE(manager.IsSampling());
                 }
+
+                QVXCapturedReports reports;
+                {
+                    HeldAcknowledgements late(manager);
+                    if (lateStop)
+                    {
+                        // Said, and the manager still claims the stream until
+                        // it hears the thread went idle.
+                        manager.StopSampling();
+                        EXPECT_TRUE(manager.IsSampling());
+                    }
+                    else
+                    {
+                        EXPECT_FALSE(manager.StartSampling());
+                        EXPECT_FALSE(manager.IsSampling());
+                    }
+                    // The thread has carried the command out, and its word of
+                    // it is late.
+                    ASSERT_TRUE(Eventually([&] { return manager.IsAcknowledgementHeld(); }));
+                    if (stillOut)
+                    {
+                        EXPECT_FALSE(manager.StartSampling());
+                        manager.StopSampling();
+                    }
+                }
+                ASSERT_TRUE(manager.StartSampling());
+                EXPECT_TRUE(manager.IsSampling());
+                EXPECT_TRUE(cart->DataArrive());
+                manager.StopSampling();
+                EXPECT_FALSE(manager.IsSampling());
+                EXPECT_TRUE(Eventually([&] { return cart->InstrumentStopped(); }));
+                // Only the late stop is reported, each time it is still out.
+                const size_t idleFailed = !lateStop ? 0 : stillOut ? 3 : 1;
+                EXPECT_EQ(reports.Messages(), std::vector<std::string>(idleFailed, "Idle failed!"));
             }
-            ASSERT_TRUE(manager.StartSampling());
-            EXPECT_TRUE(manager.IsSampling());
-            EXPECT_TRUE(cart->DataArrive());
-            manager.StopSampling();
-            EXPECT_FALSE(manager.IsSampling());
-            EXPECT_TRUE(Eventually([&] { return cart->InstrumentStopped(); }));
-            EXPECT_TRUE(reports.Messages().empty()) << reports.Messages().front();
-        }
 }
