@@ -16,6 +16,8 @@
 #include "QVXNoninSPO2Sim.h"
 #include "QVXSettingsHive.h"
 #include "QVXVKTRDefs.h"
+#include "QVXZarnIOMan.h"
+#include "QVXZarnSim.h"
 
 #include "QVXCapturedReports.h"
 #include "QVXTestFolder.h"
@@ -267,6 +269,54 @@ private:
     int m_heartRate = 60;
 };
 
+class MetabolicProbe : public QVXZarnIOMan
+{
+public:
+    explicit MetabolicProbe(QVXHwSetupSettings* setup) : QVXZarnIOMan(0, 0, 3, setup, Timings()) {}
+    static QVXZarnTimings Timings()
+    {
+        QVXZarnTimings timings;
+        timings.measureWaitMs = 0;
+        return timings;
+    }
+    // The thread ends before this level of the object goes.
+    ~MetabolicProbe() override { EndThread(); }
+};
+
+// A serial unit driven through its keypad before its thread streams.
+class MetabolicCart : public Cart
+{
+public:
+    MetabolicCart()
+    {
+        manager.SetDevicePath(unit.GetPortPath());
+        manager.SetLineSettleMs(0);
+        for (int input = 0; input < 14; ++input)
+            manager.SetInputActive(input, true, true);
+        opened = unit.IsReady() && manager.Open();
+    }
+    QVXIOMan& Manager() override { return manager; }
+    bool DataArrive() override
+    {
+        TakePendingFrames(manager);
+        // A record gives two frames.
+        return unit.Send(QVXZarnSim::Record()) && Eventually([&] { return manager.GetPendingCount() >= 2; });
+    }
+    // The thread leaves the measurement screen.
+    bool InstrumentStopped() const override
+    {
+        const std::vector<std::string> keys = unit.Commands();
+        return !keys.empty() && keys.back() == ";";
+    }
+
+    bool opened = false;
+
+private:
+    QVXZarnSim unit;
+    QVXHwSetupSettings setup = SetupRecord();
+    MetabolicProbe manager{&setup};
+};
+
 // On the steady clock itself: every wait of these managers ends with what
 // it waits for, and the held acknowledgements end theirs at once.
 class QVXLateAcknowledgementTest : public ::testing::Test
@@ -291,6 +341,7 @@ protected:
             {"pressure and flow unit", [this] { return Opened(std::make_unique<PressureFlowCart>()); }},
             {"ANT heart rate", [this] { return Opened(std::make_unique<HeartRateCart>()); }},
             {"serial oximeter", [this] { return Opened(std::make_unique<OximeterCart>()); }},
+            {"serial metabolic unit", [this] { return Opened(std::make_unique<MetabolicCart>()); }},
         };
     }
 
