@@ -76,7 +76,9 @@ TEST_F(StravoSiteRoadsTest, EveryWorkstationOnADatabaseOfSeveralSitesHasASite)
         ASSERT_TRUE(app.Startup());
         // Every visit takes the program's site.
         EXPECT_FALSE(app.GetSite().GetKey().GetKey().empty());
-        EXPECT_FALSE(app.GetWorkstation().GetSiteKey().GetKey().empty());
+        EXPECT_EQ(app.GetWorkstation().GetSiteKey(), app.GetSite().GetKey());
+        // The site the other workstation names; without one, a site of its own.
+        EXPECT_EQ(app.GetSite().GetSiteName(), thisComputerIsNew ? "Main Lab" : "No Site");
         app.ExitInstance();
     }
 }
