@@ -22,6 +22,8 @@ const QRect GRAPH_UNITS{4, 4, 248, 142};
 const char* const TEXT_PRESS_START = "Press Start To Set Ambient O2/CO2";
 const char* const TEXT_ADJUST_FAN = "Adjust Fan Speed Then Press Start";
 const char* const TEXT_TIMED_OUT = "Communication Error:  Timed Out";
+const char* const TEXT_NO_READING =
+    "No complete O2/CO2 reading has come from the analyzer: the ambient reference is not set.";
 const char* const TEXT_COMMUNICATION = "Communication Error";
 const char* const BOX_STYLE =
     "QTextEdit { background: #FFFF00; color: black; font-weight: bold; font-size: 10pt; }";
@@ -138,9 +140,14 @@ void QVXFanSpeedDlg::OnApply()
 {
     if (m_referencePending)
     {
+        // The averages of the readings shown so far, never of readings yet
+        // to come; without a complete block nothing is stored.
+        if (!m_controller || !m_controller->Accept())
+        {
+            QVXMessageBox(TEXT_NO_READING, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+            return;
+        }
         m_referencePending = false;
-        if (m_controller)
-            m_controller->PostThreadCommand(QVXFanSpeedTestController::COMMAND_ACCEPT, 0);
         ControlAs<QTextEdit>(IDC_STATUS)->setPlainText(TEXT_ADJUST_FAN);
         return;
     }

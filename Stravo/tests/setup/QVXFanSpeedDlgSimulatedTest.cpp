@@ -89,13 +89,12 @@ TEST_F(QVXFanSpeedDlgSimulatedTest, RoomAirBecomesTheAmbientReferenceWhileTheTra
             std::lock_guard<std::mutex> locked(page.Controller()->SetupMutex());
             return hardware.GetDevSpecDouble(0, id);
         };
+        ASSERT_TRUE(WaitFor([&] { return page.Controller()->HasMeans(); }));
         const double before = reference(QVXFanSpeedTestController::SETUP_CANOPY_FIO2);
         page.ApplyButton()->click();
         EXPECT_EQ(page.StatusText(), "Adjust Fan Speed Then Press Start");
-        // The worker takes the reference at the end of its block.
-        EXPECT_TRUE(
-            WaitFor([&] { return reference(QVXFanSpeedTestController::SETUP_CANOPY_FIO2) != before; }));
-        // Close to the readings on show: a mean of the latest samples.
+        // Taken at the press, from a block of readings already shown.
+        EXPECT_NE(reference(QVXFanSpeedTestController::SETUP_CANOPY_FIO2), before);
         const QStringList shown = page.ValuesText().section('\n', 1).split('/');
         ASSERT_EQ(shown.size(), 2);
         EXPECT_NEAR(reference(QVXFanSpeedTestController::SETUP_CANOPY_FIO2), shown[0].toDouble(), 0.3);
