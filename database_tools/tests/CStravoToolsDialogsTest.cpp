@@ -346,6 +346,40 @@ TEST_P(CStravoToolsDialogsTest, ImportListsVisitFilesAndAsksBeforeReplacingStore
     EXPECT_EQ(Count("PatVisit"), 3);
 }
 
+// A name of a file's header is shown short in the list and the question,
+// however long the file made it.
+TEST_P(CStravoToolsDialogsTest, ImportShowsTheNamesOfAFileShort)
+{
+    const std::string longName(100000, 'N');
+    QVXPatient patient = StorePatient("4", longName);
+    const int32_t visit = StoreVisit(patient, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        QVXVisitArchive archive;
+        std::string error;
+        ASSERT_TRUE(
+            QVXExportVisit(*store.GetPatientDatabase(), patient.GetKey().GetKey(), visit, archive, error))
+            << error;
+        QVXWriteWholeFile(m_exports.File("long.cow"), archive.Encode());
+    }
+    auto importer = Open<CImportPatientsDlg>();
+    ASSERT_EQ(importer->RowCount(), 1);
+    const std::string shownName = std::string(40, 'N') + "...";
+    EXPECT_EQ(importer->CellText(CImportPatientsDlg::ColumnLastName, 1), shownName);
+    std::string question;
+    importer->SetReplaceQuestion(
+        [&question](const QString& text)
+        {
+            question = text.toStdString();
+            return int(CYesNoAllDlg::No);
+        });
+    importer->SetRowSelected(1, true);
+    importer->OnImport();
+    EXPECT_EQ(question, "The visit of Ada " + shownName +
+                            " on 04/08/2024  09:30:00 already exists. Do you want to replace it?");
+}
+
 // A visit file the import refuses (here one of another schema) is named in
 // its row, its message and the summary, as an unreadable one is.
 TEST_P(CStravoToolsDialogsTest, AnImportRefusedNamesTheFileInItsRowAndItsMessage)
