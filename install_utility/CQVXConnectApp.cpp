@@ -302,7 +302,8 @@ bool IsAllDigits(const std::string& text)
 }
 
 // A server as the connection takes it: a host, "host:port", "[address]" with
-// or without ":port", or an IPv6 address of hex digits, colons and dots.
+// or without ":port", or an IPv6 address of hex digits, colons and dots
+// (with its zone after a '%').
 bool IsServerForm(const std::string& text)
 {
     const size_t colon = text.find(':');
@@ -316,7 +317,7 @@ bool IsServerForm(const std::string& text)
         return true;
     if (text.find(':', colon + 1) == std::string::npos)
         return IsAllDigits(text.substr(colon + 1));
-    return text.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos;
+    return text.find_first_not_of("0123456789abcdefABCDEF:.") >= text.find('%');
 }
 
 // The installer's own texts and a path (with a slash; without one it is a

@@ -761,3 +761,28 @@ TEST_F(CQVXConnectAppTest, AFileWithoutADatabaseIsNamedAsSuchAndLeftAsItIs)
         << QVXConnectResult(errorValue).text;
     EXPECT_EQ(QVXConnectResult("DBVersion").dword, 500u);
 }
+
+// The server's colon: before a port, inside an address in brackets, or in
+// an IPv6 address; any other is a slip, refused before anything connects.
+TEST_F(CQVXConnectAppTest, TheServerTakesAPortOrAnAddressButNoOtherColon)
+{
+    // Nothing answers where the servers are sought; no name is looked up.
+    ScopedVariable address("PGHOSTADDR", "127.0.0.1");
+    ScopedVariable port("PGPORT", "1");
+    const struct
+    {
+        const char* server;
+        bool refused;
+    } cases[] = {
+        {"db.example:6543", false}, {"[::1]", false}, {"[::1]:5432", false},   {"::1", false},
+        {"fe80::1%eth0", false},    {"", false},      {"(local):Pass1", true}, {"db.example:", true},
+        {"db:5432:x", true},        {"[::1]x", true}, {"db example", true},    {"a:b:c:Pass", true},
+    };
+    for (const auto& c : cases)
+    {
+        QVXScriptedPrompts prompts;
+        const int status =
+            QVXRunConnect(std::string("TESTCONNECTION||") + c.server + "||QVXDBASE||sa||||1", prompts);
+        EXPECT_EQ(status == QVX_CONNECT_BAD_COMMAND_LINE, c.refused) << c.server << ": " << status;
+    }
+}
