@@ -1,6 +1,8 @@
 #include "QVXSQLiteDriver.h"
+#include "QVXPatientFiles.h"
 
 #include "QVXFormat.h"
+#include "QVXUIHooks.h"
 
 #include <sqlite3.h>
 
@@ -211,22 +213,18 @@ bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
         return false;
     }
     int flags = SQLITE_OPEN_READWRITE;
+    if (QVXIsEmptyDatabaseFile(path) && !MakeInEmptyFile(path, settings.createIfMissing))
+        return false;
     if (settings.createIfMissing)
     {
         flags |= SQLITE_OPEN_CREATE;
         // A new database is readable by its owner alone, whatever the umask;
         // SQLite gives its log files the database file's mode.
-        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (file >= 0)
+        std::string problem;
+        if (!QVXMakePatientFile(path, problem))
         {
-            const bool restricted = fchmod(file, 0600) == 0;
-            close(file);
-            if (!restricted)
-            {
-                unlink(path.c_str());
-                RecordError(QVXFormat("Cannot open %s: its access rights cannot be set.", path.c_str()));
-                return false;
-            }
+            RecordError(QVXFormat("Cannot open %s: %s", path.c_str(), problem.c_str()));
+            return false;
         }
     }
     sqlite3* database = nullptr;
@@ -247,6 +245,34 @@ bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
         SetLastError(QVXFormat("Cannot open %s: %s", path.c_str(), message.c_str()));
         return false;
     }
+    return true;
+}
+
+bool QVXSQLiteDriver::MakeInEmptyFile(const std::string& path, bool createIfMissing)
+{
+    // Opening an empty file writes a database header into it: a reader
+    // that may not make a database leaves the file as it found it.
+    if (!createIfMissing)
+    {
+        RecordError(QVXFormat("Cannot open %s: the file is empty; it holds no database.", path.c_str()));
+        return false;
+    }
+    // A new database made in a file that someone left there is the
+    // owner's alone, as a new file is, and the person hears of it.
+    const int file = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    const bool restricted = file >= 0 && QVXRestrictToOwner(file);
+    if (file >= 0)
+        close(file);
+    if (!restricted)
+    {
+        RecordError(QVXFormat("Cannot open %s: the file is empty and its access rights cannot be set to its "
+                              "owner alone.",
+                              path.c_str()));
+        return false;
+    }
+    QVXMessageBox(
+        QVXFormat("The database file %s was empty: a new, empty database is made in it.", path.c_str()),
+        QVX_MB_OK, QVX_MB_ICONINFORMATION);
     return true;
 }
 

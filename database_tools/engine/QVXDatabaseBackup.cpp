@@ -2,6 +2,7 @@
 
 #include "QVXDbConnection.h"
 #include "QVXDbStatement.h"
+#include "QVXPatientFiles.h"
 
 #include "QVXFormat.h"
 
@@ -174,6 +175,14 @@ bool QVXRestoreSQLiteDatabase(const std::string& backupPath, const std::string& 
     SQLiteHandle backup = OpenSQLite(backupPath, SQLITE_OPEN_READONLY, error);
     if (!backup)
         return false;
+    // A database restored where there was none is the owner's alone, as the
+    // data store makes it.
+    std::string problem;
+    if (!QVXMakePatientFile(databasePath, problem))
+    {
+        error = QVXFormat("Can't open %s: %s", databasePath.c_str(), problem.c_str());
+        return false;
+    }
     SQLiteHandle database = OpenSQLite(databasePath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
     if (!database)
         return false;

@@ -467,13 +467,12 @@ TEST_P(CStravoToolsDialogsTest, AnExportedVisitIsNamedForItsPatientAndAFailedDel
     const mode_t mask = ::umask(022);
     exporter->OnExport();
     ::umask(mask);
-    // Named for the patient and the visit's time, readable as the user's
-    // other files are.
+    // Named for the patient and the visit's time, its owner's alone.
     const std::string file = m_exports.File("Okafor_20240408093000.cow");
     ASSERT_TRUE(QVXFileExists(file));
     struct stat status = {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
     bool said = false;
     for (const std::string& text : m_messages.BoxTexts())
         said = said ||

@@ -2,6 +2,7 @@
 #include "QVXDbStatement.h"
 
 #include "QVXTestDatabase.h"
+#include "QVXCapturedMessages.h"
 #include "QVXTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <cfloat>
 #include <functional>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <vector>
@@ -523,6 +525,47 @@ TEST(QVXDbConnection, NewSQLiteDatabasesAreForTheirOwnerAlone)
         ASSERT_EQ(stat(file.c_str(), &status), 0) << file;
         EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
     }
+}
+
+// A file that is there but empty holds no database. A reader that may not
+// make one leaves it as it found it; an open that may make one makes it,
+// says so and gives the file to its owner alone, as a new file is.
+TEST(QVXDbConnection, AnEmptyFileBecomesADatabaseOnlyWhereOneMayBeMadeAndThenItsOwnersAlone)
+{
+    QVXTestFolder folder;
+    QVXDbConnectionSettings settings;
+    settings.backend = QVXDbBackend::SQLite;
+    settings.folder = folder.Path();
+    settings.databaseName = "Left";
+    const std::string path = SQLiteDatabasePath(settings);
+    QVXWriteWholeFile(path, "");
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    QVXCapturedMessages messages;
+
+    settings.createIfMissing = false;
+    QVXDbConnection reader;
+    EXPECT_FALSE(reader.Open(settings));
+    EXPECT_EQ(reader.GetLastError(), "Cannot open " + path + ": the file is empty; it holds no database.");
+    EXPECT_EQ(QVXReadWholeFile(path), "");
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+
+    settings.createIfMissing = true;
+    QVXDbConnection maker;
+    ASSERT_TRUE(maker.Open(settings)) << maker.GetLastError();
+    ASSERT_TRUE(maker.ExecuteScript("CREATE TABLE Sample (Name TEXT)")) << maker.GetLastError();
+    EXPECT_EQ(messages.BoxTexts(),
+              std::vector<std::string>{"The database file " + path +
+                                       " was empty: a new, empty database is made in it."});
+    for (const std::string& file : {path, path + "-wal"})
+    {
+        struct stat status = {};
+        ASSERT_EQ(stat(file.c_str(), &status), 0) << file;
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
+    }
+    maker.Close();
+    // A database is no empty file: opened again, nothing is said.
+    ASSERT_TRUE(maker.Open(settings)) << maker.GetLastError();
+    EXPECT_EQ(messages.BoxTexts().size(), 1u);
 }
 
 TEST(QVXDbConnection, OpeningAMissingDatabaseFailsWithTheReason)
