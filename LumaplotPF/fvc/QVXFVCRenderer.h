@@ -3,6 +3,7 @@
 #include "QVXChart.h"
 #include "QVXFVCLiveState.h"
 #include "QVXFVCProperties.h"
+#include "QVXGraphModel.h"
 #include "QVXGraphRenderer.h"
 
 #include <QRectF>
