@@ -2,8 +2,8 @@
 
 #include "QVXDbConnection.h"
 #include "QVXDbStatement.h"
-#include "QVXDateTime.h"
 #include "QVXFormat.h"
+#include "QVXPatientVisit.h"
 #include "QVXSchemaScripts.h"
 #include "QVXUIHooks.h"
 
@@ -204,29 +204,7 @@ std::string QVXDescribeDuplicateVisit(const QVXDbRow& row)
     if (name.empty())
         name = "(no name)";
     // An older database may hold anything in the column.
-    std::string visitTime;
-    const QVXDbValue* stored = row.GetValue("VisitDateTime");
-    TIMESTAMP_STRUCT time{};
-    bool isTime = false;
-    if (stored != nullptr && stored->GetKind() == QVXDbValue::Kind::DateTime)
-    {
-        time = stored->GetDateTime();
-        isTime = true;
-    }
-    else if (stored != nullptr && stored->GetKind() == QVXDbValue::Kind::Text)
-        isTime = QVXDbValue::ParseDateTimeText(stored->GetText(), time);
-    const QVXOleDateTime when =
-        isTime ? QVXOleDateTime(time.year, time.month, time.day, time.hour, time.minute, time.second)
-               : QVXOleDateTime();
-    if (when.GetStatus() == QVXOleDateTime::Status::Valid)
-    {
-        bool valid = false;
-        QVXDateTime shown(when, valid);
-        if (valid)
-            shown.GetDateTimeString(visitTime, false);
-    }
-    if (visitTime.empty())
-        visitTime = "(no visit date)";
+    const std::string visitTime = QVXVisitTimeText(row.ReadDateTime("VisitDateTime"));
     std::string line = identity + "   " + name + "   " + visitTime;
     // Copies of one key that differ are listed one by one.
     const QVXDbValue* copies = row.GetValue("Copies");

@@ -685,6 +685,78 @@ TEST_P(CStravoToolsDialogsTest, TheMainDialogCompactsAndEscapeOpensTheDeleteDial
 INSTANTIATE_TEST_SUITE_P(SQLite, CStravoToolsDialogsTest, testing::Values(QVXDbBackend::SQLite),
                          QVXBackendName);
 
+namespace
+{
+// What a list reads depends on what the backend's columns can hold.
+class CStravoToolsListsTest : public CStravoToolsDialogsTest
+{
+};
+} // namespace
+
+// An older database may hold a visit time or a patient's date that no date
+// reads as: the export and delete lists show every visit, the odd one as
+// "(no visit date)", and every visit can be deleted.
+TEST_P(CStravoToolsListsTest, AVisitWhoseTimeIsNoDateIsListedAndEveryVisitCanBeDeleted)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    const int32_t odd = StoreVisit(okafor, QVXOleDateTime(2024, 4, 10, 9, 0, 0));
+    QVXPatient adeyemi = StorePatient("1", "Adeyemi");
+    StoreVisit(adeyemi, QVXOleDateTime(2024, 4, 9, 8, 0, 0));
+    // What each backend can hold where a date belongs.
+    const bool sqlite = Backend() == QVXDbBackend::SQLite;
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        ASSERT_TRUE(store.GetPatientDatabase()->ExecuteScript(
+            "UPDATE PatVisit SET VisitDateTime = " + std::string(sqlite ? "x'00FF'" : "'infinity'") +
+            " WHERE PatVisitID = " + std::to_string(odd) +
+            "; UPDATE Patient SET Birthday = " + (sqlite ? "'yesterday'" : "'-infinity'") +
+            ", LastTest = " + (sqlite ? "5" : "'infinity'") + " WHERE PatientIDNum = '1'"))
+            << store.GetPatientDatabase()->GetLastError();
+    }
+    const auto rowOf = [](CVisitListDlg& list, int column, const std::string& text)
+    {
+        for (int row = 1; row <= list.RowCount(); ++row)
+            if (list.CellText(column, row) == text)
+                return row;
+        return 0;
+    };
+    const std::string kept = CVisitListDlg::VisitDateText(QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    const std::vector<std::string> dates = {
+        "(no visit date)", kept, CVisitListDlg::VisitDateText(QVXOleDateTime(2024, 4, 9, 8, 0, 0))};
+    const auto sorted = [](std::vector<std::string> texts)
+    {
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+
+    auto exporter = Open<CExportPatientsDlg>();
+    EXPECT_EQ(sorted(Column(*exporter, CExportPatientsDlg::ColumnVisitDate)), dates);
+    const int okaforsVisit = rowOf(*exporter, CExportPatientsDlg::ColumnVisitDate, kept);
+    ASSERT_GT(okaforsVisit, 0);
+    exporter->SetRowSelected(okaforsVisit, true);
+    exporter->OnExport();
+    EXPECT_EQ(exporter->CellText(CExportPatientsDlg::ColumnStatus, okaforsVisit), IDS_EXPORTED);
+    exporter.reset();
+
+    auto list = Open<CDeletePatientsDlg>();
+    EXPECT_EQ(sorted(Column(*list, CDeletePatientsDlg::ColumnVisitDate)), dates);
+    const int oddRow = rowOf(*list, CDeletePatientsDlg::ColumnVisitDate, "(no visit date)");
+    ASSERT_GT(oddRow, 0);
+    list->SetRowSelected(oddRow, true);
+    list->SetRowSelected(rowOf(*list, CDeletePatientsDlg::ColumnLastName, "Adeyemi"), true);
+    m_messages.AnswerNext(QVX_IDYES);
+    list->OnDelete();
+    EXPECT_EQ(Count("PatVisit"), 1);
+    EXPECT_EQ(Count("Patient"), 1);
+    EXPECT_EQ(Column(*list, CDeletePatientsDlg::ColumnVisitDate), std::vector<std::string>{kept});
+    EXPECT_EQ(m_messages.BoxTexts(),
+              std::vector<std::string>{"Are you sure you want to delete selected patients?"});
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(CStravoToolsListsTest);
+
 // The replace question would delete the stored visit: one Enter, wherever
 // the focus starts, answers No.
 TEST(CYesNoAllDlgTest, EnterOnTheReplaceQuestionAnswersNo)
