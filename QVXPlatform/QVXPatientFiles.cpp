@@ -35,6 +35,22 @@ bool QVXMakePatientFile(const std::string& path, std::string& error)
     return true;
 }
 
+bool QVXEmptyPatientFile(const std::string& path, std::string& error)
+{
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, QVXPatientFileMode);
+    if (file < 0)
+    {
+        error = std::strerror(errno);
+        return false;
+    }
+    // A file that was there keeps its mode through O_CREAT; it is set here.
+    const bool restricted = QVXRestrictToOwner(file);
+    ::close(file);
+    if (!restricted)
+        error = "its access rights cannot be set.";
+    return restricted;
+}
+
 bool QVXIsEmptyDatabaseFile(const std::string& path)
 {
     struct stat status = {};

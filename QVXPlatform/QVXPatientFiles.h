@@ -4,8 +4,9 @@
 
 #include <string>
 
-// Files that hold patient data (the databases, their backups and exported
-// visits) are read and written by their owner alone, whatever the process's
+// Files that hold patient data (the databases, their backups, exported
+// visits, printed reports and the pending audit trail) are read and written
+// by their owner alone, whatever the process's
 // file-creation mask. Every writer of such a file takes its mode from here.
 constexpr mode_t QVXPatientFileMode = 0600;
 
@@ -16,6 +17,11 @@ bool QVXRestrictToOwner(int descriptor);
 // there already (which is left as it is). False, with the reason, when none
 // can be made or the new one cannot be restricted (it is removed again).
 bool QVXMakePatientFile(const std::string& path, std::string& error);
+
+// Empties the file at path, or makes it, readable by its owner alone, for a
+// writer that then writes it whole (a report printed to a file). False, with
+// the reason, when it cannot be.
+bool QVXEmptyPatientFile(const std::string& path, std::string& error);
 
 // A database file that is there but holds nothing: no byte, and no
 // write-ahead log with pages beside it. Opening it would make a new, empty
