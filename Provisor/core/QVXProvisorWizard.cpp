@@ -6,6 +6,7 @@
 #include "QVXHwSetupSettings.h"
 #include "QVXProvisorRegistry.h"
 #include "QVXProvisorStrings.h"
+#include "QVXRunningStep.h"
 #include "QVXUIHooks.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVKTRDefs.h"
@@ -555,9 +556,7 @@ void QVXProvisorWizard::OnReport()
 
 bool QVXProvisorWizard::ConfirmStopMeasuring(int questionTextId) const
 {
-    // Minutes of syringe strokes or gas readings are not ended by one key.
-    return !IsMeasuring() || QVXMessageBox(ProvisorString(questionTextId), QVX_MB_YESNO, QVX_MB_ICONQUESTION,
-                                           QVX_IDNO) == QVX_IDYES;
+    return QVXRunningStep::MayEnd(IsMeasuring(), ProvisorString(questionTextId));
 }
 
 bool QVXProvisorWizard::ConfirmCancel()
