@@ -218,7 +218,7 @@ void QVXStrapTGVDlg::OnBack()
         return;
     }
     StopController();
-    reject();
+    Leave();
 }
 
 QVXStrapTGVDlg::SignalDisplay QVXStrapTGVDlg::StrapSignalDisplay(const std::array<double, 3>& measures)
