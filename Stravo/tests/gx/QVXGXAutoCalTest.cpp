@@ -463,8 +463,10 @@ TEST_F(GXScreenTest, LeavingTheScreenDuringACalibrationAsksAndThenEndsIt)
     QTest::keyClick(screen.get(), Qt::Key_Escape);
     ASSERT_EQ(messages.BoxTexts().size(), before + 1);
     EXPECT_EQ(messages.BoxTexts().back(), question);
+    // The worker goes on with its valves as its steps say.
     EXPECT_TRUE(screen->IsCalibrating());
-    EXPECT_TRUE(state->calGasOpen);
+    EXPECT_NE(screen->CalController()->GetThreadState(), QVXTestController::THREAD_ENDED);
+    EXPECT_NE(boss.GetDevice(1), nullptr);
 
     messages.AnswerNext(QVX_IDYES);
     QTest::keyClick(screen.get(), Qt::Key_Escape);
