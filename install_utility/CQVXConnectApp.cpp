@@ -80,7 +80,9 @@ std::string FirstLine(const std::string& text)
 // The first line of a file that only its owner, this user, may read.
 bool ReadPrivateFile(const std::string& path, std::string& secret, std::string& problem)
 {
-    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without waiting: a pipe nobody writes to would hold the open forever;
+    // it is refused below as no plain file.
+    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
     {
         problem = QVXFormat("The password file cannot be read: %s.", std::strerror(errno));
