@@ -51,11 +51,36 @@ bool QVXEmptyPatientFile(const std::string& path, std::string& error)
     return restricted;
 }
 
+namespace
+{
+bool HasLogWithPages(const std::string& path)
+{
+    struct stat log = {};
+    return ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size != 0;
+}
+} // namespace
+
 bool QVXIsEmptyDatabaseFile(const std::string& path)
 {
     struct stat status = {};
     if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0)
         return false;
-    struct stat log = {};
-    return ::stat((path + "-wal").c_str(), &log) != 0 || log.st_size == 0;
+    return !HasLogWithPages(path);
+}
+
+bool QVXHoldsNoDatabase(const std::string& path)
+{
+    if (QVXIsEmptyDatabaseFile(path))
+        return true;
+    // The file header (100 bytes), then the schema table's page header: a
+    // leaf page (13) without a cell holds no table, index or view.
+    constexpr size_t headerBytes = 108;
+    const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    unsigned char header[headerBytes] = {};
+    const bool read = ::read(file, header, headerBytes) == static_cast<ssize_t>(headerBytes);
+    ::close(file);
+    return read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[100] == 13 && header[103] == 0 &&
+           header[104] == 0 && !HasLogWithPages(path);
 }

@@ -27,3 +27,8 @@ bool QVXEmptyPatientFile(const std::string& path, std::string& error);
 // write-ahead log with pages beside it. Opening it would make a new, empty
 // database in it.
 bool QVXIsEmptyDatabaseFile(const std::string& path);
+
+// A database file that holds no database: QVXIsEmptyDatabaseFile, or only
+// the header and an empty schema (what a first open cut short before its
+// first table leaves), with no write-ahead log with pages beside it.
+bool QVXHoldsNoDatabase(const std::string& path);

@@ -37,6 +37,9 @@ const char* const embeddedServerName = "(local)";
 // Shorter typed texts are left in a library's message: hiding every "sa"
 // or "1" would hide the message's own words.
 constexpr size_t shortestHiddenText = 3;
+// The server keeps a name (a user, a table, a role) to this many bytes, cut
+// on a character boundary, and quotes what it kept.
+constexpr size_t longestServerName = 63;
 const char* const unknownCommandWord =
     "No known command word begins the command line (a command word is followed by \"||\", as in "
     "COMPUTERNAME||).";
@@ -77,7 +80,9 @@ std::string FirstLine(const std::string& text)
 // The first line of a file that only its owner, this user, may read.
 bool ReadPrivateFile(const std::string& path, std::string& secret, std::string& problem)
 {
-    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    // Without waiting: a pipe nobody writes to would hold the open forever;
+    // it is refused below as no plain file.
+    int descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (descriptor < 0)
     {
         problem = QVXFormat("The password file cannot be read: %s.", std::strerror(errno));
@@ -704,8 +709,15 @@ std::string CQVXConnectApp::LibraryText(const std::string& text) const
     std::vector<Piece> pieces;
     auto add = [&](const std::string& piece, const char* role, bool wholeWord)
     {
-        if (piece.size() >= shortestHiddenText && !IsOwnWord(piece))
-            pieces.push_back({piece, role, wholeWord});
+        if (piece.size() < shortestHiddenText || IsOwnWord(piece))
+            return;
+        pieces.push_back({piece, role, wholeWord});
+        if (piece.size() <= longestServerName)
+            return;
+        size_t kept = longestServerName;
+        while (kept > 0 && (static_cast<unsigned char>(piece[kept]) & 0xC0) == 0x80)
+            --kept;
+        pieces.push_back({piece.substr(0, kept), role, wholeWord});
     };
     auto addParts = [&](const TypedText& typed, const std::function<bool(char)>& inPart)
     {
@@ -772,20 +784,21 @@ bool CQVXConnectApp::ConnectWithRetry(const std::string& server, const std::stri
     {
         if (OpenConnection(target))
             return true;
-        if (!AskAgainAfterRefusal(target, user, authMode))
+        if (!AskAgainAfterRefusal(target, authMode))
             return false;
     }
 }
 
-bool CQVXConnectApp::AskAgainAfterRefusal(QVXConnectTarget& target, const std::string& user, int authMode)
+bool CQVXConnectApp::AskAgainAfterRefusal(QVXConnectTarget& target, int authMode)
 {
     // No stored or guessed passwords: only the person at the machine may
     // give another one.
     if (m_pConnection->GetLastErrorKind() == QVXDbErrorKind::LoginRefused && authMode == 1)
     {
+        // The user by its role: what was typed there may be the password.
         std::string typed;
-        if (m_prompts.AskPassword(
-                target.server, QVXFormat("Please enter the password for user \"%s\":", user.c_str()), typed))
+        if (m_prompts.AskPassword(target.server,
+                                  "Please enter the password for the user named on the command line:", typed))
         {
             target.password = typed;
             return true;

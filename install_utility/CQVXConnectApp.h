@@ -189,7 +189,7 @@ private:
     // After a failed open or statement: true, with the password typed into
     // the target, when the server refused the login and the person gave
     // another; otherwise false, with the failure (or "CANCEL") reported.
-    bool AskAgainAfterRefusal(QVXConnectTarget& target, const std::string& user, int authMode);
+    bool AskAgainAfterRefusal(QVXConnectTarget& target, int authMode);
     // One of the login commands, by its row of the login table.
     bool RunLoginWord(const QVXLoginWord& word, const std::vector<std::string>& arguments);
 

@@ -28,7 +28,7 @@ bool CQVXConnectApp::RunSqlStatement(const std::string& server, const std::strin
             CloseConnection();
             return true;
         }
-        if (!AskAgainAfterRefusal(target, user, authMode))
+        if (!AskAgainAfterRefusal(target, authMode))
             return false;
     }
 }

@@ -112,7 +112,8 @@ bool ApplySchemaRevisions(QVXDbConnection& connection, QVXDbDatabaseKind kind)
     return ApplySchemaRevisions(connection, revisions);
 }
 
-bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSchemaRevision>& revisions)
+static bool ApplyRevisionsInOneTransaction(QVXDbConnection& connection,
+                                           const std::vector<QVXSchemaRevision>& revisions)
 {
     if (!connection.IsOpen())
     {
@@ -184,6 +185,27 @@ bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSche
     if (blocked != nullptr && FirstReportOf(connection, blocked->revision))
         QVXMessageBox(blockedMessage, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
     return true;
+}
+
+bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSchemaRevision>& revisions)
+{
+    // An older database may hold a row whose owner another tool took away.
+    // SQLite checks references row by row as a revision copies a table it
+    // rebuilds: they are checked again only after the revisions, so that
+    // such a row stays as it was and never stops the open.
+    const bool checksReferences = connection.IsOpen() && connection.GetTransactionDepth() == 0 &&
+                                  connection.GetBackend() == QVXDbBackend::SQLite;
+    if (checksReferences && !connection.ExecuteScript("PRAGMA foreign_keys = OFF"))
+        return false;
+    const bool applied = ApplyRevisionsInOneTransaction(connection, revisions);
+    if (!checksReferences)
+        return applied;
+    const std::string failure = connection.GetLastError();
+    if (!connection.ExecuteScript("PRAGMA foreign_keys = ON"))
+        return false;
+    if (!applied)
+        connection.SetLastError(failure);
+    return applied;
 }
 
 std::string QVXDescribeDuplicateVisit(const QVXDbRow& row)

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <strings.h>
 
@@ -213,7 +214,11 @@ bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
         return false;
     }
     int flags = SQLITE_OPEN_READWRITE;
-    if (QVXIsEmptyDatabaseFile(path) && !MakeInEmptyFile(path, settings.createIfMissing))
+    // A reader is refused an empty file; one that may make the database
+    // makes it in any file that holds none, and says so.
+    const bool holdsNone =
+        QVXIsEmptyDatabaseFile(path) || (settings.createIfMissing && QVXHoldsNoDatabase(path));
+    if (holdsNone && !MakeInEmptyFile(path, settings.createIfMissing))
         return false;
     if (settings.createIfMissing)
     {
@@ -258,11 +263,18 @@ bool QVXSQLiteDriver::MakeInEmptyFile(const std::string& path, bool createIfMiss
         return false;
     }
     // A new database made in a file that someone left there is the
-    // owner's alone, as a new file is, and the person hears of it.
-    const int file = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    const bool restricted = file >= 0 && QVXRestrictToOwner(file);
-    if (file >= 0)
-        close(file);
+    // owner's alone, as a new file is, and so are its logs if they were left
+    // too; the person hears of it.
+    bool restricted = true;
+    for (const std::string& each : {path, path + "-wal", path + "-shm"})
+    {
+        const int file = open(each.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (file < 0 && errno == ENOENT && each != path)
+            continue;
+        restricted = restricted && file >= 0 && QVXRestrictToOwner(file);
+        if (file >= 0)
+            close(file);
+    }
     if (!restricted)
     {
         RecordError(QVXFormat("Cannot open %s: the file is empty and its access rights cannot be set to its "

@@ -57,22 +57,32 @@ void QVXFanSpeedTestController::Run()
     m_boss->DeactivateAllChannels();
 }
 
+bool QVXFanSpeedTestController::LatestMeans(double& o2, double& co2) const
+{
+    std::lock_guard<std::mutex> lock(m_meansMutex);
+    if (!m_haveMeans)
+        return false;
+    o2 = m_meanO2;
+    co2 = m_meanCO2;
+    return true;
+}
+
 bool QVXFanSpeedTestController::Accept()
 {
     double o2 = 0.0;
     double co2 = 0.0;
-    {
-        std::lock_guard<std::mutex> lock(m_meansMutex);
-        if (!m_haveMeans)
-            return false;
-        o2 = m_meanO2;
-        co2 = m_meanCO2;
-    }
+    if (!LatestMeans(o2, co2))
+        return false;
+    StoreReference(o2, co2);
+    return true;
+}
+
+void QVXFanSpeedTestController::StoreReference(double o2, double co2)
+{
     // Both values at once, while nobody else reads the record.
     std::lock_guard<std::mutex> lock(m_setupMutex);
     m_boss->SetDevSpecDouble(0, SETUP_CANOPY_FIO2, o2);
     m_boss->SetDevSpecDouble(0, SETUP_CANOPY_FICO2, co2);
-    return true;
 }
 
 bool QVXFanSpeedTestController::HasMeans() const

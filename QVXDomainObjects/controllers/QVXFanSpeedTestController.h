@@ -53,9 +53,14 @@ public:
     double GetMeanO2() const { return m_meanO2; }
     double GetMeanCO2() const { return m_meanCO2; }
     bool HasMeans() const;
+    // Both means of the latest complete block, read together; false when
+    // there is no such block.
+    bool LatestMeans(double& o2, double& co2) const;
     // Writes the latest complete block's means to device 0 now; false, with
     // nothing written, when there is no such block.
     bool Accept();
+    // Writes the given reference (the means a screen shows) to device 0.
+    void StoreReference(double o2, double co2);
 
 private:
     // Fills one block; a silent hardware ends it early with means of 0.

@@ -122,10 +122,17 @@ void QVXFanSpeedDlg::OnDataReady(int newestIndex)
     }
     for (const auto& point : fresh)
         m_graph->AddPoint(point.time, point.co2);
-    if (!fresh.empty())
-        ControlAs<QTextEdit>(IDC_VALUES)
-            ->setPlainText(
-                QString::fromStdString(QVXFormat("O2/CO2\n%.2f/%.2f", fresh.back().o2, fresh.back().co2)));
+    if (fresh.empty())
+        return;
+    // The figures shown are the means of the latest complete block, the
+    // reference Apply stores; until the first block, the newest reading.
+    double o2 = fresh.back().o2;
+    double co2 = fresh.back().co2;
+    m_shownMeans.reset();
+    if (m_controller && m_controller->LatestMeans(o2, co2))
+        m_shownMeans = std::make_pair(o2, co2);
+    ControlAs<QTextEdit>(IDC_VALUES)
+        ->setPlainText(QString::fromStdString(QVXFormat("O2/CO2\n%.2f/%.2f", o2, co2)));
 }
 
 void QVXFanSpeedDlg::OnControllerStatus(int code, int /*parameter*/)
@@ -140,13 +147,14 @@ void QVXFanSpeedDlg::OnApply()
 {
     if (m_referencePending)
     {
-        // The averages of the readings shown so far, never of readings yet
-        // to come; without a complete block nothing is stored.
-        if (!m_controller || !m_controller->Accept())
+        // The means on show, never readings yet to come; without a complete
+        // block, or once the analyzer has left one unfilled, nothing is stored.
+        if (!m_controller || !m_shownMeans || !m_controller->HasMeans())
         {
             QVXMessageBox(TEXT_NO_READING, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
             return;
         }
+        m_controller->StoreReference(m_shownMeans->first, m_shownMeans->second);
         m_referencePending = false;
         ControlAs<QTextEdit>(IDC_STATUS)->setPlainText(TEXT_ADJUST_FAN);
         return;

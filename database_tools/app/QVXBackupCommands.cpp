@@ -159,8 +159,8 @@ bool QVXMakeBackup(QWidget* owner, const std::string& folder, std::string& tempo
     {
         const std::string database = SQLiteDatabasePath(settings);
         // Nothing has opened the database of a fresh install yet, or its file
-        // is empty: it is made as every first open makes it.
-        if ((!QVXFileExists(database) || QVXIsEmptyDatabaseFile(database)) &&
+        // holds none: it is made as every first open makes it.
+        if ((!QVXFileExists(database) || QVXHoldsNoDatabase(database)) &&
             !CreatePatientDatabase(settings, error))
             error = QVXFormat("The database %s does not exist and can't be made: %s", database.c_str(),
                               error.c_str());

@@ -318,7 +318,7 @@ bool ReadTables(ArchiveReader& reader, QVXVisitArchive& archive)
         if (!reader.Text(table.name, maximumNameBytes))
             return false;
         if (!IsKnownTable(table.name))
-            return reader.Fail(QVXFormat("Unknown table \"%s\".", table.name.c_str()));
+            return reader.Fail(QVXFormat("Unknown table \"%s\".", QVXShownFileText(table.name).c_str()));
         if (!seen.insert(table.name).second)
             return reader.Fail(QVXFormat("Table %s appears twice.", table.name.c_str()));
         uint32_t columnCount = 0;
@@ -475,8 +475,8 @@ bool FitColumn(QVXDbValue& value, const std::string& table, const std::string& c
     case QVXSchemaColumnKind::Unknown:
         return true;
     }
-    error = QVXFormat("Column %s of %s holds %s, which is not %s.", column.c_str(), table.c_str(),
-                      DescribeValue(value).c_str(), wanted);
+    error = QVXFormat("Column %s of %s holds %s, which is not %s.", QVXShownFileText(column).c_str(),
+                      table.c_str(), DescribeValue(value).c_str(), wanted);
     return false;
 }
 
@@ -610,8 +610,8 @@ bool InsertRow(QVXDbConnection& database, const QVXArchiveTable& table, const st
         // Only names of the target's own columns reach the statement.
         if (target == nullptr)
         {
-            error =
-                QVXFormat("Table %s of this database has no column %s.", table.name.c_str(), column.c_str());
+            error = QVXFormat("Table %s of this database has no column %s.", table.name.c_str(),
+                              QVXShownFileText(column).c_str());
             return false;
         }
         if (keyColumn != nullptr && SameName(column, keyColumn))

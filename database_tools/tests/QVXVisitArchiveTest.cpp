@@ -591,6 +591,35 @@ TEST_P(QVXVisitArchiveTest, EveryColumnTakesOnlyWhatItsKindHolds)
     EXPECT_FALSE(stored.Failed()) << stored.GetLastError();
 }
 
+// A table or column name of a file is shown as its values are: at most 40
+// characters, a byte of no character as "?", never cut inside a character.
+TEST_P(QVXVisitArchiveTest, ANameFromAFileIsShownShortInEveryRefusal)
+{
+    const std::string bytes(128, '\x80');
+    const std::string accented = Repeated("\xC3\xA9", 60);
+    const std::string shownBytes = std::string(40, '?') + "...";
+    const std::string shownAccented = Repeated("\xC3\xA9", 40) + "...";
+
+    QVXVisitArchive unknownTable = ExportedRichVisit();
+    unknownTable.tables.back().name = bytes;
+    QVXVisitArchive read;
+    std::string error;
+    EXPECT_FALSE(QVXVisitArchive::Decode(unknownTable.Encode(), read, error));
+    EXPECT_EQ(error, "The visit file is damaged: Unknown table \"" + shownBytes + "\".");
+
+    for (const std::string& name : {bytes, accented})
+    {
+        QVXVisitArchive unknownColumn = ExportedRichVisit();
+        for (QVXArchiveTable& table : unknownColumn.tables)
+            if (table.name == "GXWindow")
+                table.columns.back() = name;
+        error.clear();
+        EXPECT_FALSE(QVXImportVisit(Target(), unknownColumn, false, error));
+        EXPECT_EQ(error, "Table GXWindow of this database has no column " +
+                             (name == bytes ? shownBytes : shownAccented) + ".");
+    }
+}
+
 // A visit with neither a key nor a time could not be told from a copy of
 // it stored before: it is refused with that reason, never stored twice.
 TEST_P(QVXVisitArchiveTest, AVisitWithNeitherKeyNorTimeIsRefusedWithItsReason)

@@ -204,7 +204,8 @@ TEST_P(QVXConnectLoginTest, ARefusedLoginAsksThePersonNeverGuesses)
     EXPECT_EQ(QVXConnectResult("DBVersion").dword, 600u);
     ASSERT_EQ(prompts.passwordPrompts.size(), 2u);
     EXPECT_EQ(prompts.passwordCaptions[0], Server());
-    EXPECT_EQ(prompts.passwordPrompts[0], "Please enter the password for user \"" + Role("QVXApp") + "\":");
+    EXPECT_EQ(prompts.passwordPrompts[0],
+              "Please enter the password for the user named on the command line:");
     EXPECT_FALSE(QVXConnectResultExists("PWD")) << "a password is never written into the results";
 
     QVXScriptedPrompts cancelling;
