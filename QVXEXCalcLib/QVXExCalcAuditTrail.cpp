@@ -7,6 +7,7 @@
 #include "QVXDateTime.h"
 #include "QVXGUID.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXPatientFiles.h"
 #include "QVXPaths.h"
 
 #include <charconv>
@@ -132,9 +133,14 @@ bool WriteAllAndClose(int descriptor, const std::string& text)
 // Appends the text to the file and flushes it to the disk.
 bool AppendToFile(const std::string& path, const std::string& text)
 {
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, QVXPatientFileMode);
     if (descriptor < 0)
         return false;
+    if (!QVXRestrictToOwner(descriptor))
+    {
+        close(descriptor);
+        return false;
+    }
     return WriteAllAndClose(descriptor, text);
 }
 
@@ -273,9 +279,16 @@ bool ReplaceFile(const std::string& path, const std::string& text)
     if (text.empty())
         return std::remove(path.c_str()) == 0 || !FileExists(path);
     const std::string temporary = path + ".new";
-    const int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int descriptor =
+        open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, QVXPatientFileMode);
     if (descriptor < 0)
         return false;
+    if (!QVXRestrictToOwner(descriptor))
+    {
+        close(descriptor);
+        std::remove(temporary.c_str());
+        return false;
+    }
     const bool complete = WriteAllAndClose(descriptor, text);
     if (!complete || std::rename(temporary.c_str(), path.c_str()) != 0)
     {

@@ -3,6 +3,7 @@
 #include "QVXAsciiCase.h"
 #include "QVXClock.h"
 #include "QVXPaths.h"
+#include "QVXPatientFiles.h"
 #include "QVXUIHooks.h"
 
 #include <fcntl.h>
@@ -613,13 +614,19 @@ bool QVXSettingsHive::WriteFile()
     }
 
     std::string temporary = m_filePath + ".tmp";
-    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A person's own settings can name a patient (the file a report is
+    // printed to): that file is its owner's alone. The machine's settings
+    // are every technician's at the cart.
+    const bool ownerOnly = m_filePath == QVXUserConfigFolder() + "user.reg";
+    int descriptor = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC,
+                          ownerOnly ? QVXPatientFileMode : 0644);
     if (descriptor < 0)
     {
         ReportWriteFailure(ErrnoText());
         return false;
     }
-    bool written = WriteAll(descriptor, text.str()) && fsync(descriptor) == 0;
+    bool written = (!ownerOnly || QVXRestrictToOwner(descriptor)) && WriteAll(descriptor, text.str()) &&
+                   fsync(descriptor) == 0;
     std::string reason = written ? std::string() : ErrnoText();
     close(descriptor);
     if (!written || std::rename(temporary.c_str(), m_filePath.c_str()) != 0)

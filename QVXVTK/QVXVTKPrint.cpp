@@ -4,6 +4,7 @@
 
 #include "QVXFormat.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXPatientFiles.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXUIHooks.h"
@@ -92,6 +93,15 @@ std::unique_ptr<QVXPrintTarget> QVXVTKPrint::PdfFileTarget(const std::string& pa
     if (file.exists() && QVXMessageBox(QVXFormat("The file %s exists already. Replace it?", path.c_str()),
                                        QVX_MB_YESNO, QVX_MB_ICONQUESTION, QVX_IDNO) != QVX_IDYES)
         return nullptr;
+    // A printed report names its patient: the file is its owner's alone
+    // before the writer puts anything in it.
+    std::string reason;
+    if (!QVXEmptyPatientFile(path, reason))
+    {
+        QVXMessageBox(QVXFormat("The PDF file %s cannot be written: %s", path.c_str(), reason.c_str()),
+                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        return nullptr;
+    }
     auto writer = std::make_unique<QPdfWriter>(QString::fromStdString(path));
     writer->setResolution(PDF_DPI);
     writer->setPageSize(paper);

@@ -44,6 +44,13 @@ struct QVXConnectSite
 // the rest of it may hold a password typed where it does not belong; and a
 // run's failure values replace those of the run before, even when it fails
 // before it names a command.
+//
+// No reason the utility writes or shows repeats what was typed: it names an
+// argument by its role ("the server", "the database name", "the password
+// file"), and a library's message reaches a reason only through
+// LibraryText. An argument holding what only a slip puts there (a bar, a
+// tab, a line end; a blank or a colon in a name) refuses the line before any
+// command runs.
 class CQVXConnectApp
 {
 public:
@@ -91,6 +98,13 @@ public:
     static std::string QuoteSqlText(const std::string& text);
     // The database error in the "%s - %s" form.
     std::string DatabaseErrorText() const;
+    // Why the last open or statement failed, ready for a reason.
+    std::string LastDatabaseError() const;
+    // A text of a library (the database server, its client library, SQLite)
+    // with every text typed on the command line, and every password read,
+    // put as its role ("[the user]"): servers quote hosts, users and a
+    // statement's words.
+    std::string LibraryText(const std::string& text) const;
 
     // Connection test, free SQL, password strength, versions.
     bool RunSqlStatement(const std::string& server, const std::string& database, const std::string& statement,
@@ -170,10 +184,12 @@ private:
     // embedded database.
     void SayNotApplicable(const char* what);
     bool IsEmbedded(const std::string& server) const;
+    // An open refused before the library was asked: the reason is kept.
+    bool RefuseOpen(const std::string& problem);
     // After a failed open or statement: true, with the password typed into
     // the target, when the server refused the login and the person gave
     // another; otherwise false, with the failure (or "CANCEL") reported.
-    bool AskAgainAfterRefusal(QVXConnectTarget& target, const std::string& user, int authMode);
+    bool AskAgainAfterRefusal(QVXConnectTarget& target, int authMode);
     // One of the login commands, by its row of the login table.
     bool RunLoginWord(const QVXLoginWord& word, const std::vector<std::string>& arguments);
 
@@ -181,4 +197,15 @@ private:
     std::istream& m_secretInput;
     std::string m_word;
     bool m_failed = false;
+
+    // What the run's arguments and passwords hold, with the role a reason
+    // names each by.
+    struct TypedText
+    {
+        std::string text;
+        const char* role;
+    };
+    std::vector<TypedText> m_typed;
+    // The utility's own reason for the last refused open.
+    std::string m_openProblem;
 };

@@ -28,7 +28,7 @@ bool CQVXConnectApp::RunSqlStatement(const std::string& server, const std::strin
             CloseConnection();
             return true;
         }
-        if (!AskAgainAfterRefusal(target, user, authMode))
+        if (!AskAgainAfterRefusal(target, authMode))
             return false;
     }
 }
@@ -41,7 +41,7 @@ bool CQVXConnectApp::TestConnection(const std::string& server, const std::string
         CloseConnection();
         return true;
     }
-    std::string error = m_pConnection->GetLastError();
+    std::string error = LastDatabaseError();
     CloseConnection();
     SetUtilityError(error);
     return false;
@@ -52,7 +52,7 @@ bool CQVXConnectApp::TestStrongConnection(const std::string& server, const std::
 {
     if (!OpenConnection(BuildConnectionString(server, database, user, password, 1)))
     {
-        std::string error = m_pConnection->GetLastError();
+        std::string error = LastDatabaseError();
         CloseConnection();
         SetUtilityError(error);
         return false;
@@ -118,8 +118,8 @@ bool CQVXConnectApp::ReadReportDatabaseVersion(const std::string& filePath)
     if (fileName.size() > 3 && fileName.compare(fileName.size() - 3, 3, ".db") == 0)
         target.settings.databaseName = fileName.substr(0, fileName.size() - 3);
     target.valid = IsValidDatabaseName(target.settings.databaseName);
-    target.problem = QVXFormat(
-        "The report database %s is not a .db file named with letters, digits, _ and -.", filePath.c_str());
+    target.problem = "The report database path names no .db file named with letters, digits, _ and -.";
+    target.namedBy = "the report database path";
     if (OpenConnection(target))
     {
         QVXRecordset recordset(*m_pConnection);

@@ -134,7 +134,7 @@ public:
         char* encrypted = PQencryptPasswordConn(Handle(), password.c_str(), role.c_str(), "scram-sha-256");
         if (encrypted == nullptr)
         {
-            failure = "The password could not be prepared: " + std::string(PQerrorMessage(Handle()));
+            failure = "The password could not be prepared: " + m_app.LibraryText(PQerrorMessage(Handle()));
             return false;
         }
         verifier = encrypted;
@@ -148,7 +148,7 @@ public:
         statementShown = shown;
         if (m_app.m_pConnection->ExecuteScript(sql))
             return true;
-        failure = m_app.m_pConnection->GetLastError();
+        failure = m_app.LastDatabaseError();
         return false;
     }
     bool Run(const std::string& sql) { return Run(sql, sql); }
@@ -206,7 +206,7 @@ public:
 private:
     int Fail()
     {
-        failure = m_app.m_pConnection->GetLastError();
+        failure = m_app.LastDatabaseError();
         return -2;
     }
 
@@ -249,13 +249,12 @@ bool CheckGrantedRights(LoginSession& session, const std::string& role, Rights r
         if (wanted != HasTable(held, table.c_str()))
         {
             session.failure =
-                wanted
-                    ? QVXFormat("The login '%s' did not get its rights on table %s: the connecting user may "
-                                "not grant them.",
-                                role.c_str(), table.c_str())
-                    : QVXFormat("The login '%s' keeps rights on table %s, which it must not have: the "
-                                "connecting user may not take them away.",
-                                role.c_str(), table.c_str());
+                wanted ? QVXFormat("The login did not get its rights on table %s: the connecting user may "
+                                   "not grant them.",
+                                   table.c_str())
+                       : QVXFormat("The login keeps rights on table %s, which it must not have: the "
+                                   "connecting user may not take them away.",
+                                   table.c_str());
             session.statementShown = "GRANT";
             return false;
         }
@@ -289,13 +288,16 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
     // Without a name of its own the login would be named by the prefix alone.
     if (login.empty() || !IsAcceptableRoleName(role))
     {
-        session.failure = QVXFormat("\"%s\" cannot be the name of a login.", login.c_str());
+        session.failure =
+            QVXFormat("The login given cannot be the name of a login: it is empty, longer than %d "
+                      "characters with the role prefix, or begins with pg_.",
+                      static_cast<int>(maximumRoleNameLength));
         return fail(labelLogin);
     }
     const std::string connectingUser = command.connectsAsDefaultUser ? std::string() : user;
     if (!app.OpenConnection(app.BuildConnectionString(server, "master", connectingUser, password, 1)))
     {
-        session.failure = app.m_pConnection->GetLastError();
+        session.failure = app.LastDatabaseError();
         return fail(labelLogin);
     }
     const std::string roleName = session.Identifier(role);
@@ -305,7 +307,7 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
         return fail(labelLogin);
     if (state == 1)
     {
-        session.failure = QVXFormat("The login '%s' is a superuser; it is left as it is.", role.c_str());
+        session.failure = "The login is a superuser; it is left as it is.";
         session.statementShown.clear();
         return fail(labelLogin);
     }
@@ -335,7 +337,7 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
             app.BuildConnectionString(server, group.database, connectingUser, password, 1);
         if (!app.OpenConnection(target))
         {
-            session.failure = app.m_pConnection->GetLastError();
+            session.failure = app.LastDatabaseError();
             session.statementShown = QVXFormat("connect to %s", target.settings.databaseName.c_str());
             return fail(group.label);
         }
@@ -393,7 +395,7 @@ static bool RunLoginCommand(CQVXConnectApp& app, const LoginCommand& command, co
         if (!done || !transaction.Commit())
         {
             if (session.failure.empty())
-                session.failure = app.m_pConnection->GetLastError();
+                session.failure = app.LastDatabaseError();
             return fail(group.label);
         }
         const bool withoutStaff =
@@ -443,7 +445,7 @@ static bool RunDropCommand(CQVXConnectApp& app, const std::string& server, const
         QVXConnectTarget target = app.BuildConnectionString(server, database, user, password, 1);
         if (!app.OpenConnection(target))
         {
-            session.failure = app.m_pConnection->GetLastError();
+            session.failure = app.LastDatabaseError();
             session.statementShown = QVXFormat("connect to %s", target.settings.databaseName.c_str());
             return fail();
         }
@@ -466,7 +468,7 @@ static bool RunDropCommand(CQVXConnectApp& app, const std::string& server, const
     }
     if (!app.OpenConnection(app.BuildConnectionString(server, "master", user, password, 1)))
     {
-        session.failure = app.m_pConnection->GetLastError();
+        session.failure = app.LastDatabaseError();
         session.statementShown.clear();
         return fail();
     }

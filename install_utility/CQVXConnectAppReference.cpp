@@ -6,6 +6,7 @@
 
 #include "QVXDbMigrations.h"
 #include "QVXDbTransaction.h"
+#include "QVXPatientFiles.h"
 #include "QVXVKTRDefs.h"
 
 #include "QVXClock.h"
@@ -446,7 +447,7 @@ bool CQVXConnectApp::SetServerMemory(const std::string& server, const std::strin
     {
         SetUtilityError(QVXFormat("The server's memory (shared_buffers) was not set; this needs a superuser "
                                   "login. %s",
-                                  m_pConnection->GetLastError().c_str()));
+                                  LastDatabaseError().c_str()));
         CloseConnection();
         return false;
     }
@@ -464,19 +465,23 @@ bool CQVXConnectApp::AddAuditRecord(const std::string& auditData, int auditType,
     QVXConnectTarget target = BuildConnectionString(server, "QVXAudit", user, password, 1);
     // The workstation's data store makes a missing embedded audit database
     // with the newest schema when it first opens it; on a cart where that
-    // has not happened yet the audit row needs it all the same.
-    const bool makeEmbedded = target.valid && target.settings.backend == QVXDbBackend::SQLite &&
-                              ::access(SQLiteDatabasePath(target.settings).c_str(), F_OK) != 0;
+    // has not happened yet the audit row needs it all the same. A file
+    // that is there but empty is made into one too, and the person told.
+    const std::string path = target.valid ? SQLiteDatabasePath(target.settings) : std::string();
+    const bool missing =
+        target.valid && target.settings.backend == QVXDbBackend::SQLite && ::access(path.c_str(), F_OK) != 0;
+    const bool makeEmbedded = missing || (target.valid && target.settings.backend == QVXDbBackend::SQLite &&
+                                          QVXIsEmptyDatabaseFile(path));
     if (makeEmbedded)
         target.settings.createIfMissing = true;
     if (!OpenConnection(target) ||
         (makeEmbedded && !ApplySchemaRevisions(*m_pConnection, QVXDbDatabaseKind::Audit)))
     {
-        SetUtilityError(m_pConnection->GetLastError());
+        SetUtilityError(LastDatabaseError());
         CloseConnection();
-        // No empty file is left to fail the next run.
-        if (makeEmbedded)
-            ::unlink(SQLiteDatabasePath(target.settings).c_str());
+        // No empty file of its own is left to fail the next run.
+        if (missing)
+            ::unlink(path.c_str());
         return false;
     }
     std::tm now = QVXGetWallClock().LocalNow();
@@ -494,7 +499,7 @@ bool CQVXConnectApp::AddAuditRecord(const std::string& auditData, int auditType,
         {QVXDbValue::DateTime(time), QVXDbValue::Text(computerName()), QVXDbValue::Int32(auditType),
          QVXDbValue::Text(auditData), QVXDbValue::Text(NewGuidString())});
     if (!succeeded)
-        SetUtilityError(m_pConnection->GetLastError());
+        SetUtilityError(LastDatabaseError());
     CloseConnection();
     return succeeded;
 }

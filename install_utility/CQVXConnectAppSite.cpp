@@ -137,7 +137,7 @@ bool CQVXConnectApp::RegisterWorkstation(const std::string& siteName, int hardwa
         }
         if (!sites.IsOpen() || sites.Failed())
         {
-            SetUtilityError(m_pConnection->GetLastError());
+            SetUtilityError(LastDatabaseError());
             return false;
         }
     }
@@ -167,7 +167,7 @@ bool CQVXConnectApp::RegisterWorkstation(const std::string& siteName, int hardwa
         }
         if (!ready)
         {
-            SetUtilityError(m_pConnection->GetLastError());
+            SetUtilityError(LastDatabaseError());
             return false;
         }
         siteKey = placeholderKey;
@@ -187,7 +187,7 @@ bool CQVXConnectApp::RegisterWorkstation(const std::string& siteName, int hardwa
     }
     if (!written)
     {
-        SetUtilityError(m_pConnection->GetLastError());
+        SetUtilityError(LastDatabaseError());
         return false;
     }
     return true;
@@ -254,7 +254,7 @@ bool CQVXConnectApp::RemovePulseOximeter()
                                {QVXDbValue::Int32(pulseOximeterDeviceId)}) &&
         transaction.Commit();
     if (!succeeded)
-        SetUtilityError(m_pConnection->GetLastError());
+        SetUtilityError(LastDatabaseError());
     CloseConnection();
     return succeeded;
 }

@@ -16,6 +16,10 @@ struct QVXConnectTarget
     bool valid = false;
     // Why not valid.
     std::string problem;
+    // How reasons name the database: empty for a product database of the
+    // data folder, named by its path; otherwise the role of the argument
+    // that named it, whose text a reason never repeats.
+    std::string namedBy;
 };
 
 // The database names the commands use, in the form each backend gives

@@ -294,9 +294,16 @@ int QVXTrendModel::GetSeriesSet(int slot, int32_t pfDataType, bool percent, bool
 
 void QVXTrendModel::ComputeVisitPositions()
 {
-    for (int visit = 0; visit < VisitCount && visit < MaxVisits; ++visit)
+    // Days count from the oldest visit with a date: a visit without one (a
+    // stored time that could not be read) sits at the start and moves no
+    // other visit.
+    const int count = std::min(VisitCount, int(MaxVisits));
+    QVXOleDateTime origin;
+    for (int visit = 0; visit < count && origin.GetStatus() != QVXOleDateTime::Status::Valid; ++visit)
+        origin = VisitDates[size_t(visit)];
+    for (int visit = 0; visit < count; ++visit)
     {
-        double days = DaysBetween(VisitDates[0], VisitDates[size_t(visit)]);
+        double days = DaysBetween(origin, VisitDates[size_t(visit)]);
         VisitDatePositions[size_t(visit)] =
             std::trunc(days * MinutesPerDay + HalfSecondDays) * XUnitsPerMinute;
         VisitIndexPositions[size_t(visit)] = visit;

@@ -6,6 +6,7 @@
 #include "QVXProvisorBridge.h"
 #include "QVXProvisorStrings.h"
 #include "QVXProvisorWizard.h"
+#include "QVXRunningStepButtons.h"
 
 #include <QApplication>
 #include <QGroupBox>
@@ -57,8 +58,7 @@ CProvisorDlg::CProvisorDlg(int mode, QVXVKTRBoss& boss,
     // when Next is disabled under a running measurement, Qt would hand its
     // focus on to the next button, and a Space meant for Next would end
     // the measurement. Clicked, they ask first (the wizard's rule).
-    for (QPushButton* leaving : {m_exit, m_restart, m_back, m_skip})
-        leaving->setFocusPolicy(Qt::NoFocus);
+    QVXRunningStepButtons::KeepOffFocus({m_exit, m_restart, m_back, m_skip});
     m_countdown->setInterval(COUNTDOWN_TICK_MS);
     connect(m_countdown, &QTimer::timeout, this, [this] { m_wizard->OnCountdownTick(); });
     connect(m_bridge, &QVXProvisorBridge::ControllerMessage, this,

@@ -32,6 +32,12 @@ void QVXCalLog::AddHeader(int titleStringId, const QVXOleDateTime& date)
     m_rows.push_back(entry);
 }
 
+void QVXCalLog::AddToHeader(size_t index, const std::string& text)
+{
+    if (index < m_rows.size() && m_rows[index].kind == LOG_ENTRY::Header)
+        m_rows[index].label += " " + text;
+}
+
 void QVXCalLog::AddText(int stringId)
 {
     AddText(ProvisorString(stringId));

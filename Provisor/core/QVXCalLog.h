@@ -37,6 +37,8 @@ public:
     void ClearRows() { m_rows.clear(); }
     // The title, and a blank and the date when the date is valid.
     void AddHeader(int titleStringId, const QVXOleDateTime& date);
+    // A blank and the text after the label of the header row at index.
+    void AddToHeader(size_t index, const std::string& text);
     void AddText(int stringId);
     void AddText(const std::string& text);
     // The label, with " (unit)" when the unit id is not negative; a limit of

@@ -6,6 +6,7 @@
 #include "QVXHwSetupSettings.h"
 #include "QVXProvisorRegistry.h"
 #include "QVXProvisorStrings.h"
+#include "QVXRunningStep.h"
 #include "QVXUIHooks.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVKTRDefs.h"
@@ -33,6 +34,8 @@ constexpr int TEXT_NOT_STOPPED = 10120;
 constexpr int TEXT_STOP_AND_SKIP = 10121;
 constexpr int TEXT_STOP_AND_RESTART = 10122;
 constexpr int TEXT_STOP_AND_GO_BACK = 10123;
+constexpr int TEXT_SET_UP_IN_THIS_RUN = 10124;
+constexpr int TEXT_SET_UP_BEFORE = 10125;
 constexpr int TEXT_IN_USE = 10140;
 constexpr int SETUP_HW_TAB = 3;
 constexpr int SETUP_HW_SERIAL = 4;
@@ -441,7 +444,10 @@ void QVXProvisorWizard::GoToNextStep(bool save)
     {
         step->StoreToDevice();
         if (SaveToDevice())
+        {
             step->Reset();
+            m_writtenInto[size_t(m_curStep)] = UnitIdentity();
+        }
     }
     int next = m_curStep;
     do
@@ -541,6 +547,11 @@ void QVXProvisorWizard::OnDeviceError(int code, int data)
     }
 }
 
+std::string QVXProvisorWizard::UnitIdentity() const
+{
+    return std::to_string(int(m_boss.GetDeviceHwType(0))) + " " + m_boss.GetDevSpecString(0, SETUP_HW_SERIAL);
+}
+
 void QVXProvisorWizard::OnReport()
 {
     if (!ConnectHardware())
@@ -552,6 +563,7 @@ void QVXProvisorWizard::OnReport()
     const std::string serial = m_boss.GetDevSpecString(0, SETUP_HW_SERIAL);
     if (!serial.empty())
         header += " " + serial;
+    const std::string unit = UnitIdentity();
     QVXCalLog log;
     for (int index = 0; index < STEP_COUNT; ++index)
     {
@@ -559,16 +571,20 @@ void QVXProvisorWizard::OnReport()
         if (step == nullptr || !m_stepEnabled[size_t(index)])
             continue;
         step->Start(m_mode, &m_registry, &m_boss, m_window);
+        const size_t first = log.Rows().size();
         step->ReportResults(log);
+        // A step skipped today shows what the unit held before, and says so.
+        if (log.Rows().size() > first)
+            log.AddToHeader(first,
+                            ProvisorString(m_writtenInto[size_t(index)] == unit ? TEXT_SET_UP_IN_THIS_RUN
+                                                                                : TEXT_SET_UP_BEFORE));
     }
     m_view.ShowReport(log, header);
 }
 
 bool QVXProvisorWizard::ConfirmStopMeasuring(int questionTextId) const
 {
-    // Minutes of syringe strokes or gas readings are not ended by one key.
-    return !IsMeasuring() || QVXMessageBox(ProvisorString(questionTextId), QVX_MB_YESNO, QVX_MB_ICONQUESTION,
-                                           QVX_IDNO) == QVX_IDYES;
+    return QVXRunningStep::MayEnd(IsMeasuring(), ProvisorString(questionTextId));
 }
 
 bool QVXProvisorWizard::ConfirmCancel()

@@ -107,6 +107,8 @@ private:
     void GoToNextStep(bool save);
     void GoToPreviousStep();
     bool SaveToDevice();
+    // The unit connected, as the report's header names it.
+    std::string UnitIdentity() const;
     void StartCountdown(int seconds);
     void StopCountdown(bool byBack);
     void SetInstruction(int textId, int secondTextId, COLORREF colour);
@@ -135,4 +137,8 @@ private:
     COLORREF m_instructionColour = 0;
     int m_pageFlags = 0;
     std::chrono::system_clock::time_point m_countdownEnd{};
+    // The unit (type and serial number) each step's set-up was written into
+    // in this run; empty for a step not written. The report tells these
+    // set-ups from the ones the unit held before.
+    std::array<std::string, STEP_COUNT> m_writtenInto{};
 };

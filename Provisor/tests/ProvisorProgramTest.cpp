@@ -279,6 +279,24 @@ TEST_F(ProvisorProgramTest, TheEnvironmentalSetUpInTheSimulatedRoomPassesIsWritt
                 EXPECT_EQ(rows[3].value, "0.800");
                 EXPECT_EQ(rows[4].value, "32.26");
                 EXPECT_TRUE(QFile::exists(QString::fromStdString(pdf))) << pdf;
+                // Each step's heading says when its set-up was made: the
+                // environmental one today, in this run; the skipped steps
+                // show the unit's factory set-up, dated as such.
+                const auto heading = [&](const std::string& title)
+                {
+                    for (const LOG_ENTRY& row : rows)
+                        if (row.kind == LOG_ENTRY::Header && row.label.rfind(title, 0) == 0)
+                            return row.label;
+                    return std::string();
+                };
+                const std::string factory = QVXCalLog::FormatDate(QVXAnalyzerSimStart::FactoryDate());
+                const std::string before = " " + factory + " (set up before this run)";
+                EXPECT_EQ(heading("Environmental Sensors"),
+                          "Environmental Sensors " +
+                              QVXCalLog::FormatDate(UnitSetup(cart).GetDateTime(HWS_EnvSetupDate)) +
+                              " (set up in this run)");
+                EXPECT_EQ(heading("Flow Sensor (Taquel)"), "Flow Sensor (Taquel)" + before);
+                EXPECT_EQ(heading("Gas Exchange Sensors"), "Gas Exchange Sensors" + before);
 
                 // The pump the gas step switched on is left
                 // running by the question's default.

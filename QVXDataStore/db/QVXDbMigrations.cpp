@@ -2,8 +2,8 @@
 
 #include "QVXDbConnection.h"
 #include "QVXDbStatement.h"
-#include "QVXDateTime.h"
 #include "QVXFormat.h"
+#include "QVXPatientVisit.h"
 #include "QVXSchemaScripts.h"
 #include "QVXUIHooks.h"
 
@@ -112,7 +112,8 @@ bool ApplySchemaRevisions(QVXDbConnection& connection, QVXDbDatabaseKind kind)
     return ApplySchemaRevisions(connection, revisions);
 }
 
-bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSchemaRevision>& revisions)
+static bool ApplyRevisionsInOneTransaction(QVXDbConnection& connection,
+                                           const std::vector<QVXSchemaRevision>& revisions)
 {
     if (!connection.IsOpen())
     {
@@ -186,6 +187,27 @@ bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSche
     return true;
 }
 
+bool ApplySchemaRevisions(QVXDbConnection& connection, const std::vector<QVXSchemaRevision>& revisions)
+{
+    // An older database may hold a row whose owner another tool took away.
+    // SQLite checks references row by row as a revision copies a table it
+    // rebuilds: they are checked again only after the revisions, so that
+    // such a row stays as it was and never stops the open.
+    const bool checksReferences = connection.IsOpen() && connection.GetTransactionDepth() == 0 &&
+                                  connection.GetBackend() == QVXDbBackend::SQLite;
+    if (checksReferences && !connection.ExecuteScript("PRAGMA foreign_keys = OFF"))
+        return false;
+    const bool applied = ApplyRevisionsInOneTransaction(connection, revisions);
+    if (!checksReferences)
+        return applied;
+    const std::string failure = connection.GetLastError();
+    if (!connection.ExecuteScript("PRAGMA foreign_keys = ON"))
+        return false;
+    if (!applied)
+        connection.SetLastError(failure);
+    return applied;
+}
+
 std::string QVXDescribeDuplicateVisit(const QVXDbRow& row)
 {
     std::string identity = ShownText(row, "PatientIDNum");
@@ -204,29 +226,7 @@ std::string QVXDescribeDuplicateVisit(const QVXDbRow& row)
     if (name.empty())
         name = "(no name)";
     // An older database may hold anything in the column.
-    std::string visitTime;
-    const QVXDbValue* stored = row.GetValue("VisitDateTime");
-    TIMESTAMP_STRUCT time{};
-    bool isTime = false;
-    if (stored != nullptr && stored->GetKind() == QVXDbValue::Kind::DateTime)
-    {
-        time = stored->GetDateTime();
-        isTime = true;
-    }
-    else if (stored != nullptr && stored->GetKind() == QVXDbValue::Kind::Text)
-        isTime = QVXDbValue::ParseDateTimeText(stored->GetText(), time);
-    const QVXOleDateTime when =
-        isTime ? QVXOleDateTime(time.year, time.month, time.day, time.hour, time.minute, time.second)
-               : QVXOleDateTime();
-    if (when.GetStatus() == QVXOleDateTime::Status::Valid)
-    {
-        bool valid = false;
-        QVXDateTime shown(when, valid);
-        if (valid)
-            shown.GetDateTimeString(visitTime, false);
-    }
-    if (visitTime.empty())
-        visitTime = "(no visit date)";
+    const std::string visitTime = QVXVisitTimeText(row.ReadDateTime("VisitDateTime"));
     std::string line = identity + "   " + name + "   " + visitTime;
     // Copies of one key that differ are listed one by one.
     const QVXDbValue* copies = row.GetValue("Copies");

@@ -22,6 +22,149 @@ std::string DoubleText(double number)
     std::to_chars_result result = std::to_chars(text, text + sizeof text, number);
     return std::string(text, result.ptr);
 }
+
+// What a stored value is to a reader of one kind. Both the getters, which
+// record an error when a value is not usable, and the tolerant readers take
+// it from here.
+enum class Reading
+{
+    Usable,
+    OfAnotherKind,
+    OutOfRange
+};
+
+bool AsText(const QVXDbValue& value, std::string& text)
+{
+    text.clear();
+    switch (value.GetKind())
+    {
+    case QVXDbValue::Kind::Null:
+        return true;
+    case QVXDbValue::Kind::Text:
+        text = value.GetText();
+        return true;
+    case QVXDbValue::Kind::Integer:
+        text = std::to_string(value.GetInteger());
+        return true;
+    case QVXDbValue::Kind::Double:
+        text = DoubleText(value.GetDouble());
+        return true;
+    case QVXDbValue::Kind::DateTime:
+        text = QVXDbValue::DateTimeText(value.GetDateTime());
+        return true;
+    case QVXDbValue::Kind::Blob:
+        break;
+    }
+    return false;
+}
+
+// NULL reads as 0. A number that does not fit leaves it in number.
+Reading AsInteger(const QVXDbValue& value, int64_t minimum, int64_t maximum, int64_t& number)
+{
+    number = 0;
+    bool readable = true;
+    switch (value.GetKind())
+    {
+    case QVXDbValue::Kind::Null:
+        return Reading::Usable;
+    case QVXDbValue::Kind::Integer:
+        number = value.GetInteger();
+        break;
+    case QVXDbValue::Kind::Double:
+    {
+        double real = value.GetDouble();
+        // Only whole numbers that an int64_t holds exactly.
+        readable = std::isfinite(real) && real == std::trunc(real) && real >= -9.2e18 && real <= 9.2e18;
+        if (readable)
+            number = static_cast<int64_t>(real);
+        break;
+    }
+    case QVXDbValue::Kind::Text:
+    {
+        const std::string& text = value.GetText();
+        std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), number);
+        readable = !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
+        break;
+    }
+    default:
+        readable = false;
+        break;
+    }
+    if (!readable)
+    {
+        number = 0;
+        return Reading::OfAnotherKind;
+    }
+    return number < minimum || number > maximum ? Reading::OutOfRange : Reading::Usable;
+}
+
+// Not for NULL.
+bool AsDouble(const QVXDbValue& value, double& number)
+{
+    number = 0.0;
+    switch (value.GetKind())
+    {
+    case QVXDbValue::Kind::Double:
+        number = value.GetDouble();
+        return true;
+    case QVXDbValue::Kind::Integer:
+        number = static_cast<double>(value.GetInteger());
+        return true;
+    case QVXDbValue::Kind::Text:
+    {
+        const std::string& text = value.GetText();
+        double parsed = 0.0;
+        std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), parsed);
+        if (text.empty() || result.ec != std::errc() || result.ptr != text.data() + text.size())
+            return false;
+        number = parsed;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// Not for NULL.
+bool AsTimestamp(const QVXDbValue& value, TIMESTAMP_STRUCT& time)
+{
+    time = TIMESTAMP_STRUCT();
+    if (value.GetKind() == QVXDbValue::Kind::DateTime)
+    {
+        time = value.GetDateTime();
+        return true;
+    }
+    return value.GetKind() == QVXDbValue::Kind::Text && QVXDbValue::ParseDateTimeText(value.GetText(), time);
+}
+
+QVXOleDateTime OleDateTime(const TIMESTAMP_STRUCT& time)
+{
+    return QVXOleDateTime(time.year, time.month, time.day, time.hour, time.minute, time.second);
+}
+
+// Not for NULL.
+Reading AsBlob(const QVXDbValue& value, QVXBlobData& blob)
+{
+    if (value.GetKind() == QVXDbValue::Kind::Blob)
+    {
+        const std::vector<uint8_t>& bytes = value.GetBlob();
+        if (bytes.size() > std::numeric_limits<uint32_t>::max())
+            return Reading::OutOfRange;
+        if (!bytes.empty())
+            blob.SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        return Reading::Usable;
+    }
+    if (value.GetKind() == QVXDbValue::Kind::Text)
+    {
+        const std::string& text = value.GetText();
+        if (text.size() > std::numeric_limits<uint32_t>::max())
+            return Reading::OutOfRange;
+        if (!text.empty())
+            blob.SetData(text.data(), static_cast<uint32_t>(text.size()));
+        return Reading::Usable;
+    }
+    return Reading::OfAnotherKind;
+}
 } // namespace
 
 QVXDbRow::~QVXDbRow() = default;
@@ -86,170 +229,94 @@ std::string QVXDbRow::GetText(std::string_view column) const
     const QVXDbValue* value = FindValue(column);
     if (value == nullptr)
         return std::string();
-    switch (value->GetKind())
-    {
-    case QVXDbValue::Kind::Null:
-        return std::string();
-    case QVXDbValue::Kind::Text:
-        return value->GetText();
-    case QVXDbValue::Kind::Integer:
-        return std::to_string(value->GetInteger());
-    case QVXDbValue::Kind::Double:
-        return DoubleText(value->GetDouble());
-    case QVXDbValue::Kind::DateTime:
-        return QVXDbValue::DateTimeText(value->GetDateTime());
-    case QVXDbValue::Kind::Blob:
-        break;
-    }
-    RecordError(QVXFormat("Column %s holds a blob, not a text.", Quoted(column).c_str()));
-    return std::string();
+    std::string text;
+    if (!AsText(*value, text))
+        RecordError(QVXFormat("Column %s holds a blob, not a text.", Quoted(column).c_str()));
+    return text;
 }
 
-bool QVXDbRow::ReadInteger(std::string_view column, int64_t minimum, int64_t maximum, int64_t& number) const
+bool QVXDbRow::GetInteger(std::string_view column, int64_t minimum, int64_t maximum, int64_t& number) const
 {
     number = 0;
     const QVXDbValue* value = FindValue(column);
     if (value == nullptr)
         return false;
-    bool readable = true;
-    switch (value->GetKind())
+    switch (AsInteger(*value, minimum, maximum, number))
     {
-    case QVXDbValue::Kind::Null:
+    case Reading::Usable:
         return true;
-    case QVXDbValue::Kind::Integer:
-        number = value->GetInteger();
-        break;
-    case QVXDbValue::Kind::Double:
-    {
-        double real = value->GetDouble();
-        // Only whole numbers that an int64_t holds exactly.
-        readable = std::isfinite(real) && real == std::trunc(real) && real >= -9.2e18 && real <= 9.2e18;
-        if (readable)
-            number = static_cast<int64_t>(real);
-        break;
-    }
-    case QVXDbValue::Kind::Text:
-    {
-        const std::string& text = value->GetText();
-        std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), number);
-        readable = !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
-        break;
-    }
-    default:
-        readable = false;
-        break;
-    }
-    if (!readable)
-    {
-        number = 0;
+    case Reading::OfAnotherKind:
         RecordError(QVXFormat("Column %s does not hold a whole number.", Quoted(column).c_str()));
         return false;
-    }
-    if (number < minimum || number > maximum)
-    {
+    case Reading::OutOfRange:
         RecordError(QVXFormat("The value %lld of column %s is out of range.", static_cast<long long>(number),
                               Quoted(column).c_str()));
         number = 0;
         return false;
     }
-    return true;
+    return false;
 }
 
 int32_t QVXDbRow::GetInt32(std::string_view column) const
 {
     int64_t number = 0;
-    ReadInteger(column, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), number);
+    GetInteger(column, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), number);
     return static_cast<int32_t>(number);
 }
 
 int64_t QVXDbRow::GetInt64(std::string_view column) const
 {
     int64_t number = 0;
-    ReadInteger(column, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), number);
+    GetInteger(column, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), number);
     return number;
 }
 
 int16_t QVXDbRow::GetInt16(std::string_view column) const
 {
     int64_t number = 0;
-    ReadInteger(column, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max(), number);
+    GetInteger(column, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max(), number);
     return static_cast<int16_t>(number);
 }
 
 uint8_t QVXDbRow::GetByte(std::string_view column) const
 {
     int64_t number = 0;
-    ReadInteger(column, 0, 255, number);
+    GetInteger(column, 0, 255, number);
     return static_cast<uint8_t>(number);
 }
 
 double QVXDbRow::GetDouble(std::string_view column) const
 {
     const QVXDbValue* value = FindValue(column);
-    if (value == nullptr)
+    if (value == nullptr || value->IsNull())
         return 0.0;
-    switch (value->GetKind())
-    {
-    case QVXDbValue::Kind::Null:
-        return 0.0;
-    case QVXDbValue::Kind::Double:
-        return value->GetDouble();
-    case QVXDbValue::Kind::Integer:
-        return static_cast<double>(value->GetInteger());
-    case QVXDbValue::Kind::Text:
-    {
-        const std::string& text = value->GetText();
-        double number = 0.0;
-        std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), number);
-        if (!text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size())
-            return number;
-        break;
-    }
-    default:
-        break;
-    }
-    RecordError(QVXFormat("Column %s does not hold a number.", Quoted(column).c_str()));
-    return 0.0;
-}
-
-bool QVXDbRow::ReadTimestamp(std::string_view column, TIMESTAMP_STRUCT& time, bool& isNull) const
-{
-    time = TIMESTAMP_STRUCT();
-    isNull = false;
-    const QVXDbValue* value = FindValue(column);
-    if (value == nullptr)
-        return false;
-    if (value->IsNull())
-    {
-        isNull = true;
-        return true;
-    }
-    if (value->GetKind() == QVXDbValue::Kind::DateTime)
-    {
-        time = value->GetDateTime();
-        return true;
-    }
-    if (value->GetKind() == QVXDbValue::Kind::Text && QVXDbValue::ParseDateTimeText(value->GetText(), time))
-        return true;
-    RecordError(QVXFormat("Column %s does not hold a date and time.", Quoted(column).c_str()));
-    return false;
+    double number = 0.0;
+    if (!AsDouble(*value, number))
+        RecordError(QVXFormat("Column %s does not hold a number.", Quoted(column).c_str()));
+    return number;
 }
 
 TIMESTAMP_STRUCT QVXDbRow::GetTimestamp(std::string_view column) const
 {
-    TIMESTAMP_STRUCT time;
-    bool isNull = false;
-    ReadTimestamp(column, time, isNull);
+    TIMESTAMP_STRUCT time{};
+    const QVXDbValue* value = FindValue(column);
+    if (value != nullptr && !value->IsNull() && !AsTimestamp(*value, time))
+        RecordError(QVXFormat("Column %s does not hold a date and time.", Quoted(column).c_str()));
     return time;
 }
 
 QVXOleDateTime QVXDbRow::GetDateTime(std::string_view column) const
 {
-    TIMESTAMP_STRUCT time;
-    bool isNull = false;
-    if (!ReadTimestamp(column, time, isNull) || isNull)
+    const QVXDbValue* value = FindValue(column);
+    if (value == nullptr || value->IsNull())
         return QVXOleDateTime();
-    return QVXOleDateTime(time.year, time.month, time.day, time.hour, time.minute, time.second);
+    TIMESTAMP_STRUCT time{};
+    if (!AsTimestamp(*value, time))
+    {
+        RecordError(QVXFormat("Column %s does not hold a date and time.", Quoted(column).c_str()));
+        return QVXOleDateTime();
+    }
+    return OleDateTime(time);
 }
 
 QVXBlobData QVXDbRow::GetBlob(std::string_view column) const
@@ -258,26 +325,99 @@ QVXBlobData QVXDbRow::GetBlob(std::string_view column) const
     const QVXDbValue* value = FindValue(column);
     if (value == nullptr || value->IsNull())
         return blob;
-    if (value->GetKind() == QVXDbValue::Kind::Blob)
+    switch (AsBlob(*value, blob))
     {
-        const std::vector<uint8_t>& bytes = value->GetBlob();
-        if (bytes.size() > std::numeric_limits<uint32_t>::max())
-        {
-            RecordError(QVXFormat("The blob in column %s is too large.", Quoted(column).c_str()));
-            return blob;
-        }
-        if (!bytes.empty())
-            blob.SetData(bytes.data(), static_cast<uint32_t>(bytes.size()));
-        return blob;
+    case Reading::Usable:
+        break;
+    case Reading::OutOfRange:
+        RecordError(QVXFormat("The blob in column %s is too large.", Quoted(column).c_str()));
+        break;
+    case Reading::OfAnotherKind:
+        RecordError(QVXFormat("Column %s does not hold a blob.", Quoted(column).c_str()));
+        break;
     }
-    if (value->GetKind() == QVXDbValue::Kind::Text)
-    {
-        const std::string& text = value->GetText();
-        if (!text.empty())
-            blob.SetData(text.data(), static_cast<uint32_t>(text.size()));
-        return blob;
-    }
-    RecordError(QVXFormat("Column %s does not hold a blob.", Quoted(column).c_str()));
+    return blob;
+}
+
+std::string QVXDbRow::ReadText(std::string_view column) const
+{
+    const QVXDbValue* value = FindValue(column);
+    std::string text;
+    if (value != nullptr)
+        AsText(*value, text);
+    return text;
+}
+
+int64_t QVXDbRow::ReadInteger(std::string_view column, int64_t minimum, int64_t maximum) const
+{
+    const QVXDbValue* value = FindValue(column);
+    int64_t number = 0;
+    if (value == nullptr || AsInteger(*value, minimum, maximum, number) != Reading::Usable)
+        return 0;
+    return number;
+}
+
+int32_t QVXDbRow::ReadInt32(std::string_view column) const
+{
+    return static_cast<int32_t>(
+        ReadInteger(column, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+int64_t QVXDbRow::ReadInt64(std::string_view column) const
+{
+    return ReadInteger(column, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max());
+}
+
+int16_t QVXDbRow::ReadInt16(std::string_view column) const
+{
+    return static_cast<int16_t>(
+        ReadInteger(column, std::numeric_limits<int16_t>::min(), std::numeric_limits<int16_t>::max()));
+}
+
+uint8_t QVXDbRow::ReadByte(std::string_view column) const
+{
+    return static_cast<uint8_t>(ReadInteger(column, 0, 255));
+}
+
+std::optional<double> QVXDbRow::ReadNumber(std::string_view column) const
+{
+    const QVXDbValue* value = FindValue(column);
+    double number = 0.0;
+    if (value == nullptr || value->IsNull() || !AsDouble(*value, number) || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+double QVXDbRow::ReadDouble(std::string_view column) const
+{
+    return ReadNumber(column).value_or(0.0);
+}
+
+TIMESTAMP_STRUCT QVXDbRow::ReadTimestamp(std::string_view column) const
+{
+    const QVXDbValue* value = FindValue(column);
+    TIMESTAMP_STRUCT time{};
+    if (value == nullptr || value->IsNull() || !AsTimestamp(*value, time))
+        return TIMESTAMP_STRUCT{};
+    return time;
+}
+
+QVXOleDateTime QVXDbRow::ReadDateTime(std::string_view column) const
+{
+    const QVXDbValue* value = FindValue(column);
+    TIMESTAMP_STRUCT time{};
+    if (value == nullptr || value->IsNull() || !AsTimestamp(*value, time))
+        return QVXOleDateTime();
+    const QVXOleDateTime read = OleDateTime(time);
+    return read.GetStatus() == QVXOleDateTime::Status::Valid ? read : QVXOleDateTime();
+}
+
+QVXBlobData QVXDbRow::ReadBlob(std::string_view column) const
+{
+    QVXBlobData blob;
+    const QVXDbValue* value = FindValue(column);
+    if (value == nullptr || value->IsNull() || AsBlob(*value, blob) != Reading::Usable)
+        return QVXBlobData();
     return blob;
 }
 

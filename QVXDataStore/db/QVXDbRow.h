@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,9 @@
 // another kind or out of range) returns its neutral value and records the
 // error: Failed() then stays true until the next statement runs, so a caller
 // may read a whole row and check once. A NULL column reads as the neutral
-// value without an error; IsFieldNull tells it apart.
+// value without an error; IsFieldNull tells it apart. Lists and loaders read
+// with the Read readers below instead, which take a value they cannot use
+// for a missing one.
 class QVXDbRow
 {
 public:
@@ -51,6 +54,27 @@ public:
     // The value as the backend gave it; null when there is no such column.
     const QVXDbValue* GetValue(std::string_view column) const;
 
+    // The readers of every list and loader. An older database may hold
+    // anything in a column (a number, a blob or a word as a date, a blob as
+    // a text, infinity as a height): a value a reader cannot use reads as
+    // missing, exactly as NULL does, and never fails the statement. No
+    // current row and no such column are still errors.
+    std::string ReadText(std::string_view column) const;
+    int32_t ReadInt32(std::string_view column) const;
+    int64_t ReadInt64(std::string_view column) const;
+    int16_t ReadInt16(std::string_view column) const;
+    uint8_t ReadByte(std::string_view column) const;
+    // Empty when missing; a number that is not finite is missing too (an
+    // import once stored infinity).
+    std::optional<double> ReadNumber(std::string_view column) const;
+    // 0 when missing.
+    double ReadDouble(std::string_view column) const;
+    // A null date-time when missing.
+    QVXOleDateTime ReadDateTime(std::string_view column) const;
+    // All fields 0 when missing.
+    TIMESTAMP_STRUCT ReadTimestamp(std::string_view column) const;
+    QVXBlobData ReadBlob(std::string_view column) const;
+
     bool Failed() const { return m_failed; }
     const std::string& GetLastError() const { return m_lastError; }
 
@@ -68,8 +92,8 @@ protected:
 
 private:
     const QVXDbValue* FindValue(std::string_view column) const;
-    bool ReadTimestamp(std::string_view column, TIMESTAMP_STRUCT& time, bool& isNull) const;
-    bool ReadInteger(std::string_view column, int64_t minimum, int64_t maximum, int64_t& number) const;
+    bool GetInteger(std::string_view column, int64_t minimum, int64_t maximum, int64_t& number) const;
+    int64_t ReadInteger(std::string_view column, int64_t minimum, int64_t maximum) const;
 
     std::shared_ptr<const std::vector<std::string>> m_names;
     std::vector<QVXDbValue> m_values;

@@ -1,6 +1,8 @@
 #include "QVXSQLiteDriver.h"
+#include "QVXPatientFiles.h"
 
 #include "QVXFormat.h"
+#include "QVXUIHooks.h"
 
 #include <sqlite3.h>
 
@@ -8,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <limits>
 #include <strings.h>
 
@@ -211,22 +214,22 @@ bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
         return false;
     }
     int flags = SQLITE_OPEN_READWRITE;
+    // A reader is refused an empty file; one that may make the database
+    // makes it in any file that holds none, and says so.
+    const bool holdsNone =
+        QVXIsEmptyDatabaseFile(path) || (settings.createIfMissing && QVXHoldsNoDatabase(path));
+    if (holdsNone && !MakeInEmptyFile(path, settings.createIfMissing))
+        return false;
     if (settings.createIfMissing)
     {
         flags |= SQLITE_OPEN_CREATE;
         // A new database is readable by its owner alone, whatever the umask;
         // SQLite gives its log files the database file's mode.
-        const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (file >= 0)
+        std::string problem;
+        if (!QVXMakePatientFile(path, problem))
         {
-            const bool restricted = fchmod(file, 0600) == 0;
-            close(file);
-            if (!restricted)
-            {
-                unlink(path.c_str());
-                RecordError(QVXFormat("Cannot open %s: its access rights cannot be set.", path.c_str()));
-                return false;
-            }
+            RecordError(QVXFormat("Cannot open %s: %s", path.c_str(), problem.c_str()));
+            return false;
         }
     }
     sqlite3* database = nullptr;
@@ -247,6 +250,41 @@ bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
         SetLastError(QVXFormat("Cannot open %s: %s", path.c_str(), message.c_str()));
         return false;
     }
+    return true;
+}
+
+bool QVXSQLiteDriver::MakeInEmptyFile(const std::string& path, bool createIfMissing)
+{
+    // Opening an empty file writes a database header into it: a reader
+    // that may not make a database leaves the file as it found it.
+    if (!createIfMissing)
+    {
+        RecordError(QVXFormat("Cannot open %s: the file is empty; it holds no database.", path.c_str()));
+        return false;
+    }
+    // A new database made in a file that someone left there is the
+    // owner's alone, as a new file is, and so are its logs if they were left
+    // too; the person hears of it.
+    bool restricted = true;
+    for (const std::string& each : {path, path + "-wal", path + "-shm"})
+    {
+        const int file = open(each.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (file < 0 && errno == ENOENT && each != path)
+            continue;
+        restricted = restricted && file >= 0 && QVXRestrictToOwner(file);
+        if (file >= 0)
+            close(file);
+    }
+    if (!restricted)
+    {
+        RecordError(QVXFormat("Cannot open %s: the file is empty and its access rights cannot be set to its "
+                              "owner alone.",
+                              path.c_str()));
+        return false;
+    }
+    QVXMessageBox(
+        QVXFormat("The database file %s was empty: a new, empty database is made in it.", path.c_str()),
+        QVX_MB_OK, QVX_MB_ICONINFORMATION);
     return true;
 }
 

@@ -1786,17 +1786,30 @@ CREATE UNIQUE INDEX StaffByLogin ON Staff (lower(StaffLogin COLLATE "C")) WHERE 
         revisions.push_back({10, "No two visits share a DTX file name", R"sql(
 -- Two workstations could once store the same name. The visit stored first
 -- keeps it; each later one gets its visit id before the extension
--- (name_visit17.dtx), a form the store never chooses.
-UPDATE PatVisit
-SET DTXName = CASE
-    WHEN strpos(DTXName, '.') = 0 THEN DTXName || '_visit' || PatVisitID
-    ELSE left(DTXName, length(DTXName) - strpos(reverse(DTXName), '.')) || '_visit' || PatVisitID ||
-         right(DTXName, strpos(reverse(DTXName), '.'))
-    END
-WHERE PatVisitID IN (
-    SELECT Later.PatVisitID FROM PatVisit AS Later
-    JOIN PatVisit AS Earlier ON Earlier.DTXName = Later.DTXName AND Earlier.PatVisitID < Later.PatVisitID
-    WHERE Later.DTXName <> '');
+-- (name_visit17.dtx), a form the store never chooses, or where a visit
+-- holds that name already a further number (name_visit17_2.dtx). No two
+-- later visits can end on one name: each name holds its own visit id.
+CREATE TEMP TABLE DTXRename AS
+WITH RECURSIVE
+Later (PatVisitID, Stem, Extension) AS (
+    SELECT PatVisitID,
+           CASE WHEN strpos(DTXName, '.') = 0 THEN DTXName
+                ELSE left(DTXName, length(DTXName) - strpos(reverse(DTXName), '.')) END,
+           CASE WHEN strpos(DTXName, '.') = 0 THEN ''
+                ELSE right(DTXName, strpos(reverse(DTXName), '.')) END
+    FROM PatVisit AS Visit
+    WHERE DTXName <> '' AND EXISTS (
+        SELECT 1 FROM PatVisit AS Earlier
+        WHERE Earlier.DTXName = Visit.DTXName AND Earlier.PatVisitID < Visit.PatVisitID)),
+Attempt (PatVisitID, Stem, Extension, Number, Name) AS (
+    SELECT PatVisitID, Stem, Extension, 1, Stem || '_visit' || PatVisitID || Extension FROM Later
+    UNION ALL
+    SELECT PatVisitID, Stem, Extension, Number + 1,
+           Stem || '_visit' || PatVisitID || '_' || (Number + 1) || Extension
+    FROM Attempt WHERE Name IN (SELECT DTXName FROM PatVisit))
+SELECT PatVisitID, Name FROM Attempt WHERE Name NOT IN (SELECT DTXName FROM PatVisit);
+UPDATE PatVisit SET DTXName = DTXRename.Name FROM DTXRename WHERE DTXRename.PatVisitID = PatVisit.PatVisitID;
+DROP TABLE DTXRename;
 DROP INDEX PatVisitByDTXName;
 CREATE UNIQUE INDEX PatVisitByDTXName ON PatVisit (DTXName) WHERE DTXName <> '';
 )sql"});

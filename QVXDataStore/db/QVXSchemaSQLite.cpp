@@ -1788,18 +1788,33 @@ VALUES (1, '<none>', 0) ON CONFLICT (ChallengeAgentID) DO NOTHING;
         revisions.push_back({10, "No two visits share a DTX file name", R"sql(
 -- Two workstations could once store the same name. The visit stored first
 -- keeps it; each later one gets its visit id before the extension
--- (name_visit17.dtx), a form the store never chooses. The prefix up to the
--- last dot is what rtrim leaves when told to strip every other character.
-UPDATE PatVisit
-SET DTXName = CASE
-    WHEN instr(DTXName, '.') = 0 THEN DTXName || '_visit' || PatVisitID
-    ELSE substr(DTXName, 1, length(rtrim(DTXName, replace(DTXName, '.', ''))) - 1) || '_visit' ||
-         PatVisitID || substr(DTXName, length(rtrim(DTXName, replace(DTXName, '.', ''))))
-    END
-WHERE PatVisitID IN (
-    SELECT Later.PatVisitID FROM PatVisit AS Later
-    JOIN PatVisit AS Earlier ON Earlier.DTXName = Later.DTXName AND Earlier.PatVisitID < Later.PatVisitID
-    WHERE Later.DTXName <> '');
+-- (name_visit17.dtx), a form the store never chooses, or where a visit
+-- holds that name already a further number (name_visit17_2.dtx). No two
+-- later visits can end on one name: each name holds its own visit id. The
+-- prefix up to the last dot is what rtrim leaves when told to strip every
+-- other character.
+CREATE TEMP TABLE DTXRename AS
+WITH RECURSIVE
+Later (PatVisitID, Stem, Extension) AS (
+    SELECT PatVisitID,
+           CASE WHEN instr(DTXName, '.') = 0 THEN DTXName
+                ELSE substr(DTXName, 1, length(rtrim(DTXName, replace(DTXName, '.', ''))) - 1) END,
+           CASE WHEN instr(DTXName, '.') = 0 THEN ''
+                ELSE substr(DTXName, length(rtrim(DTXName, replace(DTXName, '.', '')))) END
+    FROM PatVisit AS Visit
+    WHERE DTXName <> '' AND EXISTS (
+        SELECT 1 FROM PatVisit AS Earlier
+        WHERE Earlier.DTXName = Visit.DTXName AND Earlier.PatVisitID < Visit.PatVisitID)),
+Attempt (PatVisitID, Stem, Extension, Number, Name) AS (
+    SELECT PatVisitID, Stem, Extension, 1, Stem || '_visit' || PatVisitID || Extension FROM Later
+    UNION ALL
+    SELECT PatVisitID, Stem, Extension, Number + 1,
+           Stem || '_visit' || PatVisitID || '_' || (Number + 1) || Extension
+    FROM Attempt WHERE Name IN (SELECT DTXName FROM PatVisit))
+SELECT PatVisitID, Name FROM Attempt WHERE Name NOT IN (SELECT DTXName FROM PatVisit);
+UPDATE PatVisit SET DTXName = (SELECT Name FROM DTXRename WHERE DTXRename.PatVisitID = PatVisit.PatVisitID)
+WHERE PatVisitID IN (SELECT PatVisitID FROM DTXRename);
+DROP TABLE DTXRename;
 DROP INDEX PatVisitByDTXName;
 CREATE UNIQUE INDEX PatVisitByDTXName ON PatVisit (DTXName) WHERE DTXName <> '';
 )sql"});

@@ -84,23 +84,23 @@ std::string PatientVisitStatement(const QVXDbDialect& dialect, int32_t criterion
 
 void ReadPatientVisit(const QVXDbRow& row, QVXPatientVisit& entry)
 {
-    entry.SetPatientIDNum(row.GetText("PatientIDNum"));
-    entry.SetPatientLastName(row.GetText("PatientLastName"));
-    entry.SetPatientFirstName(row.GetText("PatientFirstName"));
-    entry.SetPatientMidName(row.GetText("PatientMidName"));
-    entry.SetDTXName(row.GetText("DTXName"));
-    entry.SetPatVisitGUID(row.GetText("PatVisitGUID"));
-    entry.SetUserData(row.GetText("UserData"));
-    entry.SetLockStation(row.GetText("LockStation"));
-    entry.SetLockUser(row.GetText("LockUser"));
-    entry.SetSyringeFlag(row.GetInt32("SyringeFlag") != 0 ? 1 : 0);
-    entry.SetSexListID(row.GetByte("SexListID"));
-    entry.SetRaceListID(row.GetByte("RaceListID"));
-    entry.SetBirthday(row.GetDateTime("Birthday"));
-    entry.SetLastTest(row.GetDateTime("LastTest"));
-    entry.SetVisitDateTime(row.GetDateTime("VisitDateTime"));
-    entry.GetPatientGUID().SetKey(row.GetText("PatientGUID"));
-    entry.GetPatVisitID().SetKey(row.GetInt32("PatVisitID"));
+    entry.SetPatientIDNum(row.ReadText("PatientIDNum"));
+    entry.SetPatientLastName(row.ReadText("PatientLastName"));
+    entry.SetPatientFirstName(row.ReadText("PatientFirstName"));
+    entry.SetPatientMidName(row.ReadText("PatientMidName"));
+    entry.SetDTXName(row.ReadText("DTXName"));
+    entry.SetPatVisitGUID(row.ReadText("PatVisitGUID"));
+    entry.SetUserData(row.ReadText("UserData"));
+    entry.SetLockStation(row.ReadText("LockStation"));
+    entry.SetLockUser(row.ReadText("LockUser"));
+    entry.SetSyringeFlag(row.ReadInt32("SyringeFlag") != 0 ? 1 : 0);
+    entry.SetSexListID(row.ReadByte("SexListID"));
+    entry.SetRaceListID(row.ReadByte("RaceListID"));
+    entry.SetBirthday(row.ReadDateTime("Birthday"));
+    entry.SetLastTest(row.ReadDateTime("LastTest"));
+    entry.SetVisitDateTime(row.ReadDateTime("VisitDateTime"));
+    entry.GetPatientGUID().SetKey(row.ReadText("PatientGUID"));
+    entry.GetPatVisitID().SetKey(row.ReadInt32("PatVisitID"));
 }
 
 // The patient column a patient list sorts by.
@@ -233,21 +233,21 @@ DS_LOAD_RETURN QVXDataStore::LoadPatientsCollectionWithoutFilter(QVXPatientsColl
     load.markItemsExisting = true;
     load.readRow = [](const QVXDbRow& row, QVXPatient& patient)
     {
-        patient.SetIDNumber(row.GetText("PatientIDNum"));
-        patient.SetLastName(row.GetText("PatientLastName"));
-        patient.SetFirstName(row.GetText("PatientFirstName"));
-        patient.SetMiddleName(row.GetText("PatientMidName"));
-        patient.SetUserData(row.GetText("UserData"));
-        patient.SetLockStation(row.GetText("LockStation"));
-        patient.SetLockUser(row.GetText("LockUser"));
-        patient.SetLastTest(row.GetDateTime("LastTest"));
-        patient.GetKey().SetKey(row.GetText("PatientGUID"));
-        patient.SetSexListID(row.GetByte("SexListID"));
-        patient.SetRaceListID(row.GetByte("RaceListID"));
-        patient.SetBirthday(row.GetDateTime("Birthday"));
-        patient.SetSyringeFlag(row.GetInt32("SyringeFlag") != 0 ? 1 : 0);
+        patient.SetIDNumber(row.ReadText("PatientIDNum"));
+        patient.SetLastName(row.ReadText("PatientLastName"));
+        patient.SetFirstName(row.ReadText("PatientFirstName"));
+        patient.SetMiddleName(row.ReadText("PatientMidName"));
+        patient.SetUserData(row.ReadText("UserData"));
+        patient.SetLockStation(row.ReadText("LockStation"));
+        patient.SetLockUser(row.ReadText("LockUser"));
+        patient.SetLastTest(row.ReadDateTime("LastTest"));
+        patient.GetKey().SetKey(row.ReadText("PatientGUID"));
+        patient.SetSexListID(row.ReadByte("SexListID"));
+        patient.SetRaceListID(row.ReadByte("RaceListID"));
+        patient.SetBirthday(row.ReadDateTime("Birthday"));
+        patient.SetSyringeFlag(row.ReadInt32("SyringeFlag") != 0 ? 1 : 0);
         if (!row.IsFieldNull("StudyGUID"))
-            patient.GetStudyKey().SetKey(row.GetText("StudyGUID"));
+            patient.GetStudyKey().SetKey(row.ReadText("StudyGUID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *patients, load);
 }

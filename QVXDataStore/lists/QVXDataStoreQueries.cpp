@@ -43,12 +43,12 @@ std::string NamedLike(const QVXDataStore& store, const std::string& table, const
 std::function<bool(const QVXDbRow&)> OwnGUID(const std::string& keyColumn, const QVXStoreKey& key)
 {
     const std::string own = key.GetKey();
-    return [keyColumn, own](const QVXDbRow& row) { return row.GetText(keyColumn) == own; };
+    return [keyColumn, own](const QVXDbRow& row) { return row.ReadText(keyColumn) == own; };
 }
 
 std::function<bool(const QVXDbRow&)> OwnNumber(const std::string& keyColumn, int64_t own)
 {
-    return [keyColumn, own](const QVXDbRow& row) { return row.GetInt64(keyColumn) == own; };
+    return [keyColumn, own](const QVXDbRow& row) { return row.ReadInt64(keyColumn) == own; };
 }
 
 // The same key in every place of a statement.
@@ -383,7 +383,7 @@ bool QVXDataStore::IsReferencedByGXScript(QVXConfig* config, std::string& names)
     }
     const bool referenced = !rows.IsEOF();
     for (; !rows.IsEOF(); rows.MoveNext())
-        names += (names.empty() ? "" : ", ") + rows.GetText("GXScriptName");
+        names += (names.empty() ? "" : ", ") + rows.ReadText("GXScriptName");
     if (rows.Failed())
         ReportDatabaseError(rows.GetLastError());
     return referenced;
@@ -414,7 +414,7 @@ bool QVXDataStore::IsReferencedByReport(QVXConfig* config, std::string& names) c
     std::set<std::string> seen;
     for (; !rows.IsEOF(); rows.MoveNext())
     {
-        const std::string report = rows.GetText("PageReportGUID");
+        const std::string report = rows.ReadText("PageReportGUID");
         if (!seen.insert(report).second)
             continue;
         if (rows.IsFieldNull("ReportName"))
@@ -422,7 +422,7 @@ bool QVXDataStore::IsReferencedByReport(QVXConfig* config, std::string& names) c
             QVX_DATASTORE_REPORT("Can't find ReportGUID: %s.", report.c_str());
             break;
         }
-        names += (names.empty() ? "" : ", ") + rows.GetText("ReportName");
+        names += (names.empty() ? "" : ", ") + rows.ReadText("ReportName");
     }
     if (rows.Failed())
         ReportDatabaseError(rows.GetLastError());

@@ -114,7 +114,7 @@ int QVXDataStore::LoadVisitList(const QVXVisitListFilter& filter, std::vector<Ro
         return -1;
     }
     // A value that cannot be read leaves its field empty; it never takes
-    // another row's value.
+    // another row's value, nor fails the list.
     while (!rows.IsEOF())
     {
         Row listRow;
@@ -134,12 +134,12 @@ int QVXDataStore::LoadReportsVisitList(const QVXVisitListFilter& filter)
     return LoadVisitList<ReportsVisitListRow>(filter, m_reportsVisitList,
                                               [](const QVXDbRow& row, ReportsVisitListRow& listRow)
                                               {
-                                                  listRow.patientIDNum = row.GetText("PatientIDNum");
-                                                  listRow.patientGUID = row.GetText("PatientGUID");
-                                                  listRow.lastName = row.GetText("PatientLastName");
-                                                  listRow.firstName = row.GetText("PatientFirstName");
-                                                  listRow.visitTime = row.GetDateTime("VisitDateTime");
-                                                  listRow.visitID = row.GetInt32("PatVisitID");
+                                                  listRow.patientIDNum = row.ReadText("PatientIDNum");
+                                                  listRow.patientGUID = row.ReadText("PatientGUID");
+                                                  listRow.lastName = row.ReadText("PatientLastName");
+                                                  listRow.firstName = row.ReadText("PatientFirstName");
+                                                  listRow.visitTime = row.ReadDateTime("VisitDateTime");
+                                                  listRow.visitID = row.ReadInt32("PatVisitID");
                                               });
 }
 
@@ -148,19 +148,19 @@ int QVXDataStore::LoadTessalyVisitList(const QVXVisitListFilter& filter)
     return LoadVisitList<TessalyVisitListRow>(filter, m_tessalyVisitList,
                                               [](const QVXDbRow& row, TessalyVisitListRow& listRow)
                                               {
-                                                  listRow.lastName = row.GetText("PatientLastName");
-                                                  listRow.firstName = row.GetText("PatientFirstName");
-                                                  listRow.patientIDNum = row.GetText("PatientIDNum");
-                                                  listRow.visitTime = row.GetDateTime("VisitDateTime");
+                                                  listRow.lastName = row.ReadText("PatientLastName");
+                                                  listRow.firstName = row.ReadText("PatientFirstName");
+                                                  listRow.patientIDNum = row.ReadText("PatientIDNum");
+                                                  listRow.visitTime = row.ReadDateTime("VisitDateTime");
                                                   listRow.reviewStatusID =
-                                                      row.GetInt32("ReviewStatusID") & 0xFF;
-                                                  listRow.techGUID = row.GetText("TechGUID");
-                                                  listRow.doctorGUID = row.GetText("DoctorGUID");
-                                                  listRow.doctorGUID2 = row.GetText("DoctorGUID2");
-                                                  listRow.doctorGUID3 = row.GetText("DoctorGUID3");
-                                                  listRow.siteGUID = row.GetText("SiteGUID");
-                                                  listRow.visitID = row.GetInt32("PatVisitID");
-                                                  listRow.patientGUID = row.GetText("PatientGUID");
+                                                      row.ReadInt32("ReviewStatusID") & 0xFF;
+                                                  listRow.techGUID = row.ReadText("TechGUID");
+                                                  listRow.doctorGUID = row.ReadText("DoctorGUID");
+                                                  listRow.doctorGUID2 = row.ReadText("DoctorGUID2");
+                                                  listRow.doctorGUID3 = row.ReadText("DoctorGUID3");
+                                                  listRow.siteGUID = row.ReadText("SiteGUID");
+                                                  listRow.visitID = row.ReadInt32("PatVisitID");
+                                                  listRow.patientGUID = row.ReadText("PatientGUID");
                                               });
 }
 

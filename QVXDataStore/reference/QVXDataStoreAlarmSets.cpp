@@ -19,15 +19,15 @@ const char* const alarmsOfSet = "SELECT * FROM Alarm WHERE AlarmSetGUID = ? ORDE
 
 void ReadAlarm(const QVXDbRow& row, QVXAlarm& alarm)
 {
-    alarm.SetIndex(row.GetInt32("AlarmIndex"));
-    alarm.SetLabel(row.GetText("AlarmLabel"));
-    alarm.SetLimitsToCheck(row.GetInt32("AlarmLimitsToCheck"));
-    alarm.SetMinLimit(row.GetDouble("AlarmMinLimit"));
-    alarm.SetMaxLimit(row.GetDouble("AlarmMaxLimit"));
-    alarm.SetSoundFile(row.GetText("AlarmSoundFile"));
+    alarm.SetIndex(row.ReadInt32("AlarmIndex"));
+    alarm.SetLabel(row.ReadText("AlarmLabel"));
+    alarm.SetLimitsToCheck(row.ReadInt32("AlarmLimitsToCheck"));
+    alarm.SetMinLimit(row.ReadDouble("AlarmMinLimit"));
+    alarm.SetMaxLimit(row.ReadDouble("AlarmMaxLimit"));
+    alarm.SetSoundFile(row.ReadText("AlarmSoundFile"));
     // Only the watched variable's id is stored with the alarm.
-    alarm.GetVariable().SetVariableId(row.GetInt16("AlarmParamsDefID"));
-    alarm.GetKey().SetKey(row.GetInt32("AlarmID"));
+    alarm.GetVariable().SetVariableId(row.ReadInt16("AlarmParamsDefID"));
+    alarm.GetKey().SetKey(row.ReadInt32("AlarmID"));
 }
 
 void WriteAlarm(QVXRecordset& row, const QVXAlarm& alarm)
@@ -43,8 +43,8 @@ void WriteAlarm(QVXRecordset& row, const QVXAlarm& alarm)
 
 void ReadAlarmSet(const QVXDbRow& row, QVXAlarmSet& alarmSet)
 {
-    alarmSet.SetName(row.GetText("AlarmSetName"));
-    alarmSet.SetActive(row.GetInt32("AlarmSetDeleted") == 0);
+    alarmSet.SetName(row.ReadText("AlarmSetName"));
+    alarmSet.SetActive(row.ReadInt32("AlarmSetDeleted") == 0);
 }
 } // namespace
 
@@ -81,7 +81,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXAlarmSetsCollection* alarmSets) const
     load.readRow = [](const QVXDbRow& row, QVXAlarmSet& alarmSet)
     {
         ReadAlarmSet(row, alarmSet);
-        alarmSet.GetKey().SetKey(row.GetText("AlarmSetGUID"));
+        alarmSet.GetKey().SetKey(row.ReadText("AlarmSetGUID"));
         // Ready for a load of its alarms.
         alarmSet.GetAlarms().SetOwnerKey(alarmSet.GetKey());
     };

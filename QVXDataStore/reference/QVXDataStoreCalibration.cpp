@@ -238,30 +238,30 @@ QVXBlobData BlobFromDoubles(const std::vector<double>& values)
 
 void ReadCalibration(const QVXDbRow& row, QVXCalibrationRecord& record)
 {
-    record.SetCalibrationDateTime(row.GetDateTime("CalibrationDateTime"));
+    record.SetCalibrationDateTime(row.ReadDateTime("CalibrationDateTime"));
     for (const QVXCalibrationValue& value : calibrationValues)
-        (record.*value.set)(row.GetDouble(value.column));
+        (record.*value.set)(row.ReadDouble(value.column));
     // The flag first: it chooses the set the reference gases land in.
-    record.SetGasConc2Flag(row.GetByte("GasConc2Flag"));
-    record.SetCO2RefGasConc(row.GetDouble("CO2RefGasConc"));
-    record.SetO2RefGasConc(row.GetDouble("O2RefGasConc"));
-    record.SetAnalyzerCalcType(row.GetInt16("AnalyzerCalcType"));
-    record.SetFlowCalcType(row.GetInt16("FlowCalcType"));
-    record.SetEnvCalcType(row.GetInt16("EnvCalcType"));
-    record.SetHwSerialNum(row.GetText("HwSerialNum"));
-    record.SetCO2SerialNum(row.GetText("CO2SerialNum"));
-    record.SetO2SerialNum(row.GetText("O2SerialNum"));
+    record.SetGasConc2Flag(row.ReadByte("GasConc2Flag"));
+    record.SetCO2RefGasConc(row.ReadDouble("CO2RefGasConc"));
+    record.SetO2RefGasConc(row.ReadDouble("O2RefGasConc"));
+    record.SetAnalyzerCalcType(row.ReadInt16("AnalyzerCalcType"));
+    record.SetFlowCalcType(row.ReadInt16("FlowCalcType"));
+    record.SetEnvCalcType(row.ReadInt16("EnvCalcType"));
+    record.SetHwSerialNum(row.ReadText("HwSerialNum"));
+    record.SetCO2SerialNum(row.ReadText("CO2SerialNum"));
+    record.SetO2SerialNum(row.ReadText("O2SerialNum"));
     for (const QVXCalibrationTime& time : calibrationTimes)
     {
-        const QVXOleDateTime value = row.GetDateTime(time.column);
+        const QVXOleDateTime value = row.ReadDateTime(time.column);
         if (IsValidTime(value))
             (record.*time.set)(value);
     }
-    if (!row.IsFieldNull("StudyGUID") && !row.GetText("StudyGUID").empty())
-        record.GetStudyGUID().SetKey(row.GetText("StudyGUID"));
-    record.GetFlowCalSourceData().FromBlob(row.GetBlob("FlowCalSourceData"));
-    record.SetFOTCoheranceData(DoublesFromBlob(row.GetBlob("FOTCoheranceData")));
-    record.GetHardware().SetHardwareID(row.GetByte("HardwareID"));
+    if (!row.IsFieldNull("StudyGUID") && !row.ReadText("StudyGUID").empty())
+        record.GetStudyGUID().SetKey(row.ReadText("StudyGUID"));
+    record.GetFlowCalSourceData().FromBlob(row.ReadBlob("FlowCalSourceData"));
+    record.SetFOTCoheranceData(DoublesFromBlob(row.ReadBlob("FOTCoheranceData")));
+    record.GetHardware().SetHardwareID(row.ReadByte("HardwareID"));
     record.SetExists(true);
     record.SetModified(false);
 }
@@ -354,8 +354,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXCalibrationDefaultsRecord* record) const
     load.readRow = [](const QVXDbRow& row, QVXCalibrationDefaultsRecord& object)
     {
         for (const QVXDefaultsColumn& column : defaultsColumns)
-            object.*column.value = row.GetDouble(column.column);
-        object.HardwareID = row.GetByte("HardwareID");
+            object.*column.value = row.ReadDouble(column.column);
+        object.HardwareID = row.ReadByte("HardwareID");
     };
     return QVXLoadProtocol::LoadObjectWhere(*this, GetPatientDatabase(), true, *record, load);
 }
@@ -469,16 +469,16 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXExtDeviceCalRecord* record) const
     load.readRow = [](const QVXDbRow& row, QVXExtDeviceCalRecord& object)
     {
         for (const QVXExternalDevice& device : externalDevices)
-            (object.*device.set)(row.GetInt32(device.column));
+            (object.*device.set)(row.ReadInt32(device.column));
         for (const QVXExternalChannel& channel : externalChannels)
         {
             QVXExtDeviceCalRecord::ChannelCalibration& calibration = (object.*channel.channel)();
             const std::string prefix = channel.prefix;
-            calibration.gain = row.GetDouble(prefix + "Gain");
-            calibration.offset = row.GetDouble(prefix + "Offset");
-            calibration.target1 = row.GetDouble(prefix + "Target1");
-            calibration.target2 = row.GetDouble(prefix + "Target2");
-            calibration.date = row.GetDateTime(prefix + "Date");
+            calibration.gain = row.ReadDouble(prefix + "Gain");
+            calibration.offset = row.ReadDouble(prefix + "Offset");
+            calibration.target1 = row.ReadDouble(prefix + "Target1");
+            calibration.target2 = row.ReadDouble(prefix + "Target2");
+            calibration.date = row.ReadDateTime(prefix + "Date");
         }
     };
     return QVXLoadProtocol::LoadObjectWhere(*this, GetPatientDatabase(),
@@ -532,8 +532,8 @@ bool QVXDataStore::GetCalibrationInfo(int& count, QVXOleDateTime& oldest)
         ReportDatabaseError("Error getting calibration info:\n" + row.GetLastError());
         return false;
     }
-    count = static_cast<int>(row.GetInt64("Number"));
-    const QVXOleDateTime first = row.GetDateTime("Oldest");
+    count = static_cast<int>(row.ReadInt64("Number"));
+    const QVXOleDateTime first = row.ReadDateTime("Oldest");
     if (count > 0 && IsValidTime(first))
         oldest = QVXOleDateTime(first.GetYear(), first.GetMonth(), first.GetDay(), 0, 0, 0);
     return count > 0;

@@ -27,9 +27,9 @@ QVXCollectionLoad<Item> CodedListLoad(const std::string& table, const std::strin
     load.sql = "SELECT * FROM " + table + orderBy;
     load.readRow = [table](const QVXDbRow& row, Item& item)
     {
-        item.SetDescription(row.GetText(table + "Desc"));
-        item.SetCode(row.GetText(table + "IDNum"));
-        item.SetID(row.GetInt32(table + "ID"));
+        item.SetDescription(row.ReadText(table + "Desc"));
+        item.SetCode(row.ReadText(table + "IDNum"));
+        item.SetID(row.ReadInt32(table + "ID"));
     };
     load.markItemsExisting = true;
     return load;
@@ -58,7 +58,7 @@ QVXCollectionLoad<Item> DescriptionListLoad(const QVXDataStore& store, const std
     QVXCollectionLoad<Item> load;
     load.sql = "SELECT * FROM " + table + OrderByName(store, table + "Desc", descending);
     load.readRow = [table](const QVXDbRow& row, Item& item)
-    { item.SetDescription(row.GetText(table + "Desc")); };
+    { item.SetDescription(row.ReadText(table + "Desc")); };
     return load;
 }
 
@@ -68,7 +68,7 @@ template <typename Item> QVXObjectLoad<Item> DescriptionLoad(const std::string& 
     load.sql = "SELECT * FROM " + table + " WHERE " + table + "ID = ?";
     load.parameters = {QVXKeyValue(key, QVXKeyKind::Numeric)};
     load.readRow = [table](const QVXDbRow& row, Item& item)
-    { item.SetDescription(row.GetText(table + "Desc")); };
+    { item.SetDescription(row.ReadText(table + "Desc")); };
     return load;
 }
 
@@ -85,12 +85,12 @@ template <typename Item> QVXTableRowsStore<Item> DescriptionListStore(const std:
 
 void ReadInterpDoctor(const QVXDbRow& row, QVXInterpDoctor& doctor)
 {
-    doctor.SetName(row.GetText("InterpDoctorName"));
-    doctor.SetStatementFileName(row.GetText("StatementFileName"));
-    doctor.SetLimitFileName(row.GetText("LimitFileName"));
-    doctor.SetDegreeFileName(row.GetText("DegreeFileName"));
-    doctor.SetBdrFileName(row.GetText("BdrFileName"));
-    doctor.SetType(row.GetByte("InterpDoctorType"));
+    doctor.SetName(row.ReadText("InterpDoctorName"));
+    doctor.SetStatementFileName(row.ReadText("StatementFileName"));
+    doctor.SetLimitFileName(row.ReadText("LimitFileName"));
+    doctor.SetDegreeFileName(row.ReadText("DegreeFileName"));
+    doctor.SetBdrFileName(row.ReadText("BdrFileName"));
+    doctor.SetType(row.ReadByte("InterpDoctorType"));
 }
 } // namespace
 
@@ -160,7 +160,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXInterpDoctorsCollection* doctors) const
     }
     load.readRow = [](const QVXDbRow& row, QVXInterpDoctor& doctor)
     {
-        doctor.GetKey().SetKey(row.GetInt32("InterpDoctorID"));
+        doctor.GetKey().SetKey(row.ReadInt32("InterpDoctorID"));
         ReadInterpDoctor(row, doctor);
     };
     load.markItemsExisting = true;
@@ -262,11 +262,11 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXVisitAuxDataEntriesCollection* entries) con
     load.sql = "SELECT * FROM VisitAuxData ORDER BY VisitAuxDataID";
     load.readRow = [](const QVXDbRow& row, QVXVisitAuxData& entry)
     {
-        entry.SetID(row.GetByte("VisitAuxDataID"));
-        entry.SetLabel(row.GetText("VisitAuxDataLabel"));
-        entry.SetShow(row.GetInt32("VisitAuxDataShow") != 0);
-        entry.SetRequired(row.GetInt32("VisitAuxDataRequired") != 0);
-        entry.SetPersistent(row.GetInt32("VisitAuxDataPersistant") != 0);
+        entry.SetID(row.ReadByte("VisitAuxDataID"));
+        entry.SetLabel(row.ReadText("VisitAuxDataLabel"));
+        entry.SetShow(row.ReadInt32("VisitAuxDataShow") != 0);
+        entry.SetRequired(row.ReadInt32("VisitAuxDataRequired") != 0);
+        entry.SetPersistent(row.ReadInt32("VisitAuxDataPersistant") != 0);
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *entries, load);
 }
@@ -300,15 +300,15 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXExternalDeviceCollection* devices) const
     load.sql = "SELECT * FROM ExternalDevice" + OrderByName(*this, "ExternalDeviceName", false);
     load.readRow = [](const QVXDbRow& row, QVXExternalDevice& device)
     {
-        device.SetID(row.GetInt32("ExternalDeviceID"));
-        device.SetName(row.GetText("ExternalDeviceName"));
-        device.SetType(row.GetByte("ExternalDeviceType"));
-        device.SetDLL(row.GetText("ExternalDeviceDLL"));
-        device.SetBaudRate(row.GetInt32("ExternalDeviceBaudRate"));
-        device.SetDataBits(row.GetByte("ExternalDeviceDataBits"));
-        device.SetStopBits(row.GetByte("ExternalDeviceStopBits"));
-        device.SetParity(row.GetByte("ExternalDeviceParity"));
-        device.SetFlowControl(row.GetByte("ExternalDeviceFlowControl"));
+        device.SetID(row.ReadInt32("ExternalDeviceID"));
+        device.SetName(row.ReadText("ExternalDeviceName"));
+        device.SetType(row.ReadByte("ExternalDeviceType"));
+        device.SetDLL(row.ReadText("ExternalDeviceDLL"));
+        device.SetBaudRate(row.ReadInt32("ExternalDeviceBaudRate"));
+        device.SetDataBits(row.ReadByte("ExternalDeviceDataBits"));
+        device.SetStopBits(row.ReadByte("ExternalDeviceStopBits"));
+        device.SetParity(row.ReadByte("ExternalDeviceParity"));
+        device.SetFlowControl(row.ReadByte("ExternalDeviceFlowControl"));
         device.GetChannels().GetOwnerKey().SetKey(device.GetID());
     };
     // A device without channels is listed all the same.
@@ -331,12 +331,12 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXExternalDeviceChannelCollection* channels) 
     load.parameters = {QVXDbValue::Int32(channels->GetOwnerKey().GetLongKey())};
     load.readRow = [](const QVXDbRow& row, QVXExternalDeviceChannel& channel)
     {
-        channel.GetKey().SetKey(row.GetInt32("ExternalDeviceChannelID"));
-        channel.SetMin(row.GetDouble("ExternalDeviceChannelMin"));
-        channel.SetMax(row.GetDouble("ExternalDeviceChannelMax"));
-        channel.SetParamsDefID(row.GetInt16("ParamsDefID"));
-        channel.SetUnitsPerVolt(row.GetDouble("ExternalDeviceChannelUnitsPerVolt"));
-        channel.SetIOMode(row.GetByte("ExternalDeviceChannelIOMode"));
+        channel.GetKey().SetKey(row.ReadInt32("ExternalDeviceChannelID"));
+        channel.SetMin(row.ReadDouble("ExternalDeviceChannelMin"));
+        channel.SetMax(row.ReadDouble("ExternalDeviceChannelMax"));
+        channel.SetParamsDefID(row.ReadInt16("ParamsDefID"));
+        channel.SetUnitsPerVolt(row.ReadDouble("ExternalDeviceChannelUnitsPerVolt"));
+        channel.SetIOMode(row.ReadByte("ExternalDeviceChannelIOMode"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *channels, load);
 }

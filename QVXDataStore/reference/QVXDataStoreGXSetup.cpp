@@ -27,22 +27,22 @@ const int32_t gxScriptSortByName = 19;
 
 void ReadBreathThreshold(const QVXDbRow& row, QVXBreathThreshold& threshold)
 {
-    threshold.SetName(row.GetText("BreathThresholdName"));
-    threshold.SetMinRER(row.GetDouble("BreathThresholdMinRER"));
-    threshold.SetMaxRER(row.GetDouble("BreathThresholdMaxRER"));
-    threshold.SetMinVO2(row.GetDouble("BreathThresholdMinVO2"));
-    threshold.SetMinVCO2(row.GetDouble("BreathThresholdMinVCO2"));
-    threshold.SetMinTidalVol(row.GetDouble("BreathThresholdMinTidalVol"));
-    threshold.SetActive(row.GetInt32("BreathThresholdDeleted") == 0);
+    threshold.SetName(row.ReadText("BreathThresholdName"));
+    threshold.SetMinRER(row.ReadDouble("BreathThresholdMinRER"));
+    threshold.SetMaxRER(row.ReadDouble("BreathThresholdMaxRER"));
+    threshold.SetMinVO2(row.ReadDouble("BreathThresholdMinVO2"));
+    threshold.SetMinVCO2(row.ReadDouble("BreathThresholdMinVCO2"));
+    threshold.SetMinTidalVol(row.ReadDouble("BreathThresholdMinTidalVol"));
+    threshold.SetActive(row.ReadInt32("BreathThresholdDeleted") == 0);
 }
 
 void ReadConfig(const QVXDbRow& row, QVXConfig& config)
 {
-    config.SetName(row.GetText("ConfigName"));
-    config.SetType(row.GetByte("ConfigType"));
-    config.SetVersion(row.GetInt32("ConfigVersion"));
-    config.SetLocked(row.GetInt32("ConfigLocked") != 0);
-    config.GetData() = row.GetBlob("ConfigBlob");
+    config.SetName(row.ReadText("ConfigName"));
+    config.SetType(row.ReadByte("ConfigType"));
+    config.SetVersion(row.ReadInt32("ConfigVersion"));
+    config.SetLocked(row.ReadInt32("ConfigLocked") != 0);
+    config.GetData() = row.ReadBlob("ConfigBlob");
 }
 
 bool SameBlob(const QVXBlobData& left, const QVXBlobData& right)
@@ -54,15 +54,15 @@ bool SameBlob(const QVXBlobData& left, const QVXBlobData& right)
 
 void SetExProtocolFromRS(const QVXDbRow& row, QVXExProtocol& protocol)
 {
-    protocol.SetDeviceType(row.GetInt32("ExProtocolDevType"));
-    protocol.SetName(row.GetText("ExProtocolName"));
-    protocol.SetAvailable(row.GetInt32("ExProtocolDeleted") == 0);
-    protocol.SetRamp(row.GetInt32("ExProtocolExRamp") != 0);
-    protocol.SetFreewheelTime(row.GetInt32("ExProtocolExRampFreewheelTime"));
-    protocol.SetRampWatts(row.GetDouble("ExProtocolExRampWatts"));
-    protocol.SetRampMETs(row.GetDouble("ExProtocolExRampMETs"));
-    protocol.SetRampSpeed(row.GetDouble("ExProtocolExRampSpeed"));
-    protocol.SetRampTime(row.GetInt32("ExProtocolExRampTime"));
+    protocol.SetDeviceType(row.ReadInt32("ExProtocolDevType"));
+    protocol.SetName(row.ReadText("ExProtocolName"));
+    protocol.SetAvailable(row.ReadInt32("ExProtocolDeleted") == 0);
+    protocol.SetRamp(row.ReadInt32("ExProtocolExRamp") != 0);
+    protocol.SetFreewheelTime(row.ReadInt32("ExProtocolExRampFreewheelTime"));
+    protocol.SetRampWatts(row.ReadDouble("ExProtocolExRampWatts"));
+    protocol.SetRampMETs(row.ReadDouble("ExProtocolExRampMETs"));
+    protocol.SetRampSpeed(row.ReadDouble("ExProtocolExRampSpeed"));
+    protocol.SetRampTime(row.ReadInt32("ExProtocolExRampTime"));
 }
 
 // The protocol collections take one sort criterion only.
@@ -80,7 +80,7 @@ std::function<bool()> ExProtocolSortCheck(const QVXCollectionSort& sort)
 void ReadListedExProtocol(const QVXDbRow& row, QVXExProtocol& protocol)
 {
     SetExProtocolFromRS(row, protocol);
-    protocol.GetKey().SetKey(row.GetText("ExProtocolGUID"));
+    protocol.GetKey().SetKey(row.ReadText("ExProtocolGUID"));
     protocol.GetStages().SetOwnerKey(protocol.GetKey());
 }
 
@@ -89,35 +89,35 @@ void ReadOptionalKey(const QVXDbRow& row, const char* column, QVXStoreKey& key)
 {
     key.Clear();
     if (!row.IsFieldNull(column))
-        key.SetKey(row.GetText(column));
+        key.SetKey(row.ReadText(column));
 }
 
 void SetGXScriptFromRS(const QVXDbRow& row, QVXGXScript& script)
 {
-    script.SetName(row.GetText("GXScriptName"));
-    script.SetScriptType(row.GetInt32("GXScriptType"));
-    script.SetNICO(row.GetInt32("GXScriptNICO") != 0 ? 1 : 0);
-    script.SetFVL(row.GetInt32("GXScriptFVL") != 0 ? 1 : 0);
-    script.SetSoundAlarms(row.GetInt32("GXScriptSoundAlarms") != 0 ? 1 : 0);
-    script.SetBorgScale(row.GetInt32("GXScriptBorgScale"));
-    script.SetBPFreq(row.GetInt32("GXScriptBPFreq"));
-    script.SetExtDeadSpace(row.GetDouble("GXScriptExtDeadSpace"));
-    script.SetMechDeadSpace(row.GetDouble("GXScriptMechDeadspace"));
-    script.SetAvailable(row.GetInt32("GXScriptDeleted") == 0);
-    script.SetFICO2(row.IsFieldNull("FICO2") ? QVXGXScript::FICO2NotGiven : row.GetDouble("FICO2"));
+    script.SetName(row.ReadText("GXScriptName"));
+    script.SetScriptType(row.ReadInt32("GXScriptType"));
+    script.SetNICO(row.ReadInt32("GXScriptNICO") != 0 ? 1 : 0);
+    script.SetFVL(row.ReadInt32("GXScriptFVL") != 0 ? 1 : 0);
+    script.SetSoundAlarms(row.ReadInt32("GXScriptSoundAlarms") != 0 ? 1 : 0);
+    script.SetBorgScale(row.ReadInt32("GXScriptBorgScale"));
+    script.SetBPFreq(row.ReadInt32("GXScriptBPFreq"));
+    script.SetExtDeadSpace(row.ReadDouble("GXScriptExtDeadSpace"));
+    script.SetMechDeadSpace(row.ReadDouble("GXScriptMechDeadspace"));
+    script.SetAvailable(row.ReadInt32("GXScriptDeleted") == 0);
+    script.SetFICO2(row.ReadNumber("FICO2").value_or(QVXGXScript::FICO2NotGiven));
     static const char* const inputColumns[QVXGXScript::GXInputCount] = {
         "GXScriptBikeIn", "GXScriptTreadmillIn", "GXScriptBPIn",
         "GXScriptHRIn",   "GXScriptPulseOxIn",   "GXScriptECGIn"};
     for (int input = 0; input < QVXGXScript::GXInputCount; ++input)
-        script.SetGXInput(input, row.GetInt32(inputColumns[input]) != 0);
+        script.SetGXInput(input, row.ReadInt32(inputColumns[input]) != 0);
     ReadOptionalKey(row, "GXScriptAlarmSetGUID", script.GetAlarmSet().GetKey());
     script.GetBreathThreshold().GetKey().Clear();
-    script.GetBreathThreshold().GetKey().SetKey(row.GetText("GXScriptBreathThresholdGUID"));
+    script.GetBreathThreshold().GetKey().SetKey(row.ReadText("GXScriptBreathThresholdGUID"));
     ReadOptionalKey(row, "GXScriptDefExProtocolGUID", script.GetDefExProtocol().GetKey());
     script.GetDefBxBConfig().GetKey().Clear();
-    script.GetDefBxBConfig().GetKey().SetKey(row.GetText("GXScriptDefBxBConfigGUID"));
+    script.GetDefBxBConfig().GetKey().SetKey(row.ReadText("GXScriptDefBxBConfigGUID"));
     script.GetDefSummaryConfig().GetKey().Clear();
-    script.GetDefSummaryConfig().GetKey().SetKey(row.GetText("GXScriptDefSummaryConfigGUID"));
+    script.GetDefSummaryConfig().GetKey().SetKey(row.ReadText("GXScriptDefSummaryConfigGUID"));
 }
 
 QVXDbValue OptionalKeyValue(const QVXStoreKey& key)
@@ -172,7 +172,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXBreathThresholdsCollection* thresholds) con
     load.readRow = [](const QVXDbRow& row, QVXBreathThreshold& threshold)
     {
         ReadBreathThreshold(row, threshold);
-        threshold.GetKey().SetKey(row.GetText("BreathThresholdGUID"));
+        threshold.GetKey().SetKey(row.ReadText("BreathThresholdGUID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *thresholds, load);
 }
@@ -224,7 +224,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXConfigsCollection* configs) const
     load.readRow = [](const QVXDbRow& row, QVXConfig& config)
     {
         ReadConfig(row, config);
-        config.GetKey().SetKey(row.GetText("ConfigGUID"));
+        config.GetKey().SetKey(row.ReadText("ConfigGUID"));
     };
     load.markItemsExisting = true;
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *configs, load);
@@ -353,13 +353,13 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXExProtocolStagesCollection* stages) const
     load.needsOwnerKey = true;
     load.readRow = [](const QVXDbRow& row, QVXExProtocolStage& stage)
     {
-        stage.SetStageType(row.GetInt32("ExProtocolStageType"));
-        stage.SetDuration(row.GetInt32("ExProtocolStageTime"));
-        stage.SetGrade(row.GetDouble("ExProtocolStageGrade"));
-        stage.SetSpeed(row.GetDouble("ExProtocolStageSpeed"));
-        stage.SetWatts(row.GetDouble("ExProtocolStageWatts"));
-        stage.SetStageIndex(row.GetInt32("ExProtocolStageIndex"));
-        stage.GetKey().SetKey(row.GetInt32("ExProtocolStageID"));
+        stage.SetStageType(row.ReadInt32("ExProtocolStageType"));
+        stage.SetDuration(row.ReadInt32("ExProtocolStageTime"));
+        stage.SetGrade(row.ReadDouble("ExProtocolStageGrade"));
+        stage.SetSpeed(row.ReadDouble("ExProtocolStageSpeed"));
+        stage.SetWatts(row.ReadDouble("ExProtocolStageWatts"));
+        stage.SetStageIndex(row.ReadInt32("ExProtocolStageIndex"));
+        stage.GetKey().SetKey(row.ReadInt32("ExProtocolStageID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *stages, load);
 }
@@ -426,7 +426,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXGXScriptsCollection* scripts) const
     load.checkSort = [&sort] { return sort.GetCriteria() == gxScriptSortByName; };
     load.readRow = [](const QVXDbRow& row, QVXGXScript& script)
     {
-        script.GetKey().SetKey(row.GetInt32("GXScriptID"));
+        script.GetKey().SetKey(row.ReadInt32("GXScriptID"));
         SetGXScriptFromRS(row, script);
     };
     // One script whose records are gone must not hide the site's other
@@ -475,7 +475,7 @@ DS_LOAD_RETURN QVXDataStore::LoadStudyGXScript(const std::string& studyGUID,
     load.parameters = {QVXDbValue::Text(studyGUID)};
     load.readRow = [](const QVXDbRow& row, QVXGXScript& script)
     {
-        script.GetKey().SetKey(row.GetInt32("GXScriptID"));
+        script.GetKey().SetKey(row.ReadInt32("GXScriptID"));
         SetGXScriptFromRS(row, script);
     };
     load.loadMembers = [this](QVXGXScript& script) { return LoadScriptMembers(script); };
@@ -536,8 +536,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXStdEventsCollection* events) const
     load.sql = "SELECT * FROM StdEvents ORDER BY StdEventID";
     load.readRow = [](const QVXDbRow& row, QVXStdEvent& event)
     {
-        event.SetText(row.GetText("StdEventText"));
-        event.GetKey().SetKey(row.GetInt32("StdEventID"));
+        event.SetText(row.ReadText("StdEventText"));
+        event.GetKey().SetKey(row.ReadInt32("StdEventID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *events, load);
 }

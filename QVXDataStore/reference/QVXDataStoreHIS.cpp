@@ -37,14 +37,14 @@ const char* const includeColumns[QVXHISSetup::IncludeCount] = {
 
 void ReadSetup(const QVXDbRow& row, QVXHISSetup& setup)
 {
-    setup.SetSetupID(row.GetByte("HISSetupID"));
-    setup.SetActive(row.GetInt32("Active") != 0);
-    setup.SetHISDirectory(row.GetText("HISDirectory"));
-    setup.GetAverageType().SetType(row.GetByte("GXAverageType"));
-    setup.GetAverageType().SetX(row.GetInt32("GXAverageXValue"));
-    setup.GetAverageType().SetY(row.GetInt32("GXAverageYValue"));
+    setup.SetSetupID(row.ReadByte("HISSetupID"));
+    setup.SetActive(row.ReadInt32("Active") != 0);
+    setup.SetHISDirectory(row.ReadText("HISDirectory"));
+    setup.GetAverageType().SetType(row.ReadByte("GXAverageType"));
+    setup.GetAverageType().SetX(row.ReadInt32("GXAverageXValue"));
+    setup.GetAverageType().SetY(row.ReadInt32("GXAverageYValue"));
     for (int flag = 0; flag < QVXHISSetup::IncludeCount; ++flag)
-        setup.SetInclude(flag, row.GetInt32(includeColumns[flag]) != 0);
+        setup.SetInclude(flag, row.ReadInt32(includeColumns[flag]) != 0);
     // Ready for the loads of its lists.
     QVXStoreKey owner;
     owner.SetKey(static_cast<int32_t>(setup.GetSetupID()));
@@ -88,11 +88,11 @@ QVXCollectionLoad<Item> ListLoad(const QVXDataStore& store, const QVXCollection&
     load.parameters = {QVXDbValue::Int32(items.GetOwnerKey().GetLongKey())};
     load.readRow = [table, prefix](const QVXDbRow& row, Item& item)
     {
-        item.GetKey().SetKey(row.GetInt32(table + "ID"));
-        item.SetSetupID(row.GetByte("HISSetupID"));
-        item.SetCode(row.GetInt32(prefix + "Code"));
-        item.SetName(row.GetText(prefix + "Name"));
-        item.SetInclude(row.GetInt32("Include") != 0);
+        item.GetKey().SetKey(row.ReadInt32(table + "ID"));
+        item.SetSetupID(row.ReadByte("HISSetupID"));
+        item.SetCode(row.ReadInt32(prefix + "Code"));
+        item.SetName(row.ReadText(prefix + "Name"));
+        item.SetInclude(row.ReadInt32("Include") != 0);
     };
     load.markItemsExisting = true;
     return load;
@@ -132,12 +132,12 @@ QVXCollectionLoad<Item> TestValueLoad(const QVXCollection& items, const std::str
     load.parameters = {QVXDbValue::Int32(items.GetOwnerKey().GetLongKey())};
     load.readRow = [table, prefix](const QVXDbRow& row, Item& item)
     {
-        item.GetKey().SetKey(row.GetInt32(table + "ID"));
-        item.SetSetupID(row.GetByte("HISSetupID"));
-        item.SetDecimalPlaces(row.GetInt16("DecimalPlaces"));
-        item.SetSIUnit(row.GetInt32("SIUnit") != 0);
-        item.SetCode(row.GetInt32(prefix + "Code"));
-        item.SetName(row.GetText(prefix + "Name"));
+        item.GetKey().SetKey(row.ReadInt32(table + "ID"));
+        item.SetSetupID(row.ReadByte("HISSetupID"));
+        item.SetDecimalPlaces(row.ReadInt16("DecimalPlaces"));
+        item.SetSIUnit(row.ReadInt32("SIUnit") != 0);
+        item.SetCode(row.ReadInt32(prefix + "Code"));
+        item.SetName(row.ReadText(prefix + "Name"));
     };
     load.markItemsExisting = true;
     return load;

@@ -88,28 +88,28 @@ bool IsOneOf(const std::string& name, std::initializer_list<const char*> names)
 void ReadVariable(const QVXDbRow& row, QVXVariable& variable, int32_t testType)
 {
     variable.SetTestType(testType);
-    variable.SetUserName(row.GetText("ParamsUserName"));
-    variable.SetFieldName(row.GetText("ParamsFieldName"));
-    variable.SetTableName(row.GetText("ParamsTableName"));
-    variable.SetUnit(row.GetText("ParamsUnit"));
-    variable.SetFixedPred(row.GetText("FixedPred"));
-    variable.SetSIUnit(row.GetText("ParamsSIUnit"));
-    variable.SetPDLevel(row.GetInt16("PDLevel"));
+    variable.SetUserName(row.ReadText("ParamsUserName"));
+    variable.SetFieldName(row.ReadText("ParamsFieldName"));
+    variable.SetTableName(row.ReadText("ParamsTableName"));
+    variable.SetUnit(row.ReadText("ParamsUnit"));
+    variable.SetFixedPred(row.ReadText("FixedPred"));
+    variable.SetSIUnit(row.ReadText("ParamsSIUnit"));
+    variable.SetPDLevel(row.ReadInt16("PDLevel"));
     // A single-precision column: the same value on every backend.
-    variable.Set95Percent(static_cast<float>(row.GetDouble("95Percent")));
-    variable.SetDecimals(row.GetByte("Decimal"));
-    variable.SetGraphDecimals(row.GetByte("GraphDecimal"));
-    variable.SetMaximum(row.GetDouble("Maximum"));
-    variable.SetMinimum(row.GetDouble("Minimum"));
-    variable.SetStep(row.GetDouble("Step"));
-    variable.SetSIMaximum(row.GetDouble("SIMaximum"));
-    variable.SetSIMinimum(row.GetDouble("SIMinimum"));
-    variable.SetAutoScaleMinimum(row.GetDouble("AutoScaleMinimum"));
-    variable.SetAutoScaleSIMinimum(row.GetDouble("AutoScaleSIMinimum"));
-    variable.SetSIStep(row.GetDouble("SIStep"));
-    variable.SetManEntryAllowed(row.GetInt32("ManEntryAllowed") != 0);
-    variable.SetRatio(row.GetInt32("Ratio") != 0);
-    variable.SetCalcPredicteds(row.GetInt32("CalcPredicteds") != 0);
+    variable.Set95Percent(static_cast<float>(row.ReadDouble("95Percent")));
+    variable.SetDecimals(row.ReadByte("Decimal"));
+    variable.SetGraphDecimals(row.ReadByte("GraphDecimal"));
+    variable.SetMaximum(row.ReadDouble("Maximum"));
+    variable.SetMinimum(row.ReadDouble("Minimum"));
+    variable.SetStep(row.ReadDouble("Step"));
+    variable.SetSIMaximum(row.ReadDouble("SIMaximum"));
+    variable.SetSIMinimum(row.ReadDouble("SIMinimum"));
+    variable.SetAutoScaleMinimum(row.ReadDouble("AutoScaleMinimum"));
+    variable.SetAutoScaleSIMinimum(row.ReadDouble("AutoScaleSIMinimum"));
+    variable.SetSIStep(row.ReadDouble("SIStep"));
+    variable.SetManEntryAllowed(row.ReadInt32("ManEntryAllowed") != 0);
+    variable.SetRatio(row.ReadInt32("Ratio") != 0);
+    variable.SetCalcPredicteds(row.ReadInt32("CalcPredicteds") != 0);
 }
 
 void WriteVariable(QVXRecordset& row, const QVXVariable& variable)
@@ -168,16 +168,16 @@ const QVXCapabilityColumn capabilityColumns[] = {
 
 void ReadHardware(const QVXDbRow& row, QVXHardware& hardware)
 {
-    hardware.SetHardwareDesc(row.GetText("HardwareDesc"));
+    hardware.SetHardwareDesc(row.ReadText("HardwareDesc"));
     for (const QVXCapabilityColumn& capability : capabilityColumns)
-        (hardware.*capability.set)(row.GetInt32(capability.column));
+        (hardware.*capability.set)(row.ReadInt32(capability.column));
     for (int index = 0; index < QVXHardware::DLCOSettingCount; ++index)
-        hardware.SetDLCOSetting(index, row.GetInt32(DLCOSettingColumns[index]));
-    hardware.SetDLCOValue(QVXHardware::ValveDeadSpaceIndex, row.GetDouble("ValveDeadSpace"));
+        hardware.SetDLCOSetting(index, row.ReadInt32(DLCOSettingColumns[index]));
+    hardware.SetDLCOValue(QVXHardware::ValveDeadSpaceIndex, row.ReadDouble("ValveDeadSpace"));
     for (int index = 0; index < QVXHardware::PlethSettingCount; ++index)
-        hardware.SetPlethSetting(index, row.GetInt32(plethSettingColumns[index]));
+        hardware.SetPlethSetting(index, row.ReadInt32(plethSettingColumns[index]));
     for (int index = 0; index < QVXHardware::N2SettingCount; ++index)
-        hardware.SetN2Setting(index, row.GetDouble(N2SettingColumns[index]));
+        hardware.SetN2Setting(index, row.ReadDouble(N2SettingColumns[index]));
 }
 
 void WriteHardware(QVXRecordset& row, const QVXHardware& hardware)
@@ -197,11 +197,11 @@ void WriteHardware(QVXRecordset& row, const QVXHardware& hardware)
 
 void ReadPFProtocolStage(const QVXDbRow& row, QVXPFProtocolStage& stage)
 {
-    stage.SetLabel(row.GetText("PFProtocolStageLabel"));
-    stage.SetDosage(row.GetDouble("PFProtocolStageDosage"));
-    stage.SetBreaths(row.GetByte("PFProtocolStageBreaths"));
-    stage.SetIndex(row.GetByte("PFProtocolStageIndex"));
-    stage.SetComment(row.GetText("PFProtocolStageComment"));
+    stage.SetLabel(row.ReadText("PFProtocolStageLabel"));
+    stage.SetDosage(row.ReadDouble("PFProtocolStageDosage"));
+    stage.SetBreaths(row.ReadByte("PFProtocolStageBreaths"));
+    stage.SetIndex(row.ReadByte("PFProtocolStageIndex"));
+    stage.SetComment(row.ReadText("PFProtocolStageComment"));
 }
 
 // The whole records the blob holds; bytes after the last one are ignored.
@@ -244,9 +244,9 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXChallengeAgentsCollection* agents) const
     };
     load.readRow = [](const QVXDbRow& row, QVXChallengeAgent& agent)
     {
-        agent.SetName(row.GetText("ChallengeAgentName"));
-        agent.SetIdentifier(row.GetByte("ChallengeAgentID"));
-        agent.SetType(row.GetByte("ChallengeAgentType"));
+        agent.SetName(row.ReadText("ChallengeAgentName"));
+        agent.SetIdentifier(row.ReadByte("ChallengeAgentID"));
+        agent.SetType(row.ReadByte("ChallengeAgentType"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *agents, load);
 }
@@ -260,8 +260,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXChallengeAgent* agent) const
     load.parameters = {QVXDbValue::Int32(agent->GetIdentifier())};
     load.readRow = [](const QVXDbRow& row, QVXChallengeAgent& object)
     {
-        object.SetName(row.GetText("ChallengeAgentName"));
-        object.SetType(row.GetByte("ChallengeAgentType"));
+        object.SetName(row.ReadText("ChallengeAgentName"));
+        object.SetType(row.ReadByte("ChallengeAgentType"));
     };
     return QVXLoadProtocol::LoadObjectWhere(*this, m_patientDatabase.get(), true, *agent, load);
 }
@@ -275,13 +275,13 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXEffortTypesCollection* effortTypes) const
     // Only the kinds of effort that take part in an evaluation.
     load.acceptRow = [](const QVXDbRow& row)
     {
-        const uint8_t id = row.GetByte("EffortTypeID");
+        const uint8_t id = row.ReadByte("EffortTypeID");
         return id == 0 || id == 2 || id == 3 || id == 4 || id == 8;
     };
     load.readRow = [](const QVXDbRow& row, QVXEffortType& effortType)
     {
-        effortType.SetIdentifier(row.GetByte("EffortTypeID"));
-        effortType.SetDescription(row.GetText("EffortTypeDesc"));
+        effortType.SetIdentifier(row.ReadByte("EffortTypeID"));
+        effortType.SetDescription(row.ReadText("EffortTypeDesc"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *effortTypes, load);
 }
@@ -294,7 +294,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXEffortType* effortType) const
     load.sql = "SELECT * FROM EffortType WHERE EffortTypeID = ?";
     load.parameters = {QVXDbValue::Int32(effortType->GetIdentifier())};
     load.readRow = [](const QVXDbRow& row, QVXEffortType& object)
-    { object.SetDescription(row.GetText("EffortTypeDesc")); };
+    { object.SetDescription(row.ReadText("EffortTypeDesc")); };
     return QVXLoadProtocol::LoadObjectWhere(*this, m_patientDatabase.get(), true, *effortType, load);
 }
 
@@ -308,11 +308,11 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXPFProtocolsCollection* protocols) const
     load.checkSort = [&sort] { return sort.GetCriteria() == PFProtocolSortByName; };
     load.readRow = [](const QVXDbRow& row, QVXPFProtocol& protocol)
     {
-        protocol.SetName(row.GetText("PFProtocolName"));
-        protocol.SetActive(row.GetInt32("PFProtocolDeleted") == 0);
-        protocol.GetKey().SetKey(row.GetText("PFProtocolGUID"));
+        protocol.SetName(row.ReadText("PFProtocolName"));
+        protocol.SetActive(row.ReadInt32("PFProtocolDeleted") == 0);
+        protocol.GetKey().SetKey(row.ReadText("PFProtocolGUID"));
         protocol.GetStages().SetOwnerKey(protocol.GetKey());
-        protocol.GetChallengeAgent().SetIdentifier(row.GetByte("ChallengeAgentID"));
+        protocol.GetChallengeAgent().SetIdentifier(row.ReadByte("ChallengeAgentID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *protocols, load);
 }
@@ -337,11 +337,11 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXPFProtocol* protocol) const
     load.readRow = [byKey](const QVXDbRow& row, QVXPFProtocol& object)
     {
         if (!byKey)
-            object.GetKey().SetKey(row.GetText("PFProtocolGUID"));
-        object.GetChallengeAgent().SetIdentifier(row.GetByte("ChallengeAgentID"));
-        object.SetName(row.GetText("PFProtocolName"));
-        object.SetDefault(row.GetInt32("PFProtocolIsDefault") != 0);
-        object.SetActive(row.GetInt32("PFProtocolDeleted") == 0);
+            object.GetKey().SetKey(row.ReadText("PFProtocolGUID"));
+        object.GetChallengeAgent().SetIdentifier(row.ReadByte("ChallengeAgentID"));
+        object.SetName(row.ReadText("PFProtocolName"));
+        object.SetDefault(row.ReadInt32("PFProtocolIsDefault") != 0);
+        object.SetActive(row.ReadInt32("PFProtocolDeleted") == 0);
     };
     // Its agent and at least one stage must load.
     load.loadMembers = [this](QVXPFProtocol& object)
@@ -368,7 +368,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXPFProtocolStagesCollection* stages) const
     load.readRow = [](const QVXDbRow& row, QVXPFProtocolStage& stage)
     {
         ReadPFProtocolStage(row, stage);
-        stage.GetKey().SetKey(row.GetInt32("PFProtocolStageID"));
+        stage.GetKey().SetKey(row.ReadInt32("PFProtocolStageID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *stages, load);
 }
@@ -457,18 +457,18 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXVariablesCollection* variables, int orderBy
     load.sql += dialect.OrderIgnoringCase("ParamsUserName", false) + ", ParamsDefID";
     load.acceptRow = [testType](const QVXDbRow& row)
     {
-        const std::string table = row.GetText("ParamsTableName");
+        const std::string table = row.ReadText("ParamsTableName");
         if (testType == variablesOfVisitTests)
             return !IsOneOf(table, {"[ExFVLData]", "[NICOData]"});
         if (testType == variablesWithPredicteds)
             return !IsOneOf(table, {"[ExFVLData]", "[NICOData]", "[StrapRawData]", "[StrapTGVData]"}) &&
-                   row.GetInt32("CalcPredicteds") != 0;
+                   row.ReadInt32("CalcPredicteds") != 0;
         return true;
     };
     load.readRow = [](const QVXDbRow& row, QVXVariable& variable)
     {
-        ReadVariable(row, variable, GetTestTypeID(row.GetText("ParamsTableName")));
-        variable.SetVariableId(row.GetInt16("ParamsDefID"));
+        ReadVariable(row, variable, GetTestTypeID(row.ReadText("ParamsTableName")));
+        variable.SetVariableId(row.ReadInt16("ParamsDefID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *variables, load);
 }
@@ -481,7 +481,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXVariable* variable) const
     load.sql = "SELECT * FROM ParamsDef WHERE ParamsDefID = ?";
     load.parameters = {QVXDbValue::Int32(variable->GetVariableId())};
     load.readRow = [](const QVXDbRow& row, QVXVariable& object)
-    { ReadVariable(row, object, GetTestTypeID(row.GetText("ParamsTableName"))); };
+    { ReadVariable(row, object, GetTestTypeID(row.ReadText("ParamsTableName"))); };
     return QVXLoadProtocol::LoadObjectWhere(*this, m_patientDatabase.get(), true, *variable, load);
 }
 
@@ -508,7 +508,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXHardwareCollection* hardware) const
     load.sql = "SELECT * FROM Hardware" + OrderByName(*this, "HardwareDesc", false);
     load.readRow = [](const QVXDbRow& row, QVXHardware& item)
     {
-        item.SetHardwareID(row.GetByte("HardwareID"));
+        item.SetHardwareID(row.ReadByte("HardwareID"));
         ReadHardware(row, item);
     };
     load.markItemsExisting = true;
@@ -549,11 +549,11 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXFOTBacterialFilterCollection* filters) cons
     load.sql = "SELECT * FROM FOTBacterialFilter ORDER BY FOTBacterialFilterID";
     load.readRow = [](const QVXDbRow& row, QVXFOTBacterialFilter& filter)
     {
-        filter.SetID(row.GetInt32("FOTBacterialFilterID"));
-        filter.SetFilterName(row.GetText("FilterName"));
-        filter.SetFilterPN(row.GetText("FilterPN"));
+        filter.SetID(row.ReadInt32("FOTBacterialFilterID"));
+        filter.SetFilterName(row.ReadText("FilterName"));
+        filter.SetFilterPN(row.ReadText("FilterPN"));
         bool readable = true;
-        filter.SetFilterData(ReadFilterData(row.GetBlob("FilterData"), readable));
+        filter.SetFilterData(ReadFilterData(row.ReadBlob("FilterData"), readable));
         // A response that cannot be read leaves the filter without one.
         if (!readable)
             QVX_DATASTORE_REPORT("Invalid filter data of FOT bacterial filter %d.", filter.GetID());
@@ -571,8 +571,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXReviewStatusCollection* statuses) const
                Direction(statuses->GetSort().IsDescending());
     load.readRow = [](const QVXDbRow& row, QVXReviewStatus& status)
     {
-        status.SetIdentifier(row.GetByte("ReviewStatusID"));
-        status.SetDescription(row.GetText("ReviewStatusDesc"));
+        status.SetIdentifier(row.ReadByte("ReviewStatusID"));
+        status.SetDescription(row.ReadText("ReviewStatusDesc"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *statuses, load);
 }
@@ -586,8 +586,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXPhysicianFunctionsCollection* functions) co
                OrderByName(*this, "DoctorFunctionDesc", functions->GetSort().IsDescending());
     load.readRow = [](const QVXDbRow& row, QVXPhysicianFunction& function)
     {
-        function.SetID(row.GetByte("DoctorFunctionID"));
-        function.SetDescription(row.GetText("DoctorFunctionDesc"));
+        function.SetID(row.ReadByte("DoctorFunctionID"));
+        function.SetDescription(row.ReadText("DoctorFunctionDesc"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *functions, load);
 }

@@ -119,33 +119,33 @@ const std::array<const char*, 8> gxSelectedColumns = {
 void ReadPredVariable(const QVXDbRow& row, QVXPredVariable& variable)
 {
     // A loaded equation names its author, not its row.
-    variable.GetAuthorKey().SetKey(row.GetText("PredAuthorGUID"));
-    variable.SetVariableId(row.GetInt16("ParamsDefID"));
-    variable.SetVariableType(row.GetByte("PredVariableType"));
+    variable.GetAuthorKey().SetKey(row.ReadText("PredAuthorGUID"));
+    variable.SetVariableId(row.ReadInt16("ParamsDefID"));
+    variable.SetVariableType(row.ReadByte("PredVariableType"));
     for (size_t index = 0; index < equationColumns.size(); ++index)
-        (variable.*equationSetters[index])(row.GetText(equationColumns[index]));
+        (variable.*equationSetters[index])(row.ReadText(equationColumns[index]));
 }
 
 void ReadGXPredVariable(const QVXDbRow& row, QVXGXPredVariable& variable)
 {
-    variable.GetKey().SetKey(row.GetText("GXPredAuthorGUID"));
-    variable.SetGXVariableId(row.GetInt16("GXVariableID"));
+    variable.GetKey().SetKey(row.ReadText("GXPredAuthorGUID"));
+    variable.SetGXVariableId(row.ReadInt16("GXVariableID"));
     for (const GXEquationColumn& equation : gxEquationColumns)
-        (variable.*equation.set)(row.GetText(equation.column));
+        (variable.*equation.set)(row.ReadText(equation.column));
 }
 
 void ReadPredAuthor(const QVXDbRow& row, QVXPredAuthor& author)
 {
-    author.SetName(row.GetText("PredAuthorName"));
-    author.SetIgnoreRace(row.GetInt32("IgnoreRace") != 0);
-    author.SetUnitsAreSI(row.GetInt32("UnitsAreSI") != 0);
-    author.SetLocked(row.GetInt32("Locked") != 0);
+    author.SetName(row.ReadText("PredAuthorName"));
+    author.SetIgnoreRace(row.ReadInt32("IgnoreRace") != 0);
+    author.SetUnitsAreSI(row.ReadInt32("UnitsAreSI") != 0);
+    author.SetLocked(row.ReadInt32("Locked") != 0);
 }
 
 void ReadGXPredAuthor(const QVXDbRow& row, QVXGXPredAuthor& author)
 {
-    author.SetName(row.GetText("GXPredAuthorName"));
-    author.SetLocked(row.GetInt32("Locked") != 0);
+    author.SetName(row.ReadText("GXPredAuthorName"));
+    author.SetLocked(row.ReadInt32("Locked") != 0);
 }
 
 bool CheckStorePreconditions(bool objectMissing, const char* missingMessage, bool notOpen)
@@ -291,10 +291,10 @@ DS_LOAD_RETURN LoadSelectedRows(const ReportError& reportError, QVXDbConnection*
     }
     for (; !selected.IsEOF(); selected.MoveNext())
     {
-        const int32_t variableId = selected.GetInt16(idColumn);
+        const int32_t variableId = selected.ReadInt16(idColumn);
         for (size_t column = 0; column < columnCount; ++column)
         {
-            const std::string key = selected.GetText(columns[column]);
+            const std::string key = selected.ReadText(columns[column]);
             if (selected.Failed())
                 return failed(selected);
             if (key.empty())
@@ -352,7 +352,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXPredAuthorsCollection* authors, int withVar
     load.readRow = [](const QVXDbRow& row, QVXPredAuthor& author)
     {
         ReadPredAuthor(row, author);
-        author.GetKey().SetKey(row.GetText("PredAuthorGUID"));
+        author.GetKey().SetKey(row.ReadText("PredAuthorGUID"));
         author.GetVariables().SetOwnerKey(author.GetKey());
     };
     if (withVariables != 0)
@@ -439,11 +439,11 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXRaceCorrectionsCollection* corrections) con
     load.sql = "SELECT * FROM RaceCorrection ORDER BY ParamsDefID, RaceCorrectionID";
     load.readRow = [](const QVXDbRow& row, QVXRaceCorrection& correction)
     {
-        correction.SetVariableId(row.GetInt16("ParamsDefID"));
-        correction.SetCaucasian(row.GetDouble("Caucasian"));
-        correction.SetBlack(row.GetDouble("Black"));
-        correction.SetHispanic(row.GetDouble("Hispanic"));
-        correction.SetAsian(row.GetDouble("Asian"));
+        correction.SetVariableId(row.ReadInt16("ParamsDefID"));
+        correction.SetCaucasian(row.ReadDouble("Caucasian"));
+        correction.SetBlack(row.ReadDouble("Black"));
+        correction.SetHispanic(row.ReadDouble("Hispanic"));
+        correction.SetAsian(row.ReadDouble("Asian"));
     };
     load.markItemsExisting = true;
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *corrections, load);
@@ -575,7 +575,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXGXPredAuthorsCollection* authors, int withV
     load.readRow = [](const QVXDbRow& row, QVXGXPredAuthor& author)
     {
         ReadGXPredAuthor(row, author);
-        author.GetKey().SetKey(row.GetText("GXPredAuthorGUID"));
+        author.GetKey().SetKey(row.ReadText("GXPredAuthorGUID"));
         author.GetVariables().SetOwnerKey(author.GetKey());
     };
     if (withVariables != 0)
@@ -667,10 +667,10 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXGXPredSelectedAuthorsCollection* selected) 
             QVXGXPredAuthor& author = item.GetAuthor();
             author.GetKey().SetKey(key);
             ReadGXPredAuthor(authorRow, author);
-            item.SetGXVariableId(variableRow.GetInt16("GXVariableID"));
+            item.SetGXVariableId(variableRow.ReadInt16("GXVariableID"));
             item.SetSex(column < 4 ? QVXGXPredSelectedAuthor::Male : QVXGXPredSelectedAuthor::Female);
             item.SetGroup(static_cast<int32_t>(column % 4));
-            item.SetEquation(variableRow.GetText(gxEquationColumns[column].column));
+            item.SetEquation(variableRow.ReadText(gxEquationColumns[column].column));
             item.SetModified(false);
             item.SetExists(true);
             selected->Append(item);

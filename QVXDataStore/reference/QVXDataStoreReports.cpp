@@ -15,9 +15,9 @@ namespace
 {
 void ReadHeader(const QVXDbRow& row, QVXHeader& header)
 {
-    header.GetKey().SetKey(row.GetText("HeaderGUID"));
-    header.SetName(row.GetText("HeaderName"));
-    header.SetHeaderType(row.GetByte("HeaderType"));
+    header.GetKey().SetKey(row.ReadText("HeaderGUID"));
+    header.SetName(row.ReadText("HeaderName"));
+    header.SetHeaderType(row.ReadByte("HeaderType"));
 }
 
 // A header a report names; NULL names none.
@@ -29,7 +29,7 @@ void ReadHeaderKey(const QVXDbRow& row, const char* column, QVXHeader& header)
         return;
     }
     header.GetKey().Clear();
-    header.GetKey().SetKey(row.GetText(column));
+    header.GetKey().SetKey(row.ReadText(column));
 }
 
 DS_LOAD_RETURN LoadNamedHeader(const QVXDataStore& store, QVXHeader& header)
@@ -96,18 +96,18 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXHeaderFieldsCollection* fields) const
     load.needsOwnerKey = true;
     load.readRow = [](const QVXDbRow& row, QVXHeaderField& field)
     {
-        field.SetAlignment(row.GetByte("HeaderFieldAlign"));
-        field.SetColor(row.GetInt32("HeaderFieldColor"));
-        field.SetFontSize(row.GetByte("HeaderFieldFontSize"));
-        field.SetFontStyle(row.GetByte("HeaderFieldFontStyle"));
-        field.SetHeight(row.GetDouble("HeaderFieldHeight"));
-        field.SetWidth(row.GetDouble("HeaderFieldWidth"));
-        field.SetTop(row.GetDouble("HeaderFieldTop"));
-        field.SetLeft(row.GetDouble("HeaderFieldLeft"));
-        field.SetLabel(row.GetText("HeaderFieldLabel"));
-        field.SetType(row.GetInt32("HeaderFieldType"));
-        field.SetCanGrow(row.GetInt32("HeaderFieldCanGrow") != 0);
-        field.GetKey().SetKey(row.GetInt32("HeaderFieldID"));
+        field.SetAlignment(row.ReadByte("HeaderFieldAlign"));
+        field.SetColor(row.ReadInt32("HeaderFieldColor"));
+        field.SetFontSize(row.ReadByte("HeaderFieldFontSize"));
+        field.SetFontStyle(row.ReadByte("HeaderFieldFontStyle"));
+        field.SetHeight(row.ReadDouble("HeaderFieldHeight"));
+        field.SetWidth(row.ReadDouble("HeaderFieldWidth"));
+        field.SetTop(row.ReadDouble("HeaderFieldTop"));
+        field.SetLeft(row.ReadDouble("HeaderFieldLeft"));
+        field.SetLabel(row.ReadText("HeaderFieldLabel"));
+        field.SetType(row.ReadInt32("HeaderFieldType"));
+        field.SetCanGrow(row.ReadInt32("HeaderFieldCanGrow") != 0);
+        field.GetKey().SetKey(row.ReadInt32("HeaderFieldID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *fields, load);
 }
@@ -171,8 +171,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXReport* report) const
     load.parameters = {QVXDbValue::Text(report->GetName())};
     load.readRow = [](const QVXDbRow& row, QVXReport& object)
     {
-        object.GetKey().SetKey(row.GetText("ReportGUID"));
-        object.SetDrawFooter(row.GetInt32("DrawFooter") != 0);
+        object.GetKey().SetKey(row.ReadText("ReportGUID"));
+        object.SetDrawFooter(row.ReadInt32("DrawFooter") != 0);
         ReadHeaderKey(row, "HeaderGUID", object.GetHeader());
         ReadHeaderKey(row, "SubHeaderGUID", object.GetSubHeader());
     };
@@ -202,8 +202,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXReportCollection* reports) const
     load.sql = "SELECT * FROM Report" + OrderByName(*this, "ReportName", reports->GetSort().IsDescending());
     load.readRow = [](const QVXDbRow& row, QVXReport& report)
     {
-        report.SetName(row.GetText("ReportName"));
-        report.GetKey().SetKey(row.GetText("ReportGUID"));
+        report.SetName(row.ReadText("ReportName"));
+        report.GetKey().SetKey(row.ReadText("ReportGUID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *reports, load);
 }
@@ -218,9 +218,9 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXReportPagesCollection* pages) const
     load.needsOwnerKey = true;
     load.readRow = [](const QVXDbRow& row, QVXReportPage& page)
     {
-        page.GetConfig().GetKey().SetKey(row.GetText("ConfigGUID"));
-        page.SetPageIndex(row.GetInt32("ReportPageIndex"));
-        page.GetKey().SetKey(row.GetInt32("ReportPageID"));
+        page.GetConfig().GetKey().SetKey(row.ReadText("ConfigGUID"));
+        page.SetPageIndex(row.ReadInt32("ReportPageIndex"));
+        page.GetKey().SetKey(row.ReadInt32("ReportPageID"));
     };
     // A page whose layout is gone keeps only the layout's key.
     load.loadMembers = [this](QVXReportPage& page)
@@ -311,9 +311,9 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXConsultStatementCollection* statements) con
         load.parameters = doctor;
         load.readRow = [](const QVXDbRow& row, QVXConsultStatement& statement)
         {
-            statement.SetStatement(row.GetText("Statement"));
-            statement.SetStatementNum(row.GetInt16("StatementNum"));
-            statement.GetKey().SetKey(row.GetInt32("DictionaryID"));
+            statement.SetStatement(row.ReadText("Statement"));
+            statement.SetStatementNum(row.ReadInt16("StatementNum"));
+            statement.GetKey().SetKey(row.ReadInt32("DictionaryID"));
         };
         return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *statements, load);
     }
@@ -326,8 +326,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXConsultStatementCollection* statements) con
     load.parameters = {QVXDbValue::Int32(ConsultType(*statements))};
     load.readRow = [&position](const QVXDbRow& row, QVXConsultStatement& statement)
     {
-        statement.SetStatement(row.GetText("Statement"));
-        statement.SetStatementNum(row.GetInt32("StatementNum"));
+        statement.SetStatement(row.ReadText("Statement"));
+        statement.SetStatementNum(row.ReadInt32("StatementNum"));
         statement.GetKey().SetKey(++position);
     };
     return QVXLoadProtocol::LoadCollection(*this, m_patientDatabase.get(), *statements, load);

@@ -86,7 +86,7 @@ bool QVXDataStore::GetAuditSwitch(const char* name) const
         ReportDatabaseError(row.GetLastError());
         return false;
     }
-    return row.HasRow() && row.GetInt32("SettingValue") != 0;
+    return row.HasRow() && row.ReadInt32("SettingValue") != 0;
 }
 
 void QVXDataStore::SetAuditSwitch(const char* name, bool on) const
@@ -242,7 +242,7 @@ int32_t QVXDataStore::GetAuditRecordCount() const
         ReportDatabaseError(row.GetLastError());
         return 0;
     }
-    return static_cast<int32_t>(row.GetInt64("RecordCount"));
+    return static_cast<int32_t>(row.ReadInt64("RecordCount"));
 }
 
 DS_LOAD_RETURN QVXDataStore::Load(QVXAuditRecordsCollection* records) const
@@ -320,15 +320,15 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXAuditRecordsCollection* records) const
     load.parameters = std::move(parameters);
     load.readRow = [](const QVXDbRow& row, QVXAuditRecord& record)
     {
-        record.SetAuditGUID(row.GetText("AuditGUID"));
-        record.SetAuditTime(row.GetDateTime("AuditTime"));
-        record.SetStaffID(row.GetText("AuditStaffID"));
-        record.SetWorkstation(row.GetText("AuditWorkstation"));
-        record.SetType(row.GetInt16("Type"));
-        record.SetAnyChanges(row.GetInt32("AnyChanges"));
-        record.SetAppID(row.GetInt16("AppID"));
-        record.SetData1(row.GetInt32("Data1"));
-        record.SetData2(row.GetText("Data2"));
+        record.SetAuditGUID(row.ReadText("AuditGUID"));
+        record.SetAuditTime(row.ReadDateTime("AuditTime"));
+        record.SetStaffID(row.ReadText("AuditStaffID"));
+        record.SetWorkstation(row.ReadText("AuditWorkstation"));
+        record.SetType(row.ReadInt16("Type"));
+        record.SetAnyChanges(row.ReadInt32("AnyChanges"));
+        record.SetAppID(row.ReadInt16("AppID"));
+        record.SetData1(row.ReadInt32("Data1"));
+        record.SetData2(row.ReadText("Data2"));
     };
     return QVXLoadProtocol::LoadCollection(*this, GetAuditDatabase(), *records, load);
 }
@@ -343,14 +343,14 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXAuditChangeRecordsCollection* changes) cons
     load.parameters = {QVXKeyValue(changes->GetOwnerKey(), QVXKeyKind::GUID)};
     load.readRow = [](const QVXDbRow& row, QVXAuditChangeRecord& change)
     {
-        change.SetAuditGUID(row.GetText("AuditGUID"));
-        change.SetCategory(row.GetInt16("AuditChangeCategory"));
-        change.SetIndex(row.GetInt16("AuditChangeIndex"));
-        change.SetItem(row.GetInt16("AuditChangeItem"));
-        change.SetLevel(row.GetInt16("AuditChangeLevel"));
-        change.SetMiscValue(row.GetText("AuditChangeMiscValue"));
-        change.SetNewValue(row.GetText("AuditChangeNewValue"));
-        change.SetOldValue(row.GetText("AuditChangeOldValue"));
+        change.SetAuditGUID(row.ReadText("AuditGUID"));
+        change.SetCategory(row.ReadInt16("AuditChangeCategory"));
+        change.SetIndex(row.ReadInt16("AuditChangeIndex"));
+        change.SetItem(row.ReadInt16("AuditChangeItem"));
+        change.SetLevel(row.ReadInt16("AuditChangeLevel"));
+        change.SetMiscValue(row.ReadText("AuditChangeMiscValue"));
+        change.SetNewValue(row.ReadText("AuditChangeNewValue"));
+        change.SetOldValue(row.ReadText("AuditChangeOldValue"));
     };
     return QVXLoadProtocol::LoadCollection(*this, GetAuditDatabase(), *changes, load);
 }

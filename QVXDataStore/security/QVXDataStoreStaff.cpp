@@ -45,12 +45,12 @@ void WriteSite(QVXRecordset& row, const QVXSite& site)
 
 void ReadRole(const QVXDbRow& row, QVXRole& role)
 {
-    role.SetName(row.GetText("RoleName"));
-    role.SetDeleted(row.GetInt32("RoleDeleted") != 0);
+    role.SetName(row.ReadText("RoleName"));
+    role.SetDeleted(row.ReadInt32("RoleDeleted") != 0);
     for (int32_t right = 0; right < QVXRole::RightCount; ++right)
     {
         const auto asRight = static_cast<QVXRole::Right>(right);
-        role.SetRight(asRight, row.GetInt32(QVXRole::GetRightName(asRight)) != 0);
+        role.SetRight(asRight, row.ReadInt32(QVXRole::GetRightName(asRight)) != 0);
     }
 }
 
@@ -76,23 +76,23 @@ QVXDbValue IdOrNull(int32_t id)
 // and its confirmation stay empty.
 void ReadStaff(const QVXDbRow& row, QVXStaff& staff)
 {
-    staff.SetDeleted(row.GetInt32("StaffDeleted") != 0);
-    staff.SetFirstName(row.GetText("StaffFirstName"));
-    staff.SetLastName(row.GetText("StaffLastName"));
-    staff.SetIDNum(row.GetText("StaffIDNum"));
-    staff.SetStaffType(row.GetByte("Type"));
-    staff.SetPFInterpDoctorID(row.GetByte("PFInterpDoctorID"));
-    staff.SetEXInterpDoctorID(row.GetByte("EXInterpDoctorID"));
-    staff.SetNBGInterpDoctorID(row.GetByte("NBGInterpDoctorID"));
-    staff.SetLogin(row.GetText("StaffLogin"));
-    staff.SetPasswordHash(row.GetText("StaffPasswordHash"));
+    staff.SetDeleted(row.ReadInt32("StaffDeleted") != 0);
+    staff.SetFirstName(row.ReadText("StaffFirstName"));
+    staff.SetLastName(row.ReadText("StaffLastName"));
+    staff.SetIDNum(row.ReadText("StaffIDNum"));
+    staff.SetStaffType(row.ReadByte("Type"));
+    staff.SetPFInterpDoctorID(row.ReadByte("PFInterpDoctorID"));
+    staff.SetEXInterpDoctorID(row.ReadByte("EXInterpDoctorID"));
+    staff.SetNBGInterpDoctorID(row.ReadByte("NBGInterpDoctorID"));
+    staff.SetLogin(row.ReadText("StaffLogin"));
+    staff.SetPasswordHash(row.ReadText("StaffPasswordHash"));
     staff.SetPassword("");
     staff.SetPasswordConfirmation("");
-    staff.SetTessalyConfig(row.GetBlob("TessalyConfig"));
+    staff.SetTessalyConfig(row.ReadBlob("TessalyConfig"));
     staff.GetRole().Clear();
     if (!row.IsFieldNull("RoleGUID"))
-        staff.GetRole().GetKey().SetKey(row.GetText("RoleGUID"));
-    staff.GetKey().SetKey(row.GetText("StaffGUID"));
+        staff.GetRole().GetKey().SetKey(row.ReadText("RoleGUID"));
+    staff.GetKey().SetKey(row.ReadText("StaffGUID"));
 }
 
 void WriteStaff(QVXRecordset& row, const QVXStaff& staff)
@@ -114,41 +114,41 @@ void WriteStaff(QVXRecordset& row, const QVXStaff& staff)
 // The columns both workstation loads read.
 void ReadWorkstation(const QVXDbRow& row, QVXWorkstation& workstation)
 {
-    workstation.SetName(row.GetText("WorkstationName"));
-    workstation.SetUserName(row.GetText("WorkstationUserName"));
-    workstation.GetKey().SetKey(row.GetText("WorkstationGUID"));
-    workstation.SetBikeID(row.GetInt32("WorkstationBikeID"));
-    workstation.SetTreadmillID(row.GetInt32("WorkstationTreadmillID"));
-    workstation.SetHRMonitorID(row.GetInt32("WorkstationHRMonitorID"));
-    workstation.SetBPCuffID(row.GetInt32("WorkstationBPCuffID"));
-    workstation.SetPulseOximeterID(row.GetInt32("WorkstationPulseOximeterID"));
-    workstation.SetECGID(row.GetInt32("WorkstationECGID"));
-    workstation.SetExternalResistance(row.GetDouble("WorkstationExternalResistance"));
-    workstation.SetExternalDeadSpace(row.GetDouble("WorkstationExternalDeadSpace"));
-    workstation.SetComPort(row.GetByte("ComPort"));
-    workstation.SetComPortBike(row.GetByte("ComPortBike"));
-    workstation.SetComPortTreadmill(row.GetByte("ComPortTreadmill"));
-    workstation.SetComPortHRMonitor(row.GetByte("ComPortHRMonitor"));
-    workstation.SetComPortPulseOximeter(row.GetByte("ComPortPulseOximeter"));
-    workstation.SetComPortBPCuff(row.GetByte("ComPortBPCuff"));
-    workstation.SetComPortECG(row.GetByte("ComPortECG"));
-    workstation.SetComPortWeatherman(row.GetByte("ComPortWeatherman"));
-    workstation.SetWeathermanType(row.GetByte("WeathermanType"));
-    workstation.GetHardware().SetHardwareID(row.GetByte("HardwareID"));
-    workstation.SetAutoLogoutTime(row.GetInt16("AutoLogoutTime"));
-    workstation.SetPreLineFlushTime(row.GetInt32("PreLineFlushTime"));
-    workstation.SetRelieveTime(row.GetInt32("RelieveTime"));
-    workstation.SetFlushLineTimeOnEntry(row.GetInt32("FlushLineTimeOnEntry"));
-    workstation.SetValveDelay(row.GetInt32("ValveDelay"));
-    workstation.SetEmptyChamberTime(row.GetInt32("EmptyChamberTime"));
-    workstation.SetValveDeadSpace(row.GetDouble("ValveDeadSpace"));
-    workstation.SetSyringeDeadSpace(row.GetDouble("SyringeDeadSpace"));
-    workstation.SetMouthDelaySamples(row.GetInt16("MouthDelaySamples"));
-    workstation.SetBoxDelaySamples(row.GetInt16("BoxDelaySamples"));
-    workstation.SetFlowDelaySamples(row.GetInt16("FlowDelaySamples"));
-    workstation.SetBoxCalPumpVolume(row.GetInt32("BoxCalPumpVolume"));
-    workstation.SetN2WashCorrFactorHuman(row.GetDouble("N2WashCorrFactorHuman"));
-    workstation.SetN2WashCorrFactorSyringe(row.GetDouble("N2WashCorrFactorSyringe"));
+    workstation.SetName(row.ReadText("WorkstationName"));
+    workstation.SetUserName(row.ReadText("WorkstationUserName"));
+    workstation.GetKey().SetKey(row.ReadText("WorkstationGUID"));
+    workstation.SetBikeID(row.ReadInt32("WorkstationBikeID"));
+    workstation.SetTreadmillID(row.ReadInt32("WorkstationTreadmillID"));
+    workstation.SetHRMonitorID(row.ReadInt32("WorkstationHRMonitorID"));
+    workstation.SetBPCuffID(row.ReadInt32("WorkstationBPCuffID"));
+    workstation.SetPulseOximeterID(row.ReadInt32("WorkstationPulseOximeterID"));
+    workstation.SetECGID(row.ReadInt32("WorkstationECGID"));
+    workstation.SetExternalResistance(row.ReadDouble("WorkstationExternalResistance"));
+    workstation.SetExternalDeadSpace(row.ReadDouble("WorkstationExternalDeadSpace"));
+    workstation.SetComPort(row.ReadByte("ComPort"));
+    workstation.SetComPortBike(row.ReadByte("ComPortBike"));
+    workstation.SetComPortTreadmill(row.ReadByte("ComPortTreadmill"));
+    workstation.SetComPortHRMonitor(row.ReadByte("ComPortHRMonitor"));
+    workstation.SetComPortPulseOximeter(row.ReadByte("ComPortPulseOximeter"));
+    workstation.SetComPortBPCuff(row.ReadByte("ComPortBPCuff"));
+    workstation.SetComPortECG(row.ReadByte("ComPortECG"));
+    workstation.SetComPortWeatherman(row.ReadByte("ComPortWeatherman"));
+    workstation.SetWeathermanType(row.ReadByte("WeathermanType"));
+    workstation.GetHardware().SetHardwareID(row.ReadByte("HardwareID"));
+    workstation.SetAutoLogoutTime(row.ReadInt16("AutoLogoutTime"));
+    workstation.SetPreLineFlushTime(row.ReadInt32("PreLineFlushTime"));
+    workstation.SetRelieveTime(row.ReadInt32("RelieveTime"));
+    workstation.SetFlushLineTimeOnEntry(row.ReadInt32("FlushLineTimeOnEntry"));
+    workstation.SetValveDelay(row.ReadInt32("ValveDelay"));
+    workstation.SetEmptyChamberTime(row.ReadInt32("EmptyChamberTime"));
+    workstation.SetValveDeadSpace(row.ReadDouble("ValveDeadSpace"));
+    workstation.SetSyringeDeadSpace(row.ReadDouble("SyringeDeadSpace"));
+    workstation.SetMouthDelaySamples(row.ReadInt16("MouthDelaySamples"));
+    workstation.SetBoxDelaySamples(row.ReadInt16("BoxDelaySamples"));
+    workstation.SetFlowDelaySamples(row.ReadInt16("FlowDelaySamples"));
+    workstation.SetBoxCalPumpVolume(row.ReadInt32("BoxCalPumpVolume"));
+    workstation.SetN2WashCorrFactorHuman(row.ReadDouble("N2WashCorrFactorHuman"));
+    workstation.SetN2WashCorrFactorSyringe(row.ReadDouble("N2WashCorrFactorSyringe"));
 }
 
 // Every column but the key and the site's.
@@ -276,7 +276,7 @@ const std::string& StandInHash()
 void ReadSite(const QVXDbRow& row, QVXSite& site)
 {
     for (const QVXSiteText& text : siteTexts)
-        (site.*text.set)(row.GetText(text.column));
+        (site.*text.set)(row.ReadText(text.column));
 }
 
 DS_LOAD_RETURN QVXDataStore::Load(QVXSitesCollection* sites) const
@@ -289,7 +289,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXSitesCollection* sites) const
     load.readRow = [](const QVXDbRow& row, QVXSite& site)
     {
         ReadSite(row, site);
-        site.GetKey().SetKey(row.GetText("SiteGUID"));
+        site.GetKey().SetKey(row.ReadText("SiteGUID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, GetPatientDatabase(), *sites, load);
 }
@@ -334,7 +334,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXRolesCollection* roles) const
     load.readRow = [](const QVXDbRow& row, QVXRole& role)
     {
         ReadRole(row, role);
-        role.GetKey().SetKey(row.GetText("RoleGUID"));
+        role.GetKey().SetKey(row.ReadText("RoleGUID"));
     };
     return QVXLoadProtocol::LoadCollection(*this, GetPatientDatabase(), *roles, load);
 }
@@ -484,7 +484,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXWorkstationsCollection* workstations) const
     load.readRow = [](const QVXDbRow& row, QVXWorkstation& workstation)
     {
         ReadWorkstation(row, workstation);
-        workstation.SetInactive(row.GetInt32("WorkstationActive") == 0);
+        workstation.SetInactive(row.ReadInt32("WorkstationActive") == 0);
     };
     load.loadMembers = [this](QVXWorkstation& workstation)
     {
@@ -524,7 +524,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXWorkstation* workstation, int activeOnly) c
         workstation->SetExists(false);
         return DS_LOAD_FAILURE;
     }
-    while (activeOnly != 0 && row.HasRow() && row.GetInt32("WorkstationActive") == 0)
+    while (activeOnly != 0 && row.HasRow() && row.ReadInt32("WorkstationActive") == 0)
         row.MoveNext();
     if (!row.HasRow() || row.Failed())
     {
@@ -538,7 +538,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXWorkstation* workstation, int activeOnly) c
     ReadWorkstation(row, *workstation);
     workstation->GetSiteKey().Clear();
     if (!row.IsFieldNull("SiteGUID"))
-        workstation->GetSiteKey().SetKey(row.GetText("SiteGUID"));
+        workstation->GetSiteKey().SetKey(row.ReadText("SiteGUID"));
     if (row.Failed())
     {
         workstation->SetExists(false);

@@ -149,7 +149,7 @@ QVXStoreKey NullableKey(const QVXDbRow& row, const char* column)
 {
     QVXStoreKey key;
     if (!row.IsFieldNull(column))
-        key.SetKey(row.GetText(column));
+        key.SetKey(row.ReadText(column));
     return key;
 }
 
@@ -165,26 +165,26 @@ QVXDbValue VisitID(const QVXStoreKey& key)
 
 void ReadGXTest(const QVXDbRow& row, QVXGXTest& test)
 {
-    test.SetStartTime(row.GetDateTime("GXTestStartTime"));
-    test.SetEndTime(row.GetDateTime("GXTestEndTime"));
+    test.SetStartTime(row.ReadDateTime("GXTestStartTime"));
+    test.SetEndTime(row.ReadDateTime("GXTestEndTime"));
     for (const auto& field : testDoubles)
-        (test.*field.set)(row.GetDouble(field.column));
+        (test.*field.set)(row.ReadDouble(field.column));
     for (const auto& field : testIntegers)
-        (test.*field.set)(row.GetInt32(field.column));
+        (test.*field.set)(row.ReadInt32(field.column));
     for (const auto& field : testElapsedTimes)
-        (test.*field.set)(row.GetInt16(field.column));
+        (test.*field.set)(row.ReadInt16(field.column));
     for (const auto& field : testBytes)
-        (test.*field.set)(row.GetByte(field.column));
+        (test.*field.set)(row.ReadByte(field.column));
     for (const auto& field : testFlags)
-        (test.*field.set)(row.GetInt32(field.column) != 0);
+        (test.*field.set)(row.ReadInt32(field.column) != 0);
     for (const auto& field : testTexts)
-        (test.*field.set)(row.GetText(field.column));
-    test.SetFICO2(row.IsFieldNull("FICO2") ? QVXGXTest::NoFICO2 : row.GetDouble("FICO2"));
-    const int16_t breathDetectMode = row.GetInt16("BreathDetectMode");
+        (test.*field.set)(row.ReadText(field.column));
+    test.SetFICO2(row.ReadNumber("FICO2").value_or(QVXGXTest::NoFICO2));
+    const int16_t breathDetectMode = row.ReadInt16("BreathDetectMode");
     test.SetBreathDetectMode(breathDetectMode == retiredBreathDetectMode ? replacingBreathDetectMode
                                                                          : breathDetectMode);
     for (int input = 0; input < QVXGXTest::GXInputCount; ++input)
-        test.SetInput(input, row.GetInt32(inputColumns[input]) != 0);
+        test.SetInput(input, row.ReadInt32(inputColumns[input]) != 0);
     test.SetBxBConfigGUID(NullableKey(row, "GXTestBxBConfigGUID"));
     test.SetSummaryConfigGUID(NullableKey(row, "GXTestSummaryConfigGUID"));
 }
@@ -239,7 +239,7 @@ bool ReadWindows(QVXDbConnection& database, const std::string& table, int32_t te
         return false;
     }
     for (; !rows.IsEOF(); rows.MoveNext())
-        add(rows.GetInt16(table + "StartTime"), rows.GetInt16(table + "EndTime"));
+        add(rows.ReadInt16(table + "StartTime"), rows.ReadInt16(table + "EndTime"));
     if (rows.Failed())
     {
         error = rows.GetLastError();
@@ -314,7 +314,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXGXTest* test, QVXPFProtocol* protocol) cons
         test->SetExists(false);
         return DS_LOAD_FAILURE;
     }
-    const int32_t testID = row.GetInt32("GXTestID");
+    const int32_t testID = row.ReadInt32("GXTestID");
     test->GetKey().SetKey(testID);
     QVXWorkstation& workstation = test->GetWorkstation();
     workstation.Clear();
@@ -322,8 +322,8 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXGXTest* test, QVXPFProtocol* protocol) cons
     if (QVXIsKeySet(workstation.GetKey()))
         Load(&workstation, 0);
     ReadGXTest(row, *test);
-    test->ReadRawDataBlob(row.GetBlob("GXTestRawData"));
-    test->GetManuallyEnteredData().FromBlob(row.GetBlob("ManuallyEnteredData"));
+    test->ReadRawDataBlob(row.ReadBlob("GXTestRawData"));
+    test->GetManuallyEnteredData().FromBlob(row.ReadBlob("ManuallyEnteredData"));
     if (row.Failed())
         return failed(row.GetLastError());
     row.Close();
@@ -363,9 +363,9 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXGXPredicteds* predicteds) const
         {VisitID(predicteds->GetVisitKey())},
         [](const QVXDbRow& row, QVXGXPredicteds& object)
         {
-            object.GetKey().SetKey(row.GetInt32("GXPredictedID"));
+            object.GetKey().SetKey(row.ReadInt32("GXPredictedID"));
             for (const QVXGXPredictedValue& value : predictedValues)
-                object.*value.value = row.GetDouble(value.column);
+                object.*value.value = row.ReadDouble(value.column);
         },
         {}};
     return QVXLoadProtocol::LoadObject(*this, GetPatientDatabase(), predicteds->GetVisitKey(), *predicteds,
@@ -454,16 +454,16 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXVisitLogEntriesCollection* log, QVXVisit* v
         bool artificial = false;
         if (rowsActive)
         {
-            const QVXOleDateTime time = rows.GetDateTime("VisitLogEntryTime");
+            const QVXOleDateTime time = rows.ReadDateTime("VisitLogEntryTime");
             if (time.GetStatus() == QVXOleDateTime::Status::Valid && time < best)
             {
                 best = time;
                 rowWins = true;
                 winner.SetTime(time);
-                winner.SetText(rows.GetText("VisitLogEntryText"));
-                winner.SetCDUs(rows.GetDouble("VisitLogEntryCDUs"));
-                winner.GetKey().SetKey(rows.GetInt32("VisitLogEntryID"));
-                winner.SetType(rows.GetByte("VisitLogEntryType"));
+                winner.SetText(rows.ReadText("VisitLogEntryText"));
+                winner.SetCDUs(rows.ReadDouble("VisitLogEntryCDUs"));
+                winner.GetKey().SetKey(rows.ReadInt32("VisitLogEntryID"));
+                winner.SetType(rows.ReadByte("VisitLogEntryType"));
                 winnerStage = lastStage;
             }
         }

@@ -101,17 +101,17 @@ public:
         while (!rows.IsEOF())
         {
             Effort effort;
-            const uint8_t kind = (common & EffortKindColumn) ? rows.GetByte("EffortTypeID") : 0;
+            const uint8_t kind = (common & EffortKindColumn) ? rows.ReadByte("EffortTypeID") : 0;
             predictedLoaded = predictedLoaded || kind == QVXPFEffort::KindPredicted;
 
-            const int selected = table.selected ? table.selected(rows) : rows.GetInt32("EffortSelected");
-            store.LoadPFEffort(effort, rows.GetInt32(table.idColumn), rows.GetTimestamp("EffortTime"),
-                               selected, (common & EffortRpLpColumn) ? rows.GetInt32("EffortRpLp") : 0,
-                               (common & EffortArtificialColumn) ? rows.GetInt32("EffortArtificial") : 0,
-                               (common & EffortManualColumn) ? rows.GetInt32("EffortManual") : table.manual,
-                               kind, (common & EffortCDUsColumn) ? rows.GetDouble("EffortCDUs") : 0.0,
+            const int selected = table.selected ? table.selected(rows) : rows.ReadInt32("EffortSelected");
+            store.LoadPFEffort(effort, rows.ReadInt32(table.idColumn), rows.ReadTimestamp("EffortTime"),
+                               selected, (common & EffortRpLpColumn) ? rows.ReadInt32("EffortRpLp") : 0,
+                               (common & EffortArtificialColumn) ? rows.ReadInt32("EffortArtificial") : 0,
+                               (common & EffortManualColumn) ? rows.ReadInt32("EffortManual") : table.manual,
+                               kind, (common & EffortCDUsColumn) ? rows.ReadDouble("EffortCDUs") : 0.0,
                                protocol, rows.IsFieldNull("PFProtocolStageIndex") ? 0 : 1,
-                               rows.GetByte("PFProtocolStageIndex"));
+                               rows.ReadByte("PFProtocolStageIndex"));
             for (const QVXEffortColumn<Effort>& column : table.columns)
                 if (withTraces || !column.withTraces)
                     ReadColumn(rows, column, effort);
@@ -253,9 +253,9 @@ private:
         {
         case QVXEffortColumn<Effort>::Kind::Variable:
             // A value that was not a number is stored as NULL.
-            effort.SetVariable(column.variableId, row.IsFieldNull(column.name)
-                                                      ? std::numeric_limits<double>::quiet_NaN()
-                                                      : row.GetDouble(column.name));
+            effort.SetVariable(
+                column.variableId,
+                row.ReadNumber(column.name).value_or(std::numeric_limits<double>::quiet_NaN()));
             break;
         case QVXEffortColumn<Effort>::Kind::Field:
             column.read(row, column.name, effort);
@@ -263,7 +263,7 @@ private:
         case QVXEffortColumn<Effort>::Kind::Trace:
             // A blob the source data refuses is reported by it; the effort
             // loads all the same.
-            column.trace(effort).FromBlob(row.GetBlob(column.name));
+            column.trace(effort).FromBlob(row.ReadBlob(column.name));
             break;
         }
     }

@@ -35,26 +35,27 @@ QVXDbValue KeyOrNull(const QVXStoreKey& key)
 void ReadPatient(const QVXDbRow& row, QVXPatient& patient, bool withLock)
 {
     QVXStoreKey key;
-    key.SetKey(row.GetText("PatientGUID"));
+    key.SetKey(row.ReadText("PatientGUID"));
     patient.SetKey(key);
-    patient.SetIDNumber(row.GetText("PatientIDNum"));
-    patient.SetLastName(row.GetText("PatientLastName"));
-    patient.SetFirstName(row.GetText("PatientFirstName"));
-    patient.SetMiddleName(row.GetText("PatientMidName"));
-    patient.SetUserData(row.GetText("UserData"));
-    patient.SetSexListID(row.GetByte("SexListID"));
-    patient.SetRaceListID(row.GetByte("RaceListID"));
-    patient.SetBirthday(row.GetDateTime("Birthday"));
+    patient.SetIDNumber(row.ReadText("PatientIDNum"));
+    patient.SetLastName(row.ReadText("PatientLastName"));
+    patient.SetFirstName(row.ReadText("PatientFirstName"));
+    patient.SetMiddleName(row.ReadText("PatientMidName"));
+    patient.SetUserData(row.ReadText("UserData"));
+    patient.SetSexListID(row.ReadByte("SexListID"));
+    patient.SetRaceListID(row.ReadByte("RaceListID"));
+    patient.SetBirthday(row.ReadDateTime("Birthday"));
     QVXStoreKey studyKey;
     if (!row.IsFieldNull("StudyGUID"))
-        studyKey.SetKey(row.GetText("StudyGUID"));
+        studyKey.SetKey(row.ReadText("StudyGUID"));
     patient.SetStudyKey(studyKey);
-    patient.SetSyringeFlag(row.GetInt32("SyringeFlag"));
+    patient.SetSyringeFlag(row.ReadInt32("SyringeFlag"));
     if (!withLock)
         return;
-    patient.SetLockStation(row.GetText("LockStation"));
-    patient.SetLockUser(row.GetText("LockUser"));
-    patient.SetLastTest(row.IsFieldNull("LastTest") ? zeroDateTime : row.GetDateTime("LastTest"));
+    patient.SetLockStation(row.ReadText("LockStation"));
+    patient.SetLockUser(row.ReadText("LockUser"));
+    const QVXOleDateTime lastTest = row.ReadDateTime("LastTest");
+    patient.SetLastTest(lastTest.GetStatus() == QVXOleDateTime::Status::Valid ? lastTest : zeroDateTime);
 }
 
 // A date-time that is not valid is stored as NULL.
@@ -159,14 +160,14 @@ bool QVXDataStore::PTCodeHasBeenUsedByAnotherPatient(const std::string& code, co
     constexpr long long twentyDays = 20LL * 24 * 60 * 60;
     for (; !rows.IsEOF(); rows.MoveNext())
     {
-        const QVXOleDateTime visitTime = rows.GetDateTime("VisitDateTime");
+        const QVXOleDateTime visitTime = rows.ReadDateTime("VisitDateTime");
         if (visitTime.GetStatus() != QVXOleDateTime::Status::Valid ||
             referenceTime.GetStatus() != QVXOleDateTime::Status::Valid)
             continue;
         const long long secondsBefore = (referenceTime.ToSysSeconds() - visitTime.ToSysSeconds()).count();
         if (secondsBefore > twentyDays)
             continue;
-        if (rows.GetText("QRSPTLotNumber") == lotNumber && rows.GetText("PatientGUID") != patientKey)
+        if (rows.ReadText("QRSPTLotNumber") == lotNumber && rows.ReadText("PatientGUID") != patientKey)
             return true;
     }
     if (rows.Failed())

@@ -102,7 +102,7 @@ bool ReadStamps(QVXDbConnection& database, std::map<std::string, QVXOleDateTime>
         return false;
     QVXDbStepResult step = rows.Step();
     for (; step == QVXDbStepResult::Row; step = rows.Step())
-        stamps[rows.GetText("TableName")] = rows.GetDateTime("LastModified");
+        stamps[rows.ReadText("TableName")] = rows.ReadDateTime("LastModified");
     return step == QVXDbStepResult::Done && !rows.Failed();
 }
 
@@ -217,7 +217,7 @@ QVXOleDateTime QVXDataStore::GetResourceTablesLastModified() const
         ReportDatabaseError(latest.GetLastError());
         return QVXOleDateTime();
     }
-    return latest.GetDateTime("Latest");
+    return latest.ReadDateTime("Latest");
 }
 
 QVXOleDateTime QVXDataStore::GetPatientDemographicsLastModified() const
@@ -231,7 +231,7 @@ QVXOleDateTime QVXDataStore::GetPatientDemographicsLastModified() const
         ReportDatabaseError(stamp.GetLastError());
         return QVXOleDateTime();
     }
-    return stamp.HasRow() ? stamp.GetDateTime("LastModified") : QVXOleDateTime();
+    return stamp.HasRow() ? stamp.ReadDateTime("LastModified") : QVXOleDateTime();
 }
 
 bool QVXDataStore::HasAnyVisits() const

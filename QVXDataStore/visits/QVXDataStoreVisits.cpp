@@ -148,7 +148,7 @@ QVXStoreKey KeyOf(const std::string& text)
 // A key column that may be NULL: NULL leaves the key unset.
 QVXStoreKey NullableKey(const QVXDbRow& row, const char* column)
 {
-    return row.IsFieldNull(column) ? QVXStoreKey() : KeyOf(row.GetText(column));
+    return row.IsFieldNull(column) ? QVXStoreKey() : KeyOf(row.ReadText(column));
 }
 
 QVXDbValue KeyOrNull(const QVXStoreKey& key)
@@ -311,9 +311,9 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXVisit* visit) const
 
 void QVXDataStore::LoadVisit(QVXVisit* visit, const QVXDbRow& row, int light) const
 {
-    visit->GetKey().SetKey(row.GetInt32("PatVisitID"));
+    visit->GetKey().SetKey(row.ReadInt32("PatVisitID"));
     LoadVisitDemographicData(visit, row, light);
-    visit->GetGraphs().Copy(row.GetBlob("graphs"));
+    visit->GetGraphs().Copy(row.ReadBlob("graphs"));
     visit->SetExists(true);
     visit->SetModified(false);
 }
@@ -349,28 +349,28 @@ void QVXDataStore::LoadVisitDemographicData(QVXVisit* visit, const QVXDbRow& row
             staff.GetKey().Clear();
             return;
         }
-        const std::string key = row.GetText(column);
+        const std::string key = row.ReadText(column);
         staff.GetKey().SetKey(key);
         lookUp("SELECT StaffIDNum, StaffLastName, StaffFirstName FROM Staff WHERE StaffGUID = ?", key,
                missing,
                [&](const QVXDbRow& found)
                {
-                   staff.SetIDNum(found.GetText("StaffIDNum"));
-                   staff.SetLastName(found.GetText("StaffLastName"));
-                   staff.SetFirstName(found.GetText("StaffFirstName"));
+                   staff.SetIDNum(found.ReadText("StaffIDNum"));
+                   staff.SetLastName(found.ReadText("StaffLastName"));
+                   staff.SetFirstName(found.ReadText("StaffFirstName"));
                });
     };
 
-    const std::string protocolKey = row.GetText("PFProtocolGUID");
+    const std::string protocolKey = row.ReadText("PFProtocolGUID");
     visit->GetProtocol().GetKey().SetKey(protocolKey);
     lookUp("SELECT PFProtocolName FROM PFProtocol WHERE PFProtocolGUID = ?", protocolKey,
            "Can't find PFProtocolGUID: %s.",
-           [&](const QVXDbRow& found) { visit->GetProtocol().SetName(found.GetText("PFProtocolName")); });
+           [&](const QVXDbRow& found) { visit->GetProtocol().SetName(found.ReadText("PFProtocolName")); });
 
-    visit->SetVisitDateTime(row.GetDateTime("VisitDateTime"));
+    visit->SetVisitDateTime(row.ReadDateTime("VisitDateTime"));
     loadStaff("TechGUID", visit->GetTechnician(), "Can't find StaffGUID: %s.");
 
-    const std::string siteKey = row.GetText("SiteGUID");
+    const std::string siteKey = row.ReadText("SiteGUID");
     visit->GetSite().GetKey().SetKey(siteKey);
     lookUp("SELECT * FROM Site WHERE SiteGUID = ?", siteKey, "Can't find siteGUID: %s.",
            [&](const QVXDbRow& found) { ReadSite(found, visit->GetSite()); });
@@ -380,45 +380,45 @@ void QVXDataStore::LoadVisitDemographicData(QVXVisit* visit, const QVXDbRow& row
     loadStaff("DoctorGUID3", visit->GetDoctor3(), "Can't find StaffGUID: %s.");
 
     for (const QVXVisitAnswer& answer : visitAnswers)
-        (visit->*answer.set)(row.GetByte(answer.column));
+        (visit->*answer.set)(row.ReadByte(answer.column));
 
-    const uint8_t reviewStatus = row.GetByte("ReviewStatusID");
+    const uint8_t reviewStatus = row.ReadByte("ReviewStatusID");
     {
         QVXRecordset found(database);
         if (found.Open("SELECT ReviewStatusDesc FROM ReviewStatus WHERE ReviewStatusID = ?",
                        {QVXDbValue::Int32(reviewStatus)}) &&
             !found.IsEOF())
-            visit->GetReviewStatus().SetDescription(found.GetText("ReviewStatusDesc"));
+            visit->GetReviewStatus().SetDescription(found.ReadText("ReviewStatusDesc"));
         visit->GetReviewStatus().SetIdentifier(reviewStatus);
     }
 
     for (const QVXVisitFloat& value : visitFloats)
-        (visit->*value.set)(static_cast<float>(row.GetDouble(value.column)));
+        (visit->*value.set)(static_cast<float>(row.ReadDouble(value.column)));
     for (const QVXVisitText& text : visitTexts)
-        (visit->*text.set)(row.GetText(text.column));
+        (visit->*text.set)(row.ReadText(text.column));
     for (int number = 1; number <= QVXVisit::AuxDataCount; ++number)
-        visit->SetVisitAuxData(number, row.GetText(AuxDataColumn(number)));
+        visit->SetVisitAuxData(number, row.ReadText(AuxDataColumn(number)));
     for (const QVXVisitTestFlag& test : visitTestFlags)
-        visit->SetTestFlag(test.flag, row.GetInt32(test.column));
-    visit->SetPatVisitGUID(row.GetText("PatVisitGUID"));
+        visit->SetTestFlag(test.flag, row.ReadInt32(test.column));
+    visit->SetPatVisitGUID(row.ReadText("PatVisitGUID"));
 
     if (light == 0)
     {
-        visit->SetDTXName(row.GetText("DTXName"));
-        visit->SetLastPFProtocolStageIndex(row.GetByte("LastPFProtocolStageIndex"));
-        visit->SetQRSPTCode(ToUpper(row.GetText("QRSPTCode")));
-        visit->SetQRSPTLotNumber(ToUpper(row.GetText("QRSPTLotNumber")));
-        visit->SetPosted(row.GetInt32("Posted"));
-        visit->SetTrend(row.GetInt32("Trend"));
-        visit->SetCopyToQueryDB(row.GetInt32("CopyToQueryDB"));
-        visit->SetPostedDateTime(row.GetDateTime("PostedDateTime"));
-        visit->SetRequestDateTime(row.GetDateTime("RequestDateTime"));
-        visit->SetCalibrationDateTime(row.GetDateTime("CalibrationDateTime"));
+        visit->SetDTXName(row.ReadText("DTXName"));
+        visit->SetLastPFProtocolStageIndex(row.ReadByte("LastPFProtocolStageIndex"));
+        visit->SetQRSPTCode(ToUpper(row.ReadText("QRSPTCode")));
+        visit->SetQRSPTLotNumber(ToUpper(row.ReadText("QRSPTLotNumber")));
+        visit->SetPosted(row.ReadInt32("Posted"));
+        visit->SetTrend(row.ReadInt32("Trend"));
+        visit->SetCopyToQueryDB(row.ReadInt32("CopyToQueryDB"));
+        visit->SetPostedDateTime(row.ReadDateTime("PostedDateTime"));
+        visit->SetRequestDateTime(row.ReadDateTime("RequestDateTime"));
+        visit->SetCalibrationDateTime(row.ReadDateTime("CalibrationDateTime"));
         visit->SetCalibrationWorkstationKey(NullableKey(row, "CalibrationWorkstationGUID"));
         visit->SetStudyKey(NullableKey(row, "StudyGUID"));
     }
     visit->SetExerciseTest(visit->HasExerciseTestFlag() ? 1 : 0);
-    visit->GetKey().SetKey(row.GetInt32("PatVisitID"));
+    visit->GetKey().SetKey(row.ReadInt32("PatVisitID"));
 }
 
 DS_LOAD_RETURN QVXDataStore::LoadFullVisit(QVXVisit* visit, int allEfforts, int light) const
@@ -439,7 +439,7 @@ DS_LOAD_RETURN QVXDataStore::LoadFullVisit(QVXVisit* visit, int allEfforts, int 
 
 void QVXDataStore::LoadFullVisit(QVXVisit* visit, const QVXDbRow& row, int allEfforts, int light) const
 {
-    visit->GetKey().SetKey(row.GetInt32("PatVisitID"));
+    visit->GetKey().SetKey(row.ReadInt32("PatVisitID"));
     LoadVisitDemographicData(visit, row, light);
     LoadVisitTestData(visit, allEfforts, light);
     visit->SetExists(true);

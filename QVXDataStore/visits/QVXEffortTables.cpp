@@ -96,7 +96,7 @@ bool IsReferenceRow(uint8_t kind)
 
 void ReadFOTResults(const QVXDbRow& row, const std::string& column, QVXFOTEffort& effort)
 {
-    std::vector<std::vector<double>> columns = SplitRecords(row.GetBlob(column), 4);
+    std::vector<std::vector<double>> columns = SplitRecords(row.ReadBlob(column), 4);
     QVXFOTFilterData results;
     results.Clear();
     results.SetTypeCode(IsReferenceRow(effort.GetEffortTypeID()) ? QVXFOTFilterData::PredictedOrSDRow
@@ -121,7 +121,7 @@ QVXDbValue WriteFOTResults(const QVXFOTEffort& effort)
 
 void ReadFitCoefficients(const QVXDbRow& row, const std::string& column, QVXFOTEffort& effort)
 {
-    const std::vector<std::vector<double>> columns = SplitRecords(row.GetBlob(column), 2);
+    const std::vector<std::vector<double>> columns = SplitRecords(row.ReadBlob(column), 2);
     effort.SetResistanceFitCoefficients(columns[0]);
     effort.SetReactanceFitCoefficients(columns[1]);
 }
@@ -191,7 +191,7 @@ const QVXEffortTable<QVXSVCEffort>& SVCEffortTable()
         table.Field(
             "SVCSourceTestType", withTraces,
             [](const QVXDbRow& row, const std::string& column, QVXSVCEffort& effort)
-            { effort.SetSVCSourceTestType(row.GetByte(column)); },
+            { effort.SetSVCSourceTestType(row.ReadByte(column)); },
             [](const QVXSVCEffort& effort) { return ByteValue(effort.GetSVCSourceTestType()); });
         return table;
     }();
@@ -270,13 +270,13 @@ const QVXEffortTable<QVXDLCOEffort>& DLCOEffortTable()
         table.Field(
             "CollectionProtocol", withTraces,
             [](const QVXDbRow& row, const std::string& column, QVXDLCOEffort& effort)
-            { effort.SetCollectionProtocol(row.GetInt16(column)); },
+            { effort.SetCollectionProtocol(row.ReadInt16(column)); },
             [](const QVXDLCOEffort& effort)
             { return QVXDbValue::Int32(static_cast<int16_t>(effort.GetCollectionProtocol())); });
         table.Field(
             "MouthPressureError", withTraces,
             [](const QVXDbRow& row, const std::string& column, QVXDLCOEffort& effort)
-            { effort.SetMouthPressureError(row.GetInt32(column)); },
+            { effort.SetMouthPressureError(row.ReadInt32(column)); },
             [](const QVXDLCOEffort& effort) { return QVXDbValue::Int32(effort.GetMouthPressureError()); });
         return table;
     }();
@@ -309,8 +309,8 @@ const QVXEffortTable<QVXFRCEffort>& FRCEffortTable()
             "MeasuredVDanN2", false,
             [](const QVXDbRow& row, const std::string& column, QVXFRCEffort& effort)
             {
-                if (!row.IsFieldNull(column))
-                    effort.SetMeasuredDeadSpace(row.GetDouble(column));
+                if (const std::optional<double> measured = row.ReadNumber(column))
+                    effort.SetMeasuredDeadSpace(*measured);
             },
             [](const QVXFRCEffort& effort) { return QVXDbValue::Double(effort.GetMeasuredDeadSpace()); });
         return table;
@@ -328,7 +328,7 @@ const QVXEffortTable<QVXPlethEffort>& PlethEffortTable()
         table.commonColumns &= ~EffortSelectedColumn;
         table.selectedCondition = "PlethRAWSelected=1 OR PlethTGVSelected=1";
         table.selected = [](const QVXDbRow& row)
-        { return row.GetInt32("PlethRAWSelected") != 0 || row.GetInt32("PlethTGVSelected") != 0 ? 1 : 0; };
+        { return row.ReadInt32("PlethRAWSelected") != 0 || row.ReadInt32("PlethTGVSelected") != 0 ? 1 : 0; };
         table.Variables({{"RVPleth", 76},
                          {"RVTLCPl", 78},
                          {"TGVPleth", 75},
@@ -348,7 +348,7 @@ const QVXEffortTable<QVXPlethEffort>& PlethEffortTable()
         table.Field(
             "PlethSourceType", withTraces,
             [](const QVXDbRow& row, const std::string& column, QVXPlethEffort& effort)
-            { effort.SetPlethSourceType(row.GetByte(column)); },
+            { effort.SetPlethSourceType(row.ReadByte(column)); },
             [](const QVXPlethEffort& effort) { return ByteValue(effort.GetPlethSourceType()); });
         table.Trace("PlethClosedSourceData", withTraces, &QVXPlethEffort::GetPlethClosedSourceData);
         table.Trace("PlethOpenSourceData", withTraces, &QVXPlethEffort::GetPlethOpenSourceData);
@@ -475,7 +475,7 @@ const QVXEffortTable<QVXNICOEffort>& NICOEffortTable()
         table.Field(
             "Corrections", false,
             [](const QVXDbRow& row, const std::string& column, QVXNICOEffort& effort)
-            { effort.SetVariable(292, row.GetByte(column)); },
+            { effort.SetVariable(292, row.ReadByte(column)); },
             [](const QVXNICOEffort& effort) { return CorrectionsByte(effort.GetVariable(292)); });
         table.Trace("NICOSourceData", false, &QVXNICOEffort::GetNICOSourceData);
         return table;
@@ -521,8 +521,8 @@ const QVXEffortTable<QVXStaticEffort>& StaticEffortTable()
         table.selectedCondition = "ISelect=1 OR ESelect=1 OR RecoilSelect=1";
         table.selected = [](const QVXDbRow& row)
         {
-            return row.GetInt32("ISelect") != 0 || row.GetInt32("ESelect") != 0 ||
-                           row.GetInt32("RecoilSelect") != 0
+            return row.ReadInt32("ISelect") != 0 || row.ReadInt32("ESelect") != 0 ||
+                           row.ReadInt32("RecoilSelect") != 0
                        ? 1
                        : 0;
         };
@@ -637,7 +637,7 @@ const QVXEffortTable<QVXBloodEffort>& BloodEffortTable()
             table.Field(
                 name, withTraces,
                 [id](const QVXDbRow& row, const std::string& column, QVXBloodEffort& effort)
-                { effort.SetVariableManual(id, row.GetInt32(column) != 0); },
+                { effort.SetVariableManual(id, row.ReadInt32(column) != 0); },
                 [id](const QVXBloodEffort& effort)
                 { return QVXDbValue::Int32(effort.IsVariableManual(id) ? 1 : 0); });
         }

@@ -108,13 +108,13 @@ template <typename Effort> struct QVXEffortTable
     template <typename Getter, typename Setter>
     void DoubleField(const char* name, bool withTraces, Getter get, Setter set)
     {
-        AccessorField(name, withTraces, get, set, &QVXDbRow::GetDouble,
+        AccessorField(name, withTraces, get, set, &QVXDbRow::ReadDouble,
                       [](double value) { return QVXDbValue::Double(value); });
     }
     template <typename Getter, typename Setter>
     void TextField(const char* name, bool withTraces, Getter get, Setter set)
     {
-        AccessorField(name, withTraces, get, set, &QVXDbRow::GetText,
+        AccessorField(name, withTraces, get, set, &QVXDbRow::ReadText,
                       [](const std::string& text) { return QVXDbValue::Text(text); });
     }
     template <typename Getter, typename Setter, typename Read, typename Make>
@@ -133,7 +133,7 @@ template <typename Effort> struct QVXEffortTable
         Field(
             name, false,
             [flagIndex](const QVXDbRow& row, const std::string& column, Effort& effort)
-            { effort.SetSelected(row.GetInt32(column) != 0, flagIndex); },
+            { effort.SetSelected(row.ReadInt32(column) != 0, flagIndex); },
             [flagIndex](const Effort& effort)
             { return QVXDbValue::Int32(effort.IsSelected(flagIndex) ? 1 : 0); });
     }

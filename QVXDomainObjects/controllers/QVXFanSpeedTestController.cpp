@@ -17,6 +17,10 @@ void QVXFanSpeedTestController::Run()
 {
     m_stop = false;
     m_pointCount = 0;
+    {
+        std::lock_guard<std::mutex> lock(m_meansMutex);
+        m_haveMeans = false;
+    }
     if (m_points != nullptr)
     {
         std::lock_guard<std::mutex> lock(m_pointMutex);
@@ -44,12 +48,7 @@ void QVXFanSpeedTestController::Run()
         if (command == COMMAND_STOP)
             m_stop = true;
         else if (command == COMMAND_ACCEPT)
-        {
-            // Both values at once, while nobody else reads the record.
-            std::lock_guard<std::mutex> lock(m_setupMutex);
-            m_boss->SetDevSpecDouble(0, SETUP_CANOPY_FIO2, m_meanO2);
-            m_boss->SetDevSpecDouble(0, SETUP_CANOPY_FICO2, m_meanCO2);
-        }
+            Accept();
         else if (command != COMMAND_NONE)
             QVX_REPORT("Invalid status: %d.", command);
     }
@@ -58,15 +57,56 @@ void QVXFanSpeedTestController::Run()
     m_boss->DeactivateAllChannels();
 }
 
+bool QVXFanSpeedTestController::LatestMeans(double& o2, double& co2) const
+{
+    std::lock_guard<std::mutex> lock(m_meansMutex);
+    if (!m_haveMeans)
+        return false;
+    o2 = m_meanO2;
+    co2 = m_meanCO2;
+    return true;
+}
+
+bool QVXFanSpeedTestController::Accept()
+{
+    double o2 = 0.0;
+    double co2 = 0.0;
+    if (!LatestMeans(o2, co2))
+        return false;
+    StoreReference(o2, co2);
+    return true;
+}
+
+void QVXFanSpeedTestController::StoreReference(double o2, double co2)
+{
+    // Both values at once, while nobody else reads the record.
+    std::lock_guard<std::mutex> lock(m_setupMutex);
+    m_boss->SetDevSpecDouble(0, SETUP_CANOPY_FIO2, o2);
+    m_boss->SetDevSpecDouble(0, SETUP_CANOPY_FICO2, co2);
+}
+
+bool QVXFanSpeedTestController::HasMeans() const
+{
+    std::lock_guard<std::mutex> lock(m_meansMutex);
+    return m_haveMeans;
+}
+
 void QVXFanSpeedTestController::AcquireBlock(int rate)
 {
     int count = 0;
     double sumO2 = 0.0;
     double sumCO2 = 0.0;
-    m_meanO2 = 0.0;
-    m_meanCO2 = 0.0;
+    // A block the analyzer leaves unfilled leaves no reading to accept: the
+    // last means are then no longer what the canopy breathes.
+    auto lost = [this]
+    {
+        std::lock_guard<std::mutex> lock(m_meansMutex);
+        m_haveMeans = false;
+        m_meanO2 = 0.0;
+        m_meanCO2 = 0.0;
+    };
     if (!WaitForData())
-        return;
+        return lost();
     for (;;)
     {
         const double co2 = m_boss->GetChannelValue(CHAN_CO2Pct);
@@ -82,13 +122,15 @@ void QVXFanSpeedTestController::AcquireBlock(int rate)
                 PostDataReady(index, 0);
             if (count >= BLOCK_SAMPLES)
             {
+                std::lock_guard<std::mutex> lock(m_meansMutex);
                 m_meanO2 = sumO2 / BLOCK_SAMPLES;
                 m_meanCO2 = sumCO2 / BLOCK_SAMPLES;
+                m_haveMeans = true;
                 return;
             }
         }
         if (!WaitForData())
-            return;
+            return lost();
     }
 }
 

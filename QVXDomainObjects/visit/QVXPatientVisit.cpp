@@ -1,5 +1,7 @@
 #include "QVXPatientVisit.h"
 
+#include "QVXDateTime.h"
+
 QVXPatientVisit::QVXPatientVisit()
 {
     Clear();
@@ -25,4 +27,17 @@ void QVXPatientVisit::Clear()
     m_patientGUID.Clear();
     m_patVisitID.Clear();
     QVXDomainObject::Clear();
+}
+
+std::string QVXVisitTimeText(const QVXOleDateTime& time, bool noSeconds)
+{
+    std::string text;
+    if (time.GetStatus() == QVXOleDateTime::Status::Valid)
+    {
+        bool valid = false;
+        const QVXDateTime shown(time, valid);
+        if (valid)
+            shown.GetDateTimeString(text, noSeconds);
+    }
+    return text.empty() ? "(no visit date)" : text;
 }

@@ -77,3 +77,7 @@ private:
     QVXStoreKey m_patientGUID;
     QVXStoreKey m_patVisitID;
 };
+
+// The visit time as every list of visits shows it. A visit without a time,
+// or whose stored time no date reads as, shows "(no visit date)".
+std::string QVXVisitTimeText(const QVXOleDateTime& time, bool noSeconds = false);

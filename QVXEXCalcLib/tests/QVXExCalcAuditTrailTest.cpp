@@ -127,9 +127,16 @@ TEST_P(QVXExCalcAuditTrailTest, RecordsWaitInThePendingFileWhileTheDatabaseIsDow
 {
     TakeAuditDatabaseDown();
     std::vector<std::string> guids;
+    // The waiting records are a visit's changes: the file is its owner's
+    // alone, whatever the mask.
+    const mode_t mask = ::umask(0);
     for (int type : {1, 12, 2})
         guids.push_back(m_trail.AppendAuditRecord(type, 8, 0, "try " + std::to_string(type), "S-1"));
+    ::umask(mask);
     const std::string path = QVXExCalcAuditTrail::PendingFilePath();
+    struct stat status = {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
     const std::vector<std::string> lines = Lines(ReadText(path));
     ASSERT_EQ(lines.size(), 3u);
     for (size_t index = 0; index < lines.size(); ++index)

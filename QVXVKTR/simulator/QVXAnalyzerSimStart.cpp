@@ -2,12 +2,8 @@
 
 #include "QVXAnalyzerSimCalibration.h"
 #include "QVXAnalyzerSimSetupImage.h"
-#include "QVXClock.h"
 #include "QVXGasCalUnitSim.h"
-#include "QVXOleDateTime.h"
 #include "QVXSyringeTechnician.h"
-
-#include <ctime>
 
 namespace
 {
@@ -39,14 +35,16 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimStart::Configure(const Options& optio
     return config;
 }
 
+QVXOleDateTime QVXAnalyzerSimStart::FactoryDate()
+{
+    return QVXOleDateTime(2024, 3, 18, 9, 30, 0);
+}
+
 void QVXAnalyzerSimStart::Prepare(QVXAnalyzerSimulator& simulator, const Options& options)
 {
-    const std::tm now = QVXGetWallClock().LocalNow();
-    QVXAnalyzerSimSetupImage::Install(
-        simulator,
-        QVXOleDateTime(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec),
-        options.gasSetupBench ? QVXAnalyzerSimSetupImage::GasSetup::Fresh
-                              : QVXAnalyzerSimSetupImage::GasSetup::Factory);
+    QVXAnalyzerSimSetupImage::Install(simulator, FactoryDate(),
+                                      options.gasSetupBench ? QVXAnalyzerSimSetupImage::GasSetup::Fresh
+                                                            : QVXAnalyzerSimSetupImage::GasSetup::Factory);
     simulator.SetScenario(Scenario(options));
     if (options.kind == QVXAnalyzerScenario::Kind::SyringeStroke)
     {

@@ -2,6 +2,7 @@
 
 #include "QVXAnalyzerScenario.h"
 #include "QVXAnalyzerSimulator.h"
+#include "QVXOleDateTime.h"
 
 // The simulated cart as the program QVXAnalyzerSim starts it, for that
 // program and for tests that run the workstation on the same cart: the
@@ -32,8 +33,13 @@ QVXAnalyzerScenario Scenario(const Options& options);
 
 QVXAnalyzerSimulator::Config Configure(const Options& options);
 
-// The analyzer's memory as it starts (its set-up made now) and the
-// scenario's subject at its sensor (for the syringe scenario, a technician
+// The day the simulated unit left the factory, set up: the same on every
+// start and long before any run of a program on it, so that no set-up of
+// the factory's reads as made today.
+QVXOleDateTime FactoryDate();
+
+// The analyzer's memory as it starts (its set-up made at the factory) and
+// the scenario's subject at its sensor (for the syringe scenario, a technician
 // who strokes as a program of the hardware type asks).
 void Prepare(QVXAnalyzerSimulator& simulator, const Options& options);
 } // namespace QVXAnalyzerSimStart

@@ -9,6 +9,17 @@
 #include <QFile>
 #include <QTest>
 
+#include <sys/stat.h>
+
+namespace
+{
+int Mode(const QString& path)
+{
+    struct stat status = {};
+    return ::stat(path.toLocal8Bit().constData(), &status) == 0 ? int(status.st_mode & 0777) : -1;
+}
+} // namespace
+
 // Where the toolkit's print jobs go; the drawing itself is the canvas's.
 class QVXVTKPrintTest : public QObject
 {
@@ -39,14 +50,25 @@ private slots:
             }
             return started;
         };
+        // A report names its patient: its file is its owner's alone,
+        // whatever the mask, and a replaced file becomes so too.
+        struct NoMask
+        {
+            mode_t kept = ::umask(0);
+            ~NoMask() { ::umask(kept); }
+        } noMask;
         QVERIFY(printOnce());
         QVERIFY(QFile::exists(file));
         qint64 size = QFile(file).size();
         QVERIFY(size > 0);
+        QCOMPARE(Mode(file), 0600);
+        QVERIFY(::chmod(file.toLocal8Bit().constData(), 0644) == 0);
         QVERIFY(!printOnce()); // default answer: keep the file
         QCOMPARE(messages.Boxes().back().buttons, QVX_MB_YESNO);
+        QCOMPARE(Mode(file), 0644);
         messages.AnswerNext(QVX_IDYES);
         QVERIFY(printOnce());
+        QCOMPARE(Mode(file), 0600);
 
         // A folder that went away is reported, and nothing is printed.
         QVXSettingsKey::Create(QVXUserSettings(), "Software\\Corvane PDF")

@@ -26,6 +26,7 @@
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXSitesCollection.h"
+#include "QVXWorkstationsCollection.h"
 #include "QVXStringTable.h"
 #include "QVXUIHooks.h"
 #include "QVXVKTRDefs.h"
@@ -451,23 +452,33 @@ QVXStoreKey CStravoApp::SiteOfWorkstationWithoutOne()
 {
     QVXSitesCollection sites;
     m_dataStore.Load(&sites);
-    if (sites.GetCount() == 0)
-    {
-        QVXSite noSite;
-        noSite.SetSiteName(NoSiteName);
-        if (m_dataStore.Store(&noSite) != DS_STORE_SUCCESS)
-            return QVXStoreKey();
-        return noSite.GetKey();
-    }
-    // The one site there is, or the one a first start made; among several
-    // others the operator chooses in the site dialog.
+    if (sites.GetCount() == 1 && sites.GetItemAs(0) != nullptr)
+        return sites.GetItemAs(0)->GetKey();
+    // On a database of several sites the one most workstations name (the
+    // first met on a tie), else the one a first start made.
+    const QVXSite* chosen = nullptr;
+    int chosenCount = 0;
     for (int index = 0; index < sites.GetCount(); ++index)
     {
         const QVXSite* site = sites.GetItemAs(index);
-        if (site != nullptr && (sites.GetCount() == 1 || site->GetSiteName() == NoSiteName))
-            return site->GetKey();
+        if (site == nullptr)
+            continue;
+        QVXWorkstationsCollection named;
+        named.SetOwnerKey(site->GetKey());
+        const int count = m_dataStore.Load(&named) == DS_LOAD_SUCCESS ? named.GetCount() : 0;
+        if (count > chosenCount || (chosen == nullptr && site->GetSiteName() == NoSiteName))
+        {
+            chosen = site;
+            chosenCount = count;
+        }
     }
-    return QVXStoreKey();
+    if (chosen != nullptr)
+        return chosen->GetKey();
+    QVXSite noSite;
+    noSite.SetSiteName(NoSiteName);
+    if (m_dataStore.Store(&noSite) != DS_STORE_SUCCESS)
+        return QVXStoreKey();
+    return noSite.GetKey();
 }
 
 void CStravoApp::LoadSites()

@@ -21,6 +21,8 @@
 #include "QVXGXTest.h"
 #include "QVXPatientFile.h"
 #include "QVXPropertyImage.h"
+#include "QVXRunningStep.h"
+#include "QVXRunningStepButtons.h"
 #include "QVXStravoGXTestController.h"
 #include "QVXUIHooks.h"
 #include "QVXVisit.h"
@@ -200,6 +202,9 @@ bool QVXGXDlg::IsResting() const
 void QVXGXDlg::CreateControls()
 {
     BuildControls(CONTROLS);
+    // End and Back never hold the focus: a Space or Enter meant for
+    // something else ends no test.
+    QVXRunningStepButtons::KeepOffFocus({Button(IDC_END), BackButton()});
     BackButton()->setText("Back");
     BackButton()->setIconSize(QSize(BACK_ICON_PIXELS, BACK_ICON_PIXELS));
     const std::pair<int, void (QVXGXDlg::*)()> handlers[] = {
@@ -851,8 +856,23 @@ void QVXGXDlg::StoreVisitNow()
     rawData.SetModified(unstored);
 }
 
+bool QVXGXDlg::MayLeave() const
+{
+    if (m_bRunning)
+        return QVXRunningStep::MayEnd(true, QVXGXLoadString(IDS_GX_END_TEST_AND_LEAVE));
+    return QVXRunningStep::MayEnd(m_bCalibrating, QVXGXLoadString(IDS_GX_STOP_CALIBRATION_AND_LEAVE));
+}
+
+void QVXGXDlg::reject()
+{
+    if (MayLeave())
+        QVXTouchPage::reject();
+}
+
 void QVXGXDlg::OnBack()
 {
+    if (!MayLeave())
+        return;
     if (m_readyTimer->isActive())
     {
         m_readyAt.reset();
@@ -863,7 +883,7 @@ void QVXGXDlg::OnBack()
     if (m_pGXController != nullptr)
         m_pGXController->SetErgometer(nullptr);
     m_pErgometer.reset();
-    reject();
+    QVXTouchPage::reject();
 }
 
 void QVXGXDlg::done(int result)

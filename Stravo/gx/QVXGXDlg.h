@@ -300,6 +300,9 @@ public:
     void OnExerciseWindowChanged(int start, int end);
 
     void OnBack() override;
+    // Escape and the close box: while a test or a calibration runs, they
+    // ask first.
+    void reject() override;
 
     // The cell text of a breath or summary value: minutes as m:ss, zeros
     // blank except for the variables always shown.
@@ -392,6 +395,9 @@ protected:
 
 private:
     void ChooseScriptForMode();
+    // Whether the screen may close now: asks first while a test or a
+    // calibration runs.
+    bool MayLeave() const;
     void CreateCalcServer();
     void ReleaseCalcServer();
     void LayOutView();

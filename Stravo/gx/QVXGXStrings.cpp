@@ -79,6 +79,8 @@ const QVXDefaultText DEFAULT_TEXTS[] = {
      "Protocol; the bike and the treadmill under Tools, External Devices."},
     {IDS_GX_NO_DEVICE_PROTOCOL,
      "No exercise protocol for the %s is set up. Exercise protocols are set up under Tools, GX Protocol."},
+    {IDS_GX_END_TEST_AND_LEAVE, "A test is running. End it and leave this screen?"},
+    {IDS_GX_STOP_CALIBRATION_AND_LEAVE, "A calibration is running. Stop it and leave this screen?"},
 };
 } // namespace
 

@@ -40,11 +40,8 @@ constexpr int ERV = 54;
 // The inputs the visit hub computes the visit's predicted values with: the
 // age in whole years as the calculator shows it, the exact age for the
 // spline table, the stored height and weight.
-QVXPFPredictedInputs VisitInputs(const QVXPatient& patient, const QVXVisit& visit)
+double ExactAge(const QVXPatient& patient, const QVXVisit& visit)
 {
-    QVXPFPredictedInputs inputs;
-    const int sex = patient.GetSexListID();
-    inputs.sex = sex == MALE || sex == FEMALE ? sex : -1;
     double age = visit.GetAge();
     const QVXOleDateTime& birthday = patient.GetBirthday();
     const QVXOleDateTime& visitTime = visit.GetVisitDateTime();
@@ -55,7 +52,16 @@ QVXPFPredictedInputs VisitInputs(const QVXPatient& patient, const QVXVisit& visi
             double((visitTime.ToSysSeconds() - birthday.ToSysSeconds()).count()) / SECONDS_PER_DAY;
         age = days * YEARS_PER_DAY;
     }
-    inputs.age = std::atof(QVXFormat("%.0f", RoundedToDecimals(age, 2)).c_str());
+    return age;
+}
+
+QVXPFPredictedInputs VisitInputs(const QVXPatient& patient, const QVXVisit& visit)
+{
+    QVXPFPredictedInputs inputs;
+    const int sex = patient.GetSexListID();
+    inputs.sex = sex == MALE || sex == FEMALE ? sex : -1;
+    const double age = ExactAge(patient, visit);
+    inputs.age = QVXPFPredictedReasons::WholeAge(patient, visit);
     inputs.splineAge = age;
     const double kilograms = visit.GetWeight();
     const double centimetres = visit.GetHeight();
@@ -103,6 +109,11 @@ bool ReadsPredicted(PF_DATA_TYPE type)
            type == PF_DATA_TYPE_ULN || type == PF_DATA_TYPE_ZScore;
 }
 } // namespace
+
+double QVXPFPredictedReasons::WholeAge(const QVXPatient& patient, const QVXVisit& visit)
+{
+    return std::atof(QVXFormat("%.0f", RoundedToDecimals(ExactAge(patient, visit), 2)).c_str());
+}
 
 const char* const QVXPFPredictedReasons::Mark = "n/a";
 

@@ -41,6 +41,9 @@ public:
     // itself and for every value read against it. Empty otherwise.
     std::string MissingReason(QVXVisit& visit, PF_TEST_TYPE test, int variableId, double limitFactor,
                               PF_DATA_TYPE type) const;
+    // The age in whole years the visit's predicted values are computed at
+    // (their age band too): the exact age at the visit, rounded.
+    static double WholeAge(const QVXPatient& patient, const QVXVisit& visit);
     // The note under a table for one reason: the mark, then the reason.
     static std::string Note(const std::string& reason);
     // Adds a reason to a list of notes unless it is there already.

@@ -60,6 +60,8 @@ const QVXDefaultText DEFAULT_TEXTS[] = {
     {IDS_PF_INVALID_FVC_TOO_SMALL, "the forced breaths moved 0.25 L or less."},
     {IDS_PF_INVALID_SVC_FEW_BREATHS, "fewer than four breaths were recorded."},
     {IDS_PF_INVALID_MVV_FEW_BREATHS, "fewer than five breaths were recorded."},
+    {IDS_PF_STOP_EFFORT_AND_LEAVE, "An effort is running. Stop it and leave this screen?"},
+    {IDS_PF_CANCEL_EFFORT, "An effort is running. Cancel it?"},
 };
 } // namespace
 

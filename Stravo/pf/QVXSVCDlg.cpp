@@ -169,7 +169,7 @@ void QVXSVCDlg::OnBack()
         return;
     }
     StopController();
-    reject();
+    Leave();
 }
 
 void QVXSVCDlg::OnZeroFlow()

@@ -100,9 +100,12 @@ void QVXStrapRawDlg::SetControllerParameters()
 
 void QVXStrapRawDlg::OnBack()
 {
-    // A running effort ends with the worker and is not evaluated.
+    // A running effort ends with the worker and is not evaluated: asked
+    // first.
+    if (!MayLeave())
+        return;
     StopController();
-    reject();
+    Leave();
 }
 
 bool QVXStrapRawDlg::OnOwnStatus(int code, int substate)

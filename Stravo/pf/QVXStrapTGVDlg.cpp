@@ -6,6 +6,7 @@
 
 #include "QVXFormat.h"
 #include "QVXResComboBox.h"
+#include "QVXRunningStep.h"
 #include "QVXStrapCtrl.h"
 #include "QVXStrapTGVEffortsCollection.h"
 #include "QVXStrapTGVTestController.h"
@@ -213,12 +214,16 @@ void QVXStrapTGVDlg::OnBack()
 {
     if (m_running)
     {
+        // The effort is thrown away, not evaluated: asked first. It may
+        // have ended while the question waited.
+        if (!QVXRunningStep::MayEnd(true, QVXPFLoadString(IDS_PF_CANCEL_EFFORT)) || !m_running)
+            return;
         if (m_controller != nullptr && IsControllerReady())
             m_controller->PostThreadCommand(Controller::COMMAND_REJECT, 0);
         return;
     }
     StopController();
-    reject();
+    Leave();
 }
 
 QVXStrapTGVDlg::SignalDisplay QVXStrapTGVDlg::StrapSignalDisplay(const std::array<double, 3>& measures)

@@ -46,8 +46,8 @@ public:
     using QVXStrapTestDlg::QVXStrapTestDlg;
     ~QVXStrapTGVDlg() override;
 
-    // While an effort runs it is cancelled and the screen stays; idle, the
-    // screen closes.
+    // While an effort runs it is cancelled, once the question is answered
+    // Yes, and the screen stays; idle, the screen closes.
     void OnBack() override;
     // Newest error first, ", " between them.
     std::string FormatEffortErrors(const std::string& codes) const override;

@@ -12,6 +12,8 @@
 #include "QVXPFEffortsCollection.h"
 #include "QVXPatient.h"
 #include "QVXResComboBox.h"
+#include "QVXRunningStep.h"
+#include "QVXRunningStepButtons.h"
 #include "QVXTestController.h"
 #include "QVXUIHooks.h"
 #include "QVXVisit.h"
@@ -98,6 +100,9 @@ void QVXTestDlg::BuildTestControls(std::span<const QVXControlEntry> controls, QV
                                    QVXGraphControl* liveGraph)
 {
     BuildControls(controls);
+    // Start (Stop while an effort runs) and Back never hold the focus: a
+    // Space or Enter meant for something else ends no effort.
+    QVXRunningStepButtons::KeepOffFocus({StartButton(), BackButton()});
     connect(StartButton(), &QPushButton::clicked, this, [this] { OnStartClicked(); });
     // The strap screens have no Zero Flow button.
     if (ZeroFlowButton() != nullptr)
@@ -208,13 +213,29 @@ void QVXTestDlg::OnBack()
 {
     if (!m_running)
     {
-        reject();
+        Leave();
         return;
     }
     // The effort ends as with Stop, and the grid shows again: a live graph
     // left standing would hide it with a trace that no longer moves.
     m_endedByBack = true;
     ShowIdle();
+}
+
+bool QVXTestDlg::MayLeave() const
+{
+    return QVXRunningStep::MayEnd(m_running, QVXPFLoadString(IDS_PF_STOP_EFFORT_AND_LEAVE));
+}
+
+void QVXTestDlg::Leave()
+{
+    QVXEffortGridPage::reject();
+}
+
+void QVXTestDlg::reject()
+{
+    if (MayLeave())
+        Leave();
 }
 
 void QVXTestDlg::OnZeroFlow()

@@ -84,6 +84,8 @@ public:
     // Idle: closes the screen. While an effort runs: ends the acquisition
     // and leaves the screen open.
     void OnBack() override;
+    // Escape and the close box: while an effort runs, they ask first.
+    void reject() override;
 
 signals:
     // An effort was filed and shown (or refused); for whoever waits on the
@@ -148,6 +150,10 @@ protected:
     // Closing: the worker ends, the visit is stored when its efforts
     // changed, the graph properties are kept.
     void CloseScreen(int result);
+    // Whether the screen may close now: asks first while an effort runs.
+    bool MayLeave() const;
+    // Closes the screen without a further question.
+    void Leave();
     bool IsSyringe() const;
     static QVXOleDateTime Now();
 

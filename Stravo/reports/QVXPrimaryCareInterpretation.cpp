@@ -6,6 +6,7 @@
 #include "QVXFVCEffort.h"
 #include "QVXFVCEffortsCollection.h"
 #include "QVXPFPredictedCalculator.h"
+#include "QVXPFPredictedReasons.h"
 #include "QVXPFTestType.h"
 #include "QVXPatient.h"
 #include "QVXPredSelectedAuthorsCollection.h"
@@ -105,7 +106,11 @@ std::string QVXPrimaryCareInterpretation::EquationsSentence() const
         bands.AdultLower = stored.AdultLower;
         bands.AdultUpper = stored.AdultUpper;
     }
-    const int band = m_visit != nullptr ? QVXPFPredictedCalculator::AgeBand(bands, m_visit->GetAge()) : -1;
+    const int band =
+        m_visit == nullptr ? -1
+        : patient != nullptr
+            ? QVXPFPredictedCalculator::AgeBand(bands, QVXPFPredictedReasons::WholeAge(*patient, *m_visit))
+            : QVXPFPredictedCalculator::AgeBand(bands, m_visit->GetAge());
     const auto authorOf = [&](int variableId) -> std::string
     {
         for (const QVXPredSelectedAuthor& item : chosen.GetItems())

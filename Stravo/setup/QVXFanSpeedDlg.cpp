@@ -23,6 +23,8 @@ const QRect GRAPH_UNITS{4, 4, 248, 142};
 const char* const TEXT_PRESS_START = "Press Start To Set Ambient O2/CO2";
 const char* const TEXT_ADJUST_FAN = "Adjust Fan Speed Then Press Start";
 const char* const TEXT_TIMED_OUT = "Communication Error:  Timed Out";
+const char* const TEXT_NO_READING =
+    "No complete O2/CO2 reading has come from the analyzer: the ambient reference is not set.";
 const char* const TEXT_COMMUNICATION = "Communication Error";
 const char* const BOX_STYLE =
     "QTextEdit { background: #FFFF00; color: black; font-weight: bold; font-size: 10pt; }";
@@ -121,10 +123,17 @@ void QVXFanSpeedDlg::OnDataReady(int newestIndex)
     }
     for (const auto& point : fresh)
         m_graph->AddPoint(point.time, point.co2);
-    if (!fresh.empty())
-        ControlAs<QTextEdit>(IDC_VALUES)
-            ->setPlainText(
-                QString::fromStdString(QVXFormat("O2/CO2\n%.2f/%.2f", fresh.back().o2, fresh.back().co2)));
+    if (fresh.empty())
+        return;
+    // The figures shown are the means of the latest complete block, the
+    // reference Apply stores; until the first block, the newest reading.
+    double o2 = fresh.back().o2;
+    double co2 = fresh.back().co2;
+    m_shownMeans.reset();
+    if (m_controller && m_controller->LatestMeans(o2, co2))
+        m_shownMeans = std::make_pair(o2, co2);
+    ControlAs<QTextEdit>(IDC_VALUES)
+        ->setPlainText(QString::fromStdString(QVXFormat("O2/CO2\n%.2f/%.2f", o2, co2)));
 }
 
 void QVXFanSpeedDlg::OnControllerStatus(int code, int parameter)
@@ -140,9 +149,15 @@ void QVXFanSpeedDlg::OnApply()
 {
     if (m_referencePending)
     {
+        // The means on show, never readings yet to come; without a complete
+        // block, or once the analyzer has left one unfilled, nothing is stored.
+        if (!m_controller || !m_shownMeans || !m_controller->HasMeans())
+        {
+            QVXMessageBox(TEXT_NO_READING, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+            return;
+        }
+        m_controller->StoreReference(m_shownMeans->first, m_shownMeans->second);
         m_referencePending = false;
-        if (m_controller)
-            m_controller->PostThreadCommand(QVXFanSpeedTestController::COMMAND_ACCEPT, 0);
         ControlAs<QTextEdit>(IDC_STATUS)->setPlainText(TEXT_ADJUST_FAN);
         return;
     }

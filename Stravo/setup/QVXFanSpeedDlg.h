@@ -1,5 +1,8 @@
 #pragma once
 
+#include <optional>
+#include <utility>
+
 #include "QVXFanSpeedTestController.h"
 #include "QVXTestWindow.h"
 #include "QVXTouchPage.h"
@@ -45,6 +48,8 @@ public:
     QPushButton* ApplyButton() const;
     QVXFanSpeedGraph* Graph() const { return m_graph; }
     QVXFanSpeedTestController* Controller() const { return m_controller.get(); }
+    // The block means on show (O2, CO2); none before the first block.
+    const std::optional<std::pair<double, double>>& ShownMeans() const { return m_shownMeans; }
     // The points the worker appends, read under the controller's lock.
     std::vector<QVXFanSpeedTestController::FAN_SPEED_PNT>& Points() { return m_points; }
 
@@ -65,5 +70,7 @@ private:
     std::vector<QVXFanSpeedTestController::FAN_SPEED_PNT> m_points;
     QVXFanSpeedGraph* m_graph = nullptr;
     bool m_referencePending = true;
+    // The reference Apply stores.
+    std::optional<std::pair<double, double>> m_shownMeans;
     int m_lastDrawnPoint = -1;
 };

@@ -12,6 +12,8 @@
 #include "QVXClock.h"
 #include "QVXDataStore.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXRunningStep.h"
+#include "QVXRunningStepButtons.h"
 #include "QVXUIHooks.h"
 #include "QVXVKTR.h"
 #include "QVXVKTRBoss.h"
@@ -55,6 +57,8 @@ const char* const TEXT_INSP = "Insp";
 const char* const TEXT_EXP = "Exp";
 const char* const RESULT_LABELS[] = {"Mean Volume (L)", "Error (%)", "Gain (L/Sec/V)"};
 const char* const TEXT_CLICK_START = "Click the Start button to begin calibration.";
+const char* const TEXT_STOP_STROKES = "A calibration is running. Stop it?";
+const char* const TEXT_STOP_STROKES_AND_LEAVE = "A calibration is running. Stop it and leave this screen?";
 const char* const TEXT_SUCCESS = "Calibration successful.";
 const char* const TEXT_FAILED = "Calibration failed!";
 const char* const TEXT_WITHDRAW = "Withdraw the syringe.";
@@ -177,6 +181,9 @@ QString QVXFlowCalDlg::StatusText() const
 void QVXFlowCalDlg::CreateControls()
 {
     BuildControls(CONTROLS);
+    // The buttons that stop the strokes never hold the focus.
+    QVXRunningStepButtons::KeepOffFocus(
+        {Button(IDC_START), Button(IDC_RESET), Button(IDC_ZERO_FLOW), BackButton()});
     m_status = ControlAs<QLabel>(IDC_STATUS);
     m_status->setAlignment(Qt::AlignCenter);
     m_status->setAutoFillBackground(true);
@@ -574,8 +581,16 @@ bool QVXFlowCalDlg::SaveCalibration()
     return m_context.dataStore->Store(m_context.record) == DS_STORE_SUCCESS;
 }
 
+void QVXFlowCalDlg::reject()
+{
+    // Escape and the close box leave as Back does.
+    OnBack();
+}
+
 void QVXFlowCalDlg::OnBack()
 {
+    if (!QVXRunningStep::MayEnd(m_strokeIndex >= 0, TEXT_STOP_STROKES_AND_LEAVE))
+        return;
     if (m_unsaved && !m_failed)
     {
         if (!SaveCalibration())
@@ -584,7 +599,7 @@ void QVXFlowCalDlg::OnBack()
             return;
         }
         m_unsaved = false;
-        reject();
+        QVXTouchPage::reject();
         return;
     }
     if (m_strokeIndex >= 0)
@@ -593,11 +608,13 @@ void QVXFlowCalDlg::OnBack()
         EndRun();
     }
     WriteGains(m_openingGains[0], m_openingGains[1]);
-    reject();
+    QVXTouchPage::reject();
 }
 
 void QVXFlowCalDlg::OnReset()
 {
+    if (!QVXRunningStep::MayEnd(m_strokeIndex >= 0, TEXT_STOP_STROKES))
+        return;
     if (m_strokeIndex >= 0)
     {
         StopController();
@@ -617,6 +634,8 @@ void QVXFlowCalDlg::OnReset()
 
 void QVXFlowCalDlg::OnZeroFlow()
 {
+    if (!QVXRunningStep::MayEnd(m_strokeIndex >= 0, TEXT_STOP_STROKES))
+        return;
     QVXWaitCursor waiting;
     if (m_strokeIndex >= 0)
     {
@@ -626,7 +645,6 @@ void QVXFlowCalDlg::OnZeroFlow()
     if (m_context.zeroFlow)
         m_context.zeroFlow(this);
     SetStatus(TEXT_CLICK_START, INSTRUCTION_COLOUR);
-    Button(IDC_START)->setFocus();
 }
 
 void QVXFlowCalDlg::OnPrint()

@@ -99,6 +99,8 @@ public:
     void OnReset();
     void OnPrint();
     void OnBack() override;
+    // Escape and the close box: as Back, asked first while strokes run.
+    void reject() override;
     void OnSyringeVolumeChange(int litres);
     // Stroke finished (9) or the instrument lost (4, 24).
     void OnControllerStatus(int code, int parameter);

@@ -11,10 +11,10 @@
 
 #include "QVXClock.h"
 #include "QVXDataStore.h"
-#include "QVXDateTime.h"
 #include "QVXFormat.h"
 #include "QVXPFProtocol.h"
 #include "QVXPatientFile.h"
+#include "QVXPatientVisit.h"
 #include "QVXPatientVisitCollection.h"
 #include "QVXSite.h"
 #include "QVXUIHooks.h"
@@ -58,16 +58,6 @@ std::string DateKey(const QVXOleDateTime& time)
     if (time.GetStatus() != QVXOleDateTime::Status::Valid)
         return std::string();
     return QVXFormat("%4d%02d%02d", time.GetYear(), time.GetMonth(), time.GetDay());
-}
-
-std::string DateTimeText(const QVXOleDateTime& time)
-{
-    bool valid = false;
-    const QVXDateTime value(time, valid);
-    std::string text;
-    if (valid)
-        value.GetDateTimeString(text, false);
-    return text;
 }
 
 // Readings outside these limits come from a sensor that is missing or
@@ -411,7 +401,7 @@ bool QVXVisitListDlg::FillRows(int firstEntry)
             entry->GetPatientLastName(),
             entry->GetPatientFirstName(),
             entry->GetPatientMidName(),
-            DateTimeText(entry->GetVisitDateTime()),
+            QVXVisitTimeText(entry->GetVisitDateTime()),
             entry->GetPatientGUID().GetKey(),
             std::to_string(entry->GetPatVisitID().GetLongKey()),
             DateKey(entry->GetVisitDateTime()),

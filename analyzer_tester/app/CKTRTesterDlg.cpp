@@ -10,6 +10,8 @@
 #include "QVXOxygenTestSetupDlg.h"
 #include "QVXPaths.h"
 #include "QVXProgressWindow.h"
+#include "QVXRunningStep.h"
+#include "QVXRunningStepButtons.h"
 #include "QVXSerialNumberDlg.h"
 #include "QVXStatusWindow.h"
 #include "QVXTesterAboutDlg.h"
@@ -113,6 +115,9 @@ CKTRTesterDlg::CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent)
         button->setAutoDefault(false);
         m_buttons[size_t(index)] = button;
     }
+    // Interrompi ends a running test and Esci the program: neither takes the
+    // focus, so a Space meant for another button never ends a run.
+    QVXRunningStepButtons::KeepOffFocus({m_buttons[SampleButton], m_buttons[ExitButton]});
     connect(m_buttons[SampleButton], &QPushButton::clicked, this, [this] { OnSample(); });
     connect(m_buttons[ZeroFlowButton], &QPushButton::clicked, this, [this] { OnZeroFlow(); });
     connect(m_buttons[OpenButton], &QPushButton::clicked, this, [this] { OnOpen(); });
@@ -487,10 +492,17 @@ void CKTRTesterDlg::RunLowFlowStep()
     {
         m_graph->Clear();
         SetRecording(true);
+        m_lowFlowExtent = QVXLowFlowResults::RunExtent();
         QVXSerialNumberDlg serials(this);
         serials.boss = &m_boss;
         serials.serialNumbers = &m_serialNumbers;
-        serials.exec();
+        if (serials.exec() != QDialog::Accepted)
+        {
+            // No transducers warm up on a cancelled entry; Avvio asks again.
+            SetRecording(false);
+            m_testStep = -1;
+            break;
+        }
         const KTRTesterRegistry::Pelk_SETTINGS& chosen = m_settings.PelkSettingsFor(TransducerType());
         ResetTableCapacity(std::max(chosen.WarmupMinutes, chosen.TestMinutes));
         NextTestStep();
@@ -557,6 +569,7 @@ void CKTRTesterDlg::ShowLowFlowResults()
     const int rate = SampleRate();
     QVXLowFlowResultsDlg results(&m_settings, TransducerType(), LocalTime(QDateTime::currentDateTime()),
                                  this);
+    results.SetRunExtent(m_lowFlowExtent);
     int flowColumn = 1;
     const int positions = std::min<int>(QVXSerialNumberDlg::Positions, int(m_serialNumbers.size()));
     for (int position = 1; position <= positions; ++position)
@@ -691,6 +704,7 @@ void CKTRTesterDlg::WriteOxygenResults()
     std::strftime(startText, sizeof(startText), "%m/%d/%Y %H:%M", &started);
     const int positions = std::min<int>(QVXSerialNumberDlg::Positions, int(m_serialNumbers.size()));
     int column = 0;
+    std::string notWritten;
     for (int position = 0; position < positions; ++position)
     {
         const std::string& serial = m_serialNumbers[size_t(position)];
@@ -698,7 +712,7 @@ void CKTRTesterDlg::WriteOxygenResults()
             continue;
         ++column;
         // A typed serial names the file only through the sanitiser.
-        const std::string fileName = SanitizeFileNamePart(serial);
+        const std::string fileName = QVXLowFlowResults::SerialFileName(serial);
         if (fileName.empty())
             continue;
         KTRTesterCalculations::OxygenResult result;
@@ -717,8 +731,14 @@ void CKTRTesterDlg::WriteOxygenResults()
                 m_table, column, rate, 90.0, 2.0 * flush, flush, result.calV, result.refV2);
             result.resp2 = back90 - back2;
         }
-        KTRTesterCalculations::AppendOxygenResult(o2.LogFolder + "/" + fileName + "_Results.txt", o2, result);
+        std::string error;
+        if (!KTRTesterCalculations::AppendOxygenResult(o2.LogFolder + "/" + fileName + "_Results.txt", o2,
+                                                       result, &error))
+            notWritten += "\n" + QVXLowFlowResults::ShortText(serial) + ": " + error;
     }
+    // The test goes on soaking; the window says what was lost.
+    if (!notWritten.empty())
+        ShowStatus(QString::fromStdString(ResultsNotWrittenText + notWritten), Red);
 }
 
 void CKTRTesterDlg::UpdateTitle()
@@ -774,12 +794,16 @@ void CKTRTesterDlg::UpdateTitle()
     setWindowTitle(title);
 }
 
+int CKTRTesterDlg::PhaseSeconds() const
+{
+    return std::max(m_table.GetColumnLength(0), 0) / std::max(1, SampleRate());
+}
+
 QString CKTRTesterDlg::LowFlowPhase() const
 {
     const KTRTesterRegistry::Pelk_SETTINGS& record = m_settings.PelkSettingsFor(TransducerType());
     // A run of 35 minutes shows where it is: its phase and the time left.
-    const int rate = std::max(1, SampleRate());
-    const int elapsedSeconds = std::max(m_table.GetColumnLength(0), 0) / rate;
+    const int elapsedSeconds = PhaseSeconds();
     switch (m_testStep)
     {
     case 1:
@@ -882,20 +906,33 @@ void CKTRTesterDlg::OnSample()
 {
     if (m_mode == 1)
     {
-        // The run is cut short to its results, or a finished test starts
-        // again; other steps ignore the button.
-        if (m_testStep >= 1 && m_testStep <= 3)
-            GoToTestStep(4);
-        else if (m_testStep == 5)
+        // The run is cut short to its results, after the question, or a
+        // finished or cancelled test starts again; other steps ignore the
+        // button.
+        if (IsTestRunning())
+        {
+            // The run goes on while the question waits: it may have ended.
+            if (QVXRunningStep::MayEnd(true, StopQuestion) && IsTestRunning())
+                CutLowFlowTestShort();
+        }
+        else if (m_testStep == 5 || m_testStep == -1)
             GoToTestStep(0);
     }
     else if (m_mode == 2)
     {
-        // Interrompi stops the running test; Avvio starts a new one from
-        // its set-up.
-        if (m_recording)
+        // Interrompi stops the running test, after the question; Avvio
+        // starts a new one from its set-up.
+        if (IsTestRunning())
+        {
+            if (!QVXRunningStep::MayEnd(true, StopQuestion) || !IsTestRunning())
+                return;
+            // A cycle's results are written when its response phase ends.
+            const bool resultsPending = m_testStep < 3;
             StopOxygenTest();
-        else
+            if (resultsPending)
+                ShowStatus(OxygenCutShortText, Yellow);
+        }
+        else if (!m_recording)
             GoToTestStep(0);
     }
     else
@@ -903,6 +940,19 @@ void CKTRTesterDlg::OnSample()
         SetRecording(!m_recording);
         SendCommand(QVXKTRTesterTestController::CommandToggleRecording, 0);
     }
+}
+
+void CKTRTesterDlg::CutLowFlowTestShort()
+{
+    const KTRTesterRegistry::Pelk_SETTINGS& record = m_settings.PelkSettingsFor(TransducerType());
+    QVXLowFlowResults::RunExtent extent;
+    extent.whole = false;
+    extent.cutPhase = m_testStep;
+    extent.phaseSeconds = m_testStep == 2 ? 0 : PhaseSeconds();
+    extent.warmupSeconds = m_testStep == 1 ? extent.phaseSeconds : record.WarmupMinutes * 60;
+    extent.testSeconds = m_testStep == 3 ? extent.phaseSeconds : 0;
+    m_lowFlowExtent = extent;
+    GoToTestStep(4);
 }
 
 void CKTRTesterDlg::StopOxygenTest()
@@ -1112,9 +1162,7 @@ void CKTRTesterDlg::OnExit()
 void CKTRTesterDlg::reject()
 {
     // A fixture test may have run for half an hour: one key does not end it.
-    if (IsTestRunning() &&
-        QMessageBox::question(this, windowTitle(), "Un test è in corso. Interromperlo e uscire?",
-                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No) != QMessageBox::Yes)
+    if (!QVXRunningStep::MayEnd(IsTestRunning(), ExitQuestion))
         return;
     StopController(true);
     QDialog::reject();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "KTRTesterRegistry.h"
+#include "QVXLowFlowResults.h"
 #include "QVXKTRTesterTestController.h"
 #include "QVXSpreadView.h"
 #include "QVXTextTable.h"
@@ -41,6 +42,15 @@ public:
     static constexpr unsigned Yellow = 0x00FFFF;
     static constexpr unsigned Red = 0x0000FF;
     static constexpr int AboutCommand = 16;
+    // What Esci, Escape or the close box, and Interrompi, ask while a fixture
+    // test runs.
+    static constexpr const char* ExitQuestion = "Un test è in corso. Interromperlo e uscire?";
+    static constexpr const char* StopQuestion = "Un test è in corso. Interromperlo?";
+    // What the oxygen test says when Interrompi stops it before its cycle's
+    // results were written.
+    static constexpr const char* OxygenCutShortText =
+        "Test interrotto: nessun risultato scritto per questo ciclo.";
+    static constexpr const char* ResultsNotWrittenText = "Risultati non scritti:";
 
     CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent = nullptr);
     ~CKTRTesterDlg() override;
@@ -118,6 +128,10 @@ private:
     void ViewForTest(int minutes, int scaleIndex);
     void ClearCalibrationOffset(CHANNEL_ID channel);
     void ShowLowFlowResults();
+    // The low-flow run cut short by Interrompi where it is now.
+    void CutLowFlowTestShort();
+    // Seconds of the phase shown, from its samples.
+    int PhaseSeconds() const;
     void WriteOxygenResults();
     // Oxygen-test samples, timed from the start of their phase; a sample
     // that ends a phase starts the next.
@@ -172,5 +186,7 @@ private:
     QVXTextTable m_table;
     std::vector<std::string> m_serialNumbers;
     std::vector<double> m_soakValues;
+    // How far the low-flow run went; whole unless Interrompi cut it short.
+    QVXLowFlowResults::RunExtent m_lowFlowExtent;
     QDateTime m_testStartTime;
 };

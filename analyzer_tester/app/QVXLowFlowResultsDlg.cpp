@@ -1,6 +1,7 @@
 #include "QVXLowFlowResultsDlg.h"
 
 #include "QVXColorRef.h"
+#include "QVXUIHooks.h"
 
 #include <QHeaderView>
 #include <QPushButton>
@@ -48,8 +49,16 @@ void QVXLowFlowResultsDlg::SetResult(int row, const std::string& serial, double 
     m_results.SetResult(row, serial, noise, drift);
 }
 
+void QVXLowFlowResultsDlg::SetRunExtent(const QVXLowFlowResults::RunExtent& extent)
+{
+    m_results.SetRunExtent(extent);
+    const std::string cut = m_results.CutShortText();
+    setWindowTitle(cut.empty() ? QString("Risultati") : "Risultati - " + QString::fromStdString(cut));
+}
+
 void QVXLowFlowResultsDlg::FillGrid()
 {
+    const bool measured = m_results.IsMeasured();
     for (int row = 1; row <= QVXLowFlowResults::RowCount; ++row)
     {
         const QVXLowFlowResults::Row& result = m_results.GetRow(row);
@@ -60,8 +69,12 @@ void QVXLowFlowResultsDlg::FillGrid()
             continue;
         }
         SetCell(*m_grid, row - 1, 0, result.serial, result.noiseOverLimit || result.driftOverLimit);
-        SetCell(*m_grid, row - 1, 1, QVXLowFlowResults::FormatValue(result.noise), result.noiseOverLimit);
-        SetCell(*m_grid, row - 1, 2, QVXLowFlowResults::FormatValue(result.drift), result.driftOverLimit);
+        SetCell(*m_grid, row - 1, 1,
+                measured ? QVXLowFlowResults::FormatValue(result.noise) : QVXLowFlowResults::NotMeasuredText,
+                result.noiseOverLimit);
+        SetCell(*m_grid, row - 1, 2,
+                measured ? QVXLowFlowResults::FormatValue(result.drift) : QVXLowFlowResults::NotMeasuredText,
+                result.driftOverLimit);
     }
 }
 
@@ -73,6 +86,19 @@ void QVXLowFlowResultsDlg::showEvent(QShowEvent* event)
 
 void QVXLowFlowResultsDlg::accept()
 {
-    m_results.WriteReports();
+    std::vector<std::string> problems;
+    m_results.WriteReports(&problems);
+    if (!problems.empty())
+    {
+        std::string text = NotWrittenText;
+        for (const std::string& problem : problems)
+            text += "\n" + problem;
+        QVXMessageBox(text, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    }
     QDialog::accept();
+}
+
+void QVXLowFlowResultsDlg::reject()
+{
+    accept();
 }

@@ -17,6 +17,9 @@ public:
                          QWidget* parent = nullptr);
 
     void SetResult(int row, const std::string& serial, double noise, double drift);
+    // A run cut short says so in the title, and in every report.
+    void SetRunExtent(const QVXLowFlowResults::RunExtent& extent);
+    static constexpr const char* NotWrittenText = "Rapporti non scritti:";
     const QVXLowFlowResults& Results() const { return m_results; }
     QTableWidget& Grid() const { return *m_grid; }
     // Fills the grid from the rows (done when the dialog opens).
@@ -24,7 +27,10 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    // OK writes the reports and says which could not be written; Escape and
+    // the close box close as OK does, so that no report is lost to one key.
     void accept() override;
+    void reject() override;
 
 private:
     QVXLowFlowResults m_results;

@@ -65,9 +65,11 @@ bool QVXSerialNumberDlg::TakeSerialGrid(const QTableWidget& grid, std::vector<st
         const QTableWidgetItem* item = grid.item(row, 0);
         cells.push_back(item != nullptr ? item->text().toStdString() : std::string());
     }
-    if (QVXLowFlowResults::TakeSerialNumbers(cells, serials) == 0)
+    QVXLowFlowResults::SerialProblem problem = QVXLowFlowResults::SerialsTaken;
+    if (QVXLowFlowResults::TakeSerialNumbers(cells, serials, &problem) == 0)
         return true;
-    QVXMessageBox(DuplicateText, QVX_MB_OK, QVX_MB_ICONERROR);
+    QVXMessageBox(problem == QVXLowFlowResults::SerialRepeated ? DuplicateText : NoFileNameText, QVX_MB_OK,
+                  QVX_MB_ICONERROR);
     return false;
 }
 

@@ -18,6 +18,8 @@ class QVXSerialNumberDlg : public QDialog
 public:
     static constexpr int Positions = 8;
     static constexpr const char* DuplicateText = "Non è consentito Duplicare il Numero di Serie!";
+    static constexpr const char* NoFileNameText =
+        "Numero di Serie troppo lungo o non valido come nome di file!";
 
     explicit QVXSerialNumberDlg(QWidget* parent = nullptr);
 
@@ -31,8 +33,9 @@ public:
     // The serial grid: eight rows of one column.
     static QTableWidget* MakeSerialGrid(QWidget* parent);
     static void FillSerialGrid(QTableWidget& grid, const std::vector<std::string>* serials);
-    // Takes the rows into the list; a repeated serial is refused with a
-    // message and false (rows above it are already taken).
+    // Takes the rows into the list; a repeated serial (or one naming the same
+    // file) and one that cannot name a file are refused with a message and
+    // false (rows above it are already taken).
     static bool TakeSerialGrid(const QTableWidget& grid, std::vector<std::string>& serials);
 
 protected:

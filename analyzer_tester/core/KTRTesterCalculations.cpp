@@ -4,8 +4,10 @@
 #include "QVXVKTRDefs.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -309,15 +311,24 @@ std::string KTRTesterCalculations::FormatOxygenResultLine(const KTRTesterRegistr
 
 bool KTRTesterCalculations::AppendOxygenResult(const std::string& path,
                                                const KTRTesterRegistry::O2_TEST_SETTINGS& settings,
-                                               const OxygenResult& result)
+                                               const OxygenResult& result, std::string* error)
 {
+    const auto fail = [error](int code)
+    {
+        if (error != nullptr)
+            *error = std::strerror(code);
+        return false;
+    };
     std::FILE* file = std::fopen(path.c_str(), "a");
     if (file == nullptr)
-        return false;
+        return fail(errno);
     std::fseek(file, 0, SEEK_END);
     const bool empty = std::ftell(file) == 0;
     std::string text =
         (empty ? std::string(OxygenResultsHeader) : std::string()) + FormatOxygenResultLine(settings, result);
     const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    const int writeError = errno;
+    if (std::fclose(file) != 0)
+        return fail(errno);
+    return written || fail(writeError);
 }

@@ -82,9 +82,10 @@ public:
     };
     static std::string FormatOxygenResultLine(const KTRTesterRegistry::O2_TEST_SETTINGS& settings,
                                               const OxygenResult& result);
+    // False, with why in error when given, when the line was not written.
     static bool AppendOxygenResult(const std::string& path,
                                    const KTRTesterRegistry::O2_TEST_SETTINGS& settings,
-                                   const OxygenResult& result);
+                                   const OxygenResult& result, std::string* error = nullptr);
     static constexpr const char* OxygenResultsHeader =
         "   Start Time    SoakO2% RefO2% CalO2% SoakSec FlushSec CoolSec  SoakV   RefV    CalV    RefV "
         "Resp2-90 "

@@ -4,15 +4,20 @@
 #include "QVXGlobalHelpers.h"
 
 #include <cctype>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <set>
 
 namespace
 {
 constexpr const char* SerialHeader = "Numero di serie";
 constexpr const char* NoiseHeader = "Volt Noise";
 constexpr const char* DriftHeader = "Volume Drift";
+constexpr const char* CutShortHeader = "Test interrotto";
+constexpr size_t ShownCharacters = 40;
 
 std::string Trimmed(const std::string& text)
 {
@@ -23,15 +28,12 @@ std::string Trimmed(const std::string& text)
     return text.substr(first, last - first + 1);
 }
 
-bool SameIgnoringCase(const std::string& left, const std::string& right)
+std::string Lowered(const std::string& text)
 {
-    if (left.size() != right.size())
-        return false;
-    for (size_t index = 0; index < left.size(); ++index)
-        if (std::tolower(static_cast<unsigned char>(left[index])) !=
-            std::tolower(static_cast<unsigned char>(right[index])))
-            return false;
-    return true;
+    std::string lowered = text;
+    for (char& letter : lowered)
+        letter = char(std::tolower(static_cast<unsigned char>(letter)));
+    return lowered;
 }
 
 std::string TimeText(const std::tm& time, const char* format)
@@ -39,6 +41,12 @@ std::string TimeText(const std::tm& time, const char* format)
     char text[64] = {};
     std::strftime(text, sizeof(text), format, &time);
     return text;
+}
+
+std::string MinutesAndSeconds(int seconds)
+{
+    seconds = std::max(0, seconds);
+    return QVXFormat("%d:%02d", seconds / 60, seconds % 60);
 }
 } // namespace
 
@@ -61,13 +69,47 @@ void QVXLowFlowResults::SetResult(int row, const std::string& serial, double noi
     result.serial = serial;
     result.noise = noise;
     result.drift = drift;
-    result.noiseOverLimit = std::fabs(noise) > (record != nullptr ? record->MaxVoltNoise : 0.0);
-    result.driftOverLimit = std::fabs(drift) > (record != nullptr ? record->MaxVolDrift : 0.0);
+    // What was not measured is not judged.
+    result.noiseOverLimit =
+        IsMeasured() && std::fabs(noise) > (record != nullptr ? record->MaxVoltNoise : 0.0);
+    result.driftOverLimit =
+        IsMeasured() && std::fabs(drift) > (record != nullptr ? record->MaxVolDrift : 0.0);
+}
+
+void QVXLowFlowResults::SetRunExtent(const RunExtent& extent)
+{
+    m_extent = extent;
+    for (int row = 1; row <= RowCount; ++row)
+    {
+        const Row result = GetRow(row);
+        if (!result.serial.empty())
+            SetResult(row, result.serial, result.noise, result.drift);
+    }
 }
 
 std::string QVXLowFlowResults::FormatValue(double value)
 {
     return QVXFormat("%.*f", 3, value);
+}
+
+std::string QVXLowFlowResults::CutShortText() const
+{
+    if (m_extent.whole)
+        return std::string();
+    std::string phase;
+    switch (m_extent.cutPhase)
+    {
+    case 1:
+        phase = "Riscaldamento " + MinutesAndSeconds(m_extent.phaseSeconds);
+        break;
+    case 2:
+        phase = "Azzeramento flusso";
+        break;
+    default:
+        phase = "Test " + MinutesAndSeconds(m_extent.phaseSeconds);
+        break;
+    }
+    return std::string(CutShortHeader) + ": " + phase;
 }
 
 std::string QVXLowFlowResults::ReportSuffix() const
@@ -81,13 +123,31 @@ std::string QVXLowFlowResults::ReportText(int row) const
     const Row& result = GetRow(row);
     if (result.serial.empty())
         return std::string();
+    // A run cut short states the minutes it ran and where it stopped, never
+    // the whole test's.
+    const int warmupMinutes = !m_extent.whole     ? m_extent.warmupSeconds / 60
+                              : record != nullptr ? record->WarmupMinutes
+                                                  : 0;
+    const int testMinutes = !m_extent.whole     ? m_extent.testSeconds / 60
+                            : record != nullptr ? record->TestMinutes
+                                                : 0;
     std::string text = QVXFormat("%-16.16s %s\n", SerialHeader, result.serial.c_str());
     text += QVXFormat("%-16.16s %s\n", "Tempo Test", TimeText(m_testTime, "%H:%M %m/%d/%Y").c_str());
-    text +=
-        QVXFormat("%-16.16s %d\n", "Minuti di riscaldamento", record != nullptr ? record->WarmupMinutes : 0);
-    text += QVXFormat("%-16.16s %d\n", "Minuti di test", record != nullptr ? record->TestMinutes : 0);
+    text += QVXFormat("%-16.16s %d\n", "Minuti di riscaldamento", warmupMinutes);
+    text += QVXFormat("%-16.16s %d\n", "Minuti di test", testMinutes);
     if (record != nullptr && record->ZeroFlowMinutes > 0)
         text += QVXFormat("%-16.16s %d\n", "Minuti ZeroFlusso", record->ZeroFlowMinutes);
+    if (!m_extent.whole)
+    {
+        const std::string cut = CutShortText();
+        text += QVXFormat("%-16.16s %s\n", CutShortHeader, cut.substr(cut.find(": ") + 2).c_str());
+    }
+    if (!IsMeasured())
+    {
+        text += QVXFormat("%-16.16s %s\n", NoiseHeader, NotMeasuredText);
+        text += QVXFormat("%-16.16s %s\n", DriftHeader, NotMeasuredText);
+        return text;
+    }
     text += QVXFormat("%-16.16s %8s", NoiseHeader, FormatValue(result.noise).c_str()) +
             (result.noiseOverLimit ? "*" : "") + "\n";
     text += QVXFormat("%-16.16s %8s", DriftHeader, FormatValue(result.drift).c_str()) +
@@ -95,46 +155,111 @@ std::string QVXLowFlowResults::ReportText(int row) const
     return text;
 }
 
-int QVXLowFlowResults::WriteReports() const
+int QVXLowFlowResults::WriteReports(std::vector<std::string>* problems) const
 {
     const KTRTesterRegistry::Pelk_SETTINGS* record = Record();
     const std::string folder = record != nullptr ? record->LogFolder : std::string();
+    const auto refuse = [problems](const std::string& serial, const std::string& reason)
+    {
+        if (problems != nullptr)
+            problems->push_back(ShortText(serial) + ": " + reason);
+    };
+    std::set<std::string> writtenPaths;
     int written = 0;
     for (int row = 1; row <= RowCount; ++row)
     {
         const Row& result = GetRow(row);
-        if (folder.empty() || result.serial.empty())
+        if (result.serial.empty())
             continue;
+        if (folder.empty())
+        {
+            refuse(result.serial, "nessuna cartella per i rapporti");
+            continue;
+        }
         // The serial is typed by the operator: it names a file only after
         // sanitising, and never a folder.
-        const std::string name = SanitizeFileNamePart(result.serial);
+        const std::string name = SerialFileName(result.serial);
         if (name.empty())
+        {
+            refuse(result.serial, "non dà un nome di file");
             continue;
+        }
         std::error_code code;
         std::filesystem::create_directory(folder, code);
         const std::string path = folder + "/" + name + ReportSuffix();
+        // A second row on the same file would replace the first one's report.
+        if (!writtenPaths.insert(Lowered(path)).second)
+        {
+            refuse(result.serial, "stesso file di un altro numero di serie");
+            continue;
+        }
         std::FILE* file = std::fopen(path.c_str(), "w");
         if (file == nullptr)
+        {
+            refuse(result.serial, std::strerror(errno));
             continue;
+        }
         const std::string text = ReportText(row);
         const bool complete = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-        if (std::fclose(file) == 0 && complete)
-            ++written;
+        const int writeError = errno;
+        if (std::fclose(file) != 0 || !complete)
+        {
+            refuse(result.serial, std::strerror(complete ? errno : writeError));
+            continue;
+        }
+        ++written;
     }
     return written;
 }
 
-int QVXLowFlowResults::TakeSerialNumbers(const std::vector<std::string>& cells,
-                                         std::vector<std::string>& serials)
+std::string QVXLowFlowResults::SerialFileName(const std::string& serial)
 {
+    return SanitizeFileNamePart(serial);
+}
+
+std::string QVXLowFlowResults::ShortText(const std::string& text)
+{
+    size_t characters = 0;
+    for (size_t index = 0; index < text.size(); ++index)
+    {
+        // Continuation bytes belong to the character before them.
+        if ((static_cast<unsigned char>(text[index]) & 0xC0) == 0x80)
+            continue;
+        if (characters++ == ShownCharacters)
+            return text.substr(0, index) + "...";
+    }
+    return text;
+}
+
+int QVXLowFlowResults::TakeSerialNumbers(const std::vector<std::string>& cells,
+                                         std::vector<std::string>& serials, SerialProblem* problem)
+{
+    if (problem != nullptr)
+        *problem = SerialsTaken;
     serials.resize(RowCount);
     for (int row = 1; row <= RowCount; ++row)
     {
         const std::string text =
             size_t(row - 1) < cells.size() ? Trimmed(cells[size_t(row - 1)]) : std::string();
-        for (int above = 1; above < row && !text.empty(); ++above)
-            if (SameIgnoringCase(serials[size_t(above - 1)], text))
+        if (!text.empty())
+        {
+            // Each serial's reports and results go to a file of its own.
+            const std::string name = SerialFileName(text);
+            if (name.empty() || name.size() > LongestSerialFileName)
+            {
+                if (problem != nullptr)
+                    *problem = SerialNamesNoFile;
                 return row;
+            }
+            for (int above = 1; above < row; ++above)
+                if (!serials[size_t(above - 1)].empty() &&
+                    Lowered(SerialFileName(serials[size_t(above - 1)])) == Lowered(name))
+                {
+                    if (problem != nullptr)
+                        *problem = SerialRepeated;
+                    return row;
+                }
+        }
         serials[size_t(row - 1)] = text;
     }
     return 0;

@@ -535,3 +535,52 @@ TEST(KTRTesterDialogsTest, PanelsAreSizedToTheirControlsAndATimerAloneShowsNone)
     EXPECT_EQ(measure->pos(), QPoint(3, 15));
     EXPECT_EQ(pressure.size(), QSize(3 + measure->width() + 4, 15 + measure->height() + 4));
 }
+
+// The results table has only OK: Escape and the close box write the reports
+// as OK does, and a report that cannot be written is said, never skipped
+// without a word.
+TEST(KTRTesterDialogsTest, TheResultsAreWrittenHoweverTheTableClosesAndAReportNotWrittenIsSaid)
+{
+    QVXEnsureApplication();
+    QVXTestFolder folder;
+    KTRTesterRegistry settings;
+    settings.PelkSettings[0].LogFolder = folder.File("results");
+    std::tm testTime{};
+    testTime.tm_year = 2013 - 1900;
+    testTime.tm_mday = 3;
+    enum class Closing
+    {
+        Escape,
+        CloseBox,
+        Ok
+    };
+    const std::pair<Closing, const char*> closings[] = {
+        {Closing::Escape, "E1"}, {Closing::CloseBox, "C1"}, {Closing::Ok, "K1"}};
+    for (const auto& [closing, serial] : closings)
+    {
+        QVXCapturedMessages messages;
+        QVXLowFlowResultsDlg dialog(&settings, 0, testTime);
+        dialog.SetResult(1, serial, 0.001, 0.002);
+        dialog.SetResult(2, std::string(300, 'L'), 0.001, 0.002);
+        dialog.show();
+        switch (closing)
+        {
+        case Closing::Escape:
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+            break;
+        case Closing::CloseBox:
+            dialog.close();
+            break;
+        case Closing::Ok:
+            QTest::mouseClick(dialog.findChild<QPushButton*>("1"), Qt::LeftButton);
+            break;
+        }
+        EXPECT_FALSE(dialog.isVisible()) << serial;
+        EXPECT_FALSE(
+            QVXReadWholeFile(folder.File(std::string("results/") + serial + "_2013_01_03_00_00.txt")).empty())
+            << serial;
+        ASSERT_EQ(messages.BoxTexts().size(), 1u) << serial;
+        EXPECT_EQ(messages.BoxTexts()[0], std::string(QVXLowFlowResultsDlg::NotWrittenText) + "\n" +
+                                              std::string(40, 'L') + "...: File name too long");
+    }
+}

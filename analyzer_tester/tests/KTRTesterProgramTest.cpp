@@ -326,9 +326,11 @@ TEST_F(KTRTesterProgramTest, TheOxygenTestSoaksCoolsDownAndWritesEachSensorsResu
                 EXPECT_TRUE(dialog.isVisible());
                 EXPECT_TRUE(dialog.IsRecording());
 
-                // Interrompi stops: no phase, no new set-up.
+                // Interrompi asks too; Yes stops: no phase, no new set-up.
                 EXPECT_EQ(dialog.Button(1044)->text(), "Interrompi");
+                answers.AnswerNext(QMessageBox::Yes);
                 Click(dialog, 1044);
+                EXPECT_EQ(answers.Texts().back(), "Un test è in corso. Interromperlo?");
                 EXPECT_FALSE(dialog.IsRecording());
                 EXPECT_EQ(dialog.Button(1044)->text(), "Avvio");
                 // The title names the bench by the serial number its set-up holds.
@@ -351,7 +353,7 @@ TEST_F(KTRTesterProgramTest, TheOxygenTestSoaksCoolsDownAndWritesEachSensorsResu
     const std::string results = QVXReadWholeFile(logFolder + "/S1_Results.txt");
     EXPECT_EQ(results.rfind(KTRTesterCalculations::OxygenResultsHeader, 0), 0u) << results;
     EXPECT_FALSE(QVXReadWholeFile(logFolder + "/S3_Results.txt").empty());
-    EXPECT_EQ(answers.Texts().size(), 2u);
+    EXPECT_EQ(answers.Texts().size(), 3u);
     QVXExpectPlatformNotStored(CKTRTesterApp::SimulatedAnalyzerComPort);
 }
 

@@ -48,6 +48,11 @@ QVXOleDateTime OleOf(const TIMESTAMP_STRUCT& time)
         return QVXOleDateTime();
     return QVXOleDateTime(time.year, time.month, time.day, time.hour, time.minute, time.second);
 }
+// A name or number of a file's header as the list and the questions show it.
+std::string Shown(const std::string& text)
+{
+    return QString::fromStdString(QVXShownFileText(text)).trimmed().toStdString();
+}
 } // namespace
 
 CImportPatientsDlg::CImportPatientsDlg(CStravoToolsApp& app, QWidget* parent)
@@ -133,11 +138,9 @@ void CImportPatientsDlg::FillFileList()
         {
             const QVXOleDateTime visitTime = OleOf(archive.visitDateTime);
             const std::string sortText = VisitSortText(visitTime);
-            SetCellText(ColumnID, row, QString::fromStdString(archive.patientIDNum).trimmed().toStdString());
-            SetCellText(ColumnLastName, row,
-                        QString::fromStdString(archive.lastName).trimmed().toStdString());
-            SetCellText(ColumnFirstName, row,
-                        QString::fromStdString(archive.firstName).trimmed().toStdString());
+            SetCellText(ColumnID, row, Shown(archive.patientIDNum));
+            SetCellText(ColumnLastName, row, Shown(archive.lastName));
+            SetCellText(ColumnFirstName, row, Shown(archive.firstName));
             SetCellText(ColumnVisitDate, row, VisitDateText(visitTime));
             SetCellText(ColumnSortDate, row, sortText);
             SetCellText(ColumnStatus, row,
@@ -199,8 +202,8 @@ CVisitFilesDlg::RowOutcome CImportPatientsDlg::ImportRow(int row, CProgressDlg& 
     const QVXOleDateTime visitTime = OleOf(archive.visitDateTime);
     const std::string dateText = VisitDateText(visitTime, true);
     progress.SetStatusText(
-        QString::fromStdString(QVXFormat(IDS_STATUS_FORMAT, IDS_IMPORT, archive.firstName.c_str(),
-                                         archive.lastName.c_str(), dateText.c_str())));
+        QString::fromStdString(QVXFormat(IDS_STATUS_FORMAT, IDS_IMPORT, Shown(archive.firstName).c_str(),
+                                         Shown(archive.lastName).c_str(), dateText.c_str())));
     // The list read at opening marks most stored visits; the import itself
     // finds the rest (a row imported a moment ago, a second copy of a file).
     bool exists = IsVisitInDatabase(archive.patientIDNum, VisitSortText(visitTime));
@@ -211,9 +214,10 @@ CVisitFilesDlg::RowOutcome CImportPatientsDlg::ImportRow(int row, CProgressDlg& 
         bool import = replaceAll || !exists;
         if (!import && !skipAll)
         {
-            const int answer = AskReplace(QString::fromStdString(QVXFormat(
-                "The visit of %s %s on %s already exists. Do you want to replace it?",
-                archive.firstName.c_str(), archive.lastName.c_str(), VisitDateText(visitTime).c_str())));
+            const int answer = AskReplace(QString::fromStdString(
+                QVXFormat("The visit of %s %s on %s already exists. Do you want to replace it?",
+                          Shown(archive.firstName).c_str(), Shown(archive.lastName).c_str(),
+                          VisitDateText(visitTime).c_str())));
             if (answer < 0)
                 return RowOutcome::StopHere;
             if (answer == CYesNoAllDlg::YesToAll)

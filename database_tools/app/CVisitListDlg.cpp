@@ -4,8 +4,8 @@
 #include "CStravoToolsStrings.h"
 #include "QVXDateDlg.h"
 
-#include "QVXDateTime.h"
 #include "QVXFormat.h"
+#include "QVXPatientVisit.h"
 #include "QVXUIHooks.h"
 
 #include <QDate>
@@ -49,14 +49,7 @@ CVisitListDlg::~CVisitListDlg() = default;
 
 std::string CVisitListDlg::VisitDateText(const QVXOleDateTime& time, bool noSeconds)
 {
-    if (IsNull(time))
-        return {};
-    bool valid = false;
-    QVXDateTime value(time, valid);
-    std::string text;
-    if (valid)
-        value.GetDateTimeString(text, noSeconds);
-    return text;
+    return QVXVisitTimeText(time, noSeconds);
 }
 
 std::string CVisitListDlg::VisitSortText(const QVXOleDateTime& time)

@@ -9,6 +9,7 @@
 #include "QVXDbConnection.h"
 #include "QVXDbMigrations.h"
 #include "QVXDescribePatientDatabase.h"
+#include "QVXPatientFiles.h"
 #include "QVXFormat.h"
 #include "QVXUIHooks.h"
 
@@ -157,9 +158,10 @@ bool QVXMakeBackup(QWidget* owner, const std::string& folder, std::string& tempo
     if (settings.backend == QVXDbBackend::SQLite)
     {
         const std::string database = SQLiteDatabasePath(settings);
-        // Nothing has opened the database of a fresh install yet: it is made
-        // as every first open makes it.
-        if (!QVXFileExists(database) && !CreatePatientDatabase(settings, error))
+        // Nothing has opened the database of a fresh install yet, or its file
+        // holds none: it is made as every first open makes it.
+        if ((!QVXFileExists(database) || QVXHoldsNoDatabase(database)) &&
+            !CreatePatientDatabase(settings, error))
             error = QVXFormat("The database %s does not exist and can't be made: %s", database.c_str(),
                               error.c_str());
         else

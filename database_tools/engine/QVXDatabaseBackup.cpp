@@ -2,14 +2,18 @@
 
 #include "QVXDbConnection.h"
 #include "QVXDbStatement.h"
+#include "QVXPatientFiles.h"
 
 #include "QVXFormat.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <dirent.h>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 
 const char* const QVXCommonBackupName = "Backup.bak";
 const char* const QVXPreviousBackupName = "Temp.bak";
@@ -174,6 +178,30 @@ bool QVXRestoreSQLiteDatabase(const std::string& backupPath, const std::string& 
     SQLiteHandle backup = OpenSQLite(backupPath, SQLITE_OPEN_READONLY, error);
     if (!backup)
         return false;
+    // A database restored where there was none is the owner's alone, as the
+    // data store makes it; so is a file that was there, and its logs, which
+    // the restore fills with the whole database.
+    std::string problem;
+    if (!QVXMakePatientFile(databasePath, problem))
+    {
+        error = QVXFormat("Can't open %s: %s", databasePath.c_str(), problem.c_str());
+        return false;
+    }
+    for (const std::string& file : {databasePath, databasePath + "-wal", databasePath + "-shm"})
+    {
+        const int descriptor = ::open(file.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+        if (descriptor < 0 && errno == ENOENT && file != databasePath)
+            continue;
+        const bool restricted = descriptor >= 0 && QVXRestrictToOwner(descriptor);
+        if (descriptor >= 0)
+            ::close(descriptor);
+        if (!restricted)
+        {
+            error =
+                QVXFormat("Can't open %s: its access rights cannot be set to its owner alone.", file.c_str());
+            return false;
+        }
+    }
     SQLiteHandle database = OpenSQLite(databasePath, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error);
     if (!database)
         return false;

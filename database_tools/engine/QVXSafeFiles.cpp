@@ -1,5 +1,7 @@
 #include "QVXSafeFiles.h"
 
+#include "QVXPatientFiles.h"
+
 #include "QVXFormat.h"
 
 #include <cctype>
@@ -7,7 +9,6 @@
 #include <csignal>
 #include <filesystem>
 #include <cstdlib>
-#include <fstream>
 #include <cstring>
 #include <vector>
 
@@ -26,17 +27,6 @@ constexpr int maximumNameAttempts = 10000;
 std::string SystemError()
 {
     return std::strerror(errno);
-}
-
-// The process's file-creation mask: what a file the user saves leaves out.
-mode_t UserFileMask()
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0)
-            return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8) & 0777);
-    return 022;
 }
 
 void SyncFolder(const std::string& folder)
@@ -153,7 +143,16 @@ std::string QVXMakeTemporaryFile(const std::string& folder, std::string& error)
         error = QVXFormat("Can't create a file in %s: %s", folder.c_str(), SystemError().c_str());
         return {};
     }
+    // Backups and exports become this file: it holds patient data.
+    const bool restricted = QVXRestrictToOwner(descriptor);
     ::close(descriptor);
+    if (!restricted)
+    {
+        error =
+            QVXFormat("Can't restrict a file in %s to its owner: %s", folder.c_str(), SystemError().c_str());
+        ::unlink(name.data());
+        return {};
+    }
     return std::string(name.data());
 }
 
@@ -189,9 +188,8 @@ bool QVXWriteTemporaryFile(const std::string& folder, const std::string& bytes, 
         if (written)
             offset += static_cast<size_t>(count);
     }
-    // A file handed to the user, read and copied like any other of theirs.
     if (written)
-        written = ::fchmod(descriptor, 0666 & ~UserFileMask()) == 0 && ::fsync(descriptor) == 0;
+        written = ::fsync(descriptor) == 0;
     if (!written)
         error = QVXFormat("Can't write %s: %s", temporaryPath.c_str(), SystemError().c_str());
     if (descriptor >= 0 && ::close(descriptor) != 0 && written)

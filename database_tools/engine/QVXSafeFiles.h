@@ -15,8 +15,8 @@ std::string QVXPartialNamePrefix();
 // writes stays. How many entries went.
 int QVXRemoveLeftoverFiles(const std::string& folder);
 
-// A temporary file beside the one to be made; empty, with the reason, when
-// the folder cannot take one.
+// A temporary file beside the one to be made, readable by its owner alone;
+// empty, with the reason, when the folder cannot take one.
 std::string QVXMakeTemporaryFile(const std::string& folder, std::string& error);
 
 // Gives the finished temporary file the name folder + stem + extension, or
@@ -29,8 +29,8 @@ bool QVXPublishWithoutReplacing(const std::string& temporaryPath, const std::str
 // Replaces the file at path by the finished temporary file in one step.
 bool QVXPublishReplacing(const std::string& temporaryPath, const std::string& path, std::string& error);
 
-// Writes the bytes into a temporary file of the folder, flushed to disk,
-// with the mode a file the user saves gets (the process's mask applied).
+// Writes the bytes into a temporary file of the folder, flushed to disk. Its
+// owner alone may read it: what the tools write holds patient data.
 bool QVXWriteTemporaryFile(const std::string& folder, const std::string& bytes, std::string& temporaryPath,
                            std::string& error);
 

@@ -346,6 +346,40 @@ TEST_P(CStravoToolsDialogsTest, ImportListsVisitFilesAndAsksBeforeReplacingStore
     EXPECT_EQ(Count("PatVisit"), 3);
 }
 
+// A name of a file's header is shown short in the list and the question,
+// however long the file made it.
+TEST_P(CStravoToolsDialogsTest, ImportShowsTheNamesOfAFileShort)
+{
+    const std::string longName(100000, 'N');
+    QVXPatient patient = StorePatient("4", longName);
+    const int32_t visit = StoreVisit(patient, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        QVXVisitArchive archive;
+        std::string error;
+        ASSERT_TRUE(
+            QVXExportVisit(*store.GetPatientDatabase(), patient.GetKey().GetKey(), visit, archive, error))
+            << error;
+        QVXWriteWholeFile(m_exports.File("long.cow"), archive.Encode());
+    }
+    auto importer = Open<CImportPatientsDlg>();
+    ASSERT_EQ(importer->RowCount(), 1);
+    const std::string shownName = std::string(40, 'N') + "...";
+    EXPECT_EQ(importer->CellText(CImportPatientsDlg::ColumnLastName, 1), shownName);
+    std::string question;
+    importer->SetReplaceQuestion(
+        [&question](const QString& text)
+        {
+            question = text.toStdString();
+            return int(CYesNoAllDlg::No);
+        });
+    importer->SetRowSelected(1, true);
+    importer->OnImport();
+    EXPECT_EQ(question, "The visit of Ada " + shownName +
+                            " on 04/08/2024  09:30:00 already exists. Do you want to replace it?");
+}
+
 // A visit file the import refuses (here one of another schema) is named in
 // its row, its message and the summary, as an unreadable one is.
 TEST_P(CStravoToolsDialogsTest, AnImportRefusedNamesTheFileInItsRowAndItsMessage)
@@ -433,13 +467,12 @@ TEST_P(CStravoToolsDialogsTest, AnExportedVisitIsNamedForItsPatientAndAFailedDel
     const mode_t mask = ::umask(022);
     exporter->OnExport();
     ::umask(mask);
-    // Named for the patient and the visit's time, readable as the user's
-    // other files are.
+    // Named for the patient and the visit's time, its owner's alone.
     const std::string file = m_exports.File("Okafor_20240408093000.cow");
     ASSERT_TRUE(QVXFileExists(file));
     struct stat status = {};
     ASSERT_EQ(::stat(file.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0644u);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
     bool said = false;
     for (const std::string& text : m_messages.BoxTexts())
         said = said ||
@@ -651,6 +684,78 @@ TEST_P(CStravoToolsDialogsTest, TheMainDialogCompactsAndEscapeOpensTheDeleteDial
 
 INSTANTIATE_TEST_SUITE_P(SQLite, CStravoToolsDialogsTest, testing::Values(QVXDbBackend::SQLite),
                          QVXBackendName);
+
+namespace
+{
+// What a list reads depends on what the backend's columns can hold.
+class CStravoToolsListsTest : public CStravoToolsDialogsTest
+{
+};
+} // namespace
+
+// An older database may hold a visit time or a patient's date that no date
+// reads as: the export and delete lists show every visit, the odd one as
+// "(no visit date)", and every visit can be deleted.
+TEST_P(CStravoToolsListsTest, AVisitWhoseTimeIsNoDateIsListedAndEveryVisitCanBeDeleted)
+{
+    QVXPatient okafor = StorePatient("3", "Okafor");
+    StoreVisit(okafor, QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    const int32_t odd = StoreVisit(okafor, QVXOleDateTime(2024, 4, 10, 9, 0, 0));
+    QVXPatient adeyemi = StorePatient("1", "Adeyemi");
+    StoreVisit(adeyemi, QVXOleDateTime(2024, 4, 9, 8, 0, 0));
+    // What each backend can hold where a date belongs.
+    const bool sqlite = Backend() == QVXDbBackend::SQLite;
+    {
+        QVXDataStore store;
+        ASSERT_EQ(store.OpenPatientDatabase(), DS_OPEN_SUCCESS);
+        ASSERT_TRUE(store.GetPatientDatabase()->ExecuteScript(
+            "UPDATE PatVisit SET VisitDateTime = " + std::string(sqlite ? "x'00FF'" : "'infinity'") +
+            " WHERE PatVisitID = " + std::to_string(odd) +
+            "; UPDATE Patient SET Birthday = " + (sqlite ? "'yesterday'" : "'-infinity'") +
+            ", LastTest = " + (sqlite ? "5" : "'infinity'") + " WHERE PatientIDNum = '1'"))
+            << store.GetPatientDatabase()->GetLastError();
+    }
+    const auto rowOf = [](CVisitListDlg& list, int column, const std::string& text)
+    {
+        for (int row = 1; row <= list.RowCount(); ++row)
+            if (list.CellText(column, row) == text)
+                return row;
+        return 0;
+    };
+    const std::string kept = CVisitListDlg::VisitDateText(QVXOleDateTime(2024, 4, 8, 9, 30, 0));
+    const std::vector<std::string> dates = {
+        "(no visit date)", kept, CVisitListDlg::VisitDateText(QVXOleDateTime(2024, 4, 9, 8, 0, 0))};
+    const auto sorted = [](std::vector<std::string> texts)
+    {
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+
+    auto exporter = Open<CExportPatientsDlg>();
+    EXPECT_EQ(sorted(Column(*exporter, CExportPatientsDlg::ColumnVisitDate)), dates);
+    const int okaforsVisit = rowOf(*exporter, CExportPatientsDlg::ColumnVisitDate, kept);
+    ASSERT_GT(okaforsVisit, 0);
+    exporter->SetRowSelected(okaforsVisit, true);
+    exporter->OnExport();
+    EXPECT_EQ(exporter->CellText(CExportPatientsDlg::ColumnStatus, okaforsVisit), IDS_EXPORTED);
+    exporter.reset();
+
+    auto list = Open<CDeletePatientsDlg>();
+    EXPECT_EQ(sorted(Column(*list, CDeletePatientsDlg::ColumnVisitDate)), dates);
+    const int oddRow = rowOf(*list, CDeletePatientsDlg::ColumnVisitDate, "(no visit date)");
+    ASSERT_GT(oddRow, 0);
+    list->SetRowSelected(oddRow, true);
+    list->SetRowSelected(rowOf(*list, CDeletePatientsDlg::ColumnLastName, "Adeyemi"), true);
+    m_messages.AnswerNext(QVX_IDYES);
+    list->OnDelete();
+    EXPECT_EQ(Count("PatVisit"), 1);
+    EXPECT_EQ(Count("Patient"), 1);
+    EXPECT_EQ(Column(*list, CDeletePatientsDlg::ColumnVisitDate), std::vector<std::string>{kept});
+    EXPECT_EQ(m_messages.BoxTexts(),
+              std::vector<std::string>{"Are you sure you want to delete selected patients?"});
+}
+
+QVX_INSTANTIATE_BACKEND_TESTS(CStravoToolsListsTest);
 
 // The replace question would delete the stored visit: one Enter, wherever
 // the focus starts, answers No.

@@ -49,10 +49,12 @@ TEST(QVXSafeFilesTest, APublishedFileNeverReplacesAnotherOfTheSameName)
                                         "Backup_20240408_093000_2", "Backup_20240408_093000_3"}));
 }
 
-TEST(QVXSafeFilesTest, AFileForTheUserGetsTheUsersNormalMode)
+// What the tools write holds patient data: its owner's alone, whatever the
+// mask.
+TEST(QVXSafeFilesTest, AWrittenFileIsItsOwnersAloneWhateverTheMask)
 {
     QVXTestFolder folder;
-    const mode_t before = ::umask(027);
+    const mode_t before = ::umask(0);
     std::string temporary;
     std::string error;
     const bool written = QVXWriteTemporaryFile(folder.Path(), "visit", temporary, error);
@@ -60,7 +62,7 @@ TEST(QVXSafeFilesTest, AFileForTheUserGetsTheUsersNormalMode)
     ASSERT_TRUE(written) << error;
     struct stat status = {};
     ASSERT_EQ(::stat(temporary.c_str(), &status), 0);
-    EXPECT_EQ(status.st_mode & 0777, 0640u);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 }
 
 // A backup killed half-way leaves its unfinished file, its journal and a

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -501,6 +503,14 @@ TEST_P(QVXVisitArchiveTest, ADateTimeColumnTakesOnlyADateAndTimeOrNothing)
 // keep anything, and every reader would see 0. Such a file is refused whole,
 // by the reader and by the import, naming the table, the column and a
 // short form of the value; the database stays as it was.
+std::string Repeated(const std::string& text, int times)
+{
+    std::string repeated;
+    for (int index = 0; index < times; ++index)
+        repeated += text;
+    return repeated;
+}
+
 TEST_P(QVXVisitArchiveTest, EveryColumnTakesOnlyWhatItsKindHolds)
 {
     const QVXVisitArchive exported = ExportedRichVisit();
@@ -534,6 +544,18 @@ TEST_P(QVXVisitArchiveTest, EveryColumnTakesOnlyWhatItsKindHolds)
         {"PatVisit", "VisitDateTime", QVXDbValue::Text(longText), "\"" + longText.substr(0, 40) + "...\"",
          "a date and time"},
         {"PatVisit", "UserData", QVXDbValue::Int32(1), "the number 1", "a text"},
+        // A real column is single precision on PostgreSQL: no infinity, and
+        // nothing it would overflow or round to 0, on either backend.
+        {"PatVisit", "Height", QVXDbValue::Double(std::numeric_limits<double>::infinity()), "the number inf",
+         "a number this column holds"},
+        {"PatVisit", "Height", QVXDbValue::Double(1e300), "the number 1e+300", "a number this column holds"},
+        {"FVLData", "FVC", QVXDbValue::Double(-1e39), "the number -1e+39", "a number this column holds"},
+        {"FVLData", "FVC", QVXDbValue::Double(1e-50), "the number 1e-50", "a number this column holds"},
+        // Bytes of no character count one each; characters are never cut.
+        {"PatVisit", "VisitDateTime", QVXDbValue::Text(std::string(5000, '\x80')),
+         "\"" + std::string(40, '?') + "...\"", "a date and time"},
+        {"PatVisit", "VisitDateTime", QVXDbValue::Text(Repeated("\xC3\xA9", 50)),
+         "\"" + Repeated("\xC3\xA9", 40) + "...\"", "a date and time"},
     };
     for (const auto& damage : refused)
     {
@@ -567,6 +589,35 @@ TEST_P(QVXVisitArchiveTest, EveryColumnTakesOnlyWhatItsKindHolds)
     EXPECT_EQ(stored.GetDouble("Height"), 180.0);
     EXPECT_EQ(stored.GetInt32("Trend"), 1);
     EXPECT_FALSE(stored.Failed()) << stored.GetLastError();
+}
+
+// A table or column name of a file is shown as its values are: at most 40
+// characters, a byte of no character as "?", never cut inside a character.
+TEST_P(QVXVisitArchiveTest, ANameFromAFileIsShownShortInEveryRefusal)
+{
+    const std::string bytes(128, '\x80');
+    const std::string accented = Repeated("\xC3\xA9", 60);
+    const std::string shownBytes = std::string(40, '?') + "...";
+    const std::string shownAccented = Repeated("\xC3\xA9", 40) + "...";
+
+    QVXVisitArchive unknownTable = ExportedRichVisit();
+    unknownTable.tables.back().name = bytes;
+    QVXVisitArchive read;
+    std::string error;
+    EXPECT_FALSE(QVXVisitArchive::Decode(unknownTable.Encode(), read, error));
+    EXPECT_EQ(error, "The visit file is damaged: Unknown table \"" + shownBytes + "\".");
+
+    for (const std::string& name : {bytes, accented})
+    {
+        QVXVisitArchive unknownColumn = ExportedRichVisit();
+        for (QVXArchiveTable& table : unknownColumn.tables)
+            if (table.name == "GXWindow")
+                table.columns.back() = name;
+        error.clear();
+        EXPECT_FALSE(QVXImportVisit(Target(), unknownColumn, false, error));
+        EXPECT_EQ(error, "Table GXWindow of this database has no column " +
+                             (name == bytes ? shownBytes : shownAccented) + ".");
+    }
 }
 
 // A visit with neither a key nor a time could not be told from a copy of

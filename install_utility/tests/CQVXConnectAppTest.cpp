@@ -1,12 +1,25 @@
 #include "QVXConnectTestSupport.h"
 
+#include "QVXCapturedMessages.h"
+
 #include "QVXDbConnection.h"
+#include "QVXDbMigrations.h"
 #include "QVXRecordset.h"
 #include "QVXTestFolder.h"
 
+#include "QVXAsciiCase.h"
+
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
 
 namespace
 {
@@ -315,7 +328,7 @@ TEST_F(CQVXConnectAppTest, ReportAndDataSourceVersionsAreReadFromTheirFiles)
     MakeDatabase(blanks, "Empty", "CREATE TABLE Version (VersionID INTEGER)");
     EXPECT_EQ(QVXRunConnect("DBVER||" + blanks + "/Empty.db||sa||"), QVX_CONNECT_SUCCESS);
     EXPECT_EQ(QVXConnectResult("DBVersion").dword, 0xFFFFFFFFu);
-    EXPECT_EQ(QVXRunConnect("DBVER||no such source||sa||"), QVX_CONNECT_FAILED);
+    EXPECT_EQ(QVXRunConnect("DBVER||NoSuchSource||sa||"), QVX_CONNECT_FAILED);
     EXPECT_FALSE(QVXConnectResult(errorValue).text.empty());
 }
 
@@ -391,3 +404,385 @@ TEST_F(CQVXConnectAppTest, FieldAccessReadsNothingFromNullsAndOtherTypes)
     EXPECT_EQ(check.GetInt32("Count"), 7);
 }
 } // namespace
+
+namespace
+{
+// Lays a product database of the kind in the folder, as the workstation's
+// first start does.
+void LayDatabase(const std::string& folder, const std::string& name, QVXDbDatabaseKind kind)
+{
+    QVXDbConnectionSettings settings;
+    settings.folder = folder;
+    settings.databaseName = name;
+    QVXDbConnection database;
+    ASSERT_TRUE(database.Open(settings)) << database.GetLastError();
+    ASSERT_TRUE(ApplySchemaRevisions(database, kind)) << database.GetLastError();
+}
+
+// Standard output and standard error of this process, into a file, while
+// it lives.
+class CapturedOutput
+{
+public:
+    explicit CapturedOutput(const std::string& path)
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        m_output = ::dup(STDOUT_FILENO);
+        m_error = ::dup(STDERR_FILENO);
+        const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        ::dup2(file, STDOUT_FILENO);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~CapturedOutput()
+    {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        ::dup2(m_output, STDOUT_FILENO);
+        ::dup2(m_error, STDERR_FILENO);
+        ::close(m_output);
+        ::close(m_error);
+    }
+    CapturedOutput(const CapturedOutput&) = delete;
+    CapturedOutput& operator=(const CapturedOutput&) = delete;
+
+private:
+    int m_output = -1;
+    int m_error = -1;
+};
+
+// An environment variable set while it lives.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char* name, const char* value) : m_name(name)
+    {
+        const char* before = std::getenv(name);
+        m_had = before != nullptr;
+        if (m_had)
+            m_before = before;
+        ::setenv(name, value, 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_had)
+            ::setenv(m_name, m_before.c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had = false;
+    std::string m_before;
+};
+
+// The files under a folder that hold one of some texts; a file is read
+// again only when it changed since the last look.
+class QVXChangedFiles
+{
+public:
+    explicit QVXChangedFiles(std::string folder) : m_folder(std::move(folder)) {}
+
+    std::vector<std::string> Holding(const std::vector<std::string>& texts)
+    {
+        std::vector<std::string> holding;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(m_folder))
+        {
+            struct stat status = {};
+            if (!entry.is_regular_file() || ::stat(entry.path().c_str(), &status) != 0)
+                continue;
+            const Stamp stamp = {status.st_size, status.st_mtim.tv_sec, status.st_mtim.tv_nsec,
+                                 status.st_ctim.tv_sec, status.st_ctim.tv_nsec};
+            Seen& seen = m_seen[entry.path().string()];
+            if (!seen.read || seen.stamp != stamp)
+            {
+                const std::string bytes = QVXReadWholeFile(entry.path().string());
+                seen = {true, stamp, false};
+                for (const std::string& text : texts)
+                    seen.holds = seen.holds || bytes.find(text) != std::string::npos;
+            }
+            if (seen.holds)
+                holding.push_back(entry.path().string());
+        }
+        return holding;
+    }
+
+private:
+    using Stamp = std::array<long long, 5>;
+    struct Seen
+    {
+        bool read = false;
+        Stamp stamp = {};
+        bool holds = false;
+    };
+    std::string m_folder;
+    std::map<std::string, Seen> m_seen;
+};
+
+// Every command with its arguments as the installer gives them: S server,
+// D database, U user, P password, L login, N number, O switch, T statement,
+// I site name, R script name, A audit text, F data source, H report file.
+struct CommandArguments
+{
+    const char* word;
+    const char* arguments;
+};
+const CommandArguments everyCommand[] = {
+    {"SQL", "SDTUPN"},
+    {"COMPUTERNAME", ""},
+    {"TESTCONNECTION", "SDUPN"},
+    {"QVXADMIN", "SLPUPOOOOOO"},
+    {"QVXTXADMIN", "SLPUP"},
+    {"QVXAPP", "SLPUPOOOOOO"},
+    {"QVXTXAPP", "SLPUP"},
+    {"QVXAPPVISION", "SLPP"},
+    {"QVXIMAGE", "SLPUP"},
+    {"QVXUSER", "SLPUPOOOOOO"},
+    {"DROPTXUSERS", "SUP"},
+    {"DROPUSERS", "SUPOOOOOO"},
+    {"QVXTXUSER", "SLPUP"},
+    {"QVXREPORT", "SLPUP"},
+    {"QVXTXREPORT", "SLPUP"},
+    {"REGISTER", "SDUPINN"},
+    {"FINDGXSCRIPT", "SDUPRNN"},
+    {"CACHESIZE", "SPN"},
+    {"FIXHARDWARE", "SDUP"},
+    {"ACTIVATEHR", "SDUPN"},
+    {"REMOVEXPOD", "SDUP"},
+    {"SRVRDBVER", "SDUPN"},
+    {"DBVER", "FUP"},
+    {"REPORTDBVER", "H"},
+    {"WANG1993", "SDUP"},
+    {"STRAVOPRED", "SDUP"},
+    {"AUXDATA", "SDUP"},
+    {"WASSERMAN", "SDUP"},
+    {"AUDIT", "ANSUP"},
+    {"STRONGCON", "SDUP"},
+    {"STRONGPWD", "P"},
+};
+} // namespace
+
+// A password typed into any argument of any command, after a slip of the
+// separator or in the argument's place, and "@" with a password: the run
+// names the argument by its role and shows, prints and keeps nothing of it.
+// What only a slip puts into an argument refuses the line before the
+// command runs; the texts an installer writes keep their blanks and colons.
+TEST_F(CQVXConnectAppTest, NoReasonOfAnyCommandRepeatsAPasswordTypedIntoAnyArgument)
+{
+    const std::string password = "Cart2024Pass";
+    const std::string home = m_settings.Home();
+    LayDatabase(home, "QVXDBase", QVXDbDatabaseKind::Patient);
+    LayDatabase(home, "QVXAudit", QVXDbDatabaseKind::Audit);
+    MakeDatabase(home, "Report", "CREATE TABLE Version (VersionID TEXT); INSERT INTO Version VALUES ('7.2')");
+    QVXTestFolder scratch;
+    const std::string outputPath = scratch.File("output");
+    QVXChangedFiles homeFiles(home);
+    // A server named by the password is sought on this machine, where
+    // nothing answers: no name is looked up.
+    ScopedVariable address("PGHOSTADDR", "127.0.0.1");
+    ScopedVariable port("PGPORT", "1");
+    auto valueOf = [&](char letter) -> std::string
+    {
+        switch (letter)
+        {
+        case 'S':
+            return "(local)";
+        case 'D':
+            return "QVXDBASE";
+        case 'U':
+            return "sa";
+        case 'P':
+            return "-";
+        case 'L':
+            return "QVXAdmin";
+        case 'N':
+            return "1";
+        case 'O':
+            return "TRUE";
+        case 'T':
+            return "SELECT COUNT(*) FROM Version";
+        case 'I':
+            return "Clinic";
+        case 'R':
+            return "Ramp 1";
+        case 'A':
+            return "Installed";
+        case 'F':
+            return "QVXDBASE";
+        default:
+            return home + "Report.db";
+        }
+    };
+    // What is put into the argument, and whether only a slip puts it there.
+    struct Slip
+    {
+        std::string before;
+        std::string after;
+        bool separator;
+    };
+    const Slip slips[] = {{"|", "", true},  {"\t", "", true}, {"\n", "", true}, {"||", "", false},
+                          {" ", "", false}, {":", "", false}, {"", "", false},  {"", "@", false}};
+    for (const CommandArguments& command : everyCommand)
+    {
+        const std::string letters = command.arguments;
+        for (size_t position = 0; position < letters.size(); ++position)
+        {
+            const char letter = letters[position];
+            // The audit text and the site name are stored as given: blanks,
+            // colons and whatever else they hold are the person's text.
+            const bool storedAsGiven = letter == 'A' || letter == 'I';
+            for (const Slip& slip : slips)
+            {
+                const bool keptInText = !slip.separator && slip.before != "||";
+                if (storedAsGiven && keptInText)
+                    continue;
+                std::vector<std::string> values;
+                for (char each : letters)
+                    values.push_back(valueOf(each));
+                const bool replaces = slip.before.empty();
+                values[position] =
+                    replaces ? slip.after + password : values[position] + slip.before + password;
+                std::string line = command.word;
+                for (const std::string& value : values)
+                    line += "||" + value;
+                SCOPED_TRACE(testing::PrintToString(line));
+                QVXScriptedPrompts prompts;
+                int status = -1;
+                {
+                    CapturedOutput output(outputPath);
+                    status = QVXRunConnect(line, prompts, "Other9Word\nOther9Word\n");
+                }
+                const std::string shown = QVXReadWholeFile(outputPath);
+                const std::string reason = QVXConnectResult(errorValue).text;
+                // A server's messages fold names to lower case.
+                for (const std::string& form : {password, QVXAsciiLower(password)})
+                {
+                    EXPECT_EQ(shown.find(form), std::string::npos) << shown;
+                    EXPECT_EQ(reason.find(form), std::string::npos) << reason;
+                    for (const std::string& message : prompts.messages)
+                        EXPECT_EQ(message.find(form), std::string::npos) << message;
+                }
+                EXPECT_EQ(homeFiles.Holding({password, QVXAsciiLower(password)}), std::vector<std::string>{});
+                const bool nameLike = std::string("SDULNOF").find(letter) != std::string::npos;
+                if (slip.separator || (letter == 'P' && slip.before != "||") ||
+                    (nameLike && (slip.before == " " || slip.before == ":")))
+                {
+                    EXPECT_EQ(status, QVX_CONNECT_BAD_COMMAND_LINE) << reason;
+                    EXPECT_EQ(reason.rfind(std::string(command.word) + ": ", 0), 0u) << reason;
+                }
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+}
+
+// A database file that is there but holds nothing (no byte, or a header
+// without a table) is no database: the commands that read one say so and
+// write nothing into it. The audit row, whose command makes a missing audit
+// database, makes one in an empty file, says so, and leaves it its owner's.
+TEST_F(CQVXConnectAppTest, AFileWithoutADatabaseIsNamedAsSuchAndLeftAsItIs)
+{
+    const std::string home = m_settings.Home();
+    const std::string patient = home + "QVXDBase.db";
+    QVXTestFolder elsewhere;
+    const std::string emptyReport = elsewhere.File("Report.db");
+    const std::string emptySource = elsewhere.File("Other.db");
+    QVXWriteWholeFile(emptyReport, "");
+    QVXWriteWholeFile(emptySource, "");
+    const std::string empty = "The database " + patient +
+                              " is an empty file: it holds none of the patient database's tables; the "
+                              "workstation program Stravo makes them when it next starts.";
+    const std::string noTables = "The database " + patient +
+                                 " holds none of the patient database's tables; the workstation program "
+                                 "Stravo makes them when it next starts.";
+    const struct
+    {
+        std::string line;
+        std::string reason;
+    } cases[] = {
+        {"TESTCONNECTION||(local)||QVXDBASE||sa||||1", empty},
+        {"DBVER||QVXDBASE||sa||", empty},
+        {"SRVRDBVER||(local)||QVXDBASE||sa||||1", empty},
+        {"FIXHARDWARE||||QVXDBASE||sa||", "Database error - " + empty},
+        {"DBVER||" + emptySource + "||sa||",
+         "The database named by the data source is an empty file: it holds no tables."},
+        {"REPORTDBVER||" + emptyReport,
+         "Database error - The database named by the report database path is an empty file: it holds no "
+         "tables."},
+    };
+    for (bool headerOnly : {false, true})
+    {
+        // A header without tables: what an open that set the journal mode
+        // left in an empty file.
+        QVXWriteWholeFile(patient, "");
+        if (headerOnly)
+        {
+            QVXCapturedMessages madeInEmptyFile;
+            MakeDatabase(home, "QVXDBase", "PRAGMA journal_mode = WAL");
+        }
+        const std::string before = QVXReadWholeFile(patient);
+        for (const auto& c : cases)
+        {
+            if (headerOnly && c.line.find("QVXDBASE") == std::string::npos)
+                continue;
+            SCOPED_TRACE(c.line);
+            QVXMachineSettings()->SetValue(CQVXConnectApp::resultKey, "DBVersion",
+                                           QVXSettingsValue::DWord(7));
+            EXPECT_EQ(QVXRunConnect(c.line), QVX_CONNECT_FAILED);
+            std::string reason = c.reason;
+            if (headerOnly)
+                reason.replace(reason.find(empty), empty.size(), noTables);
+            EXPECT_EQ(QVXConnectResult(errorValue).text, reason);
+            EXPECT_EQ(QVXReadWholeFile(patient), before);
+            EXPECT_EQ(QVXReadWholeFile(emptySource), "");
+            EXPECT_EQ(QVXReadWholeFile(emptyReport), "");
+            EXPECT_NE(QVXConnectResult("DBVersion").dword, 0xFFFFFFFFu) << "nothing was read";
+        }
+    }
+
+    const std::string audit = home + "QVXAudit.db";
+    QVXWriteWholeFile(audit, "");
+    ::chmod(audit.c_str(), 0644);
+    QVXCapturedMessages messages;
+    EXPECT_EQ(QVXRunConnect("AUDIT||Installed||1||(local)||sa||"), QVX_CONNECT_SUCCESS)
+        << QVXConnectResult(errorValue).text;
+    EXPECT_EQ(messages.BoxTexts(),
+              std::vector<std::string>{"The database file " + audit +
+                                       " was empty: a new, empty database is made in it."});
+    struct stat status = {};
+    ASSERT_EQ(::stat(audit.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
+    EXPECT_EQ(QVXRunConnect("DBVER||QVXAudit||sa||"), QVX_CONNECT_SUCCESS)
+        << QVXConnectResult(errorValue).text;
+    EXPECT_EQ(QVXConnectResult("DBVersion").dword, 500u);
+}
+
+// The server's colon: before a port, inside an address in brackets, or in
+// an IPv6 address; any other is a slip, refused before anything connects.
+TEST_F(CQVXConnectAppTest, TheServerTakesAPortOrAnAddressButNoOtherColon)
+{
+    // Nothing answers where the servers are sought; no name is looked up.
+    ScopedVariable address("PGHOSTADDR", "127.0.0.1");
+    ScopedVariable port("PGPORT", "1");
+    const struct
+    {
+        const char* server;
+        bool refused;
+    } cases[] = {
+        {"db.example:6543", false}, {"[::1]", false}, {"[::1]:5432", false},   {"::1", false},
+        {"fe80::1%eth0", false},    {"", false},      {"(local):Pass1", true}, {"db.example:", true},
+        {"db:5432:x", true},        {"[::1]x", true}, {"db example", true},    {"a:b:c:Pass", true},
+    };
+    for (const auto& c : cases)
+    {
+        QVXScriptedPrompts prompts;
+        const int status =
+            QVXRunConnect(std::string("TESTCONNECTION||") + c.server + "||QVXDBASE||sa||||1", prompts);
+        EXPECT_EQ(status == QVX_CONNECT_BAD_COMMAND_LINE, c.refused) << c.server << ": " << status;
+    }
+}

@@ -3,6 +3,9 @@
 #include "QVXDbStatement.h"
 #include "QVXTestDataStore.h"
 
+#include "QVXAsciiCase.h"
+#include "QVXPaths.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -201,7 +204,8 @@ TEST_P(QVXConnectLoginTest, ARefusedLoginAsksThePersonNeverGuesses)
     EXPECT_EQ(QVXConnectResult("DBVersion").dword, 600u);
     ASSERT_EQ(prompts.passwordPrompts.size(), 2u);
     EXPECT_EQ(prompts.passwordCaptions[0], Server());
-    EXPECT_EQ(prompts.passwordPrompts[0], "Please enter the password for user \"" + Role("QVXApp") + "\":");
+    EXPECT_EQ(prompts.passwordPrompts[0],
+              "Please enter the password for the user named on the command line:");
     EXPECT_FALSE(QVXConnectResultExists("PWD")) << "a password is never written into the results";
 
     QVXScriptedPrompts cancelling;
@@ -310,6 +314,55 @@ TEST_P(QVXConnectLoginTest, ServerMemoryFollowsTheMachinesMemoryAndSaysItWaitsFo
                      "SELECT COUNT(*) FROM pg_file_settings WHERE name='shared_buffers' "
                      "AND sourcefile LIKE '%auto.conf'",
                      {}));
+}
+
+// The server's messages quote a host, a user, a database, a login and a
+// statement's words: a password typed into any of them reaches no reason,
+// no failed statement and no file, whatever case the server gives it.
+TEST_P(QVXConnectLoginTest, NoMessageOfTheServerRepeatsAPasswordTypedIntoAnArgument)
+{
+    const std::string password = "Cart2024Pass";
+    ASSERT_EQ(CreateLogin("QVXAPP", "QVXApp", "App1Pass", allSwitchesOff), QVX_CONNECT_SUCCESS)
+        << QVXConnectResult(errorValue).text;
+    const struct
+    {
+        std::string line;
+        std::string input;
+        // What the server refused, in the words of its message.
+        const char* refusal;
+    } cases[] = {
+        {"TESTCONNECTION||" + Server() + "||QVXDBASE||" + password + "||-||1", "App1Pass\n", "[the user]"},
+        {"SQL||" + Server() + "||" + password + "||SELECT 1||" + User() + "||||1", "", "[the database name]"},
+        {"SQL||" + Server() + "||QVXDBASE||ALTER ROLE " + Role("QVXApp") + " PASSWORD " + password + "||" +
+             User() + "||||1",
+         "", "[the statement]"},
+        {"SQL||" + Server() + "||QVXDBASE||SELECT * FROM " + password + "||" + User() + "||||1", "",
+         "[the statement]"},
+        // A server's socket folder, quoted whole by the client library.
+        {"STRONGCON||/nonexistent/" + password + "||QVXDBASE||" + User() + "||", "", "[the server]"},
+        // The login the application login may not make: the failed statement
+        // names it by its role.
+        {"QVXADMIN||" + Server() + "||" + password + "||-||" + Role("QVXApp") + "||-" + allSwitchesOff,
+         "New1Pass\nApp1Pass\n", "[the login]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        QVXScriptedPrompts prompts;
+        const int status = QVXRunConnect(c.line, prompts, c.input);
+        EXPECT_EQ(status, QVX_CONNECT_FAILED);
+        const std::string reason = QVXConnectResult(errorValue).text;
+        const std::string statement = QVXConnectResult(errorSQLValue).text;
+        EXPECT_NE((reason + statement).find(c.refusal), std::string::npos) << reason << " / " << statement;
+        for (const std::string& form : {password, QVXAsciiLower(password)})
+        {
+            EXPECT_EQ(reason.find(form), std::string::npos) << reason;
+            EXPECT_EQ(statement.find(form), std::string::npos) << statement;
+            for (const std::string& message : prompts.messages)
+                EXPECT_EQ(message.find(form), std::string::npos) << message;
+            EXPECT_EQ(QVXFilesHolding(QVXDataHome(), form), std::vector<std::string>{});
+        }
+    }
 }
 
 // Empty names and passwords, and the connection test's AuthMode read from

@@ -168,9 +168,17 @@ TEST_F(QVXConnectProgramTest, ATypingSlipNeverEchoesOrKeepsThePassword)
         {password,
          "No known command word begins the command line (a command word is followed by \"||\", as in "
          "COMPUTERNAME||)."},
-        {"AUDIT||Installed||1||(local)||sa|" + password, "AUDIT: An argument holds a bar, a tab, a colon or "
-                                                         "a blank; arguments are separated by \"||\", and a "
-                                                         "password is given as - (standard input) or @file."},
+        {"AUDIT||Installed||1||(local)||sa|" + password,
+         "AUDIT: The user holds a bar, a tab, a line end, a colon or a blank: arguments are separated by "
+         "\"||\", and a password is given as - (standard input) or @file."},
+        {"DBVER||QVXDBASE|sa|" + password,
+         "DBVER: The data source holds a bar, a tab, a line end, a colon or a blank: arguments are separated "
+         "by \"||\", and a password is given as - (standard input) or @file."},
+        {"TESTCONNECTION||(local):" + password + "||QVXDBASE||sa||||1",
+         "TESTCONNECTION: The server holds a bar, a tab, a line end, a colon or a blank: arguments are "
+         "separated by \"||\", and a password is given as - (standard input) or @file."},
+        {"STRONGPWD||@" + password,
+         "STRONGPWD: The password file cannot be read: No such file or directory."},
     };
     for (const auto& slip : slips)
     {

@@ -2,6 +2,7 @@
 #include "QVXDbStatement.h"
 
 #include "QVXTestDatabase.h"
+#include "QVXCapturedMessages.h"
 #include "QVXTestFolder.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <cfloat>
 #include <functional>
 #include <cstdint>
+#include <filesystem>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -253,6 +256,111 @@ TEST_P(QVXDbConnectionTest, ValuesOfAnotherKindOrOutOfRangeAreErrors)
     }
     EXPECT_EQ(select.GetInt64("Count64"), int64_t(1) << 40);
     EXPECT_EQ(select.GetByte("Count32"), 0);
+}
+
+// The readers of lists and loaders: an older database may hold anything in
+// a column, and what they cannot use reads as NULL does, without an error.
+TEST_P(QVXDbConnectionTest, ListReadersReadAValueTheyCannotUseAsMissing)
+{
+    const bool sqlite = Backend() == QVXDbBackend::SQLite;
+    const std::string blob = sqlite ? "x'00FF'" : "'\\x00ff'::bytea";
+    const QVXOleDateTime noTime;
+    struct Case
+    {
+        const char* name;
+        std::string value;
+        std::function<void(const QVXDbStatement& row)> check;
+    };
+    const Case cases[] = {
+        {"a word as a date", "'yesterday'",
+         [&](const QVXDbStatement& row)
+         {
+             EXPECT_EQ(row.ReadDateTime("V"), noTime);
+             EXPECT_EQ(row.ReadTimestamp("V").year, 0);
+             EXPECT_EQ(row.ReadNumber("V"), std::nullopt);
+             EXPECT_EQ(row.ReadInt32("V"), 0);
+             EXPECT_EQ(row.ReadText("V"), "yesterday");
+         }},
+        {"an empty text as a date", "''",
+         [&](const QVXDbStatement& row) { EXPECT_EQ(row.ReadDateTime("V"), noTime); }},
+        {"a date that does not exist", "'2013-02-30 10:00:00'",
+         [&](const QVXDbStatement& row) { EXPECT_EQ(row.ReadDateTime("V"), noTime); }},
+        {"a number as a date", "5",
+         [&](const QVXDbStatement& row)
+         {
+             EXPECT_EQ(row.ReadDateTime("V"), noTime);
+             EXPECT_EQ(row.ReadBlob("V").GetLength(), 0u);
+             EXPECT_EQ(row.ReadText("V"), "5");
+         }},
+        {"a blob as a text, a number or a date", blob,
+         [&](const QVXDbStatement& row)
+         {
+             EXPECT_EQ(row.ReadText("V"), "");
+             EXPECT_EQ(row.ReadNumber("V"), std::nullopt);
+             EXPECT_EQ(row.ReadDouble("V"), 0.0);
+             EXPECT_EQ(row.ReadInt64("V"), 0);
+             EXPECT_EQ(row.ReadDateTime("V"), noTime);
+             EXPECT_EQ(row.ReadBlob("V").GetLength(), 2u);
+         }},
+        {"a word as a number", "'tall'",
+         [&](const QVXDbStatement& row)
+         {
+             EXPECT_EQ(row.ReadNumber("V"), std::nullopt);
+             EXPECT_EQ(row.ReadInt32("V"), 0);
+         }},
+        {"infinity as a number", sqlite ? "9e999" : "'Infinity'::float8",
+         [&](const QVXDbStatement& row)
+         {
+             EXPECT_EQ(row.ReadNumber("V"), std::nullopt);
+             EXPECT_EQ(row.ReadDouble("V"), 0.0);
+             EXPECT_EQ(row.ReadInt32("V"), 0);
+         }},
+        {"not a number as a number", sqlite ? "'NaN'" : "'NaN'::float8",
+         [&](const QVXDbStatement& row) { EXPECT_EQ(row.ReadNumber("V"), std::nullopt); }},
+        {"2.5 as a whole number", "2.5",
+         [&](const QVXDbStatement& row)
+         {
+             EXPECT_EQ(row.ReadInt32("V"), 0);
+             EXPECT_EQ(row.ReadNumber("V"), 2.5);
+         }},
+        {"300 as a byte", "300",
+         [&](const QVXDbStatement& row)
+         {
+             EXPECT_EQ(row.ReadByte("V"), 0);
+             EXPECT_EQ(row.ReadInt16("V"), 300);
+         }},
+        {"70000 as 16 bits", "70000",
+         [&](const QVXDbStatement& row)
+         {
+             EXPECT_EQ(row.ReadInt16("V"), 0);
+             EXPECT_EQ(row.ReadInt32("V"), 70000);
+         }},
+        {"a date", "'2013-02-28 10:00:00'",
+         [&](const QVXDbStatement& row)
+         { EXPECT_EQ(row.ReadDateTime("V"), QVXOleDateTime(2013, 2, 28, 10, 0, 0)); }},
+        {"NULL", "NULL",
+         [&](const QVXDbStatement& row)
+         {
+             EXPECT_EQ(row.ReadDateTime("V"), noTime);
+             EXPECT_EQ(row.ReadNumber("V"), std::nullopt);
+             EXPECT_EQ(row.ReadText("V"), "");
+         }},
+    };
+    for (const Case& item : cases)
+    {
+        SCOPED_TRACE(item.name);
+        QVXDbStatement select(m_connection, "SELECT " + item.value + " AS V");
+        ASSERT_EQ(select.Step(), QVXDbStepResult::Row) << select.GetLastError();
+        item.check(select);
+        EXPECT_FALSE(select.Failed()) << select.GetLastError();
+    }
+
+    // A column the row lacks is still an error.
+    QVXDbStatement select(m_connection, "SELECT 1 AS V");
+    ASSERT_EQ(select.Step(), QVXDbStepResult::Row);
+    EXPECT_EQ(select.ReadDateTime("Missing"), noTime);
+    EXPECT_TRUE(select.Failed());
+    EXPECT_EQ(select.GetLastError(), "The row has no column \"Missing\".");
 }
 
 TEST_P(QVXDbConnectionTest, ExecuteInsertGivesTheNewIdentityBack)
@@ -523,6 +631,47 @@ TEST(QVXDbConnection, NewSQLiteDatabasesAreForTheirOwnerAlone)
         ASSERT_EQ(stat(file.c_str(), &status), 0) << file;
         EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
     }
+}
+
+// A file that is there but empty holds no database. A reader that may not
+// make one leaves it as it found it; an open that may make one makes it,
+// says so and gives the file to its owner alone, as a new file is.
+TEST(QVXDbConnection, AnEmptyFileBecomesADatabaseOnlyWhereOneMayBeMadeAndThenItsOwnersAlone)
+{
+    QVXTestFolder folder;
+    QVXDbConnectionSettings settings;
+    settings.backend = QVXDbBackend::SQLite;
+    settings.folder = folder.Path();
+    settings.databaseName = "Left";
+    const std::string path = SQLiteDatabasePath(settings);
+    QVXWriteWholeFile(path, "");
+    ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+    QVXCapturedMessages messages;
+
+    settings.createIfMissing = false;
+    QVXDbConnection reader;
+    EXPECT_FALSE(reader.Open(settings));
+    EXPECT_EQ(reader.GetLastError(), "Cannot open " + path + ": the file is empty; it holds no database.");
+    EXPECT_EQ(QVXReadWholeFile(path), "");
+    EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+
+    settings.createIfMissing = true;
+    QVXDbConnection maker;
+    ASSERT_TRUE(maker.Open(settings)) << maker.GetLastError();
+    ASSERT_TRUE(maker.ExecuteScript("CREATE TABLE Sample (Name TEXT)")) << maker.GetLastError();
+    EXPECT_EQ(messages.BoxTexts(),
+              std::vector<std::string>{"The database file " + path +
+                                       " was empty: a new, empty database is made in it."});
+    for (const std::string& file : {path, path + "-wal"})
+    {
+        struct stat status = {};
+        ASSERT_EQ(stat(file.c_str(), &status), 0) << file;
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
+    }
+    maker.Close();
+    // A database is no empty file: opened again, nothing is said.
+    ASSERT_TRUE(maker.Open(settings)) << maker.GetLastError();
+    EXPECT_EQ(messages.BoxTexts().size(), 1u);
 }
 
 TEST(QVXDbConnection, OpeningAMissingDatabaseFailsWithTheReason)

@@ -93,6 +93,15 @@ TEST_P(QVXDbMigrationsTest, VisitsSharingADTXNameAreRenamedBeforeTheNameBecomesU
         {24, ".dtx", ".dtx"},
         {25, ".dtx", "_visit25.dtx"},
         {26, "Smith.dtx", "Smith.dtx"},
+        // A name the rename would choose is held already: a further number.
+        {1, "a.dtx", "a.dtx"},
+        {2, "a_visit3.dtx", "a_visit3.dtx"},
+        {3, "a.dtx", "a_visit3_2.dtx"},
+        {4, "a_visit3.dtx", "a_visit3_visit4.dtx"},
+        {5, "b", "b"},
+        {6, "b_visit7", "b_visit7"},
+        {7, "b", "b_visit7_3"},
+        {8, "b_visit7_2", "b_visit7_2"},
         {30, "", ""},
         {31, "", ""},
     };
@@ -119,6 +128,31 @@ TEST_P(QVXDbMigrationsTest, VisitsSharingADTXNameAreRenamedBeforeTheNameBecomesU
         << m_connection.GetLastError();
     EXPECT_TRUE(m_connection.Execute(insert, {QVXDbValue::Int32(41), QVXDbValue::Text("")}))
         << m_connection.GetLastError();
+}
+
+// The database the revision report's reproducer lays: revisions 1 to 9 and
+// three visits whose second copy's new name the second visit holds.
+TEST_P(QVXDbMigrationsTest, ARenamedCopyTakesNoNameAVisitHoldsAndTheDatabaseOpens)
+{
+    const std::vector<QVXSchemaRevision>& all = GetSchemaRevisions(Backend(), QVXDbDatabaseKind::Patient);
+    const std::vector<QVXSchemaRevision> before(all.begin(), all.begin() + 9);
+    ASSERT_EQ(before.back().revision, 9);
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, before)) << m_connection.GetLastError();
+    ASSERT_TRUE(m_connection.ExecuteScript(
+        "INSERT INTO Patient (PatientGUID) VALUES ('{P}');"
+        "INSERT INTO PatVisit (PatientGUID, DTXName) VALUES ('{P}', 'a.dtx');"
+        "INSERT INTO PatVisit (PatientGUID, DTXName) VALUES ('{P}', 'a_visit3.dtx');"
+        "INSERT INTO PatVisit (PatientGUID, DTXName) VALUES ('{P}', 'a.dtx');"))
+        << m_connection.GetLastError();
+
+    ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
+        << m_connection.GetLastError();
+    std::vector<std::string> names;
+    QVXDbStatement stored(m_connection, "SELECT DTXName FROM PatVisit ORDER BY PatVisitID");
+    while (stored.Step() == QVXDbStepResult::Row)
+        names.push_back(stored.GetText("DTXName"));
+    EXPECT_EQ(names, (std::vector<std::string>{"a.dtx", "a_visit3.dtx", "a_visit3_2.dtx"}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
 }
 
 TEST_P(QVXDbMigrationsTest, AuditAndQueryDatabasesCarryVersion500)

@@ -12,6 +12,7 @@
 #include "QVXDKTRIOMan.h"
 #include "QVXFVCEffort.h"
 #include "QVXFVCTestEfforts.h"
+#include "QVXScenarioExpiration.h"
 #include "QVXFlowCartTypes.h"
 #include "QVXIOManFactory.h"
 #include "QVXOleDateTime.h"
@@ -129,20 +130,6 @@ private:
     bool m_attached = false;
     std::atomic<bool> m_stopFeeding{false};
 };
-
-// The scenario's forced expiration in the form the spirometry tests sample.
-synthetic::ForcedExpiration ScenarioExpiration(double endTime)
-{
-    synthetic::ForcedExpiration shape;
-    shape.startTime = 0.0;
-    shape.endTime = endTime;
-    shape.startVolume = 0.0;
-    shape.peakTime = Scenario::PEAK_TIME;
-    shape.riseTime = Scenario::RISE_TIME;
-    shape.peakFlow = Scenario::PEAK_FLOW;
-    shape.decay = {{1.0, Scenario::DECAY_TIME_CONSTANT}};
-    return shape;
-}
 
 class QVXEffortFlowSessionTest : public testing::Test
 {

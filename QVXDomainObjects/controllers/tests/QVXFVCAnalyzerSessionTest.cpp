@@ -6,6 +6,7 @@
 #include "QVXDKTRIOMan.h"
 #include "QVXFVCEffort.h"
 #include "QVXFVCTestEfforts.h"
+#include "QVXScenarioExpiration.h"
 #include "QVXFlowCorrSet.h"
 #include "QVXIOManFactory.h"
 #include "QVXSettingsKey.h"
@@ -53,20 +54,6 @@ QVXAnalyzerSimulator::Config SimulatedUnit()
     config.flow.expiratoryCorrection = corrections.GetRatio(true);
     config.flow.inspiratoryCorrection = corrections.GetRatio(false);
     return config;
-}
-
-// The scenario's forced expiration in the form the spirometry tests sample.
-synthetic::ForcedExpiration ScenarioExpiration(double endTime)
-{
-    synthetic::ForcedExpiration shape;
-    shape.startTime = 0.0;
-    shape.endTime = endTime;
-    shape.startVolume = 0.0;
-    shape.peakTime = QVXAnalyzerScenario::PEAK_TIME;
-    shape.riseTime = QVXAnalyzerScenario::RISE_TIME;
-    shape.peakFlow = QVXAnalyzerScenario::PEAK_FLOW;
-    shape.decay = {{1.0, QVXAnalyzerScenario::DECAY_TIME_CONSTANT}};
-    return shape;
 }
 
 class QVXFVCAnalyzerSessionTest : public ::testing::Test

@@ -111,25 +111,39 @@ protected:
 };
 } // namespace
 
-TEST_F(QVXFanSpeedTestControllerTest, AcceptingTwiceWritesTheMeansOfTwoSuccessiveBlocks)
+// Accepting takes the latest complete block as it stands at that moment,
+// never a block still to come; before the first block nothing is written.
+TEST_F(QVXFanSpeedTestControllerTest, AcceptingWritesTheLatestCompleteBlockAtThatMoment)
 {
     // Before the run: an old list, and old canopy settings.
     points.assign(3, Point{});
     boss.SetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FIO2, 21.0);
     boss.SetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FICO2, 0.04);
-    // The operator accepts while the first block fills, and again while the
-    // second does; each accept is taken when its block is complete.
+    auto canopy = [&](int id)
+    {
+        std::lock_guard<std::mutex> lock(controller.SetupMutex());
+        return boss.GetDevSpecDouble(0, id);
+    };
     std::atomic<int> frames{0};
-    std::atomic<double> firstWrite{0.0};
+    std::atomic<int> acceptedEarly{-1};
+    std::atomic<int> acceptedLater{-1};
+    std::atomic<double> writtenAtOnce{0.0};
     onFrame = [&](int)
     {
         const int made = ++frames;
-        if (made == 10 || made == 40)
-            controller.PostThreadCommand(QVXFanSpeedTestController::COMMAND_ACCEPT, 0);
-        if (made == 45)
-            firstWrite = boss.GetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FIO2);
+        // Frame 10 lies in the first block, frame 40 in the second.
+        if (made == 10)
+            acceptedEarly = controller.Accept() ? 1 : 0;
+        if (made == 40)
+        {
+            acceptedLater = controller.Accept() ? 1 : 0;
+            writtenAtOnce = canopy(QVXFanSpeedTestController::SETUP_CANOPY_FIO2);
+        }
     };
     ASSERT_TRUE(controller.StartThread());
+    ASSERT_TRUE(PointsReach(30));
+    // The accept of frame 10 had no block to take.
+    EXPECT_EQ(acceptedEarly.load(), 0);
     ASSERT_TRUE(PointsReach(60));
     EXPECT_TRUE(boss.GetSwitchState(IOSW_GXVacuum));
     ASSERT_TRUE(controller.StopThread());
@@ -139,14 +153,12 @@ TEST_F(QVXFanSpeedTestControllerTest, AcceptingTwiceWritesTheMeansOfTwoSuccessiv
     ASSERT_GE(list.size(), 76u);
     for (size_t index = 0; index < list.size(); ++index)
         EXPECT_DOUBLE_EQ(list[index].time, index / 100.0) << index;
-    // The point at index 0 only starts the trace: block 1 is points 1..25,
-    // block 2 points 26..50.
+    // The point at index 0 only starts the trace: block 1 is points 1..25.
     const auto first = BlockMeans(list, 1);
-    const auto second = BlockMeans(list, 26);
-    EXPECT_NE(first.first, second.first);
-    EXPECT_DOUBLE_EQ(firstWrite.load(), first.first);
-    EXPECT_DOUBLE_EQ(boss.GetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FIO2), second.first);
-    EXPECT_DOUBLE_EQ(boss.GetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FICO2), second.second);
+    EXPECT_EQ(acceptedLater.load(), 1);
+    EXPECT_DOUBLE_EQ(writtenAtOnce.load(), first.first);
+    EXPECT_DOUBLE_EQ(canopy(QVXFanSpeedTestController::SETUP_CANOPY_FIO2), first.first);
+    EXPECT_DOUBLE_EQ(canopy(QVXFanSpeedTestController::SETUP_CANOPY_FICO2), first.second);
 }
 
 TEST_F(QVXFanSpeedTestControllerTest, TheFirstBlockTakes26SamplesAndPointsAreAnnouncedFromTheFifthAveraged)
@@ -175,7 +187,7 @@ TEST_F(QVXFanSpeedTestControllerTest, TheFirstBlockTakes26SamplesAndPointsAreAnn
     EXPECT_EQ(boss.GetSampleFrequency(), 100);
 }
 
-TEST_F(QVXFanSpeedTestControllerTest, SilentHardwareKeepsReportingAndAnAcceptWritesZeroMeans)
+TEST_F(QVXFanSpeedTestControllerTest, SilentHardwareKeepsReportingAndAnAcceptWritesNothing)
 {
     auto clock = std::make_shared<QVXTestSteadyClock>();
     QVXSetSteadyClock(clock);
@@ -199,15 +211,13 @@ TEST_F(QVXFanSpeedTestControllerTest, SilentHardwareKeepsReportingAndAnAcceptWri
         clock->Advance(std::chrono::milliseconds(500));
         std::this_thread::yield();
     }
+    // No block came: neither an accept nor the command writes 0 over the
+    // canopy's settings.
+    EXPECT_FALSE(quietController.HasMeans());
+    EXPECT_FALSE(quietController.Accept());
     quietController.PostThreadCommand(QVXFanSpeedTestController::COMMAND_ACCEPT, 0);
-    // The screen reads the record under the controller's lock while the
-    // worker may write it.
-    auto canopyFIO2 = [&]
-    {
-        std::lock_guard<std::mutex> lock(quietController.SetupMutex());
-        return quietBoss.GetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FIO2);
-    };
-    while (canopyFIO2() != 0.0)
+    const size_t reported = timeouts();
+    while (timeouts() < reported + 2)
     {
         clock->Advance(std::chrono::milliseconds(500));
         std::this_thread::yield();
@@ -231,7 +241,7 @@ TEST_F(QVXFanSpeedTestControllerTest, SilentHardwareKeepsReportingAndAnAcceptWri
     for (const auto& status : quietWindow.Of(QVXTestController::MSG_STATUS))
         EXPECT_EQ(status, (std::pair<uintptr_t, intptr_t>{24, 1}));
     EXPECT_TRUE(quietWindow.Of(QVXTestController::MSG_DATA_READY).empty());
-    EXPECT_EQ(quietBoss.GetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FICO2), 0.0);
+    EXPECT_EQ(quietBoss.GetDevSpecDouble(0, QVXFanSpeedTestController::SETUP_CANOPY_FIO2), 21.0);
 }
 
 TEST_F(QVXFanSpeedTestControllerTest, AnUnknownCommandIsReportedAndTheRunGoesOn)

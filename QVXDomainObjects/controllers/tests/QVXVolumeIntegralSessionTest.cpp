@@ -32,16 +32,6 @@ namespace
 constexpr double FLOW_TOLERANCE = 0.005;
 constexpr double VOLUME_TOLERANCE = 0.01;
 
-// The types of the table. Type 24 is read as type 55, and types 57 to 59
-// lose the small flows below their low range's noise gate: their own tests
-// hold them to the patient.
-std::vector<int> TableTypes()
-{
-    std::vector<int> types = FlowCartTypes();
-    std::erase_if(types, [](int type) { return type == 24 || (type >= 57 && type <= 59); });
-    return types;
-}
-
 // A cart of the type in the cart's room, breathed into by a patient.
 QVXAnalyzerSimulator::Config Unit(int hwType)
 {
@@ -95,7 +85,7 @@ TEST_F(QVXVolumeIntegralSessionTest, TheFlowsAtSharesOfTheFVCAreThePatientsOwnOn
     const auto patientsFlowAt = [riseVolume](double volume)
     { return Scenario::PEAK_FLOW - (volume - riseVolume) / Scenario::DECAY_TIME_CONSTANT; };
     const double patientsFVC = riseVolume + Scenario::PEAK_FLOW * Scenario::DECAY_TIME_CONSTANT;
-    for (int type : TableTypes())
+    for (int type : FlowCartTypes())
     {
         SCOPED_TRACE(type);
         QVXFVCEffort effort;
@@ -119,7 +109,7 @@ TEST_F(QVXVolumeIntegralSessionTest, TidalBreathsAreThePatientsOwnOnEveryCartTyp
 {
     // Two sine breaths from the lowest volume.
     constexpr double SECONDS = 2.0 * Scenario::BREATH_PERIOD + 0.5;
-    for (int type : TableTypes())
+    for (int type : FlowCartTypes())
     {
         SCOPED_TRACE(type);
         QVXFVCEffort effort;

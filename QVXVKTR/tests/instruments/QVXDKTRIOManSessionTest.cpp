@@ -332,8 +332,9 @@ TEST(QVXDKTRIOManSessionTest, AnalyzersWithTheirSetupInMemoryReadTheSimulatedFlo
 
 // `QVXAnalyzerSim --type <type> --on-cart`, as `make run` starts it: every
 // type the simulator plays answers its own firmware and holds its own
-// set-up where the unit keeps one, so the workstation's manager reads the
-// unit as that type. The flow image a unit keeps on the workstation is the
+// set-up where the unit keeps one, dated the day it left the factory (never
+// the simulator's start), so the workstation's manager reads the unit as
+// that type. The flow image a unit keeps on the workstation is the
 // simulated line's: a real cart's file is not written.
 TEST(QVXDKTRIOManSessionTest, EverySimulatedTypeIsReadAsTheTypeItPlays)
 {
@@ -365,6 +366,16 @@ TEST(QVXDKTRIOManSessionTest, EverySimulatedTypeIsReadAsTheTypeItPlays)
             manager->SetPause([](int) {});
             EXPECT_TRUE(boss.ConnectDevice(0));
             EXPECT_EQ(int(boss.GetDevice(0)->GetHwType()), hwType);
+            const QVXAnalyzerSimulator::Config& config = simulator.GetConfig();
+            const auto factory = QVXAnalyzerSimStart::FactoryDate().ToSysSeconds();
+            if (QVXAnalyzerSimSetupImage::KeepsSetupInMemory(config))
+            {
+                EXPECT_EQ(boss.GetDevSpecDateTime(0, HWS_HwSetupDate).ToSysSeconds(), factory);
+            }
+            if (QVXAnalyzerSimSetupImage::KeepsFlowImageInFile(config))
+            {
+                EXPECT_EQ(boss.GetDevSpecDateTime(0, HWS_FlowSetupDate).ToSysSeconds(), factory);
+            }
         }
         QVXSerialComm::SetProcessPortPath(COM_PORT, "");
         EXPECT_FALSE(std::ifstream(QVXRegistry::ConfigurationFolderOr("") + QVXDKTRIOMan::FLOW_IMAGE_FILE));

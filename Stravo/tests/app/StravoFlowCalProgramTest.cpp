@@ -42,6 +42,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 namespace
@@ -86,6 +87,30 @@ TEST_P(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsA
             EXPECT_TRUE(answers.Texts().empty()) << answers.Texts().front();
             EXPECT_EQ(page.StatusText(), "Click the Start button to begin calibration.");
             Click(page.Button(QVXFlowCalDlg::IDC_START));
+            // While the strokes run, whatever would stop them asks first;
+            // No, the default, lets the technician stroke on. The buttons
+            // that stop them never hold the focus.
+            const std::string question = "A calibration is running. Stop it?";
+            const std::string leaving = "A calibration is running. Stop it and leave this screen?";
+            const std::pair<std::function<void()>, std::string> stops[] = {
+                {[&] { QTest::keyClick(&page, Qt::Key_Escape); }, leaving},
+                {[&] { page.close(); }, leaving},
+                {[&] { Click(page.BackButton()); }, leaving},
+                {[&] { Click(page.Button(QVXFlowCalDlg::IDC_RESET)); }, question},
+                {[&] { Click(page.Button(QVXFlowCalDlg::IDC_ZERO_FLOW)); }, question},
+            };
+            for (const auto& [stop, asked] : stops)
+            {
+                answers.Clear();
+                stop();
+                EXPECT_EQ(answers.Texts(), std::vector<std::string>{asked});
+                EXPECT_TRUE(page.isVisible());
+                EXPECT_GE(page.StrokeIndex(), 0);
+            }
+            answers.Clear();
+            for (int id : {QVXFlowCalDlg::IDC_START, QVXFlowCalDlg::IDC_RESET, QVXFlowCalDlg::IDC_ZERO_FLOW,
+                           QVXFlowCalDlg::IDC_BACK})
+                EXPECT_EQ(page.Button(id)->focusPolicy(), Qt::NoFocus) << id;
             ASSERT_TRUE(QVXWaitFor([&] { return page.StrokeIndex() < 0; }, STEP_LIMIT_MS))
                 << page.StatusText().toStdString();
             EXPECT_EQ(page.StatusText(), "Calibration successful.");

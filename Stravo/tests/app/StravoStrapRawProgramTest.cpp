@@ -79,15 +79,16 @@ TEST_F(StravoStrapRawProgramTest, TheQuietlyBreathingPatientIsShownOutsideThePan
                         EXPECT_EQ(StatusColour(screen), QVXTestDlg::RED);
                         EXPECT_FALSE(screen.StartButton()->isVisible());
                         QVXSaveScreen(screen, "StravoStrapRawNoPanting");
-                        // Back (after this) closes the screen, the effort not
-                        // evaluated.
+                        // Back (after this) asks, the effort still running;
+                        // Yes closes the screen, the effort not evaluated.
                         effortsFiled =
                             CStravoApp::GetApp()->GetCurrentVisit()->GetStrapRawEfforts().GetCount();
+                        m_boxes->AnswerNext(QMessageBox::Yes);
                     });
             }),
         0);
     EXPECT_EQ(rateWhilePanting, "15");
     EXPECT_EQ(rateColour, QVXTestDlg::RED);
     EXPECT_EQ(effortsFiled, 0);
-    EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{"An effort is running. Stop it and leave this screen?"});
 }

@@ -436,10 +436,11 @@ TEST_F(GXScreenTest, ACommunicationErrorDuringACalibrationIsShownAndTheCalibrati
     EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_READY_BIKE);
 }
 
-// Escape in the middle of a gas calibration leaves the screen as the end of
-// a calibration does: the worker stopped, the valves shut and the
+// Escape in the middle of a gas calibration asks first, No (the default)
+// keeping it; answered Yes, it leaves the screen as the end of a
+// calibration does: the worker stopped, the valves shut and the
 // gas-calibration box let go.
-TEST_F(GXScreenTest, LeavingTheScreenDuringACalibrationEndsIt)
+TEST_F(GXScreenTest, LeavingTheScreenDuringACalibrationAsksAndThenEndsIt)
 {
     auto state = std::make_shared<CalCartState>();
     QVXVKTRBoss boss(
@@ -457,8 +458,20 @@ TEST_F(GXScreenTest, LeavingTheScreenDuringACalibrationEndsIt)
     boss.SetSwitch(IOSW_CPXCalGas, true);
     ASSERT_TRUE(state->calGasOpen);
 
+    const std::string question = "A calibration is running. Stop it and leave this screen?";
+    const size_t before = messages.BoxTexts().size();
     QTest::keyClick(screen.get(), Qt::Key_Escape);
+    ASSERT_EQ(messages.BoxTexts().size(), before + 1);
+    EXPECT_EQ(messages.BoxTexts().back(), question);
+    // The worker goes on with its valves as its steps say.
+    EXPECT_TRUE(screen->IsCalibrating());
+    EXPECT_NE(screen->CalController()->GetThreadState(), QVXTestController::THREAD_ENDED);
+    EXPECT_NE(boss.GetDevice(1), nullptr);
 
+    messages.AnswerNext(QVX_IDYES);
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    ASSERT_EQ(messages.BoxTexts().size(), before + 2);
+    EXPECT_EQ(messages.BoxTexts().back(), question);
     EXPECT_FALSE(screen->IsCalibrating());
     EXPECT_EQ(screen->CalController()->GetThreadState(), QVXTestController::THREAD_ENDED);
     EXPECT_FALSE(state->calGasOpen);

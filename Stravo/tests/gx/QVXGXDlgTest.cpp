@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTest>
 
 #include <condition_variable>
 #include <thread>
@@ -639,6 +640,34 @@ TEST_F(GXScreenTest, AnErgometerTestWithoutAProtocolDoesNotStart)
     StartTest(*screen);
     EXPECT_FALSE(screen->IsRunning());
     EXPECT_EQ(messages.BoxTexts().back(), "No exercise protocol is selected for this test.");
+}
+
+// Escape and the close box while a test runs ask first; No, the default,
+// keeps the test; Yes ends it and leaves. End and Back never hold the focus.
+TEST_F(GXScreenTest, LeavingWhileATestRunsAsksFirst)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    for (int id : {int(QVXGXDlg::IDC_END), int(QVXGXDlg::IDC_BACK)})
+        EXPECT_EQ(screen->Button(id)->focusPolicy(), Qt::NoFocus) << id;
+    screen->show();
+    StartTest(*screen);
+    ASSERT_TRUE(screen->IsRunning());
+    const std::string question = "A test is running. End it and leave this screen?";
+    const size_t before = messages.BoxTexts().size();
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    screen->close();
+    const std::vector<std::string> texts = messages.BoxTexts();
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + long(before), texts.end()),
+              (std::vector<std::string>{question, question}));
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(screen->IsRunning());
+
+    messages.AnswerNext(QVX_IDYES);
+    QTest::keyClick(screen.get(), Qt::Key_Escape);
+    ASSERT_GT(messages.BoxTexts().size(), before + 2);
+    EXPECT_EQ(messages.BoxTexts()[before + 2], question);
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(screen->IsRunning());
 }
 
 TEST_F(GXScreenTest, ACommunicationFailureEndsARunningTestButNotACalibration)

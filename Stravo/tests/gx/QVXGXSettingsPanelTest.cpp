@@ -1082,6 +1082,8 @@ TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunStaysWholeUntilTheRunsFirs
          {},
          [&](GXScreen& screen)
          {
+             // Yes to ending the running test.
+             messages.AnswerNext(QVX_IDYES);
              pumpStaysOn();
              screen.OnBack();
          }},
@@ -1097,6 +1099,7 @@ TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunStaysWholeUntilTheRunsFirs
          {},
          [&](GXScreen& screen)
          {
+             messages.AnswerNext(QVX_IDYES);
              pumpStaysOn();
              screen.reject();
          }},

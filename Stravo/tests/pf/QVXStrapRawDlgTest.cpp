@@ -289,12 +289,15 @@ TEST_F(QVXStrapRawDlgTest, AGoodEffortIsFiledListedPlottedAndStored)
     EXPECT_TRUE(messages.BoxTexts().empty());
 }
 
-TEST_F(QVXStrapRawDlgTest, BackDuringAnEffortClosesTheScreenWithoutFilingIt)
+TEST_F(QVXStrapRawDlgTest, BackDuringAnEffortClosesTheScreenWithoutFilingItOnceAnswered)
 {
     auto screen = OpenWithController();
     screen->Status(12, 25);
     screen->Fill(RawPanting());
+    messages.AnswerNext(QVX_IDYES);
     QTest::mouseClick(screen->BackButton(), Qt::LeftButton);
+    EXPECT_EQ(messages.BoxTexts(),
+              std::vector<std::string>{"An effort is running. Stop it and leave this screen?"});
     EXPECT_FALSE(screen->isVisible());
     EXPECT_EQ(visit.visit.GetStrapRawEfforts().GetCount(), 0);
     EXPECT_EQ(stores, 0);

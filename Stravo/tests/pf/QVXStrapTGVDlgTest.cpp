@@ -276,7 +276,7 @@ TEST_F(QVXStrapTGVDlgTest, ADoubleClickOpensTheStrapWindowOnlyOnAMeasuredEffort)
     EXPECT_EQ(stores, 2);
 }
 
-TEST_F(QVXStrapTGVDlgTest, BackDuringAnEffortCancelsItAndBackWhenIdleCloses)
+TEST_F(QVXStrapTGVDlgTest, BackDuringAnEffortAsksAndCancelsItAndBackWhenIdleCloses)
 {
     auto screen = Open();
     CommandTaker<QVXStrapTGVTestController>& worker = screen->GiveRunningController();
@@ -292,7 +292,16 @@ TEST_F(QVXStrapTGVDlgTest, BackDuringAnEffortCancelsItAndBackWhenIdleCloses)
     screen->Post(DATA_READY, uintptr_t(breathing.GetClosedShutterStartIndex()), 0);
     screen->Post(VALUE, RATE, 15000);
     QVXSaveScreen(*screen, "QVXStrapTGVDlgTidalWithSignal");
+    // The effort would be thrown away: Back asks, and No, the default,
+    // keeps it running.
+    const std::string question = "An effort is running. Cancel it?";
     QTest::mouseClick(screen->BackButton(), Qt::LeftButton);
+    EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{question});
+    EXPECT_EQ(messages.Boxes().back().defaultAnswer, QVX_IDNO);
+    EXPECT_TRUE(screen->IsRunning());
+    messages.AnswerNext(QVX_IDYES);
+    QTest::mouseClick(screen->BackButton(), Qt::LeftButton);
+    EXPECT_EQ(messages.BoxTexts(), (std::vector<std::string>{question, question}));
     EXPECT_TRUE(screen->isVisible());
     ASSERT_TRUE(QVXWaitFor([&] { return worker.Commands().size() == 2; }, WAIT_MS));
     EXPECT_EQ(worker.Commands(), (std::vector<int>{QVXStrapTestController::COMMAND_START,

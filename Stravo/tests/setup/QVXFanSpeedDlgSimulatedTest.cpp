@@ -8,6 +8,7 @@
 #include "QVXFanSpeedGraph.h"
 #include "QVXStravoScreens.h"
 #include "QVXWaitFor.h"
+#include "QVXFormat.h"
 
 // The simulator names a parameter as Qt names its signal keyword.
 #pragma push_macro("signals")
@@ -89,17 +90,25 @@ TEST_F(QVXFanSpeedDlgSimulatedTest, RoomAirBecomesTheAmbientReferenceWhileTheTra
             std::lock_guard<std::mutex> locked(page.Controller()->SetupMutex());
             return hardware.GetDevSpecDouble(0, id);
         };
+        ASSERT_TRUE(WaitFor([&] { return page.Controller()->HasMeans(); }));
+        // Apply while the worker has finished a block the screen has not
+        // shown yet: what is stored is what the person sees.
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                double o2 = 0.0, co2 = 0.0;
+                return page.ShownMeans() && page.Controller()->LatestMeans(o2, co2) &&
+                       std::make_pair(o2, co2) != *page.ShownMeans();
+            }));
+        const std::pair<double, double> onShow = *page.ShownMeans();
+        EXPECT_EQ(page.ValuesText().toStdString(),
+                  QVXFormat("O2/CO2\n%.2f/%.2f", onShow.first, onShow.second));
         const double before = reference(QVXFanSpeedTestController::SETUP_CANOPY_FIO2);
         page.ApplyButton()->click();
         EXPECT_EQ(page.StatusText(), "Adjust Fan Speed Then Press Start");
-        // The worker takes the reference at the end of its block.
-        EXPECT_TRUE(
-            WaitFor([&] { return reference(QVXFanSpeedTestController::SETUP_CANOPY_FIO2) != before; }));
-        // Close to the readings on show: a mean of the latest samples.
-        const QStringList shown = page.ValuesText().section('\n', 1).split('/');
-        ASSERT_EQ(shown.size(), 2);
-        EXPECT_NEAR(reference(QVXFanSpeedTestController::SETUP_CANOPY_FIO2), shown[0].toDouble(), 0.3);
-        EXPECT_NEAR(reference(QVXFanSpeedTestController::SETUP_CANOPY_FICO2), shown[1].toDouble(), 0.3);
+        EXPECT_NE(reference(QVXFanSpeedTestController::SETUP_CANOPY_FIO2), before);
+        EXPECT_NEAR(reference(QVXFanSpeedTestController::SETUP_CANOPY_FIO2), onShow.first, 1e-4);
+        EXPECT_NEAR(reference(QVXFanSpeedTestController::SETUP_CANOPY_FICO2), onShow.second, 1e-4);
 
         const int drawn = page.Graph()->PointCount();
         EXPECT_TRUE(WaitFor([&] { return page.Graph()->PointCount() != drawn; }));

@@ -34,7 +34,7 @@ protected:
 };
 } // namespace
 
-TEST_F(QVXFanSpeedDlgTest, NewReadingsAreDrawnAndShownAndApplyTakesTheReferenceThenCloses)
+TEST_F(QVXFanSpeedDlgTest, NewReadingsAreDrawnAndShownAndApplyWithoutAnAveragedBlockSaysSo)
 {
     m_screen->OnInitDialog();
     m_screen->show();
@@ -50,12 +50,15 @@ TEST_F(QVXFanSpeedDlgTest, NewReadingsAreDrawnAndShownAndApplyTakesTheReferenceT
     EXPECT_EQ(m_screen->Graph()->PointCount(), 50);
     QVXSaveScreen(*m_screen, "setup-fan-speed");
 
+    // The worker this test plays has averaged no block: Apply says so,
+    // stores nothing and still waits for the reference.
     m_screen->ApplyButton()->click();
-    EXPECT_EQ(m_screen->StatusText(), "Adjust Fan Speed Then Press Start");
-    EXPECT_FALSE(m_screen->IsReferencePending());
+    EXPECT_EQ(ScreenBoxes(),
+              std::vector<std::string>{"No complete O2/CO2 reading has come from the analyzer: "
+                                       "the ambient reference is not set."});
+    EXPECT_EQ(m_screen->StatusText(), "Press Start To Set Ambient O2/CO2");
+    EXPECT_TRUE(m_screen->IsReferencePending());
     EXPECT_TRUE(m_screen->isVisible());
-    m_screen->ApplyButton()->click();
-    EXPECT_FALSE(m_screen->isVisible());
 }
 
 TEST_F(QVXFanSpeedDlgTest, APointAtThirtySecondsStartsTheSweepAgain)

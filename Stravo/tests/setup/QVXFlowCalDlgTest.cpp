@@ -10,13 +10,18 @@
 #include "QVXRecordingPaintDevice.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
+#include "QVXTestClock.h"
 #include "QVXVTKSpreadSheet.h"
 
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
 
+#include <chrono>
 #include <cmath>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -246,6 +251,47 @@ TEST_F(QVXFlowCalDlgTest, WrongAndShortStrokesAreAskedForAgain)
     Stroke(-3.0);
     EXPECT_EQ(m_page->StrokeIndex(), 1);
     EXPECT_EQ(m_page->StatusText(), "Inject the syringe.");
+}
+
+// Escape and the close box leave as Back does: a passing calibration not
+// yet stored is stored, never dropped by one key.
+TEST_F(QVXFlowCalDlgTest, APassingCalibrationIsStoredHoweverTheScreenIsLeft)
+{
+    const auto wall = std::make_shared<QVXTestWallClock>(QVXTestWallClock::FromLocal(2026, 3, 12, 9, 10, 0));
+    QVXSetWallClock(wall);
+    const struct ClockBack
+    {
+        ~ClockBack() { QVXSetWallClock(nullptr); }
+    } clockBack;
+    const std::pair<const char*, std::function<void(QVXFlowCalDlg&)>> leavings[] = {
+        {"Escape", [](QVXFlowCalDlg& page) { QTest::keyClick(&page, Qt::Key_Escape); }},
+        {"close box", [](QVXFlowCalDlg& page) { page.close(); }},
+    };
+    for (const auto& [name, leave] : leavings)
+    {
+        // Each run is a calibration of its own minute.
+        wall->Advance(std::chrono::minutes(1));
+        QVXCalibrationRecord record = m_record;
+        m_context.record = &record;
+        m_page = std::make_unique<QVXFlowCalDlg>(m_context);
+        m_page->SetStrokePause({});
+        m_page->OnInitDialog();
+        m_page->show();
+        m_page->OnStart();
+        for (double litres : {-3.0, 3.0, -3.0, 3.0, -3.0, 3.0})
+            Stroke(litres);
+        ASSERT_TRUE(m_page->IsUnsaved()) << name;
+        leave(*m_page);
+        EXPECT_FALSE(m_page->isVisible()) << name;
+        EXPECT_FALSE(m_page->IsUnsaved()) << name;
+        ASSERT_TRUE(record.Exists()) << name;
+        QVXCalibrationRecord stored;
+        stored.SetWorkstation(record.GetWorkstation());
+        stored.SetCalibrationDateTime(record.GetCalibrationDateTime());
+        ASSERT_EQ(DataStore().LoadCalRec(&stored), DS_LOAD_SUCCESS) << name;
+        EXPECT_NEAR(stored.GetSpiroInsMean(), 3.0, 0.01) << name;
+        m_page.reset();
+    }
 }
 
 TEST_F(QVXFlowCalDlgTest, AWideRangeFailsTheRunAndBackStoresNothing)

@@ -584,27 +584,49 @@ TEST_F(QVXVisitListDlgTest, NewVisitAndOpenVisitLoadTheSelectedPatient)
     EXPECT_TRUE(m_messages.BoxTexts().empty());
 }
 
-TEST_F(QVXVisitListDlgTest, ABadRowIsReportedAndTheRowsBeforeItStay)
+// An older database may hold a visit time or a patient's date that no date
+// reads as: the list shows every visit, the odd ones as "(no visit date)",
+// and such a visit opens.
+TEST_F(QVXVisitListDlgTest, AVisitWhoseTimeIsNoDateIsListedAndOpens)
 {
     AddClinic();
-    ASSERT_TRUE(m_dataStore.GetPatientDatabase()->Execute(
-        "UPDATE PatVisit SET VisitDateTime = 'next Tuesday' WHERE PatientGUID = ?",
-        {QVXDbValue::Text(m_patientKeys["200"])}));
+    QVXDbConnection& database = *m_dataStore.GetPatientDatabase();
+    ASSERT_TRUE(database.Execute("UPDATE PatVisit SET VisitDateTime = 'next Tuesday' WHERE PatientGUID = ?",
+                                 {QVXDbValue::Text(m_patientKeys["200"])}));
+    ASSERT_TRUE(
+        database.Execute("UPDATE PatVisit SET VisitDateTime = x'00FF', Height = 9e999 WHERE PatVisitID = ?",
+                         {QVXDbValue::Int32(m_smithVisits[0])}));
+    ASSERT_TRUE(
+        database.Execute("UPDATE Patient SET Birthday = 'yesterday', LastTest = 5 WHERE PatientGUID = ?",
+                         {QVXDbValue::Text(m_patientKeys["100"])}));
     auto list = OpenList();
-    const std::vector<std::string> boxes = m_messages.BoxTexts();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].rfind("Can't load Patient-Visit collection.", 0), 0u) << boxes[0];
-    EXPECT_EQ(ColumnTexts(*list, 1), (std::vector<std::string>{"050", "100", "100"}));
+    EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>{});
+    EXPECT_EQ(ColumnTexts(*list, 1), (std::vector<std::string>{"050", "100", "100", "200", "300"}));
+    // Newest first as the database orders what it holds: here the blob
+    // before the dates.
+    EXPECT_EQ(ColumnTexts(*list, 5), (std::vector<std::string>{"03/01/2003  11:00:00 AM", "(no visit date)",
+                                                               "02/10/2003  09:00:00 AM", "(no visit date)",
+                                                               "01/05/2003  08:15:00 AM"}));
 
-    // The patient's own visits cannot be read either: the selection says so
-    // and Open Visit has nothing to open.
-    ASSERT_TRUE(m_dataStore.GetPatientDatabase()->Execute(
-        "UPDATE PatVisit SET VisitDateTime = 'never' WHERE PatientGUID = ?",
-        {QVXDbValue::Text(m_patientKeys["100"])}));
+    int32_t hubVisit = -2;
+    QVXOleDateTime hubVisitTime(2000, 1, 1, 0, 0, 0);
+    float hubHeight = -1;
+    m_visitHub = [&]
+    {
+        const QVXVisit* visit =
+            m_patientFile.GetVisits().GetItemAs(m_patientFile.GetVisits().GetCurrentIndex());
+        hubVisit = CurrentVisitId();
+        hubVisitTime = visit->GetVisitDateTime();
+        hubHeight = visit->GetHeight();
+        return false;
+    };
     SelectRow(*list, 2);
     list->OpenVisitButton()->click();
-    EXPECT_EQ(m_hubRuns, 0);
-    EXPECT_EQ(m_messages.BoxTexts().back(), "Can't load visit.");
+    EXPECT_EQ(m_hubRuns, 1);
+    EXPECT_EQ(hubVisit, m_smithVisits[0]);
+    EXPECT_EQ(hubVisitTime, QVXOleDateTime());
+    EXPECT_EQ(hubHeight, 0.0f);
+    EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>{});
 }
 
 TEST_F(QVXVisitListDlgTest, ShutdownAsksFirstAndStoresTheSettingsBeforeThePowerGoes)

@@ -1,0 +1,86 @@
+#include "QVXPatientFiles.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+bool QVXRestrictToOwner(int descriptor)
+{
+    return ::fchmod(descriptor, QVXPatientFileMode) == 0;
+}
+
+bool QVXMakePatientFile(const std::string& path, std::string& error)
+{
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, QVXPatientFileMode);
+    if (file < 0)
+    {
+        if (errno == EEXIST)
+            return true;
+        error = std::strerror(errno);
+        return false;
+    }
+    // The mask may have taken more away, never added; fchmod sets the mode
+    // whatever the mask.
+    const bool restricted = QVXRestrictToOwner(file);
+    ::close(file);
+    if (!restricted)
+    {
+        ::unlink(path.c_str());
+        error = "its access rights cannot be set.";
+        return false;
+    }
+    return true;
+}
+
+bool QVXEmptyPatientFile(const std::string& path, std::string& error)
+{
+    const int file = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, QVXPatientFileMode);
+    if (file < 0)
+    {
+        error = std::strerror(errno);
+        return false;
+    }
+    // A file that was there keeps its mode through O_CREAT; it is set here.
+    const bool restricted = QVXRestrictToOwner(file);
+    ::close(file);
+    if (!restricted)
+        error = "its access rights cannot be set.";
+    return restricted;
+}
+
+namespace
+{
+bool HasLogWithPages(const std::string& path)
+{
+    struct stat log = {};
+    return ::stat((path + "-wal").c_str(), &log) == 0 && log.st_size != 0;
+}
+} // namespace
+
+bool QVXIsEmptyDatabaseFile(const std::string& path)
+{
+    struct stat status = {};
+    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size != 0)
+        return false;
+    return !HasLogWithPages(path);
+}
+
+bool QVXHoldsNoDatabase(const std::string& path)
+{
+    if (QVXIsEmptyDatabaseFile(path))
+        return true;
+    // The file header (100 bytes), then the schema table's page header: a
+    // leaf page (13) without a cell holds no table, index or view.
+    constexpr size_t headerBytes = 108;
+    const int file = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (file < 0)
+        return false;
+    unsigned char header[headerBytes] = {};
+    const bool read = ::read(file, header, headerBytes) == static_cast<ssize_t>(headerBytes);
+    ::close(file);
+    return read && std::memcmp(header, "SQLite format 3", 16) == 0 && header[100] == 13 && header[103] == 0 &&
+           header[104] == 0 && !HasLogWithPages(path);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+// Files that hold patient data (the databases, their backups, exported
+// visits, printed reports and the pending audit trail) are read and written
+// by their owner alone, whatever the process's
+// file-creation mask. Every writer of such a file takes its mode from here.
+constexpr mode_t QVXPatientFileMode = 0600;
+
+// Gives the open file that mode; false when it cannot be given.
+bool QVXRestrictToOwner(int descriptor);
+
+// Makes an empty file at path, readable by its owner alone, unless a file is
+// there already (which is left as it is). False, with the reason, when none
+// can be made or the new one cannot be restricted (it is removed again).
+bool QVXMakePatientFile(const std::string& path, std::string& error);
+
+// Empties the file at path, or makes it, readable by its owner alone, for a
+// writer that then writes it whole (a report printed to a file). False, with
+// the reason, when it cannot be.
+bool QVXEmptyPatientFile(const std::string& path, std::string& error);
+
+// A database file that is there but holds nothing: no byte, and no
+// write-ahead log with pages beside it. Opening it would make a new, empty
+// database in it.
+bool QVXIsEmptyDatabaseFile(const std::string& path);
+
+// A database file that holds no database: QVXIsEmptyDatabaseFile, or only
+// the header and an empty schema (what a first open cut short before its
+// first table leaves), with no write-ahead log with pages beside it.
+bool QVXHoldsNoDatabase(const std::string& path);
