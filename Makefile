@@ -19,7 +19,9 @@ build: configure
 
 # The data-store tests run on SQLite and, inside a throw-away server that
 # scripts/with-postgres starts when PostgreSQL is installed, on PostgreSQL.
+# Every header of ours is first compiled on its own (cmake/QVXHeaderCheck.cmake).
 test: build
+	cmake --build --preset $(PRESET) -j $(JOBS) --target qvx_header_check
 	scripts/with-postgres ctest --preset $(PRESET) -j $(JOBS) || { scripts/test-failures $(BUILD_DIR); exit 1; }
 
 # The suite under AddressSanitizer with UndefinedBehaviorSanitizer, and the

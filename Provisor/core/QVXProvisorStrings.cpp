@@ -94,6 +94,7 @@ std::string ProvisorString(int id)
         {10123, "A measurement is running. Stop it and go back?"},
         {10124, "(set up in this run)"},
         {10125, "(set up before this run)"},
+        {10140, "The hardware is in use by another program. Close that program and try again."},
         {28104, "O2"},
         {28105, "CO2"},
     };

@@ -36,6 +36,7 @@ constexpr int TEXT_STOP_AND_RESTART = 10122;
 constexpr int TEXT_STOP_AND_GO_BACK = 10123;
 constexpr int TEXT_SET_UP_IN_THIS_RUN = 10124;
 constexpr int TEXT_SET_UP_BEFORE = 10125;
+constexpr int TEXT_IN_USE = 10140;
 constexpr int SETUP_HW_TAB = 3;
 constexpr int SETUP_HW_SERIAL = 4;
 
@@ -109,6 +110,12 @@ void QVXProvisorWizard::Begin()
     EnterStep();
 }
 
+std::string QVXProvisorWizard::ConnectionErrorText(int deviceMask) const
+{
+    const int text = m_boss.IsDevicePortInUse(deviceMask) ? TEXT_IN_USE : TEXT_COMMUNICATION_ERROR;
+    return ProvisorString(text) + "\n" + m_boss.GetDeviceNames(deviceMask);
+}
+
 bool QVXProvisorWizard::ConnectHardware()
 {
     m_boss.DetachAllDevices();
@@ -123,7 +130,7 @@ bool QVXProvisorWizard::ConnectHardware()
                                           HARDWARE_COM_PORT(m_registry.nHardwareComPort));
     if (index != 0 || !m_boss.ConnectDevice(0))
     {
-        QVXMessageBox(ProvisorString(TEXT_COMMUNICATION_ERROR) + "\n" + m_boss.GetDeviceNames(1));
+        QVXMessageBox(ConnectionErrorText(1));
         return false;
     }
     m_registry.nHardwareType = int(m_boss.GetDeviceHwType(0));
@@ -228,10 +235,12 @@ void QVXProvisorWizard::EnterStep()
                 const int slot = m_boss.AttachDevice(HARDWARE_TYPE(type), HARDWARE_COM_PORT(port));
                 if (slot >= 0 && m_boss.ConnectDevice(slot))
                     break;
+                const std::string text = slot >= 0 && m_boss.IsDevicePortInUse(1 << slot)
+                                             ? ConnectionErrorText(1 << slot)
+                                             : ProvisorString(TEXT_REQUIRED_DEVICE) + " " +
+                                                   GetHwTypeName(HARDWARE_TYPE(type), false);
                 if (slot >= 0)
                     m_boss.DetachDevice(slot);
-                const std::string text =
-                    ProvisorString(TEXT_REQUIRED_DEVICE) + " " + GetHwTypeName(HARDWARE_TYPE(type), false);
                 // OK retries the same device, Cancel goes on without it.
                 if (QVXMessageBox(text, QVX_MB_OKCANCEL, QVX_MB_ICONERROR, QVX_IDCANCEL) != QVX_IDOK)
                     break;
@@ -489,7 +498,9 @@ void QVXProvisorWizard::OnDeviceError(int code, int data)
     {
         // OK retries the step, Cancel returns to the hardware page.
         const QVX_MB_ANSWER answer =
-            QVXMessageBox(ProvisorString(TEXT_COMMUNICATION_ERROR) + "\n" + m_boss.GetDeviceNames(data),
+            QVXMessageBox(code == STATUS_NOT_CONNECTED
+                              ? ConnectionErrorText(data)
+                              : ProvisorString(TEXT_COMMUNICATION_ERROR) + "\n" + m_boss.GetDeviceNames(data),
                           QVX_MB_OKCANCEL, QVX_MB_ICONERROR, QVX_IDOK);
         if (answer != QVX_IDOK)
             m_curStep = HardwarePage;

@@ -96,6 +96,10 @@ private:
     void RestartStep();
     void SkipStep();
     bool ConnectHardware();
+    // A device of the mask that cannot be reached: another program having
+    // its port is said as such, anything else as a communication error;
+    // the devices' names follow.
+    std::string ConnectionErrorText(int deviceMask) const;
     void EnterStep();
     bool IsPageUsed(int page) const;
     bool ShowPage();

@@ -519,6 +519,56 @@ TEST_F(ProvisorProgramTest, AFailedZeroAndALostLinkAreShownAsMessages)
     EXPECT_EQ(status, 0);
 }
 
+// A second program on the cart: a first one streams from the unit when
+// Setup is pressed. The wizard says the hardware is in use by another
+// program and stays on the hardware page; nothing of it reaches the unit,
+// and the first program's stream goes on.
+TEST_F(ProvisorProgramTest, ASecondProgramOnTheCartIsToldTheHardwareIsInUseAndTheFirstStreamsOn)
+{
+    QVXSimulatedCart cart({UNIT_TYPE});
+    ASSERT_TRUE(cart.IsReady());
+    QVXTestFolder folder;
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    QVXDKTRIOMan first(0, UNIT_TYPE, 3, &setup);
+    first.SetDevicePath(cart.AnalyzerPath());
+    first.SetConfigurationFolder(folder.Path());
+    ASSERT_TRUE(first.Open());
+    first.SetInputActive(0, true, true);
+    first.SetSampleFrequency(100);
+    ASSERT_TRUE(first.StartSampling());
+    const auto framesCome = [&first]
+    {
+        while (first.HasPendingData())
+            first.DataAcknowledged();
+        return QVXWaitFor([&first] { return first.GetPendingCount() > 0; }, STEP_LIMIT_MS);
+    };
+    ASSERT_TRUE(framesCome());
+    cart.Analyzer().ClearCommands();
+
+    const int status =
+        Run(cart,
+            [&](CProvisorDlg& dialog)
+            {
+                ChooseUnitFamily(dialog);
+                Click(dialog.SetupButton());
+                ASSERT_TRUE(QVXWaitFor([&] { return !answers.Texts().empty(); }, STEP_LIMIT_MS));
+                EXPECT_EQ(answers.Texts().front(),
+                          "The hardware is in use by another program. Close that program and "
+                          "try again.\n" +
+                              GetHwTypeName(HARDWARE_TYPE(UNIT_FAMILY), true) + "\n");
+                EXPECT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
+                EXPECT_TRUE(framesCome());
+                answers.Clear();
+                Click(dialog.ExitButton());
+            });
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(cart.Analyzer().CommandLetters().empty());
+    EXPECT_TRUE(first.IsSampling());
+    EXPECT_TRUE(framesCome());
+    first.StopSampling();
+}
+
 // Exit from the gas step, on its entry page and while a measurement runs
 // (asked first, and answered Yes): the step stops, its channels are let go
 // and the devices detach without a report; the only other question is the

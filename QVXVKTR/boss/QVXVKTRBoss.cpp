@@ -6,6 +6,7 @@
 #include "QVXClock.h"
 #include "QVXFormat.h"
 #include "QVXKRPFile.h"
+#include "QVXSerialComm.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXVKTRFactory.h"
@@ -259,6 +260,18 @@ std::string QVXVKTRBoss::GetDeviceNames(int deviceMask) const
         names += GetHwTypeName(device != nullptr ? device->GetHwType() : HARDWARE_TYPE_None, true) + "\n";
     }
     return names;
+}
+
+bool QVXVKTRBoss::IsDevicePortInUse(int deviceMask) const
+{
+    for (int index = 0; index < int(m_slots.size()) && index < DEVICE_MASK_BITS; ++index)
+    {
+        const QVXVKTR* device = m_slots[size_t(index)].device.get();
+        if ((uint32_t(deviceMask) & (1u << index)) != 0 && device != nullptr &&
+            QVXSerialComm::IsPortInUse(int(device->GetPort())))
+            return true;
+    }
+    return false;
 }
 
 bool QVXVKTRBoss::WriteHardwareSetup(int deviceIndex)

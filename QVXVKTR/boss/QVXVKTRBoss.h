@@ -64,6 +64,9 @@ public:
     void DisconnectDevice(int deviceIndex);
     HARDWARE_TYPE GetDeviceHwType(int deviceIndex) const;
     std::string GetDeviceNames(int deviceMask) const;
+    // Whether the last open of a port of the devices in the mask was refused
+    // because another program holds it.
+    bool IsDevicePortInUse(int deviceMask) const;
     bool WriteHardwareSetup(int deviceIndex);
     bool SaveHardwareSetup(int deviceIndex) { return WriteHardwareSetup(deviceIndex); }
     int GetDeviceCount() const { return int(m_slots.size()); }

@@ -89,17 +89,17 @@ bool QVXAntSportIOMan::ReadNetworkKey(std::array<uint8_t, 8>& key)
 
 bool QVXAntSportIOMan::AwaitThreadAcknowledgement()
 {
-    return m_ackEvent.Wait(m_timings.threadAckMs);
+    return AwaitAcknowledgement(m_timings.threadAckMs);
 }
 
 bool QVXAntSportIOMan::SignalThread()
 {
     if (!m_readerRunning)
         return false;
-    m_ackEvent.Reset();
+    ExpectAcknowledgement();
     m_commandPending = true;
     m_wake.Set();
-    return m_ackEvent.Wait(m_timings.threadAckMs);
+    return AwaitAcknowledgement(m_timings.threadAckMs);
 }
 
 bool QVXAntSportIOMan::StartIdle()
@@ -127,7 +127,7 @@ void QVXAntSportIOMan::StopIdle()
 
 bool QVXAntSportIOMan::StartSampling()
 {
-    if (!SettleFailedIdle())
+    if (!SettleLateCommand())
         return false;
     if (IsSampling())
     {
@@ -141,15 +141,16 @@ bool QVXAntSportIOMan::StartSampling()
         SetSampling(true);
         return true;
     }
-    SetSampling(SignalThread());
-    if (!IsSampling())
-        QVXIOMan::StopSampling();
-    return IsSampling();
+    const bool started = SignalThread();
+    if (!started)
+        StartUnacknowledged();
+    SetSampling(started);
+    return started;
 }
 
 void QVXAntSportIOMan::StopSampling()
 {
-    if (!SettleFailedIdle() || !IsSampling())
+    if (!SettleLateCommand() || !IsSampling())
         return;
     if (SignalThread())
     {
@@ -299,12 +300,13 @@ void QVXAntSportIOMan::ThreadProc()
             {
                 if (!m_exitRequested && !StartSensor())
                 {
-                    // The stick cannot be reached: the start is never
-                    // acknowledged, so it fails.
+                    // The stick cannot be reached: the start fails and the
+                    // reader ends.
                     m_port->Close();
                     SetComm(nullptr);
                     m_port.reset();
                     m_readerRunning = false;
+                    Acknowledge(false);
                     return;
                 }
                 m_running = !m_exitRequested;
@@ -322,10 +324,10 @@ void QVXAntSportIOMan::ThreadProc()
                 SetComm(nullptr);
                 m_port.reset();
                 m_readerRunning = false;
-                m_ackEvent.Set();
+                Acknowledge();
                 return;
             }
-            m_ackEvent.Set();
+            Acknowledge();
             continue;
         }
         if (m_running && reading && !readPending)

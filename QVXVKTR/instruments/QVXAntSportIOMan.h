@@ -69,6 +69,7 @@ public:
 private:
     bool SignalThread();
     bool AwaitThreadAcknowledgement() override;
+    bool SignalThreadToggle() override { return SignalThread(); }
     void ThreadProc();
     bool StartSensor();
     void StopSensor(bool& readPending);
@@ -83,7 +84,6 @@ private:
     std::atomic<bool> m_readerRunning{false};
     // One event wakes the reader for its commands and its reads.
     QVXEvent m_wake;
-    QVXEvent m_ackEvent;
     std::atomic<bool> m_commandPending{false};
     std::atomic<bool> m_exitRequested{false};
     std::atomic<bool> m_pairing{false};

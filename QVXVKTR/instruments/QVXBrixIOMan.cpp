@@ -586,7 +586,7 @@ bool QVXBrixIOMan::Open()
 
 bool QVXBrixIOMan::StartSampling()
 {
-    if (!SettleFailedIdle())
+    if (!SettleLateCommand())
         return false;
     if (IsSampling())
     {
@@ -614,18 +614,23 @@ bool QVXBrixIOMan::StartSampling()
         QVX_REPORT("Invalid sampling mode: %d.", m_samplingMode);
         return false;
     }
-    if (sent && SignalReaderThread())
+    if (!sent)
     {
-        SetSampling(true);
-        return true;
+        QVXIOMan::StopSampling();
+        return false;
     }
-    QVXIOMan::StopSampling();
-    return false;
+    if (!SignalReaderThread())
+    {
+        StartUnacknowledged();
+        return false;
+    }
+    SetSampling(true);
+    return true;
 }
 
 void QVXBrixIOMan::StopSampling()
 {
-    if (!SettleFailedIdle() || !IsSampling())
+    if (!SettleLateCommand() || !IsSampling())
         return;
     if (SignalReaderThread())
     {
@@ -755,18 +760,17 @@ std::string QVXBrixIOMan::GetProductCode() const
 
 bool QVXBrixIOMan::AwaitThreadAcknowledgement()
 {
-    return m_threadAckEvent.Wait(m_timings.threadAckMs);
+    return AwaitAcknowledgement(m_timings.threadAckMs);
 }
 
 bool QVXBrixIOMan::SignalReaderThread()
 {
     if (!m_readerThread)
         return false;
-    // A late acknowledgement of an earlier command must not answer this one.
-    m_threadAckEvent.Reset();
+    ExpectAcknowledgement();
     m_toggleRequested = true;
     m_wake.Set();
-    return m_threadAckEvent.Wait(m_timings.threadAckMs);
+    return AwaitAcknowledgement(m_timings.threadAckMs);
 }
 
 void QVXBrixIOMan::StopStreamAfterFailure()
@@ -844,7 +848,7 @@ void QVXBrixIOMan::ThreadProc()
             }
             else
                 streaming = !exiting;
-            m_threadAckEvent.Set();
+            Acknowledge();
             if (exiting)
                 return;
             continue;

@@ -88,6 +88,7 @@ public:
 private:
     bool SignalReaderThread();
     bool AwaitThreadAcknowledgement() override;
+    bool SignalThreadToggle() override { return SignalReaderThread(); }
     void ThreadProc();
     // One header byte of the stream; false when the stream must stop.
     bool HandleStreamByte(uint8_t header);
@@ -103,7 +104,6 @@ private:
     std::unique_ptr<std::thread> m_readerThread;
     // The reader thread waits on one event for both its toggle and its read.
     QVXEvent m_wake;
-    QVXEvent m_threadAckEvent;
     std::atomic<bool> m_toggleRequested{false};
     std::atomic<bool> m_threadExit{false};
     std::atomic<bool> m_oscillationOn{false};

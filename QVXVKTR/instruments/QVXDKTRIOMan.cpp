@@ -741,7 +741,7 @@ bool QVXDKTRIOMan::Open()
 
 bool QVXDKTRIOMan::StartSampling()
 {
-    if (!SettleFailedIdle())
+    if (!SettleLateCommand())
         return false;
     if (IsSampling())
     {
@@ -772,13 +772,15 @@ bool QVXDKTRIOMan::StartSampling()
         return true;
     }
     const bool streaming = SignalPacketThread();
+    if (!streaming)
+        StartUnacknowledged();
     SetSampling(streaming);
     return streaming;
 }
 
 void QVXDKTRIOMan::StopSampling()
 {
-    if (!SettleFailedIdle() || !IsSampling())
+    if (!SettleLateCommand() || !IsSampling())
         return;
     if (IsPlayingBack())
     {

@@ -155,6 +155,7 @@ public:
     bool ParseNVRAMBlock(const std::vector<uint8_t>& message);
     bool SignalPacketThread();
     bool AwaitThreadAcknowledgement() override;
+    bool SignalThreadToggle() override { return SignalPacketThread(); }
     bool ParsePacket();
     bool DecodePacket(uint8_t framesDue, uint8_t kind, bool sampleDue);
     bool CheckSequence(uint8_t header);
@@ -186,7 +187,6 @@ private:
     std::string m_productCode;
     std::string m_displayName;
     QVXEvent m_threadEvent;
-    QVXEvent m_threadAckEvent;
     std::atomic<bool> m_threadExit{false};
     bool m_inputsChanged = true;
     int m_effectiveHwType = 0;

@@ -249,16 +249,15 @@ bool QVXDKTRIOMan::SignalPacketThread()
 {
     if (!m_packetThread)
         return false;
-    // A late acknowledgement of an earlier command must not answer this one.
-    m_threadAckEvent.Reset();
+    ExpectAcknowledgement();
     m_toggleRequested = true;
     m_threadEvent.Set();
-    return m_threadAckEvent.Wait(m_threadAckTimeoutMs);
+    return AwaitAcknowledgement(m_threadAckTimeoutMs);
 }
 
 bool QVXDKTRIOMan::AwaitThreadAcknowledgement()
 {
-    return m_threadAckEvent.Wait(m_threadAckTimeoutMs);
+    return AwaitAcknowledgement(m_threadAckTimeoutMs);
 }
 
 void QVXDKTRIOMan::ThreadProc()
@@ -313,10 +312,10 @@ void QVXDKTRIOMan::ThreadProc()
             {
                 if (streaming)
                     m_comm->CancelAsyncIO();
-                m_threadAckEvent.Set();
+                Acknowledge();
                 return;
             }
-            m_threadAckEvent.Set();
+            Acknowledge();
             continue;
         }
         if (!streaming)

@@ -483,7 +483,7 @@ bool QVXKTRIOMan::WriteOutput(int dac)
 
 bool QVXKTRIOMan::StartSampling()
 {
-    if (!SettleFailedIdle())
+    if (!SettleLateCommand())
         return false;
     if (IsSampling())
     {
@@ -497,9 +497,9 @@ bool QVXKTRIOMan::StartSampling()
         if (m_thread)
             m_thread->join();
         m_threadRunning = true;
-        m_ackEvent.Reset();
+        ExpectAcknowledgement();
         m_thread = std::make_unique<std::thread>([this] { ThreadProc(); });
-        if (!m_ackEvent.Wait(m_timings.threadStartAckMs))
+        if (!AwaitAcknowledgement(m_timings.threadStartAckMs))
             return false;
     }
 
@@ -536,13 +536,16 @@ bool QVXKTRIOMan::StartSampling()
     if (boardInputs > 0 && !m_boardOpen)
         QVX_REPORT("Analog input board %s is not available.", BOARD_NAME);
     SetInputCount(0);
-    SetSampling(SignalThread());
-    return IsSampling();
+    const bool streaming = SignalThread();
+    if (!streaming)
+        StartUnacknowledged();
+    SetSampling(streaming);
+    return streaming;
 }
 
 void QVXKTRIOMan::StopSampling()
 {
-    if (!SettleFailedIdle() || !IsSampling())
+    if (!SettleLateCommand() || !IsSampling())
         return;
     if (SignalThread())
     {
@@ -557,17 +560,16 @@ void QVXKTRIOMan::StopSampling()
 
 bool QVXKTRIOMan::AwaitThreadAcknowledgement()
 {
-    return m_ackEvent.Wait(m_timings.threadAckMs);
+    return AwaitAcknowledgement(m_timings.threadAckMs);
 }
 
 bool QVXKTRIOMan::SignalThread()
 {
     if (!m_threadRunning)
         return false;
-    // A late acknowledgement of an earlier command must not answer this one.
-    m_ackEvent.Reset();
+    ExpectAcknowledgement();
     m_commandEvent.Set();
-    return m_ackEvent.Wait(m_timings.threadAckMs);
+    return AwaitAcknowledgement(m_timings.threadAckMs);
 }
 
 void QVXKTRIOMan::OpenBoard()
@@ -608,7 +610,7 @@ void QVXKTRIOMan::CloseBoard()
 void QVXKTRIOMan::ThreadProc()
 {
     OpenBoard();
-    m_ackEvent.Set();
+    Acknowledge();
     bool streaming = false;
     int timeoutMs = -1;
     int outputToggle = 0;
@@ -631,14 +633,14 @@ void QVXKTRIOMan::ThreadProc()
             }
             if (m_quit)
                 break;
-            m_ackEvent.Set();
+            Acknowledge();
             continue;
         }
         ReadPackets(outputToggle);
     }
     CloseBoard();
     m_threadRunning = false;
-    m_ackEvent.Set();
+    Acknowledge();
 }
 
 void QVXKTRIOMan::ReadPackets(int& outputToggle)

@@ -108,6 +108,7 @@ public:
     bool StopStream();
     bool SignalThread();
     bool AwaitThreadAcknowledgement() override;
+    bool SignalThreadToggle() override { return SignalThread(); }
     // One stream packet, the closing CR included; false (and nothing
     // taken) for one of the wrong length or with a byte that is no code.
     bool ParsePacket(const uint8_t* bytes, int length);
@@ -151,7 +152,6 @@ private:
     std::atomic<bool> m_boardOpen{false};
 
     QVXEvent m_commandEvent;
-    QVXEvent m_ackEvent;
     std::atomic<bool> m_quit{false};
     std::atomic<bool> m_threadRunning{false};
     std::unique_ptr<std::thread> m_thread;

@@ -156,6 +156,8 @@ bool QVXZarnIOMan::Open()
 
 bool QVXZarnIOMan::StartSampling()
 {
+    if (!SettleLateCommand())
+        return false;
     if (!QVXIOMan::StartSampling())
         return false;
     if (IsSampling())
@@ -195,8 +197,11 @@ bool QVXZarnIOMan::StartSampling()
         break;
     }
     }
-    SetSampling(SignalThread());
-    return IsSampling();
+    const bool started = SignalThread();
+    if (!started)
+        StartUnacknowledged();
+    SetSampling(started);
+    return started;
 }
 
 void QVXZarnIOMan::StopSampling()

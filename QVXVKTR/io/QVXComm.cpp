@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace
@@ -182,29 +183,44 @@ int QVXComm::Purge(int maxBytes)
 
 int QVXComm::StartAsyncRead(uint8_t* buffer, int count, QVXEvent& done)
 {
-    if (m_readPending)
+    // Claimed before the read starts: a reader on another thread is refused,
+    // never let into the device's transfer beside the first.
+    bool idle = false;
+    if (!m_readPending.compare_exchange_strong(idle, true))
     {
         QVX_REPORT("Async operation already pending!");
         return -1;
     }
+    m_readOwner = std::this_thread::get_id();
     done.Reset();
     const int result = StartRead(buffer, count, done);
-    if (result == 0)
-        m_readPending = true;
-    else if (result > 0)
+    if (result != 0)
+        ReleaseRead();
+    if (result > 0)
         Trace(QVXCommTrace::KindRead, result, buffer);
     return result;
 }
 
+bool QVXComm::OwnsPendingRead() const
+{
+    return m_readPending && m_readOwner.load() == std::this_thread::get_id();
+}
+
+void QVXComm::ReleaseRead()
+{
+    m_readOwner = std::thread::id();
+    m_readPending = false;
+}
+
 int QVXComm::CompleteAsyncIO(const uint8_t* buffer)
 {
-    if (!m_readPending)
+    if (!OwnsPendingRead())
     {
         QVX_REPORT("Async IO is not pending!");
         return -1;
     }
     const int result = GetIOResult();
-    m_readPending = false;
+    ReleaseRead();
     if (result >= 0)
         Trace(QVXCommTrace::KindRead, result, buffer);
     return result;
@@ -212,11 +228,12 @@ int QVXComm::CompleteAsyncIO(const uint8_t* buffer)
 
 bool QVXComm::CancelAsyncIO()
 {
-    if (!m_readPending)
+    // Only the reader's own read: another thread's stays as it is.
+    if (!OwnsPendingRead())
         return false;
     if (!CancelIO())
         return false;
-    m_readPending = false;
+    ReleaseRead();
     Trace(QVXCommTrace::KindCancelled, 0, nullptr);
     return true;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <thread>
 
 class QVXEvent;
 
@@ -92,8 +93,12 @@ public:
     // Reads and traces what waits, at most maxBytes when that is positive
     // and smaller; answers the count.
     int Purge(int maxBytes);
+    // One read at a time: a read started on one thread is completed or
+    // cancelled on that thread; a read started while another is pending is
+    // refused (reported).
     int StartAsyncRead(uint8_t* buffer, int count, QVXEvent& done);
-    // The bytes of the pending read; -1 (reported) without one.
+    // The bytes of the calling thread's pending read; -1 (reported) without
+    // one.
     int CompleteAsyncIO(const uint8_t* buffer);
     bool CancelAsyncIO();
     // Reads up to length bytes: stops after the terminator byte (0..255),
@@ -128,11 +133,14 @@ private:
     // The asynchronous read of length bytes at most, waiting for the whole
     // remaining time; answers the bytes read, -1 on error.
     int ReadWithoutTerminator(uint8_t* buffer, int length, int timeoutMs);
+    bool OwnsPendingRead() const;
+    void ReleaseRead();
 
     bool m_isOpen = false;
     bool m_traceFileOpen = false;
     bool m_traceOn = false;
     std::atomic<bool> m_readPending{false};
+    std::atomic<std::thread::id> m_readOwner{};
     std::atomic<bool> m_writePending{false};
     std::atomic<size_t> m_bytesWritten{0};
     std::mutex m_writeLock;

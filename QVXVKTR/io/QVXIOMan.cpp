@@ -136,12 +136,14 @@ bool QVXIOMan::StartSampling()
             m_exitRequested = false;
             m_timerThread = std::make_unique<std::thread>([this] { TimerThreadProc(); });
         }
-        // The command toggles the thread, so it is sent only to an idle one.
         if (!m_timerActive)
         {
-            if (!SignalTimerThread())
-                return false;
             m_timerActive = true;
+            if (!SignalTimerThread(true))
+            {
+                StopTimer();
+                return false;
+            }
         }
     }
     return true;
@@ -149,34 +151,131 @@ bool QVXIOMan::StartSampling()
 
 void QVXIOMan::StopSampling()
 {
-    bool playingBack = m_krpFile != nullptr && m_krpFile->IsPlayingBack();
-    // A second stop must not set an idle timer thread running again.
-    if (!playingBack && m_timed && m_deviceIndex == 0 && m_timerThread && m_timerActive)
+    StopTimer();
+    WritePendingOutputs();
+    ReleaseWaiters();
+}
+
+void QVXIOMan::StopTimer()
+{
+    if (m_timerThread && m_timerActive)
     {
-        SignalTimerThread();
+        SignalTimerThread(false);
         m_timerActive = false;
     }
-    WritePendingOutputs();
+}
+
+void QVXIOMan::HoldAcknowledgements(bool holding)
+{
+    SetHeld(m_holdingAcks, holding);
+}
+
+void QVXIOMan::HoldTimerAcknowledgements(bool holding)
+{
+    SetHeld(m_holdingTimerAcks, holding);
+}
+
+void QVXIOMan::SetHeld(bool& held, bool holding)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_ackHoldMutex);
+        held = holding;
+    }
+    m_ackHoldReleased.notify_all();
+}
+
+void QVXIOMan::WaitWhileHeld(const bool& held, int& waiting)
+{
+    std::unique_lock<std::mutex> lock(m_ackHoldMutex);
+    ++waiting;
+    m_ackHoldReleased.wait(lock, [&held] { return !held; });
+    --waiting;
+}
+
+bool QVXIOMan::IsAcknowledgementHeld() const
+{
+    std::lock_guard<std::mutex> lock(m_ackHoldMutex);
+    return m_threadAcksWaiting > 0;
+}
+
+bool QVXIOMan::IsTimerAcknowledgementHeld() const
+{
+    std::lock_guard<std::mutex> lock(m_ackHoldMutex);
+    return m_timerAcksWaiting > 0;
+}
+
+bool QVXIOMan::IsHeld(const bool& held)
+{
+    // Held acknowledgements come too late for any wait.
+    std::lock_guard<std::mutex> lock(m_ackHoldMutex);
+    return held;
+}
+
+void QVXIOMan::ExpectAcknowledgement()
+{
+    // A late acknowledgement of an earlier command must not answer this one.
+    m_threadAck.Reset();
+    m_threadCarriedOut = false;
+    m_commandInFlight = true;
+}
+
+void QVXIOMan::Acknowledge(bool carriedOut)
+{
+    WaitWhileHeld(m_holdingAcks, m_threadAcksWaiting);
+    m_threadCarriedOut = carriedOut;
+    m_threadAck.Set();
+}
+
+bool QVXIOMan::AwaitAcknowledgement(int timeoutMs)
+{
+    if (!m_threadAck.Wait(IsHeld(m_holdingAcks) ? 0 : timeoutMs))
+        return false;
+    m_commandInFlight = false;
+    return m_threadCarriedOut;
+}
+
+void QVXIOMan::StartUnacknowledged()
+{
+    if (m_commandInFlight)
+        m_lateCommand = LateCommand::Start;
+    StopTimer();
     ReleaseWaiters();
 }
 
 void QVXIOMan::IdleFailed()
 {
     QVX_REPORT("Idle failed!");
-    m_idleFailed = true;
+    m_lateCommand = LateCommand::Stop;
     ReleaseWaiters();
 }
 
-bool QVXIOMan::SettleFailedIdle()
+bool QVXIOMan::SettleLateCommand()
 {
-    if (!m_idleFailed)
+    if (m_lateCommand == LateCommand::None)
         return true;
-    if (!AwaitThreadAcknowledgement())
+    bool carriedOut = false;
+    if (m_commandInFlight)
     {
-        QVX_REPORT("Idle failed!");
-        return false;
+        carriedOut = AwaitThreadAcknowledgement();
+        if (m_commandInFlight)
+        {
+            if (m_lateCommand == LateCommand::Stop)
+                QVX_REPORT("Idle failed!");
+            return false;
+        }
     }
-    m_idleFailed = false;
+    const bool lateStart = m_lateCommand == LateCommand::Start;
+    m_lateCommand = LateCommand::None;
+    if (lateStart && carriedOut)
+    {
+        // The thread streams although the start failed.
+        SetSampling(true);
+        if (!SignalThreadToggle())
+        {
+            IdleFailed();
+            return false;
+        }
+    }
     SetSampling(false);
     QVXIOMan::StopSampling();
     return true;
@@ -505,9 +604,9 @@ int QVXIOMan::WaitForData(int timeoutMs, int fillFrames)
     std::unique_lock<std::mutex> lock(m_ringMutex);
     uint64_t seen = m_dataEventCount;
     auto isPending = [this] { return m_writeIndex != m_readIndex; };
-    QVXGetSteadyClock().WaitFor(m_dataEvent, lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
-                                [&]
-                                { return isPending() || m_stopped || (!m_sampling && m_dataEventCount != seen); });
+    QVXGetSteadyClock().WaitFor(
+        m_dataEvent, lock, std::chrono::milliseconds(std::max(timeoutMs, 0)),
+        [&] { return isPending() || m_stopped || (!m_sampling && m_dataEventCount != seen); });
     int count = m_writeIndex - m_readIndex;
     return count < 0 ? count + FRAME_RING_SIZE : count;
 }
@@ -602,14 +701,15 @@ int QVXIOMan::TimerPeriodMs(int sampleFrequency)
     return sampleFrequency > 0 ? 1000 / sampleFrequency : 1000;
 }
 
-bool QVXIOMan::SignalTimerThread()
+bool QVXIOMan::SignalTimerThread(bool run)
 {
     if (!m_timerThread)
         return false;
+    m_timerRunWanted = run;
     // A late acknowledgement of an earlier command must not answer this one.
     m_ackEvent.Reset();
     m_commandEvent.Set();
-    return m_ackEvent.Wait(TIMER_ACK_TIMEOUT_MS);
+    return m_ackEvent.Wait(IsHeld(m_holdingTimerAcks) ? 0 : TIMER_ACK_TIMEOUT_MS);
 }
 
 void QVXIOMan::TimerThreadProc()
@@ -620,7 +720,8 @@ void QVXIOMan::TimerThreadProc()
         bool command = m_commandEvent.Wait(running ? TimerPeriodMs(m_sampleFrequency) : -1);
         if (command)
         {
-            running = !running;
+            running = m_timerRunWanted;
+            WaitWhileHeld(m_holdingTimerAcks, m_timerAcksWaiting);
             m_ackEvent.Set();
             if (m_exitRequested)
                 return;

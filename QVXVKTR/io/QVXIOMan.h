@@ -144,7 +144,10 @@ public:
     int32_t GetFrameWord() const;
     bool ProcessData(uint8_t tag, const std::vector<uint8_t>* data);
     void ComputeDue(uint8_t& framesDue, bool& sampleDue);
-    bool SignalTimerThread();
+    // Tells the timer thread to run or to stand idle; the command carries
+    // the state, so one the thread takes late still leaves it as the last
+    // command meant.
+    bool SignalTimerThread(bool run);
     // How long the timer thread waits between wake-ups while running.
     static int TimerPeriodMs(int sampleFrequency);
 
@@ -174,6 +177,17 @@ public:
     bool PlaybackBlock(int blockType, const std::vector<uint8_t>* data, double timeScale);
     QVXKRPFile* GetKRPFile() const { return m_krpFile; }
 
+    // While holding, the manager's own thread carries out each command
+    // (start, stop, end) but acknowledges it only at the release, and every
+    // wait for an acknowledgement gives up at once: a thread that a busy
+    // machine runs too late (for tests; released before the manager ends).
+    void HoldAcknowledgements(bool holding);
+    // Whether the thread has carried out a command and waits to acknowledge it.
+    bool IsAcknowledgementHeld() const;
+    // The same for the timer thread.
+    void HoldTimerAcknowledgements(bool holding);
+    bool IsTimerAcknowledgementHeld() const;
+
     // Opens the port's trace file in the data home, only while communication
     // tracing is turned on for the program (off by default).
     void OpenCommTrace();
@@ -201,18 +215,36 @@ public:
 protected:
     // No consumer waits for frames from a stopped instrument.
     void ReleaseWaiters();
-    // A stop the instrument's thread did not acknowledge in time: reported
-    // ("Idle failed!"); sampling stays set, no consumer waits for frames,
-    // and the next start or stop settles it first.
+
+    // The handshake with the manager's own thread, which every manager's
+    // start and stop go through: ExpectAcknowledgement before the thread is
+    // given a command; the thread's Acknowledge once it has carried it out
+    // (false: it could not, and ends); AwaitAcknowledgement for the caller's
+    // bounded wait, true when the command was carried out.
+    void ExpectAcknowledgement();
+    void Acknowledge(bool carriedOut = true);
+    bool AwaitAcknowledgement(int timeoutMs);
+    // A start whose acknowledgement did not come in time: the start fails,
+    // but the thread may yet start streaming. Remembered, and no consumer
+    // waits for frames.
+    void StartUnacknowledged();
+    // A stop whose acknowledgement did not come in time: reported ("Idle
+    // failed!"); sampling stays set, the thread may yet stop, and no
+    // consumer waits for frames.
     void IdleFailed();
-    // Before a start or a stop: after such a stop, the thread's late
-    // acknowledgement is awaited once more; when it comes the manager is
-    // idle, as the stop meant. False when it does not (reported again): a
-    // start then fails rather than claim a stream nobody reads.
-    bool SettleFailedIdle();
-    // The wait for the instrument thread's acknowledgement of its last
-    // command; managers without a thread have none.
+    // Before a start or a stop, so that nothing reaches the port while the
+    // thread may still read it: the acknowledgement of a late start or stop
+    // is awaited once more. After a late stop the manager is then idle, as
+    // the stop meant; after a late start the thread streams though the start
+    // failed, so it is stopped as any stream is. False when the
+    // acknowledgement does not come (a late stop is reported again): the
+    // start or stop fails rather than claim a stream nobody reads.
+    bool SettleLateCommand();
+    // The manager's wait for its thread's acknowledgement of the last
+    // command, and its start or stop command to the thread (a toggle) with
+    // that wait; managers without a thread have neither.
     virtual bool AwaitThreadAcknowledgement() { return false; }
+    virtual bool SignalThreadToggle() { return false; }
     void SetTimed(bool timed) { m_timed = timed; }
     void SetConnected(bool connected) { m_connected = connected; }
     void SetSampling(bool sampling) { m_sampling = sampling; }
@@ -261,6 +293,8 @@ protected:
     void WritePendingOutputs();
 
     void StopTimerThread();
+    // Sets a running timer thread idle.
+    void StopTimer();
 
     // The frame clock of an instrument that paces it with its own messages.
     int GetInputCount() const { return m_inputCount; }
@@ -277,6 +311,10 @@ protected:
 
 private:
     bool IsValidOutput(int output) const;
+    // For the holds of acknowledgements.
+    void SetHeld(bool& held, bool holding);
+    void WaitWhileHeld(const bool& held, int& waiting);
+    bool IsHeld(const bool& held);
     void StoreOutput(QVXIOOutput& output, double volts);
     void TimerThreadProc();
     bool IsInstrumentSilent() const;
@@ -305,7 +343,25 @@ private:
     // Set by a stop until the next start: a consumer that comes to wait
     // after the stop has nothing to wait for.
     bool m_stopped = false;
-    bool m_idleFailed = false;
+    // A start or stop whose acknowledgement came too late (caller's side).
+    enum class LateCommand
+    {
+        None,
+        Start,
+        Stop
+    };
+    LateCommand m_lateCommand = LateCommand::None;
+    // A command was given to the thread and its acknowledgement not yet
+    // taken (caller's side).
+    std::atomic<bool> m_commandInFlight{false};
+    QVXEvent m_threadAck;
+    std::atomic<bool> m_threadCarriedOut{false};
+    mutable std::mutex m_ackHoldMutex;
+    std::condition_variable m_ackHoldReleased;
+    bool m_holdingAcks = false;
+    bool m_holdingTimerAcks = false;
+    int m_threadAcksWaiting = 0;
+    int m_timerAcksWaiting = 0;
     int m_writeIndex = 0;
     int m_readIndex = 0;
     int m_numActiveInputs = 0;
@@ -339,6 +395,7 @@ private:
 
     std::unique_ptr<std::thread> m_timerThread;
     bool m_timerActive = false; // the timer thread was told to run
+    std::atomic<bool> m_timerRunWanted{false};
     QVXEvent m_commandEvent;
     QVXEvent m_ackEvent;
 };

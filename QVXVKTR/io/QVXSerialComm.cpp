@@ -8,8 +8,10 @@
 
 #include <cerrno>
 #include <map>
+#include <set>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -65,6 +67,23 @@ std::map<int, std::string>& ProcessPorts()
     return ports;
 }
 
+// The ports whose last open found them held by another; g_processPortsLock
+// guards it too.
+std::set<int>& PortsInUse()
+{
+    static std::set<int> ports;
+    return ports;
+}
+
+void RecordPortInUse(int port, bool inUse)
+{
+    const std::lock_guard<std::mutex> lock(g_processPortsLock);
+    if (inUse)
+        PortsInUse().insert(port);
+    else
+        PortsInUse().erase(port);
+}
+
 // Modem lines a pseudo-terminal has not: their calls may fail harmlessly.
 void SetModemLine(int handle, int line, bool on)
 {
@@ -96,6 +115,12 @@ bool QVXSerialComm::HasProcessPortPath(int port)
     return ProcessPorts().count(port) != 0;
 }
 
+bool QVXSerialComm::IsPortInUse(int port)
+{
+    const std::lock_guard<std::mutex> lock(g_processPortsLock);
+    return PortsInUse().count(port) != 0;
+}
+
 std::string QVXSerialComm::DevicePathForPort(int port)
 {
     {
@@ -122,7 +147,21 @@ bool QVXSerialComm::OpenPath(const std::string& path)
     Description() += " " + path;
     const int handle = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (handle < 0)
+    {
+        // A port another program holds in its exclusive mode says so.
+        RecordPortInUse(GetPort(), errno == EBUSY);
         return false;
+    }
+    // One holder at a time, whoever else has the device open (the
+    // simulator keeps its own end): a second program must never stop or
+    // take over the stream of the first.
+    if (::flock(handle, LOCK_EX | LOCK_NB) != 0)
+    {
+        RecordPortInUse(GetPort(), errno == EWOULDBLOCK);
+        ::close(handle);
+        return false;
+    }
+    RecordPortInUse(GetPort(), false);
     termios settings{};
     if (tcgetattr(handle, &settings) == 0)
     {

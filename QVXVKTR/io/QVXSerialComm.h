@@ -17,6 +17,11 @@
 // "COM<n>" under "SoftWare\Velorant\Ports" (any path: /dev/ttyUSB0,
 // /dev/ttyACM0 ...); without one, COM<n> is /dev/ttyS<n-1>. A mapping made
 // for the process alone comes first.
+//
+// The port is held exclusively while open (an flock on the device): a
+// second program, or a second port object, that opens it is refused and
+// told the port is in use, so it can never stop or take over the stream of
+// the program that has it.
 class QVXSerialComm : public QVXComm
 {
 public:
@@ -54,10 +59,14 @@ public:
     static void SetProcessPortPath(int port, const std::string& path);
     // Whether the port is mapped so for this process.
     static bool HasProcessPortPath(int port);
+    // Whether the last open of the port in this process was refused because
+    // another program (or another port object) holds it.
+    static bool IsPortInUse(int port);
     const std::string& GetDevicePath() const { return m_devicePath; }
 
 protected:
-    // Opens the path as the port; the description gets " " and the path.
+    // Opens the path as the port, exclusively; the description gets " " and
+    // the path.
     bool OpenPath(const std::string& path);
 
 private:

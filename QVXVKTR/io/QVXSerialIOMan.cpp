@@ -32,7 +32,7 @@ bool QVXSerialIOMan::IsPlayingBack() const
 
 bool QVXSerialIOMan::StartSampling()
 {
-    if (!SettleFailedIdle())
+    if (!SettleLateCommand())
         return false;
     if (IsSampling())
     {
@@ -41,13 +41,16 @@ bool QVXSerialIOMan::StartSampling()
     }
     if (!QVXIOMan::StartSampling())
         return false;
-    SetSampling(IsPlayingBack() || SignalThread());
-    return IsSampling();
+    const bool started = IsPlayingBack() || SignalThread();
+    if (!started)
+        StartUnacknowledged();
+    SetSampling(started);
+    return started;
 }
 
 void QVXSerialIOMan::StopSampling()
 {
-    if (!SettleFailedIdle() || !IsSampling())
+    if (!SettleLateCommand() || !IsSampling())
         return;
     if (IsPlayingBack() || SignalThread())
     {
@@ -125,10 +128,10 @@ bool QVXSerialIOMan::HandleCommand(bool& working)
     if (m_quit)
     {
         m_threadRunning = false;
-        m_ack.Set();
+        Acknowledge();
         return true;
     }
-    m_ack.Set();
+    Acknowledge();
     return false;
 }
 
@@ -190,25 +193,23 @@ void QVXSerialIOMan::StartThread()
         m_thread.join();
     m_commandPending = false;
     m_wake.Reset();
-    m_ack.Reset();
     m_threadRunning = true;
     m_thread = std::thread([this] { ThreadProc(); });
 }
 
 bool QVXSerialIOMan::AwaitThreadAcknowledgement()
 {
-    return m_ack.Wait(m_ackTimeoutMs);
+    return AwaitAcknowledgement(m_ackTimeoutMs);
 }
 
 bool QVXSerialIOMan::SignalThread()
 {
     if (!m_threadRunning)
         return false;
-    // A late acknowledgement of an earlier command must not answer this one.
-    m_ack.Reset();
+    ExpectAcknowledgement();
     m_commandPending = true;
     m_wake.Set();
-    return m_ack.Wait(m_ackTimeoutMs);
+    return AwaitAcknowledgement(m_ackTimeoutMs);
 }
 
 void QVXSerialIOMan::EndThread()

@@ -57,6 +57,7 @@ protected:
     void StartThread();
     bool SignalThread();
     bool AwaitThreadAcknowledgement() override;
+    bool SignalThreadToggle() override { return SignalThread(); }
     void EndThread();
     virtual void ThreadProc() = 0;
     // For the thread: a command waits (taken once); the wake event is set
@@ -64,7 +65,6 @@ protected:
     bool TakeCommand() { return m_commandPending.exchange(false); }
     bool IsCommandPending() const { return m_commandPending; }
     QVXEvent& WakeEvent() { return m_wake; }
-    void Acknowledge() { m_ack.Set(); }
     bool IsQuitRequested() const { return m_quit; }
     // One byte read while the thread also listens for commands: a command
     // cancels the read; a negative time-out waits without limit.
@@ -100,6 +100,5 @@ private:
     std::atomic<bool> m_commandPending{false};
     std::atomic<bool> m_threadRunning{false};
     QVXEvent m_wake;
-    QVXEvent m_ack;
     std::thread m_thread;
 };

@@ -1,5 +1,6 @@
 #include "CStravoApp.h"
 
+#include "QVXConnectionErrorText.h"
 #include "QVXGXVariableSeed.h"
 #include "QVXPFPredictedSeed.h"
 #include "QVXPFVariableSeed.h"
@@ -174,6 +175,9 @@ bool CStravoApp::Startup()
                                                      HARDWARE_COM_PORT(m_settings.nHardwareComPort));
     if (deviceIndex >= 0 && m_hardware->ConnectDevice(0))
         m_settings.nHardwareType = int(m_hardware->GetDeviceHwType(0));
+    else if (deviceIndex >= 0 && m_hardware->IsDevicePortInUse(1))
+        QVXMessageBox(QVXConnectionErrorText(m_hardware.get(), 1, CommunicationErrorText), QVX_MB_OK,
+                      QVX_MB_ICONEXCLAMATION);
 
     if (!OpenPatientDatabase())
         return false;
@@ -415,11 +419,13 @@ void CStravoApp::AttachExternalDevices()
             m_hardware->DisconnectDevice(index);
         if (opened)
             return index;
+        const bool inUse = index >= 0 && m_hardware->IsDevicePortInUse(1 << index);
         if (index >= 0)
             m_hardware->DetachDevice(index);
-        QVXMessageBox(QVXFormat("The %s on %s cannot be opened.", what,
-                                GetComPortName(HARDWARE_COM_PORT(port)).c_str()),
-                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(
+            QVXFormat(inUse ? "The %s on %s is in use by another program." : "The %s on %s cannot be opened.",
+                      what, GetComPortName(HARDWARE_COM_PORT(port)).c_str()),
+            QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         return -1;
     };
 
@@ -564,7 +570,7 @@ void CStravoApp::ZeroFlow(QWidget* parent)
     QVXWaitCursor waitCursor;
     if (!ConnectMainInstrument())
     {
-        ShowExclamation(CommunicationErrorText);
+        ShowExclamation(QVXConnectionErrorText(m_hardware.get(), 1, CommunicationErrorText));
         return;
     }
     QVXStatusDlg status(parent);
@@ -580,7 +586,7 @@ void CStravoApp::ReadAmbientConditions(QWidget* parent, double& temperature, dou
     QVXWaitCursor waitCursor;
     if (!ConnectMainInstrument())
     {
-        ShowExclamation(CommunicationErrorText);
+        ShowExclamation(QVXConnectionErrorText(m_hardware.get(), 1, CommunicationErrorText));
         return;
     }
     QVXStatusDlg status(parent);

@@ -2,6 +2,7 @@
 // the pause of the gas-exchange test screen.
 #include "QVXGXDlg.h"
 
+#include "QVXConnectionErrorText.h"
 #include "QVXEffortGrid.h"
 #include "QVXGXSettingsPanel.h"
 #include "QVXGXStrings.h"
@@ -320,6 +321,8 @@ void QVXGXDlg::EndByCommunicationFailure(int code, int parameter)
     message += "\n";
     if (m_context.hardware != nullptr)
         message += m_context.hardware->GetDeviceNames(parameter);
+    if (code == STATUS_COMMUNICATION_ERROR)
+        message = QVXConnectionErrorText(m_context.hardware, parameter, message);
     QVXMessageBox(message, QVX_MB_OK, QVX_MB_ICONNONE);
     if (!m_bCalibrating && m_bRunning)
         OnEndTest();

@@ -1,5 +1,6 @@
 #include "QVXFVCDlg.h"
 
+#include "QVXConnectionErrorText.h"
 #include "QVXEffortGrid.h"
 #include "QVXPFStrings.h"
 #include "QVXStravoRegistry.h"
@@ -358,7 +359,9 @@ void QVXFVCDlg::OnStatus(int code, int parameter)
         SetStatusTextById(StatusBox(), IDS_PF_PRESS_STOP, YELLOW, false);
         break;
     case QVXTestController::STATUS_NOT_CONNECTED:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXConnectionErrorText(m_context.hardware, parameter,
+                                             QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR)),
+                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         break;
     case QVXTestController::STATUS_INVALID_EFFORT:
         ShowInvalidEffort(parameter, QVX_MB_ICONEXCLAMATION);

@@ -1,5 +1,6 @@
 #include "QVXMVVDlg.h"
 
+#include "QVXConnectionErrorText.h"
 #include "QVXEffortGrid.h"
 #include "QVXPFStrings.h"
 #include "QVXStravoRegistry.h"
@@ -217,7 +218,9 @@ void QVXMVVDlg::OnStatus(int code, int parameter)
         TakeLongestEffort(parameter);
         break;
     case QVXTestController::STATUS_NOT_CONNECTED:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXConnectionErrorText(m_context.hardware, parameter,
+                                             QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR)),
+                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         if (m_running)
             OnStart();
         break;

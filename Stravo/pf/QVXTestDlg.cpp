@@ -1,5 +1,6 @@
 #include "QVXTestDlg.h"
 
+#include "QVXConnectionErrorText.h"
 #include "QVXEffortGrid.h"
 #include "QVXPFStrings.h"
 #include "QVXStravoRegistry.h"
@@ -371,7 +372,9 @@ bool QVXTestDlg::OnEffortStatus(int code, QWidget* liveGraph, int parameter)
         TakeLongestEffort(parameter);
         return true;
     case QVXTestController::STATUS_NOT_CONNECTED:
-        QVXMessageBox(QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR), QVX_MB_OK, QVX_MB_ICONNONE);
+        QVXMessageBox(QVXConnectionErrorText(m_context.hardware, parameter,
+                                             QVXPFLoadString(IDS_PF_COMMUNICATION_ERROR)),
+                      QVX_MB_OK, QVX_MB_ICONNONE);
         return true;
     case QVXTestController::STATUS_COMMUNICATION_TIMEOUT:
         QVXMessageBox(QVXPFLoadString(IDS_PF_TIMED_OUT), QVX_MB_OK, QVX_MB_ICONNONE);

@@ -4,11 +4,12 @@
 #include "QVXFlowCalDlg.h"
 #include "QVXTouchPage.h"
 
+#include <QPushButton>
+
 #include <vector>
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QVXDateDlg;
 
 // The calibration log: the calibrations this workstation's analyzer stored

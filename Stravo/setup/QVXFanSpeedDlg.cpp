@@ -2,6 +2,7 @@
 
 #include "QVXFanSpeedGraph.h"
 
+#include "QVXConnectionErrorText.h"
 #include "QVXFormat.h"
 #include "QVXUIHooks.h"
 #include "QVXVKTRBoss.h"
@@ -135,10 +136,11 @@ void QVXFanSpeedDlg::OnDataReady(int newestIndex)
         ->setPlainText(QString::fromStdString(QVXFormat("O2/CO2\n%.2f/%.2f", o2, co2)));
 }
 
-void QVXFanSpeedDlg::OnControllerStatus(int code, int /*parameter*/)
+void QVXFanSpeedDlg::OnControllerStatus(int code, int parameter)
 {
     if (code == QVXTestController::STATUS_NOT_CONNECTED)
-        QVXMessageBox(TEXT_COMMUNICATION, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(QVXConnectionErrorText(m_hardware, parameter, TEXT_COMMUNICATION), QVX_MB_OK,
+                      QVX_MB_ICONEXCLAMATION);
     else if (code == QVXTestController::STATUS_COMMUNICATION_TIMEOUT)
         QVXMessageBox(TEXT_TIMED_OUT, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }

@@ -2,6 +2,7 @@
 
 #include "CStravoApp.h"
 #include "QVXCalSpreadPnl.h"
+#include "QVXConnectionErrorText.h"
 #include "QVXFlowCalGraph.h"
 #include "QVXStravoRegistry.h"
 
@@ -376,14 +377,16 @@ void QVXFlowCalDlg::OnDataReady(int newestIndex)
     m_lastDrawnPoint = std::max(m_lastDrawnPoint, last);
 }
 
-void QVXFlowCalDlg::OnControllerStatus(int code, int /*parameter*/)
+void QVXFlowCalDlg::OnControllerStatus(int code, int parameter)
 {
     if (code == DEVICE_NOT_CONNECTED || code == TIMED_OUT)
     {
         StopController();
         EndRun();
-        QVXMessageBox(code == DEVICE_NOT_CONNECTED ? TEXT_COMMUNICATION : TEXT_TIMED_OUT, QVX_MB_OK,
-                      QVX_MB_ICONEXCLAMATION);
+        QVXMessageBox(code == DEVICE_NOT_CONNECTED
+                          ? QVXConnectionErrorText(m_context.hardware, parameter, TEXT_COMMUNICATION)
+                          : TEXT_TIMED_OUT,
+                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
         return;
     }
     if (code != STROKE_DONE || m_strokeIndex < 0)

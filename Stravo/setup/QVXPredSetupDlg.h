@@ -2,7 +2,8 @@
 
 #include "QVXTouchPage.h"
 
-class QPushButton;
+#include <QPushButton>
+
 class QVXDataStore;
 class QVXStravoRegistry;
 

@@ -5,7 +5,8 @@
 #include "QVXExProtocolsCollection.h"
 #include "QVXPFProtocolsCollection.h"
 
-class QPushButton;
+#include <QPushButton>
+
 class QVXDataStore;
 class QVXStravoRegistry;
 class QVXVTKSpreadSheet;

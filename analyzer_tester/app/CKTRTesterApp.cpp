@@ -88,6 +88,16 @@ int CKTRTesterApp::ExitInstance()
     return 0;
 }
 
+std::string CKTRTesterApp::HardwareErrorText(const QVXVKTRBoss* boss, int deviceMask)
+{
+    if (boss == nullptr)
+        return "Errore di comunicazione Hardware.\n";
+    if (boss->IsDevicePortInUse(deviceMask))
+        return "Hardware in uso da un altro programma.\nChiudere l'altro programma e riprovare.\n" +
+               boss->GetDeviceNames(deviceMask);
+    return "Errore di comunicazione Hardware.\n" + boss->GetDeviceNames(deviceMask);
+}
+
 bool CKTRTesterApp::ConnectHardware(HARDWARE_TYPE type, HARDWARE_COM_PORT port, QVXVKTRBoss& boss)
 {
     boss.DeactivateAllChannels();

@@ -44,6 +44,10 @@ public:
     // (the simulated line when one is set) with its companion devices and
     // connects it.
     bool ConnectHardware(HARDWARE_TYPE type, HARDWARE_COM_PORT port, QVXVKTRBoss& boss);
+    // What the tester says when devices of the mask cannot be reached: that
+    // another program has their port, or else a communication error; the
+    // devices' names follow.
+    static std::string HardwareErrorText(const QVXVKTRBoss* boss, int deviceMask);
 
     static CKTRTesterApp* Instance();
 

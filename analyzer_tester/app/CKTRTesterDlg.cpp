@@ -1331,14 +1331,13 @@ void CKTRTesterDlg::OnStatus(int code, int detail)
         HideStatus();
         for (QVXTesterPanel* panel : m_panels)
             panel->Configure(m_boss, nullptr);
-        const std::string names = m_boss.GetDeviceNames(detail);
+        const std::string text = CKTRTesterApp::HardwareErrorText(&m_boss, detail);
         StopController(true);
         m_hardwareType = HARDWARE_TYPE(0);
         m_hwTab = 0;
         m_serialText.clear();
-        const QString text = QString("Errore di comunicazione Hardware.\n") + QString::fromStdString(names);
-        const auto answer =
-            QMessageBox::critical(this, windowTitle(), text, QMessageBox::Retry | QMessageBox::Cancel);
+        const auto answer = QMessageBox::critical(this, windowTitle(), QString::fromStdString(text),
+                                                  QMessageBox::Retry | QMessageBox::Cancel);
         if (answer == QMessageBox::Retry)
         {
             m_table.ClearColumn(-1);

@@ -1,5 +1,6 @@
 #include "QVXTesterOptionsDlg.h"
 
+#include "CKTRTesterApp.h"
 #include "KTRTesterRegistry.h"
 #include "QVXBxBChannelPanel.h"
 #include "QVXGraphChannelPanel.h"
@@ -139,9 +140,7 @@ void QVXTesterOptionsDlg::OnSelectHardware()
     settings->nHardwareComPort = select.GetComPort();
     while (!Refresh(true))
     {
-        const QString text =
-            QString("Errore di comunicazione Hardware.\n") +
-            QString::fromStdString(boss != nullptr ? boss->GetDeviceNames(1) : std::string());
+        const QString text = QString::fromStdString(CKTRTesterApp::HardwareErrorText(boss, 1));
         if (QMessageBox::critical(this, windowTitle(), text, QMessageBox::Retry | QMessageBox::Cancel) !=
             QMessageBox::Retry)
             break;

@@ -26,6 +26,8 @@
 #undef signals
 #include "QVXSimulatedCart.h"
 #pragma pop_macro("signals")
+#include "QVXDKTRIOMan.h"
+#include "QVXHwSetupSettings.h"
 #include "QVXPaths.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
@@ -36,6 +38,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -352,4 +355,53 @@ TEST_F(KTRTesterProgramTest, TheOxygenTestSoaksCoolsDownAndWritesEachSensorsResu
     EXPECT_FALSE(QVXReadWholeFile(logFolder + "/S3_Results.txt").empty());
     EXPECT_EQ(answers.Texts().size(), 3u);
     QVXExpectPlatformNotStored(CKTRTesterApp::SimulatedAnalyzerComPort);
+}
+
+// A second program on the cart: a first one streams from the analyzer when
+// `KTRTester --simulated-analyzer <path>` starts on the same line. The
+// tester says, in its words, that the hardware is in use by another
+// program; nothing of it reaches the analyzer, and the first program's
+// stream goes on.
+TEST_F(KTRTesterProgramTest, ASecondProgramOnTheCartIsToldTheHardwareIsInUseAndTheFirstStreamsOn)
+{
+    QVXSimulatedCart cart({21});
+    ASSERT_TRUE(cart.IsReady());
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    QVXDKTRIOMan first(0, 21, 3, &setup);
+    first.SetDevicePath(cart.AnalyzerPath());
+    first.SetConfigurationFolder(folder.Path());
+    ASSERT_TRUE(first.Open());
+    first.SetInputActive(0, true, true);
+    first.SetSampleFrequency(100);
+    ASSERT_TRUE(first.StartSampling());
+    // Frames that come to the first program from now on.
+    const auto framesCome = [&first]
+    {
+        while (first.HasPendingData())
+            first.DataAcknowledged();
+        return WaitFor([&first] { return first.GetPendingCount() > 0; });
+    };
+    ASSERT_TRUE(framesCome());
+    cart.Analyzer().ClearCommands();
+
+    answers.AnswerNext(QMessageBox::Cancel);
+    const int status = Run({"--simulated-analyzer", cart.AnalyzerPath()},
+                           [&](CKTRTesterDlg& dialog)
+                           {
+                               ASSERT_TRUE(WaitFor([&] { return !answers.Texts().empty(); }));
+                               EXPECT_EQ(answers.Texts().front(),
+                                         "Hardware in uso da un altro programma.\n"
+                                         "Chiudere l'altro programma e riprovare.\nVKTR Series 21\n");
+                               // The tester let the analyzer go.
+                               EXPECT_EQ(dialog.Boss().GetDevice(0), nullptr);
+                               EXPECT_TRUE(framesCome());
+                               Click(dialog, 1068);
+                           });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(answers.Texts().size(), 1u);
+    EXPECT_TRUE(cart.Analyzer().CommandLetters().empty());
+    EXPECT_TRUE(first.IsSampling());
+    EXPECT_TRUE(framesCome());
+    first.StopSampling();
 }

@@ -5,13 +5,13 @@
 namespace
 {
 constexpr int32_t PEDALLING_RPM = 60;
+} // namespace
 
 const SimDevice& Device()
 {
     static const SimDevice bike{QVX_ERGOMETER_DEVICE_BIKE, true, PEDALLING_RPM};
     return bike;
 }
-} // namespace
 
 QVX_SIM_EXPORT int32_t SetLoad(int32_t watts)
 {

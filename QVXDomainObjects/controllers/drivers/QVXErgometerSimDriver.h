@@ -77,7 +77,7 @@ void PostReading(uint32_t message, int32_t value)
 }
 
 // A set-point command: keeps the value in one of the two channels.
-int32_t SetValue(int32_t SimDriver::*channel, int32_t value)
+[[maybe_unused]] int32_t SetValue(int32_t SimDriver::*channel, int32_t value)
 {
     std::lock_guard<std::mutex> lock(Sim().mutex);
     Sim().*channel = value;
@@ -85,7 +85,7 @@ int32_t SetValue(int32_t SimDriver::*channel, int32_t value)
 }
 
 // A reading request: answers the channel's value as a posted reading.
-int32_t RequestReading(int32_t SimDriver::*channel, uint32_t message)
+[[maybe_unused]] int32_t RequestReading(int32_t SimDriver::*channel, uint32_t message)
 {
     int32_t value = 0;
     {
@@ -96,7 +96,10 @@ int32_t RequestReading(int32_t SimDriver::*channel, uint32_t message)
     return 1;
 }
 
-// What tells the two devices apart; each driver defines Device().
+} // namespace
+
+// What tells the two devices apart; each driver defines Device(), which its
+// library's hidden visibility keeps to itself.
 struct SimDevice
 {
     int32_t deviceCode = 0;
@@ -107,6 +110,8 @@ struct SimDevice
 };
 const SimDevice& Device();
 
+namespace
+{
 int32_t ReadSerialRecord(const uint8_t* record)
 {
     if (record == nullptr)

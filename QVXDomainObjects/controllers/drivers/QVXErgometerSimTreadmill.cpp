@@ -2,14 +2,11 @@
 // answers each request with them at once.
 #include "QVXErgometerSimDriver.h"
 
-namespace
-{
 const SimDevice& Device()
 {
     static const SimDevice treadmill{QVX_ERGOMETER_DEVICE_TREADMILL, false, 0};
     return treadmill;
 }
-} // namespace
 
 QVX_SIM_EXPORT int32_t SetSpeed(int32_t speed)
 {

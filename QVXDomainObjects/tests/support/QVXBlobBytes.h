@@ -2,6 +2,7 @@
 
 #include "QVXBlobData.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

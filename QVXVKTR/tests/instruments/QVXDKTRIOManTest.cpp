@@ -7,6 +7,7 @@
 #include "QVXHwSetupSettings.h"
 #include "QVXKRPFile.h"
 #include "QVXPtyInstrument.h"
+#include "QVXSerialComm.h"
 #include "QVXSettingsKey.h"
 #include "QVXTestClock.h"
 #include "QVXUSBSerialComm.h"
@@ -562,6 +563,41 @@ TEST_F(QVXDKTRIOManTest, AStreamThatCannotStartAgainEndsSamplingAndTheNextStartA
     EXPECT_FALSE(manager->IsSampling());
     EXPECT_FALSE(simulator->IsStreaming());
     EXPECT_EQ(simulator->CommandLetters(), std::vector<std::string>{"QST"});
+}
+
+// A second program on the same cart: its manager is refused the port and
+// told it is in use; nothing it does reaches the analyzer, and the first
+// manager's stream goes on. Once the first lets the port go, it opens.
+TEST_F(QVXDKTRIOManTest, ASecondManagerOnTheStreamingPortIsToldItIsInUseAndTheFirstStreamsOn)
+{
+    Make(41);
+    ASSERT_TRUE(manager->Open());
+    Start({0}, 200);
+    ASSERT_TRUE(simulator->EmitPackets(3));
+    ASSERT_TRUE(WaitForFrames(3));
+    TakeFrames(0, 3);
+    simulator->ClearCommands();
+
+    QVXHwSetupSettings secondSetup = Record();
+    QVXDKTRIOMan second(0, 41, 3, &secondSetup);
+    second.SetDevicePath(simulator->GetPortPath());
+    second.SetPause([](int) {});
+    second.SetConfigurationFolder(folder.Path());
+    EXPECT_FALSE(second.Open());
+    EXPECT_FALSE(second.IsConnected());
+    EXPECT_TRUE(QVXSerialComm::IsPortInUse(3));
+    EXPECT_TRUE(simulator->CommandLetters().empty());
+    EXPECT_TRUE(simulator->IsStreaming());
+
+    ASSERT_TRUE(simulator->EmitPackets(4));
+    ASSERT_TRUE(WaitForFrames(4));
+    EXPECT_TRUE(manager->IsSampling());
+    manager->StopSampling();
+    EXPECT_FALSE(simulator->IsStreaming());
+
+    manager.reset();
+    EXPECT_TRUE(second.Open());
+    EXPECT_FALSE(QVXSerialComm::IsPortInUse(3));
 }
 
 // A stop the packet thread does not acknowledge in time is reported, and a

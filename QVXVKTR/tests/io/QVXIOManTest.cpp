@@ -12,9 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -260,6 +262,37 @@ TEST_F(QVXIOManTest, TimerThreadPacesATimedFirstDeviceAndGoesIdleAtStop)
     while (!manager.processed.Wait(0))
         clock->Advance(std::chrono::milliseconds(100));
     manager.StopSampling();
+}
+
+// A start the timer thread acknowledges too late for the start's wait: the
+// start fails and the thread is left idle, as the failure says; the next
+// start paces frames, whether the late acknowledgement is still out when it
+// comes or not.
+TEST_F(QVXIOManTest, TheStartAfterAStartTheTimerThreadAcknowledgedLatePacesFrames)
+{
+    for (const bool stillOut : {true, false})
+    {
+        SCOPED_TRACE(stillOut ? "still out" : "come");
+        TestIOMan manager;
+        manager.SetTimed(true);
+        manager.SetInputActive(0, true, true);
+        manager.HoldTimerAcknowledgements(true);
+        EXPECT_FALSE(manager.StartSampling());
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!manager.IsTimerAcknowledgementHeld() && std::chrono::steady_clock::now() < limit)
+            std::this_thread::yield();
+        ASSERT_TRUE(manager.IsTimerAcknowledgementHeld());
+        if (stillOut)
+            EXPECT_FALSE(manager.StartSampling());
+        manager.HoldTimerAcknowledgements(false);
+
+        ASSERT_TRUE(manager.StartSampling());
+        manager.processed.Reset();
+        while (!manager.processed.Wait(0) && std::chrono::steady_clock::now() < limit)
+            clock->Advance(std::chrono::milliseconds(100));
+        EXPECT_LT(std::chrono::steady_clock::now(), limit);
+        manager.StopSampling();
+    }
 }
 
 TEST_F(QVXIOManTest, ASecondTimedDeviceFillsFramesUnlessItsInstrumentFellSilent)

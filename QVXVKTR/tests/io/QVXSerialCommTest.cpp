@@ -1,8 +1,10 @@
 #include "QVXSerialComm.h"
 
+#include "QVXAntSerialStick.h"
 #include "QVXEvent.h"
 #include "QVXPtyInstrument.h"
 #include "QVXTestClock.h"
+#include "QVXUSBSerialComm.h"
 
 #include "QVXCapturedReports.h"
 #include "QVXTestFolder.h"
@@ -11,6 +13,7 @@
 
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <sstream>
 #include <string>
@@ -225,4 +228,77 @@ TEST(QVXSerialCommPorts, AProcessMappingComesFirstAndLeavesTheMachineSettingsAlo
 
     QVXSerialComm::SetProcessPortPath(9, "");
     EXPECT_EQ(QVXSerialComm::DevicePathForPort(9), "/dev/ttyS8");
+}
+
+// Every kind of port a manager opens is refused a device another holds, and
+// says the port is in use; once the holder lets go, each opens.
+TEST(QVXSerialCommPorts, EveryKindOfPortIsToldADeviceAnotherHoldsIsInUse)
+{
+    QVXFreshSettings fresh;
+    QVXPtyInstrument instrument;
+    ASSERT_TRUE(instrument.IsReady());
+    const std::string path = instrument.GetPortPath();
+    QVXSerialComm::SetProcessPortPath(9, path);
+
+    struct Row
+    {
+        const char* kind;
+        int port;
+        // Opens the port (true when open) and, with false, closes it again.
+        std::function<bool(bool)> use;
+    };
+    QVXSerialComm serial;
+    serial.SetDevicePath(path);
+    QVXSerialComm mapped;
+    QVXUSBSerialComm bridge;
+    bridge.SetBridgeIdentity(0xFFF0, 0x0001);
+    bridge.SetPortLister(
+        [&]
+        {
+            QVXUsbSerialPort found;
+            found.devNode = path;
+            found.vendorId = 0xFFF0;
+            found.productId = 0x0001;
+            found.interfaceNumber = 0;
+            found.driver = QVXUSBSerialComm::BridgeDriver;
+            found.product = "Analyzer";
+            return std::vector<QVXUsbSerialPort>{found};
+        });
+    QVXAntSerialStick stick(7);
+    stick.SetDevicePath(path);
+    const Row rows[] = {
+        {"serial port", 6, [&](bool open) { return open ? serial.Open(6, "Analyzer") : !serial.Close(); }},
+        {"port mapped for the process", 9,
+         [&](bool open) { return open ? mapped.Open(9, "Analyzer") : !mapped.Close(); }},
+        {"USB bridge", 0, [&](bool open) { return open ? bridge.Open(0, "Analyzer") : !bridge.Close(); }},
+        {"ANT stick", 7,
+         [&](bool open)
+         {
+             if (open)
+                 return stick.Init(0, 0);
+             stick.Close();
+             return false;
+         }},
+    };
+
+    QVXSerialComm holder;
+    holder.SetDevicePath(path);
+    ASSERT_TRUE(holder.Open(3, "First"));
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        EXPECT_FALSE(row.use(true));
+        EXPECT_TRUE(QVXSerialComm::IsPortInUse(row.port));
+    }
+    EXPECT_FALSE(QVXSerialComm::IsPortInUse(3));
+
+    holder.Close();
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.kind);
+        EXPECT_TRUE(row.use(true));
+        EXPECT_FALSE(QVXSerialComm::IsPortInUse(row.port));
+        row.use(false);
+    }
+    QVXSerialComm::SetProcessPortPath(9, "");
 }

@@ -7,6 +7,8 @@
 #include "QVXFindPanel.h"
 #include "QVXVisitInfoBPnl.h"
 
+#include "QVXDKTRIOMan.h"
+#include "QVXHwSetupSettings.h"
 #include "QVXSitesCollection.h"
 #include "QVXVisit.h"
 
@@ -169,4 +171,46 @@ TEST_F(StravoProgramTest, APatientAndVisitAreMadeStoredFoundAndReopenedAndSurviv
             EXPECT_EQ(stored.GetSite().GetSiteName(), "No Site");
         });
     EXPECT_TRUE(BoxTexts().empty()) << ::testing::PrintToString(BoxTexts());
+}
+
+// A second program on the cart: a first one streams from the analyzer when
+// Stravo starts on the same line. Stravo says at its start that the
+// analyzer is in use by another program; nothing of it reaches the
+// analyzer, and the first program's stream goes on.
+TEST_F(StravoProgramTest, ASecondProgramOnTheCartIsToldTheAnalyzerIsInUseAndTheFirstStreamsOn)
+{
+    QVXTestFolder folder;
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    QVXDKTRIOMan first(0, DEFAULT_TYPE, 3, &setup);
+    first.SetDevicePath(m_cart->AnalyzerPath());
+    first.SetConfigurationFolder(folder.Path());
+    ASSERT_TRUE(first.Open());
+    first.SetInputActive(0, true, true);
+    first.SetSampleFrequency(100);
+    ASSERT_TRUE(first.StartSampling());
+    const auto framesCome = [&first]
+    {
+        while (first.HasPendingData())
+            first.DataAcknowledged();
+        return WaitFor([&first] { return first.GetPendingCount() > 0; });
+    };
+    ASSERT_TRUE(framesCome());
+    Analyzer().ClearCommands();
+
+    EXPECT_EQ(RunProgram(
+                  [&](QVXVisitListDlg&)
+                  {
+                      EXPECT_EQ(BoxTexts(),
+                                std::vector<std::string>{"In use by another program:\n" +
+                                                         GetHwTypeName(HARDWARE_TYPE(DEFAULT_TYPE), true) +
+                                                         "\nClose that program and try again."});
+                      EXPECT_TRUE(framesCome());
+                  }),
+              0);
+    EXPECT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
+    EXPECT_TRUE(Analyzer().CommandLetters().empty());
+    EXPECT_TRUE(first.IsSampling());
+    EXPECT_TRUE(framesCome());
+    first.StopSampling();
 }

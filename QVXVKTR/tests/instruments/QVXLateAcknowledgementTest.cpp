@@ -1,0 +1,410 @@
+// A start or a stop that the manager's own thread acknowledges too late, on
+// every manager with such a thread: while the acknowledgement is still out the
+// next start says it failed; once it came, the next start streams. Nothing
+// reaches the port while the thread may read it, and no process ends.
+#include "QVXAnalyzerSimulator.h"
+#include "QVXAntFakeStick.h"
+#include "QVXAntSportIOMan.h"
+#include "QVXBrixIOMan.h"
+#include "QVXBrixSimulator.h"
+#include "QVXDKTRIOMan.h"
+#include "QVXDriverLinxSim.h"
+#include "QVXHwSetupSettings.h"
+#include "QVXKTRIOMan.h"
+#include "QVXKTRSim.h"
+#include "QVXNoninSPO2IOMan.h"
+#include "QVXNoninSPO2Sim.h"
+#include "QVXSettingsHive.h"
+#include "QVXVKTRDefs.h"
+#include "QVXZarnIOMan.h"
+#include "QVXZarnSim.h"
+
+#include "QVXCapturedReports.h"
+#include "QVXTestFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+// The thread's acknowledgements are held while this lives.
+class HeldAcknowledgements
+{
+public:
+    explicit HeldAcknowledgements(QVXIOMan& manager) : m_manager(manager)
+    {
+        m_manager.HoldAcknowledgements(true);
+    }
+    ~HeldAcknowledgements() { m_manager.HoldAcknowledgements(false); }
+    HeldAcknowledgements(const HeldAcknowledgements&) = delete;
+    HeldAcknowledgements& operator=(const HeldAcknowledgements&) = delete;
+
+private:
+    QVXIOMan& m_manager;
+};
+
+// Waits in real time, bounded, for what another thread does.
+bool Eventually(const std::function<bool()>& condition)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!condition())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+void TakePendingFrames(QVXIOMan& manager)
+{
+    while (manager.HasPendingData())
+        manager.DataAcknowledged();
+}
+
+// One manager on its simulated instrument, opened.
+class Cart
+{
+public:
+    virtual ~Cart() = default;
+    virtual QVXIOMan& Manager() = 0;
+    // After a start: what the instrument sends next reaches the manager.
+    virtual bool DataArrive() = 0;
+    // The instrument was told to stop sending.
+    virtual bool InstrumentStopped() const = 0;
+};
+
+QVXHwSetupSettings SetupRecord()
+{
+    QVXHwSetupSettings setup;
+    setup.AddEntries();
+    return setup;
+}
+
+class USBAnalyzerCart : public Cart
+{
+public:
+    explicit USBAnalyzerCart(const std::string& folder)
+    {
+        manager.SetDevicePath(simulator.GetPortPath());
+        manager.SetPause([](int) {});
+        manager.SetConfigurationFolder(folder);
+        manager.SetInputActive(0, true, true);
+        manager.SetSampleFrequency(200);
+        opened = simulator.IsReady() && manager.Open();
+    }
+    QVXIOMan& Manager() override { return manager; }
+    bool DataArrive() override
+    {
+        TakePendingFrames(manager);
+        return simulator.EmitPackets(3) && Eventually([&] { return manager.GetPendingCount() >= 3; });
+    }
+    bool InstrumentStopped() const override { return !simulator.IsStreaming(); }
+
+    bool opened = false;
+
+private:
+    QVXHwSetupSettings setup = SetupRecord();
+    QVXAnalyzerSimulator simulator{QVXAnalyzerSimulator::ForHardwareType(41)};
+    QVXDKTRIOMan manager{0, 41, 3, &setup};
+};
+
+class BoardAnalyzerCart : public Cart
+{
+public:
+    BoardAnalyzerCart()
+    {
+        QVXKTRTimings timings;
+        timings.registerWritePauseMs = 0;
+        timings.openPauseMs = 0;
+        manager =
+            std::make_unique<QVXKTRIOMan>(0, 13, 4, nullptr, timings, std::make_unique<QVXDriverLinxSim>());
+        manager->SetDevicePath(analyzer.GetPortPath());
+        manager->SetInputActive(0, true, true);
+        manager->SetSampleFrequency(100);
+        opened = analyzer.IsReady() && manager->Open();
+    }
+    QVXIOMan& Manager() override { return *manager; }
+    bool DataArrive() override
+    {
+        TakePendingFrames(*manager);
+        // The stream request has no reply.
+        return Eventually([&] { return analyzer.IsStreaming(); }) && analyzer.SendPackets(3) &&
+               Eventually([&] { return manager->GetPendingCount() >= 3; });
+    }
+    bool InstrumentStopped() const override { return !analyzer.IsStreaming(); }
+
+    bool opened = false;
+
+private:
+    QVXKTRSim analyzer;
+    std::unique_ptr<QVXKTRIOMan> manager;
+};
+
+class PressureFlowCart : public Cart
+{
+public:
+    PressureFlowCart()
+    {
+        instrument.SetCalibrationReply(Bytes{'%', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        instrument.SetIdentityReply(QVXBrixSimulator::Identity(305419896, "Brix OSC 2", 3, 7, 12, 'C'));
+        QVXBrixTimings timings;
+        timings.portSettleMs = 0;
+        timings.setupSettleMs = 0;
+        timings.zeroFlowMs = 0;
+        timings.testResultsDelayMs = 0;
+        manager = std::make_unique<QVXBrixIOMan>(0, 29, 4, &setup, timings);
+        manager->SetDevicePath(instrument.GetPortPath());
+        manager->SetInputActive(0, true, true);
+        manager->SetSampleFrequency(125);
+        opened = instrument.IsReady() && manager->Open();
+    }
+    QVXIOMan& Manager() override { return *manager; }
+    bool DataArrive() override
+    {
+        TakePendingFrames(*manager);
+        for (int sample = 0; sample < 3; ++sample)
+            instrument.Send(QVXBrixSimulator::SampleFrame(100 * sample, 50));
+        return Eventually([&] { return manager->GetPendingCount() >= 3; });
+    }
+    // Message 9 stops the stream.
+    bool InstrumentStopped() const override
+    {
+        const std::vector<Bytes> messages = instrument.Messages();
+        return !messages.empty() && !messages.back().empty() && messages.back()[0] == 9;
+    }
+
+    bool opened = false;
+
+private:
+    QVXHwSetupSettings setup = SetupRecord();
+    QVXBrixSimulator instrument;
+    std::unique_ptr<QVXBrixIOMan> manager;
+};
+
+class HeartRateProbe : public QVXAntSportIOMan
+{
+public:
+    HeartRateProbe(QVXHwSetupSettings* setup, std::shared_ptr<QVXAntFakeStick::State> stick)
+        : QVXAntSportIOMan(0, 0, 1, setup, [stick] { return std::make_unique<QVXAntFakeStick>(stick); })
+    {
+    }
+    using QVXIOMan::GetNewestVolts;
+};
+
+class HeartRateCart : public Cart
+{
+public:
+    HeartRateCart()
+    {
+        setup.SetString(HWS_PairedDevID, "4660");
+        QVXMachineSettings()->SetValue(QVXAntSportIOMan::NETWORK_KEY_PATH, QVXAntSportIOMan::NETWORK_KEY_NAME,
+                                       QVXSettingsValue::String("B9 A5 21 FB BD 72 C3 45"));
+        manager.SetInputActive(0, true, true);
+        opened = manager.Open();
+    }
+    QVXIOMan& Manager() override { return manager; }
+    bool DataArrive() override
+    {
+        ++m_heartRate;
+        stick->InjectHeartRate(m_heartRate, m_heartRate);
+        return Eventually([&] { return manager.GetNewestVolts(0) == m_heartRate; });
+    }
+    bool InstrumentStopped() const override { return !stick->open; }
+
+    bool opened = false;
+
+private:
+    QVXHwSetupSettings setup = SetupRecord();
+    std::shared_ptr<QVXAntFakeStick::State> stick = std::make_shared<QVXAntFakeStick::State>();
+    HeartRateProbe manager{&setup, stick};
+    int m_heartRate = 60;
+};
+
+class OximeterProbe : public QVXNoninSPO2IOMan
+{
+public:
+    OximeterProbe() : QVXNoninSPO2IOMan(0, 0, 4, nullptr) {}
+    // The thread ends before this level of the object goes.
+    ~OximeterProbe() override { EndThread(); }
+    using QVXIOMan::GetNewestVolts;
+};
+
+// A serial instrument that reports at its own pace: the shape of every
+// manager on the serial base.
+class OximeterCart : public Cart
+{
+public:
+    OximeterCart()
+    {
+        manager.SetDevicePath(oximeter.GetPortPath());
+        manager.SetLineSettleMs(0);
+        manager.SetSampleFrequency(1);
+        oximeter.StartReporting(2);
+        opened = oximeter.IsReady() && manager.Open();
+    }
+    QVXIOMan& Manager() override { return manager; }
+    bool DataArrive() override
+    {
+        ++m_heartRate;
+        oximeter.SetReading(95, m_heartRate);
+        return Eventually([&] { return manager.GetNewestVolts(1) == m_heartRate; });
+    }
+    // It reports whatever the port does; the manager's thread stops reading.
+    bool InstrumentStopped() const override { return true; }
+
+    bool opened = false;
+
+private:
+    QVXNoninSPO2Sim oximeter;
+    OximeterProbe manager;
+    int m_heartRate = 60;
+};
+
+class MetabolicProbe : public QVXZarnIOMan
+{
+public:
+    explicit MetabolicProbe(QVXHwSetupSettings* setup) : QVXZarnIOMan(0, 0, 3, setup, Timings()) {}
+    static QVXZarnTimings Timings()
+    {
+        QVXZarnTimings timings;
+        timings.measureWaitMs = 0;
+        return timings;
+    }
+    // The thread ends before this level of the object goes.
+    ~MetabolicProbe() override { EndThread(); }
+};
+
+// A serial unit driven through its keypad before its thread streams.
+class MetabolicCart : public Cart
+{
+public:
+    MetabolicCart()
+    {
+        manager.SetDevicePath(unit.GetPortPath());
+        manager.SetLineSettleMs(0);
+        for (int input = 0; input < 14; ++input)
+            manager.SetInputActive(input, true, true);
+        opened = unit.IsReady() && manager.Open();
+    }
+    QVXIOMan& Manager() override { return manager; }
+    bool DataArrive() override
+    {
+        TakePendingFrames(manager);
+        // A record gives two frames.
+        return unit.Send(QVXZarnSim::Record()) && Eventually([&] { return manager.GetPendingCount() >= 2; });
+    }
+    // The thread leaves the measurement screen.
+    bool InstrumentStopped() const override
+    {
+        const std::vector<std::string> keys = unit.Commands();
+        return !keys.empty() && keys.back() == ";";
+    }
+
+    bool opened = false;
+
+private:
+    QVXZarnSim unit;
+    QVXHwSetupSettings setup = SetupRecord();
+    MetabolicProbe manager{&setup};
+};
+
+// On the steady clock itself: every wait of these managers ends with what
+// it waits for, and the held acknowledgements end theirs at once.
+class QVXLateAcknowledgementTest : public ::testing::Test
+{
+protected:
+    template <typename Kind> std::unique_ptr<Cart> Opened(std::unique_ptr<Kind> cart)
+    {
+        EXPECT_TRUE(cart->opened);
+        return cart->opened ? std::move(cart) : nullptr;
+    }
+
+    struct Row
+    {
+        const char* name;
+        std::function<std::unique_ptr<Cart>()> make;
+    };
+    std::vector<Row> Rows()
+    {
+        return {
+            {"USB analyzer", [this] { return Opened(std::make_unique<USBAnalyzerCart>(folder.Path())); }},
+            {"board analyzer", [this] { return Opened(std::make_unique<BoardAnalyzerCart>()); }},
+            {"pressure and flow unit", [this] { return Opened(std::make_unique<PressureFlowCart>()); }},
+            {"ANT heart rate", [this] { return Opened(std::make_unique<HeartRateCart>()); }},
+            {"serial oximeter", [this] { return Opened(std::make_unique<OximeterCart>()); }},
+            {"serial metabolic unit", [this] { return Opened(std::make_unique<MetabolicCart>()); }},
+        };
+    }
+
+    QVXFreshSettings settings;
+    QVXTestFolder folder;
+};
+} // namespace
+
+TEST_F(QVXLateAcknowledgementTest, TheStartAfterAStartOrStopAcknowledgedLateStreamsOrSaysItFailed)
+{
+    // Which command is acknowledged late, and whether its acknowledgement
+    // is still out when the next start comes, or has come by then.
+    for (const bool lateStop : {false, true})
+        for (const bool stillOut : {true, false})
+            for (const Row& row : Rows())
+            {
+                SCOPED_TRACE(std::string(row.name) + (lateStop ? ", late stop" : ", late start") +
+                             (stillOut ? ", still out" : ", come"));
+                std::unique_ptr<Cart> cart = row.make();
+                if (!cart)
+                    continue;
+                QVXIOMan& manager = cart->Manager();
+                // A first round makes the manager's thread.
+                ASSERT_TRUE(manager.StartSampling());
+                ASSERT_TRUE(cart->DataArrive());
+                if (!lateStop)
+                {
+                    manager.StopSampling();
+                    ASSERT_FALSE(manager.IsSampling());
+                }
+
+                QVXCapturedReports reports;
+                {
+                    HeldAcknowledgements late(manager);
+                    if (lateStop)
+                    {
+                        // Said, and the manager still claims the stream until
+                        // it hears the thread went idle.
+                        manager.StopSampling();
+                        EXPECT_TRUE(manager.IsSampling());
+                    }
+                    else
+                    {
+                        EXPECT_FALSE(manager.StartSampling());
+                        EXPECT_FALSE(manager.IsSampling());
+                    }
+                    // The thread has carried the command out, and its word of
+                    // it is late.
+                    ASSERT_TRUE(Eventually([&] { return manager.IsAcknowledgementHeld(); }));
+                    if (stillOut)
+                    {
+                        EXPECT_FALSE(manager.StartSampling());
+                        manager.StopSampling();
+                    }
+                }
+                ASSERT_TRUE(manager.StartSampling());
+                EXPECT_TRUE(manager.IsSampling());
+                EXPECT_TRUE(cart->DataArrive());
+                manager.StopSampling();
+                EXPECT_FALSE(manager.IsSampling());
+                EXPECT_TRUE(Eventually([&] { return cart->InstrumentStopped(); }));
+                // Only the late stop is reported, each time it is still out.
+                const size_t idleFailed = !lateStop ? 0 : stillOut ? 3 : 1;
+                EXPECT_EQ(reports.Messages(), std::vector<std::string>(idleFailed, "Idle failed!"));
+            }
+}
