@@ -40,6 +40,17 @@ constexpr int TEXT_IN_USE = 10140;
 constexpr int SETUP_HW_TAB = 3;
 constexpr int SETUP_HW_SERIAL = 4;
 
+// The unit keeps its set-up dates to the minute.
+bool SameMinute(const QVXOleDateTime& first, const QVXOleDateTime& second)
+{
+    if (first.GetStatus() != QVXOleDateTime::Status::Valid ||
+        second.GetStatus() != QVXOleDateTime::Status::Valid)
+        return false;
+    using std::chrono::floor;
+    using std::chrono::minutes;
+    return floor<minutes>(first.ToSysSeconds()) == floor<minutes>(second.ToSysSeconds());
+}
+
 std::string WaitingText(long long remainingSeconds)
 {
     return QVXFormat("%s: %.2d:%.2d", ProvisorString(TEXT_WAITING).c_str(), int((remainingSeconds / 60) % 60),
@@ -446,7 +457,7 @@ void QVXProvisorWizard::GoToNextStep(bool save)
         if (SaveToDevice())
         {
             step->Reset();
-            m_writtenInto[size_t(m_curStep)] = UnitIdentity();
+            m_written[size_t(m_curStep)] = {UnitIdentity(), step->GetSetupDate()};
         }
     }
     int next = m_curStep;
@@ -574,10 +585,12 @@ void QVXProvisorWizard::OnReport()
         const size_t first = log.Rows().size();
         step->ReportResults(log);
         // A step skipped today shows what the unit held before, and says so.
+        // The report read the unit's own set-up date into the step.
+        const WrittenSetUp& written = m_written[size_t(index)];
+        const bool thisRun =
+            !written.unit.empty() && written.unit == unit && SameMinute(written.date, step->GetSetupDate());
         if (log.Rows().size() > first)
-            log.AddToHeader(first,
-                            ProvisorString(m_writtenInto[size_t(index)] == unit ? TEXT_SET_UP_IN_THIS_RUN
-                                                                                : TEXT_SET_UP_BEFORE));
+            log.AddToHeader(first, ProvisorString(thisRun ? TEXT_SET_UP_IN_THIS_RUN : TEXT_SET_UP_BEFORE));
     }
     m_view.ShowReport(log, header);
 }

@@ -138,7 +138,14 @@ private:
     int m_pageFlags = 0;
     std::chrono::system_clock::time_point m_countdownEnd{};
     // The unit (type and serial number) each step's set-up was written into
-    // in this run; empty for a step not written. The report tells these
-    // set-ups from the ones the unit held before.
-    std::array<std::string, STEP_COUNT> m_writtenInto{};
+    // in this run, and the set-up date written; empty for a step not
+    // written. The report tells these set-ups from the ones the unit held
+    // before: another unit of the type with the same serial number (every
+    // simulated one, or one whose number is not set) holds another date.
+    struct WrittenSetUp
+    {
+        std::string unit;
+        QVXOleDateTime date;
+    };
+    std::array<WrittenSetUp, STEP_COUNT> m_written{};
 };

@@ -61,6 +61,7 @@ const char* const TEXT_STOP_STROKES = "A calibration is running. Stop it?";
 const char* const TEXT_STOP_STROKES_AND_LEAVE = "A calibration is running. Stop it and leave this screen?";
 const char* const TEXT_SUCCESS = "Calibration successful.";
 const char* const TEXT_FAILED = "Calibration failed!";
+const char* const TEXT_CUT_SHORT = "Calibration stopped before its last stroke: nothing to save.";
 const char* const TEXT_WITHDRAW = "Withdraw the syringe.";
 const char* const TEXT_INJECT = "Inject the syringe.";
 const char* const TEXT_REPOSITION_WITHDRAW = "Reposition the syringe for withdrawal.";
@@ -301,8 +302,12 @@ void QVXFlowCalDlg::OnStart()
 {
     if (m_strokeIndex >= 0)
     {
-        StopController();
-        EndRun();
+        // The strokes go on while the question waits: they may have ended.
+        if (QVXRunningStep::MayEnd(true, TEXT_STOP_STROKES) && m_strokeIndex >= 0)
+        {
+            StopController();
+            EndRun();
+        }
         return;
     }
     for (auto& results : m_results)
@@ -508,11 +513,15 @@ bool QVXFlowCalDlg::ShowResults(int direction)
 
 void QVXFlowCalDlg::EndRun()
 {
-    if (m_strokeIndex > 1)
+    // Only the six strokes make a calibration: fewer are neither judged
+    // nor stored.
+    if (m_strokeIndex >= STROKE_COUNT)
     {
         SetStatus(m_failed ? TEXT_FAILED : TEXT_SUCCESS, m_failed ? ALERT_COLOUR : SUCCESS_COLOUR);
         m_unsaved = true;
     }
+    else if (m_strokeIndex > 1)
+        SetStatus(TEXT_CUT_SHORT, ALERT_COLOUR);
     else
         SetStatus(TEXT_CLICK_START, INSTRUCTION_COLOUR);
     m_strokeIndex = -1;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <set>
+#include <string_view>
 
 namespace
 {
@@ -18,6 +19,8 @@ constexpr const char* NoiseHeader = "Volt Noise";
 constexpr const char* DriftHeader = "Volume Drift";
 constexpr const char* CutShortHeader = "Test interrotto";
 constexpr size_t ShownCharacters = 40;
+constexpr std::string_view ReportExtension = ".txt";
+constexpr int MostReportsInAMinute = 99;
 
 std::string Trimmed(const std::string& text)
 {
@@ -193,7 +196,13 @@ int QVXLowFlowResults::WriteReports(std::vector<std::string>* problems) const
             refuse(result.serial, "stesso file di un altro numero di serie");
             continue;
         }
-        std::FILE* file = std::fopen(path.c_str(), "w");
+        // A report of an earlier run in the same minute is never replaced:
+        // this run's takes the next free number.
+        const std::string stem = path.substr(0, path.size() - ReportExtension.size());
+        std::FILE* file = std::fopen(path.c_str(), "wx");
+        for (int copy = 2; file == nullptr && errno == EEXIST && copy <= MostReportsInAMinute; ++copy)
+            file =
+                std::fopen((stem + "_" + std::to_string(copy) + std::string(ReportExtension)).c_str(), "wx");
         if (file == nullptr)
         {
             refuse(result.serial, std::strerror(errno));

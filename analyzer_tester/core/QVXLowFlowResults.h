@@ -72,8 +72,9 @@ public:
     std::string ReportText(int row) const;
     // Writes every row's report into the transducer's log folder (made when
     // missing). A row whose report cannot be written is listed in problems
-    // (its serial, shortened, and why); two rows never share a file. Answers
-    // the files written.
+    // (its serial, shortened, and why); two rows never share a file, and a
+    // report already there (an earlier run of the same minute) is kept, the
+    // new one named "..._2.txt", "..._3.txt". Answers the files written.
     int WriteReports(std::vector<std::string>* problems = nullptr) const;
 
     // The serial grid's check: texts trimmed, a repeat of an earlier row

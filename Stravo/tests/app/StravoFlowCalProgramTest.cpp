@@ -96,6 +96,7 @@ TEST_P(StravoFlowCalProgramTest, SixSyringeStrokesOnTheSimulatedCartAreStoredAsA
                 {[&] { QTest::keyClick(&page, Qt::Key_Escape); }, leaving},
                 {[&] { page.close(); }, leaving},
                 {[&] { Click(page.BackButton()); }, leaving},
+                {[&] { Click(page.Button(QVXFlowCalDlg::IDC_START)); }, question},
                 {[&] { Click(page.Button(QVXFlowCalDlg::IDC_RESET)); }, question},
                 {[&] { Click(page.Button(QVXFlowCalDlg::IDC_ZERO_FLOW)); }, question},
             };

@@ -327,7 +327,8 @@ TEST_F(QVXFlowCalDlgTest, StoppingEarlyOrResettingLeavesNothingToStore)
 {
     m_page->OnStart();
     Stroke(-3.0);
-    m_page->OnStart(); // stop during stroke 1
+    m_messages.AnswerNext(QVX_IDYES); // Stop asks first
+    m_page->OnStart();                // stop during stroke 1
     EXPECT_EQ(m_page->StrokeIndex(), -1);
     EXPECT_EQ(m_page->StatusText(), "Click the Start button to begin calibration.");
     EXPECT_FALSE(m_page->IsUnsaved());
