@@ -283,7 +283,9 @@ TEST_F(QVXIOManTest, TheStartAfterAStartTheTimerThreadAcknowledgedLatePacesFrame
             std::this_thread::yield();
         ASSERT_TRUE(manager.IsTimerAcknowledgementHeld());
         if (stillOut)
+        {
             EXPECT_FALSE(manager.StartSampling());
+        }
         manager.HoldTimerAcknowledgements(false);
 
         ASSERT_TRUE(manager.StartSampling());
