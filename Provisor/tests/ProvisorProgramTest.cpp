@@ -27,6 +27,7 @@
 #pragma push_macro("signals")
 #undef signals
 #include "QVXAnalyzerSimSetupImage.h"
+#include "QVXFirstProgramOnCart.h"
 #include "QVXSimulatedCart.h"
 #pragma pop_macro("signals")
 #include "QVXClock.h"
@@ -527,23 +528,9 @@ TEST_F(ProvisorProgramTest, ASecondProgramOnTheCartIsToldTheHardwareIsInUseAndTh
 {
     QVXSimulatedCart cart({UNIT_TYPE});
     ASSERT_TRUE(cart.IsReady());
-    QVXTestFolder folder;
-    QVXHwSetupSettings setup;
-    setup.AddEntries();
-    QVXDKTRIOMan first(0, UNIT_TYPE, 3, &setup);
-    first.SetDevicePath(cart.AnalyzerPath());
-    first.SetConfigurationFolder(folder.Path());
-    ASSERT_TRUE(first.Open());
-    first.SetInputActive(0, true, true);
-    first.SetSampleFrequency(100);
-    ASSERT_TRUE(first.StartSampling());
-    const auto framesCome = [&first]
-    {
-        while (first.HasPendingData())
-            first.DataAcknowledged();
-        return QVXWaitFor([&first] { return first.GetPendingCount() > 0; }, STEP_LIMIT_MS);
-    };
-    ASSERT_TRUE(framesCome());
+    QVXFirstProgramOnCart first(UNIT_TYPE, cart.AnalyzerPath());
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.FramesCome());
     cart.Analyzer().ClearCommands();
 
     const int status =
@@ -558,15 +545,14 @@ TEST_F(ProvisorProgramTest, ASecondProgramOnTheCartIsToldTheHardwareIsInUseAndTh
                           "try again.\n" +
                               GetHwTypeName(HARDWARE_TYPE(UNIT_FAMILY), true) + "\n");
                 EXPECT_TRUE(OnPage(dialog, QVXProvisorWizard::HardwarePage, 0));
-                EXPECT_TRUE(framesCome());
+                EXPECT_TRUE(first.FramesCome());
                 answers.Clear();
                 Click(dialog.ExitButton());
             });
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(cart.Analyzer().CommandLetters().empty());
     EXPECT_TRUE(first.IsSampling());
-    EXPECT_TRUE(framesCome());
-    first.StopSampling();
+    EXPECT_TRUE(first.FramesCome());
 }
 
 // Exit from the gas step, on its entry page and while a measurement runs

@@ -24,6 +24,7 @@
 
 #pragma push_macro("signals")
 #undef signals
+#include "QVXFirstProgramOnCart.h"
 #include "QVXSimulatedCart.h"
 #pragma pop_macro("signals")
 #include "QVXDKTRIOMan.h"
@@ -366,23 +367,9 @@ TEST_F(KTRTesterProgramTest, ASecondProgramOnTheCartIsToldTheHardwareIsInUseAndT
 {
     QVXSimulatedCart cart({21});
     ASSERT_TRUE(cart.IsReady());
-    QVXHwSetupSettings setup;
-    setup.AddEntries();
-    QVXDKTRIOMan first(0, 21, 3, &setup);
-    first.SetDevicePath(cart.AnalyzerPath());
-    first.SetConfigurationFolder(folder.Path());
-    ASSERT_TRUE(first.Open());
-    first.SetInputActive(0, true, true);
-    first.SetSampleFrequency(100);
-    ASSERT_TRUE(first.StartSampling());
-    // Frames that come to the first program from now on.
-    const auto framesCome = [&first]
-    {
-        while (first.HasPendingData())
-            first.DataAcknowledged();
-        return WaitFor([&first] { return first.GetPendingCount() > 0; });
-    };
-    ASSERT_TRUE(framesCome());
+    QVXFirstProgramOnCart first(21, cart.AnalyzerPath());
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.FramesCome());
     cart.Analyzer().ClearCommands();
 
     answers.AnswerNext(QMessageBox::Cancel);
@@ -395,13 +382,12 @@ TEST_F(KTRTesterProgramTest, ASecondProgramOnTheCartIsToldTheHardwareIsInUseAndT
                                          "Chiudere l'altro programma e riprovare.\nVKTR Series 21\n");
                                // The tester let the analyzer go.
                                EXPECT_EQ(dialog.Boss().GetDevice(0), nullptr);
-                               EXPECT_TRUE(framesCome());
+                               EXPECT_TRUE(first.FramesCome());
                                Click(dialog, 1068);
                            });
     EXPECT_EQ(status, 0);
     EXPECT_EQ(answers.Texts().size(), 1u);
     EXPECT_TRUE(cart.Analyzer().CommandLetters().empty());
     EXPECT_TRUE(first.IsSampling());
-    EXPECT_TRUE(framesCome());
-    first.StopSampling();
+    EXPECT_TRUE(first.FramesCome());
 }

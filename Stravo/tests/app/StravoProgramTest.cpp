@@ -4,6 +4,8 @@
 // panel, reopened, and a restart that finds everything again.
 #include "StravoProgramRun.h"
 
+#include "QVXFirstProgramOnCart.h"
+
 #include "QVXFindPanel.h"
 #include "QVXVisitInfoBPnl.h"
 
@@ -179,23 +181,9 @@ TEST_F(StravoProgramTest, APatientAndVisitAreMadeStoredFoundAndReopenedAndSurviv
 // analyzer, and the first program's stream goes on.
 TEST_F(StravoProgramTest, ASecondProgramOnTheCartIsToldTheAnalyzerIsInUseAndTheFirstStreamsOn)
 {
-    QVXTestFolder folder;
-    QVXHwSetupSettings setup;
-    setup.AddEntries();
-    QVXDKTRIOMan first(0, DEFAULT_TYPE, 3, &setup);
-    first.SetDevicePath(m_cart->AnalyzerPath());
-    first.SetConfigurationFolder(folder.Path());
-    ASSERT_TRUE(first.Open());
-    first.SetInputActive(0, true, true);
-    first.SetSampleFrequency(100);
-    ASSERT_TRUE(first.StartSampling());
-    const auto framesCome = [&first]
-    {
-        while (first.HasPendingData())
-            first.DataAcknowledged();
-        return WaitFor([&first] { return first.GetPendingCount() > 0; });
-    };
-    ASSERT_TRUE(framesCome());
+    QVXFirstProgramOnCart first(DEFAULT_TYPE, m_cart->AnalyzerPath());
+    ASSERT_TRUE(first.Start());
+    ASSERT_TRUE(first.FramesCome());
     Analyzer().ClearCommands();
 
     EXPECT_EQ(RunProgram(
@@ -205,12 +193,11 @@ TEST_F(StravoProgramTest, ASecondProgramOnTheCartIsToldTheAnalyzerIsInUseAndTheF
                                 std::vector<std::string>{"In use by another program:\n" +
                                                          GetHwTypeName(HARDWARE_TYPE(DEFAULT_TYPE), true) +
                                                          "\nClose that program and try again."});
-                      EXPECT_TRUE(framesCome());
+                      EXPECT_TRUE(first.FramesCome());
                   }),
               0);
     EXPECT_EQ(BoxTexts().size(), 1u) << ::testing::PrintToString(BoxTexts());
     EXPECT_TRUE(Analyzer().CommandLetters().empty());
     EXPECT_TRUE(first.IsSampling());
-    EXPECT_TRUE(framesCome());
-    first.StopSampling();
+    EXPECT_TRUE(first.FramesCome());
 }
