@@ -30,6 +30,14 @@ namespace
 using Point = QVXFlowCalTestController::FLOW_CAL_PNT;
 constexpr int RATE_HZ = 200;
 const unsigned RED_CELL = 0x0000FF;
+const char* const STOP_QUESTION = "A calibration is running. Stop it?";
+
+enum class Ending
+{
+    StopButton,
+    InstrumentLost,
+    TimedOut,
+};
 
 // The screen without an instrument: the test plays the controller, filling
 // its point list and reporting each stroke's end.
@@ -376,4 +384,70 @@ TEST_F(QVXFlowCalDlgTest, TheHubOffersItsScreensAndClosingForgetsAPrintOutsFileN
     hub.OnBack();
     EXPECT_EQ(GetPDFOutputFile(), "");
     EXPECT_FALSE(hub.isVisible());
+}
+
+// A flow calibration whose strokes stop before the sixth, by the Stop
+// button or a lost instrument: the screen says so, never "successful" or
+// "failed" on the strokes it has, and leaving stores no calibration record
+// and puts back the gains it opened with. Stop asks first, No the default.
+TEST_F(QVXFlowCalDlgTest, StrokesStoppedBeforeTheLastAreNeitherJudgedNorStored)
+{
+    const struct
+    {
+        Ending ending;
+        const char* name;
+    } endings[] = {
+        {Ending::StopButton, "Stop"},
+        {Ending::InstrumentLost, "instrument lost"},
+        {Ending::TimedOut, "timed out"},
+    };
+    const double clean[] = {-3.0, 3.0, -3.0, 3.0, -3.0};
+    for (const auto& ending : endings)
+        for (int strokes : {2, 3, 5})
+        {
+            const std::string name = std::string(ending.name) + " after " + std::to_string(strokes);
+            m_page = std::make_unique<QVXFlowCalDlg>(m_context);
+            m_page->SetStrokePause({});
+            m_page->OnInitDialog();
+            m_page->show();
+            QTest::mouseClick(m_page->Button(QVXFlowCalDlg::IDC_START), Qt::LeftButton);
+            for (int stroke = 0; stroke < strokes; ++stroke)
+                Stroke(clean[stroke]);
+            ASSERT_EQ(m_page->StrokeIndex(), strokes) << name;
+            const size_t before = m_messages.BoxTexts().size();
+            switch (ending.ending)
+            {
+            case Ending::StopButton:
+            {
+                // No, the default, strokes on; Yes stops.
+                QTest::mouseClick(m_page->Button(QVXFlowCalDlg::IDC_START), Qt::LeftButton);
+                const std::vector<QVXMessageRequest> boxes = m_messages.Boxes();
+                EXPECT_EQ(boxes.size(), before + 1) << name;
+                if (boxes.size() == before + 1)
+                {
+                    EXPECT_EQ(boxes.back().text, STOP_QUESTION) << name;
+                    EXPECT_EQ(boxes.back().defaultAnswer, QVX_IDNO) << name;
+                    EXPECT_EQ(m_page->StrokeIndex(), strokes) << name;
+                    m_messages.AnswerNext(QVX_IDYES);
+                    QTest::mouseClick(m_page->Button(QVXFlowCalDlg::IDC_START), Qt::LeftButton);
+                }
+                break;
+            }
+            case Ending::InstrumentLost:
+                m_page->OnControllerStatus(4, 0);
+                break;
+            case Ending::TimedOut:
+                m_page->OnControllerStatus(24, 0);
+                break;
+            }
+            EXPECT_EQ(m_page->StrokeIndex(), -1) << name;
+            EXPECT_NE(m_page->StatusText(), "Calibration successful.") << name;
+            EXPECT_NE(m_page->StatusText(), "Calibration failed!") << name;
+            EXPECT_TRUE(m_page->StatusText().contains("stopped"))
+                << name << ": " << m_page->StatusText().toStdString();
+            EXPECT_FALSE(m_page->IsUnsaved()) << name;
+            m_page->OnBack();
+            EXPECT_FALSE(m_page->isVisible()) << name;
+            EXPECT_FALSE(m_record.Exists()) << name;
+        }
 }
