@@ -158,6 +158,7 @@ TEST_P(KTRTesterRunningTestKeysTest, NoKeyOrButtonEndsARunningTestUnaskedAndARun
             resultsTitle = shown.windowTitle();
             for (int column = 0; column < 3; ++column)
                 resultCells.push_back(shown.Grid().item(0, column)->text());
+            QVXSaveScreen(shown, "ktrtester-lowflow-cut-short");
             ClickOk(shown);
         });
     const int status = QVXRunDialogProgram<CKTRTesterApp, CKTRTesterDlg>(

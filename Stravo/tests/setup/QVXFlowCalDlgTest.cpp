@@ -446,6 +446,8 @@ TEST_F(QVXFlowCalDlgTest, StrokesStoppedBeforeTheLastAreNeitherJudgedNorStored)
             EXPECT_TRUE(m_page->StatusText().contains("stopped"))
                 << name << ": " << m_page->StatusText().toStdString();
             EXPECT_FALSE(m_page->IsUnsaved()) << name;
+            if (ending.ending == Ending::StopButton && strokes == 3)
+                QVXSaveScreen(*m_page, "setup-flow-calibration-stopped");
             m_page->OnBack();
             EXPECT_FALSE(m_page->isVisible()) << name;
             EXPECT_FALSE(m_record.Exists()) << name;
