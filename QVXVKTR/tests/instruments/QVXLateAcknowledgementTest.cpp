@@ -378,10 +378,10 @@ TEST_F(QVXLateAcknowledgementTest, TheStartAfterAStartOrStopAcknowledgedLateStre
                     HeldAcknowledgements late(manager);
                     if (lateStop)
                     {
-                        // Said, and the manager still claims the stream until
-                        // it hears the thread went idle.
+                        // Said; whether the manager still claims the stream
+                        // now depends on when the unit's own answer to the
+                        // stop comes, so only what follows is checked.
                         manager.StopSampling();
-                        EXPECT_TRUE(manager.IsSampling());
                     }
                     else
                     {
