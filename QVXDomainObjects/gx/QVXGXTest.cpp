@@ -90,6 +90,8 @@ void QVXGXTest::ResetRealTimeData()
     m_realTimeCounter2 = 0;
     m_ATElapsedTime = NoElapsedTime;
     m_RCElapsedTime = NoElapsedTime;
+    m_ATPlacedByHand = false;
+    m_RCPlacedByHand = false;
     m_endTime = LocalNow();
     m_rawData.Clear();
     m_manuallyEnteredData.Clear();

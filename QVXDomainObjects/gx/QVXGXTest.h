@@ -260,6 +260,12 @@ public:
     void SetATElapsedTime(int32_t seconds) { m_ATElapsedTime = seconds; }
     int32_t GetRCElapsedTime() const { return m_RCElapsedTime; }
     void SetRCElapsedTime(int32_t seconds) { m_RCElapsedTime = seconds; }
+    // Whether the clinician placed the threshold: a mark moved later finds a
+    // detected threshold again, never one placed by hand.
+    bool IsATPlacedByHand() const { return m_ATPlacedByHand; }
+    void SetATPlacedByHand(bool byHand) { m_ATPlacedByHand = byHand; }
+    bool IsRCPlacedByHand() const { return m_RCPlacedByHand; }
+    void SetRCPlacedByHand(bool byHand) { m_RCPlacedByHand = byHand; }
     double GetFlowTemperature() const { return m_flowTemperature; }
     void SetFlowTemperature(double temperature) { m_flowTemperature = temperature; }
     int16_t GetBreathDetectMode() const { return m_breathDetectMode; }
@@ -350,6 +356,8 @@ private:
     int32_t m_zone1Hi = DefaultZone1Hi;
     int32_t m_ATElapsedTime = NoElapsedTime;
     int32_t m_RCElapsedTime = NoElapsedTime;
+    bool m_ATPlacedByHand = false;
+    bool m_RCPlacedByHand = false;
     double m_flowTemperature = 0.0;
     int16_t m_breathDetectMode = DefaultBreathDetectMode;
     double m_O2KBMarkerTime = 0.0;
