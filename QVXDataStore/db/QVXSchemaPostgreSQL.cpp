@@ -1827,6 +1827,19 @@ GROUP BY PatVisit.PatVisitGUID, Patient.PatientIDNum, Patient.PatientLastName, P
 ORDER BY min(PatVisit.PatVisitID)
 )sql",
                              QVXDuplicateVisitKeysMessage, QVXDescribeDuplicateVisit});
+        revisions.push_back(
+            {12, "An exercise test's seconds beyond nine hours; thresholds placed by hand", R"sql(
+ALTER TABLE GXTest ALTER COLUMN StartExerciseTime TYPE INTEGER;
+ALTER TABLE GXTest ALTER COLUMN StartRecoveryTime TYPE INTEGER;
+ALTER TABLE GXTest ALTER COLUMN ATElapsedTime TYPE INTEGER;
+ALTER TABLE GXTest ALTER COLUMN RCElapsedTime TYPE INTEGER;
+ALTER TABLE GXWindow ALTER COLUMN GXWindowStartTime TYPE INTEGER;
+ALTER TABLE GXWindow ALTER COLUMN GXWindowEndTime TYPE INTEGER;
+ALTER TABLE GXExclusion ALTER COLUMN GXExclusionStartTime TYPE INTEGER;
+ALTER TABLE GXExclusion ALTER COLUMN GXExclusionEndTime TYPE INTEGER;
+ALTER TABLE GXTest ADD COLUMN ATPlacedByHand INTEGER NOT NULL DEFAULT 0;
+ALTER TABLE GXTest ADD COLUMN RCPlacedByHand INTEGER NOT NULL DEFAULT 0;
+)sql"});
         return revisions;
     }();
     static const QVXSchemaRevision versionTable = {1, "Version table", R"sql(
@@ -1891,6 +1904,7 @@ QVXSchemaColumnKind QVXSchemaColumnKindOf(QVXDbDatabaseKind kind, const std::str
         const std::regex created(R"(CREATE TABLE (?:IF NOT EXISTS )?(\w+) \(([^;]*)\);)");
         const std::regex declared("\n    " + type);
         const std::regex added(R"(ALTER TABLE (\w+) ADD COLUMN (?:IF NOT EXISTS )?)" + type);
+        const std::regex retyped(R"(ALTER TABLE (\w+) ALTER COLUMN ("?\w+"?) TYPE (\w+))");
         auto add = [&kinds](const std::string& table, std::string column, const std::string& type)
         {
             column.erase(std::remove(column.begin(), column.end(), '"'), column.end());
@@ -1915,6 +1929,8 @@ QVXSchemaColumnKind QVXSchemaColumnKindOf(QVXDbDatabaseKind kind, const std::str
                     add((*match)[1], (*each)[1], (*each)[2]);
             }
             for (std::sregex_iterator match(script.begin(), script.end(), added); match != end; ++match)
+                add((*match)[1], (*match)[2], (*match)[3]);
+            for (std::sregex_iterator match(script.begin(), script.end(), retyped); match != end; ++match)
                 add((*match)[1], (*match)[2], (*match)[3]);
         }
         return kinds;

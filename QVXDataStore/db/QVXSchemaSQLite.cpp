@@ -29,6 +29,34 @@ std::string NullableEffortValuesScript(const std::string& effortTables)
     }
     return script;
 }
+
+// The exercise test's elapsed seconds (its marks, thresholds, windows and
+// exclusions) once had 16 bits, so a test longer than nine hours wrapped.
+// SQLite cannot change a column's check: each table is rebuilt with those
+// columns 32 bits wide, its rows and indexes as they were.
+std::string WidenedElapsedTimesScript(const std::string& visitTables)
+{
+    std::string script;
+    const std::regex narrowTime(
+        R"((\w+Time) SMALLINT NOT NULL DEFAULT 0 CHECK \(\w+ BETWEEN -32768 AND 32767\))");
+    for (const std::string name : {"GXTest", "GXWindow", "GXExclusion"})
+    {
+        std::smatch match;
+        if (!std::regex_search(visitTables, match, std::regex("CREATE TABLE " + name + R"( \(([^;]*)\);)")))
+            continue;
+        const std::string columns =
+            std::regex_replace(match[1].str(), narrowTime, "$1 INTEGER NOT NULL DEFAULT 0");
+        script += "CREATE TABLE " + name + "Rebuilt (" + columns + ");\n";
+        script += "INSERT INTO " + name + "Rebuilt SELECT * FROM " + name + ";\n";
+        script += "DROP TABLE " + name + ";\n";
+        script += "ALTER TABLE " + name + "Rebuilt RENAME TO " + name + ";\n";
+        const std::regex index("CREATE INDEX \\w+ ON " + name + " \\([^;]*\\);");
+        for (std::sregex_iterator found(visitTables.begin(), visitTables.end(), index), end; found != end;
+             ++found)
+            script += found->str() + "\n";
+    }
+    return script;
+}
 } // namespace
 
 // Date-times are fixed-width text "YYYY-MM-DD HH:MM:SS", so that they sort
@@ -1832,6 +1860,11 @@ GROUP BY PatVisit.PatVisitGUID, Patient.PatientIDNum, Patient.PatientLastName, P
 ORDER BY min(PatVisit.PatVisitID)
 )sql",
                              QVXDuplicateVisitKeysMessage, QVXDescribeDuplicateVisit});
+        revisions.push_back(
+            {12, "An exercise test's seconds beyond nine hours; thresholds placed by hand",
+             WidenedElapsedTimesScript(revisions[3].script) +
+                 "ALTER TABLE GXTest ADD COLUMN ATPlacedByHand INTEGER NOT NULL DEFAULT 0;\n"
+                 "ALTER TABLE GXTest ADD COLUMN RCPlacedByHand INTEGER NOT NULL DEFAULT 0;\n"});
         return revisions;
     }();
     static const std::vector<QVXSchemaRevision> audit = {

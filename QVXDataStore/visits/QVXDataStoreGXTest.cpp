@@ -63,7 +63,7 @@ const QVXGXTestField<int32_t> testIntegers[] = {
     {"ExerScriptHiFatZone", &QVXGXTest::GetExerScriptHiFatZone, &QVXGXTest::SetExerScriptHiFatZone},
 };
 
-// Seconds from the test start, kept in 16-bit columns.
+// Seconds from the test start.
 const QVXGXTestField<int32_t> testElapsedTimes[] = {
     {"StartExerciseTime", &QVXGXTest::GetStartExerciseTime, &QVXGXTest::SetStartExerciseTime},
     {"StartRecoveryTime", &QVXGXTest::GetStartRecoveryTime, &QVXGXTest::SetStartRecoveryTime},
@@ -82,6 +82,8 @@ const QVXGXTestField<bool> testFlags[] = {
     {"GXTestExRamp", &QVXGXTest::GetExRamp, &QVXGXTest::SetExRamp},
     {"GXTestNICO", &QVXGXTest::GetNICO, &QVXGXTest::SetNICO},
     {"GXTestFVL", &QVXGXTest::GetFVL, &QVXGXTest::SetFVL},
+    {"ATPlacedByHand", &QVXGXTest::IsATPlacedByHand, &QVXGXTest::SetATPlacedByHand},
+    {"RCPlacedByHand", &QVXGXTest::IsRCPlacedByHand, &QVXGXTest::SetRCPlacedByHand},
 };
 
 struct QVXGXTestText
@@ -172,7 +174,7 @@ void ReadGXTest(const QVXDbRow& row, QVXGXTest& test)
     for (const auto& field : testIntegers)
         (test.*field.set)(row.ReadInt32(field.column));
     for (const auto& field : testElapsedTimes)
-        (test.*field.set)(row.ReadInt16(field.column));
+        (test.*field.set)(row.ReadInt32(field.column));
     for (const auto& field : testBytes)
         (test.*field.set)(row.ReadByte(field.column));
     for (const auto& field : testFlags)
@@ -202,7 +204,7 @@ void WriteGXTest(QVXRecordset& row, QVXGXTest& test)
     for (const auto& field : testIntegers)
         row.SetInt32(field.column, (test.*field.get)());
     for (const auto& field : testElapsedTimes)
-        row.SetInt32(field.column, static_cast<int16_t>((test.*field.get)()));
+        row.SetInt32(field.column, (test.*field.get)());
     for (const auto& field : testBytes)
         row.SetInt32(field.column, (test.*field.get)());
     for (const auto& field : testFlags)
@@ -239,7 +241,7 @@ bool ReadWindows(QVXDbConnection& database, const std::string& table, int32_t te
         return false;
     }
     for (; !rows.IsEOF(); rows.MoveNext())
-        add(rows.ReadInt16(table + "StartTime"), rows.ReadInt16(table + "EndTime"));
+        add(rows.ReadInt32(table + "StartTime"), rows.ReadInt32(table + "EndTime"));
     if (rows.Failed())
     {
         error = rows.GetLastError();
@@ -260,8 +262,8 @@ bool WriteWindows(QVXDbConnection& database, const std::string& table, int32_t t
             return false;
         }
         row.SetInt32("GXTestID", testID);
-        row.SetInt32(table + "StartTime", static_cast<int16_t>(window.start));
-        row.SetInt32(table + "EndTime", static_cast<int16_t>(window.end));
+        row.SetInt32(table + "StartTime", window.start);
+        row.SetInt32(table + "EndTime", window.end);
         if (!row.Update())
         {
             error = row.GetLastError();

@@ -50,14 +50,14 @@ TEST_P(QVXDbMigrationsTest, ThePatientSchemaIsAppliedOnceAndAgainChangesNothing)
     ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
         << m_connection.GetLastError();
     EXPECT_EQ(m_connection.GetDatabaseVersion(), 600);
-    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 
     ASSERT_TRUE(ApplySchemaRevisions(m_connection, QVXDbDatabaseKind::Patient))
         << m_connection.GetLastError();
     QVXDbConnection second;
     OpenConnection(second);
     ASSERT_TRUE(ApplySchemaRevisions(second, QVXDbDatabaseKind::Patient)) << second.GetLastError();
-    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
     EXPECT_EQ(CountRows("Version"), 1);
     // The first-start rows are laid once.
     EXPECT_EQ(CountRows("PFProtocol"), 1);
@@ -152,7 +152,7 @@ TEST_P(QVXDbMigrationsTest, ARenamedCopyTakesNoNameAVisitHoldsAndTheDatabaseOpen
     while (stored.Step() == QVXDbStepResult::Row)
         names.push_back(stored.GetText("DTXName"));
     EXPECT_EQ(names, (std::vector<std::string>{"a.dtx", "a_visit3.dtx", "a_visit3_2.dtx"}));
-    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(GetAppliedSchemaRevisions(m_connection), (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}));
 }
 
 TEST_P(QVXDbMigrationsTest, AuditAndQueryDatabasesCarryVersion500)

@@ -267,6 +267,8 @@ void ExpectSameGXTest(const QVXGXTest& loaded, const QVXGXTest& stored)
     EXPECT_EQ(loaded.GetStartRecoveryTime(), stored.GetStartRecoveryTime());
     EXPECT_EQ(loaded.GetATElapsedTime(), stored.GetATElapsedTime());
     EXPECT_EQ(loaded.GetRCElapsedTime(), stored.GetRCElapsedTime());
+    EXPECT_EQ(loaded.IsATPlacedByHand(), stored.IsATPlacedByHand());
+    EXPECT_EQ(loaded.IsRCPlacedByHand(), stored.IsRCPlacedByHand());
     EXPECT_EQ(loaded.GetFlowTemperature(), stored.GetFlowTemperature());
     EXPECT_EQ(loaded.GetBreathDetectMode(), stored.GetBreathDetectMode());
     EXPECT_EQ(loaded.GetMinVO2(), stored.GetMinVO2());
@@ -516,6 +518,29 @@ TEST_P(QVXDataStoreVisitsTest, TheGasExchangeTestRoundTripsWithItsWindowsAndNoVa
     QVXGXTest twice = again.GetGXTest();
     ASSERT_EQ(m_dataStore.Load(&twice, nullptr), DS_LOAD_SUCCESS);
     EXPECT_EQ(twice.GetDataWindows().size(), 4u);
+}
+
+// A test longer than nine hours keeps its seconds, and a threshold placed
+// by hand stays the clinician's.
+TEST_P(QVXDataStoreVisitsTest, AWholeDaysSecondsAndThresholdsPlacedByHandRoundTrip)
+{
+    QVXVisit visit = MakeVisit();
+    visit.SetTestFlag(QVXVisit::BikeTest, 1);
+    QVXGXTest& test = visit.GetGXTest();
+    test = MakeGXTest();
+    test.SetStartRecoveryTime(90000);
+    test.SetATElapsedTime(86400);
+    test.SetATPlacedByHand(true);
+    test.SetRCElapsedTime(88000);
+    test.AddDataWindow(40000, 40060);
+    test.AddExclusion(50000, 86400);
+    visit = StoreNew(visit);
+
+    const QVXVisit loaded = LoadByKey(visit.GetKey());
+    ExpectSameGXTest(loaded.GetGXTest(), visit.GetGXTest());
+    EXPECT_EQ(loaded.GetGXTest().GetATElapsedTime(), 86400);
+    EXPECT_TRUE(loaded.GetGXTest().IsATPlacedByHand());
+    EXPECT_FALSE(loaded.GetGXTest().IsRCPlacedByHand());
 }
 
 TEST_P(QVXDataStoreVisitsTest, AModifiedTestOfAVisitWithoutExerciseIsNotWritten)
