@@ -342,6 +342,10 @@ private:
     void FindMarkers(int firstChangedRow);
 
     // Calc formulas.
+    // The cell of a calc at a row computed and stored; apart from
+    // CalcValue, so that its many reads of cells already computed set up
+    // nothing a formula needs.
+    float ComputeCell(int row, int calc);
     float ComputeFormula(int row, int calc);
     double ExerciseRowsSum(int row, int calc, double increment);
     double Regression(int row, int ySumCalc, int crossSumCalc);

@@ -63,6 +63,14 @@ bool IsTimeCalc(int calc)
     return calc == 21 || calc == 195 || calc == 197;
 }
 
+// Kept out of CalcValue: a report there would make every read of a cell
+// set up a stack frame.
+[[gnu::noinline]] float ReportInvalidCalc(int calc)
+{
+    QVX_REPORT("Invalid calc number: %d.", calc);
+    return 0.0F;
+}
+
 // The first effort of a kind: stage results from the first evaluated
 // effort on, other kinds from the start.
 const QVXPFEffort* FirstEffortOfKind(const QVXPFEffortsCollection& efforts, uint8_t kind)
@@ -230,29 +238,35 @@ float QVXGXDerivedData::GetConstantValue(int id, std::string& text) const
 
 float QVXGXDerivedData::CalcValue(int row, int calc)
 {
-    if (row < 0)
-        return 0.0F;
     const int column = CalcToColumn(calc);
-    if (column < 0)
+    std::vector<Row>& rows = Rows();
+    // Nearly every read is of a row there is: one comparison lets it by.
+    if (static_cast<size_t>(row) >= rows.size() || column < 0)
     {
-        QVX_REPORT("Invalid calc number: %d.", calc);
-        return 0.0F;
-    }
-    if (row >= static_cast<int>(Rows().size()))
-    {
+        if (row < 0)
+            return 0.0F;
+        if (column < 0)
+            return ReportInvalidCalc(calc);
         // Nothing to compute into; a formula there would only read zeros.
         SetCellValue(row, calc, 0.0F);
         return 0.0F;
     }
-    const float cell = Rows()[row][column];
+    const float cell = rows[static_cast<size_t>(row)][static_cast<size_t>(column)];
     if (cell != EMPTY && !IsAlwaysComputed(calc))
         return cell;
     // A window without a breath has nothing to compute from but its time:
     // its cells stay empty, and a formula reading one reads 0.
     if (!HoldsBreaths(row) && !IsTimeCalc(calc))
         return 0.0F;
+    return ComputeCell(row, calc);
+}
+
+// Not folded back into CalcValue, which would then set up this frame for
+// every read.
+[[gnu::noinline]] float QVXGXDerivedData::ComputeCell(int row, int calc)
+{
     const float value = LacksInput(row, calc) ? EMPTY : ComputeFormula(row, calc);
-    Rows()[row][column] = value;
+    Rows()[static_cast<size_t>(row)][static_cast<size_t>(CalcToColumn(calc))] = value;
     return value;
 }
 
