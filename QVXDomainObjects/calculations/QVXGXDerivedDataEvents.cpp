@@ -321,6 +321,9 @@ int QVXGXDerivedData::FindFromATBreath(int variableId, double value, int directi
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
     const int start = GetATBreath();
+    // Without a threshold there is nothing to search from.
+    if (start < 0)
+        return 0;
     return SearchRows(VariableToCalc(variableId), start, std::max(start, 0), value, direction).value_or(0);
 }
 
@@ -362,7 +365,9 @@ bool QVXGXDerivedData::HasRERAbove105AfterAT() const
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return false;
-    for (int row = std::max(GetATBreath(), 0); row < GetRowCount(); ++row)
+    if (GetATBreath() < 0)
+        return false;
+    for (int row = GetATBreath(); row < GetRowCount(); ++row)
         if (GetCellValue(row, 60, false) > RER_ABOVE_THRESHOLD)
             return true;
     return false;
