@@ -613,26 +613,79 @@ int QVXGXDerivedData::GetBreathTime(int breath) const
     return RoundFloatToInt(GetCellValue(breath + 1, 22, false));
 }
 
+int QVXGXDerivedData::WorkingRowHolding(int sourceRow) const
+{
+    const int rowCount = static_cast<int>(m_workingRows.size());
+    if (sourceRow < 1 || sourceRow >= GetSourceRowCount())
+        return -1;
+    const int type = m_avgType.GetType();
+    // Every other averaging keeps a row for each breath, in its place.
+    if (type != GX_AVG_TIME && type != GX_AVG_DATA_WINDOWS && type != GX_AVG_SECOND_BY_SECOND)
+        return sourceRow < rowCount ? sourceRow : -1;
+    const double time = SourceTime(sourceRow);
+    TimeBins bins;
+    if (type == GX_AVG_TIME && !FindTimeBins(bins, false))
+        return -1;
+    const int timeColumn = CalcToColumn(BREATH_TIME_CALC);
+    for (int row = 1; row < rowCount; ++row)
+    {
+        if (!HoldsBreaths(row))
+            continue;
+        const int index = row - 1;
+        bool holds = false;
+        if (type == GX_AVG_TIME)
+        {
+            // As the bins take their breaths: after the bin before ends, up
+            // to this one's end, from its start.
+            const double end = (index + 1) * bins.step;
+            double start = end - bins.span;
+            if (index == bins.count - 1)
+                start = std::max(index * bins.step, bins.lastTime - bins.span);
+            holds = time <= end && time >= start && (index == 0 || time > index * bins.step);
+        }
+        else if (type == GX_AVG_DATA_WINDOWS)
+        {
+            if (static_cast<size_t>(index) < m_workingRowsDataWindows.size())
+            {
+                const auto& [start, end] = m_workingRowsDataWindows[static_cast<size_t>(index)];
+                holds = time >= start && time <= end;
+            }
+        }
+        else
+        {
+            // Ten seconds named by their middle.
+            const double middle = m_workingRows[static_cast<size_t>(row)][static_cast<size_t>(timeColumn)];
+            holds = time >= middle - 5.0 && time < middle + 5.0;
+        }
+        if (holds)
+            return row;
+    }
+    return -1;
+}
+
+int QVXGXDerivedData::MomentBreath(int32_t seconds) const
+{
+    // No moment stored: a detector that found none answers 0 s (AT) or -1.
+    if (seconds <= 0)
+        return -1;
+    const int row = WorkingRowHolding(SourceRowReachingTime(seconds));
+    return row < 1 ? -1 : row - 1;
+}
+
 int QVXGXDerivedData::GetATBreath() const
 {
     if (!IsInitializedQuery("GX derived data not initialized."))
         return 0;
-    const int16_t seconds = static_cast<int16_t>(m_GXTest->GetATElapsedTime());
-    // A detector that finds nothing answers 0 s, which End stores: none.
-    if (seconds <= 0)
-        return -1;
-    return GetBreathIndexFromTime(seconds);
+    return MomentBreath(m_GXTest->GetATElapsedTime());
 }
 
 int QVXGXDerivedData::GetRCBreath() const
 {
     if (!IsInitializedQuery("GX derived data not initialized."))
         return 0;
-    const int16_t seconds = static_cast<int16_t>(m_GXTest->GetRCElapsedTime());
-    // A detector that finds nothing answers 0 s, which End stores: none.
-    if (seconds <= 0)
-        return -1;
-    return GetBreathIndexFromTime(seconds);
+    const int breath = MomentBreath(m_GXTest->GetRCElapsedTime());
+    // One row cannot stand for both points.
+    return breath >= 0 && breath == GetATBreath() ? -1 : breath;
 }
 
 void QVXGXDerivedData::FindMarkers(int firstChangedRow)

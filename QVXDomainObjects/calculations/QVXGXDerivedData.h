@@ -141,6 +141,10 @@ public:
     int GetBreathCount() const;
     int GetBreathIndexFromTime(int seconds) const;
     int GetBreathTime(int breath) const;
+    // The working row (as a breath) that holds the breath stored as the
+    // threshold's time, on every averaging; -1 when none is stored or no
+    // row holds that breath. The compensation point is never the
+    // threshold's row.
     int GetATBreath() const;
     int GetRCBreath() const;
 
@@ -188,7 +192,9 @@ public:
     double GetSummaryValue(int variableId, int summaryType) const;
     static bool IsPercentSummaryType(int summaryType);
 
-    // Threshold detection; elapsed seconds.
+    // Threshold detection on the test's own breaths from Start Exercise to
+    // the end of the ramp, whatever the averaging; the found breath's
+    // elapsed seconds, 0 (AT) or -1 (RC) for none.
     int DetectAT();
     int DetectRC();
 
@@ -528,17 +534,26 @@ private:
     int DetectATDefault();
     int DetectATByFatOxidation();
     int DetectATByRERCrossing();
-    // The breaths of the test a working row holds: first .. first + count - 1
-    // counted over the source rows, row 0 being the first. A row of a time
-    // window holds the breaths of its window, any other row its own breath.
-    struct HeldBreaths
+    // The source rows of the exercise's ramp: from the first breath at
+    // Start Exercise to the last breath whose work still rises (the
+    // largest VO2's when work was never measured), never past Start Rec.
+    // Empty (last < first) without an exercise breath.
+    struct RampRows
     {
-        int first = 0;
-        int count = 0;
+        int first = 1;
+        int last = 0;
     };
-    std::vector<HeldBreaths> BreathsHeldByWorkingRows() const;
-    // Whether the rows first .. last hold every breath between them.
-    static bool HoldEveryBreath(const std::vector<HeldBreaths>& held, int firstRow, int lastRow);
+    RampRows FindRampRows() const;
+    // A source row's cell, 0 when empty.
+    double SourceValue(int row, int calc) const;
+    // The first source row (a breath, never row 0) whose rounded time
+    // reaches the seconds; -1 when none does.
+    int SourceRowReachingTime(int seconds) const;
+    // The working row that holds the breath of a source row; -1 when no row
+    // does (a window that leaves it out, or a row not built yet).
+    int WorkingRowHolding(int sourceRow) const;
+    // The working row, as a breath, holding the breath stored as seconds.
+    int MomentBreath(int32_t seconds) const;
 
     // The GX record's fields the calcs read.
     const QVXPascalGXRecord* Record() const;

@@ -360,7 +360,8 @@ QVXGXDerivedData::AveragedRow QVXGXDerivedData::DataWindowRecord(double start, d
     if (added > 0)
         for (int column = 0; column < CALC_COUNT; ++column)
             record.values[column] = static_cast<float>(sums[column] / added);
-    record.values[timeColumn] = static_cast<float>(start);
+    // Named by its end, as a time bin is: the moment its breaths are all in.
+    record.values[timeColumn] = static_cast<float>(end);
     return record;
 }
 

@@ -212,11 +212,15 @@ int QVXGXDerivedData::GetRER1Breath() const
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
-    // A window without a breath reads 0 but is no RER at or below 1.
-    for (int row = GetRowCount() - 1; row >= 1; --row)
-        if (!SkipsEmptyWindow(row) && !(GetCellValue(row, 60, false) > 1.0F))
-            return row - 1;
-    return GetRowCount() - 1;
+    // A moment of the test: the last breath at or below 1, found on the
+    // breaths and read as the row that holds it.
+    for (int row = GetSourceRowCount() - 1; row >= 1; --row)
+        if (!(SourceValue(row, 60) > 1.0))
+        {
+            const int holding = WorkingRowHolding(row);
+            return holding < 1 ? -1 : holding - 1;
+        }
+    return -1;
 }
 
 int QVXGXDerivedData::GetMaxBreath(int variableId) const
@@ -317,6 +321,9 @@ int QVXGXDerivedData::FindFromATBreath(int variableId, double value, int directi
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
     const int start = GetATBreath();
+    // Without a threshold there is nothing to search from.
+    if (start < 0)
+        return 0;
     return SearchRows(VariableToCalc(variableId), start, std::max(start, 0), value, direction).value_or(0);
 }
 
@@ -358,7 +365,9 @@ bool QVXGXDerivedData::HasRERAbove105AfterAT() const
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return false;
-    for (int row = std::max(GetATBreath(), 0); row < GetRowCount(); ++row)
+    if (GetATBreath() < 0)
+        return false;
+    for (int row = GetATBreath(); row < GetRowCount(); ++row)
         if (GetCellValue(row, 60, false) > RER_ABOVE_THRESHOLD)
             return true;
     return false;

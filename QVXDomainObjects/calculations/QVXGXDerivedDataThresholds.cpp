@@ -3,6 +3,7 @@
 #include "QVXGXDerivedData.h"
 
 #include "QVXGXTest.h"
+#include "QVXGlobalHelpers.h"
 #include "QVXLinearRegression.h"
 #include "QVXRunningStats.h"
 
@@ -12,11 +13,9 @@
 
 namespace
 {
-// What each detector needs and looks at is counted in breaths of the test,
-// never in rows: on rows that stand for one breath each a point is a breath,
-// a row of a time window holds the breaths of its window. So a detector
-// reads the same stretch of test on every averaging, and one without the
-// stretch it needs finds nothing rather than another point.
+// Every detector reads the test's own breaths (the source rows, one a
+// breath), whatever averaging the screen shows, so a threshold is a breath
+// of the exercise and its minimum an amount of test.
 // The default threshold's fallback candidate stands on the breath after
 // this many exercise breaths: a test with no more has too few for it.
 constexpr int AT_FALLBACK_BREATHS = 15;
@@ -32,6 +31,13 @@ constexpr int RER_CROSSING_BREATHS = 5;
 // A slope needs two points, however many breaths each holds.
 constexpr int LINE_POINTS = 2;
 constexpr double NO_DISTANCE = 30000.0;
+// A point is stored as its breath's own time, in the whole seconds every
+// reader finds the breath by.
+int BreathSeconds(double time)
+{
+    return RoundFloatToInt(static_cast<float>(time));
+}
+
 // A normal kernel of sigma 5 breaths.
 constexpr double GAUSSIAN_SCALE = 0.0797884560685409;
 constexpr double GAUSSIAN_EXPONENT = 0.02;
@@ -180,106 +186,88 @@ double RunningMean(const std::vector<double>& values, const BreathScale& scale, 
 
 int QVXGXDerivedData::DetectAT()
 {
-    int seconds = 0;
     switch (s_ATMethod.load())
     {
     case 1:
-        seconds = DetectATByFatOxidation();
-        break;
+        return DetectATByFatOxidation();
     case 2:
-        seconds = DetectATByRERCrossing();
-        break;
+        return DetectATByRERCrossing();
     default:
-        seconds = DetectATDefault();
-        break;
+        return DetectATDefault();
     }
-    m_readSourceRows = false;
-    return seconds;
 }
 
-// Rows of windows shorter than their step leave breaths out between them;
-// a point may lie among those, and no row there stands for it.
-bool QVXGXDerivedData::HoldEveryBreath(const std::vector<HeldBreaths>& held, int firstRow, int lastRow)
+double QVXGXDerivedData::SourceValue(int row, int calc) const
 {
-    for (int row = std::max(firstRow, 0) + 1; row <= lastRow && row < static_cast<int>(held.size()); ++row)
-        if (held[row].first != held[row - 1].first + held[row - 1].count)
-            return false;
-    return true;
+    const float value = m_sourceRows[static_cast<size_t>(row)][static_cast<size_t>(CalcToColumn(calc))];
+    return value == EMPTY ? 0.0 : static_cast<double>(value);
 }
 
-std::vector<QVXGXDerivedData::HeldBreaths> QVXGXDerivedData::BreathsHeldByWorkingRows() const
+int QVXGXDerivedData::SourceRowReachingTime(int seconds) const
 {
-    const int rowCount = static_cast<int>(m_workingRows.size());
-    std::vector<HeldBreaths> held(static_cast<size_t>(rowCount));
-    const int type = m_avgType.GetType();
-    if (type != GX_AVG_TIME && type != GX_AVG_DATA_WINDOWS && type != GX_AVG_SECOND_BY_SECOND)
+    // The seconds reached never fall from one source row to the next.
+    const auto reached =
+        std::lower_bound(m_sourceSecondsReached.begin() + std::min<size_t>(1, m_sourceSecondsReached.size()),
+                         m_sourceSecondsReached.end(), seconds);
+    if (reached == m_sourceSecondsReached.end())
+        return -1;
+    return static_cast<int>(reached - m_sourceSecondsReached.begin());
+}
+
+QVXGXDerivedData::RampRows QVXGXDerivedData::FindRampRows() const
+{
+    RampRows ramp;
+    const int rowCount = GetSourceRowCount();
+    ramp.first = SourceRowReachingTime(m_GXTest->GetStartExerciseTime());
+    if (ramp.first < 1)
+        return {};
+    // Start Rec not pressed: the exercise runs to the last breath.
+    int end = rowCount;
+    if (m_GXTest->GetStartRecoveryTime() > 0)
     {
-        for (int row = 0; row < rowCount; ++row)
-            held[static_cast<size_t>(row)] = {row, 1};
-        return held;
+        const int recovery = SourceRowReachingTime(m_GXTest->GetStartRecoveryTime());
+        if (recovery >= 0)
+            end = recovery;
     }
-    if (rowCount == 0)
-        return held;
-    // Row 0 is the first record; the windows hold the breaths after it whose
-    // times they span.
-    std::vector<float> times;
-    for (int row = 1; row < GetSourceRowCount(); ++row)
-        times.push_back(SourceTime(row));
-    std::sort(times.begin(), times.end());
-    auto firstFrom = [&](double seconds)
-    { return 1 + static_cast<int>(std::lower_bound(times.begin(), times.end(), seconds) - times.begin()); };
-    auto firstAfter = [&](double seconds)
-    { return 1 + static_cast<int>(std::upper_bound(times.begin(), times.end(), seconds) - times.begin()); };
-    const int timeColumn = CalcToColumn(22);
-    held[0] = {0, 1};
-    for (int row = 1; row < rowCount; ++row)
+    if (end <= ramp.first)
+        return {};
+    // Breaths after the ramp and before a late Start Rec are recovery
+    // breaths: the ramp ends where the work stops rising. Without a work
+    // reading it ends at the largest VO2, which recovery only lowers.
+    double highestWork = 0.0;
+    int lastRising = -1;
+    double highestVO2 = -1.0;
+    int largestVO2 = ramp.first;
+    for (int row = ramp.first; row < end; ++row)
     {
-        const double time = m_workingRows[static_cast<size_t>(row)][static_cast<size_t>(timeColumn)];
-        int first = firstAfter(time);
-        int end = first;
-        if (type == GX_AVG_TIME)
+        const double work = SourceValue(row, 73);
+        if (work > 0.0 && work >= highestWork)
         {
-            // A bin is named by its end (the last breath's time for the last
-            // bin) and holds from its first breath on.
-            if (HoldsBreaths(row))
-                first = firstFrom(m_rowBreaths[static_cast<size_t>(row)].firstBreathTime);
+            highestWork = work;
+            lastRising = row;
         }
-        else if (type == GX_AVG_SECOND_BY_SECOND)
+        const double VO2 = SourceValue(row, 58);
+        if (VO2 > highestVO2)
         {
-            // Named by the middle of its ten seconds.
-            first = firstFrom(time - 5.0);
-            end = firstFrom(time + 5.0);
+            highestVO2 = VO2;
+            largestVO2 = row;
         }
-        else if (static_cast<size_t>(row - 1) < m_workingRowsDataWindows.size())
-        {
-            const auto& [windowStart, windowEnd] = m_workingRowsDataWindows[static_cast<size_t>(row - 1)];
-            first = firstFrom(windowStart);
-            end = firstAfter(windowEnd);
-        }
-        held[static_cast<size_t>(row)] = {first, std::max(0, end - first)};
     }
-    return held;
+    ramp.last = lastRising >= 0 ? lastRising : largestVO2;
+    return ramp;
 }
 
 int QVXGXDerivedData::DetectATDefault()
 {
-    // A window without a breath is no record: its zeros would pull the lines
-    // and the VE/VO2 statistics.
-    const std::vector<HeldBreaths> held = BreathsHeldByWorkingRows();
-    const int firstRow = std::max(m_exerciseStartBreath, 0);
-    const int endRow = std::min(m_recoveryStartBreath, GetRowCount());
-    if (!HoldEveryBreath(held, firstRow, endRow - 1))
-        return 0;
+    const RampRows ramp = FindRampRows();
     std::vector<BreathRecord> records;
     BreathScale scale;
-    for (int row = firstRow; row < endRow; ++row)
-        if (!SkipsEmptyWindow(row))
-        {
-            records.push_back({GetCellValue(row, 58, false), GetCellValue(row, 57, false),
-                               GetCellValue(row, 60, false), GetCellValue(row, 61, false),
-                               GetCellValue(row, 22, false)});
-            scale.Add(held[static_cast<size_t>(row)].count);
-        }
+    for (int row = ramp.first; row <= ramp.last; ++row)
+    {
+        records.push_back({SourceValue(row, 58), SourceValue(row, 57), SourceValue(row, 60),
+                           SourceValue(row, 61), SourceValue(row, 22)});
+        scale.Add(1);
+    }
     const int count = static_cast<int>(records.size());
     if (scale.Total() <= AT_FALLBACK_BREATHS)
         return 0;
@@ -480,56 +468,29 @@ int QVXGXDerivedData::DetectATDefault()
             pick = index;
         }
     }
-    return static_cast<int>(records[pick].time);
+    return BreathSeconds(records[pick].time);
 }
 
 int QVXGXDerivedData::DetectATByFatOxidation()
 {
-    // The curve runs over the rows that hold breaths: a window without one
-    // has no fat oxidation or RER and no place on it.
-    const std::vector<HeldBreaths> held = BreathsHeldByWorkingRows();
-    if (!HoldEveryBreath(held, 0, static_cast<int>(held.size()) - 1))
+    const RampRows ramp = FindRampRows();
+    const int rowCount = std::max(0, ramp.last - ramp.first + 1);
+    if (rowCount < FAT_CURVE_MINIMUM_BREATHS)
         return 0;
-    std::vector<int> rows;
     BreathScale scale;
-    for (int row = 0; row < static_cast<int>(m_workingRows.size()); ++row)
-        if (!SkipsEmptyWindow(row))
-        {
-            rows.push_back(row);
-            scale.Add(held[static_cast<size_t>(row)].count);
-        }
-    const int rowCount = static_cast<int>(rows.size());
-    if (scale.Total() < FAT_CURVE_MINIMUM_BREATHS)
-        return 0;
-    const int fatColumn = CalcToColumn(86);
-    const int curveColumn = CalcToColumn(209);
-    const int slopeColumn = CalcToColumn(208);
-    const int timeColumn = CalcToColumn(22);
-    // Rows of breaths read each breath's own fat oxidation; rows of time
-    // windows, not one per breath, read their window's.
-    const int averageType = m_avgType.GetType();
-    const bool windowRows = averageType == GX_AVG_TIME || averageType == GX_AVG_DATA_WINDOWS ||
-                            averageType == GX_AVG_SECOND_BY_SECOND;
+    for (int index = 0; index < rowCount; ++index)
+        scale.Add(1);
+    auto rowOf = [&ramp](int index) { return ramp.first + index; };
     std::vector<double> fat(static_cast<size_t>(rowCount));
     for (int index = 0; index < rowCount; ++index)
-    {
-        const int row = rows[static_cast<size_t>(index)];
-        if (!windowRows && row >= static_cast<int>(m_sourceRows.size()))
-            continue;
-        const float value = windowRows ? m_workingRows[row][fatColumn] : m_sourceRows[row][fatColumn];
-        fat[static_cast<size_t>(index)] = value == EMPTY ? 0.0 : std::max(0.0, static_cast<double>(value));
-    }
+        fat[static_cast<size_t>(index)] = std::max(0.0, SourceValue(rowOf(index), 86));
 
     std::vector<double> curve(fat);
     for (int index = 2; index < rowCount; ++index)
         curve[static_cast<size_t>(index)] = RunningMean(fat, scale, index, FAT_RUNNING_MEAN_BREATHS);
     curve = GaussianSmooth(curve, scale, 0, true);
 
-    auto timeOf = [&](int index)
-    {
-        const float value = m_workingRows[rows[static_cast<size_t>(index)]][timeColumn];
-        return value == EMPTY ? 0.0 : static_cast<double>(value);
-    };
+    auto timeOf = [&](int index) { return SourceValue(rowOf(index), 22); };
     std::vector<double> slope(static_cast<size_t>(rowCount), 0.0);
     for (int index = 1; index < rowCount; ++index)
     {
@@ -539,21 +500,29 @@ int QVXGXDerivedData::DetectATByFatOxidation()
     std::vector<double> meanSlope(slope);
     for (int index = 2; index < rowCount; ++index)
         meanSlope[static_cast<size_t>(index)] = RunningMean(slope, scale, index, FAT_RUNNING_MEAN_BREATHS);
-    const std::vector<double> smoothedSlope = GaussianSmooth(meanSlope, scale, 1, false);
+    std::vector<double> fall = GaussianSmooth(meanSlope, scale, 1, false);
     double smallest = EMPTY;
     for (int index = 1; index < rowCount; ++index)
-        smallest = std::min(smallest, smoothedSlope[index]);
+        smallest = std::min(smallest, fall[index]);
+    for (double& value : fall)
+        value -= smallest;
+    // The curves are shown on the rows that hold their breaths.
+    const int curveColumn = CalcToColumn(209);
+    const int slopeColumn = CalcToColumn(208);
     for (int index = 0; index < rowCount; ++index)
     {
-        m_workingRows[rows[index]][curveColumn] = static_cast<float>(curve[index]);
-        m_workingRows[rows[index]][slopeColumn] = static_cast<float>(smoothedSlope[index] - smallest);
+        const int row = WorkingRowHolding(rowOf(index));
+        if (row < 0)
+            continue;
+        m_workingRows[static_cast<size_t>(row)][curveColumn] = static_cast<float>(curve[index]);
+        m_workingRows[static_cast<size_t>(row)][slopeColumn] = static_cast<float>(fall[index]);
     }
 
-    int peak = 1;
+    int peak = 0;
     double best = -EMPTY;
-    for (int index = 1; index < rowCount; ++index)
+    for (int index = 0; index < rowCount; ++index)
     {
-        const double RER = GetCellValue(rows[index], 60, false);
+        const double RER = SourceValue(rowOf(index), 60);
         const double weighted = RER * RER * RER * curve[index];
         if (weighted > best)
         {
@@ -563,7 +532,7 @@ int QVXGXDerivedData::DetectATByFatOxidation()
     }
     int trough = peak;
     for (int index = peak; index < rowCount; ++index)
-        if (m_workingRows[rows[index]][slopeColumn] < m_workingRows[rows[trough]][slopeColumn])
+        if (fall[index] < fall[trough])
             trough = index;
     if (trough == peak)
         return 0;
@@ -572,24 +541,19 @@ int QVXGXDerivedData::DetectATByFatOxidation()
     int halfWay = peak;
     while (halfWay < trough && scale.Position(halfWay + 1) <= middle)
         ++halfWay;
-    return static_cast<int>(timeOf(halfWay));
+    return BreathSeconds(timeOf(halfWay));
 }
 
 int QVXGXDerivedData::DetectATByRERCrossing()
 {
     // Breaths in a row that hold VO2 at or above VCO2, from the end of the
-    // test: a window without a breath reads VO2 and VCO2 0, which is no RER
-    // at or below 1, and is passed over.
-    const std::vector<HeldBreaths> held = BreathsHeldByWorkingRows();
-    if (!HoldEveryBreath(held, 0, static_cast<int>(held.size()) - 1))
-        return 0;
+    // ramp back.
+    const RampRows ramp = FindRampRows();
     int run = 0;
     int runTop = -1;
-    for (int row = GetRowCount() - 1; row >= 0; row = PreviousRowWithBreaths(row))
+    for (int row = ramp.last; row >= ramp.first; --row)
     {
-        if (SkipsEmptyWindow(row))
-            continue;
-        if (!(GetCellValue(row, 190, false) >= GetCellValue(row, 191, false)))
+        if (!(SourceValue(row, 190) >= SourceValue(row, 191)))
         {
             run = 0;
             runTop = -1;
@@ -597,38 +561,30 @@ int QVXGXDerivedData::DetectATByRERCrossing()
         }
         if (runTop < 0)
             runTop = row;
-        run += held[static_cast<size_t>(row)].count;
-        if (run >= RER_CROSSING_BREATHS)
-            return static_cast<int>(GetCellValue(runTop, 22, false));
+        if (++run >= RER_CROSSING_BREATHS)
+            return BreathSeconds(SourceValue(runTop, 22));
     }
     return 0;
 }
 
 int QVXGXDerivedData::DetectRC()
 {
-    const int ATBreath = GetATBreath();
-    if (ATBreath <= 0)
+    const int32_t thresholdSeconds = m_GXTest->GetATElapsedTime();
+    if (thresholdSeconds <= 0)
         return -1;
-    int end = GetRecoveryStartBreath();
-    if (end == 0)
-        end = GetBreathCount();
-    if (end - ATBreath <= 0)
+    const RampRows ramp = FindRampRows();
+    const int thresholdRow = SourceRowReachingTime(thresholdSeconds);
+    if (thresholdRow < 1 || thresholdRow >= ramp.last)
         return -1;
-    const std::vector<HeldBreaths> held = BreathsHeldByWorkingRows();
-    if (!HoldEveryBreath(held, ATBreath + 1, end))
-        return -1;
-    // The lines are fitted through the rows that hold breaths; a window
-    // without one has a time but no VE/VCO2.
     std::vector<double> times;
     std::vector<double> equivalents;
     BreathScale scale;
-    for (int breath = ATBreath; breath < end; ++breath)
-        if (!SkipsEmptyWindow(breath + 1))
-        {
-            times.push_back(GetBreathValue(breath, 3022, false));
-            equivalents.push_back(GetBreathValue(breath, 3062, false));
-            scale.Add(held[static_cast<size_t>(breath + 1)].count);
-        }
+    for (int row = std::max(thresholdRow, ramp.first); row <= ramp.last; ++row)
+    {
+        times.push_back(SourceValue(row, 22));
+        equivalents.push_back(SourceValue(row, 62));
+        scale.Add(1);
+    }
     // Where VE/VCO2 bends up most; with too few breaths on either side, or
     // no bend, there is no compensation point (never the threshold's time).
     int point = -1;
@@ -649,6 +605,5 @@ int QVXGXDerivedData::DetectRC()
             point = candidate;
         }
     }
-    m_readSourceRows = false;
-    return point < 0 ? -1 : static_cast<int>(times[static_cast<size_t>(point)]);
+    return point < 0 ? -1 : BreathSeconds(times[static_cast<size_t>(point)]);
 }

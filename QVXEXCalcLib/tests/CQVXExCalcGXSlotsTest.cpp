@@ -4,6 +4,8 @@
 #include "QVXGXDerivedData.h"
 #include "QVXVariable.h"
 
+#include <algorithm>
+#include <cmath>
 #include <limits>
 #include <memory>
 
@@ -94,6 +96,57 @@ TEST_F(CQVXExCalcGXSlotsTest, MarkersAreThoseOfTheDerivedData)
     int32_t index = -1;
     EXPECT_EQ(calc->GetGXBreathIndexFromTime(slot, 600, &index), S_OK);
     EXPECT_EQ(index, m_reference.GetBreathIndexFromTime(600));
+}
+
+// A stored threshold is a breath: a slot on "last 5 of 180" reads the
+// window that holds it, or none, never the first window past its time; the
+// summary at it is that window's or empty.
+TEST_F(CQVXExCalcGXSlotsTest, AStoredThresholdReadsTheWindowThatHoldsItsBreathOrNone)
+{
+    constexpr int32_t VO2 = 3058;
+    constexpr int32_t thresholdType = 10203;
+    QVXGXTest& test = m_testFile.Test(0);
+    struct Case
+    {
+        int32_t x;
+        int32_t y;
+    };
+    for (const Case averaging : {Case{15, 15}, Case{5, 180}})
+    {
+        int32_t slot = -1;
+        ASSERT_EQ(calc->AddGXCalc(&slot), S_OK);
+        ASSERT_EQ(calc->InitializeGXCalc(slot), S_OK);
+        ASSERT_EQ(calc->ComputeGXCalc(slot, 4, averaging.x, averaging.y, 0), S_OK);
+        QVXGXDerivedData windows;
+        ASSERT_TRUE(windows.Initialize(&test.GetRawData(), &test.GetManuallyEnteredData(),
+                                       &m_testFile.file.GetPatient(), &m_testFile.Visit(0)));
+        windows.Compute(synthetic::Average(4, averaging.x, averaging.y), false);
+        int held = 0;
+        int none = 0;
+        for (int breath = 100; breath < 700; breath += 7)
+        {
+            const double time = m_reference.GetCellValue(breath + 1, 22, false);
+            test.SetATElapsedTime(m_reference.GetBreathTime(breath));
+            ASSERT_EQ(m_reference.GetATBreath(), m_reference.GetBreathIndexFromTime(test.GetATElapsedTime()));
+            int32_t row = -7;
+            ASSERT_EQ(calc->GetGXATBreath(slot, &row), S_OK);
+            // The bin of the breath, and whether its window reaches back to it.
+            const int bin = static_cast<int>(std::ceil(time / averaging.y)) - 1;
+            const bool holds = time >= (bin + 1) * averaging.y - std::min(averaging.x, averaging.y);
+            EXPECT_EQ(row, holds ? bin : -1) << averaging.y << ": breath at " << time << " s";
+            int32_t empty = -1;
+            float value = 0.0F;
+            EXPECT_EQ(calc->GetGXSummaryData(slot, VO2, thresholdType, &empty, &value), S_OK);
+            EXPECT_EQ(empty, holds ? 0 : 1) << time;
+            if (holds)
+            {
+                EXPECT_FLOAT_EQ(value, static_cast<float>(windows.GetBreathValue(bin, VO2, true)));
+            }
+            ++(holds ? held : none);
+        }
+        EXPECT_GT(held, 0);
+        EXPECT_EQ(none > 0, averaging.x < averaging.y);
+    }
 }
 
 TEST_F(CQVXExCalcGXSlotsTest, ComputeRunsOnlyWhenTheAveragingChanges)

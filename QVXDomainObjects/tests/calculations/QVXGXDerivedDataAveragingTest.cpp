@@ -174,8 +174,9 @@ TEST_F(QVXGXAveraging, DataWindowsAverageEveryColumnOfTheirBreaths)
             if (rows[index].time >= windows[window][0] && rows[index].time <= windows[window][1])
                 inside.push_back(index);
         EXPECT_NEAR(derived.GetCellValue(window + 1, TIDAL_VOLUME, false), MeanOfRows(inside), 1e-2);
+        // Named by its end, as a time bin is.
         EXPECT_FLOAT_EQ(derived.GetCellValue(window + 1, TIME, false),
-                        static_cast<float>(windows[window][0]));
+                        static_cast<float>(windows[window][1]));
     }
     // A window without a breath is empty, not zeros.
     EXPECT_EQ(derived.GetCellValue(3, TIDAL_VOLUME, true), QVXGXDerivedData::EMPTY);

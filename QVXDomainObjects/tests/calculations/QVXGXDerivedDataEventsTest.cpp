@@ -662,25 +662,39 @@ TEST(QVXGXDerivedDataEvents, AValueFromAMissingInputIsMissing)
     }
 }
 
-// On rows of one second in fifteen most windows hold no breath. An AT in
-// such a window reads no value, and neither do the zones taken from it
-// (the training zone read the last breath below it).
+// On rows of one second in fifteen most windows hold no breath. An AT whose
+// breath no window holds reads no value, and neither do the zones taken from
+// it (the training zone read the last breath below it).
 TEST(QVXGXDerivedDataEvents, ZonesOfAnATInAWindowWithoutABreathAreEmpty)
 {
     WholeTest whole(Inputs{});
+    QVXGXDerivedData breaths;
+    ASSERT_TRUE(synthetic::Compute(whole.test, breaths, 0));
     QVXGXDerivedData derived;
     ASSERT_TRUE(synthetic::Compute(whole.test, derived, 4, 1, 15));
     QVXGXTest& gx = whole.test.visit.GetGXTest();
+    // The exercise breaths' times, and whether a window holds each.
+    std::vector<std::pair<int32_t, bool>> moments;
+    for (int breath = breaths.GetStoredExerciseStartBreath() + 2;
+         breath < breaths.GetStoredRecoveryStartBreath(); ++breath)
+    {
+        gx.SetATElapsedTime(breaths.GetBreathTime(breath));
+        moments.emplace_back(gx.GetATElapsedTime(), derived.GetATBreath() >= 0);
+    }
+    ASSERT_FALSE(moments.empty());
+    const auto lastHeld =
+        std::find_if(moments.rbegin(), moments.rend(), [](const auto& m) { return m.second; });
+    ASSERT_NE(lastHeld, moments.rend());
     for (bool holdsBreaths : {true, false})
     {
-        int row = derived.GetStoredExerciseStartBreath() + 2;
-        while (row < derived.GetStoredRecoveryStartBreath() && derived.HoldsBreaths(row) != holdsBreaths)
-            ++row;
-        ASSERT_LT(row, derived.GetStoredRecoveryStartBreath()) << holdsBreaths;
-        // The RC there too, so that the zones between them have both ends.
-        gx.SetATElapsedTime(static_cast<int32_t>(derived.GetCellValue(row, 22, false)));
-        gx.SetRCElapsedTime(gx.GetATElapsedTime());
-        ASSERT_EQ(derived.GetATBreath(), row - 1);
+        const auto moment = std::find_if(moments.begin(), moments.end(),
+                                         [&](const auto& m) { return m.second == holdsBreaths; });
+        ASSERT_NE(moment, moments.end()) << holdsBreaths;
+        // The RC at a later breath a window holds, so that the zones between
+        // them have both ends.
+        gx.SetATElapsedTime(moment->first);
+        gx.SetRCElapsedTime(lastHeld->first);
+        ASSERT_EQ(derived.GetATBreath() >= 0, holdsBreaths);
         for (int type : {10231, 10232, 10222, 10223, 10225, 10226})
         {
             const double value = derived.GetSummaryValue(type == 10231 || type == 10232 ? 3058 : 3078, type);

@@ -346,25 +346,24 @@ TEST(QVXGXThresholds, EveryDetectorPassesOverAWindowWithoutABreath)
 
 namespace
 {
-constexpr std::array<int, 4> NOTHING_FOUND = {0, 0, 0, -1};
 const char* const DETECTORS[] = {"default AT", "fat-oxidation AT", "RER-crossing AT", "RC"};
 
 // A ramp test with its own threshold and compensation point, breathing 12
-// a minute at rest and 41 at the peak; long enough, or not, for every point
-// on every averaging whose rows hold every breath.
+// a minute at rest and 41 at the peak.
 struct Ramp
 {
     const char* name;
     Shape shape;
     double endTime;
-    bool holdsEveryPoint;
+    // Where Start Rec is pressed; at the end of the ramp when 0.
+    double recoveryMark = 0.0;
 };
 
 // Breaths of 5 s at rest to 1.45 s at the peak, a third more ventilation at
 // rest, the CO2 output lagging in recovery.
-Ramp BreathingRamp(const char* name, double endTime, bool holdsEveryPoint)
+Ramp BreathingRamp(const char* name, double endTime)
 {
-    Ramp ramp{name, {}, endTime, holdsEveryPoint};
+    Ramp ramp{name, {}, endTime};
     ramp.shape.restBreathSeconds = 5.0;
     ramp.shape.peakBreathSeconds = 1.45;
     ramp.shape.restVentilationExcess = 1.0 / 3.0;
@@ -376,7 +375,7 @@ Ramp BreathingRamp(const char* name, double endTime, bool holdsEveryPoint)
 // the ramp to 200 s, a minute of recovery.
 Ramp ShortRamp()
 {
-    Ramp ramp = BreathingRamp("short ramp", 255.0, false);
+    Ramp ramp = BreathingRamp("short ramp", 255.0);
     Shape& shape = ramp.shape;
     shape.restEnd = 45.0;
     shape.recoveryStart = 200.0;
@@ -392,7 +391,7 @@ Ramp ShortRamp()
 // recovery.
 Ramp TenMinuteRamp()
 {
-    Ramp ramp = BreathingRamp("ten-minute ramp", 1020.0, true);
+    Ramp ramp = BreathingRamp("ten-minute ramp", 1020.0);
     Shape& shape = ramp.shape;
     shape.restEnd = 180.0;
     shape.recoveryStart = 780.0;
@@ -404,17 +403,13 @@ Ramp TenMinuteRamp()
     return ramp;
 }
 
-// An averaging the page offers, the seconds of test one of its rows stands
-// for (its time window, or its breaths at the longest breath) and whether
-// its rows leave breaths out between them.
+// An averaging the page offers and its settings.
 struct Averaging
 {
     const char* name;
     int16_t type;
     int32_t x;
     int32_t y;
-    double windowSeconds;
-    bool leavesBreathsOut = false;
 };
 
 // The points the screen stores at End on these rows: the three thresholds,
@@ -422,7 +417,8 @@ struct Averaging
 std::array<int, 4> DetectEveryPoint(const Ramp& ramp, const Averaging& averaging)
 {
     std::array<int, 4> seconds{};
-    GXVisit visit(static_cast<int>(ramp.shape.restEnd), static_cast<int>(ramp.shape.recoveryStart), true);
+    const double recoveryMark = ramp.recoveryMark > 0.0 ? ramp.recoveryMark : ramp.shape.recoveryStart;
+    GXVisit visit(static_cast<int>(ramp.shape.restEnd), static_cast<int>(recoveryMark), true);
     FillThresholdTest(visit, ramp.endTime, true, ramp.shape);
     // Rest, the threshold and the peak, as a technician marks them.
     for (double at :
@@ -439,32 +435,22 @@ std::array<int, 4> DetectEveryPoint(const Ramp& ramp, const Averaging& averaging
     seconds[3] = derived.DetectRC();
     return seconds;
 }
+
+// Every averaging the page offers, with the settings it is used with.
+const Averaging OFFERED_AVERAGINGS[] = {
+    {"breath by breath", 0, 0, 0}, {"10 s", 4, 10, 10},           {"15/15", 4, 15, 15},
+    {"30/30", 4, 30, 30},          {"30/15", 4, 30, 15},          {"last 5 of 180", 4, 5, 180},
+    {"last 10 of 30", 4, 10, 30},  {"second by second", 6, 0, 0}, {"data windows", 5, 0, 0},
+    {"running 8", 1, 0, 0},        {"mid 5 of 7", 2, 0, 0},       {"median of 7", 3, 0, 0},
+    {"time window 40", 7, 0, 0}};
 } // namespace
 
-// Each detector needs the same stretch of test on every averaging: on
-// averaged rows it finds the point the breath rows give, within a window, or
-// says it found nothing; never another point's time (the threshold's for the
-// compensation point, the 3:00 window's on "last 5 of 180"). The short ramp
-// holds just enough breaths for the compensation point on breath rows; the
-// ten-minute ramp holds every point on every averaging whose rows hold
-// every breath. Rows that leave breaths out may leave out the point.
-TEST(QVXGXThresholds, EveryDetectorGivesItsOwnPointOrNoneOnEveryAveraging)
+// Every detector reads the test's own breaths, whatever the screen's
+// averaging: on every averaging it stores the very point the breath rows
+// give (on "last 5 of 180" it found nothing, on 15/15 a window's end).
+TEST(QVXGXThresholds, EveryDetectorStoresTheBreathRowsPointOnEveryAveraging)
 {
-    constexpr double SLACK_SECONDS = 10.0;
-    constexpr double LONGEST_BREATH = 5.0;
-    const Averaging breathByBreath{"breath by breath", 0, 0, 0, 0.0};
-    const Averaging averagings[] = {{"10 s", 4, 10, 10, 10.0},
-                                    {"15/15", 4, 15, 15, 15.0},
-                                    {"30/30", 4, 30, 30, 30.0},
-                                    {"last 30 of 15", 4, 30, 15, 15.0},
-                                    {"last 5 of 180", 4, 5, 180, 5.0, true},
-                                    {"last 10 of 30", 4, 10, 30, 10.0, true},
-                                    {"second by second", 6, 0, 0, 10.0},
-                                    {"data windows", 5, 0, 0, 30.0, true},
-                                    {"running 8", 1, 0, 0, 8 * LONGEST_BREATH},
-                                    {"mid 5 of 7", 2, 0, 0, 7 * LONGEST_BREATH},
-                                    {"median of 7", 3, 0, 0, 7 * LONGEST_BREATH},
-                                    {"time window 40", 7, 0, 0, 40 * LONGEST_BREATH}};
+    const Averaging breathByBreath{"breath by breath", 0, 0, 0};
     for (const Ramp& ramp : {ShortRamp(), TenMinuteRamp()})
     {
         const std::array<int, 4> breaths = DetectEveryPoint(ramp, breathByBreath);
@@ -472,27 +458,166 @@ TEST(QVXGXThresholds, EveryDetectorGivesItsOwnPointOrNoneOnEveryAveraging)
         EXPECT_NEAR(breaths[3], ramp.shape.compensation, 15.0) << ramp.name;
         for (size_t detector = 0; detector < breaths.size(); ++detector)
             EXPECT_GT(breaths[detector], ramp.shape.restEnd) << ramp.name << ", " << DETECTORS[detector];
-        for (const Averaging& averaging : averagings)
+        for (const Averaging& averaging : OFFERED_AVERAGINGS)
         {
             const std::array<int, 4> found = DetectEveryPoint(ramp, averaging);
             for (size_t detector = 0; detector < found.size(); ++detector)
+                EXPECT_EQ(found[detector], breaths[detector])
+                    << ramp.name << ", " << averaging.name << ", " << DETECTORS[detector];
+        }
+    }
+}
+
+// Start Rec pressed late: the breaths between the end of the ramp and the
+// press are recovery breaths (VO2 falling, RER above 1) and never enter a
+// detector. Without a work reading the ramp ends at the largest VO2.
+TEST(QVXGXThresholds, ALateStartRecLeavesEveryPointOnItsBreath)
+{
+    for (Ramp ramp : {ShortRamp(), TenMinuteRamp()})
+    {
+        ramp.endTime = ramp.shape.recoveryStart + 120.0;
+        GXVisit onTime(static_cast<int>(ramp.shape.restEnd), static_cast<int>(ramp.shape.recoveryStart),
+                       true);
+        FillThresholdTest(onTime, ramp.endTime, true, ramp.shape);
+        QVXGXDerivedData breaths;
+        ASSERT_TRUE(synthetic::Compute(onTime, breaths, 0));
+        const std::array<int, 4> expected = DetectEveryPoint(ramp, {"breath by breath", 0, 0, 0});
+        for (const int late : {10, 20, 30, 60, 90})
+        {
+            Ramp pressedLate = ramp;
+            pressedLate.recoveryMark = ramp.shape.recoveryStart + late;
+            const std::array<int, 4> found = DetectEveryPoint(pressedLate, {"breath by breath", 0, 0, 0});
+            for (size_t detector = 0; detector < found.size(); ++detector)
             {
-                const std::string where =
-                    std::string(ramp.name) + ", " + averaging.name + ", " + DETECTORS[detector];
-                if (averaging.leavesBreathsOut)
-                {
-                    EXPECT_EQ(found[detector], NOTHING_FOUND[detector]) << where;
-                }
-                else if (ramp.holdsEveryPoint)
-                {
-                    EXPECT_NE(found[detector], NOTHING_FOUND[detector]) << where;
-                }
-                if (found[detector] != NOTHING_FOUND[detector])
-                {
-                    EXPECT_NEAR(found[detector], breaths[detector], averaging.windowSeconds + SLACK_SECONDS)
-                        << where;
-                }
+                ASSERT_GT(expected[detector], 0) << ramp.name << ", " << DETECTORS[detector];
+                EXPECT_LE(std::abs(breaths.GetBreathIndexFromTime(found[detector]) -
+                                   breaths.GetBreathIndexFromTime(expected[detector])),
+                          1)
+                    << ramp.name << ", " << late << " s late, " << DETECTORS[detector] << ": "
+                    << found[detector] << " s against " << expected[detector] << " s";
             }
         }
+    }
+}
+
+namespace
+{
+// Where an averaging's row stands for a moment of the test: the row whose
+// window holds the breath of that time, or none; a row of its own for each
+// breath on the averagings that keep one.
+int RowHolding(const QVXGXDerivedData& derived, const GXVisit& visit, const Averaging& averaging, double time)
+{
+    const int rows = derived.GetRowCount();
+    if (averaging.type == 4)
+    {
+        const double step = averaging.y;
+        const double span = std::min(averaging.x, averaging.y);
+        const int bin = std::max(0, static_cast<int>(std::ceil(time / step)) - 1);
+        double start = (bin + 1) * step - span;
+        if (bin == rows - 2)
+        {
+            double lastTime = 0.0;
+            for (const double value : *visit.visit.GetGXTest().GetRawData().GetChannelData(CHAN_Time))
+                lastTime = std::max(lastTime, value);
+            start = std::max(bin * step, lastTime - span);
+        }
+        return bin + 1 < rows && time >= start ? bin + 1 : -1;
+    }
+    if (averaging.type == 5)
+    {
+        const auto& windows = visit.visit.GetGXTest().GetDataWindows();
+        for (size_t window = 0; window < windows.size(); ++window)
+            if (time >= windows[window].start && time <= windows[window].end)
+                return static_cast<int>(window) + 1;
+        return -1;
+    }
+    if (averaging.type == 6)
+    {
+        for (int row = 1; row < rows; ++row)
+            if (std::abs(derived.GetCellValue(row, 22, false) - (std::floor(time / 10.0) * 10.0 + 5.0)) <
+                1e-3)
+                return row;
+        return -1;
+    }
+    return -2;
+}
+} // namespace
+
+// A stored threshold, compensation point and RER = 1 read on every
+// averaging as the row that holds their breath, or as none where no row
+// does: never another window's values, never one row for both points.
+TEST(QVXGXThresholds, EveryMomentReadsTheRowThatHoldsItsBreathOrNone)
+{
+    for (const Ramp& ramp : {ShortRamp(), TenMinuteRamp()})
+    {
+        const std::array<int, 4> points = DetectEveryPoint(ramp, {"breath by breath", 0, 0, 0});
+        for (const Averaging& averaging : OFFERED_AVERAGINGS)
+        {
+            GXVisit visit(static_cast<int>(ramp.shape.restEnd), static_cast<int>(ramp.shape.recoveryStart),
+                          true);
+            FillThresholdTest(visit, ramp.endTime, true, ramp.shape);
+            for (double at :
+                 {ramp.shape.restEnd - 30.0, ramp.shape.threshold - 15.0, ramp.shape.recoveryStart - 30.0})
+                visit.visit.GetGXTest().AddDataWindow(static_cast<int32_t>(at),
+                                                      static_cast<int32_t>(at + 30.0));
+            visit.visit.GetGXTest().SetATElapsedTime(points[0]);
+            visit.visit.GetGXTest().SetRCElapsedTime(points[3]);
+            QVXGXDerivedData breaths;
+            ASSERT_TRUE(synthetic::Compute(visit, breaths, 0));
+            QVXGXDerivedData derived;
+            ASSERT_TRUE(synthetic::Compute(visit, derived, averaging.type, averaging.x, averaging.y));
+            struct Moment
+            {
+                const char* name;
+                int breath;
+                int read;
+                int summary;
+            };
+            const Moment moments[] = {
+                {"AT", breaths.GetATBreath(), derived.GetATBreath(), 10203},
+                {"RC", breaths.GetRCBreath(), derived.GetRCBreath(), 10204},
+                {"RER = 1", breaths.GetRER1Breath(), derived.GetRER1Breath(), 10221},
+            };
+            for (const Moment& moment : moments)
+            {
+                const std::string where = std::string(ramp.name) + ", " + averaging.name + ", " + moment.name;
+                ASSERT_GE(moment.breath, 0) << where;
+                const double time = breaths.GetCellValue(moment.breath + 1, 22, false);
+                int row = RowHolding(derived, visit, averaging, time);
+                if (row == -2)
+                    row = moment.breath + 1;
+                EXPECT_EQ(moment.read, row < 0 ? -1 : row - 1) << where << " at " << time << " s";
+                const double expected =
+                    row < 0 ? QVXGXDerivedData::EMPTY : derived.GetBreathValue(row - 1, 3058, true);
+                EXPECT_EQ(derived.GetSummaryValue(3058, moment.summary), expected) << where;
+            }
+            if (derived.GetATBreath() >= 0)
+            {
+                EXPECT_NE(derived.GetATBreath(), derived.GetRCBreath())
+                    << ramp.name << ", " << averaging.name;
+            }
+        }
+    }
+}
+
+// Threshold times are whole seconds of 32 bits: one of a whole day reads as
+// itself, and one past 32,767 s is no wrapped or missing time.
+TEST(QVXGXThresholds, AThresholdOfAWholeDayReadsAsItself)
+{
+    GXVisit test(10, 86500, true);
+    for (const double time : {0.0, 5.0, 20870.0, 40000.0, 86400.0})
+    {
+        MeasuredBreath breath;
+        breath.time = time;
+        synthetic::AddMeasuredBreath(test.RawData(), breath);
+    }
+    QVXGXDerivedData derived;
+    ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+    for (const int32_t seconds : {40000, 86400})
+    {
+        test.visit.GetGXTest().SetATElapsedTime(seconds);
+        const int breath = derived.GetATBreath();
+        ASSERT_GE(breath, 0) << seconds;
+        EXPECT_EQ(derived.GetBreathTime(breath), seconds);
     }
 }

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -147,5 +149,72 @@ TEST(QVXGXRampThresholdTest, AnyMomentOfRestForStartExerciseFindsTheSameThreshol
         }
         EXPECT_NEAR(found.front().first, Scenario::RampTestThresholdSeconds() / moments.speedUp,
                     30.0 / moments.speedUp);
+    }
+}
+
+// Start Rec pressed late, after the end of the ramp: the breaths between are
+// recovery breaths (VO2 falling, RER above 1) and never enter a detector,
+// whatever averaging the screen shows when the test ends. The threshold
+// stays within a breath of the one found on time on the breath rows, at the
+// patient's threshold VO2, and so does the compensation point.
+TEST(QVXGXRampThresholdTest, ALateStartRecFindsTheOnTimeThresholdOnEveryAveraging)
+{
+    using Scenario = QVXAnalyzerScenario;
+    const double thresholdVO2 = Scenario::RampTestAt(Scenario::RampTestThresholdSeconds()).VO2;
+    struct Averaging
+    {
+        const char* name;
+        int16_t type;
+        int32_t x;
+        int32_t y;
+    };
+    const Averaging averagings[] = {
+        {"breath rows", 0, 0, 0}, {"15/15", 4, 15, 15}, {"last 5 of 180", 4, 5, 180}};
+    for (const double speedUp : {1.0, 4.0})
+    {
+        const int rampEnd = int((Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS) / speedUp);
+        // The points stored at End, and the breath rows of the test.
+        auto endTest = [&](int late, const Averaging& averaging, QVXGXDerivedData& breaths)
+        {
+            auto ramp = std::make_unique<synthetic::GXVisit>(int(Scenario::RAMP_REST_SECONDS / speedUp),
+                                                             rampEnd + late);
+            ramp->RawData() = QVXGXSourceData();
+            GXRampTestServer::RecordRampTest(ramp->RawData(), std::numeric_limits<double>::infinity(),
+                                             speedUp);
+            QVXGXDerivedData derived;
+            EXPECT_TRUE(derived.Initialize(&ramp->RawData(),
+                                           &ramp->visit.GetGXTest().GetManuallyEnteredData(), &ramp->patient,
+                                           &ramp->visit));
+            derived.Compute(synthetic::Average(averaging.type, averaging.x, averaging.y), true);
+            QVXGXTest& test = ramp->visit.GetGXTest();
+            test.SetATElapsedTime(derived.DetectAT());
+            test.SetRCElapsedTime(derived.DetectRC());
+            EXPECT_TRUE(breaths.Initialize(&ramp->RawData(), &test.GetManuallyEnteredData(), &ramp->patient,
+                                           &ramp->visit));
+            breaths.Compute(synthetic::Average(0), true);
+            return ramp;
+        };
+        QVXGXDerivedData onTime;
+        const auto reference = endTest(0, averagings[0], onTime);
+        const int ATBreath = onTime.GetATBreath();
+        const int RCBreath = onTime.GetRCBreath();
+        ASSERT_GE(ATBreath, 0) << speedUp;
+        ASSERT_GT(RCBreath, ATBreath) << speedUp;
+        for (const int late : {0, 10, 20, 30, 60, 90})
+            for (const Averaging& averaging : averagings)
+            {
+                QVXGXDerivedData breaths;
+                const auto ramp = endTest(late, averaging, breaths);
+                const std::string where = "speed-up " + std::to_string(int(speedUp)) + ", Start Rec " +
+                                          std::to_string(late) + " s late, " + averaging.name;
+                const int AT = breaths.GetATBreath();
+                const int RC = breaths.GetRCBreath();
+                EXPECT_LE(std::abs(AT - ATBreath), 1)
+                    << where << ": AT at " << breaths.GetBreathTime(AT) << " s";
+                EXPECT_NEAR(breaths.GetBreathValue(AT, 3058, false), thresholdVO2, 0.1 * thresholdVO2)
+                    << where;
+                EXPECT_LE(std::abs(RC - RCBreath), 1)
+                    << where << ": RC at " << breaths.GetBreathTime(RC) << " s";
+            }
     }
 }

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <iterator>
 #include <sstream>
+#include <utility>
+#include <vector>
 
 using namespace reporttests;
 
@@ -134,7 +136,7 @@ TEST_P(QVXGXTimeDownReportTest, EveryPageRepeatsItsHeadingsAndNamesTheAveraging)
 TEST_P(QVXGXTimeDownReportTest, MarkersPrintOnceInTheirOrderAboveTheirBreath)
 {
     StoreVisits({MakeVisit(9, Bike)}, 9);
-    // AT and RC marked where recovery starts: three markers fall due at once.
+    // AT and RC marked where recovery starts.
     QVXGXTest& test = VisitOfDay(9)->GetGXTest();
     test.SetATElapsedTime(test.GetStartRecoveryTime());
     test.SetRCElapsedTime(test.GetStartRecoveryTime());
@@ -147,16 +149,21 @@ TEST_P(QVXGXTimeDownReportTest, MarkersPrintOnceInTheirOrderAboveTheirBreath)
         for (const char* marker : {"Start Ex", "Start Rec", "AT", "RC", "VO2 Max"})
             if (text.text == marker)
                 markers.push_back(text.text);
-    std::vector<QString> expected = {"Start Ex"};
-    // The largest uptake comes before recovery on a ramp.
-    const int maxVO2 = rows[QVXGXTimeDownReport::MARK_MAX_VO2];
-    const int recovery = rows[QVXGXTimeDownReport::MARK_START_RECOVERY];
-    if (maxVO2 > 0 && maxVO2 < rows[QVXGXTimeDownReport::MARK_AT])
-        expected.push_back("VO2 Max");
-    for (const char* marker : {"Start Rec", "AT", "RC"})
-        expected.push_back(marker);
-    if (maxVO2 >= recovery)
-        expected.push_back("VO2 Max");
+    // The AT on the breath at Start Rec, in its window or the next; the RC
+    // on the same breath would read the AT's row and is none.
+    ASSERT_GE(rows[QVXGXTimeDownReport::MARK_AT], rows[QVXGXTimeDownReport::MARK_START_RECOVERY]);
+    ASSERT_LE(rows[QVXGXTimeDownReport::MARK_AT], rows[QVXGXTimeDownReport::MARK_START_RECOVERY] + 1);
+    EXPECT_EQ(rows[QVXGXTimeDownReport::MARK_RC], -1);
+    // Each marker above its row, those of one row in their own order.
+    const char* const names[] = {"Start Ex", "Start Rec", "AT", "RC", "VO2 Max"};
+    std::vector<std::pair<int, int>> due;
+    for (int marker = 0; marker < QVXGXTimeDownReport::MARK_COUNT; ++marker)
+        if (rows[size_t(marker)] > 0)
+            due.emplace_back(rows[size_t(marker)], marker);
+    std::sort(due.begin(), due.end());
+    std::vector<QString> expected;
+    for (const auto& [row, marker] : due)
+        expected.push_back(names[marker]);
     EXPECT_EQ(markers, expected);
 }
 
@@ -356,6 +363,35 @@ TEST_P(QVXGXTimeDownReportTest, EachRowIsTheMeanOfItsOwnWindowAndTheLastEndsWith
     ASSERT_EQ(printed.size(), expected.size());
     for (size_t line = 0; line < expected.size(); ++line)
         EXPECT_EQ(joined(printed[line]), joined(expected[line])) << line;
+}
+
+// A threshold is a breath: it prints above the window that holds its
+// breath, not above the window before, whose end its whole second reaches
+// (the breath at 45.3 s, stored as 45 s, is in the window to 1:00).
+TEST_P(QVXGXTimeDownReportTest, AThresholdPrintsAboveTheWindowThatHoldsItsBreath)
+{
+    StoreVisits({MakeVisit(9, Bike)}, 9);
+    synthetic::GXVisit made(30, 75, true);
+    for (const double time :
+         {0.0, 5.0, 10.0, 15.0, 20.0, 25.0, 30.0, 35.0, 40.0, 45.3, 50.0, 55.0, 60.0, 65.0, 70.0})
+    {
+        synthetic::MeasuredBreath measured;
+        measured.time = time;
+        measured.totalTime = 5.0;
+        measured.VO2 = 300.0 + 20.0 * time;
+        measured.VCO2 = 250.0 + 20.0 * time;
+        synthetic::AddMeasuredBreath(made.RawData(), measured);
+    }
+    QVXGXTest& test = VisitOfDay(9)->GetGXTest();
+    test.GetRawData() = made.RawData();
+    test.SetStartExerciseTime(30);
+    test.SetStartRecoveryTime(75);
+    test.SetATElapsedTime(45);
+    test.SetRCElapsedTime(-1);
+    m_registry.nKinoraAvg = 15;
+    Print();
+    EXPECT_EQ(m_report->MarkerRows()[QVXGXTimeDownReport::MARK_AT], 3);
+    EXPECT_EQ(m_report->MarkerRows()[QVXGXTimeDownReport::MARK_RC], -1);
 }
 
 TEST_P(QVXGXTimeDownReportTest, WithoutAnExerciseTestNothingPrints)
