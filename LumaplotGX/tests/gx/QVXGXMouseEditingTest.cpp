@@ -58,7 +58,8 @@ protected:
         return times;
     }
 
-    // The entry of the context menu asked for at the point, run.
+    // The entry of the context menu asked for at the point, run; then the
+    // repaint that follows.
     bool RunMenuEntry(const QPoint& point, const QString& text)
     {
         std::unique_ptr<QMenu> menu(control->BuildContextMenu(point));
@@ -66,6 +67,7 @@ protected:
             if (action->text() == text)
             {
                 action->trigger();
+                Draw();
                 return true;
             }
         return false;

@@ -917,6 +917,7 @@ protected:
             if (action->text() == text)
             {
                 action->trigger();
+                graph.repaint();
                 return true;
             }
         return false;

@@ -45,6 +45,7 @@ TEST_F(GXScreenTest, TheSettingsPagesTurnInTurnAndTakeNoInputWhileATestRuns)
 
     StartTest(*screen);
     EXPECT_FALSE(panels.isEnabled());
+    screen->Breathe(3);
     messages.AnswerNext(QVX_IDNO); // pump stays on
     screen->Button(QVXGXDlg::IDC_END)->click();
     EXPECT_TRUE(panels.isEnabled());

@@ -3,6 +3,7 @@
 #include "QVXGXScreenFixture.h"
 
 #include "GXRampTestServer.h"
+#include "QVXGXCtrl.h"
 #include "QVXAnalyzerScenario.h"
 #include "QVXSyntheticBreaths.h"
 
