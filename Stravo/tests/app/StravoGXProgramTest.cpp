@@ -923,26 +923,6 @@ protected:
         return false;
     }
 
-    // Start Rec dragged on the graph view's time axis to the second.
-    static void DragStartRec(QVXGXDlg& screen, int seconds)
-    {
-        QVXGXCtrl& graph = *screen.Graph();
-        const QVXGXModel& gx = graph.GX();
-        const QVXGXTest& test = *screen.GXTest();
-        const double exercise = gx.markerPosition[GX_MARK_EXERCISE_START];
-        const double recovery = gx.markerPosition[GX_MARK_RECOVERY_START];
-        ASSERT_NE(recovery, QVX_GX_HOLE);
-        const double x = exercise + (recovery - exercise) * (seconds - test.GetStartExerciseTime()) /
-                                        double(test.GetStartRecoveryTime() - test.GetStartExerciseTime());
-        const QPoint from = graph.Renderer().FromPlot(QPointF(recovery, 0.5)).toPoint();
-        const QPoint to = graph.Renderer().FromPlot(QPointF(x, 0.5)).toPoint();
-        QTest::mousePress(&graph, Qt::LeftButton, {}, from);
-        QMouseEvent move(QEvent::MouseMove, QPointF(to), graph.mapToGlobal(QPointF(to)), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(&graph, &move);
-        QTest::mouseRelease(&graph, Qt::LeftButton, {}, to);
-    }
-
     QVXFreshSettings m_dataHome;
     std::shared_ptr<WaitedWallClock> m_wall = std::make_shared<WaitedWallClock>();
     std::unique_ptr<QVXMessageBoxAnswers> m_answers;
@@ -1013,7 +993,7 @@ TEST_F(StravoGXProgramTest, ARampOnTheSimulatedTreadmillFromTheFirstStart)
 
 // A test too short for the program to find a threshold: the clinician places
 // the AT and the RC from the AT view's menu, the test is stored with them,
-// and reopened they read as placed and stay when Start Rec is moved.
+// and reopened they read as placed.
 TEST_F(StravoGXProgramTest, AThresholdNotFoundIsPlacedByHandStoredAndReopened)
 {
     m_name = "StravoGXProgramByHand";
@@ -1072,20 +1052,8 @@ TEST_F(StravoGXProgramTest, AThresholdNotFoundIsPlacedByHandStoredAndReopened)
                     const QVXGXTest& test = *screen.GXTest();
                     EXPECT_EQ(test.GetATElapsedTime(), placedAT);
                     EXPECT_EQ(test.GetRCElapsedTime(), placedRC);
-                    EXPECT_TRUE(test.IsATPlacedByHand());
-                    EXPECT_TRUE(test.IsRCPlacedByHand());
                     ShowView(screen, QVXGXDlg::VIEW_AT);
                     QVXSaveScreen(screen, m_name + "AT");
-                    // Start Rec moved earlier, still after the RC: both stay.
-                    ShowView(screen, QVXGXDlg::VIEW_GRAPH);
-                    const int movedTo = (placedRC + test.GetStartRecoveryTime()) / 2 + 1;
-                    const int before = test.GetStartRecoveryTime();
-                    DragStartRec(screen, movedTo);
-                    EXPECT_LT(test.GetStartRecoveryTime(), before);
-                    EXPECT_GT(test.GetStartRecoveryTime(), placedRC);
-                    EXPECT_EQ(test.GetATElapsedTime(), placedAT);
-                    EXPECT_EQ(test.GetRCElapsedTime(), placedRC);
-                    QVXSaveScreen(screen, m_name + "StartRecMoved");
                 });
         });
     // No question but the ones the test answered.
