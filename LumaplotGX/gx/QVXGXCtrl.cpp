@@ -56,6 +56,12 @@ void QVXGXCtrl::SetCurveFitsDialog(CurveFitsDialog dialog)
 
 bool QVXGXCtrl::RunOwnCommand(int command)
 {
+    if (command == PlaceATCommand || command == PlaceRCCommand)
+    {
+        PlaceThreshold(command == PlaceATCommand ? GX_MARK_AT : GX_MARK_RC,
+                       PlotPoint(ContextMenuPoint()).x());
+        return true;
+    }
     if (command != CurveFitsCommand)
         return false;
     if (const CurveFitsDialog& dialog = InstalledCurveFitsDialog())
@@ -175,11 +181,18 @@ bool QVXGXCtrl::InvokeByName(const std::string& name)
 
 QList<QVXMenuItem> QVXGXCtrl::OwnMenu() const
 {
-    return {{QVX_CMD_PROPERTIES, QStringLiteral("&Properties ...")},
-            {QVX_CMD_SEPARATOR, QString()},
-            {CurveFitsCommand, QStringLiteral("&Curve Fits ...")},
-            {QVX_CMD_SEPARATOR, QString()},
-            {QVX_CMD_COPY_IMAGE, QStringLiteral("Copy")}};
+    QList<QVXMenuItem> menu = {{QVX_CMD_PROPERTIES, QStringLiteral("&Properties ...")},
+                               {QVX_CMD_SEPARATOR, QString()},
+                               {CurveFitsCommand, QStringLiteral("&Curve Fits ...")},
+                               {QVX_CMD_SEPARATOR, QString()}};
+    // A threshold the program did not find has no marker to drag: the
+    // marker modes place either one where the menu was asked for.
+    if ((m_model.mode == 1 || m_model.mode == 2) && m_model.haveVisit && m_model.AnyYVariable())
+        menu.append({{PlaceATCommand, QStringLiteral("Place &AT Here")},
+                     {PlaceRCCommand, QStringLiteral("Place &RC Here")},
+                     {QVX_CMD_SEPARATOR, QString()}});
+    menu.append(QVXMenuItem{QVX_CMD_COPY_IMAGE, QStringLiteral("Copy")});
+    return menu;
 }
 
 // --- Drawing ---

@@ -469,6 +469,10 @@ public:
     static constexpr int CurveFitsCommand = 32768;
     using CurveFitsDialog = std::function<void(QVXGXCtrl& control)>;
     static void SetCurveFitsDialog(CurveFitsDialog dialog);
+    // The marker editing modes' menu: the threshold placed on the breath of
+    // the exercise nearest where the menu was asked for.
+    static constexpr int PlaceATCommand = 32770;
+    static constexpr int PlaceRCCommand = 32771;
 
 signals:
     void AverageChanged(short nAvgType, short nAvgX, short nAvgY);
@@ -547,6 +551,13 @@ private:
     QPointF PlotPoint(const QPointF& widgetPoint) const;
     int BreathNear(const QPointF& widgetPoint) const;
     int NearestBreath(double x) const;
+    // The time of the test's own breath, between Start Exercise and Start
+    // Rec, that stands nearest x; -1 when the exercise holds none.
+    int ExerciseBreathTimeNear(double x) const;
+    // Places the AT or RC marker's threshold by hand at x: stored as that
+    // breath's time, or refused with a message (no breath of the exercise,
+    // an RC not after the AT). True when placed.
+    bool PlaceThreshold(int marker, double x);
     void MoveMarkerLine(int marker, double x);
     void RedrawExclusions();
     void RecomputeWindows();

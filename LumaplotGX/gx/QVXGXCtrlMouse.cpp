@@ -3,6 +3,8 @@
 #include "IQVXExCalc.h"
 #include "QVXGXDataLoader.h"
 #include "QVXGXDrawingPass.h"
+#include "QVXGXTest.h"
+#include "QVXUIHooks.h"
 #include "QVXVisit.h"
 
 #include <QLineF>
@@ -153,8 +155,12 @@ void QVXGXCtrl::PressAt(const QPointF& widgetPoint)
     switch (mode)
     {
     case 1:
+        // The threshold view holds both thresholds: the RC, where it is
+        // drawn, moves here too.
         if (near(m.markerPosition[GX_MARK_AT]))
             m_drag = DragAT;
+        else if (near(m.markerPosition[GX_MARK_RC]))
+            m_drag = DragRC;
         else
         {
             for (int axis = GX_Y1; axis <= GX_Y4 && m_drag == DragNone; ++axis)
@@ -332,9 +338,10 @@ void QVXGXCtrl::MoveTo(const QPointF& widgetPoint)
     {
         auto near = [x](double position)
         { return position != QVX_GX_HOLE && std::abs(x - position) <= markerTolerance; };
-        bool edge = (mode == 1 && near(m.markerPosition[GX_MARK_AT])) ||
-                    (mode == 2 && near(m.markerPosition[GX_MARK_RC])) ||
-                    (mode == 3 && (near(exercise) || near(recovery)));
+        bool edge =
+            (mode == 1 && (near(m.markerPosition[GX_MARK_AT]) || near(m.markerPosition[GX_MARK_RC]))) ||
+            (mode == 2 && near(m.markerPosition[GX_MARK_RC])) ||
+            (mode == 3 && (near(exercise) || near(recovery)));
         if (mode == 4)
         {
             const int32_t seconds = m.SecondsAt(x);
@@ -366,30 +373,10 @@ void QVXGXCtrl::ReleaseAt(const QPointF& widgetPoint)
     {
     case DragAT:
     case DragRC:
-    {
-        x = std::clamp(x, std::min(exercise, recovery), std::max(exercise, recovery));
-        const int marker = drag == DragAT ? GX_MARK_AT : GX_MARK_RC;
-        MoveMarkerLine(marker, x);
-        const int breath = NearestBreath(x);
-        double seconds = 0;
-        if (breath >= 0 && m.server != nullptr)
-            m.server->GetGXBxBData(m.calcSlot, QVXGXVariableId::TimeOfDay, breath, &seconds);
-        const int time = static_cast<int>(seconds);
-        if (QVXGXTest* test = EditableTest(); test != nullptr && breath >= 0)
-        {
-            if (drag == DragAT)
-                test->SetATElapsedTime(time);
-            else
-                test->SetRCElapsedTime(time);
-            test->SetModified(true);
-        }
-        if (drag == DragAT)
-            emit ATChanged(time);
-        else
-            emit RCChanged(time);
-        OnVisitChange();
+        if (exercise != QVX_GX_HOLE && recovery != QVX_GX_HOLE)
+            x = std::clamp(x, std::min(exercise, recovery), std::max(exercise, recovery));
+        PlaceThreshold(drag == DragAT ? GX_MARK_AT : GX_MARK_RC, x);
         break;
-    }
     case DragFit:
         break;
     case DragExerciseStart:
@@ -526,6 +513,109 @@ int QVXGXCtrl::NearestBreath(double x) const
         }
     }
     return best;
+}
+
+int QVXGXCtrl::ExerciseBreathTimeNear(double x) const
+{
+    const QVXGXModel& m = m_model;
+    const QVXGXTest* test = EditableTest();
+    if (test == nullptr || m.calcSlot < 0)
+        return -1;
+    const int exerciseStart = test->GetStartExerciseTime();
+    const int recoveryStart = test->GetStartRecoveryTime();
+    auto inExercise = [&](double seconds) { return seconds >= exerciseStart && seconds < recoveryStart; };
+    IQVXExCalc* server = m.server;
+
+    // The drawn row nearest x among the exercise's: along an uptake (the
+    // V-slope) a rest or recovery row may lie nearer.
+    int axis = GX_Y1;
+    while (axis <= GX_Y4 && !m.HasVariable(axis))
+        ++axis;
+    if (axis > GX_Y4)
+        return -1;
+    const QVXGXSeries& data = m.series[size_t(QVXGXModel::S_DATA + axis - 1)];
+    double rowSeconds = -1.0;
+    double distance = 0.0;
+    const int last = std::min(data.last, int(data.points.size()) - 1);
+    for (int row = std::max(data.first, 0); row <= last; ++row)
+    {
+        const double position = data.points[size_t(row)].x();
+        double seconds = -1.0;
+        if (position == QVX_GX_HOLE ||
+            FAILED(server->GetGXBxBData(m.calcSlot, QVXGXVariableId::TimeOfDay, row, &seconds)) ||
+            !inExercise(seconds))
+            continue;
+        if (rowSeconds < 0.0 || std::abs(position - x) < distance)
+        {
+            rowSeconds = seconds;
+            distance = std::abs(position - x);
+        }
+    }
+    if (rowSeconds < 0.0)
+        return -1;
+
+    // The test's own breaths, whatever the graph averages: a threshold is a
+    // breath, never a window.
+    int32_t slot = -1;
+    if (FAILED(server->AddGXCalc(&slot)))
+        return -1;
+    int32_t breaths = 0;
+    double best = -1.0;
+    if (SUCCEEDED(server->InitializeGXCalc(slot)) && SUCCEEDED(server->ComputeGXCalc(slot, 0, 0, 0, 1)) &&
+        SUCCEEDED(server->GetGXBreathCount(slot, &breaths)))
+        for (int breath = 0; breath < breaths; ++breath)
+        {
+            double seconds = -1.0;
+            if (SUCCEEDED(server->GetGXBxBData(slot, QVXGXVariableId::TimeOfDay, breath, &seconds)) &&
+                inExercise(seconds) &&
+                (best < 0.0 || std::abs(seconds - rowSeconds) < std::abs(best - rowSeconds)))
+                best = seconds;
+        }
+    server->RemoveGXCalc(slot);
+    // Whole seconds down, so that the time still reaches its breath.
+    return best < 0.0 ? -1 : int(std::floor(best));
+}
+
+bool QVXGXCtrl::PlaceThreshold(int marker, double x)
+{
+    QVXGXTest* test = EditableTest();
+    if (test == nullptr)
+        return false;
+    const bool threshold = marker == GX_MARK_AT;
+    const int seconds = ExerciseBreathTimeNear(x);
+    std::string refusal;
+    if (seconds < 0)
+        refusal = threshold ? "There is no breath between Start Exercise and Start Rec to place the AT on."
+                            : "There is no breath between Start Exercise and Start Rec to place the RC on.";
+    else if (threshold && test->GetRCElapsedTime() > 0 && seconds >= test->GetRCElapsedTime())
+        refusal = "The AT must come before the RC: move the RC first.";
+    else if (!threshold && test->GetATElapsedTime() > 0 && seconds <= test->GetATElapsedTime())
+        refusal = "The RC must come after the AT.";
+    if (!refusal.empty())
+    {
+        QVXMessageBox(refusal, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+        // A dragged marker goes back to its threshold.
+        OnVisitChange();
+        return false;
+    }
+    if (threshold)
+    {
+        test->SetATElapsedTime(seconds);
+        test->SetATPlacedByHand(true);
+    }
+    else
+    {
+        test->SetRCElapsedTime(seconds);
+        test->SetRCPlacedByHand(true);
+    }
+    test->SetModified(true);
+    if (threshold)
+        emit ATChanged(seconds);
+    else
+        emit RCChanged(seconds);
+    // The marker stands on the row that holds the breath.
+    OnVisitChange();
+    return true;
 }
 
 void QVXGXCtrl::mousePressEvent(QMouseEvent* event)

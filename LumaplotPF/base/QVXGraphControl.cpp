@@ -469,6 +469,7 @@ QString QVXGraphControl::PointsText(int) const
 
 QMenu* QVXGraphControl::BuildContextMenu(const QPoint& clientPoint)
 {
+    m_contextPoint = clientPoint;
     auto* menu = new QMenu(this);
     auto addCommand = [this, menu](int command, const QString& text)
     {

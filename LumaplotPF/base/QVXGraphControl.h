@@ -131,6 +131,9 @@ public:
     // The context menu for a right click at a point of the control; the
     // caller owns it. Its actions run RunCommand.
     QMenu* BuildContextMenu(const QPoint& clientPoint);
+    // Where the last context menu was asked for, in client pixels: a command
+    // that acts on a place of the graph acts there.
+    QPoint ContextMenuPoint() const { return m_contextPoint; }
     void RunCommand(int command);
     static QString GraphTypeText(short code);
     // The property pages: the pages' library installs the frame that shows them.
@@ -300,4 +303,5 @@ private:
     bool m_realTimePictureShown = false;
     bool m_liveWindowFixed = false;
     bool m_leftButtonDown = false;
+    QPoint m_contextPoint;
 };

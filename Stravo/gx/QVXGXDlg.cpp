@@ -238,6 +238,7 @@ void QVXGXDlg::CreateControls()
     connect(m_gridSummary, &QVXEffortGrid::ComboChanged, this, &QVXGXDlg::OnSummaryCellChanged);
     connect(m_graph, &QVXGXCtrl::AverageChanged, this, &QVXGXDlg::OnAverageChanged);
     connect(m_graph, &QVXGXCtrl::ATChanged, this, &QVXGXDlg::OnATChanged);
+    connect(m_graph, &QVXGXCtrl::RCChanged, this, &QVXGXDlg::OnRCChanged);
     connect(m_graph, &QVXGXCtrl::ExclusionChanged, this, &QVXGXDlg::OnExclusionChanged);
     connect(m_graph, &QVXGXCtrl::ExclusionDeleted, this, &QVXGXDlg::OnExclusionDeleted);
     connect(m_graph, &QVXGXCtrl::ExclusionAdded, this, &QVXGXDlg::OnExclusionAdded);
@@ -627,7 +628,7 @@ bool QVXGXDlg::ApplyDefaultThresholdGraph()
     // the recovery, both from 0 on one scale in a square plot, a line of
     // slope 1 under the breaths from the start of work to the threshold,
     // and the threshold's marker, which the technician drags to where the
-    // breaths leave that line.
+    // breaths leave that line (or places from the menu when none was found).
     constexpr int VCO2_ML = 3057;
     constexpr int VO2_ML = 3058;
     constexpr short FIT_FIXED_SLOPE_1 = 6;
@@ -645,6 +646,8 @@ bool QVXGXDlg::ApplyDefaultThresholdGraph()
     m_graph->SetY1CurveFitWindow(FIT_WORK_START_TO_AT);
     m_graph->SetY1CurveFit(FIT_FIXED_SLOPE_1);
     m_graph->SetXMarkAT(true);
+    // Both thresholds are placed here, so both are shown.
+    m_graph->SetXMarkRC(true);
     m_graph->SetMaintainAxisAspectRatio(true);
     return true;
 }

@@ -294,10 +294,14 @@ public:
     void OnSummaryCellChanged(int column, int row);
     void OnAverageChanged(short type, short x, short y);
     void OnATChanged(int seconds);
+    void OnRCChanged(int seconds);
     void OnExclusionChanged(short index, int start, int end);
     void OnExclusionDeleted(short index);
     void OnExclusionAdded(short index, int start, int end);
     void OnExerciseWindowChanged(int start, int end);
+    // After the marks moved: the thresholds the program found are found
+    // again, those placed by hand stay (said when now outside the exercise).
+    void FindThresholdsAgain();
 
     void OnBack() override;
     // Escape and the close box: while a test or a calibration runs, they
@@ -451,6 +455,9 @@ private:
         std::array<int32_t, 5> flags{};
     };
     std::optional<GivenUpTest> m_givenUp;
+    // The screen's state when the run started: a visit without a test goes
+    // back to it when the run ends before its first breath.
+    int m_nStateBeforeRun = 0;
     std::unique_ptr<QVXExCalcSession> m_session;
     std::shared_ptr<IQVXExCalc> m_calc;
     bool m_calcAttached = false;

@@ -684,6 +684,9 @@ void QVXGXDlg::OnStartTest()
     // A Start refused leaves the stored test as it was.
     if (!MayStartTest())
         return;
+    // Until its first breath the run replaces nothing: the stored test, or
+    // a visit's having none, comes back when it ends without one.
+    m_nStateBeforeRun = m_screenState;
     if (replacing)
     {
         KeepStoredTestAside();
@@ -698,6 +701,9 @@ void QVXGXDlg::OnStartTest()
         }
     }
     m_panels->ApplyDeadSpace();
+    // A visit without a test keeps what its pages gave the run.
+    if (!replacing)
+        KeepStoredTestAside();
     const int type = ScriptType();
     m_panels->setEnabled(false);
     int clockLabel = 0;
@@ -960,7 +966,9 @@ void QVXGXDlg::OnEndTest()
     m_panels->setEnabled(true);
     m_panels->RefreshEnabling();
     m_gridBxB->SetTopRow(FirstBreathRow());
-    OnStatus(STATE_ENDED, 0);
+    // A visit that had no test is ready for one again.
+    const bool noTest = putBack && m_context.visit != nullptr && !m_context.visit->HasExerciseTestFlag();
+    OnStatus(noTest ? m_nStateBeforeRun : STATE_ENDED, 0);
 }
 
 void QVXGXDlg::UpdateStagePanel(int seconds)

@@ -9,6 +9,7 @@
 #include "QVXGXCtrl.h"
 #include "QVXGXTest.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXUIHooks.h"
 #include "QVXVariable.h"
 
 #include <QFontMetrics>
@@ -498,6 +499,17 @@ void QVXGXDlg::OnATChanged(int seconds)
         return;
     m_pGXTest->SetModified(true);
     m_pGXTest->SetATElapsedTime(seconds);
+    m_pGXTest->SetATPlacedByHand(true);
+    ReloadDerivedData();
+}
+
+void QVXGXDlg::OnRCChanged(int seconds)
+{
+    if (m_pGXTest == nullptr)
+        return;
+    m_pGXTest->SetModified(true);
+    m_pGXTest->SetRCElapsedTime(seconds);
+    m_pGXTest->SetRCPlacedByHand(true);
     ReloadDerivedData();
 }
 
@@ -542,4 +554,32 @@ void QVXGXDlg::OnExerciseWindowChanged(int start, int end)
     m_pGXTest->SetStartRecoveryTime(end);
     m_pGXTest->SetModified(true);
     m_bDataChanged = true;
+    if (!m_bRunning)
+        FindThresholdsAgain();
+}
+
+void QVXGXDlg::FindThresholdsAgain()
+{
+    if (!ComputeDerivedData())
+        return;
+    const int start = m_pGXTest->GetStartExerciseTime();
+    const int end = m_pGXTest->GetStartRecoveryTime();
+    // A threshold is placed on a breath, so 0 s (the detector's none) is
+    // never one placed by hand.
+    auto outside = [&](int seconds) { return seconds > 0 && (seconds < start || seconds >= end); };
+    std::string kept;
+    // The RC is found after the AT, whichever way the AT came.
+    if (!m_pGXTest->IsATPlacedByHand())
+        m_pGXTest->SetATElapsedTime(m_derived.DetectAT());
+    else if (outside(m_pGXTest->GetATElapsedTime()))
+        kept = QVXGXLoadString(IDS_GX_HAND_AT_OUTSIDE);
+    if (!m_pGXTest->IsRCPlacedByHand())
+        m_pGXTest->SetRCElapsedTime(m_derived.DetectRC());
+    else if (outside(m_pGXTest->GetRCElapsedTime()))
+        kept += (kept.empty() ? "" : "\n") + QVXGXLoadString(IDS_GX_HAND_RC_OUTSIDE);
+    ReloadDerivedData();
+    m_graph->OnVisitChange();
+    m_bDataChanged = false;
+    if (!kept.empty())
+        QVXMessageBox(kept, QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }

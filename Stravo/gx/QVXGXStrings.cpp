@@ -81,6 +81,12 @@ const QVXDefaultText DEFAULT_TEXTS[] = {
      "No exercise protocol for the %s is set up. Exercise protocols are set up under Tools, GX Protocol."},
     {IDS_GX_END_TEST_AND_LEAVE, "A test is running. End it and leave this screen?"},
     {IDS_GX_STOP_CALIBRATION_AND_LEAVE, "A calibration is running. Stop it and leave this screen?"},
+    {IDS_GX_HAND_AT_OUTSIDE,
+     "The AT placed by hand now lies outside the exercise, before Start Exercise or after "
+     "Start Rec. It is kept; place it again in the AT view if it is wrong."},
+    {IDS_GX_HAND_RC_OUTSIDE,
+     "The RC placed by hand now lies outside the exercise, before Start Exercise or after "
+     "Start Rec. It is kept; place it again in the AT view if it is wrong."},
 };
 } // namespace
 

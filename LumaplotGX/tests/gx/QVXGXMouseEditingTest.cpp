@@ -1,5 +1,11 @@
 #include "GXControlFixture.h"
 
+#include "QVXCapturedMessages.h"
+
+#include <QMenu>
+
+#include <cmath>
+
 namespace
 {
 using M = QVXGXModel;
@@ -29,6 +35,42 @@ protected:
         for (const auto& e : server.Test().GetExclusions())
             windows.push_back({e.start, e.end});
         return windows;
+    }
+
+    // The times of the test's own breaths from Start Exercise to Start Rec,
+    // as breath rows give them; the graph computes its own again after.
+    std::vector<double> ExerciseBreathTimes()
+    {
+        server.InitializeGXCalc(0);
+        server.ComputeGXCalc(0, 0, 0, 0, 1);
+        int32_t count = 0;
+        server.GetGXBreathCount(0, &count);
+        std::vector<double> times;
+        for (int breath = 0; breath < count; ++breath)
+        {
+            double seconds = 0;
+            server.GetGXBxBData(0, 22, breath, &seconds);
+            if (seconds >= server.Test().GetStartExerciseTime() &&
+                seconds < server.Test().GetStartRecoveryTime())
+                times.push_back(seconds);
+        }
+        Reload();
+        return times;
+    }
+
+    // The entry of the context menu asked for at the point, run; then the
+    // repaint that follows.
+    bool RunMenuEntry(const QPoint& point, const QString& text)
+    {
+        std::unique_ptr<QMenu> menu(control->BuildContextMenu(point));
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+            {
+                action->trigger();
+                Draw();
+                return true;
+            }
+        return false;
     }
 
     std::vector<QVXGXTimeWindow> ServerWindows()
@@ -161,6 +203,8 @@ TEST_F(GXMouseEditing, DraggingTheThresholdStoresItAndTheGraphFollowsTheServer)
     const int seconds = changed[0][0].toInt();
     EXPECT_GT(seconds, 400);
     EXPECT_EQ(server.Test().GetATElapsedTime(), seconds);
+    // A moved threshold is the clinician's: marks moved later keep it.
+    EXPECT_TRUE(server.Test().IsATPlacedByHand());
     const QVXGXModel& gx = control->GX();
     EXPECT_EQ(gx.markerBreath[GX_MARK_AT], server.Derived().GetATBreath());
     double breathTime = 0;
@@ -230,6 +274,131 @@ TEST_F(GXMouseEditing, ModesWithoutEditingChangeNothing)
         EXPECT_EQ(control->GX().exclusions, exclusions);
         EXPECT_EQ(control->GX().markerPosition[GX_MARK_AT], at);
         EXPECT_EQ(server.Test().GetATElapsedTime(), 400);
+    }
+}
+
+// A threshold the program did not find has no marker to drag: in the
+// marker modes the menu places the AT and the RC on the test's own breath
+// of the exercise nearest where it was asked for, whatever the graph
+// averages, and marks them placed by hand.
+TEST_F(GXMouseEditing, TheMenuPlacesAThresholdNotFoundOnABreathOfTheExercise)
+{
+    const std::vector<double> breaths = ExerciseBreathTimes();
+    ASSERT_GT(breaths.size(), 100u);
+    auto nearest = [&](double seconds)
+    {
+        return *std::min_element(breaths.begin(), breaths.end(),
+                                 [seconds](double a, double b)
+                                 { return std::abs(a - seconds) < std::abs(b - seconds); });
+    };
+    auto isBreath = [&](int seconds)
+    {
+        return std::any_of(breaths.begin(), breaths.end(),
+                           [seconds](double breath) { return int(std::floor(breath)) == seconds; });
+    };
+    struct Case
+    {
+        const char* what;
+        short averageType, averageX, averageY;
+        double atSeconds, rcSeconds;   // where the menu is asked for
+        double expectedAT, expectedRC; // near the breath at these times
+        double within;                 // how near
+    };
+    const Case cases[] = {
+        {"breath rows", 0, 0, 0, 400, 520, 400, 520, 0.0},
+        {"15 s windows", 4, 15, 15, 400, 520, 400, 520, 15.0},
+        {"asked in the rest and the recovery", 0, 0, 0, 60, 700, breaths.front(), breaths.back(), 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        server.Test().SetATElapsedTime(0);
+        server.Test().SetRCElapsedTime(-1);
+        server.Test().SetATPlacedByHand(false);
+        server.Test().SetRCPlacedByHand(false);
+        control->SetAverageType(c.averageType);
+        control->SetAverageX(c.averageX);
+        control->SetAverageY(c.averageY);
+        control->SetXMarkAT(true);
+        control->SetXMarkRC(true);
+        control->SetMode(1);
+        Reload();
+        ASSERT_EQ(control->GX().markerPosition[GX_MARK_AT], QVX_GX_HOLE);
+        QSignalSpy at(control.get(), &QVXGXCtrl::ATChanged);
+        QSignalSpy rc(control.get(), &QVXGXCtrl::RCChanged);
+
+        ASSERT_TRUE(RunMenuEntry(AtSeconds(c.atSeconds), "Place &AT Here"));
+        ASSERT_EQ(at.size(), 1);
+        const int atTime = at[0][0].toInt();
+        EXPECT_EQ(server.Test().GetATElapsedTime(), atTime);
+        EXPECT_TRUE(server.Test().IsATPlacedByHand());
+        EXPECT_TRUE(isBreath(atTime)) << atTime;
+        if (c.within == 0.0)
+            EXPECT_EQ(atTime, int(std::floor(nearest(c.expectedAT))));
+        else
+            EXPECT_NEAR(atTime, c.expectedAT, c.within);
+
+        ASSERT_TRUE(RunMenuEntry(AtSeconds(c.rcSeconds), "Place &RC Here"));
+        ASSERT_EQ(rc.size(), 1);
+        const int rcTime = rc[0][0].toInt();
+        EXPECT_EQ(server.Test().GetRCElapsedTime(), rcTime);
+        EXPECT_TRUE(server.Test().IsRCPlacedByHand());
+        EXPECT_TRUE(isBreath(rcTime)) << rcTime;
+        if (c.within == 0.0)
+            EXPECT_EQ(rcTime, int(std::floor(nearest(c.expectedRC))));
+        else
+            EXPECT_NEAR(rcTime, c.expectedRC, c.within);
+        // The graph draws both where the server reads them.
+        EXPECT_EQ(control->GX().markerBreath[GX_MARK_AT], server.Derived().GetATBreath());
+        EXPECT_EQ(control->GX().markerBreath[GX_MARK_RC], server.Derived().GetRCBreath());
+        EXPECT_NE(control->GX().markerPosition[GX_MARK_RC], QVX_GX_HOLE);
+    }
+}
+
+// The RC comes after the AT: a placing that would put it before, or the AT
+// after it, is refused with a message and changes nothing; so is one on a
+// test whose exercise holds no breath. Only the marker modes offer it.
+TEST_F(GXMouseEditing, APlacingThatWouldPutTheRCBeforeTheATIsRefused)
+{
+    QVXCapturedMessages messages;
+    server.Test().SetATElapsedTime(0);
+    server.Test().SetRCElapsedTime(-1);
+    control->SetMode(1);
+    Reload();
+    ASSERT_TRUE(RunMenuEntry(AtSeconds(400), "Place &AT Here"));
+    const int atTime = server.Test().GetATElapsedTime();
+    ASSERT_GT(atTime, 0);
+    QSignalSpy rc(control.get(), &QVXGXCtrl::RCChanged);
+    ASSERT_TRUE(RunMenuEntry(AtSeconds(300), "Place &RC Here"));
+    EXPECT_EQ(rc.size(), 0);
+    EXPECT_EQ(server.Test().GetRCElapsedTime(), -1);
+    EXPECT_FALSE(server.Test().IsRCPlacedByHand());
+
+    ASSERT_TRUE(RunMenuEntry(AtSeconds(500), "Place &RC Here"));
+    ASSERT_EQ(rc.size(), 1);
+    const int rcTime = server.Test().GetRCElapsedTime();
+    QSignalSpy at(control.get(), &QVXGXCtrl::ATChanged);
+    ASSERT_TRUE(RunMenuEntry(AtSeconds(560), "Place &AT Here"));
+    EXPECT_EQ(at.size(), 0);
+    EXPECT_EQ(server.Test().GetATElapsedTime(), atTime);
+    EXPECT_EQ(server.Test().GetRCElapsedTime(), rcTime);
+
+    // No breath between the marks: ended before Start Exercise was pressed.
+    server.Test().SetStartExerciseTime(900);
+    server.Test().SetStartRecoveryTime(900);
+    Reload();
+    ASSERT_TRUE(RunMenuEntry(AtSeconds(400), "Place &AT Here"));
+    EXPECT_EQ(server.Test().GetATElapsedTime(), atTime);
+    EXPECT_EQ(messages.BoxTexts(),
+              (std::vector<std::string>{
+                  "The RC must come after the AT.", "The AT must come before the RC: move the RC first.",
+                  "There is no breath between Start Exercise and Start Rec to place the AT on."}));
+
+    for (short mode : {short(0), short(3), short(4), short(5), short(6), short(7), short(8)})
+    {
+        control->SetMode(mode);
+        EXPECT_FALSE(RunMenuEntry(AtSeconds(400), "Place &AT Here")) << mode;
+        EXPECT_FALSE(RunMenuEntry(AtSeconds(400), "Place &RC Here")) << mode;
     }
 }
 } // namespace

@@ -38,6 +38,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QStyle>
@@ -853,6 +855,74 @@ protected:
         EXPECT_TRUE(shown.empty()) << ::testing::PrintToString(m_answers->Texts());
     }
 
+    // Start, a short rest, an exercise too short for any threshold to be
+    // found, Start Rec and End.
+    void RunAShortExercise(QVXGXDlg& screen)
+    {
+        const double restEnd = Scenario::ZERO_HOLD_SECONDS + Scenario::RAMP_REST_SECONDS / SPEED_UP;
+        QTest::mouseClick(screen.Button(QVXGXDlg::IDC_START), Qt::LeftButton);
+        ASSERT_TRUE(screen.IsRunning());
+        ASSERT_TRUE(WaitForTestSeconds(screen, restEnd));
+        m_answers->AnswerNext(QMessageBox::Yes); // go to exercise
+        QTest::mouseClick(screen.Button(QVXGXDlg::IDC_START_EXERCISE), Qt::LeftButton);
+        if (!screen.Button(QVXGXDlg::IDC_NEXT_STAGE)->isHidden())
+            QTest::mouseClick(screen.Button(QVXGXDlg::IDC_NEXT_STAGE), Qt::LeftButton);
+        ASSERT_TRUE(WaitForTestSeconds(screen, restEnd + 15.0));
+        QTest::mouseClick(screen.Button(QVXGXDlg::IDC_START_RECOVERY), Qt::LeftButton);
+        ASSERT_TRUE(WaitForTestSeconds(screen, restEnd + 25.0));
+        m_answers->AnswerNext(QMessageBox::No); // the pump stays on
+        QTest::mouseClick(screen.Button(QVXGXDlg::IDC_END), Qt::LeftButton);
+        ASSERT_TRUE(WaitFor([&] { return !screen.IsRunning(); }));
+    }
+
+    static void ShowView(QVXGXDlg& screen, int view)
+    {
+        for (int clicks = 0; clicks < 6 && screen.GetView() != view; ++clicks)
+            QTest::mouseClick(screen.Button(QVXGXDlg::IDC_VIEW), Qt::LeftButton);
+        ASSERT_EQ(screen.GetView(), view);
+        screen.Graph()->repaint();
+    }
+
+    // The widget point of the drawn row of the exercise whose X is least
+    // (or most): on the V-slope the uptake, low early in the ramp, high at
+    // its end.
+    static QPoint ExerciseRowPoint(QVXGXDlg& screen, bool most)
+    {
+        const QVXGXCtrl& graph = *screen.Graph();
+        const QVXGXModel& gx = graph.GX();
+        const QVXGXTest& test = *screen.GXTest();
+        const QVXGXSeries& data = gx.series[size_t(QVXGXModel::S_DATA)];
+        QPointF chosen(QVX_GX_HOLE, QVX_GX_HOLE);
+        for (int row = std::max(data.first, 0); row <= std::min(data.last, int(data.points.size()) - 1);
+             ++row)
+        {
+            double seconds = -1;
+            gx.server->GetGXBxBData(gx.calcSlot, QVXGXVariableId::TimeOfDay, row, &seconds);
+            const QPointF& point = data.points[size_t(row)];
+            if (point.x() == QVX_GX_HOLE || seconds < test.GetStartExerciseTime() ||
+                seconds >= test.GetStartRecoveryTime())
+                continue;
+            if (chosen.x() == QVX_GX_HOLE || (most ? point.x() > chosen.x() : point.x() < chosen.x()))
+                chosen = point;
+        }
+        EXPECT_NE(chosen.x(), QVX_GX_HOLE) << "no row of the exercise drawn";
+        return const_cast<QVXGXCtrl&>(graph).Renderer().FromPlot(chosen).toPoint();
+    }
+
+    // The graph's context menu asked for at the point, and its entry run.
+    static bool RunMenuEntry(QVXGXCtrl& graph, const QPoint& point, const QString& text)
+    {
+        std::unique_ptr<QMenu> menu(graph.BuildContextMenu(point));
+        for (QAction* action : menu->actions())
+            if (action->text() == text)
+            {
+                action->trigger();
+                graph.repaint();
+                return true;
+            }
+        return false;
+    }
+
     QVXFreshSettings m_dataHome;
     std::shared_ptr<WaitedWallClock> m_wall = std::make_shared<WaitedWallClock>();
     std::unique_ptr<QVXMessageBoxAnswers> m_answers;
@@ -919,4 +989,79 @@ TEST_F(StravoGXProgramTest, ARampOnTheSimulatedTreadmillFromTheFirstStart)
     ASSERT_GE(grades.size(), 2u);
     EXPECT_TRUE(std::is_sorted(grades.begin(), grades.end())) << ::testing::PrintToString(grades);
     EXPECT_GT(grades.back(), grades.front());
+}
+
+// A test too short for the program to find a threshold: the clinician places
+// the AT and the RC from the AT view's menu, the test is stored with them,
+// and reopened they read as placed.
+TEST_F(StravoGXProgramTest, AThresholdNotFoundIsPlacedByHandStoredAndReopened)
+{
+    m_name = "StravoGXProgramByHand";
+    int placedAT = -1;
+    int placedRC = -1;
+    RunStravo(
+        [&](QVXVisitListDlg& visitList)
+        {
+            OnNewPatientsExerciseScreen(
+                visitList, {"Haddad", "Rami", "M-7003", QVXVisitInfoAPnl::Male, "06/14/1979", "70", "170"},
+                [&](QVXGXDlg& screen)
+                {
+                    TypeInto(*screen.Panels()->Kinora()->WorkRate(), "100");
+                    Calibrate(screen, QVXGXDlg::STATE_READY_BIKE);
+                    if (screen.GetScreenState() != QVXGXDlg::STATE_READY_BIKE)
+                        return;
+                    RunAShortExercise(screen);
+                    const QVXGXTest& test = *screen.GXTest();
+                    ASSERT_EQ(test.GetATElapsedTime(), 0) << "a threshold was found";
+                    ASSERT_EQ(test.GetRCElapsedTime(), -1);
+                    ShowView(screen, QVXGXDlg::VIEW_AT);
+                    QVXSaveScreen(screen, m_name + "NoThreshold");
+                    QVXGXCtrl& graph = *screen.Graph();
+                    ASSERT_TRUE(RunMenuEntry(graph, ExerciseRowPoint(screen, false), "Place &AT Here"));
+                    ASSERT_TRUE(RunMenuEntry(graph, ExerciseRowPoint(screen, true), "Place &RC Here"));
+                    placedAT = test.GetATElapsedTime();
+                    placedRC = test.GetRCElapsedTime();
+                    EXPECT_GE(placedAT, test.GetStartExerciseTime());
+                    EXPECT_GT(placedRC, placedAT);
+                    EXPECT_LT(placedRC, test.GetStartRecoveryTime());
+                    EXPECT_TRUE(test.IsATPlacedByHand());
+                    EXPECT_TRUE(test.IsRCPlacedByHand());
+                    graph.repaint();
+                    QVXSaveScreen(screen, m_name + "Placed");
+                    // The summary reads them at their breaths.
+                    ShowView(screen, QVXGXDlg::VIEW_SUMMARY);
+                    QVXEffortGrid& summary = *screen.SummaryTable();
+                    EXPECT_TRUE(ChooseEntry(summary, 2, 1, "AT"));
+                    EXPECT_TRUE(ChooseEntry(summary, 3, 1, "RC"));
+                    const auto table = TableTexts(summary);
+                    EXPECT_NEAR(MinutesOf(table, "AT") * 60.0, placedAT, 1.0);
+                    EXPECT_NEAR(MinutesOf(table, "RC") * 60.0, placedRC, 1.0);
+                    QVXSaveScreen(screen, m_name + "Summary");
+                });
+        });
+    ASSERT_GT(placedAT, 0);
+    m_name += "Reopened";
+    RunStravo(
+        [&](QVXVisitListDlg& visitList)
+        {
+            OnStoredExerciseScreen(
+                visitList,
+                [&](QVXGXDlg& screen)
+                {
+                    ASSERT_TRUE(WaitFor([&] { return screen.GetView() == QVXGXDlg::VIEW_SETTINGS; }));
+                    const QVXGXTest& test = *screen.GXTest();
+                    EXPECT_EQ(test.GetATElapsedTime(), placedAT);
+                    EXPECT_EQ(test.GetRCElapsedTime(), placedRC);
+                    ShowView(screen, QVXGXDlg::VIEW_AT);
+                    QVXSaveScreen(screen, m_name + "AT");
+                });
+        });
+    // No question but the ones the test answered.
+    const std::vector<std::string> asked = m_answers->Texts();
+    EXPECT_TRUE(std::all_of(asked.begin(), asked.end(),
+                            [](const std::string& text) {
+                                return text == "Confirm:  Go to Exercise?" ||
+                                       text == "Would you like to turn the pump off?";
+                            }))
+        << ::testing::PrintToString(asked);
 }

@@ -239,7 +239,7 @@ TEST_F(GXScreenTest, TheDelayChangeComparesWithTheLastCalibrationElseTheFactoryS
     struct Case
     {
         const char* what;
-        double factoryO2, factoryCO2;                  // 0: none set up
+        double factoryO2, factoryCO2; // 0: none set up
         // Newest first; each of this unit's sensors or another's.
         std::vector<std::tuple<double, double, bool>> stored;
         const char* changeO2;

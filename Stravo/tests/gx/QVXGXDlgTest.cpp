@@ -154,6 +154,8 @@ TEST_F(GXScreenTest, ABikeStageProtocolRunsFromRestThroughItsStagesToTheStoredEn
     EXPECT_EQ(raw.GetChannelIndex(CHAN_RPM), 1);
     EXPECT_EQ(raw.GetChannelIndex(CHAN_HR), 2);
     EXPECT_EQ(raw.GetChannelIndex(CHAN_SPO2Pct), 3);
+    // A breath: a run without one stores no test.
+    screen->Breathe(3);
 
     screen->Tick(30);
     EXPECT_EQ(screen->Clock()->toPlainText().toStdString(), "Rest Time\n0:30");
@@ -513,6 +515,8 @@ TEST_F(GXScreenTest, EndingBeforeExerciseClosesBothPhasesAtTheElapsedTimeAndNoRe
 {
     std::unique_ptr<GXScreen> screen = Open();
     StartTest(*screen);
+    // A breath, or the run would store no test.
+    screen->Breathe(3);
     screen->Tick(75);
     messages.AnswerNext(QVX_IDYES); // pump off
     screen->Button(QVXGXDlg::IDC_END)->click();
@@ -534,6 +538,7 @@ TEST_F(GXScreenTest, EndingBeforeExerciseClosesBothPhasesAtTheElapsedTimeAndNoRe
         screen->protocol = StageProtocol(2, 0, 60);
         screen->OnStatus(ready, 0);
         screen->Button(QVXGXDlg::IDC_START)->click();
+        screen->Breathe(3);
         messages.AnswerNext(QVX_IDYES);
         screen->OnStartExercise();
         messages.AnswerNext(QVX_IDNO);

@@ -45,6 +45,7 @@ TEST_F(GXScreenTest, TheSettingsPagesTurnInTurnAndTakeNoInputWhileATestRuns)
 
     StartTest(*screen);
     EXPECT_FALSE(panels.isEnabled());
+    screen->Breathe(3);
     messages.AnswerNext(QVX_IDNO); // pump stays on
     screen->Button(QVXGXDlg::IDC_END)->click();
     EXPECT_TRUE(panels.isEnabled());
@@ -1161,6 +1162,97 @@ TEST_F(GXKinoraPanelTest, AStoredTestGivenUpForANewRunStaysWholeUntilTheRunsFirs
         EXPECT_TRUE(DerivedTables(reopened, patient).rows == tables.rows);
     }
     visit.SetTestFlag(QVXVisit::BikeTest, 0);
+}
+
+// A new visit's run that ends before its first breath stores no test: the
+// visit stays ready for one, on the screen and in the database, whichever
+// key ends it.
+TEST_F(GXKinoraPanelTest, ARunEndedBeforeItsFirstBreathLeavesANewVisitReadyForATest)
+{
+    StoreSite(store, {{"Bike", 0}}, {{"Ramp 25 W/min", 1, true, true, 25, 60}});
+    patient.SetLastName("NoBreath");
+    patient.SetIDNumber("GX-NO-BREATH");
+    patient.SetModified(true);
+    const QVXVisit blank = visit;
+    context.storePatientAndVisit = [this] { return StoreBoth(store, patient, visit); };
+    const auto pumpStaysOn = [this] { messages.AnswerNext(QVX_IDNO); };
+    struct Road
+    {
+        const char* what;
+        std::function<void(GXScreen&)> end;
+        bool leaves = false; // the screen closes
+    };
+    const Road roads[] = {
+        {"End",
+         [&](GXScreen& screen)
+         {
+             pumpStaysOn();
+             screen.Button(QVXGXDlg::IDC_END)->click();
+         }},
+        {"Start Exercise, then End",
+         [&](GXScreen& screen)
+         {
+             screen.Tick(20);
+             messages.AnswerNext(QVX_IDYES); // go to exercise
+             screen.OnStartExercise();
+             pumpStaysOn();
+             screen.Button(QVXGXDlg::IDC_END)->click();
+         }},
+        {"Back",
+         [&](GXScreen& screen)
+         {
+             messages.AnswerNext(QVX_IDYES); // end the running test
+             pumpStaysOn();
+             screen.OnBack();
+         },
+         true},
+        {"Escape",
+         [&](GXScreen& screen)
+         {
+             messages.AnswerNext(QVX_IDYES);
+             pumpStaysOn();
+             screen.reject();
+         },
+         true},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        visit = blank;
+        FreshTest(QVXGXDlg::SCRIPT_BIKE);
+        visit.GetGXTest().SetScriptName("Bike");
+        std::unique_ptr<GXScreen> screen = Open();
+        StartTest(*screen);
+        ASSERT_TRUE(screen->IsRunning());
+        road.end(*screen);
+        EXPECT_FALSE(screen->IsRunning());
+        EXPECT_FALSE(visit.HasExerciseTestFlag());
+        if (!road.leaves)
+        {
+            // Ready for a test: Start asks nothing and runs.
+            EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_READY_BIKE);
+            const size_t asked = messages.BoxTexts().size();
+            screen->Button(QVXGXDlg::IDC_START)->click();
+            EXPECT_TRUE(screen->IsRunning());
+            EXPECT_EQ(messages.BoxTexts().size(), asked) << messages.BoxTexts().back();
+            pumpStaysOn();
+            screen->Button(QVXGXDlg::IDC_END)->click();
+            EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_READY_BIKE);
+            QVXSaveScreen(*screen, "StravoGXNoBreathReadyAgain");
+            screen->OnBack();
+        }
+        // The database holds the visit, without an exercise test.
+        ASSERT_TRUE(StoreBoth(store, patient, visit)) << store.GetLastError();
+        QVXVisit reopened = blank;
+        reopened.SetKey(visit.GetKey());
+        ASSERT_EQ(store.LoadFullVisit(&reopened, 1, 0), DS_LOAD_SUCCESS) << store.GetLastError();
+        EXPECT_FALSE(reopened.HasExerciseTestFlag());
+        EXPECT_FALSE(reopened.GetGXTest().Exists());
+        // Opened again, it waits for a calibration and a test.
+        screen = Open();
+        EXPECT_EQ(screen->GetScreenState(), QVXGXDlg::STATE_AWAITING_CALIBRATION);
+        screen->OnBack();
+    }
 }
 
 // Without an exercise predicted-value author no maximal work rate can be

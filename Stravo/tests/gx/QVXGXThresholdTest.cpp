@@ -3,6 +3,7 @@
 #include "QVXGXScreenFixture.h"
 
 #include "GXRampTestServer.h"
+#include "QVXGXCtrl.h"
 #include "QVXAnalyzerScenario.h"
 #include "QVXSyntheticBreaths.h"
 
@@ -73,6 +74,101 @@ TEST_F(GXScreenTest, EndingATestDetectsTheThresholdOnTheExerciseItRecorded)
     const QVXGXDerivedData& shown = screen->GetDerived();
     ASSERT_GT(shown.GetATBreath(), shown.GetExerciseStartBreath());
     EXPECT_GT(shown.GetBreathValue(shown.GetATBreath(), 1073, false), 0.0);
+}
+
+// Start Exercise or Start Rec moved after End (in the graph view, which
+// reports the new window): a threshold the program found is found again on
+// the new window; one the clinician placed stays where he placed it, and
+// the screen says so when it now lies outside the exercise.
+TEST_F(GXScreenTest, MarksMovedAfterEndFindTheDetectedThresholdsAgainAndKeepThosePlacedByHand)
+{
+    auto runTheTest = [this]
+    {
+        std::unique_ptr<GXScreen> screen = Open();
+        StartTest(*screen);
+        for (int second = 3; second <= 30; second += 3)
+            screen->Breathe(second);
+        screen->Tick(30);
+        messages.AnswerNext(QVX_IDYES);
+        screen->OnStartExercise();
+        constexpr int RAMP_BREATHS = 60;
+        for (int breath = 1; breath <= RAMP_BREATHS; ++breath)
+            BreatheRamp(*screen, 30.0 + 3.0 * breath, double(breath) / RAMP_BREATHS);
+        screen->Tick(30 + 3 * RAMP_BREATHS);
+        screen->OnStartRecovery();
+        for (int breath = 1; breath <= 5; ++breath)
+            screen->Breathe(30.0 + 3.0 * (RAMP_BREATHS + breath));
+        messages.AnswerNext(QVX_IDNO); // pump stays on
+        screen->Button(QVXGXDlg::IDC_END)->click();
+        return screen;
+    };
+    // What the test's breaths give on the marks it now has.
+    auto detectedOn = [this](const QVXGXTest& test)
+    {
+        QVXGXTest copy = test;
+        QVXGXDerivedData whole;
+        EXPECT_TRUE(whole.Initialize(&copy.GetRawData(), &copy.GetManuallyEnteredData(), &patient, &visit));
+        whole.Compute(synthetic::Average(0, 0, 0), true);
+        return whole.DetectAT();
+    };
+
+    // Found by the program: found again.
+    {
+        std::unique_ptr<GXScreen> screen = runTheTest();
+        QVXGXTest& test = *screen->GXTest();
+        const int found = test.GetATElapsedTime();
+        ASSERT_GT(found, test.GetStartExerciseTime());
+        // Start Rec moved to before the threshold: the one found on the
+        // shorter exercise, if any, is inside it.
+        const int start = test.GetStartExerciseTime();
+        const int end = found - 9;
+        emit screen->Graph()->ExerciseWindowChanged(start, end);
+        EXPECT_EQ(test.GetStartRecoveryTime(), end);
+        EXPECT_FALSE(test.IsATPlacedByHand());
+        EXPECT_NE(test.GetATElapsedTime(), found);
+        EXPECT_LT(test.GetATElapsedTime(), end);
+        EXPECT_EQ(test.GetATElapsedTime(), detectedOn(test));
+        EXPECT_TRUE(test.IsModified());
+        // Back where it was: the same threshold again.
+        emit screen->Graph()->ExerciseWindowChanged(start, found + 300);
+        EXPECT_EQ(test.GetATElapsedTime(), detectedOn(test));
+        EXPECT_TRUE(messages.BoxTexts().empty() ||
+                    messages.BoxTexts().back().find("placed by hand") == std::string::npos);
+        screen->OnBack();
+    }
+
+    // Placed by hand in the AT view: kept, and said when outside.
+    {
+        std::unique_ptr<GXScreen> screen = runTheTest();
+        QVXGXTest& test = *screen->GXTest();
+        const int start = test.GetStartExerciseTime();
+        const int placed = start + 60;
+        emit screen->Graph()->ATChanged(placed);
+        EXPECT_TRUE(test.IsATPlacedByHand());
+        EXPECT_FALSE(test.IsRCPlacedByHand());
+        const size_t said = messages.BoxTexts().size();
+        // Still inside: kept without a word.
+        emit screen->Graph()->ExerciseWindowChanged(start, placed + 30);
+        EXPECT_EQ(test.GetATElapsedTime(), placed);
+        EXPECT_EQ(messages.BoxTexts().size(), said);
+        // Now at Start Rec: kept, and said.
+        emit screen->Graph()->ExerciseWindowChanged(start, placed);
+        EXPECT_EQ(test.GetATElapsedTime(), placed);
+        EXPECT_TRUE(test.IsATPlacedByHand());
+        ASSERT_EQ(messages.BoxTexts().size(), said + 1);
+        EXPECT_EQ(messages.BoxTexts().back(),
+                  "The AT placed by hand now lies outside the exercise, before Start Exercise or after "
+                  "Start Rec. It is kept; place it again in the AT view if it is wrong.");
+        // The RC placed by hand, before Start Exercise once it moves.
+        emit screen->Graph()->RCChanged(placed + 20);
+        EXPECT_TRUE(test.IsRCPlacedByHand());
+        emit screen->Graph()->ExerciseWindowChanged(placed + 25, placed + 90);
+        EXPECT_EQ(test.GetRCElapsedTime(), placed + 20);
+        ASSERT_EQ(messages.BoxTexts().size(), said + 2);
+        EXPECT_NE(messages.BoxTexts().back().find("The AT placed by hand"), std::string::npos);
+        EXPECT_NE(messages.BoxTexts().back().find("The RC placed by hand"), std::string::npos);
+        screen->OnBack();
+    }
 }
 
 // The simulated cart plays its patient's ramp four times as fast, so the
