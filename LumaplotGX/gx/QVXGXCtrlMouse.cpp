@@ -4,6 +4,7 @@
 #include "QVXGXDataLoader.h"
 #include "QVXGXDrawingPass.h"
 #include "QVXGXTest.h"
+#include "QVXGlobalHelpers.h"
 #include "QVXUIHooks.h"
 #include "QVXVisit.h"
 
@@ -572,8 +573,9 @@ int QVXGXCtrl::ExerciseBreathTimeNear(double x) const
                 best = seconds;
         }
     server->RemoveGXCalc(slot);
-    // Whole seconds down, so that the time still reaches its breath.
-    return best < 0.0 ? -1 : int(std::floor(best));
+    // Rounded as the derived data round a breath's time, so that the
+    // stored seconds read back as this breath and not its neighbour.
+    return best < 0.0 ? -1 : RoundFloatToInt(static_cast<float>(best));
 }
 
 bool QVXGXCtrl::PlaceThreshold(int marker, double x)
