@@ -1,6 +1,7 @@
 #include "GXControlFixture.h"
 
 #include "QVXCapturedMessages.h"
+#include "QVXGlobalHelpers.h"
 
 #include <QMenu>
 
@@ -283,6 +284,9 @@ TEST_F(GXMouseEditing, ModesWithoutEditingChangeNothing)
 // averages, and marks them placed by hand.
 TEST_F(GXMouseEditing, TheMenuPlacesAThresholdNotFoundOnABreathOfTheExercise)
 {
+    // A breath's time as the derived data round it, so that it reads back
+    // as that breath.
+    static const auto WholeSeconds = [](double seconds) { return RoundFloatToInt(static_cast<float>(seconds)); };
     const std::vector<double> breaths = ExerciseBreathTimes();
     ASSERT_GT(breaths.size(), 100u);
     auto nearest = [&](double seconds)
@@ -294,7 +298,7 @@ TEST_F(GXMouseEditing, TheMenuPlacesAThresholdNotFoundOnABreathOfTheExercise)
     auto isBreath = [&](int seconds)
     {
         return std::any_of(breaths.begin(), breaths.end(),
-                           [seconds](double breath) { return int(std::floor(breath)) == seconds; });
+                           [seconds](double breath) { return WholeSeconds(breath) == seconds; });
     };
     struct Case
     {
@@ -334,7 +338,7 @@ TEST_F(GXMouseEditing, TheMenuPlacesAThresholdNotFoundOnABreathOfTheExercise)
         EXPECT_TRUE(server.Test().IsATPlacedByHand());
         EXPECT_TRUE(isBreath(atTime)) << atTime;
         if (c.within == 0.0)
-            EXPECT_EQ(atTime, int(std::floor(nearest(c.expectedAT))));
+            EXPECT_EQ(atTime, WholeSeconds(nearest(c.expectedAT)));
         else
             EXPECT_NEAR(atTime, c.expectedAT, c.within);
 
@@ -345,7 +349,7 @@ TEST_F(GXMouseEditing, TheMenuPlacesAThresholdNotFoundOnABreathOfTheExercise)
         EXPECT_TRUE(server.Test().IsRCPlacedByHand());
         EXPECT_TRUE(isBreath(rcTime)) << rcTime;
         if (c.within == 0.0)
-            EXPECT_EQ(rcTime, int(std::floor(nearest(c.expectedRC))));
+            EXPECT_EQ(rcTime, WholeSeconds(nearest(c.expectedRC)));
         else
             EXPECT_NEAR(rcTime, c.expectedRC, c.within);
         // The graph draws both where the server reads them.
