@@ -387,10 +387,16 @@ void QVXGXCtrl::ReleaseAt(const QPointF& widgetPoint)
         const double end = std::clamp(recovery, start, std::max(start, m.lastBreathPosition));
         MoveMarkerLine(GX_MARK_EXERCISE_START, start);
         MoveMarkerLine(GX_MARK_RECOVERY_START, end);
-        const int32_t startSeconds = m.SecondsAt(start);
-        const int32_t endSeconds = m.SecondsAt(end);
+        int32_t startSeconds = m.SecondsAt(start);
+        int32_t endSeconds = m.SecondsAt(end);
         if (QVXGXTest* test = EditableTest())
         {
+            // The mark not dragged keeps its time: its line stands on its
+            // breath, not on the time itself.
+            if (drag == DragExerciseStart)
+                endSeconds = test->GetStartRecoveryTime();
+            else
+                startSeconds = test->GetStartExerciseTime();
             test->SetStartExerciseTime(startSeconds);
             test->SetStartRecoveryTime(endSeconds);
             test->SetModified(true);

@@ -19,7 +19,7 @@ void QVXGXCtrl::Changed(std::initializer_list<int> flagsToRaise)
 
 void QVXGXCtrl::SetVariable(int axis, int32_t value)
 {
-    if (axis == GX_X && HoldsTimeAxis(m_model.mode))
+    if (axis == GX_X && HoldsTimeAxis(m_model.mode) && !QVXGXModel::IsTimeVariable(value))
         value = QVXGXVariableId::ElapsedMinutes;
     m_model.props.axes[size_t(axis)].variable = value;
     Changed({QVXGXModel::VariableFlag + axis});
@@ -223,8 +223,8 @@ void QVXGXCtrl::SetMode(short value)
 {
     m_model.mode = value;
     SetModifiedFlag();
-    // Editing times needs the minutes axis.
-    if (HoldsTimeAxis(value) && m_model.props.axes[GX_X].variable != QVXGXVariableId::ElapsedMinutes)
+    // Editing times needs time along X; the model reads any time it knows.
+    if (HoldsTimeAxis(value) && !m_model.XIsTime())
     {
         m_model.props.axes[GX_X].variable = QVXGXVariableId::ElapsedMinutes;
         m_model.RaiseAxis(QVXGXModel::VariableFlag, GX_X);

@@ -220,6 +220,13 @@ bool QVXGXDataLoader::LoadXAxis()
     m_model.xs.assign(size_t(breaths), 0.0);
     for (int axis = GX_Y1; axis <= GX_Y4; ++axis)
         m_model.ys[size_t(axis)].resize(size_t(breaths), 0.0);
+    // The marks the server computed these X values with.
+    QVXVisit* visit = nullptr;
+    if (SUCCEEDED(server->GetCurrentVisit(&visit)) && visit != nullptr)
+    {
+        m_model.exerciseStartSeconds = visit->GetGXTest().GetStartExerciseTime();
+        m_model.recoveryStartSeconds = visit->GetGXTest().GetStartRecoveryTime();
+    }
     const int32_t variable = m_model.props.axes[GX_X].variable;
     for (int32_t breath = 0; breath < breaths; ++breath)
     {

@@ -835,7 +835,7 @@ void QVXGXDrawingPass::PlaceWindows()
     M& m = m_model;
     m.windowPositions.clear();
     for (const QVXGXTimeWindow& window : m.dataWindows)
-        m.windowPositions.emplace_back(m.Map(GX_X, window.start / 60.0), m.Map(GX_X, window.end / 60.0));
+        m.windowPositions.emplace_back(m.PositionAtSeconds(window.start), m.PositionAtSeconds(window.end));
     for (size_t i = 0; i < m.windowLabels.size(); ++i)
     {
         const bool shown = i < m.windowPositions.size();
@@ -844,8 +844,7 @@ void QVXGXDrawingPass::PlaceWindows()
             label.shown = shown;
         if (!shown)
             continue;
-        const double start = m.windowPositions[i].first == QVX_GX_HOLE ? 0.0 : m.windowPositions[i].first;
-        const double end = m.windowPositions[i].second;
+        const auto [start, end] = m.windowPositions[i];
         labels[0].position = QPointF(start, 1);
         labels[1].position = QPointF(end, 1);
         labels[2].position = QPointF((start + end) / 2, 1);
@@ -876,7 +875,7 @@ void QVXGXDrawingPass::PlaceExclusionsAndRanges()
         bands.push_back(
             {axis, position * p.predRangeLowerBound * 0.01, position * p.predRangeUpperBound * 0.01});
     }
-    const bool timeAxis = m.props.axes[GX_X].variable == QVXGXVariableId::ElapsedMinutes;
+    const bool timeAxis = m.XIsTime();
     auto colourOf = [&m](int axis) { return m.props.axes[size_t(axis)].color; };
     const bool xBand = !bands.empty() && bands[0].axis == GX_X;
     if (xBand && !timeAxis)
@@ -900,12 +899,8 @@ void QVXGXDrawingPass::PlaceExclusionsAndRanges()
     {
         for (const QVXGXTimeWindow& exclusion : m.exclusions)
         {
-            double start = m.Map(GX_X, exclusion.start / 60.0);
-            double end = m.Map(GX_X, exclusion.end / 60.0);
-            if (start == QVX_GX_HOLE)
-                start = 0.0;
-            if (end == QVX_GX_HOLE)
-                end = 0.0;
+            const double start = m.PositionAtSeconds(exclusion.start);
+            const double end = m.PositionAtSeconds(exclusion.end);
             m.areas.push_back({QRectF(QPointF(start, 0), QPointF(end, 1)), colourOf(GX_X), Qt::CrossPattern});
         }
     }

@@ -1,6 +1,39 @@
 #include "QVXGXModel.h"
 
+#include "QVXGlobalHelpers.h"
+
+#include <algorithm>
 #include <cmath>
+#include <optional>
+
+namespace
+{
+// How an X variable counts test time.
+struct TimeScale
+{
+    double secondsPerUnit = 60.0;
+    bool fromExerciseStart = false;
+};
+
+std::optional<TimeScale> TimeScaleOf(int32_t variable)
+{
+    using namespace QVXGXVariableId;
+    switch (variable)
+    {
+    case ElapsedMinutes:
+        return TimeScale{60.0, false};
+    case ElapsedSeconds:
+    case TimeOfDay:
+        return TimeScale{1.0, false};
+    case ExerciseSeconds:
+        return TimeScale{1.0, true};
+    case ExerciseMinutes:
+        return TimeScale{60.0, true};
+    default:
+        return std::nullopt;
+    }
+}
+} // namespace
 
 QVXGXModel::QVXGXModel()
 {
@@ -38,9 +71,52 @@ double QVXGXModel::UnmapX(double position) const
     return shownMin[GX_X] + (shownMax[GX_X] - shownMin[GX_X]) * position;
 }
 
+bool QVXGXModel::IsTimeVariable(int32_t variable)
+{
+    return TimeScaleOf(variable).has_value();
+}
+
+double QVXGXModel::XValueAtSeconds(double seconds) const
+{
+    const TimeScale scale = TimeScaleOf(props.axes[GX_X].variable).value_or(TimeScale{});
+    if (scale.fromExerciseStart)
+    {
+        if (recoveryStartSeconds > 0)
+            seconds = std::min(seconds, double(recoveryStartSeconds));
+        seconds -= exerciseStartSeconds;
+    }
+    return seconds / scale.secondsPerUnit;
+}
+
+double QVXGXModel::SecondsAtXValue(double value) const
+{
+    const TimeScale scale = TimeScaleOf(props.axes[GX_X].variable).value_or(TimeScale{});
+    double seconds = value * scale.secondsPerUnit;
+    if (scale.fromExerciseStart)
+    {
+        // The variable counts the exercise alone: no place on it is a rest
+        // or recovery time, and the recovery's rows are all drawn at Start Rec.
+        seconds = std::max(seconds, 0.0) + exerciseStartSeconds;
+        if (recoveryStartSeconds > 0)
+            seconds = std::min(seconds, double(recoveryStartSeconds));
+    }
+    return seconds;
+}
+
+double QVXGXModel::PositionAtSeconds(double seconds) const
+{
+    const double low = shownMin[GX_X];
+    const double high = shownMax[GX_X];
+    if (!(high != low))
+        return 0.0;
+    return (XValueAtSeconds(seconds) - low) / (high - low);
+}
+
 int32_t QVXGXModel::SecondsAt(double position) const
 {
-    return static_cast<int32_t>(UnmapX(position) * 60.0);
+    // Rounded as the derived data round a breath's time: a mark dropped on
+    // a breath reads back as that breath.
+    return RoundFloatToInt(static_cast<float>(SecondsAtXValue(UnmapX(position))));
 }
 
 const QVXGXVariableInfo* QVXGXModel::FindVariable(int32_t id) const

@@ -33,7 +33,10 @@ namespace QVXGXVariableId
 constexpr int32_t ElapsedMinutes = 3021;
 constexpr int32_t ElapsedSeconds = 3022;
 constexpr int32_t Work = 1073;
-constexpr int32_t TimeOfDay = 22;
+constexpr int32_t TimeOfDay = 22; // seconds from the test's start
+// From Start Exercise, held at Start Rec.
+constexpr int32_t ExerciseSeconds = 1195;
+constexpr int32_t ExerciseMinutes = 1197;
 constexpr int32_t VE = 3032;
 constexpr int32_t VT = 3028;
 constexpr int32_t VTBTPS = 3192;
@@ -319,6 +322,11 @@ public:
     double minVEVO2 = 0.0;
     double heartRateBandSlope = 0.0;
 
+    // The test's Start Exercise and Start Rec (seconds) the X values were
+    // computed with: an X counted from Start Exercise reads them.
+    int32_t exerciseStartSeconds = 0;
+    int32_t recoveryStartSeconds = 0;
+
     std::vector<QVXGXTimeWindow> dataWindows;
     std::vector<QVXGXTimeWindow> exclusions;
     std::vector<std::pair<double, double>> windowPositions;
@@ -341,7 +349,23 @@ public:
     // Mapping of a value onto its axis: 0..1, or the hole for 0 and the hole.
     double Map(int axis, double value) const;
     double UnmapX(double position) const;
-    // Seconds of test time at a position of the minutes axis, truncated.
+
+    // Test time along X. Every reader and writer of a time on the X axis
+    // goes through these: X may count minutes or seconds, from the test's
+    // start or from Start Exercise. Any other X is read as minutes from the
+    // test's start.
+    static bool IsTimeVariable(int32_t variable);
+    bool XIsTime() const { return IsTimeVariable(props.axes[GX_X].variable); }
+    // The X value of a test time in seconds, as the derived data compute it.
+    double XValueAtSeconds(double seconds) const;
+    // The test time in seconds of an X value. Where X counts from Start
+    // Exercise and holds at Start Rec, a value before the exercise is Start
+    // Exercise and the held value (or beyond) is Start Rec.
+    double SecondsAtXValue(double value) const;
+    // The position of a test time along X; unlike Map, 0 is a place.
+    double PositionAtSeconds(double seconds) const;
+    // The test time at a position along X in whole seconds, rounded as a
+    // breath's time is.
     int32_t SecondsAt(double position) const;
 
     const QVXGXVariableInfo* FindVariable(int32_t id) const;

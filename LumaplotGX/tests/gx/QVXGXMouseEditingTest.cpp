@@ -232,6 +232,173 @@ TEST_F(GXMouseEditing, TheExerciseWindowIsStoredWhereItIsDropped)
     EXPECT_EQ(control->GX().markerBreath[GX_MARK_RECOVERY_START], server.Derived().GetRecoveryStartBreath());
 }
 
+// A reopened test's view may hold any time variable along X: whole
+// minutes or seconds from the test's start, or counted from Start Exercise
+// and held at Start Rec. The seconds of a drop are read off the graph's own
+// rows (two breaths of the exercise, their times and where they are drawn),
+// never off the variable's unit.
+class GXTimeAlongX : public GXMouseEditing
+{
+protected:
+    static constexpr int32_t exerciseStart = 120;
+    static constexpr int32_t recoveryStart = 600;
+
+    // The graph as a kept layout restores it: the mode first, then a block
+    // whose X is the variable.
+    void ShowAlongX(int32_t variable, short mode)
+    {
+        server.Test().SetStartExerciseTime(exerciseStart);
+        server.Test().SetStartRecoveryTime(recoveryStart);
+        server.Test().SetExclusions({});
+        server.Test().SetDataWindows({});
+        control->SetMode(6);
+        control->SetXVariable(variable);
+        control->SetXMarkExerciseStart(true);
+        control->SetXMarkRecoveryStart(true);
+        QByteArray block;
+        ASSERT_TRUE(control->ExchangeProperties(block, true));
+        control->SetMode(mode);
+        ASSERT_TRUE(control->ExchangeProperties(block, false));
+        Reload();
+        ASSERT_EQ(control->GX().props.axes[GX_X].variable, variable);
+        Calibrate();
+    }
+
+    // Test time and plot position along X from the drawn breaths nearest
+    // 200 s and 550 s.
+    void Calibrate()
+    {
+        const QVXGXModel& gx = control->GX();
+        const QVXGXSeries& data = gx.series[M::S_DATA];
+        auto nearest = [&](double seconds, double& time, double& position)
+        {
+            double best = -1;
+            for (int breath = 0; breath < gx.breathCount; ++breath)
+            {
+                double t = 0;
+                server.GetGXBxBData(0, 22, breath, &t);
+                const double x = data.points[size_t(breath)].x();
+                if (x != QVX_GX_HOLE && (best < 0 || std::abs(t - seconds) < best))
+                {
+                    best = std::abs(t - seconds);
+                    time = t;
+                    position = x;
+                }
+            }
+        };
+        nearest(200, m_time1, m_position1);
+        nearest(550, m_time2, m_position2);
+        ASSERT_GT(m_position2, m_position1);
+    }
+
+    double SecondsOfPosition(double position) const
+    {
+        return m_time1 + (position - m_position1) * (m_time2 - m_time1) / (m_position2 - m_position1);
+    }
+    double PositionOfSeconds(double seconds) const
+    {
+        return m_position1 + (seconds - m_time1) * (m_position2 - m_position1) / (m_time2 - m_time1);
+    }
+
+    // A widget point near the time whose own time lies well past a half
+    // second, where cutting the fraction off and rounding it differ.
+    QPoint DropNear(double seconds) const
+    {
+        const QPoint nominal = At(PositionOfSeconds(seconds));
+        for (int step = 0; step < 40; ++step)
+        {
+            const QPoint point = nominal + QPoint(step % 2 == 0 ? step / 2 : -(step / 2 + 1), 0);
+            const double exact = SecondsOfPosition(PlotX(point));
+            const double fraction = exact - std::floor(exact);
+            if (fraction > 0.6 && fraction < 0.9)
+                return point;
+        }
+        ADD_FAILURE() << "no point near " << seconds << " s";
+        return nominal;
+    }
+    // The whole second of a drop, rounded as a breath's time is.
+    int32_t SecondsOf(const QPoint& point) const
+    {
+        return int32_t(std::lround(SecondsOfPosition(PlotX(point))));
+    }
+
+    double m_time1 = 0, m_position1 = 0, m_time2 = 0, m_position2 = 0;
+};
+
+TEST_F(GXTimeAlongX, AnEditIsStoredAtTheSecondItWasDroppedAndDrawnWhereItsSecondsAre)
+{
+    constexpr double drawnWithin = 0.002; // of the plot's width: about a pixel
+    const struct
+    {
+        const char* what;
+        int32_t variable;
+    } variables[] = {
+        {"elapsed minutes", 3021},
+        {"elapsed seconds", 3022},
+        {"time in seconds", 22},
+        {"seconds from Start Exercise", 1195},
+        {"minutes from Start Exercise", 1197},
+    };
+    for (const auto& along : variables)
+    {
+        SCOPED_TRACE(along.what);
+        {
+            SCOPED_TRACE("Start Rec dragged in the exercise-window view");
+            ShowAlongX(along.variable, 3);
+            QSignalSpy changed(control.get(), &QVXGXCtrl::ExerciseWindowChanged);
+            const QPoint target = DropNear(480);
+            const int32_t seconds = SecondsOf(target);
+            Press(At(control->GX().markerPosition[GX_MARK_RECOVERY_START]));
+            Move(target);
+            Release(target);
+            ASSERT_EQ(changed.size(), 1);
+            EXPECT_EQ(server.Test().GetStartRecoveryTime(), seconds);
+            EXPECT_EQ(server.Test().GetStartExerciseTime(), exerciseStart) << "the mark not dragged stays";
+            EXPECT_EQ(changed[0], (QList<QVariant>{exerciseStart, seconds}));
+            EXPECT_EQ(control->GX().markerBreath[GX_MARK_RECOVERY_START],
+                      server.Derived().GetRecoveryStartBreath());
+        }
+        {
+            SCOPED_TRACE("a data window drawn in the windows view");
+            ShowAlongX(along.variable, 5);
+            const QPoint from = DropNear(300);
+            const QPoint to = DropNear(360);
+            const QVXGXTimeWindow expected{SecondsOf(from), SecondsOf(to)};
+            Press(from);
+            Move(to);
+            Release(to);
+            EXPECT_EQ(ServerWindows(), std::vector<QVXGXTimeWindow>{expected});
+            Reload();
+            Calibrate();
+            ASSERT_EQ(control->GX().windowPositions.size(), 1u);
+            EXPECT_NEAR(control->GX().windowPositions[0].first, PositionOfSeconds(expected.start),
+                        drawnWithin);
+            EXPECT_NEAR(control->GX().windowPositions[0].second, PositionOfSeconds(expected.end),
+                        drawnWithin);
+        }
+        {
+            SCOPED_TRACE("an exclusion drawn in the exclusions view");
+            ShowAlongX(along.variable, 4);
+            const QPoint from = DropNear(400);
+            const QPoint to = DropNear(450);
+            const QVXGXTimeWindow expected{SecondsOf(from), SecondsOf(to)};
+            Press(from);
+            Move(to);
+            Release(to);
+            EXPECT_EQ(ServerExclusions(), std::vector<QVXGXTimeWindow>{expected});
+            Reload();
+            Calibrate();
+            const auto& areas = control->GX().areas;
+            auto hatched =
+                std::find_if(areas.begin(), areas.end(),
+                             [](const QVXGXArea& area) { return area.pattern == Qt::CrossPattern; });
+            ASSERT_NE(hatched, areas.end()) << "the exclusion is drawn";
+            EXPECT_NEAR(hatched->plotRect.left(), PositionOfSeconds(expected.start), drawnWithin);
+            EXPECT_NEAR(hatched->plotRect.right(), PositionOfSeconds(expected.end), drawnWithin);
+        }
+    }
+}
+
 TEST_F(GXMouseEditing, PickingReportsTheBreathOfASymbol)
 {
     control->SetXMinType(1);

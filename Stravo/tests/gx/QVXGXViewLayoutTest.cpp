@@ -339,9 +339,10 @@ TEST_F(GXViewLayoutTest, AKeptATLayoutWithTimeOnXIsTheVSlopeAgain)
             EXPECT_EQ(graph.GetY4Variable(), 0);
             EXPECT_EQ((Averaging{graph.GetAverageType(), graph.GetAverageX(), graph.GetAverageY()}),
                       LAST_15_OF_15);
-            // The graph view is a time plot by its own choice.
+            // The graph view keeps its own time plot: its marks are edited on
+            // whichever time runs along X.
             ASSERT_TRUE(ToView(*screen, QVXGXDlg::VIEW_GRAPH));
-            EXPECT_EQ(screen->Graph()->GetXVariable(), 3021);
+            EXPECT_EQ(screen->Graph()->GetXVariable(), timeVariable);
             EXPECT_EQ(screen->Graph()->GetY4Variable(), 1060);
             screen->OnBack();
         }
