@@ -334,6 +334,9 @@ double QVXGXDerivedData::AtPredictedMaxHeartRate(double samples, double sumX, do
 bool QVXGXDerivedData::LacksInput(int row, int calc)
 {
     const Constants& k = m_constants;
+    // A measured value the test holds none of, and whatever is computed from it.
+    if (m_unmeasuredColumns[static_cast<size_t>(CalcToColumn(calc))])
+        return true;
     switch (calc)
     {
     case 114:
@@ -344,6 +347,9 @@ bool QVXGXDerivedData::LacksInput(int row, int calc)
     case 122:
     case 158:
         return IsMissingInput(k.PredMaxHRCalc);
+    case 67:
+        // No oxygen pulse from a breath without a heart rate.
+        return IsMissingInput(CalcValue(row, 68));
     case 157:
     case 216:
         return IsMissingInput(k.PredMVO2Calc);
@@ -770,7 +776,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
     {
         const double restingRate = row < GetExerciseStartBreath() ? v(68) : k.RestHR;
         const double reserve = k.PredMaxHRCalc - restingRate;
-        if (restingRate != 0.0 && k.PredMaxHRCalc != 0.0F && reserve != 0.0 && v(68) != 0.0)
+        if (!IsMissingInput(restingRate) && k.PredMaxHRCalc != 0.0F && reserve != 0.0 && v(68) != 0.0)
             value = (1.0 - (v(68) - restingRate) / reserve) * 100.0;
         break;
     }
