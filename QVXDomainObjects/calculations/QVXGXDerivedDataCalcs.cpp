@@ -251,7 +251,11 @@ float QVXGXDerivedData::CalcValue(int row, int calc)
     // its cells stay empty, and a formula reading one reads 0.
     if (!HoldsBreaths(row) && !IsTimeCalc(calc))
         return 0.0F;
-    const float value = LacksInput(row, calc) ? EMPTY : ComputeFormula(row, calc);
+    // A measured value the test holds none of is missing, with whatever is
+    // computed from it.
+    const float value = m_unmeasuredColumns[static_cast<size_t>(column)] || LacksInput(row, calc)
+                            ? EMPTY
+                            : ComputeFormula(row, calc);
     Rows()[row][column] = value;
     return value;
 }
@@ -334,9 +338,6 @@ double QVXGXDerivedData::AtPredictedMaxHeartRate(double samples, double sumX, do
 bool QVXGXDerivedData::LacksInput(int row, int calc)
 {
     const Constants& k = m_constants;
-    // A measured value the test holds none of, and whatever is computed from it.
-    if (m_unmeasuredColumns[static_cast<size_t>(CalcToColumn(calc))])
-        return true;
     switch (calc)
     {
     case 114:

@@ -6,6 +6,7 @@
 #include "QVXSyntheticBreaths.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -356,6 +357,45 @@ TEST_P(QVXGXTimeDownReportTest, EachRowIsTheMeanOfItsOwnWindowAndTheLastEndsWith
     ASSERT_EQ(printed.size(), expected.size());
     for (size_t line = 0; line < expected.size(); ++line)
         EXPECT_EQ(joined(printed[line]), joined(expected[line])) << line;
+}
+
+// A test recorded without a heart-rate device or an ergometer reading (0 on
+// every breath) prints no heart rate, work or oxygen pulse on any row, never
+// a 0; a measured work of 0 W at rest prints.
+TEST_P(QVXGXTimeDownReportTest, ChannelsNeverMeasuredPrintNothingOnAnyRow)
+{
+    m_registry.nKinoraAvg = 5;
+    BikeLayout().nBxBColVarID[1] = 1073;
+    BikeLayout().nBxBColVarID[2] = 3068;
+    BikeLayout().nBxBColVarID[3] = 3067;
+    for (bool measured : {true, false})
+    {
+        const int day = measured ? 9 : 10;
+        QVXVisit made = MakeVisit(day, Bike);
+        QVXGXSourceData& data = made.GetGXTest().GetRawData();
+        if (!measured)
+            for (int record = 0; record < data.GetTracePointCount(); ++record)
+                for (CHANNEL_ID channel : {CHAN_HR, CHAN_Watts})
+                    ASSERT_TRUE(data.SetValue(channel, record, 0.0));
+        StoreVisits({made}, day);
+        Print();
+        ASSERT_EQ(m_report->ColumnVariables(), (std::vector<int>{3021, 1073, 3068, 3067}));
+        const QRegularExpression time("^\\d+:\\d\\d$");
+        int rows = 0;
+        int restWork = 0;
+        for (const std::vector<QString>& line : Lines())
+        {
+            if (line.empty() || !time.match(line.front()).hasMatch())
+                continue;
+            ++rows;
+            if (measured)
+                restWork += line.size() >= 2 && line[1] == "0" ? 1 : 0;
+            else
+                EXPECT_EQ(line.size(), 1U) << line.front().toStdString() << " " << line.back().toStdString();
+        }
+        EXPECT_GT(rows, 50) << measured;
+        EXPECT_EQ(restWork > 0, measured);
+    }
 }
 
 TEST_P(QVXGXTimeDownReportTest, WithoutAnExerciseTestNothingPrints)
