@@ -218,6 +218,9 @@ public:
     int GetStoredExerciseStartBreath() const { return m_exerciseStartBreath; }
     int GetStoredRecoveryStartBreath() const { return m_recoveryStartBreath; }
     int GetStoredWorkStartBreath() const { return m_workStartBreath; }
+    // The measured values the test holds none of, as a mask: it changes
+    // when a new breath brings one, and every row with it.
+    uint32_t GetUnmeasuredValues() const { return m_unmeasuredValues; }
 
 private:
     // The calc number of every column, in column order.

@@ -373,25 +373,32 @@ TEST_P(QVXGXTimeDownReportTest, ChannelsNeverMeasuredPrintNothingOnAnyRow)
         const int day = measured ? 9 : 10;
         QVXVisit made = MakeVisit(day, Bike);
         QVXGXSourceData& data = made.GetGXTest().GetRawData();
-        if (!measured)
-            for (int record = 0; record < data.GetTracePointCount(); ++record)
-                for (CHANNEL_ID channel : {CHAN_HR, CHAN_Watts})
-                    ASSERT_TRUE(data.SetValue(channel, record, 0.0));
+        for (int record = 0; record < data.GetTracePointCount() && !measured; ++record)
+            for (CHANNEL_ID channel : {CHAN_HR, CHAN_Watts})
+                ASSERT_TRUE(data.SetValue(channel, record, 0.0));
         StoreVisits({made}, day);
         Print();
         ASSERT_EQ(m_report->ColumnVariables(), (std::vector<int>{3021, 1073, 3068, 3067}));
         const QRegularExpression time("^\\d+:\\d\\d$");
+        // The page sets its rows in blocks side by side: a line of rows
+        // holds their times and their values.
         int rows = 0;
         int restWork = 0;
         for (const std::vector<QString>& line : Lines())
         {
             if (line.empty() || !time.match(line.front()).hasMatch())
                 continue;
-            ++rows;
-            if (measured)
-                restWork += line.size() >= 2 && line[1] == "0" ? 1 : 0;
-            else
-                EXPECT_EQ(line.size(), 1U) << line.front().toStdString() << " " << line.back().toStdString();
+            for (const QString& text : line)
+            {
+                if (time.match(text).hasMatch())
+                {
+                    ++rows;
+                    continue;
+                }
+                restWork += text == "0" ? 1 : 0;
+                EXPECT_TRUE(measured)
+                    << "[" << text.toStdString() << "] beside " << line.front().toStdString();
+            }
         }
         EXPECT_GT(rows, 50) << measured;
         EXPECT_EQ(restWork > 0, measured);
