@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <span>
 
 std::atomic<int> QVXGXDerivedData::s_ATMethod{0};
 std::atomic<int> QVXGXDerivedData::s_avgExternalDevices{0};
@@ -46,6 +47,19 @@ constexpr int CHANNEL_CALCS[][2] = {
 
 constexpr int BREATH_TIME_CALC = 22;
 
+// The measured values a test may lack, each first, with the calcs computed
+// from it: heart rate, work, SpO2, the arterial saturation from whichever
+// source, systolic and diastolic pressure.
+constexpr int HEART_RATE_CALCS[] = {68, 1, 13, 15, 17, 18, 41, 48, 67, 78, 114, 116, 122, 158};
+constexpr int WORK_CALCS[] = {73, 74, 105, 124, 125, 126, 127, 128};
+constexpr int SPO2_CALCS[] = {180};
+constexpr int ARTERIAL_SATURATION_CALCS[] = {131, 169};
+constexpr int SYSTOLIC_CALCS[] = {37, 39, 41, 216};
+constexpr int DIASTOLIC_CALCS[] = {38, 39};
+constexpr std::span<const int> MEASURED_VALUES[] = {
+    HEART_RATE_CALCS, WORK_CALCS, SPO2_CALCS, ARTERIAL_SATURATION_CALCS, SYSTOLIC_CALCS, DIASTOLIC_CALCS};
+constexpr uint32_t EVERY_MEASURED_VALUE = (1U << std::size(MEASURED_VALUES)) - 1U;
+
 // A row's time as the breath-from-time queries compare it: rounded to the
 // whole second, an empty time read as 0.
 int WholeSeconds(float time)
@@ -70,6 +84,8 @@ void QVXGXDerivedData::Clear()
     m_initialized = false;
     m_omitExcluded = true;
     m_computedMarks = {0, 0};
+    m_unmeasuredValues = 0;
+    m_unmeasuredColumns.fill(false);
     ClearWorkingRows();
     m_sourceRows.clear();
     m_sourceSecondsReached.clear();
@@ -226,6 +242,9 @@ void QVXGXDerivedData::BuildSourceRows()
     ClearWorkingRows();
     m_sourceRows.clear();
     m_sourceSecondsReached.clear();
+    // Every row is computed as measured; what the kept rows lack is emptied
+    // once they are known.
+    SetUnmeasuredValues(0, 0);
 
     std::vector<int> sourceIndexes;
     const int recordCount = m_sourceData->GetTracePointCount();
@@ -270,6 +289,7 @@ void QVXGXDerivedData::BuildSourceRows()
             ++kept;
         }
     m_sourceRows.resize(static_cast<size_t>(kept));
+    SetUnmeasuredValues(UnmeasuredValues(0, EVERY_MEASURED_VALUE), 0);
     IndexSourceTimes(0);
     m_readSourceRows = false;
     const int timeColumn = CalcToColumn(BREATH_TIME_CALC);
@@ -300,6 +320,64 @@ bool QVXGXDerivedData::KeepBreath(int row) const
     return VO2 >= m_GXTest->GetMinVO2() && VCO2 >= m_GXTest->GetMinVCO2() &&
            tidalVolume >= m_GXTest->GetMinTidalVol() && RER >= m_GXTest->GetMinRER() &&
            RER <= m_GXTest->GetMaxRER();
+}
+
+uint32_t QVXGXDerivedData::UnmeasuredValues(int firstRow, uint32_t candidates) const
+{
+    uint32_t unmeasured = 0;
+    for (size_t index = 0; index < std::size(MEASURED_VALUES); ++index)
+    {
+        const uint32_t bit = 1U << index;
+        if ((candidates & bit) == 0)
+            continue;
+        // A 0 on every breath is a device never connected; a 0 beside other
+        // values (no work at rest) is a value.
+        const int column = CalcToColumn(MEASURED_VALUES[index].front());
+        bool measured = false;
+        for (size_t row = static_cast<size_t>(std::max(firstRow, 0)); row < m_sourceRows.size() && !measured;
+             ++row)
+        {
+            const float value = m_sourceRows[row][static_cast<size_t>(column)];
+            measured = value != 0.0F && value != EMPTY;
+        }
+        if (!measured)
+            unmeasured |= bit;
+    }
+    return unmeasured;
+}
+
+void QVXGXDerivedData::SetUnmeasuredValues(uint32_t values, int firstRow)
+{
+    m_unmeasuredValues = values;
+    m_unmeasuredColumns.fill(false);
+    for (size_t index = 0; index < std::size(MEASURED_VALUES); ++index)
+    {
+        if ((values & (1U << index)) == 0)
+            continue;
+        for (int calc : MEASURED_VALUES[index])
+        {
+            const size_t column = static_cast<size_t>(CalcToColumn(calc));
+            m_unmeasuredColumns[column] = true;
+            for (size_t row = static_cast<size_t>(std::max(firstRow, 0)); row < m_sourceRows.size(); ++row)
+                m_sourceRows[row][column] = EMPTY;
+        }
+    }
+}
+
+bool QVXGXDerivedData::BringsUnmeasuredValue(int row)
+{
+    const uint32_t unmeasured = m_unmeasuredValues;
+    if (unmeasured == 0)
+        return false;
+    // Each measured value is computed as if measured: its overrides and
+    // sources are cells of the same row.
+    SetUnmeasuredValues(0, row);
+    for (size_t index = 0; index < std::size(MEASURED_VALUES); ++index)
+        if ((unmeasured & (1U << index)) != 0)
+            CalcValue(row, MEASURED_VALUES[index].front());
+    const bool brings = UnmeasuredValues(row, unmeasured) != unmeasured;
+    SetUnmeasuredValues(unmeasured, row);
+    return brings;
 }
 
 int QVXGXDerivedData::ChannelToCalc(int channelId)
@@ -741,17 +819,20 @@ void QVXGXDerivedData::FindMarkers(int firstChangedRow)
             scan.maxVO2 = start.maxVO2;
             scan.maxVO2Row = start.maxVO2Row;
         }
-        // A window without a breath has no value to be the largest.
+        // A window without a breath, or a rate or work not measured, has no
+        // value to be the largest.
         if (row >= 1 && HoldsBreaths(row))
         {
-            if (cell(row, heartRate) > scan.maxHeartRate)
+            const float rate = rows[static_cast<size_t>(row)][static_cast<size_t>(heartRate)];
+            if (rate != EMPTY && rate > scan.maxHeartRate)
             {
-                scan.maxHeartRate = cell(row, heartRate);
+                scan.maxHeartRate = rate;
                 scan.maxHeartRateRow = row;
             }
-            if (cell(row, work) > scan.maxWork)
+            const float load = rows[static_cast<size_t>(row)][static_cast<size_t>(work)];
+            if (load != EMPTY && load > scan.maxWork)
             {
-                scan.maxWork = cell(row, work);
+                scan.maxWork = load;
                 scan.maxWorkRow = row;
             }
         }
@@ -801,8 +882,10 @@ void QVXGXDerivedData::FindMarkers(int firstChangedRow)
         m_maxWorkBreath = last.maxWorkRow - 1;
     }
 
-    m_constants.RestHR = 0.0F;
     // An exercise start in a window without a breath rests at the last
-    // window that has one.
-    m_constants.RestHR = cell(PreviousRowWithBreaths(GetExerciseStartBreath() + 1), heartRate);
+    // window that has one; a rate not measured stays missing.
+    const int restRow = PreviousRowWithBreaths(GetExerciseStartBreath() + 1);
+    m_constants.RestHR = restRow >= 0 && restRow < rowCount
+                             ? rows[static_cast<size_t>(restRow)][static_cast<size_t>(heartRate)]
+                             : 0.0F;
 }

@@ -224,6 +224,9 @@ public:
     int GetStoredExerciseStartBreath() const { return m_exerciseStartBreath; }
     int GetStoredRecoveryStartBreath() const { return m_recoveryStartBreath; }
     int GetStoredWorkStartBreath() const { return m_workStartBreath; }
+    // The measured values the test holds none of, as a mask: it changes
+    // when a new breath brings one, and every row with it.
+    uint32_t GetUnmeasuredValues() const { return m_unmeasuredValues; }
 
 private:
     // The calc number of every column, in column order.
@@ -324,15 +327,14 @@ private:
     std::vector<Row>& Rows() { return m_readSourceRows ? m_sourceRows : m_workingRows; }
     const std::vector<Row>& Rows() const { return m_readSourceRows ? m_sourceRows : m_workingRows; }
     static Row EmptyRow();
-    // A stored value as a cell: held at the largest finite magnitude, never
-    // turned into an infinity.
+    // A stored value as a cell, never an infinity.
     // Every formula's result passes here: inline.
+    // A value past the cell's range either way is no value, as a NaN.
     static float NarrowToCell(double value)
     {
-        if (std::isnan(value))
+        if (!(std::abs(value) < static_cast<double>(FLT_MAX)))
             return EMPTY;
-        return static_cast<float>(
-            std::clamp(value, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
+        return static_cast<float>(value);
     }
 
     // Building the source rows.
@@ -365,6 +367,18 @@ private:
     // value not measured. Such a calc is EMPTY, whatever its formula would
     // make of a 0.
     bool LacksInput(int row, int calc);
+    // The measured values (heart rate, work, saturations, blood pressures)
+    // that the source rows from firstRow on hold no value of, among those
+    // of the mask: a device never connected records 0 on every breath.
+    uint32_t UnmeasuredValues(int firstRow, uint32_t candidates) const;
+    // Marks the measured values of the mask missing, with every calc
+    // computed from them, and empties their cells in the source rows from
+    // firstRow on.
+    void SetUnmeasuredValues(uint32_t values, int firstRow);
+    // Whether a new source row holds a measured value the test lacked so
+    // far; when it does not, its cells of them stay empty. Reads that row
+    // alone.
+    bool BringsUnmeasuredValue(int row);
     // Whether a breath came before the exercise start: without one the
     // test has no rest to read.
     bool HasRestBreath() const;
@@ -611,6 +625,10 @@ private:
     bool m_workingRowsBuilt = false;
     QVXAvgType m_workingRowsAverage;
     std::vector<std::pair<int32_t, int32_t>> m_workingRowsDataWindows;
+    // The measured values the test holds no value of (a mask over the
+    // table of measured values) and the columns computed from them.
+    uint32_t m_unmeasuredValues = 0;
+    std::array<bool, CALC_COUNT> m_unmeasuredColumns{};
     // The flags of the test this object was initialized for.
     std::array<CalcFlags, CALC_COUNT> m_calcFlags{};
 

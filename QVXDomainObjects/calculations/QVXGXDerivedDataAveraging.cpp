@@ -799,6 +799,14 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
         SetCellValue(newRow, ChannelToCalc(channel), NarrowToCell(m_sourceData->GetValue(channel, record)));
     MergeEvents(true);
     IndexChangedRows(newRow);
+    // A breath that brings a value the test lacked so far changes every
+    // row: they are computed whole.
+    if (BringsUnmeasuredValue(newRow))
+    {
+        m_readSourceRows = false;
+        Compute(avgType, m_omitExcluded);
+        return;
+    }
     ComputeEveryCalc(newRow);
     if (!KeepBreath(newRow))
     {
@@ -847,16 +855,11 @@ void QVXGXDerivedData::AddNewBreath(const QVXAvgType& avgType)
     {
         if (!(m_workingRowsAverage == m_avgType))
             m_workingRowsBuilt = false;
-        Row row = m_sourceRows[static_cast<size_t>(newRow)];
+        // Each row is its own breath's without averaging; the markers and
+        // the second pass follow as for every averaging.
+        AppendWorkingRow(SourceRowWithoutRecomputed(newRow), true, SourceTime(newRow));
         if (type == GX_AVG_NONE)
-        {
-            AppendWorkingRow(row, true, SourceTime(newRow));
-            return;
-        }
-        for (int column = 0; column < CALC_COUNT; ++column)
-            if (m_calcFlags[column].recompute)
-                row[column] = EMPTY;
-        AppendWorkingRow(row, true, SourceTime(newRow));
+            break;
         if (type == GX_AVG_RUNNING_8)
             AverageRunning8(true);
         else if (type == GX_AVG_MID_5_OF_7)

@@ -265,8 +265,13 @@ float QVXGXDerivedData::CalcValue(int row, int calc)
 // every read.
 [[gnu::noinline]] float QVXGXDerivedData::ComputeCell(int row, int calc)
 {
-    const float value = LacksInput(row, calc) ? EMPTY : ComputeFormula(row, calc);
-    Rows()[static_cast<size_t>(row)][static_cast<size_t>(CalcToColumn(calc))] = value;
+    const int column = CalcToColumn(calc);
+    // A measured value the test holds none of is missing, with whatever is
+    // computed from it.
+    const float value = m_unmeasuredColumns[static_cast<size_t>(column)] || LacksInput(row, calc)
+                            ? EMPTY
+                            : ComputeFormula(row, calc);
+    Rows()[static_cast<size_t>(row)][static_cast<size_t>(column)] = value;
     return value;
 }
 
@@ -358,6 +363,9 @@ bool QVXGXDerivedData::LacksInput(int row, int calc)
     case 122:
     case 158:
         return IsMissingInput(k.PredMaxHRCalc);
+    case 67:
+        // No oxygen pulse from a breath without a heart rate.
+        return IsMissingInput(CalcValue(row, 68));
     case 157:
     case 216:
         return IsMissingInput(k.PredMVO2Calc);
@@ -784,7 +792,7 @@ float QVXGXDerivedData::ComputeFormula(int row, int calc)
     {
         const double restingRate = row < GetExerciseStartBreath() ? v(68) : k.RestHR;
         const double reserve = k.PredMaxHRCalc - restingRate;
-        if (restingRate != 0.0 && k.PredMaxHRCalc != 0.0F && reserve != 0.0 && v(68) != 0.0)
+        if (!IsMissingInput(restingRate) && k.PredMaxHRCalc != 0.0F && reserve != 0.0 && v(68) != 0.0)
             value = (1.0 - (v(68) - restingRate) / reserve) * 100.0;
         break;
     }

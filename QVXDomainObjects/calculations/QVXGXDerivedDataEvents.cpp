@@ -228,14 +228,18 @@ int QVXGXDerivedData::GetMaxBreath(int variableId) const
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
     float best = -10000.0F;
-    int breath = 0;
-    // A window without a breath reads 0 but has no value to be the largest.
+    int breath = -1;
+    // A window without a breath, or an empty cell, has no value to be the
+    // largest; a column without a value has no largest breath.
     for (int row = 1; row < GetRowCount(); ++row)
-        if (HoldsBreaths(row) && GetRowValue(row, variableId, false) > best)
+    {
+        const float value = GetRowValue(row, variableId, true);
+        if (HoldsBreaths(row) && value != EMPTY && value > best)
         {
-            best = GetRowValue(row, variableId, false);
+            best = value;
             breath = row - 1;
         }
+    }
     return breath;
 }
 
@@ -244,21 +248,24 @@ int QVXGXDerivedData::GetMinBreath(int variableId) const
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH))
         return 0;
     float best = 10000.0F;
-    int breath = 0;
-    // A window without a breath reads 0 but has no value to be the least.
+    int breath = -1;
+    // A window without a breath, or an empty cell, has no value to be the least.
     for (int row = 1; row < GetRowCount(); ++row)
-        if (HoldsBreaths(row) && GetRowValue(row, variableId, false) < best)
+    {
+        const float value = GetRowValue(row, variableId, true);
+        if (HoldsBreaths(row) && value != EMPTY && value < best)
         {
-            best = GetRowValue(row, variableId, false);
+            best = value;
             breath = row - 1;
         }
+    }
     return breath;
 }
 
 double QVXGXDerivedData::GetMean(int variableId) const
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH) || GetRowCount() < 2)
-        return 0.0;
+        return EMPTY;
     double sum = 0.0;
     int count = 0;
     for (int row = 1; row < GetRowCount(); ++row)
@@ -270,17 +277,18 @@ double QVXGXDerivedData::GetMean(int variableId) const
             ++count;
         }
     }
-    return count == 0 ? 0.0 : sum / count;
+    // A column without a value has no mean.
+    return count == 0 ? EMPTY : sum / count;
 }
 
 double QVXGXDerivedData::GetStdDev(int variableId) const
 {
     if (!IsInitializedQuery(NOT_INITIALIZED_SEARCH) || GetRowCount() - 1 <= 1)
-        return 0.0;
+        return EMPTY;
     const double mean = GetMean(variableId);
     const int samples = CountRowsWithBreaths(1, GetRowCount() - 1);
-    if (samples <= 1)
-        return 0.0;
+    if (samples <= 1 || mean >= EMPTY)
+        return EMPTY;
     double sum = 0.0;
     // A window without a breath is no sample: it has no value to deviate.
     for (int row = 1; row < GetRowCount(); ++row)
@@ -481,12 +489,16 @@ double QVXGXDerivedData::FatZoneMean(int variableId) const
         return EMPTY;
     double sum = 0.0;
     int samples = 0;
+    // An empty cell is no sample: a column without a value has no mean.
     for (int row = firstRow; row <= peakRow; ++row)
-        if (!SkipsEmptyWindow(row))
+    {
+        const float value = GetRowValue(row, variableId, true);
+        if (!SkipsEmptyWindow(row) && value != EMPTY)
         {
-            sum += GetRowValue(row, variableId, false);
+            sum += value;
             ++samples;
         }
+    }
     return samples == 0 ? EMPTY : sum / samples;
 }
 
@@ -554,8 +566,8 @@ double QVXGXDerivedData::GetSummaryValue(int variableId, int summaryType) const
                               const double rate = ATRate * zone * 0.0001;
                               if (variableId == 3078)
                                   return rate;
-                              const int breath = FindFirstBreathAtLeast(68, rate);
-                              return breath < 1 ? static_cast<double>(EMPTY) : b(breath);
+                              // The first breath reaches a zone as well as any.
+                              return at(SearchRows(68, -1, 1, rate, 1));
                           });
     };
     auto fatZone = [&](int32_t zone)

@@ -296,3 +296,106 @@ TEST_F(CQVXExCalcTextRowsTest, TABColumnsKeepOneKind)
     EXPECT_EQ(LastCode(), 1016);
 }
 } // namespace
+
+namespace
+{
+// A channel recorded without its device (0 on every breath) and the
+// variables read from it, and summaries of other variables that stand on a
+// marker searched on it (variable, summary type).
+struct UnmeasuredChannel
+{
+    CHANNEL_ID channel;
+    std::vector<int32_t> variables;
+    std::vector<std::pair<int32_t, int32_t>> markerSummaries;
+};
+
+const UnmeasuredChannel UNMEASURED_CHANNELS[] = {
+    {CHAN_HR,
+     {3068, 3067, 3078, 3114, 3116, 3122, 3158, 3041},
+     {{3058, 10222}, {3058, 10223}, {3059, 10228}}},
+    {CHAN_Watts, {3073, 3074, 3105, 3124}, {{3058, 10206}, {3058, 10209}, {3058, 10212}, {3058, 10215}}},
+    {CHAN_SPO2Pct, {3180, 3131, 3169}, {}},
+    {CHAN_SysBPKPa, {3037, 3039, 3216}, {}},
+    {CHAN_DiaBPKPa, {3038}, {}},
+};
+
+void FillRampWithout(synthetic::GXVisit& test, CHANNEL_ID unmeasured)
+{
+    QVXGXTest& gx = test.visit.GetGXTest();
+    gx.SetStartRecoveryTime(600);
+    synthetic::FillMonitoredRampTest(test, 420, {unmeasured});
+    gx.SetATElapsedTime(330);
+    gx.SetRCElapsedTime(510);
+    gx.SetZone1Lo(7000);
+    gx.SetZone1Hi(8500);
+    QVXGXPredicteds& predicted = test.visit.GetGXPredicteds();
+    predicted.HR = 180.0;
+    predicted.BP_systolic = 210.0;
+    predicted.BikeWatts = 220.0;
+    predicted.VO2Bike_mLmin = 2500.0;
+}
+} // namespace
+
+// Every reader on the server gives an empty cell, never "0,00", for a value
+// read from a channel never measured: the breath rows (TA), the data rows
+// (TD), the summary rows (TAB) and the slots' summary and breath values.
+TEST_F(CQVXExCalcTextRowsTest, AChannelNeverMeasuredIsEmptyInEveryRowAndSlot)
+{
+    for (const UnmeasuredChannel& channel : UNMEASURED_CHANNELS)
+    {
+        QVXExCalcTestFile testFile(1,
+                                   [&](synthetic::GXVisit& test) { FillRampWithout(test, channel.channel); });
+        AttachWithVisit(testFile);
+        const int32_t slot = ComputedSlot();
+        int32_t breaths = 0;
+        ASSERT_EQ(calc->GetGXBreathCount(slot, &breaths), S_OK);
+        ASSERT_GT(breaths, 100);
+        ASSERT_EQ(calc->SetDecimalPlaces(slot, 2), S_OK);
+        ASSERT_EQ(calc->SetTACols(slot, 0, breaths), S_OK);
+        std::string summaryColumns;
+        for (int32_t type = 10202; type <= 10232; ++type)
+            summaryColumns += (type == 10202 ? "" : ";") + std::to_string(type);
+        ASSERT_EQ(calc->SetTABCols(slot, summaryColumns), S_OK);
+        for (int32_t variable : channel.variables)
+        {
+            const std::string where = std::to_string(channel.channel) + " " + std::to_string(variable);
+            std::string row;
+            EXPECT_EQ(calc->GetTARow(slot, variable, &row), S_OK);
+            EXPECT_EQ(row, std::string(static_cast<size_t>(breaths - 1), ';')) << where;
+            EXPECT_EQ(calc->GetTABRow(slot, variable, &row), S_OK);
+            EXPECT_EQ(row, std::string(10232 - 10202, ';')) << where;
+            ASSERT_EQ(calc->SetTDCols(slot, std::to_string(variable)), S_OK);
+            for (const std::string& dataRow : TDRows(slot, 1, 0, 0, 0))
+                ASSERT_EQ(dataRow.back(), ';') << where << ": " << dataRow;
+            for (int32_t type = 10202; type <= 10232; ++type)
+            {
+                int32_t empty = 0;
+                float value = 0.0F;
+                EXPECT_EQ(calc->GetGXSummaryData(slot, variable, type, &empty, &value), S_OK);
+                EXPECT_EQ(empty, 1) << where << " summary " << type << ": " << value;
+            }
+            for (int32_t breath : {0, breaths / 2, breaths - 1})
+            {
+                int32_t empty = 0;
+                float value = 0.0F;
+                EXPECT_EQ(calc->GetTimeData(slot, variable, breath, &empty, &value), S_OK);
+                EXPECT_EQ(empty, 1) << where << " breath " << breath;
+            }
+        }
+        ASSERT_EQ(calc->SetTABCols(slot, "3058;3059"), S_OK);
+        for (auto [variable, type] : channel.markerSummaries)
+        {
+            int32_t empty = 0;
+            float value = 0.0F;
+            EXPECT_EQ(calc->GetGXSummaryData(slot, variable, type, &empty, &value), S_OK);
+            EXPECT_EQ(empty, 1) << variable << " summary " << type << ": " << value;
+            std::string row;
+            EXPECT_EQ(calc->GetTABRow(slot, type, &row), S_OK);
+            const size_t delimiter = row.find(';');
+            ASSERT_NE(delimiter, std::string::npos) << row;
+            EXPECT_EQ(variable == 3058 ? row.substr(0, delimiter) : row.substr(delimiter + 1), "")
+                << variable << " summary " << type << ": " << row;
+        }
+        EXPECT_EQ(calc->DetachExistingPatientFile(), S_OK);
+    }
+}

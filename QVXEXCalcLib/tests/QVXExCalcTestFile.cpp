@@ -29,6 +29,13 @@ QVXExCalcTestFile::QVXExCalcTestFile(int visitCount, const std::vector<double>& 
     AddVisits(visitCount, &first);
 }
 
+QVXExCalcTestFile::QVXExCalcTestFile(int visitCount, const std::function<void(synthetic::GXVisit&)>& fill)
+{
+    synthetic::GXVisit first;
+    fill(first);
+    AddVisits(visitCount, &first);
+}
+
 void QVXExCalcTestFile::AddVisits(int visitCount, synthetic::GXVisit* first)
 {
     file.GetPatient() = first->patient;

@@ -27,6 +27,8 @@ public:
     // heart rates 60, 61, ...; the first record heads the derived rows, so
     // breath b is the record b + 1.
     QVXExCalcTestFile(int visitCount, const std::vector<double>& breathTimes);
+    // Visit 0 gets the test that fill makes of the synthetic visit.
+    QVXExCalcTestFile(int visitCount, const std::function<void(synthetic::GXVisit&)>& fill);
 
     QVXVisit& Visit(int index) { return *file.GetVisits().GetItemAs(index); }
     QVXGXTest& Test(int index) { return Visit(index).GetGXTest(); }

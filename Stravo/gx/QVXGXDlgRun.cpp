@@ -340,6 +340,7 @@ void QVXGXDlg::ProcessNewBreath()
         if (std::mutex* appending = SourceDataMutex())
             lock = std::unique_lock<std::mutex>(*appending);
         const int before = m_derived.GetBreathCount();
+        const uint32_t unmeasured = m_derived.GetUnmeasuredValues();
         m_derived.AddNewBreath(m_avgType);
         after = m_derived.GetBreathCount();
         if (after <= before && before != 0)
@@ -356,6 +357,11 @@ void QVXGXDlg::ProcessNewBreath()
         // The row's cells tell the view of their change once, not per look.
         m_gridBxB->Sheet().SetReDraw(false);
         RefreshBxBRow(row);
+        // A breath that brings a value the test lacked so far (the first
+        // work after a rest at 0 W) gives it to the rows shown before it.
+        if (m_derived.GetUnmeasuredValues() != unmeasured)
+            for (int column = 1; column <= QVXGXDlgSettings::BxBColumnCount; ++column)
+                RefreshBxBColumn(column);
         m_gridBxB->Sheet().SetReDraw(true);
         m_gridBxB->setUpdatesEnabled(true);
         m_gridBxB->SetTopRow(std::max(FirstBreathRow(), row - 1));

@@ -327,6 +327,9 @@ QString QVXPrintedReport::FormatGXNumber(const QVXVariable* variable, double val
 {
     if (variable == nullptr)
         return QString();
+    // A value that could not be computed prints as a blank, never as a number.
+    if (value >= QVXGXDerivedData::EMPTY || std::isnan(value))
+        return QStringLiteral(" ");
     const int id = variable->GetVariableId();
     if (IsTimeVariable(id))
     {

@@ -282,10 +282,6 @@ TEST_F(QVXGXAveraging, NewBreathsMatchTheWholeComputation)
         for (int row : {45, 55, 65, 69})
             for (int calc : {TIDAL_VOLUME, 58, 60, 1, 78, 114, 123})
             {
-                // Without averaging a new breath stops before the markers
-                // and the second pass, which wait for the next computation.
-                if (type == 0 && (calc == 1 || calc == 78 || calc == 114 || calc == 123))
-                    continue;
                 EXPECT_NEAR(derived.GetCellValue(row, calc, false), whole.GetCellValue(row, calc, false),
                             1e-2)
                     << type << " " << row << " " << calc;
@@ -639,18 +635,16 @@ void AddDataWindows(GXVisit& test)
         test.visit.GetGXTest().AddDataWindow(start, end);
 }
 
-// Every derived cell, every marker: a breath added to the rows must leave
-// exactly what a whole computation of the same breaths gives. Only without
-// averaging do the markers and the second pass wait for the next whole
-// computation.
+// Every derived cell, every marker, on every averaging: a breath added to
+// the rows must leave exactly what a whole computation of the same breaths
+// gives.
 void ExpectSameRows(const QVXGXDerivedData& added, const QVXGXDerivedData& whole, int16_t type, int breaths)
 {
     ASSERT_EQ(added.GetRowCount(), whole.GetRowCount()) << "type " << type << " after " << breaths;
     int mismatches = 0;
     for (int calc = 0; calc <= QVXGXDerivedData::MAX_CALC_NUMBER; ++calc)
     {
-        const int column = QVXGXDerivedData::CalcToColumn(calc);
-        if (column < 0 || (type == 0 && added.GetCalcFlags(column).secondPass))
+        if (QVXGXDerivedData::CalcToColumn(calc) < 0)
             continue;
         for (int row = 0; row < whole.GetRowCount(); ++row)
             if (added.GetCellValue(row, calc, true) != whole.GetCellValue(row, calc, true) &&
@@ -659,8 +653,6 @@ void ExpectSameRows(const QVXGXDerivedData& added, const QVXGXDerivedData& whole
                               << " calc " << calc << ": " << added.GetCellValue(row, calc, true)
                               << " instead of " << whole.GetCellValue(row, calc, true);
     }
-    if (type == 0)
-        return;
     EXPECT_EQ(added.GetMaxVO2(), whole.GetMaxVO2()) << type;
     EXPECT_EQ(added.GetMaxVO2Breath(), whole.GetMaxVO2Breath()) << type;
     EXPECT_EQ(added.GetMaxHR(), whole.GetMaxHR()) << type;

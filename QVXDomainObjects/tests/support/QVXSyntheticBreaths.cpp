@@ -144,4 +144,38 @@ void FillRampTest(GXVisit& test, int breathCount)
         time += breath.totalTime;
     }
 }
+
+void FillMonitoredRampTest(GXVisit& test, int breathCount, const std::vector<CHANNEL_ID>& unmeasured)
+{
+    const QVXGXTest& run = test.visit.GetGXTest();
+    GXVisit ramp(run.GetStartExerciseTime(), run.GetStartRecoveryTime());
+    FillRampTest(ramp, breathCount);
+    QVXGXSourceData& data = test.RawData();
+    const std::vector<CHANNEL_ID> monitors = {CHAN_SPO2Pct, CHAN_SysBPKPa, CHAN_DiaBPKPa};
+    for (CHANNEL_ID channel : monitors)
+        data.AddChannel(channel, MULTIPLIER, true, QVXSourceData::SAMPLE_WIDTH_32);
+    std::vector<CHANNEL_ID> channels;
+    data.GetChannelIDs(channels);
+    for (int record = 0; record < ramp.RawData().GetTracePointCount(); ++record)
+    {
+        const double heartRate = ramp.RawData().GetValue(CHAN_HR, record);
+        std::vector<double> point;
+        for (CHANNEL_ID channel : channels)
+        {
+            double value = 0.0;
+            if (channel == CHAN_SPO2Pct)
+                value = 98.0 - 0.02 * (heartRate - 70.0);
+            else if (channel == CHAN_SysBPKPa)
+                value = 16.0 + 0.08 * (heartRate - 70.0);
+            else if (channel == CHAN_DiaBPKPa)
+                value = 10.7 + 0.005 * (heartRate - 70.0);
+            else
+                value = ramp.RawData().GetValue(channel, record);
+            if (std::find(unmeasured.begin(), unmeasured.end(), channel) != unmeasured.end())
+                value = 0.0;
+            point.push_back(value);
+        }
+        data.AddTracePoint(point);
+    }
+}
 } // namespace synthetic

@@ -83,4 +83,9 @@ void FillFlatTest(GXVisit& test);
 // recovery. Breath-to-breath noise comes from a fixed generator, so every
 // run is the same.
 void FillRampTest(GXVisit& test, int breathCount);
+// The ramp test of a test with the full breath channels, with the bedside
+// monitors too: SpO2 (%), systolic and diastolic pressure (kPa). Each
+// channel named in unmeasured (these or the heart rate or work) reads 0 on
+// every breath, as a device that was never connected records it.
+void FillMonitoredRampTest(GXVisit& test, int breathCount, const std::vector<CHANNEL_ID>& unmeasured = {});
 } // namespace synthetic

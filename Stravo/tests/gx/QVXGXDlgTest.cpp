@@ -218,12 +218,12 @@ TEST_F(GXScreenTest, PatientAndVisitAreStoredAfterEveryFiftiethBreathThatAddsARo
     EXPECT_EQ(screen->GetBreathsSinceStore(), 0);
     EXPECT_EQ(screen->BreathTable()->GetRowCount(), 51);
     // The newest breath's cells: its time as minutes and seconds, VO2 and
-    // work (shown at 0).
+    // work, empty in a test that never measured work.
     const QVXGXDerivedData& derived = screen->GetDerived();
     EXPECT_EQ(screen->BreathTable()->GetCellText(1, 51),
               QVXGXDlg::MinutesText(derived.GetBreathValue(49, 3021, false)));
     EXPECT_FALSE(screen->BreathTable()->GetCellText(2, 51).empty());
-    EXPECT_EQ(screen->BreathTable()->GetCellText(4, 51), "0");
+    EXPECT_EQ(screen->BreathTable()->GetCellText(4, 51), "");
 }
 
 TEST_F(GXScreenTest, PausingFreezesTheStageSecondsWhileThePhaseClockRuns)
@@ -1248,7 +1248,8 @@ TEST_F(GXScreenTest, TimeAverageShowsAWindowWithoutABreathAsItsTimeAlone)
     // Time, VO2, RER, work.
     for (int column : {2, 3, 4})
         EXPECT_EQ(table.GetCellText(column, empty), "") << column;
-    EXPECT_EQ(table.GetCellText(4, breaths), "0");
+    // Work never measured is empty in a window with breaths too.
+    EXPECT_EQ(table.GetCellText(4, breaths), "");
 }
 
 TEST_F(GXScreenTest, AGraphNeverLaidOutPlotsTheUptakesHeartRateAndExchangeRatioItsSiteDefines)

@@ -6,6 +6,7 @@
 #include "QVXSyntheticBreaths.h"
 
 #include <QCheckBox>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -392,6 +393,52 @@ TEST_P(QVXGXTimeDownReportTest, AThresholdPrintsAboveTheWindowThatHoldsItsBreath
     Print();
     EXPECT_EQ(m_report->MarkerRows()[QVXGXTimeDownReport::MARK_AT], 3);
     EXPECT_EQ(m_report->MarkerRows()[QVXGXTimeDownReport::MARK_RC], -1);
+}
+
+// A test recorded without a heart-rate device or an ergometer reading (0 on
+// every breath) prints no heart rate, work or oxygen pulse on any row, never
+// a 0; a measured work of 0 W at rest prints.
+TEST_P(QVXGXTimeDownReportTest, ChannelsNeverMeasuredPrintNothingOnAnyRow)
+{
+    m_registry.nKinoraAvg = 5;
+    BikeLayout().nBxBColVarID[1] = 1073;
+    BikeLayout().nBxBColVarID[2] = 3068;
+    BikeLayout().nBxBColVarID[3] = 3067;
+    for (bool measured : {true, false})
+    {
+        const int day = measured ? 9 : 10;
+        QVXVisit made = MakeVisit(day, Bike);
+        QVXGXSourceData& data = made.GetGXTest().GetRawData();
+        for (int record = 0; record < data.GetTracePointCount() && !measured; ++record)
+            for (CHANNEL_ID channel : {CHAN_HR, CHAN_Watts})
+                ASSERT_TRUE(data.SetValue(channel, record, 0.0));
+        StoreVisits({made}, day);
+        Print();
+        ASSERT_EQ(m_report->ColumnVariables(), (std::vector<int>{3021, 1073, 3068, 3067}));
+        const QRegularExpression time("^\\d+:\\d\\d$");
+        // The page sets its rows in blocks side by side: a line of rows
+        // holds their times and their values.
+        int rows = 0;
+        int restWork = 0;
+        for (const std::vector<QString>& line : Lines())
+        {
+            if (line.empty() || !time.match(line.front()).hasMatch())
+                continue;
+            for (const QString& text : line)
+            {
+                if (time.match(text).hasMatch())
+                {
+                    ++rows;
+                    continue;
+                }
+                restWork += text == "0" ? 1 : 0;
+                EXPECT_TRUE(measured)
+                    << "[" << text.toStdString() << "] beside " << line.front().toStdString();
+            }
+        }
+        EXPECT_GT(rows, 50) << measured;
+        EXPECT_EQ(restWork > 0, measured);
+    }
 }
 
 TEST_P(QVXGXTimeDownReportTest, WithoutAnExerciseTestNothingPrints)
