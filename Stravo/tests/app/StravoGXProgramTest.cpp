@@ -337,19 +337,25 @@ protected:
 
     // The one stored visit opened from the list and its exercise screen;
     // then the visit's reports.
-    void OnStoredExerciseScreen(QVXVisitListDlg& visitList, const std::function<void(QVXGXDlg&)>& work)
+    // The reports are printed too, unless the test is too short to give
+    // the panels any result (they then open no document).
+    void OnStoredExerciseScreen(QVXVisitListDlg& visitList, const std::function<void(QVXGXDlg&)>& work,
+                                bool printReports = true)
     {
         ASSERT_EQ(visitList.Grid()->Sheet().GetMaxRows(), 1);
         const QRect firstRow = visitList.Grid()->visualRect(visitList.Grid()->model()->index(1, 2));
         QTest::mouseClick(visitList.Grid()->viewport(), Qt::LeftButton, {}, firstRow.center());
         WhenModalOpens<QVXVisitDlg>(
-            [this, work](QVXVisitDlg& hub)
+            [this, work, printReports](QVXVisitDlg& hub)
             {
                 OnExerciseScreen(work);
                 QTest::mouseClick(hub.Button(QVXVisitDlg::IDC_GX_TEST), Qt::LeftButton);
-                WhenModalOpens<QVXReportsDlg>([this](QVXReportsDlg& chooser)
-                                              { PrintTheExerciseReports(chooser); });
-                QTest::mouseClick(hub.Button(QVXVisitDlg::IDC_REPORTS), Qt::LeftButton);
+                if (printReports)
+                {
+                    WhenModalOpens<QVXReportsDlg>([this](QVXReportsDlg& chooser)
+                                                  { PrintTheExerciseReports(chooser); });
+                    QTest::mouseClick(hub.Button(QVXVisitDlg::IDC_REPORTS), Qt::LeftButton);
+                }
                 QTest::mouseClick(hub.BackButton(), Qt::LeftButton);
             });
         QTest::mouseClick(visitList.OpenVisitButton(), Qt::LeftButton);
@@ -1052,9 +1058,12 @@ TEST_F(StravoGXProgramTest, AThresholdNotFoundIsPlacedByHandStoredAndReopened)
                     const QVXGXTest& test = *screen.GXTest();
                     EXPECT_EQ(test.GetATElapsedTime(), placedAT);
                     EXPECT_EQ(test.GetRCElapsedTime(), placedRC);
+                    EXPECT_TRUE(test.IsATPlacedByHand());
+                    EXPECT_TRUE(test.IsRCPlacedByHand());
                     ShowView(screen, QVXGXDlg::VIEW_AT);
                     QVXSaveScreen(screen, m_name + "AT");
-                });
+                },
+                false);
         });
     // No question but the ones the test answered.
     const std::vector<std::string> asked = m_answers->Texts();
