@@ -365,7 +365,8 @@ private:
     // Whether an input the calc cannot do without is missing: a predicted
     // value, a lung value of another test, a marker of this test or a blood
     // value not measured. Such a calc is EMPTY, whatever its formula would
-    // make of a 0.
+    // make of a 0. A calc it checks is listed beside it, in the table
+    // asked first.
     bool LacksInput(int row, int calc);
     // The measured values (heart rate, work, saturations, blood pressures)
     // that the source rows from firstRow on hold no value of, among those

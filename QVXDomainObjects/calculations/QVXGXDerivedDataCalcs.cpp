@@ -63,6 +63,16 @@ bool IsTimeCalc(int calc)
     return calc == 21 || calc == 195 || calc == 197;
 }
 
+// The calcs LacksInput checks: every other calc is computed without asking
+// it, which a cell's computation would otherwise pay for each time.
+constexpr std::array<bool, QVXGXDerivedData::MAX_CALC_NUMBER + 1> CALCS_WITH_INPUT_CHECK = []
+{
+    std::array<bool, QVXGXDerivedData::MAX_CALC_NUMBER + 1> checked{};
+    for (int calc : {67, 113, 114, 115, 116, 117, 119, 121, 122, 123, 157, 158, 173, 174, 198, 199, 216, 217})
+        checked[static_cast<size_t>(calc)] = true;
+    return checked;
+}();
+
 // Kept out of CalcValue: a report there would make every read of a cell
 // set up a stack frame.
 [[gnu::noinline]] float ReportInvalidCalc(int calc)
@@ -268,9 +278,9 @@ float QVXGXDerivedData::CalcValue(int row, int calc)
     const int column = CalcToColumn(calc);
     // A measured value the test holds none of is missing, with whatever is
     // computed from it.
-    const float value = m_unmeasuredColumns[static_cast<size_t>(column)] || LacksInput(row, calc)
-                            ? EMPTY
-                            : ComputeFormula(row, calc);
+    const bool missing = m_unmeasuredColumns[static_cast<size_t>(column)] ||
+                         (CALCS_WITH_INPUT_CHECK[static_cast<size_t>(calc)] && LacksInput(row, calc));
+    const float value = missing ? EMPTY : ComputeFormula(row, calc);
     Rows()[static_cast<size_t>(row)][static_cast<size_t>(column)] = value;
     return value;
 }
