@@ -550,7 +550,8 @@ private:
     void ReleaseAt(const QPointF& widgetPoint);
     QPointF PlotPoint(const QPointF& widgetPoint) const;
     int BreathNear(const QPointF& widgetPoint) const;
-    int NearestBreath(double x) const;
+    // The drawn row nearest x, among the rows accepts takes when given.
+    int NearestBreath(double x, const std::function<bool(int row)>& accepts = {}) const;
     // The time of the test's own breath, between Start Exercise and Start
     // Rec, that stands nearest x; -1 when the exercise holds none.
     int ExerciseBreathTimeNear(double x) const;

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 // Moving the markers, excluding breaths, drawing data windows and picking
 // curve fits with the mouse.
@@ -496,7 +497,7 @@ void QVXGXCtrl::ReleaseAt(const QPointF& widgetPoint)
     update();
 }
 
-int QVXGXCtrl::NearestBreath(double x) const
+int QVXGXCtrl::NearestBreath(double x, const std::function<bool(int row)>& accepts) const
 {
     const QVXGXModel& m = m_model;
     int axis = GX_Y1;
@@ -511,7 +512,7 @@ int QVXGXCtrl::NearestBreath(double x) const
     for (int i = std::max(data.first, 0); i <= last; ++i)
     {
         const double position = data.points[size_t(i)].x();
-        if (position == QVX_GX_HOLE)
+        if (position == QVX_GX_HOLE || (accepts && !accepts(i)))
             continue;
         if (best < 0 || std::abs(position - x) < distance)
         {
@@ -535,30 +536,17 @@ int QVXGXCtrl::ExerciseBreathTimeNear(double x) const
 
     // The drawn row nearest x among the exercise's: along an uptake (the
     // V-slope) a rest or recovery row may lie nearer.
-    int axis = GX_Y1;
-    while (axis <= GX_Y4 && !m.HasVariable(axis))
-        ++axis;
-    if (axis > GX_Y4)
-        return -1;
-    const QVXGXSeries& data = m.series[size_t(QVXGXModel::S_DATA + axis - 1)];
     double rowSeconds = -1.0;
-    double distance = 0.0;
-    const int last = std::min(data.last, int(data.points.size()) - 1);
-    for (int row = std::max(data.first, 0); row <= last; ++row)
-    {
-        const double position = data.points[size_t(row)].x();
-        double seconds = -1.0;
-        if (position == QVX_GX_HOLE ||
-            FAILED(server->GetGXBxBData(m.calcSlot, QVXGXVariableId::TimeOfDay, row, &seconds)) ||
-            !inExercise(seconds))
-            continue;
-        if (rowSeconds < 0.0 || std::abs(position - x) < distance)
-        {
-            rowSeconds = seconds;
-            distance = std::abs(position - x);
-        }
-    }
-    if (rowSeconds < 0.0)
+    const int row =
+        NearestBreath(x,
+                      [&](int candidate)
+                      {
+                          double seconds = -1.0;
+                          return SUCCEEDED(server->GetGXBxBData(m.calcSlot, QVXGXVariableId::TimeOfDay,
+                                                                candidate, &seconds)) &&
+                                 inExercise(seconds);
+                      });
+    if (row < 0 || FAILED(server->GetGXBxBData(m.calcSlot, QVXGXVariableId::TimeOfDay, row, &rowSeconds)))
         return -1;
 
     // The test's own breaths, whatever the graph averages: a threshold is a

@@ -33,6 +33,28 @@ void BreatheRamp(GXScreen& screen, double time, double effort)
     data.SetValue(CHAN_FETO2, last, o2 - 0.015);
     screen.Post(QVXGXDlg::STATUS_NEW_BREATH, 0);
 }
+
+// Rest, a ramp of rampBreaths breaths whose CO2 output turns steeper past
+// 60 % of the effort, five breaths of recovery and End, each breath added
+// live.
+void RunARampTestToEnd(GXScreen& screen, QVXCapturedMessages& messages, int rampBreaths)
+{
+    screen.OnStatus(QVXGXDlg::STATE_READY_BIKE, 0);
+    screen.Button(QVXGXDlg::IDC_START)->click();
+    for (int second = 3; second <= 30; second += 3)
+        screen.Breathe(second);
+    screen.Tick(30);
+    messages.AnswerNext(QVX_IDYES);
+    screen.OnStartExercise();
+    for (int breath = 1; breath <= rampBreaths; ++breath)
+        BreatheRamp(screen, 30.0 + 3.0 * breath, double(breath) / rampBreaths);
+    screen.Tick(30 + 3 * rampBreaths);
+    screen.OnStartRecovery();
+    for (int breath = 1; breath <= 5; ++breath)
+        screen.Breathe(30.0 + 3.0 * (rampBreaths + breath));
+    messages.AnswerNext(QVX_IDNO); // pump stays on
+    screen.Button(QVXGXDlg::IDC_END)->click();
+}
 } // namespace
 
 // Rest, a ramp whose CO2 output turns steeper past 60 % of the effort, and
@@ -42,21 +64,7 @@ void BreatheRamp(GXScreen& screen, double time, double effort)
 TEST_F(GXScreenTest, EndingATestDetectsTheThresholdOnTheExerciseItRecorded)
 {
     std::unique_ptr<GXScreen> screen = Open();
-    StartTest(*screen);
-    for (int second = 3; second <= 30; second += 3)
-        screen->Breathe(second);
-    screen->Tick(30);
-    messages.AnswerNext(QVX_IDYES);
-    screen->OnStartExercise();
-    constexpr int RAMP_BREATHS = 40;
-    for (int breath = 1; breath <= RAMP_BREATHS; ++breath)
-        BreatheRamp(*screen, 30.0 + 3.0 * breath, double(breath) / RAMP_BREATHS);
-    screen->Tick(30 + 3 * RAMP_BREATHS);
-    screen->OnStartRecovery();
-    for (int breath = 1; breath <= 5; ++breath)
-        screen->Breathe(30.0 + 3.0 * (RAMP_BREATHS + breath));
-    messages.AnswerNext(QVX_IDNO); // pump stays on
-    screen->Button(QVXGXDlg::IDC_END)->click();
+    RunARampTestToEnd(*screen, messages, 40);
 
     const QVXGXTest& test = *screen->GXTest();
     // What the test's data gives, computed afresh.
@@ -85,21 +93,7 @@ TEST_F(GXScreenTest, MarksMovedAfterEndFindTheDetectedThresholdsAgainAndKeepThos
     auto runTheTest = [this]
     {
         std::unique_ptr<GXScreen> screen = Open();
-        StartTest(*screen);
-        for (int second = 3; second <= 30; second += 3)
-            screen->Breathe(second);
-        screen->Tick(30);
-        messages.AnswerNext(QVX_IDYES);
-        screen->OnStartExercise();
-        constexpr int RAMP_BREATHS = 60;
-        for (int breath = 1; breath <= RAMP_BREATHS; ++breath)
-            BreatheRamp(*screen, 30.0 + 3.0 * breath, double(breath) / RAMP_BREATHS);
-        screen->Tick(30 + 3 * RAMP_BREATHS);
-        screen->OnStartRecovery();
-        for (int breath = 1; breath <= 5; ++breath)
-            screen->Breathe(30.0 + 3.0 * (RAMP_BREATHS + breath));
-        messages.AnswerNext(QVX_IDNO); // pump stays on
-        screen->Button(QVXGXDlg::IDC_END)->click();
+        RunARampTestToEnd(*screen, messages, 60);
         return screen;
     };
     // What the test's breaths give on the marks it now has.
