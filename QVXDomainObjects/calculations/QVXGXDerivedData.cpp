@@ -741,12 +741,35 @@ int QVXGXDerivedData::WorkingRowHolding(int sourceRow) const
     return -1;
 }
 
+bool QVXGXDerivedData::LeftOutBreathReaches(int seconds, int sourceRow) const
+{
+    const int rowSeconds = WholeSeconds(SourceTime(sourceRow));
+    // The row's own breath: nothing earlier can reach the seconds.
+    if (rowSeconds <= seconds || m_sourceData == nullptr)
+        return false;
+    const std::vector<double>* times = m_sourceData->GetChannelData(CHAN_Time);
+    if (times == nullptr)
+        return false;
+    for (size_t record = 1; record < times->size(); ++record)
+    {
+        const int recordSeconds = WholeSeconds(NarrowToCell((*times)[record]));
+        if (recordSeconds >= seconds && recordSeconds < rowSeconds)
+            return true;
+    }
+    return false;
+}
+
 int QVXGXDerivedData::MomentBreath(int32_t seconds) const
 {
     // No moment stored: a detector that found none answers 0 s (AT) or -1.
     if (seconds <= 0)
         return -1;
-    const int row = WorkingRowHolding(SourceRowReachingTime(seconds));
+    const int sourceRow = SourceRowReachingTime(seconds);
+    // A moment whose breath was left out after it was stored is held by no
+    // row, not by the next breath kept.
+    if (sourceRow < 1 || LeftOutBreathReaches(seconds, sourceRow))
+        return -1;
+    const int row = WorkingRowHolding(sourceRow);
     return row < 1 ? -1 : row - 1;
 }
 

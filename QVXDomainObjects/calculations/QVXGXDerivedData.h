@@ -567,6 +567,10 @@ private:
     // The working row that holds the breath of a source row; -1 when no row
     // does (a window that leaves it out, or a row not built yet).
     int WorkingRowHolding(int sourceRow) const;
+    // Whether a breath of the record that the source rows leave out (an
+    // exclusion, a breath filter) reaches the seconds before the source row
+    // that reaches them.
+    bool LeftOutBreathReaches(int seconds, int sourceRow) const;
     // The working row, as a breath, holding the breath stored as seconds.
     int MomentBreath(int32_t seconds) const;
 

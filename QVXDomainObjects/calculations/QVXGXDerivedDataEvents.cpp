@@ -88,7 +88,8 @@ std::vector<QVXGXDerivedData::EventValue> QVXGXDerivedData::CollectEventValues()
         const int calc = RemapEventVariable(variableId);
         if (CalcToColumn(calc) < 0)
             return;
-        values.push_back({elapsedSeconds(moment), calc, static_cast<float>(value), wholeTestSource});
+        // Narrowed as a breath's value is: one past a cell's range is missing.
+        values.push_back({elapsedSeconds(moment), calc, NarrowToCell(value), wholeTestSource});
     };
     if (m_eventData != nullptr)
         for (int event = 0; event < m_eventData->GetEventCount(); ++event)

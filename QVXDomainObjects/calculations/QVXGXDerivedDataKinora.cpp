@@ -478,11 +478,15 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
     }
     const std::optional<double> thresholdRange = midRange(thresholdLower, thresholdUpper, HR, true);
     if (!thresholdRange)
+    {
+        // No heart rate at the crossing: every value below stands on its
+        // heart-rate band, and a band round 0 bpm would take every row.
         Warn(warnings, 'G');
-    const double thresholdRate = thresholdRange.value_or(0.0);
+        return;
+    }
+    const double thresholdRate = *thresholdRange;
     result(ThresholdZoneHR) = RoundUpTo5(thresholdRate);
-    if (thresholdRange)
-        computed(ThresholdZoneHR);
+    computed(ThresholdZoneHR);
 
     int a = -1;
     for (int row = j + 1; row <= r; ++row)
@@ -525,8 +529,14 @@ void QVXGXDerivedData::ComputeKinoraIndexes(std::string& warnings)
         return 0.0;
     };
     const double workRange = midRange(a, b, work, false).value_or(0.0);
-    // Only a bike or a treadmill measures work.
-    const bool workFound = scriptType == SCRIPT_TYPE_TREADMILL || scriptType == SCRIPT_TYPE_BIKE;
+    // Only a bike or a treadmill measures work, and only when it was read:
+    // work never measured is no work range, not 0 W.
+    bool workMeasured = false;
+    for (int row = a; row <= b && !workMeasured; ++row)
+        workMeasured =
+            measured(row) && GetCellValue(row, scriptType == SCRIPT_TYPE_TREADMILL ? 71 : 73, true) != EMPTY;
+    const bool workFound =
+        (scriptType == SCRIPT_TYPE_TREADMILL || scriptType == SCRIPT_TYPE_BIKE) && workMeasured;
     const std::optional<double> thresholdUptake = midRange(a, b, VO2, true);
     const double thresholdVO2 = thresholdUptake.value_or(0.0);
     const bool thresholdVO2Found = thresholdUptake.has_value();

@@ -492,8 +492,10 @@ private:
     int m_nDeviceKind = 0;
     int m_nFreewheelTime = 0;
     int m_nErgoStartDelay = 1;
-    int m_nExerciseStart = 0;
-    int m_nRecoveryStart = 0;
+    // Elapsed seconds at Start Exercise and Start Rec; -1 until pressed (a
+    // press in the first second is at 0).
+    int m_nExerciseStart = -1;
+    int m_nRecoveryStart = -1;
     int m_nStageDuration = 0;
     int m_nElapsed = 0;
     int m_nActive = 0;

@@ -382,8 +382,8 @@ void QVXGXDlg::RunClock(int seconds)
     if (!m_bPaused)
         m_nActive = seconds - m_nPaused;
     int stageSeconds = m_nActive - m_nStageStart;
-    const int phaseClock = m_nRecoveryStart != 0   ? seconds - m_nRecoveryStart
-                           : m_nExerciseStart != 0 ? seconds - m_nExerciseStart
+    const int phaseClock = m_nRecoveryStart >= 0   ? seconds - m_nRecoveryStart
+                           : m_nExerciseStart >= 0 ? seconds - m_nExerciseStart
                                                    : seconds;
     m_nPhaseClock = phaseClock;
     SetStatusLine(FormatInt2("%d:%02d", phaseClock / 60, phaseClock % 60), true, IDC_CLOCK);
@@ -493,14 +493,14 @@ void QVXGXDlg::MarkVisitTestKind()
 
 int QVXGXDlg::EnsureExerciseStart()
 {
-    if (m_nExerciseStart == 0)
+    if (m_nExerciseStart < 0)
         m_nExerciseStart = m_nElapsed;
     return m_nExerciseStart;
 }
 
 int QVXGXDlg::EnsureRecoveryStart()
 {
-    if (m_nRecoveryStart == 0)
+    if (m_nRecoveryStart < 0)
         m_nRecoveryStart = m_nElapsed;
     return m_nRecoveryStart;
 }
@@ -590,8 +590,8 @@ bool QVXGXDlg::MayStartTest()
     m_bErgometerScript = false;
     m_bEnding = false;
     m_nElapsed = 0;
-    m_nExerciseStart = 0;
-    m_nRecoveryStart = 0;
+    m_nExerciseStart = -1;
+    m_nRecoveryStart = -1;
     m_nStageSecond = 0;
     m_nStageStart = 0;
     m_nErgoState = ERGO_IDLE;
@@ -821,8 +821,8 @@ void QVXGXDlg::ResetStageState()
     m_nRecoveryStages = 0;
     m_nProtocolDevice = 0;
     m_nFreewheelTime = 0;
-    m_nExerciseStart = 0;
-    m_nRecoveryStart = 0;
+    m_nExerciseStart = -1;
+    m_nRecoveryStart = -1;
     m_nStageStart = 0;
     m_nStageDuration = 0;
     m_nStageSecond = 0;
@@ -1233,7 +1233,7 @@ void QVXGXDlg::AdvanceStage()
         m_bNoFreewheel = true;
     if (m_pProtocol == nullptr || !m_pProtocol->IsLastStageOfType())
         return;
-    const bool recovery = m_nRecoveryStart != 0;
+    const bool recovery = m_nRecoveryStart >= 0;
     if (ScriptType() == SCRIPT_BIKE)
         OnStatus(recovery ? STATE_BIKE_RECOVERY_LAST : STATE_BIKE_LAST_STAGE, 0);
     else if (ScriptType() == SCRIPT_TREADMILL)

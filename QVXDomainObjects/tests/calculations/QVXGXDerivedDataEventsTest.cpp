@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -726,4 +727,33 @@ TEST(QVXGXDerivedDataEvents, AThresholdNotFoundIsNoBreathOfTheSummary)
         EXPECT_EQ(derived.GetSummaryValue(3058, type), QVXGXDerivedData::EMPTY) << "summary type " << type;
     // The peak is no threshold and keeps its value.
     EXPECT_NE(derived.GetSummaryValue(3058, 10205), QVXGXDerivedData::EMPTY);
+}
+
+// A value entered by hand past a cell's range (an infinity, or a double too
+// large for a cell) is missing as the same value on a breath is: no cell
+// or statistic reads it.
+TEST(QVXGXDerivedDataEvents, AnEventValuePastTheCellsRangeIsMissing)
+{
+    constexpr double infinity = std::numeric_limits<double>::infinity();
+    // The variable entered and the calc it lands in.
+    for (const auto& [variable, calc] : {std::pair{3180, 180}, {3068, 539}, {3037, 516}, {154, 524}})
+        for (const double broken : {infinity, -infinity, 1e300, -1e300, std::nan("")})
+        {
+            EventTest events;
+            events.AddEvent(35, variable, broken);
+            QVXGXDerivedData derived;
+            ASSERT_TRUE(synthetic::Compute(events.test, derived, 0));
+            for (int row = 0; row < derived.GetRowCount(); ++row)
+            {
+                const float value = derived.GetCellValue(row, calc, true);
+                EXPECT_TRUE(value == EMPTY || std::isfinite(value))
+                    << variable << " " << broken << " row " << row << ": " << value;
+            }
+            for (int type = 10202; type <= 10232; ++type)
+            {
+                const double value = derived.GetSummaryValue(3000 + calc, type);
+                EXPECT_TRUE(value == EMPTY || (std::isfinite(value) && std::abs(value) < 1e30))
+                    << variable << " " << broken << " summary " << type << ": " << value;
+            }
+        }
 }

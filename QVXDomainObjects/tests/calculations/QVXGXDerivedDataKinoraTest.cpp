@@ -595,3 +595,44 @@ TEST(QVXGXKinora, AnIndexFromAMissingValueIsNoResult)
             }
         }
 }
+
+// A heart rate or work never measured (0 on every breath) gives no result
+// built on it: every result computed without it is the one the test with it
+// gives.
+TEST(QVXGXKinora, AChannelNeverMeasuredGivesNoResultBuiltOnIt)
+{
+    auto compute = [](GXVisit& test, QVXGXDerivedData& derived, CHANNEL_ID unmeasured)
+    {
+        SetAge(test, 45);
+        test.visit.SetVisitAuxData(3, "20");
+        test.visit.SetVisitAuxData(4, "120/80");
+        test.visit.SetVisitAuxData(5, "125/85");
+        test.visit.GetGXPredicteds().VO2HRBike = 15.0;
+        FillKinoraTest(test, 120, 720);
+        if (unmeasured != CHAN_Time)
+        {
+            QVXGXSourceData& data = test.RawData();
+            for (int record = 0; record < data.GetTracePointCount(); ++record)
+                data.SetValue(unmeasured, record, 0.0);
+        }
+        ASSERT_TRUE(synthetic::Compute(test, derived, 0));
+        std::string warnings;
+        derived.PrepareKinora(warnings);
+        derived.ComputeKinora(warnings);
+        derived.ComputeKinoraIndexes(warnings);
+    };
+    GXVisit measuredTest(120, 720, true);
+    QVXGXDerivedData measured;
+    compute(measuredTest, measured, CHAN_Time);
+    for (const CHANNEL_ID channel : {CHAN_HR, CHAN_Watts})
+    {
+        GXVisit test(120, 720, true);
+        QVXGXDerivedData derived;
+        compute(test, derived, channel);
+        for (int id = QVXGXDerivedData::KINORA_FIRST_ID; id <= QVXGXDerivedData::KINORA_LAST_ID; ++id)
+            if (derived.IsKinoraValueComputed(id))
+            {
+                EXPECT_EQ(derived.GetKinoraValue(id), measured.GetKinoraValue(id)) << channel << " " << id;
+            }
+    }
+}

@@ -621,3 +621,26 @@ TEST(QVXGXThresholds, AThresholdOfAWholeDayReadsAsItself)
         EXPECT_EQ(derived.GetBreathTime(breath), seconds);
     }
 }
+
+// A threshold whose breath is later left out (an exclusion over it, or a
+// breath filter that now drops it) is held by no row: it reads as none on
+// every averaging, never as the next breath kept.
+TEST(QVXGXThresholds, AThresholdOnABreathLeftOutReadsAsNone)
+{
+    const Ramp ramp = TenMinuteRamp();
+    const std::array<int, 4> points = DetectEveryPoint(ramp, {"breath by breath", 0, 0, 0});
+    for (const Averaging& averaging : OFFERED_AVERAGINGS)
+    {
+        GXVisit visit(static_cast<int>(ramp.shape.restEnd), static_cast<int>(ramp.shape.recoveryStart), true);
+        FillThresholdTest(visit, ramp.endTime, true, ramp.shape);
+        QVXGXTest& test = visit.visit.GetGXTest();
+        test.SetATElapsedTime(points[0]);
+        test.SetRCElapsedTime(points[3]);
+        test.AddExclusion(points[0] - 1, points[0] + 1);
+        QVXGXDerivedData derived;
+        ASSERT_TRUE(synthetic::Compute(visit, derived, averaging.type, averaging.x, averaging.y));
+        EXPECT_EQ(derived.GetATBreath(), -1) << averaging.name << ", AT at " << points[0] << " s";
+        EXPECT_GE(derived.GetRCBreath(), averaging.type == 4 || averaging.type == 5 ? -1 : 0)
+            << averaging.name;
+    }
+}

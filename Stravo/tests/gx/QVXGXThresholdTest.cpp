@@ -308,3 +308,30 @@ TEST(QVXGXRampThresholdTest, ALateStartRecFindsTheOnTimeThresholdOnEveryAveragin
             }
     }
 }
+
+// Start Exercise pressed before the clock's first second (no rest): the
+// exercise starts at 0 s, and End keeps it there, so the threshold is
+// found on the ramp the test recorded.
+TEST_F(GXScreenTest, StartExerciseAtTheFirstSecondIsKeptAtEnd)
+{
+    std::unique_ptr<GXScreen> screen = Open();
+    StartTest(*screen);
+    messages.AnswerNext(QVX_IDYES);
+    screen->OnStartExercise();
+    constexpr int RAMP_BREATHS = 60;
+    for (int breath = 1; breath <= RAMP_BREATHS; ++breath)
+        BreatheRamp(*screen, 3.0 * breath, double(breath) / RAMP_BREATHS);
+    screen->Tick(3 * RAMP_BREATHS);
+    screen->OnStartRecovery();
+    for (int breath = 1; breath <= 5; ++breath)
+        screen->Breathe(3.0 * (RAMP_BREATHS + breath));
+    screen->Tick(3 * (RAMP_BREATHS + 5));
+    messages.AnswerNext(QVX_IDNO); // pump stays on
+    screen->Button(QVXGXDlg::IDC_END)->click();
+
+    const QVXGXTest& test = *screen->GXTest();
+    EXPECT_EQ(test.GetStartExerciseTime(), 0);
+    EXPECT_EQ(test.GetStartRecoveryTime(), 3 * RAMP_BREATHS);
+    EXPECT_GT(test.GetATElapsedTime(), 0);
+    EXPECT_LT(test.GetATElapsedTime(), test.GetStartRecoveryTime());
+}
