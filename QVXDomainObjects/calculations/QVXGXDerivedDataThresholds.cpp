@@ -31,6 +31,9 @@ constexpr int RER_CROSSING_BREATHS = 5;
 // A slope needs two points, however many breaths each holds.
 constexpr int LINE_POINTS = 2;
 constexpr double NO_DISTANCE = 30000.0;
+// The share of the largest VO2 that a breath at the end of the ramp still
+// reaches; recovery soon falls below it.
+constexpr double PEAK_VO2_SHARE = 0.9;
 // A point is stored as its breath's own time, in the whole seconds every
 // reader finds the breath by.
 int BreathSeconds(double time)
@@ -232,8 +235,8 @@ QVXGXDerivedData::RampRows QVXGXDerivedData::FindRampRows() const
     if (end <= ramp.first)
         return {};
     // Breaths after the ramp and before a late Start Rec are recovery
-    // breaths: the ramp ends where the work stops rising. Without a work
-    // reading it ends at the largest VO2, which recovery only lowers.
+    // breaths: the ramp ends where the work stops rising or at the largest
+    // VO2, which recovery only lowers.
     double highestWork = 0.0;
     int lastRising = -1;
     double highestVO2 = -1.0;
@@ -253,7 +256,19 @@ QVXGXDerivedData::RampRows QVXGXDerivedData::FindRampRows() const
             largestVO2 = row;
         }
     }
-    ramp.last = lastRising >= 0 ? lastRising : largestVO2;
+    if (lastRising < 0)
+    {
+        ramp.last = largestVO2;
+        return ramp;
+    }
+    // A bike may go on ramping its load until a late Start Rec while the
+    // patient has stopped: the ramp then ends with the last breath whose
+    // VO2 still stands near the largest (a breath's scatter aside).
+    int nearPeak = largestVO2;
+    for (int row = largestVO2; row < end; ++row)
+        if (SourceValue(row, 58) >= PEAK_VO2_SHARE * highestVO2)
+            nearPeak = row;
+    ramp.last = std::min(lastRising, nearPeak);
     return ramp;
 }
 

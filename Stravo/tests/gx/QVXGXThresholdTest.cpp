@@ -263,14 +263,27 @@ TEST(QVXGXRampThresholdTest, ALateStartRecFindsTheOnTimeThresholdOnEveryAveragin
     for (const double speedUp : {1.0, 4.0})
     {
         const int rampEnd = int((Scenario::RAMP_REST_SECONDS + Scenario::RAMP_SECONDS) / speedUp);
-        // The points stored at End, and the breath rows of the test.
-        auto endTest = [&](int late, const Averaging& averaging, QVXGXDerivedData& breaths)
+        // The points stored at End, and the breath rows of the test. The
+        // bike may go on ramping its load until Start Rec, while the patient
+        // has stopped: its work still rises over the recovery breaths.
+        auto endTest = [&](int late, const Averaging& averaging, QVXGXDerivedData& breaths,
+                           bool bikeStillRamping = false)
         {
             auto ramp = std::make_unique<synthetic::GXVisit>(int(Scenario::RAMP_REST_SECONDS / speedUp),
                                                              rampEnd + late);
             ramp->RawData() = QVXGXSourceData();
-            GXRampTestServer::RecordRampTest(ramp->RawData(), std::numeric_limits<double>::infinity(),
-                                             speedUp);
+            QVXGXSourceData& data = ramp->RawData();
+            GXRampTestServer::RecordRampTest(data, std::numeric_limits<double>::infinity(), speedUp);
+            double peakWork = 0.0;
+            for (int point = 0; point < data.GetTracePointCount(); ++point)
+                peakWork = std::max(peakWork, data.GetValue(CHAN_Watts, point));
+            for (int point = 0; point < data.GetTracePointCount() && bikeStillRamping; ++point)
+            {
+                const double time = data.GetValue(CHAN_Time, point);
+                if (time >= rampEnd && time < rampEnd + late)
+                    data.SetValue(CHAN_Watts, point,
+                                  peakWork * (1.0 + (time - rampEnd) * speedUp / Scenario::RAMP_SECONDS));
+            }
             QVXGXDerivedData derived;
             EXPECT_TRUE(derived.Initialize(&ramp->RawData(),
                                            &ramp->visit.GetGXTest().GetManuallyEnteredData(), &ramp->patient,
@@ -292,20 +305,22 @@ TEST(QVXGXRampThresholdTest, ALateStartRecFindsTheOnTimeThresholdOnEveryAveragin
         ASSERT_GT(RCBreath, ATBreath) << speedUp;
         for (const int late : {0, 10, 20, 30, 60, 90})
             for (const Averaging& averaging : averagings)
-            {
-                QVXGXDerivedData breaths;
-                const auto ramp = endTest(late, averaging, breaths);
-                const std::string where = "speed-up " + std::to_string(int(speedUp)) + ", Start Rec " +
-                                          std::to_string(late) + " s late, " + averaging.name;
-                const int AT = breaths.GetATBreath();
-                const int RC = breaths.GetRCBreath();
-                EXPECT_LE(std::abs(AT - ATBreath), 1)
-                    << where << ": AT at " << breaths.GetBreathTime(AT) << " s";
-                EXPECT_NEAR(breaths.GetBreathValue(AT, 3058, false), thresholdVO2, 0.1 * thresholdVO2)
-                    << where;
-                EXPECT_LE(std::abs(RC - RCBreath), 1)
-                    << where << ": RC at " << breaths.GetBreathTime(RC) << " s";
-            }
+                for (const bool bikeStillRamping : {false, true})
+                {
+                    QVXGXDerivedData breaths;
+                    const auto ramp = endTest(late, averaging, breaths, bikeStillRamping);
+                    const std::string where = "speed-up " + std::to_string(int(speedUp)) + ", Start Rec " +
+                                              std::to_string(late) + " s late, " + averaging.name +
+                                              (bikeStillRamping ? ", the bike still ramping" : "");
+                    const int AT = breaths.GetATBreath();
+                    const int RC = breaths.GetRCBreath();
+                    EXPECT_LE(std::abs(AT - ATBreath), 1)
+                        << where << ": AT at " << breaths.GetBreathTime(AT) << " s";
+                    EXPECT_NEAR(breaths.GetBreathValue(AT, 3058, false), thresholdVO2, 0.1 * thresholdVO2)
+                        << where;
+                    EXPECT_LE(std::abs(RC - RCBreath), 1)
+                        << where << ": RC at " << breaths.GetBreathTime(RC) << " s";
+                }
     }
 }
 
