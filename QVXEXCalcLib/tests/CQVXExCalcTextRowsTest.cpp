@@ -324,15 +324,7 @@ void FillRampWithout(synthetic::GXVisit& test, CHANNEL_ID unmeasured)
     QVXGXTest& gx = test.visit.GetGXTest();
     gx.SetStartRecoveryTime(600);
     synthetic::FillMonitoredRampTest(test, 420, {unmeasured});
-    gx.SetATElapsedTime(330);
-    gx.SetRCElapsedTime(510);
-    gx.SetZone1Lo(7000);
-    gx.SetZone1Hi(8500);
-    QVXGXPredicteds& predicted = test.visit.GetGXPredicteds();
-    predicted.HR = 180.0;
-    predicted.BP_systolic = 210.0;
-    predicted.BikeWatts = 220.0;
-    predicted.VO2Bike_mLmin = 2500.0;
+    synthetic::MarkMonitoredRamp(test);
 }
 } // namespace
 

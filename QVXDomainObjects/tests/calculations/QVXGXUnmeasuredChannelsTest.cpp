@@ -69,17 +69,7 @@ struct MonitoredRamp
         gx.AddDataWindow(60, 120);
         gx.AddDataWindow(300, 360);
         gx.AddDataWindow(500, 560);
-        gx.SetATElapsedTime(330);
-        gx.SetRCElapsedTime(510);
-        gx.SetZone1Lo(7000);
-        gx.SetZone1Hi(8500);
-        QVXGXPredicteds& predicted = test.visit.GetGXPredicteds();
-        predicted.HR = 180.0;
-        predicted.BP_systolic = 210.0;
-        predicted.BikeWatts = 220.0;
-        predicted.VO2Bike_mLmin = 2500.0;
-        predicted.VO2HRBike = 14.0;
-        predicted.RatePresPd = 300.0;
+        synthetic::MarkMonitoredRamp(test);
     }
     GXVisit test;
 };

@@ -178,4 +178,20 @@ void FillMonitoredRampTest(GXVisit& test, int breathCount, const std::vector<CHA
         data.AddTracePoint(point);
     }
 }
+
+void MarkMonitoredRamp(GXVisit& test)
+{
+    QVXGXTest& gx = test.visit.GetGXTest();
+    gx.SetATElapsedTime(330);
+    gx.SetRCElapsedTime(510);
+    gx.SetZone1Lo(7000);
+    gx.SetZone1Hi(8500);
+    QVXGXPredicteds& predicted = test.visit.GetGXPredicteds();
+    predicted.HR = 180.0;
+    predicted.BP_systolic = 210.0;
+    predicted.BikeWatts = 220.0;
+    predicted.VO2Bike_mLmin = 2500.0;
+    predicted.VO2HRBike = 14.0;
+    predicted.RatePresPd = 300.0;
+}
 } // namespace synthetic

@@ -88,4 +88,7 @@ void FillRampTest(GXVisit& test, int breathCount);
 // channel named in unmeasured (these or the heart rate or work) reads 0 on
 // every breath, as a device that was never connected records it.
 void FillMonitoredRampTest(GXVisit& test, int breathCount, const std::vector<CHANNEL_ID>& unmeasured = {});
+// What the monitored ramp's readers need beside its breaths: AT at 330 s, RC
+// at 510 s, a fat zone, and a predicted value for every channel it records.
+void MarkMonitoredRamp(GXVisit& test);
 } // namespace synthetic
