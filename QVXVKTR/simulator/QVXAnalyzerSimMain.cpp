@@ -12,8 +12,11 @@
 // configuration folder). With --gas-cal-unit the analyzer stands
 // on the gas set-up bench, its gas analyzers not set up yet, with the
 // gas-calibration unit beside it, whose path is printed on a second line;
-// with --with-gas-cal-unit the cart's own gas-calibration unit stands beside
-// it, its path printed the same way.
+// with --with-gas-cal-unit a cart whose analyzer reads O2 and CO2 has its
+// own gas-calibration unit beside it, its path printed the same way (a cart
+// without gas analyzers has none). With --on-cart a type that a workstation
+// cannot take as its cart on the simulator's line is refused, with the
+// reason, and exit status 3.
 // The exercise patients hold still while the analyzer zeroes its flow at
 // the start of each stream; --speed-up plays the ramp test that many times
 // as fast (a ramp as many times as steep, breaths as long as ever). In the
@@ -40,6 +43,10 @@
 
 namespace
 {
+// The exit status of a type refused as a cart, which scripts tell from a
+// failed start.
+constexpr int CART_REFUSED = 3;
+
 QVXAnalyzerSimulator* g_running = nullptr;
 
 void StopOnSignal(int)
@@ -116,6 +123,17 @@ int main(int argc, char** argv)
 
     if (gasCalUnit && cartsGasCalUnit)
         return Usage();
+    if (onCart)
+    {
+        const std::string refusal = QVXAnalyzerSimStart::CartRefusal(hwType);
+        if (!refusal.empty())
+        {
+            std::fprintf(stderr, "QVXAnalyzerSim: %s\n", refusal.c_str());
+            return CART_REFUSED;
+        }
+    }
+    if (cartsGasCalUnit && !QVXAnalyzerSimStart::HasGasAnalyzers(hwType))
+        cartsGasCalUnit = false;
     if (speedUp != 1.0 && kind != QVXAnalyzerScenario::Kind::ExerciseRampTest)
         return Usage();
     QVXAnalyzerSimStart::Options start;

@@ -5,6 +5,10 @@
 #include "QVXGasCalUnitSim.h"
 #include "QVXSyringeTechnician.h"
 
+#include "QVXDKTRIOMan.h"
+#include "QVXKTRVKTRTables.h"
+#include "QVXVKTRDefs.h"
+
 namespace
 {
 bool IsGasExchange(QVXAnalyzerScenario::Kind kind)
@@ -33,6 +37,25 @@ QVXAnalyzerSimulator::Config QVXAnalyzerSimStart::Configure(const Options& optio
     if (options.kind == QVXAnalyzerScenario::Kind::SyringeStroke)
         QVXSyringeTechnician::ApplyTo(config, options.onCart);
     return config;
+}
+
+std::string QVXAnalyzerSimStart::CartRefusal(int hwType)
+{
+    const std::string type = "Type " + std::to_string(hwType);
+    // On a serial port the workstation takes type 5 for a board analyzer,
+    // whose protocol the simulator does not speak.
+    if (hwType == 5)
+        return type +
+               " is reached on a serial port as a board analyzer; the simulator plays only the USB analyzer.";
+    if (!QVXKTRTables::USBAnalyzerTypes.Contains(hwType))
+        return type + " is not a USB analyzer type; the simulator plays the USB analyzer types only.";
+    return std::string();
+}
+
+bool QVXAnalyzerSimStart::HasGasAnalyzers(int hwType)
+{
+    return QVXDKTRIOMan::InputIndexFor(hwType, CHAN_O2V) >= 0 &&
+           QVXDKTRIOMan::InputIndexFor(hwType, CHAN_CO2V) >= 0;
 }
 
 QVXOleDateTime QVXAnalyzerSimStart::FactoryDate()

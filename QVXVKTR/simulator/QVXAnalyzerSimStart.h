@@ -4,6 +4,8 @@
 #include "QVXAnalyzerSimulator.h"
 #include "QVXOleDateTime.h"
 
+#include <string>
+
 // The simulated cart as the program QVXAnalyzerSim starts it, for that
 // program and for tests that run the workstation on the same cart: the
 // analyzer of the hardware type in the room of this data home's settings,
@@ -32,6 +34,14 @@ struct Options
 QVXAnalyzerScenario Scenario(const Options& options);
 
 QVXAnalyzerSimulator::Config Configure(const Options& options);
+
+// Why a workstation cannot take the simulated analyzer of this type as its
+// cart on the simulator's line; empty when it can.
+std::string CartRefusal(int hwType);
+
+// A cart whose analyzer reads O2 and CO2 calibrates them on a
+// gas-calibration unit of its own.
+bool HasGasAnalyzers(int hwType);
 
 // The day the simulated unit left the factory, set up: the same on every
 // start and long before any run of a program on it, so that no set-up of

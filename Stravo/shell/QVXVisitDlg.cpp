@@ -19,6 +19,11 @@
 #include "QVXVisitInfoBPnl.h"
 #include "QVXWaitCursor.h"
 
+#include "QVXDKTRIOMan.h"
+#include "QVXKTRIOMan.h"
+#include "QVXKTRVKTRTables.h"
+#include "QVXVKTRDefs.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -38,7 +43,8 @@ constexpr int HARDWARE_METABOLIC = 32;
 constexpr int HARDWARE_EXERCISE = 49;
 
 // The test buttons, then Back; where the template puts them. The layout
-// for the hardware moves them along their row.
+// for the hardware moves the ones it shows into Back's row: the second row
+// lies under the keyboard.
 const QVXControlEntry BUTTONS[] = {
     {QVXVisitDlg::IDC_BACK, QVXControlKind::BackButton, IDS_BACK, nullptr, {5, 165, 30, 25}},
     {QVXVisitDlg::IDC_ZERO_FLOW, QVXControlKind::Button, IDS_HUB_ZERO_FLOW, nullptr, {41, 165, 30, 25}},
@@ -63,6 +69,31 @@ constexpr QRect PAGE_AREA_UNITS(1, 1, 253, 88);
 // Renewals per timeout: one renewal may fail or come late without losing
 // the lock.
 constexpr int LOCK_RENEWALS_PER_TIMEOUT = 3;
+
+// Whether the analyzer of a hardware type reads a channel from an input of
+// its own; a type that is no analyzer reads none.
+bool AnalyzerReads(int hardwareType, int channelId)
+{
+    if (QVXKTRTables::BoardAnalyzerTypes.Contains(hardwareType))
+        return QVXKTRIOMan::InputIndexFor(hardwareType, channelId) >= 0;
+    if (QVXKTRTables::USBAnalyzerTypes.Contains(hardwareType) || hardwareType == 5)
+        return QVXDKTRIOMan::InputIndexFor(hardwareType, channelId) >= 0;
+    return false;
+}
+
+// A cart the layout table does not name offers the tests its analyzer can
+// run: the flow tests where it reads a flow, the exercise test where it
+// also reads O2 and CO2, as the exercise cart does.
+std::vector<QVXVisitDlg::ButtonId> TestsOfOtherCart(int hardwareType)
+{
+    using Hub = QVXVisitDlg;
+    const bool flow = AnalyzerReads(hardwareType, CHAN_LoFlowV) || AnalyzerReads(hardwareType, CHAN_FlowV);
+    if (!flow)
+        return {};
+    if (AnalyzerReads(hardwareType, CHAN_O2V) && AnalyzerReads(hardwareType, CHAN_CO2V))
+        return {Hub::IDC_ZERO_FLOW, Hub::IDC_GX_TEST, Hub::IDC_FVC, Hub::IDC_SVC, Hub::IDC_MVV};
+    return {Hub::IDC_ZERO_FLOW, Hub::IDC_FVC, Hub::IDC_SVC, Hub::IDC_MVV};
+}
 
 int LockRenewalMilliseconds(int timeoutSeconds)
 {
@@ -313,7 +344,7 @@ void QVXVisitDlg::LayOutTestButtons()
     else if (hardwareType == HARDWARE_EXERCISE)
         shown = {IDC_ZERO_FLOW, IDC_GX_TEST, IDC_FVC, IDC_SVC, IDC_MVV};
     else
-        return; // every button where the template puts it
+        shown = TestsOfOtherCart(hardwareType);
 
     for (const QVXControlEntry& button : BUTTONS)
         if (button.id != IDC_BACK && button.id != IDC_REPORTS)
@@ -335,6 +366,8 @@ void QVXVisitDlg::LayOutTestButtons()
         fvc->show();
         return;
     }
+    if (shown.empty())
+        return;
     const int slot = (screenWidth - 2 * (left + buttonWidth)) / int(shown.size());
     int buttonLeft = right + slot / 2 - buttonWidth / 2;
     for (ButtonId id : shown)

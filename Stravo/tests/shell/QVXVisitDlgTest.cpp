@@ -10,6 +10,7 @@
 #include "QVXClock.h"
 #include "QVXDataStore.h"
 #include "QVXDbConnection.h"
+#include "QVXKTRVKTRTables.h"
 #include "QVXDateTime.h"
 #include "QVXFixedLocale.h"
 #include "QVXLocale.h"
@@ -30,9 +31,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <set>
@@ -466,7 +469,8 @@ TEST_F(QVXVisitDlgTest, TheButtonsFollowTheOperatingModeAndTheHardware)
          49,
          {Hub::IDC_BACK, Hub::IDC_ZERO_FLOW, Hub::IDC_GX_TEST, Hub::IDC_FVC, Hub::IDC_SVC, Hub::IDC_MVV,
           Hub::IDC_REPORTS}},
-        {1, 25, all},
+        // No analyzer of ours: no test to run.
+        {1, 25, {Hub::IDC_BACK, Hub::IDC_REPORTS}},
     };
     for (const Case& each : cases)
     {
@@ -508,9 +512,121 @@ TEST_F(QVXVisitDlgTest, TheButtonsFollowTheOperatingModeAndTheHardware)
     EXPECT_EQ(primaryCare.Button(Hub::IDC_FVC)->x(), 2 * step);
 }
 
+// Every analyzer type the simulated cart plays offers the tests it can run,
+// each on a button clear of the keyboard and of the other buttons, and each
+// button starts its test.
+TEST_F(QVXVisitDlgTest, EveryCartTypeShowsItsTestsWhereTheyCanBePressed)
+{
+    using Ids = std::vector<Hub::ButtonId>;
+    const Ids spirometry = {Hub::IDC_ZERO_FLOW, Hub::IDC_FVC, Hub::IDC_SVC, Hub::IDC_MVV};
+    const Ids exercise = {Hub::IDC_ZERO_FLOW, Hub::IDC_GX_TEST, Hub::IDC_FVC, Hub::IDC_SVC, Hub::IDC_MVV};
+    const struct
+    {
+        std::vector<int> types;
+        Ids tests;
+    } table[] = {
+        {{5, 23, 24, 28, 30, 35, 38, 40, 41, 42, 45, 53, 55, 59, 60, 61, 62}, spirometry},
+        {{21, 22, 26, 27, 33, 34, 43, 44, 49, 51, 52, 57, 58, 65}, exercise},
+        {{20}, {Hub::IDC_STRAP_TGV, Hub::IDC_STRAP, Hub::IDC_FVC, Hub::IDC_SVC, Hub::IDC_MVV}},
+        {{32},
+         {Hub::IDC_ZERO_FLOW, Hub::IDC_GX_TEST, Hub::IDC_CANOPY, Hub::IDC_DIRECT_CONNECT, Hub::IDC_NICO}},
+        // The gas-calibration unit, the sensor box and the transducer bench
+        // are no carts of a patient.
+        {{36, 37, 46}, {}},
+    };
+    const std::pair<Hub::ButtonId, Hub::Screen> screens[] = {
+        {Hub::IDC_STRAP, Hub::StrapScreen},
+        {Hub::IDC_FVC, Hub::FVCScreen},
+        {Hub::IDC_SVC, Hub::SVCScreen},
+        {Hub::IDC_MVV, Hub::MVVScreen},
+        {Hub::IDC_STRAP_TGV, Hub::StrapTGVScreen},
+        {Hub::IDC_CANOPY, Hub::GXCanopyScreen},
+        {Hub::IDC_DIRECT_CONNECT, Hub::GXDirectConnectScreen},
+        {Hub::IDC_NICO, Hub::GXNICOScreen},
+        {Hub::IDC_REPORTS, Hub::ReportsScreen},
+    };
+    const Ids everyTest = {Hub::IDC_ZERO_FLOW, Hub::IDC_STRAP,   Hub::IDC_FVC,
+                           Hub::IDC_SVC,       Hub::IDC_MVV,     Hub::IDC_STRAP_TGV,
+                           Hub::IDC_GX_TEST,   Hub::IDC_CANOPY,  Hub::IDC_DIRECT_CONNECT,
+                           Hub::IDC_NICO,      Hub::IDC_REPORTS, Hub::IDC_BACK};
+    std::set<int> covered;
+    for (const auto& row : table)
+        for (int type : row.types)
+        {
+            SCOPED_TRACE(type);
+            covered.insert(type);
+            m_settings.nHardwareType = type;
+            QVXVisitHubContext context = Context();
+            int zeroed = 0;
+            context.zeroFlow = [&zeroed](QWidget*) { ++zeroed; };
+            Hub hub(context);
+            std::vector<Hub::Screen> ran;
+            for (int screen = 0; screen < Hub::ScreenCount; ++screen)
+                hub.SetScreen(Hub::Screen(screen),
+                              [&ran, screen](Hub&) { ran.push_back(Hub::Screen(screen)); });
+            hub.OnInitDialog();
+            hub.show();
+            FillPatient(*hub.PatientPanel());
+            if (type == 23 || type == 24 || type == 43 || type == 57)
+                QVXSaveScreen(hub, "QVXVisitDlg-hardware" + std::to_string(type));
+
+            Ids shown;
+            for (Hub::ButtonId id : everyTest)
+                if (id != Hub::IDC_BACK && id != Hub::IDC_REPORTS && hub.Button(id)->isVisible())
+                    shown.push_back(id);
+            std::sort(shown.begin(), shown.end());
+            Ids expected = row.tests;
+            std::sort(expected.begin(), expected.end());
+            EXPECT_EQ(shown, expected);
+
+            const QRect keyboard = hub.Keyboard()->geometry();
+            std::vector<QRect> placed;
+            for (Hub::ButtonId id : everyTest)
+            {
+                QPushButton* button = hub.Button(id);
+                if (!button->isVisible())
+                    continue;
+                SCOPED_TRACE(button->toolTip().toStdString());
+                const QRect place = button->geometry();
+                EXPECT_TRUE(hub.rect().contains(place));
+                EXPECT_FALSE(place.intersects(keyboard));
+                for (const QRect& other : placed)
+                    EXPECT_FALSE(place.intersects(other));
+                placed.push_back(place);
+
+                ran.clear();
+                zeroed = 0;
+                QTest::mouseClick(button, Qt::LeftButton);
+                if (id == Hub::IDC_BACK)
+                {
+                    EXPECT_FALSE(hub.isVisible());
+                    continue;
+                }
+                if (id == Hub::IDC_ZERO_FLOW)
+                {
+                    EXPECT_EQ(zeroed, 1);
+                    continue;
+                }
+                Hub::Screen expectedScreen = type == 32 ? Hub::GXMetabolicScreen : Hub::GXExerciseScreen;
+                for (const auto& [screenButton, screen] : screens)
+                    if (screenButton == id)
+                        expectedScreen = screen;
+                EXPECT_EQ(ran, std::vector<Hub::Screen>{expectedScreen});
+            }
+        }
+    // The whole table of the simulator's analyzers, and the one it plays
+    // beside them.
+    for (int type = 1; type <= 255; ++type)
+        if (QVXKTRTables::USBAnalyzerTypes.Contains(type) || type == 5)
+        {
+            EXPECT_TRUE(covered.count(type)) << type;
+        }
+}
+
 TEST_F(QVXVisitDlgTest, ScreensThatDoNotExistYetAreReportedAsUnavailable)
 {
-    m_settings.nHardwareType = 0; // every button shown
+    // A button the cart hides still says so when it is pressed.
+    m_settings.nHardwareType = 0;
     auto hub = OpenHub();
     FillPatient(*hub->PatientPanel());
     struct Case
