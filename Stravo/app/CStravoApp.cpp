@@ -462,9 +462,12 @@ QVXStoreKey CStravoApp::SiteOfWorkstationWithoutOne()
         const QVXSite* site = sites.GetItemAs(index);
         if (site == nullptr || site->GetSiteName() != NoSiteName)
             continue;
+        // An empty list loads as a failure; one the database failed to
+        // read leaves its error.
+        const std::string errorBefore = m_dataStore.GetLastError();
         QVXWorkstationsCollection named;
         named.SetOwnerKey(site->GetKey());
-        if (m_dataStore.Load(&named) == DS_LOAD_SUCCESS && named.GetCount() == 0)
+        if (m_dataStore.Load(&named) != DS_LOAD_SUCCESS && m_dataStore.GetLastError() == errorBefore)
             return site->GetKey();
     }
     QVXSite noSite;

@@ -139,10 +139,14 @@ int QVXSiteDlg::OtherWorkstationsOfSite() const
 {
     if (!m_site.Exists() || m_site.GetKey().GetKey().empty())
         return 0;
+    const bool thisOneNamesIt =
+        m_workstation != nullptr && m_workstation->Exists() && m_workstation->GetSiteKey() == m_site.GetKey();
+    // An empty list loads as a failure too; with this workstation naming
+    // the site the list cannot be empty.
     QVXWorkstationsCollection named;
     named.SetOwnerKey(m_site.GetKey());
     if (m_dataStore.Load(&named) != DS_LOAD_SUCCESS)
-        return -1;
+        return thisOneNamesIt ? -1 : 0;
     int others = 0;
     for (int index = 0; index < named.GetCount(); ++index)
     {

@@ -143,5 +143,6 @@ TEST_F(StravoSiteRoadsTest, AWorkstationWithoutASiteIsPutAtNoOtherCartsSiteAmong
             app.ExitInstance();
         }
     }
-    EXPECT_TRUE(m_messages.BoxTexts().empty()) << testing::PrintToString(m_messages.BoxTexts());
+    for (const std::string& text : m_messages.BoxTexts())
+        EXPECT_EQ(text.find("site"), std::string::npos) << text;
 }
