@@ -454,26 +454,22 @@ QVXStoreKey CStravoApp::SiteOfWorkstationWithoutOne()
     m_dataStore.Load(&sites);
     if (sites.GetCount() == 1 && sites.GetItemAs(0) != nullptr)
         return sites.GetItemAs(0)->GetKey();
-    // On a database of several sites the one most workstations name (the
-    // first met on a tie), else the one a first start made.
-    const QVXSite* chosen = nullptr;
-    int chosenCount = 0;
+    // Among several sites the one a cart belongs to is not ours to guess:
+    // it gets a site of its own, the placeholder nobody names if there is
+    // one, until the operator names its site.
     for (int index = 0; index < sites.GetCount(); ++index)
     {
         const QVXSite* site = sites.GetItemAs(index);
-        if (site == nullptr)
+        if (site == nullptr || site->GetSiteName() != NoSiteName)
             continue;
+        // An empty list loads as a failure; one the database failed to
+        // read leaves its error.
+        const std::string errorBefore = m_dataStore.GetLastError();
         QVXWorkstationsCollection named;
         named.SetOwnerKey(site->GetKey());
-        const int count = m_dataStore.Load(&named) == DS_LOAD_SUCCESS ? named.GetCount() : 0;
-        if (count > chosenCount || (chosen == nullptr && site->GetSiteName() == NoSiteName))
-        {
-            chosen = site;
-            chosenCount = count;
-        }
+        if (m_dataStore.Load(&named) != DS_LOAD_SUCCESS && m_dataStore.GetLastError() == errorBefore)
+            return site->GetKey();
     }
-    if (chosen != nullptr)
-        return chosen->GetKey();
     QVXSite noSite;
     noSite.SetSiteName(NoSiteName);
     if (m_dataStore.Store(&noSite) != DS_STORE_SUCCESS)

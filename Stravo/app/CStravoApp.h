@@ -102,8 +102,8 @@ public:
     void ReportException(const std::string& exceptionText, const std::string& message);
     void LoadDefaultPFProtocol();
     void LoadWorkstation();
-    // The site a workstation without one takes: "No Site", made when the
-    // database holds no site yet.
+    // The site a workstation without one takes: the only site there is,
+    // else a "No Site" of its own (made when no workstation's is free).
     QVXStoreKey SiteOfWorkstationWithoutOne();
     void AttachExternalDevices();
     void LoadSites();

@@ -11,6 +11,9 @@ class QVXWorkstation;
 // that head every report. Changes go to the application's site object and,
 // when valid, to the database; a workstation that names no site (or one that
 // is gone) is linked to the stored site, so the next start finds it again.
+// A site other workstations name changes for them only after a question
+// that offers a site of this workstation's own instead; a name another site
+// holds is refused.
 class QVXSiteDlg : public QVXTouchPage
 {
     Q_OBJECT
@@ -29,7 +32,7 @@ public:
     };
 
     // The back button: saves what changed and closes, unless the name is
-    // missing.
+    // missing or another site's.
     void OnBack() override;
 
     QLineEdit* SiteNameEdit() const { return m_name; }
@@ -40,6 +43,12 @@ protected:
     void FillFromDomain() override;
 
 private:
+    // False while the page must stay open (a name missing or taken).
+    bool SaveSite();
+    bool NameIsFree(QVXSite& site);
+    // Workstations other than this one that name the site; -1 when they
+    // cannot be read.
+    int OtherWorkstationsOfSite() const;
     void LinkWorkstation();
 
     QVXDataStore& m_dataStore;

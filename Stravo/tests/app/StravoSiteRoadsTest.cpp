@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -33,29 +34,44 @@ protected:
         return options;
     }
 
-    // A database several workstations share: the first start's site renamed
-    // and a second site beside it, as the other workstations' sites.
-    void ShareTheDatabaseBetweenTwoSites(bool thisComputerIsNew)
+    // A database other carts share: the first start's site renamed as the
+    // first of the sites, the others beside it, each named by another
+    // cart where the road says so. This computer's row is another cart's
+    // (a new workstation here) or stored without a site, as earlier starts
+    // stored it.
+    struct SharedSite
+    {
+        const char* name;
+        bool namedByAnotherCart;
+    };
+    void ShareTheDatabase(const std::vector<SharedSite>& shared, bool thisComputerIsNew,
+                          std::vector<QVXSite>& sites)
     {
         CStravoApp app(Options());
         ASSERT_TRUE(app.Startup());
         QVXDataStore& store = app.GetDataStore();
-        QVXSite first = app.GetSite();
-        first.SetSiteName("Main Lab");
-        ASSERT_EQ(store.Store(&first), DS_STORE_SUCCESS);
-        QVXSite second;
-        second.SetSiteName("Annex");
-        ASSERT_EQ(store.Store(&second), DS_STORE_SUCCESS);
         std::string name;
         GetComputerNameString(name);
-        QVXWorkstation stored;
-        stored.SetName(name);
-        ASSERT_EQ(store.Load(&stored, 0), DS_LOAD_SUCCESS);
+        QVXWorkstation thisComputer;
+        thisComputer.SetName(name);
+        ASSERT_EQ(store.Load(&thisComputer, 0), DS_LOAD_SUCCESS);
+        for (size_t index = 0; index < shared.size(); ++index)
+        {
+            QVXSite site = index == 0 ? app.GetSite() : QVXSite();
+            site.SetSiteName(shared[index].name);
+            ASSERT_EQ(store.Store(&site), DS_STORE_SUCCESS);
+            sites.push_back(site);
+            if (!shared[index].namedByAnotherCart)
+                continue;
+            QVXWorkstation other;
+            other.SetName(name + "-OTHER-" + std::to_string(index));
+            other.SetSiteKey(site.GetKey());
+            ASSERT_EQ(store.Store(&other), DS_STORE_SUCCESS);
+        }
         if (thisComputerIsNew)
-            stored.SetName(name + "-OTHER"); // the row is another computer's
-        else
-            stored.GetSiteKey().Clear(); // as an earlier start stored it
-        ASSERT_EQ(store.Store(&stored), DS_STORE_SUCCESS);
+            thisComputer.SetName(name + "-GONE");
+        thisComputer.GetSiteKey().Clear();
+        ASSERT_EQ(store.Store(&thisComputer), DS_STORE_SUCCESS);
         app.ExitInstance();
     }
 
@@ -65,20 +81,68 @@ protected:
 };
 } // namespace
 
-TEST_F(StravoSiteRoadsTest, EveryWorkstationOnADatabaseOfSeveralSitesHasASite)
+TEST_F(StravoSiteRoadsTest, AWorkstationWithoutASiteIsPutAtNoOtherCartsSiteAmongSeveral)
 {
-    for (const bool thisComputerIsNew : {true, false})
+    struct Road
     {
-        SCOPED_TRACE(thisComputerIsNew ? "a new workstation" : "a workstation stored without a site");
+        const char* what;
+        std::vector<SharedSite> sites;
+        bool thisComputerIsNew;
+        // The site this workstation is put at: one of the shared ones (its
+        // index), or -1 for a new one of its own, named "No Site".
+        int siteIndex;
+    };
+    const Road roads[] = {
+        {"one site another cart names", {{"Main Lab", true}}, true, 0},
+        {"one site nobody names, stored without a site", {{"Main Lab", false}}, false, 0},
+        {"several sites, a new cart", {{"Main Lab", true}, {"Annex", true}}, true, -1},
+        {"several sites, a cart stored without a site", {{"Main Lab", true}, {"Annex", false}}, false, -1},
+        {"several sites, a placeholder nobody names", {{"Main Lab", true}, {"No Site", false}}, true, 1},
+        {"several sites, the placeholder another cart names",
+         {{"Main Lab", true}, {"No Site", true}},
+         true,
+         -1},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
         QVXFreshSettings fresh;
-        ShareTheDatabaseBetweenTwoSites(thisComputerIsNew);
-        CStravoApp app(Options());
-        ASSERT_TRUE(app.Startup());
-        // Every visit takes the program's site.
-        EXPECT_FALSE(app.GetSite().GetKey().GetKey().empty());
-        EXPECT_EQ(app.GetWorkstation().GetSiteKey(), app.GetSite().GetKey());
-        // The site the other workstation names; without one, a site of its own.
-        EXPECT_EQ(app.GetSite().GetSiteName(), thisComputerIsNew ? "Main Lab" : "No Site");
-        app.ExitInstance();
+        std::vector<QVXSite> shared;
+        ShareTheDatabase(road.sites, road.thisComputerIsNew, shared);
+        ASSERT_EQ(shared.size(), road.sites.size());
+        for (int start = 0; start < 2; ++start)
+        {
+            CStravoApp app(Options());
+            ASSERT_TRUE(app.Startup());
+            // Every visit takes the program's site, and the next start keeps it.
+            EXPECT_EQ(app.GetWorkstation().GetSiteKey(), app.GetSite().GetKey());
+            EXPECT_TRUE(app.GetSite().Exists());
+            QVXSitesCollection sites;
+            ASSERT_EQ(app.GetDataStore().Load(&sites), DS_LOAD_SUCCESS);
+            ASSERT_EQ(sites.GetCount(), int(shared.size()) + (road.siteIndex < 0 ? 1 : 0));
+            if (road.siteIndex >= 0)
+            {
+                EXPECT_EQ(app.GetSite().GetKey(), shared[size_t(road.siteIndex)].GetKey());
+            }
+            else
+            {
+                EXPECT_EQ(app.GetSite().GetSiteName(), "No Site");
+            }
+            for (size_t index = 0; index < shared.size(); ++index)
+            {
+                if (road.siteIndex < 0)
+                {
+                    EXPECT_NE(app.GetSite().GetKey(), shared[index].GetKey());
+                }
+                // No site changes its name.
+                QVXSite stored;
+                stored.GetKey() = shared[index].GetKey();
+                ASSERT_EQ(app.GetDataStore().Load(&stored), DS_LOAD_SUCCESS);
+                EXPECT_EQ(stored.GetSiteName(), road.sites[index].name);
+            }
+            app.ExitInstance();
+        }
     }
+    for (const std::string& text : m_messages.BoxTexts())
+        EXPECT_EQ(text.find("site"), std::string::npos) << text;
 }

@@ -15,6 +15,7 @@
 #include "QVXSite.h"
 #include "QVXTestFolder.h"
 #include "QVXVisit.h"
+#include "QVXWorkstation.h"
 
 #include <QCoreApplication>
 #include <QLabel>
@@ -131,6 +132,113 @@ TEST_F(QVXShellDialogsTest, TheSiteNeedsANameBeforeItIsStored)
     ASSERT_EQ(dataStore.Load(&stored), DS_LOAD_SUCCESS);
     EXPECT_EQ(stored.GetSiteName(), "South Clinic");
     EXPECT_EQ(stored.GetSiteDivision(), "Pulmonary");
+}
+
+// A database several clinics' carts share: this cart and two others at
+// "Main Lab", a fourth at "Annex". Each road types on this cart's page.
+TEST_F(QVXShellDialogsTest, TheSitePageChangesASiteOtherWorkstationsNameOnlyAfterAQuestion)
+{
+    struct Road
+    {
+        const char* what;
+        bool shared;          // this cart's site is Main Lab, else a site of its own
+        const char* typed;    // the site name typed
+        QVX_MB_ANSWER answer; // to the question, where one comes
+        bool asked;
+        bool stays; // refused: the page stays open
+        const char* siteAfter;
+        bool newSite; // this cart's site is a new one
+    };
+    const Road roads[] = {
+        {"own site renamed", false, "North Clinic", QVX_IDOK, false, false, "North Clinic", false},
+        {"shared site, this cart alone", true, "Annex West", QVX_IDNO, true, false, "Annex West", true},
+        {"shared site renamed for all", true, "Main Lab East", QVX_IDYES, true, false, "Main Lab East",
+         false},
+        {"a name another site holds", true, "annex", QVX_IDOK, false, true, "Main Lab", false},
+        {"own site, another's name", false, "Main Lab", QVX_IDOK, false, true, "Own Lab", false},
+        {"this cart alone, the shared name", true, "MAIN LAB", QVX_IDNO, true, true, "Main Lab", false},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.what);
+        QVXFreshSettings fresh;
+        QVXCapturedMessages messages;
+        QVXDataStore dataStore;
+        ASSERT_EQ(dataStore.OpenPatientDatabase(), DS_OPEN_SUCCESS) << dataStore.GetLastError();
+        const auto storeSite = [&](const char* name)
+        {
+            QVXSite site;
+            site.SetSiteName(name);
+            site.SetSiteDivision("Pulmonary");
+            EXPECT_EQ(dataStore.Store(&site), DS_STORE_SUCCESS);
+            return site;
+        };
+        const auto storeWorkstation = [&](const char* name, const QVXSite& site)
+        {
+            QVXWorkstation workstation;
+            workstation.SetName(name);
+            workstation.SetSiteKey(site.GetKey());
+            EXPECT_EQ(dataStore.Store(&workstation), DS_STORE_SUCCESS);
+            return workstation;
+        };
+        const QVXSite mainLab = storeSite("Main Lab");
+        const QVXSite annex = storeSite("Annex");
+        storeWorkstation("CART-2", mainLab);
+        storeWorkstation("CART-3", mainLab);
+        storeWorkstation("CART-4", annex);
+        QVXSite site = road.shared ? mainLab : storeSite("Own Lab");
+        QVXWorkstation workstation = storeWorkstation("CART-1", site);
+
+        QVXSiteDlg dialog(dataStore, site, &workstation);
+        dialog.OnInitDialog();
+        dialog.show();
+        messages.AnswerNext(road.answer);
+        dialog.SiteNameEdit()->setText(road.typed);
+        emit dialog.SiteNameEdit()->textEdited(road.typed);
+        dialog.OnBack();
+
+        const std::vector<std::string> texts = messages.BoxTexts();
+        const std::string question =
+            "The site \"Main Lab\" is also the site of 2 other workstations: its name and "
+            "division head their visits and reports too.\n\nYes: change it for all 3 "
+            "workstations.\nNo: make \"" +
+            std::string(road.typed) + "\" a site of this workstation alone.";
+        EXPECT_EQ(!texts.empty() && texts.front() == question, road.asked) << testing::PrintToString(texts);
+        ASSERT_EQ(texts.size(), size_t(road.asked) + size_t(road.stays)) << testing::PrintToString(texts);
+        if (road.stays)
+        {
+            EXPECT_EQ(texts.back(), "Another site is named \"" + std::string(road.typed) +
+                                        "\" already.\n\nEnter a Site Name no other site has.");
+        }
+        EXPECT_EQ(dialog.isVisible(), road.stays);
+
+        // What this cart heads its reports with, and where it is stored.
+        EXPECT_EQ(site.GetSiteName(), road.siteAfter);
+        QVXWorkstation stored;
+        stored.SetKey(workstation.GetKey());
+        ASSERT_EQ(dataStore.Load(&stored, 0), DS_LOAD_SUCCESS);
+        EXPECT_EQ(stored.GetSiteKey(), site.GetKey());
+        EXPECT_EQ(workstation.GetSiteKey(), site.GetKey());
+        QVXSite storedSite;
+        storedSite.GetKey() = site.GetKey();
+        ASSERT_EQ(dataStore.Load(&storedSite), DS_LOAD_SUCCESS);
+        EXPECT_EQ(storedSite.GetSiteName(), road.siteAfter);
+        if (road.newSite)
+        {
+            EXPECT_NE(site.GetKey(), mainLab.GetKey());
+            EXPECT_EQ(site.GetSiteDivision(), "Pulmonary");
+        }
+
+        // The other carts' sites: Main Lab changes only after a Yes.
+        QVXSite otherSite;
+        otherSite.GetKey() = mainLab.GetKey();
+        ASSERT_EQ(dataStore.Load(&otherSite), DS_LOAD_SUCCESS);
+        EXPECT_EQ(otherSite.GetSiteName(), road.answer == QVX_IDYES ? road.typed : "Main Lab");
+        otherSite.Clear();
+        otherSite.GetKey() = annex.GetKey();
+        ASSERT_EQ(dataStore.Load(&otherSite), DS_LOAD_SUCCESS);
+        EXPECT_EQ(otherSite.GetSiteName(), "Annex");
+    }
 }
 
 TEST_F(QVXShellDialogsTest, TheUnitListsFollowTheHardwareAndStoreTheChoice)
