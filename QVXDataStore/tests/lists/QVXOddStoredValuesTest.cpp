@@ -7,6 +7,7 @@
 #include "QVXFOTEffort.h"
 #include "QVXFOTEffortsCollection.h"
 #include "QVXPFProtocol.h"
+#include "QVXVariable.h"
 
 #include "QVXPatient.h"
 #include "QVXPatientFile.h"
@@ -61,6 +62,8 @@ protected:
         m_visits = {AddVisit(ann, Day(1), 3), AddVisit(ann, Day(2), 3), AddVisit(bob, Day(3), 3)};
         Run("UPDATE PatVisit SET Height = 170");
         Run("INSERT INTO FOTData (PatVisitID, EffortTypeID) VALUES (" + std::to_string(m_visits[1]) + ", 1)");
+        Run("INSERT INTO ParamsDef (ParamsDefID, ParamsTableName, ParamsFieldName) VALUES (17, '[FVLData]', "
+            "'FEV1')");
     }
 
     // What one list or loader read, a line per row, sorted: an odd value
@@ -176,6 +179,14 @@ protected:
                  }
                  return lines;
              }},
+            {"variable definition", 1,
+             [this]
+             {
+                 QVXVariable variable;
+                 variable.SetVariableId(17);
+                 EXPECT_EQ(m_dataStore.Load(&variable), DS_LOAD_SUCCESS) << m_dataStore.GetLastError();
+                 return std::vector<std::string>{QVXFormat("%g", variable.Get95Percent())};
+             }},
             {"visit opened whole", 3,
              [this]
              {
@@ -286,6 +297,11 @@ TEST_P(QVXOddStoredValuesTest, EveryListAndLoaderReadsAValueItCannotUseAsMissing
               positiveInfinity, std::string(sqlite ? "-9e999" : "'-Infinity'")})
             odd.push_back({std::string("PatVisit SET ") + column, oddVisit, "0", value,
                            value.find("Infinity") != std::string::npos, true});
+    for (const std::string& value :
+         {std::string("1e300"), std::string("3.5e38"), std::string("-1e39"), std::string("1e-50"),
+          positiveInfinity, std::string(sqlite ? "-9e999" : "'-Infinity'")})
+        odd.push_back({"ParamsDef SET \"95Percent\"", "", "0", value,
+                       value.find("Infinity") != std::string::npos, true});
     // Each kept in single precision; a missing one is not a number, as
     // infinity reads.
     for (const char* column :
