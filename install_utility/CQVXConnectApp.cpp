@@ -659,6 +659,10 @@ bool CQVXConnectApp::OpenConnection(const QVXConnectTarget& target)
     if (embeddedFile && QVXIsEmptyDatabaseFile(path))
         return RefuseOpen(
             QVXFormat("The database %s is an empty file: it holds %s", shown.c_str(), noTables.c_str()));
+    // The data store refuses such a file before it opens it; this says why
+    // in the command's words.
+    if (embeddedFile && QVXHoldsNoDatabase(path))
+        return RefuseOpen(QVXFormat("The database %s holds %s", shown.c_str(), noTables.c_str()));
     if (!m_pConnection->OpenAsLogin(target.settings, target.password))
         return false;
     if (!embeddedFile)

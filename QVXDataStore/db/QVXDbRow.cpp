@@ -393,6 +393,22 @@ double QVXDbRow::ReadDouble(std::string_view column) const
     return ReadNumber(column).value_or(0.0);
 }
 
+std::optional<float> QVXDbRow::ReadSingle(std::string_view column) const
+{
+    const std::optional<double> number = ReadNumber(column);
+    if (!number)
+        return std::nullopt;
+    const auto single = static_cast<float>(*number);
+    if (!std::isfinite(single) || (single == 0.0f && *number != 0.0))
+        return std::nullopt;
+    return single;
+}
+
+float QVXDbRow::ReadFloat(std::string_view column) const
+{
+    return ReadSingle(column).value_or(0.0f);
+}
+
 TIMESTAMP_STRUCT QVXDbRow::ReadTimestamp(std::string_view column) const
 {
     const QVXDbValue* value = FindValue(column);

@@ -69,6 +69,12 @@ public:
     std::optional<double> ReadNumber(std::string_view column) const;
     // 0 when missing.
     double ReadDouble(std::string_view column) const;
+    // For a value kept in single precision: a number that single precision
+    // cannot hold (beyond its range, or a non-zero that would become 0) is
+    // missing too, never infinity or 0.
+    std::optional<float> ReadSingle(std::string_view column) const;
+    // 0 when missing.
+    float ReadFloat(std::string_view column) const;
     // A null date-time when missing.
     QVXOleDateTime ReadDateTime(std::string_view column) const;
     // All fields 0 when missing.

@@ -214,11 +214,10 @@ bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
         return false;
     }
     int flags = SQLITE_OPEN_READWRITE;
-    // A reader is refused an empty file; one that may make the database
-    // makes it in any file that holds none, and says so.
-    const bool holdsNone =
-        QVXIsEmptyDatabaseFile(path) || (settings.createIfMissing && QVXHoldsNoDatabase(path));
-    if (holdsNone && !MakeInEmptyFile(path, settings.createIfMissing))
+    // A reader is refused a file that holds no database before anything
+    // opens it (an open would switch its journal and leave logs beside it);
+    // one that may make the database makes it in such a file, and says so.
+    if (QVXHoldsNoDatabase(path) && !MakeInEmptyFile(path, settings.createIfMissing))
         return false;
     if (settings.createIfMissing)
     {
@@ -255,11 +254,14 @@ bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
 
 bool QVXSQLiteDriver::MakeInEmptyFile(const std::string& path, bool createIfMissing)
 {
-    // Opening an empty file writes a database header into it: a reader
-    // that may not make a database leaves the file as it found it.
+    // Opening such a file writes into it: a reader that may not make a
+    // database leaves the file as it found it.
     if (!createIfMissing)
     {
-        RecordError(QVXFormat("Cannot open %s: the file is empty; it holds no database.", path.c_str()));
+        RecordError(QVXFormat(QVXIsEmptyDatabaseFile(path) ? "Cannot open %s: the file is empty; it holds no "
+                                                             "database."
+                                                           : "Cannot open %s: the file holds no database.",
+                              path.c_str()));
         return false;
     }
     // A new database made in a file that someone left there is the

@@ -38,8 +38,9 @@ private:
     // The kind of the handle's last error.
     QVXDbErrorKind ErrorKind() const;
     bool ApplyConnectionSettings(const QVXDbConnectionSettings& settings);
-    // Before opening a file that is there but empty: a database is made in
-    // it only where the settings allow one to be made.
+    // Before opening a file that is there but holds no database (no byte, or
+    // a header without a table): a database is made in it only where the
+    // settings allow one to be made.
     bool MakeInEmptyFile(const std::string& path, bool createIfMissing);
     bool ReadPragma(const std::string& sql, std::string& answer);
 

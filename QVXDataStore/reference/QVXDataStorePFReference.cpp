@@ -96,7 +96,7 @@ void ReadVariable(const QVXDbRow& row, QVXVariable& variable, int32_t testType)
     variable.SetSIUnit(row.ReadText("ParamsSIUnit"));
     variable.SetPDLevel(row.ReadInt16("PDLevel"));
     // A single-precision column: the same value on every backend.
-    variable.Set95Percent(static_cast<float>(row.ReadDouble("95Percent")));
+    variable.Set95Percent(row.ReadFloat("95Percent"));
     variable.SetDecimals(row.ReadByte("Decimal"));
     variable.SetGraphDecimals(row.ReadByte("GraphDecimal"));
     variable.SetMaximum(row.ReadDouble("Maximum"));

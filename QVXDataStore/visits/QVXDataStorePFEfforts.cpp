@@ -36,6 +36,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <optional>
 #include <utility>
 
 namespace
@@ -252,11 +253,14 @@ private:
         switch (column.kind)
         {
         case QVXEffortColumn<Effort>::Kind::Variable:
+        {
             // A value that was not a number is stored as NULL.
-            effort.SetVariable(
-                column.variableId,
-                row.ReadNumber(column.name).value_or(std::numeric_limits<double>::quiet_NaN()));
+            const std::optional<double> value = column.single
+                                                    ? std::optional<double>(row.ReadSingle(column.name))
+                                                    : row.ReadNumber(column.name);
+            effort.SetVariable(column.variableId, value.value_or(std::numeric_limits<double>::quiet_NaN()));
             break;
+        }
         case QVXEffortColumn<Effort>::Kind::Field:
             column.read(row, column.name, effort);
             break;

@@ -393,7 +393,7 @@ void QVXDataStore::LoadVisitDemographicData(QVXVisit* visit, const QVXDbRow& row
     }
 
     for (const QVXVisitFloat& value : visitFloats)
-        (visit->*value.set)(static_cast<float>(row.ReadDouble(value.column)));
+        (visit->*value.set)(row.ReadFloat(value.column));
     for (const QVXVisitText& text : visitTexts)
         (visit->*text.set)(row.ReadText(text.column));
     for (int number = 1; number <= QVXVisit::AuxDataCount; ++number)

@@ -600,7 +600,8 @@ const QVXEffortTable<QVXFOTEffort>& FOTEffortTable()
                          {"AvrX_4_24", 338},
                          {"FDepFull", 339},
                          {"AvrRFull", 340},
-                         {"AvrXFull", 341}});
+                         {"AvrXFull", 341}},
+                        false, true);
         table.Field("FOTResults", false, ReadFOTResults, WriteFOTResults);
         table.Field("FITCoef", false, ReadFitCoefficients, WriteFitCoefficients);
         return table;

@@ -47,6 +47,8 @@ template <typename Effort> struct QVXEffortColumn
     // Selected and read only when the load takes the traces.
     bool withTraces = false;
     int variableId = 0;
+    // The effort keeps the variable in single precision.
+    bool single = false;
     std::function<void(const QVXDbRow& row, const std::string& column, Effort& effort)> read;
     std::function<QVXDbValue(const Effort& effort)> write;
     std::function<QVXSourceData&(Effort& effort)> trace;
@@ -78,7 +80,8 @@ template <typename Effort> struct QVXEffortTable
     // were read.
     std::function<void(Effort& effort)> loaded;
 
-    void Variables(std::initializer_list<std::pair<const char*, int>> variables, bool withTraces = false)
+    void Variables(std::initializer_list<std::pair<const char*, int>> variables, bool withTraces = false,
+                   bool single = false)
     {
         for (const auto& [name, id] : variables)
         {
@@ -87,6 +90,7 @@ template <typename Effort> struct QVXEffortTable
             column.kind = QVXEffortColumn<Effort>::Kind::Variable;
             column.withTraces = withTraces;
             column.variableId = id;
+            column.single = single;
             columns.push_back(std::move(column));
         }
     }

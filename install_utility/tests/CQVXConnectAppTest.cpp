@@ -697,9 +697,6 @@ TEST_F(CQVXConnectAppTest, AFileWithoutADatabaseIsNamedAsSuchAndLeftAsItIs)
     const std::string empty = "The database " + patient +
                               " is an empty file: it holds none of the patient database's tables; the "
                               "workstation program Stravo makes them when it next starts.";
-    const std::string noTables = "The database " + patient +
-                                 " holds none of the patient database's tables; the workstation program "
-                                 "Stravo makes them when it next starts.";
     const struct
     {
         std::string line;
@@ -715,32 +712,41 @@ TEST_F(CQVXConnectAppTest, AFileWithoutADatabaseIsNamedAsSuchAndLeftAsItIs)
          "Database error - The database named by the report database path is an empty file: it holds no "
          "tables."},
     };
-    for (bool headerOnly : {false, true})
+    // A header without tables: what an open that set the journal mode left
+    // in an empty file, or another tool's table-less file.
+    for (const char* header : {"", "PRAGMA journal_mode = WAL", "PRAGMA journal_mode = DELETE"})
     {
-        // A header without tables: what an open that set the journal mode
-        // left in an empty file.
-        QVXWriteWholeFile(patient, "");
-        if (headerOnly)
+        SCOPED_TRACE(header);
+        const bool headerOnly = *header != '\0';
+        std::map<std::string, std::string> before;
+        for (const std::string& file : {patient, emptySource, emptyReport})
         {
-            QVXCapturedMessages madeInEmptyFile;
-            MakeDatabase(home, "QVXDBase", "PRAGMA journal_mode = WAL");
+            QVXWriteWholeFile(file, "");
+            if (headerOnly)
+            {
+                QVXCapturedMessages madeInEmptyFile;
+                const std::string name = std::filesystem::path(file).stem();
+                MakeDatabase(std::filesystem::path(file).parent_path(), name, header);
+            }
+            before[file] = QVXReadWholeFile(file);
         }
-        const std::string before = QVXReadWholeFile(patient);
         for (const auto& c : cases)
         {
-            if (headerOnly && c.line.find("QVXDBASE") == std::string::npos)
-                continue;
             SCOPED_TRACE(c.line);
             QVXMachineSettings()->SetValue(CQVXConnectApp::resultKey, "DBVersion",
                                            QVXSettingsValue::DWord(7));
             EXPECT_EQ(QVXRunConnect(c.line), QVX_CONNECT_FAILED);
             std::string reason = c.reason;
+            const std::string emptyFile = " is an empty file: it holds ";
             if (headerOnly)
-                reason.replace(reason.find(empty), empty.size(), noTables);
+                reason.replace(reason.find(emptyFile), emptyFile.size(), " holds ");
             EXPECT_EQ(QVXConnectResult(errorValue).text, reason);
-            EXPECT_EQ(QVXReadWholeFile(patient), before);
-            EXPECT_EQ(QVXReadWholeFile(emptySource), "");
-            EXPECT_EQ(QVXReadWholeFile(emptyReport), "");
+            for (const auto& [file, bytes] : before)
+            {
+                EXPECT_EQ(QVXReadWholeFile(file), bytes) << file;
+                EXPECT_FALSE(std::filesystem::exists(file + "-wal")) << file;
+                EXPECT_FALSE(std::filesystem::exists(file + "-shm")) << file;
+            }
             EXPECT_NE(QVXConnectResult("DBVersion").dword, 0xFFFFFFFFu) << "nothing was read";
         }
     }

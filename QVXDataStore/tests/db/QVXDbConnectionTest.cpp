@@ -633,6 +633,53 @@ TEST(QVXDbConnection, NewSQLiteDatabasesAreForTheirOwnerAlone)
     }
 }
 
+// A header without a table, whatever its journal, holds no database either:
+// a reader that may not make one refuses it before opening it, so its bytes
+// stay as they were and no log is left beside it.
+TEST(QVXDbConnection, AReaderWritesNothingIntoAFileThatHoldsNoDatabase)
+{
+    const struct
+    {
+        const char* name;
+        const char* script;
+        const char* reason;
+    } files[] = {
+        {"no byte", nullptr, "the file is empty; it holds no database."},
+        {"a rollback-journal header", "PRAGMA journal_mode = DELETE; PRAGMA user_version = 7",
+         "the file holds no database."},
+        {"a write-ahead header", "PRAGMA user_version = 7", "the file holds no database."},
+    };
+    for (const auto& file : files)
+    {
+        SCOPED_TRACE(file.name);
+        QVXTestFolder folder;
+        QVXDbConnectionSettings settings;
+        settings.backend = QVXDbBackend::SQLite;
+        settings.folder = folder.Path();
+        settings.databaseName = "Left";
+        const std::string path = SQLiteDatabasePath(settings);
+        QVXWriteWholeFile(path, "");
+        if (file.script != nullptr)
+        {
+            QVXCapturedMessages madeByHand;
+            QVXDbConnection maker;
+            ASSERT_TRUE(maker.Open(settings)) << maker.GetLastError();
+            ASSERT_TRUE(maker.ExecuteScript(file.script)) << maker.GetLastError();
+        }
+        ASSERT_FALSE(std::filesystem::exists(path + "-wal"));
+        const std::string before = QVXReadWholeFile(path);
+
+        settings.createIfMissing = false;
+        QVXDbConnection reader;
+        EXPECT_FALSE(reader.Open(settings));
+        EXPECT_EQ(reader.GetLastError(), "Cannot open " + path + ": " + file.reason);
+        reader.Close();
+        EXPECT_EQ(QVXReadWholeFile(path), before);
+        EXPECT_FALSE(std::filesystem::exists(path + "-wal"));
+        EXPECT_FALSE(std::filesystem::exists(path + "-shm"));
+    }
+}
+
 // A file that is there but empty holds no database. A reader that may not
 // make one leaves it as it found it; an open that may make one makes it,
 // says so and gives the file to its owner alone, as a new file is.

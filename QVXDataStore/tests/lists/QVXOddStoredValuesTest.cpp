@@ -1,8 +1,13 @@
 // An older database may hold anything in a column: a number, a blob, an
-// empty text or a word where a date belongs, infinity as a height, a blob
-// as a name. Every list and loader reads such a value exactly as it reads
-// NULL, and lists every row, the odd one too.
+// empty text or a word where a date belongs, infinity or 1e300 as a height,
+// a blob as a name. Every list and loader reads such a value exactly as it
+// reads NULL, and lists every row, the odd one too.
 #include "QVXDataStore.h"
+
+#include "QVXFOTEffort.h"
+#include "QVXFOTEffortsCollection.h"
+#include "QVXPFProtocol.h"
+#include "QVXVariable.h"
 
 #include "QVXPatient.h"
 #include "QVXPatientFile.h"
@@ -56,6 +61,9 @@ protected:
                                        {QVXDbValue::DateTime(QVXOleDateTime(1960, 7, 8, 0, 0, 0))}));
         m_visits = {AddVisit(ann, Day(1), 3), AddVisit(ann, Day(2), 3), AddVisit(bob, Day(3), 3)};
         Run("UPDATE PatVisit SET Height = 170");
+        Run("INSERT INTO FOTData (PatVisitID, EffortTypeID) VALUES (" + std::to_string(m_visits[1]) + ", 1)");
+        Run("INSERT INTO ParamsDef (ParamsDefID, ParamsTableName, ParamsFieldName) VALUES (17, '[FVLData]', "
+            "'FEV1')");
     }
 
     // What one list or loader read, a line per row, sorted: an odd value
@@ -153,6 +161,32 @@ protected:
                  }
                  return Sorted(lines);
              }},
+            {"forced-oscillation efforts", 1,
+             [this]
+             {
+                 QVXFOTEffortsCollection efforts;
+                 efforts.GetOwnerKey().SetKey(m_visits[1]);
+                 QVXPFProtocol protocol;
+                 EXPECT_EQ(m_dataStore.Load(&efforts, &protocol, 0), DS_LOAD_SUCCESS)
+                     << m_dataStore.GetLastError();
+                 std::vector<std::string> lines;
+                 for (int index = 0; index < efforts.GetCount(); ++index)
+                 {
+                     std::string line;
+                     for (int variable = 334; variable <= 341; ++variable)
+                         line += QVXFormat(" %g", efforts.GetItemAs(index)->GetVariable(variable));
+                     lines.push_back(line);
+                 }
+                 return lines;
+             }},
+            {"variable definition", 1,
+             [this]
+             {
+                 QVXVariable variable;
+                 variable.SetVariableId(17);
+                 EXPECT_EQ(m_dataStore.Load(&variable), DS_LOAD_SUCCESS) << m_dataStore.GetLastError();
+                 return std::vector<std::string>{QVXFormat("%g", variable.Get95Percent())};
+             }},
             {"visit opened whole", 3,
              [this]
              {
@@ -202,8 +236,15 @@ protected:
 
     static std::string VisitLine(const QVXVisit& visit)
     {
-        return std::to_string(visit.GetKey().GetLongKey()) + " " + Shown(visit.GetVisitDateTime()) +
-               QVXFormat(" %g", visit.GetHeight());
+        std::string line =
+            std::to_string(visit.GetKey().GetLongKey()) + " " + Shown(visit.GetVisitDateTime());
+        for (float (QVXVisit::*get)() const :
+             {&QVXVisit::GetAgeAtVisit, &QVXVisit::GetWeight, &QVXVisit::GetHeight, &QVXVisit::GetArmSpan,
+              &QVXVisit::GetBSA, &QVXVisit::GetBMI, &QVXVisit::GetYearsSmoke, &QVXVisit::GetQuitYears,
+              &QVXVisit::GetPackaDay, &QVXVisit::GetPackYears, &QVXVisit::GetTemperature,
+              &QVXVisit::GetBarPress, &QVXVisit::GetHumidity, &QVXVisit::GetLeanBodyMass})
+            line += QVXFormat(" %g", double((visit.*get)()));
+        return line;
     }
 
     std::vector<int32_t> m_visits;
@@ -244,6 +285,31 @@ TEST_P(QVXOddStoredValuesTest, EveryListAndLoaderReadsAValueItCannotUseAsMissing
           std::string("'NaN'"), std::string("'tall'"), blob})
         odd.push_back(
             {"PatVisit SET Height", oddVisit, "0", value, value != "'tall'" && value != blob, true});
+    // A number the value's kind cannot hold, in every column read into
+    // single precision: beyond its range, or a non-zero that would read as
+    // 0. PostgreSQL refuses them in its single-precision columns.
+    const std::string positiveInfinity = sqlite ? "9e999" : "'Infinity'";
+    for (const char* column :
+         {"Age", "Weight", "Height", "ArmSpan", "BSA", "BMI", "YearsSmoke", "QuitYears", "PackaDay",
+          "PackYears", "Temperature", "BarPress", "Humidity", "LeanBodyMass"})
+        for (const std::string& value :
+             {std::string("1e300"), std::string("3.5e38"), std::string("-1e39"), std::string("1e-50"),
+              positiveInfinity, std::string(sqlite ? "-9e999" : "'-Infinity'")})
+            odd.push_back({std::string("PatVisit SET ") + column, oddVisit, "0", value,
+                           value.find("Infinity") != std::string::npos, true});
+    for (const std::string& value :
+         {std::string("1e300"), std::string("3.5e38"), std::string("-1e39"), std::string("1e-50"),
+          positiveInfinity, std::string(sqlite ? "-9e999" : "'-Infinity'")})
+        odd.push_back({"ParamsDef SET \"95Percent\"", "", "0", value,
+                       value.find("Infinity") != std::string::npos, true});
+    // Each kept in single precision; a missing one is not a number, as
+    // infinity reads.
+    for (const char* column :
+         {"DiscFn", "FRes", "FDep_4_24", "AvrR_4_24", "AvrX_4_24", "FDepFull", "AvrRFull", "AvrXFull"})
+        for (const std::string& value :
+             {std::string("1e300"), std::string("3.5e38"), std::string("-1e39"), std::string("1e-50"),
+              std::string(sqlite ? "-9e999" : "'-Infinity'"), std::string("'NaN'")})
+            odd.push_back({std::string("FOTData SET ") + column, "", positiveInfinity, value, true, true});
     // PostgreSQL keeps a blob given to a text column as its text.
     odd.push_back({"Patient SET PatientLastName", annOnly, "''", blob, true, sqlite});
 
