@@ -536,6 +536,11 @@ struct LeavingCase
     bool saved;
 };
 
+void PrintTo(const LeavingCase& leaving, std::ostream* out)
+{
+    *out << "mode " << leaving.mode << ", key " << leaving.key << (leaving.saved ? ", saved" : ", not saved");
+}
+
 class KTRTesterLeavingKeysTest : public KTRTesterRecordingKeysTest,
                                  public ::testing::WithParamInterface<LeavingCase>
 {
