@@ -115,9 +115,12 @@ CKTRTesterDlg::CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent)
         button->setAutoDefault(false);
         m_buttons[size_t(index)] = button;
     }
-    // Interrompi ends a running test and Esci the program: neither takes the
-    // focus, so a Space meant for another button never ends a run.
-    QVXRunningStepButtons::KeepOffFocus({m_buttons[SampleButton], m_buttons[ExitButton]});
+    // Interrompi ends a running test and Esci the program; Esempio, Flusso
+    // Zero, Apri and Opzioni may throw away a recording: none takes the
+    // focus, so a Space meant for another button never ends or discards.
+    QVXRunningStepButtons::KeepOffFocus({m_buttons[SampleButton], m_buttons[ZeroFlowButton],
+                                         m_buttons[OpenButton], m_buttons[OptionsButton],
+                                         m_buttons[ExitButton]});
     connect(m_buttons[SampleButton], &QPushButton::clicked, this, [this] { OnSample(); });
     connect(m_buttons[ZeroFlowButton], &QPushButton::clicked, this, [this] { OnZeroFlow(); });
     connect(m_buttons[OpenButton], &QPushButton::clicked, this, [this] { OnOpen(); });
@@ -692,19 +695,22 @@ void CKTRTesterDlg::WriteOxygenResults()
     const std::tm started = LocalTime(m_testStartTime);
     const int rate = SampleRate();
     const double flush = o2.RespFlushSeconds;
+    std::string notWritten;
     if (o2.RespFlushSeconds > 0)
     {
         char name[64] = {};
         std::strftime(name, sizeof(name), "%Y_%m_%d_%H_%M_Resp.txt", &started);
-        // A response file that cannot be written does not stop the test.
-        std::string ignored;
-        WriteSessionFile(o2.LogFolder + "/" + name, ignored);
+        // Cycles are shorter than a minute: each keeps its own trace. One
+        // that cannot be written does not stop the test, but is said.
+        std::string path = o2.LogFolder + "/" + name;
+        std::string error;
+        if (!WriteSessionFile(path, error, true))
+            notWritten += std::string("\n") + TraceNotWrittenText + ": " + error;
     }
     char startText[64] = {};
     std::strftime(startText, sizeof(startText), "%m/%d/%Y %H:%M", &started);
     const int positions = std::min<int>(QVXSerialNumberDlg::Positions, int(m_serialNumbers.size()));
     int column = 0;
-    std::string notWritten;
     for (int position = 0; position < positions; ++position)
     {
         const std::string& serial = m_serialNumbers[size_t(position)];
@@ -815,6 +821,17 @@ QString CKTRTesterDlg::LowFlowPhase() const
     default:
         return QString();
     }
+}
+
+bool CKTRTesterDlg::HasUnsavedRecording() const
+{
+    return (m_mode == 0 || m_mode == 3) && m_sessionPath.isEmpty() && !m_recordingSaved &&
+           m_table.GetColumnLength(0) > 0;
+}
+
+bool CKTRTesterDlg::MayDiscardRecording()
+{
+    return QVXRunningStep::MayEnd(HasUnsavedRecording(), DiscardQuestion);
 }
 
 bool CKTRTesterDlg::IsTestRunning() const
@@ -937,6 +954,9 @@ void CKTRTesterDlg::OnSample()
     }
     else
     {
+        // Interrompi keeps what was recorded; Esempio starts afresh.
+        if (!m_recording && !MayDiscardRecording())
+            return;
         SetRecording(!m_recording);
         SendCommand(QVXKTRTesterTestController::CommandToggleRecording, 0);
     }
@@ -966,11 +986,17 @@ void CKTRTesterDlg::StopOxygenTest()
 
 void CKTRTesterDlg::OnZeroFlow()
 {
+    // A zero that clears the table takes the recording with it.
+    if (m_settings.ClearOnZeroFlow && !MayDiscardRecording())
+        return;
     SetSwitch(IO_SWITCH_ID(ZeroFlowSwitch), true);
 }
 
 void CKTRTesterDlg::OnOptions()
 {
+    // The options lay the table out anew, whatever they are left with.
+    if (!MayDiscardRecording())
+        return;
     m_graph->StoreSettings();
     StopController(false);
     {
@@ -1019,6 +1045,8 @@ void CKTRTesterDlg::OnOpen(const QString& chosen)
     }
     else
     {
+        if (!MayDiscardRecording())
+            return;
         m_graph->StoreSettings();
         QString path = chosen;
         if (path.isEmpty())
@@ -1060,11 +1088,16 @@ void CKTRTesterDlg::OnSave(const QString& chosen)
         path = dialog.selectedFiles().first();
     }
     std::string error;
-    if (!WriteSessionFile(path.toStdString(), error))
+    std::string written = path.toStdString();
+    if (!WriteSessionFile(written, error))
+    {
         ShowStatus(ErrorText("Errore di salvataggio delle modifiche", error), Red);
+        return;
+    }
+    m_recordingSaved = true;
 }
 
-bool CKTRTesterDlg::WriteSessionFile(const std::string& path, std::string& error)
+bool CKTRTesterDlg::WriteSessionFile(std::string& path, std::string& error, bool keepExisting)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const std::string viewLine =
@@ -1072,9 +1105,11 @@ bool CKTRTesterDlg::WriteSessionFile(const std::string& path, std::string& error
     QVXProgressWindow progress;
     progress.SetCaption(QString("Salvataggio File: ") + QString::fromStdString(path));
     progress.show();
-    const bool written = QVXTesterSessionFile::Write(
-        path, viewLine, m_table, error, [&](int steps) { progress.Init(0, steps, 1); },
-        [&] { progress.Step(); });
+    const auto range = [&](int steps) { progress.Init(0, steps, 1); };
+    const auto step = [&] { progress.Step(); };
+    const bool written = keepExisting
+                             ? QVXTesterSessionFile::WriteNew(path, viewLine, m_table, error, range, step)
+                             : QVXTesterSessionFile::Write(path, viewLine, m_table, error, range, step);
     QApplication::restoreOverrideCursor();
     return written;
 }
@@ -1162,7 +1197,7 @@ void CKTRTesterDlg::OnExit()
 void CKTRTesterDlg::reject()
 {
     // A fixture test may have run for half an hour: one key does not end it.
-    if (!QVXRunningStep::MayEnd(IsTestRunning(), ExitQuestion))
+    if (!QVXRunningStep::MayEnd(IsTestRunning(), ExitQuestion) || !MayDiscardRecording())
         return;
     StopController(true);
     QDialog::reject();
@@ -1263,6 +1298,7 @@ void CKTRTesterDlg::OnData()
         return;
     const int firstRow = std::max(m_table.GetColumnLength(0), 0);
     const size_t samples = values.size() / channels;
+    m_recordingSaved = false;
     if (m_mode == 2)
         AppendOxygenSamples(values, channels);
     else if (m_displayType == 0)

@@ -51,6 +51,11 @@ public:
     static constexpr const char* OxygenCutShortText =
         "Test interrotto: nessun risultato scritto per questo ciclo.";
     static constexpr const char* ResultsNotWrittenText = "Risultati non scritti:";
+    // What every key or button that would throw away a recording not yet
+    // saved asks first, in the general and the raw mode.
+    static constexpr const char* DiscardQuestion = "La registrazione non è stata salvata. Scartarla?";
+    // The line of the status window for a response trace not written.
+    static constexpr const char* TraceNotWrittenText = "Traccia della risposta";
 
     CKTRTesterDlg(int mode, CKTRTesterApp* app, QWidget* parent = nullptr);
     ~CKTRTesterDlg() override;
@@ -71,8 +76,13 @@ public:
     void NextTestStep();
     // A fixture test (modes 1 and 2) runs: leaving asks first.
     bool IsTestRunning() const;
+    // Samples of the general or raw mode that no file holds yet: whatever
+    // would throw them away asks first.
+    bool HasUnsavedRecording() const;
 
-    bool WriteSessionFile(const std::string& path, std::string& error);
+    // keepExisting: a file already at path is kept, this one written beside
+    // it as "..._2.txt" (the path written is returned in path).
+    bool WriteSessionFile(std::string& path, std::string& error, bool keepExisting = false);
     bool ReadSessionFile(const std::string& path, std::string& error);
 
     // The buttons' actions; Open, Save and Print take the file from a file
@@ -118,6 +128,8 @@ private:
     void OnData();
     void OnStatus(int code, int detail);
     void ShowDisplayType();
+    // True when nothing unsaved would be lost, or the question is answered Yes.
+    bool MayDiscardRecording();
     // The scripted tests' steps (modes 1 and 2).
     void GoToTestStep(int step);
     void RunLowFlowStep();
@@ -153,6 +165,8 @@ private:
     CKTRTesterApp* m_app;
     int m_testStep = -1;
     bool m_recording = false;
+    // The table's samples were written to a file and none came since.
+    bool m_recordingSaved = false;
     bool m_layoutReady = false;
     HARDWARE_TYPE m_hardwareType = HARDWARE_TYPE(0);
     // On a simulated analyzer the platform is the simulator's for this run

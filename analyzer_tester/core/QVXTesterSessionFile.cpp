@@ -208,6 +208,36 @@ bool QVXTesterSessionFile::Write(const std::string& path, const std::string& vie
     return true;
 }
 
+bool QVXTesterSessionFile::WriteNew(std::string& path, const std::string& viewLine, const QVXTextTable& table,
+                                    std::string& error, const Range& range, const Step& step)
+{
+    error.clear();
+    const size_t slash = path.rfind('/');
+    const size_t dot = path.rfind('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    const std::string stem = hasExtension ? path.substr(0, dot) : path;
+    const std::string extension = hasExtension ? path.substr(dot) : std::string();
+    // The name is claimed by creating the file exclusively, so that two
+    // writers never share it.
+    for (int copy = 1; copy <= MostFilesOfAName; ++copy)
+    {
+        const std::string candidate = copy == 1 ? path : stem + "_" + std::to_string(copy) + extension;
+        std::FILE* file = std::fopen(candidate.c_str(), "wx");
+        if (file == nullptr)
+        {
+            if (errno == EEXIST)
+                continue;
+            error = QVXFormat("%s: %s", candidate.c_str(), std::strerror(errno));
+            return false;
+        }
+        std::fclose(file);
+        path = candidate;
+        return Write(path, viewLine, table, error, range, step);
+    }
+    error = QVXFormat("%s: %s", path.c_str(), std::strerror(EEXIST));
+    return false;
+}
+
 int QVXTesterSessionFile::ParseSpreadHeaderLine(const std::string& text)
 {
     double version = 0.0;

@@ -19,6 +19,8 @@ public:
     static constexpr const char* SpreadMarkerLine = "<KTRTester Spread 1.00>\n";
     // Longest line accepted; a table row is far shorter.
     static constexpr size_t MaximumLineLength = 65536;
+    // Files WriteNew numbers beside one name before it gives up.
+    static constexpr int MostFilesOfAName = 999;
 
     // Advances a progress display by one step; may be empty.
     using Step = std::function<void()>;
@@ -38,6 +40,11 @@ public:
     // Writes the view line, the table's header, names, rows and end line.
     static bool Write(const std::string& path, const std::string& viewLine, const QVXTextTable& table,
                       std::string& error, const Range& range = {}, const Step& step = {});
+    // As Write, into a file of its own: a file already at path (an earlier
+    // run of the same minute) is kept, this one named "..._2.txt",
+    // "..._3.txt". path becomes the file written.
+    static bool WriteNew(std::string& path, const std::string& viewLine, const QVXTextTable& table,
+                         std::string& error, const Range& range = {}, const Step& step = {});
     // Reads a file; shownDisplayType is what the reader starts from. False,
     // with a text saying why, for a file that cannot be opened or whose
     // sections are cut short or inconsistent.

@@ -13,6 +13,7 @@
 #include "QVXOxygenTestSetupDlg.h"
 #include "QVXSerialNumberDlg.h"
 #include "QVXPaths.h"
+#include "QVXQtUIHooks.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 #include "QVXStatusWindow.h"
@@ -49,7 +50,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <functional>
 
 namespace
@@ -136,6 +136,8 @@ protected:
     void SetUp() override
     {
         QVXEnsureApplication();
+        // Questions are windows, as the program's own start makes them.
+        QVXInstallQtUIHooks();
         KTRTesterRegistry settings;
         settings.Load(0);
         settings.nHardwareType = SimulatedType;
@@ -181,13 +183,14 @@ protected:
     // Mode 2 on the oxygen-sensor fixture with the phases' seconds stored
     // first, one sensor "S1" typed in at the start; its log goes to
     // OxygenLog().
-    CKTRTesterDlg& StartOxygenTest(int soakSeconds, int flushSeconds, int coolDownSeconds)
+    CKTRTesterDlg& StartOxygenTest(int soakSeconds, int flushSeconds, int coolDownSeconds,
+                                   const std::string& logFolder = std::string())
     {
         StoreTestRecord("O2Test",
                         {{"SoakSeconds", soakSeconds},
                          {"RespFlushSeconds", flushSeconds},
                          {"CoolDownSeconds", coolDownSeconds}},
-                        OxygenLog());
+                        logFolder.empty() ? OxygenLog() : logFolder);
         UseSimulator(QVXAnalyzerSimulator::ForHardwareType(39));
         QVXWhenOpened<QVXOxygenTestSetupDlg> setup(
             [](QVXOxygenTestSetupDlg& setupDialog)
@@ -207,18 +210,25 @@ protected:
         // The transducer fixture zeroes by sampling on its own, without the
         // hardware manager.
         m_feeder->FeedWhileDeviceSamples(m_feedDeviceSampling);
-        m_feeder->PauseAfterBatch(m_feedPause);
         m_feeder->Start();
     }
     void StopFeeding() { m_feeder.reset(); }
+    // The analyzer stops feeding the moment the window enters the phase
+    // its title names, so that the test finds the program in it.
+    void HoldWhenTitleEnds(CKTRTesterDlg& dialog, const QString& phase)
+    {
+        QObject::connect(&dialog, &QWidget::windowTitleChanged, &dialog,
+                         [this, phase](const QString& title)
+                         {
+                             if (title.endsWith(phase) && m_feeder)
+                                 m_feeder->Stop();
+                         });
+    }
 
     QVXFreshSettings m_fresh;
     QVXTestFolder m_folder;
     std::unique_ptr<QVXAnalyzerSimulator> m_simulator;
     std::unique_ptr<CKTRTesterApp> m_app;
-    // A pause after each batch keeps a scripted test's phases long enough
-    // to be seen between two looks.
-    std::chrono::microseconds m_feedPause{0};
     // Feeds while the instrument samples by itself too.
     bool m_feedDeviceSampling = false;
     std::unique_ptr<QVXAnalyzerFeeder> m_feeder;
@@ -282,39 +292,42 @@ TEST_F(KTRTesterModeTest, RawModeDrivesTheInstrumentsOwnOutputs)
         EXPECT_EQ(gas->ControlById(1015)->isVisible(), minimumSeconds == 60) << minimumSeconds;
     }
 
-    // A rate above 400 Hz chosen in the options is kept as 400.
-    QTimer::singleShot(0,
-                       []
-                       {
-                           auto* options =
-                               qobject_cast<QVXTesterOptionsDlg*>(QApplication::activeModalWidget());
-                           ASSERT_NE(options, nullptr);
-                           // Raw inputs only, no breath grid, and the
-                           // instrument's own rate as the limit.
-                           QComboBox* slot = options->GraphPanel().Combo(0);
-                           ASSERT_GT(slot->count(), 1);
-                           for (int item = 0; item < slot->count(); ++item)
-                           {
-                               const int channel = slot->itemData(item).toInt();
-                               EXPECT_TRUE(channel == 0 || (channel & 0x4000) != 0) << channel;
-                           }
-                           EXPECT_FALSE(options->findChild<QWidget*>("1047")->isEnabled());
-                           EXPECT_EQ(options->SampleRate().minimum(), 20);
-                           EXPECT_EQ(options->SampleRate().maximum(), 200);
-                           options->SampleRate().setMaximum(1000);
-                           options->SampleRate().setValue(500);
-                           QTest::mouseClick(options->findChild<QPushButton*>("1"), Qt::LeftButton);
-                       });
+    // A rate above 400 Hz chosen in the options is kept as 400; the
+    // recording not saved is given up for them.
+    QVXWhenOpened<QVXTesterOptionsDlg> opened(
+        [](QVXTesterOptionsDlg& options)
+        {
+            // Raw inputs only, no breath grid, and the instrument's own rate
+            // as the limit.
+            QComboBox* slot = options.GraphPanel().Combo(0);
+            ASSERT_GT(slot->count(), 1);
+            for (int item = 0; item < slot->count(); ++item)
+            {
+                const int channel = slot->itemData(item).toInt();
+                EXPECT_TRUE(channel == 0 || (channel & 0x4000) != 0) << channel;
+            }
+            EXPECT_FALSE(options.findChild<QWidget*>("1047")->isEnabled());
+            EXPECT_EQ(options.SampleRate().minimum(), 20);
+            EXPECT_EQ(options.SampleRate().maximum(), 200);
+            options.SampleRate().setMaximum(1000);
+            options.SampleRate().setValue(500);
+            QTest::mouseClick(options.findChild<QPushButton*>("1"), Qt::LeftButton);
+        });
+    QVXMessageBoxAnswers answers;
+    answers.AnswerNext(QMessageBox::Yes);
     Click(dialog, 1038);
+    EXPECT_EQ(opened.Handled(), 1);
     EXPECT_EQ(dialog.Settings().nSampleRate, 400);
     Click(dialog, 1068);
 }
 
 TEST_F(KTRTesterModeTest, OxygenTestWithoutFlushGoesFromSoakToCoolDown)
 {
-    m_feedPause = std::chrono::microseconds(1000);
-    CKTRTesterDlg& dialog = StartOxygenTest(2, 0, 2);
+    // The analyzer stops where the cool-down begins: a minute of it is far
+    // more than the samples still on their way.
+    CKTRTesterDlg& dialog = StartOxygenTest(2, 0, 60);
     ASSERT_FALSE(HasFailure());
+    HoldWhenTitleEnds(dialog, "(Cool Down)");
     const std::string logFolder = OxygenLog();
     ASSERT_TRUE(WaitFor([&] { return dialog.TestStep() == 3; }));
     EXPECT_TRUE(QDir(QString::fromStdString(logFolder)).entryList({"*_Resp.txt"}, QDir::Files).isEmpty());
@@ -331,7 +344,6 @@ TEST_F(KTRTesterModeTest, OxygenTestWithoutFlushGoesFromSoakToCoolDown)
 
 TEST_F(KTRTesterModeTest, OxygenTestWithoutCoolDownSoaksTheSameSensorsAgainAfterItsResults)
 {
-    m_feedPause = std::chrono::microseconds(1000);
     CKTRTesterDlg& dialog = StartOxygenTest(2, 0, 0);
     ASSERT_FALSE(HasFailure());
     const std::string logFolder = OxygenLog();
@@ -341,6 +353,41 @@ TEST_F(KTRTesterModeTest, OxygenTestWithoutCoolDownSoaksTheSameSensorsAgainAfter
     EXPECT_TRUE(dialog.windowTitle().endsWith("(Soak)")) << dialog.windowTitle().toStdString();
     StopFeeding();
     ExitRunningTest(dialog);
+}
+
+// Cycles of the same minute each keep their own response trace, and a trace
+// that cannot be written is said beside the results.
+TEST_F(KTRTesterModeTest, EveryOxygenCycleKeepsItsOwnResponseTraceAndOneNotWrittenIsSaid)
+{
+    CKTRTesterDlg& dialog = StartOxygenTest(1, 1, 0);
+    ASSERT_FALSE(HasFailure());
+    const std::string results = OxygenLog() + "/S1_Results.txt";
+    // The header and three cycles' results, each written after its trace.
+    ASSERT_TRUE(WaitFor([&] { return Lines(QVXReadWholeFile(results)).size() >= 4; }));
+    const size_t cycles = Lines(QVXReadWholeFile(results)).size() - 1;
+    const QStringList traces =
+        QDir(QString::fromStdString(OxygenLog())).entryList({"*_Resp*.txt"}, QDir::Files);
+    EXPECT_EQ(size_t(traces.size()), cycles) << traces.join(",").toStdString();
+    for (const QString& trace : traces)
+        EXPECT_EQ(QVXReadWholeFile(OxygenLog() + "/" + trace.toStdString()).rfind("<KTRTester Graph ", 0), 0u)
+            << trace.toStdString();
+    StopFeeding();
+    ExitRunningTest(dialog);
+    m_app.reset();
+
+    // A log folder under a plain file: nothing can be written there.
+    const std::string plain = m_folder.File("plain");
+    QVXWriteWholeFile(plain, "x");
+    CKTRTesterDlg& failing = StartOxygenTest(1, 1, 0, plain + "/o2");
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(WaitFor([&] { return failing.StatusWindow() != nullptr; }));
+    const std::string shown = failing.StatusWindow()->Text().toStdString();
+    EXPECT_EQ(shown.rfind(CKTRTesterDlg::ResultsNotWrittenText, 0), 0u) << shown;
+    EXPECT_NE(shown.find(std::string("\n") + CKTRTesterDlg::TraceNotWrittenText + ": " + plain + "/o2/"),
+              std::string::npos)
+        << shown;
+    StopFeeding();
+    ExitRunningTest(failing);
 }
 
 TEST_F(KTRTesterModeTest, RetryAfterACommunicationErrorReconnectsTheTestsFixtureNotTheSettingsAnalyzer)
@@ -375,6 +422,9 @@ TEST_F(KTRTesterModeTest, OfflineAfterTheOptionsTheWindowIsLaidOutWithoutTheDevi
             ASSERT_FALSE(m_app->ConnectHardware(HARDWARE_TYPE(0), HARDWARE_COM_PORT(0), dialog.Boss()));
             ClickOk(optionsDialog);
         });
+    // Whatever was recorded before the feed stopped is given up.
+    QVXMessageBoxAnswers answers;
+    answers.AnswerNext(QMessageBox::Yes);
     Click(dialog, 1038);
     ASSERT_EQ(options.Handled(), 1);
     ASSERT_EQ(dialog.Boss().GetDevice(0), nullptr);

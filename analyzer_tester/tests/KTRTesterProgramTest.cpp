@@ -156,7 +156,11 @@ TEST_F(KTRTesterProgramTest, TheGeneralTesterRecordsTheSimulatedAnalyzerAndSaves
                     QVXSaveScreen(shown, "ktrtester-options");
                     ClickOk(shown);
                 });
+            // The recording so far is not saved: given up, after the question.
+            answers.AnswerNext(QMessageBox::Yes);
             Click(dialog, 1038);
+            EXPECT_EQ(answers.Texts(), std::vector<std::string>{CKTRTesterDlg::DiscardQuestion});
+            answers.Clear();
             EXPECT_EQ(options.Handled(), 1);
             EXPECT_EQ(hardware.Handled(), 1);
             ASSERT_NE(dialog.Controller(), nullptr);

@@ -10,6 +10,7 @@
 #include "QVXOxygenTestSetupDlg.h"
 #include "QVXSerialNumberDlg.h"
 #include "QVXStatusWindow.h"
+#include "QVXTesterOptionsDlg.h"
 
 #include "QVXDialogProgramRun.h"
 #include "QVXMessageBoxAnswers.h"
@@ -27,6 +28,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QFileDialog>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -266,3 +268,318 @@ INSTANTIATE_TEST_SUITE_P(FixtureTests, KTRTesterRunningTestKeysTest,
                                            FixtureCase{2, "-MODE2", 39, 0.2}),
                          [](const ::testing::TestParamInfo<FixtureCase>& info)
                          { return "Mode" + std::to_string(info.param.mode); });
+
+namespace
+{
+constexpr int ZeroFlowButton = 1026;
+constexpr int OpenButton = 1045;
+constexpr int SaveButton = 1051;
+constexpr int OptionsButton = 1038;
+constexpr int RecordedRows = 100;
+
+// What would throw away the general or raw mode's recording, and whether it
+// also leaves the program.
+enum class Discarding
+{
+    Escape,
+    Exit,
+    CloseBox,
+    Options,
+    Open,
+    Sample,
+    ZeroFlow,
+};
+struct DiscardingCase
+{
+    Discarding key;
+    const char* name;
+    int button;
+};
+const DiscardingCase ExitKeys[] = {
+    {Discarding::Escape, "Escape", 0},
+    {Discarding::Exit, "Esci", ExitButton},
+    {Discarding::CloseBox, "close box", 0},
+};
+const DiscardingCase StayingKeys[] = {
+    {Discarding::Options, "Opzioni", OptionsButton},
+    {Discarding::Open, "Apri File", OpenButton},
+    {Discarding::Sample, "Esempio", SampleButton},
+    {Discarding::ZeroFlow, "Flusso Zero", ZeroFlowButton},
+};
+
+void Press(CKTRTesterDlg& dialog, const DiscardingCase& key)
+{
+    switch (key.key)
+    {
+    case Discarding::Escape:
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        break;
+    case Discarding::CloseBox:
+        dialog.close();
+        break;
+    default:
+        ASSERT_TRUE(dialog.Button(key.button)->isVisible() && dialog.Button(key.button)->isEnabled())
+            << key.name;
+        QTest::mouseClick(dialog.Button(key.button), Qt::LeftButton);
+        break;
+    }
+}
+
+const char* ModeArgument(int mode)
+{
+    return mode == 3 ? "/MODE3" : "";
+}
+
+class KTRTesterRecordingKeysTest : public ::testing::Test
+{
+protected:
+    int Run(int mode, const std::function<void(CKTRTesterDlg&)>& drive)
+    {
+        std::vector<std::string> arguments = {"--simulated-analyzer", cart.AnalyzerPath()};
+        if (mode == 3)
+            arguments.insert(arguments.begin(), ModeArgument(mode));
+        return QVXRunDialogProgram<CKTRTesterApp, CKTRTesterDlg>(arguments, "KTRTester",
+                                                                 [&](CKTRTesterDlg& dialog)
+                                                                 {
+                                                                     drive(dialog);
+                                                                     // A drive cut short leaves anyway.
+                                                                     if (dialog.isVisible())
+                                                                         answers.AnswerNext(QMessageBox::Yes);
+                                                                 });
+    }
+
+    // Records afresh until rows came, then stops; saved to a file of its
+    // own when asked.
+    void Record(CKTRTesterDlg& dialog, bool save)
+    {
+        if (!dialog.IsRecording())
+        {
+            if (dialog.HasUnsavedRecording())
+                answers.AnswerNext(QMessageBox::Yes);
+            QTest::mouseClick(dialog.Button(SampleButton), Qt::LeftButton);
+            answers.Clear();
+            ASSERT_TRUE(dialog.IsRecording());
+        }
+        ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= RecordedRows; }));
+        QTest::mouseClick(dialog.Button(SampleButton), Qt::LeftButton);
+        ASSERT_FALSE(dialog.IsRecording());
+        ASSERT_TRUE(dialog.HasUnsavedRecording());
+        if (!save)
+            return;
+        m_savedPath = QString::fromStdString(folder.File("session" + std::to_string(++m_saves) + ".txt"));
+        ASSERT_TRUE(WaitFor([&] { return dialog.Button(SaveButton)->isEnabled(); }));
+        const int saves = m_savesChosen;
+        QTest::mouseClick(dialog.Button(SaveButton), Qt::LeftButton);
+        ASSERT_EQ(m_savesChosen, saves + 1);
+        ASSERT_TRUE(QFile::exists(m_savedPath));
+        ASSERT_FALSE(dialog.HasUnsavedRecording());
+    }
+
+    const bool application = []
+    {
+        QVXEnsureApplication();
+        return true;
+    }();
+    QVXFreshSettings fresh;
+    QVXTestFolder folder;
+    QVXMessageBoxAnswers answers;
+    QVXSimulatedCart cart{{21}};
+    QString m_savedPath;
+    int m_saves = 0;
+    // Salva writes m_savedPath and Apri opens it.
+    int m_savesChosen = 0;
+    int m_opensChosen = 0;
+    QVXWhenOpened<QFileDialog> m_files{[this](QFileDialog& shown)
+                                       {
+                                           ++(shown.acceptMode() == QFileDialog::AcceptSave ? m_savesChosen
+                                                                                            : m_opensChosen);
+                                           shown.selectFile(m_savedPath);
+                                           QMetaObject::invokeMethod(&shown, "accept", Qt::QueuedConnection);
+                                       }};
+};
+
+class KTRTesterRecordingKeysModeTest : public KTRTesterRecordingKeysTest,
+                                       public ::testing::WithParamInterface<int>
+{
+};
+} // namespace
+
+// In the general and the raw mode, every key and button that would throw
+// away a recording not saved asks first; No, the default, keeps it, Yes
+// gives it up, and a recording saved is given up unasked.
+TEST_P(KTRTesterRecordingKeysModeTest, NoKeyOrButtonThrowsAwayARecordingNotSavedUnasked)
+{
+    const int mode = GetParam();
+    ASSERT_TRUE(cart.IsReady());
+    int optionsShown = 0;
+    QVXWhenOpened<QVXTesterOptionsDlg> options(
+        [&](QVXTesterOptionsDlg& shown)
+        {
+            ++optionsShown;
+            shown.reject();
+        });
+    const int& filesShown = m_opensChosen;
+    const int status = Run(
+        mode,
+        [&](CKTRTesterDlg& dialog)
+        {
+            dialog.resize(1100, 760);
+            EXPECT_EQ(dialog.Mode(), mode);
+            ASSERT_TRUE(dialog.IsRecording());
+            ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) >= RecordedRows; }));
+            for (int id : {SampleButton, ZeroFlowButton, OpenButton, OptionsButton, ExitButton})
+                EXPECT_EQ(dialog.Button(id)->focusPolicy(), Qt::NoFocus) << id;
+            std::vector<DiscardingCase> keys(std::begin(ExitKeys), std::end(ExitKeys));
+            for (const DiscardingCase& key : StayingKeys)
+                if (key.key != Discarding::ZeroFlow || dialog.Button(ZeroFlowButton)->isEnabled())
+                    keys.push_back(key);
+            const auto asked = [&](const DiscardingCase& key, bool question)
+            {
+                EXPECT_EQ(answers.Texts(), question ? std::vector<std::string>{CKTRTesterDlg::DiscardQuestion}
+                                                    : std::vector<std::string>{})
+                    << key.name;
+                answers.Clear();
+            };
+
+            // While it records: what can be pressed asks; No keeps it.
+            for (const DiscardingCase& key : keys)
+            {
+                if (!dialog.Button(OpenButton)->isEnabled() && key.key == Discarding::Open)
+                    continue;
+                if (key.key == Discarding::Sample)
+                    continue; // Interrompi, which keeps what was recorded
+                const int rows = dialog.Table().GetColumnLength(0);
+                Press(dialog, key);
+                asked(key, true);
+                EXPECT_TRUE(dialog.isVisible()) << key.name;
+                EXPECT_TRUE(dialog.IsRecording()) << key.name;
+                EXPECT_GE(dialog.Table().GetColumnLength(0), rows) << key.name;
+            }
+            EXPECT_EQ(optionsShown, 0);
+
+            // Stopped and not saved: No keeps it, Yes gives it up.
+            for (const DiscardingCase& key : keys)
+            {
+                Record(dialog, false);
+                ASSERT_FALSE(HasFailure()) << key.name;
+                const int rows = dialog.Table().GetColumnLength(0);
+                Press(dialog, key);
+                asked(key, true);
+                EXPECT_TRUE(dialog.isVisible()) << key.name;
+                EXPECT_TRUE(dialog.HasUnsavedRecording()) << key.name;
+                EXPECT_GE(dialog.Table().GetColumnLength(0), rows) << key.name;
+            }
+            EXPECT_EQ(optionsShown + filesShown, 0);
+            for (const bool saved : {false, true})
+                for (const DiscardingCase& key : StayingKeys)
+                {
+                    if (key.key == Discarding::ZeroFlow && !dialog.Button(ZeroFlowButton)->isEnabled())
+                        continue;
+                    const std::string name = std::string(key.name) + (saved ? " saved" : " not saved");
+                    // Apri opens the file saved last.
+                    Record(dialog, saved || m_savedPath.isEmpty());
+                    ASSERT_FALSE(HasFailure()) << name;
+                    if (!saved)
+                        Record(dialog, false);
+                    const int rows = dialog.Table().GetColumnLength(0);
+                    const int shownBefore = optionsShown + filesShown;
+                    if (!saved)
+                        answers.AnswerNext(QMessageBox::Yes);
+                    Press(dialog, key);
+                    asked(key, !saved);
+                    EXPECT_TRUE(dialog.isVisible()) << name;
+                    switch (key.key)
+                    {
+                    case Discarding::Options:
+                        EXPECT_EQ(optionsShown + filesShown, shownBefore + 1) << name;
+                        EXPECT_LT(dialog.Table().GetColumnLength(0), rows) << name;
+                        break;
+                    case Discarding::Open:
+                        EXPECT_EQ(optionsShown + filesShown, shownBefore + 1) << name;
+                        ASSERT_EQ(dialog.SessionPath(), m_savedPath) << name;
+                        // Chiudi File: what a file holds is saved.
+                        QTest::mouseClick(dialog.Button(OpenButton), Qt::LeftButton);
+                        asked(key, false);
+                        EXPECT_TRUE(dialog.SessionPath().isEmpty()) << name;
+                        break;
+                    case Discarding::Sample:
+                        EXPECT_TRUE(dialog.IsRecording()) << name;
+                        EXPECT_LT(dialog.Table().GetColumnLength(0), rows) << name;
+                        break;
+                    default:
+                        ASSERT_TRUE(WaitFor([&] { return dialog.Table().GetColumnLength(0) < rows; }))
+                            << name;
+                        break;
+                    }
+                }
+
+            // Not saved, the program stays; saved, Esci leaves unasked.
+            Record(dialog, true);
+            ASSERT_FALSE(HasFailure());
+            QTest::mouseClick(dialog.Button(ExitButton), Qt::LeftButton);
+            EXPECT_TRUE(answers.Texts().empty());
+            EXPECT_FALSE(dialog.isVisible());
+        });
+    EXPECT_EQ(status, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(GeneralAndRawModes, KTRTesterRecordingKeysModeTest, ::testing::Values(0, 3),
+                         [](const ::testing::TestParamInfo<int>& info)
+                         { return "Mode" + std::to_string(info.param); });
+
+// Each key that leaves the program, in both modes: a recording not saved
+// is given up after Yes, a saved one unasked; the program ends as usual.
+struct LeavingCase
+{
+    int mode;
+    size_t key;
+    bool saved;
+};
+
+void PrintTo(const LeavingCase& leaving, std::ostream* out)
+{
+    *out << "mode " << leaving.mode << ", key " << leaving.key << (leaving.saved ? ", saved" : ", not saved");
+}
+
+class KTRTesterLeavingKeysTest : public KTRTesterRecordingKeysTest,
+                                 public ::testing::WithParamInterface<LeavingCase>
+{
+};
+
+TEST_P(KTRTesterLeavingKeysTest, ARecordingIsLeftOnlyAfterYesOrOnceSaved)
+{
+    const LeavingCase leaving = GetParam();
+    const DiscardingCase& key = ExitKeys[leaving.key];
+    ASSERT_TRUE(cart.IsReady());
+    const int status =
+        Run(leaving.mode,
+            [&](CKTRTesterDlg& dialog)
+            {
+                Record(dialog, leaving.saved);
+                ASSERT_FALSE(HasFailure());
+                if (!leaving.saved)
+                    answers.AnswerNext(QMessageBox::Yes);
+                Press(dialog, key);
+                EXPECT_EQ(answers.Texts(), leaving.saved
+                                               ? std::vector<std::string>{}
+                                               : std::vector<std::string>{CKTRTesterDlg::DiscardQuestion});
+                EXPECT_FALSE(dialog.isVisible());
+            });
+    EXPECT_EQ(status, 0);
+}
+
+std::string LeavingName(const ::testing::TestParamInfo<LeavingCase>& info)
+{
+    static const char* const names[] = {"Escape", "Esci", "CloseBox"};
+    return "Mode" + std::to_string(info.param.mode) + names[info.param.key] +
+           (info.param.saved ? "Saved" : "NotSaved");
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryWayOut, KTRTesterLeavingKeysTest,
+                         ::testing::Values(LeavingCase{0, 0, false}, LeavingCase{0, 0, true},
+                                           LeavingCase{0, 1, false}, LeavingCase{0, 1, true},
+                                           LeavingCase{0, 2, false}, LeavingCase{0, 2, true},
+                                           LeavingCase{3, 0, false}, LeavingCase{3, 0, true},
+                                           LeavingCase{3, 1, false}, LeavingCase{3, 1, true},
+                                           LeavingCase{3, 2, false}, LeavingCase{3, 2, true}),
+                         LeavingName);
