@@ -239,8 +239,11 @@ TEST_F(QVXEffortFlowSessionTest, TheFlowsOfAForcedExpirationAreThePatientsOwnOnE
                         TOLERANCE * patientsFlowAt(share * fvc))
                 << id;
         }
-        // The analyzer's input filter and the 100 Hz samples round the peak
-        // the patient reaches in 50 ms.
+        // The patient's flow turns at a corner 50 ms into the blast. The
+        // input filter rounds it, and the peak is read as the mean of the
+        // highest 100 Hz sample and the one before it, still on the rise:
+        // 1.6 % low where the analyzer sends 100 packets a second, 2.8 %
+        // where it sends 200 and every other one is kept.
         const double peakLitresPerMinute = Scenario::PEAK_FLOW * 60.0;
         EXPECT_NEAR(effort.GetVariable(F::PEF), peakLitresPerMinute, PEAK_TOLERANCE * peakLitresPerMinute);
     }
