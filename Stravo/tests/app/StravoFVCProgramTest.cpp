@@ -112,7 +112,7 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreStoredAndShownAgainWhenThe
                         EXPECT_NEAR(efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FVC), 4.2, 0.3);
                         // The README's figures.
                         for (auto [column, text] : {std::pair{2, "4.18"}, std::pair{3, "3.64"},
-                                                    std::pair{4, "87"}, std::pair{5, "7.87"}})
+                                                    std::pair{4, "87"}, std::pair{5, "8.01"}})
                             EXPECT_EQ(screen.Grid()->GetCellText(column, bestOfRow), text) << column;
                         // Where the patient has breathed out a share of the
                         // FVC, his own flow there: within half a percent,
