@@ -9,6 +9,79 @@
 #include <mutex>
 #include <numbers>
 
+namespace
+{
+// The top of the forced blow: a cubic from the peak (level) to the
+// exponential decay of a straight rise over RISE_TIME, met with its flow and
+// slope joinSeconds after that rise's peak. joinSeconds is chosen so that the
+// blow has breathed out as much as the straight one when they meet: from there
+// on both have the same flow at the same volume, and the same FVC.
+struct RoundedTop
+{
+    double joinSeconds = 0.0;
+    double joinFlow = 0.0;
+    double joinSlope = 0.0;
+
+    // Hermite basis on [0, ROUNDED_TOP_TIME], from the peak flow with no slope.
+    double FlowAt(double sincePeak) const
+    {
+        const double width = QVXAnalyzerScenario::ROUNDED_TOP_TIME;
+        const double s = sincePeak / width;
+        const double fromPeak = 2.0 * s * s * s - 3.0 * s * s + 1.0;
+        const double toJoin = -2.0 * s * s * s + 3.0 * s * s;
+        const double joinTangent = s * s * s - s * s;
+        return fromPeak * QVXAnalyzerScenario::PEAK_FLOW + toJoin * joinFlow +
+               joinTangent * width * joinSlope;
+    }
+    double VolumeUntil(double sincePeak) const
+    {
+        const double width = QVXAnalyzerScenario::ROUNDED_TOP_TIME;
+        const double s = sincePeak / width;
+        const double fromPeak = s * s * s * s / 2.0 - s * s * s + s;
+        const double toJoin = -s * s * s * s / 2.0 + s * s * s;
+        const double joinTangent = s * s * s * s / 4.0 - s * s * s / 3.0;
+        return width * (fromPeak * QVXAnalyzerScenario::PEAK_FLOW + toJoin * joinFlow +
+                        joinTangent * width * joinSlope);
+    }
+};
+
+RoundedTop SolveRoundedTop()
+{
+    using S = QVXAnalyzerScenario;
+    const auto at = [](double joinSeconds)
+    {
+        RoundedTop top;
+        top.joinSeconds = joinSeconds;
+        top.joinFlow = S::PEAK_FLOW * std::exp(-joinSeconds / S::DECAY_TIME_CONSTANT);
+        top.joinSlope = -top.joinFlow / S::DECAY_TIME_CONSTANT;
+        return top;
+    };
+    // The rounded blow's volume at the join less the straight one's falls
+    // as the join moves later.
+    const auto surplus = [&](double joinSeconds)
+    {
+        const RoundedTop top = at(joinSeconds);
+        const double rounded = S::PEAK_FLOW * S::BLOW_RISE_TIME / 2.0 + top.VolumeUntil(S::ROUNDED_TOP_TIME);
+        const double straight = S::PEAK_FLOW * (S::RISE_TIME / 2.0 +
+                                                S::DECAY_TIME_CONSTANT * (1.0 - top.joinFlow / S::PEAK_FLOW));
+        return rounded - straight;
+    };
+    double early = 0.0, late = 1.0;
+    for (int step = 0; step < 100; ++step)
+    {
+        const double middle = (early + late) / 2.0;
+        (surplus(middle) > 0.0 ? early : late) = middle;
+    }
+    return at((early + late) / 2.0);
+}
+
+const RoundedTop& TheRoundedTop()
+{
+    static const RoundedTop top = SolveRoundedTop();
+    return top;
+}
+} // namespace
+
 bool QVXAnalyzerScenario::FromName(const std::string& name, Kind& kind)
 {
     if (name == "rest")
@@ -499,6 +572,22 @@ double QVXAnalyzerScenario::RampGasShare(const ExerciseBreath& breath, double s)
     return (1.0 + std::cos(std::numbers::pi * inspiration / RAMP_WASHOUT_SECONDS)) / 2.0;
 }
 
+double QVXAnalyzerScenario::ForcedFlowAtVolume(double volumeL)
+{
+    const QVXAnalyzerScenario forced(Kind::ForcedExpiration);
+    double early = PEAK_TIME - BLOW_RISE_TIME;
+    // The volume never falls, and is within a nanolitre of the whole by then.
+    double late = PEAK_TIME + ROUNDED_TOP_TIME + 25.0 * DECAY_TIME_CONSTANT;
+    if (forced.At(late).volumeL < volumeL)
+        return 0.0;
+    for (int step = 0; step < 200 && late - early > 1e-12; ++step)
+    {
+        const double middle = (early + late) / 2.0;
+        (forced.At(middle).volumeL < volumeL ? early : late) = middle;
+    }
+    return forced.At(late).flowLps;
+}
+
 QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
 {
     QVXAnalyzerSignals signals;
@@ -519,17 +608,27 @@ QVXAnalyzerSignals QVXAnalyzerScenario::At(double t) const
         break;
     case Kind::ForcedExpiration:
     {
-        const double blast = PEAK_TIME - RISE_TIME;
+        const double blast = PEAK_TIME - BLOW_RISE_TIME;
         if (t <= blast)
             break;
         if (t < PEAK_TIME)
         {
-            const double rise = t - blast;
-            signals.flowLps = PEAK_FLOW * rise / RISE_TIME;
-            signals.volumeL = PEAK_FLOW * rise * rise / (2.0 * RISE_TIME);
+            const double share = (t - blast) / BLOW_RISE_TIME;
+            signals.flowLps = PEAK_FLOW * (1.0 - std::cos(std::numbers::pi * share)) / 2.0;
+            signals.volumeL = PEAK_FLOW * BLOW_RISE_TIME / 2.0 *
+                              (share - std::sin(std::numbers::pi * share) / std::numbers::pi);
             break;
         }
-        const double decay = std::exp(-(t - PEAK_TIME) / DECAY_TIME_CONSTANT);
+        const RoundedTop& top = TheRoundedTop();
+        if (t < PEAK_TIME + ROUNDED_TOP_TIME)
+        {
+            signals.flowLps = top.FlowAt(t - PEAK_TIME);
+            signals.volumeL = PEAK_FLOW * BLOW_RISE_TIME / 2.0 + top.VolumeUntil(t - PEAK_TIME);
+            break;
+        }
+        // The decay of a straight rise, joined where it has the top's flow.
+        const double decay =
+            std::exp(-(t - PEAK_TIME - ROUNDED_TOP_TIME + top.joinSeconds) / DECAY_TIME_CONSTANT);
         signals.flowLps = PEAK_FLOW * decay;
         signals.volumeL = PEAK_FLOW * (RISE_TIME / 2.0 + DECAY_TIME_CONSTANT * (1.0 - decay));
         break;

@@ -122,11 +122,21 @@ public:
     double GetStrokeMeanFlow() const { return m_strokeMeanFlow; }
     QVXAnalyzerSignals At(double timeSeconds) const;
 
-    // The forced expiration: no flow before the blast, a linear rise over
-    // riseTime to peakFlow at peakTime, then peakFlow x exp(-(t - peak) / tau).
-    // Volume at t >= peak: peakFlow x (rise / 2 + tau x (1 - exp(-(t - peak) / tau))).
+    // The forced expiration as a patient blows it: no flow before the
+    // blast, a rise as half a cosine over BLOW_RISE_TIME to PEAK_FLOW at
+    // PEAK_TIME, a rounded top over ROUNDED_TOP_TIME, then the exponential
+    // decay (time constant tau) of a blow that rose straight over RISE_TIME.
+    // The top joins that decay with its flow and slope where both have
+    // breathed out as much, so from there on, at volume V:
+    //   flow = PEAK_FLOW - (V - PEAK_FLOW x RISE_TIME / 2) / tau
+    // and the whole volume is PEAK_FLOW x (RISE_TIME / 2 + tau).
     static constexpr double PEAK_TIME = 1.1;
     static constexpr double RISE_TIME = 0.05;
+    static constexpr double BLOW_RISE_TIME = 0.12;
+    static constexpr double ROUNDED_TOP_TIME = 0.12;
+    // The forced expiration's flow where the patient has breathed out the
+    // volume (0 beyond the whole volume).
+    static double ForcedFlowAtVolume(double volumeL);
     static constexpr double PEAK_FLOW = 8.0;
     static constexpr double DECAY_TIME_CONSTANT = 0.5;
     // Tidal breathing.

@@ -44,7 +44,7 @@ constexpr double ROOM_PRESSURE = 745.0;
 constexpr double ROOM_HUMIDITY = 35.0;
 constexpr double PNEUMOTACH_GAS_TEMPERATURE = 30.0;
 constexpr double TOLERANCE = 0.01;
-constexpr double PEAK_TOLERANCE = 0.035;
+constexpr double FORCED_STOP_SECONDS = 3.9;
 
 // A cart of the type in the test's room, breathed into by a patient.
 class Cart
@@ -160,6 +160,40 @@ protected:
         return screen.samples;
     }
 
+    // The patient blows the forced expiration lateSeconds later than the
+    // scenario has it, on a cart of the type: its volumes, flows and peak
+    // read the patient's own within 1 %.
+    void ExpectTheForcedExpirationsOwnFlows(int hwType, double lateSeconds)
+    {
+        Scenario scenario(Scenario::Kind::ForcedExpiration);
+        scenario.HoldStillFirst(lateSeconds);
+        QVXFVCEffort effort;
+        const std::vector<std::vector<double>> records = Run(hwType, scenario, FORCED_STOP_SECONDS, effort);
+        ASSERT_GT(records.size(), 100u);
+        fvctests::PatientVisit patient(1980);
+        effort.Calculate(&patient.visit);
+        // FVC and FEV1 as the same manoeuvre sampled directly gives them.
+        synthetic::ForcedExpiration blow = ScenarioExpiration(FORCED_STOP_SECONDS);
+        blow.peakTime += lateSeconds;
+        QVXFVCEffort direct = fvctests::EffortOf(synthetic::KeepVolumeSteps(synthetic::Sample(blow, 100.0)));
+        direct.Calculate(&patient.visit);
+        for (int id : {F::FVC, F::FEV1})
+        {
+            EXPECT_NEAR(effort.GetVariable(id), direct.GetVariable(id), TOLERANCE * direct.GetVariable(id))
+                << id;
+        }
+        const double fvc = effort.GetVariable(F::FVC);
+        for (auto [id, share] : {std::pair{F::FEF50, 0.5}, std::pair{F::FEF75, 0.75}})
+        {
+            const double own = Scenario::ForcedFlowAtVolume(share * fvc);
+            EXPECT_NEAR(effort.GetVariable(id), own, TOLERANCE * own) << id;
+        }
+        // Whether the cart sends 100 or 200 packets a second, through the
+        // input filter its rate installs.
+        const double peakLitresPerMinute = Scenario::PEAK_FLOW * 60.0;
+        EXPECT_NEAR(effort.GetVariable(F::PEF), peakLitresPerMinute, TOLERANCE * peakLitresPerMinute);
+    }
+
     QVXFreshSettings m_settings;
 };
 } // namespace
@@ -204,44 +238,50 @@ TEST_F(QVXEffortFlowSessionTest, TidalFlowsAndVolumesReadThePatientsOwnOnEveryCa
     }
 }
 
+TEST(QVXEffortFlowScenarioTest, TheDirectlySampledBlowIsTheSimulatedPatientsAndTurnsWithoutACorner)
+{
+    // The direct samples the cart is held to are the simulated patient's
+    // own, and his flow starts and turns at its peak without a corner: its
+    // second difference over a millisecond stays under 0.01 L/s, where a
+    // straight rise into the decay gives 0.18.
+    const Scenario patient(Scenario::Kind::ForcedExpiration);
+    const synthetic::ForcedExpiration blow = ScenarioExpiration(FORCED_STOP_SECONDS);
+    constexpr double STEP = 0.001;
+    double largestTurn = 0.0;
+    for (double t = STEP; t < 2.0; t += STEP)
+    {
+        ASSERT_NEAR(blow.FlowAt(t), patient.At(t).flowLps, 1e-9) << t;
+        ASSERT_NEAR(blow.VolumeAt(t), patient.At(t).volumeL, 1e-9) << t;
+        const double turn =
+            patient.At(t + STEP).flowLps - 2.0 * patient.At(t).flowLps + patient.At(t - STEP).flowLps;
+        largestTurn = std::max(largestTurn, std::fabs(turn));
+    }
+    EXPECT_LT(largestTurn, 0.01);
+}
+
 TEST_F(QVXEffortFlowSessionTest, TheFlowsOfAForcedExpirationAreThePatientsOwnOnEveryCartType)
 {
     for (int type : FlowCartTypes())
     {
         SCOPED_TRACE(type);
-        QVXFVCEffort effort;
-        const std::vector<std::vector<double>> records =
-            Run(type, Scenario(Scenario::Kind::ForcedExpiration), 3.9, effort);
-        ASSERT_GT(records.size(), 100u);
-        fvctests::PatientVisit patient(1980);
-        effort.Calculate(&patient.visit);
-        // After its peak the patient's flow decays exponentially, so where
-        // he has breathed out V it is the peak less (V - the rise's volume)
-        // over the time constant.
-        const auto patientsFlowAt = [](double volume)
-        {
-            const double riseVolume = Scenario::PEAK_FLOW * Scenario::RISE_TIME / 2.0;
-            return Scenario::PEAK_FLOW - (volume - riseVolume) / Scenario::DECAY_TIME_CONSTANT;
-        };
-        // FVC and FEV1 as the same manoeuvre sampled directly gives them.
-        QVXFVCEffort direct =
-            fvctests::EffortOf(synthetic::KeepVolumeSteps(synthetic::Sample(ScenarioExpiration(3.9), 100.0)));
-        direct.Calculate(&patient.visit);
-        for (int id : {F::FVC, F::FEV1})
-        {
-            EXPECT_NEAR(effort.GetVariable(id), direct.GetVariable(id), TOLERANCE * direct.GetVariable(id))
-                << id;
-        }
-        const double fvc = effort.GetVariable(F::FVC);
-        for (auto [id, share] : {std::pair{F::FEF50, 0.5}, std::pair{F::FEF75, 0.75}})
-        {
-            EXPECT_NEAR(effort.GetVariable(id), patientsFlowAt(share * fvc),
-                        TOLERANCE * patientsFlowAt(share * fvc))
-                << id;
-        }
-        // The analyzer's input filter and the 100 Hz samples round the peak
-        // the patient reaches in 50 ms.
-        const double peakLitresPerMinute = Scenario::PEAK_FLOW * 60.0;
-        EXPECT_NEAR(effort.GetVariable(F::PEF), peakLitresPerMinute, PEAK_TOLERANCE * peakLitresPerMinute);
+        ExpectTheForcedExpirationsOwnFlows(type, 0.0);
+    }
+}
+
+TEST_F(QVXEffortFlowSessionTest, TheForcedExpirationReadsThePatientsOwnWhereverTheBlowFallsBetweenSamples)
+{
+    // One type of each input rate and pneumotach family, the blow moved by
+    // shares of a 10 ms sample.
+    struct Case
+    {
+        int type;
+        double lateSeconds;
+    };
+    constexpr Case cases[] = {{20, 0.0025}, {24, 0.0025}, {24, 0.005},  {24, 0.0075}, {30, 0.004},
+                              {57, 0.0025}, {57, 0.005},  {57, 0.0075}, {43, 0.0025}, {43, 0.0075}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " late " << c.lateSeconds);
+        ExpectTheForcedExpirationsOwnFlows(c.type, c.lateSeconds);
     }
 }

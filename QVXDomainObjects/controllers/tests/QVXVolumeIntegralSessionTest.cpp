@@ -77,14 +77,10 @@ protected:
 
 TEST_F(QVXVolumeIntegralSessionTest, TheFlowsAtSharesOfTheFVCAreThePatientsOwnOnEveryCartType)
 {
-    // After its peak the patient's flow decays exponentially, so where he
-    // has breathed out V it is the peak less (V - the rise's volume) over
-    // the time constant; his whole FVC is the rise's volume and the peak
-    // flow over the time constant.
-    const double riseVolume = Scenario::PEAK_FLOW * Scenario::RISE_TIME / 2.0;
-    const auto patientsFlowAt = [riseVolume](double volume)
-    { return Scenario::PEAK_FLOW - (volume - riseVolume) / Scenario::DECAY_TIME_CONSTANT; };
-    const double patientsFVC = riseVolume + Scenario::PEAK_FLOW * Scenario::DECAY_TIME_CONSTANT;
+    // His whole FVC is the volume of a straight rise and the peak flow over
+    // the time constant.
+    const double patientsFVC =
+        Scenario::PEAK_FLOW * (Scenario::RISE_TIME / 2.0 + Scenario::DECAY_TIME_CONSTANT);
     for (int type : FlowCartTypes())
     {
         SCOPED_TRACE(type);
@@ -99,7 +95,7 @@ TEST_F(QVXVolumeIntegralSessionTest, TheFlowsAtSharesOfTheFVCAreThePatientsOwnOn
         for (auto [id, share] :
              {std::pair{F::FEF25, 0.25}, std::pair{F::FEF50, 0.5}, std::pair{F::FEF75, 0.75}})
         {
-            const double own = patientsFlowAt(share * fvc);
+            const double own = Scenario::ForcedFlowAtVolume(share * fvc);
             EXPECT_NEAR(effort.GetVariable(id), own, FLOW_TOLERANCE * own) << id;
         }
     }

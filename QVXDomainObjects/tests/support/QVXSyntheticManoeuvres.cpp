@@ -1,5 +1,6 @@
 #include "QVXSyntheticManoeuvres.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -45,10 +46,89 @@ std::vector<TracePoint> SampleBetween(const Shape& shape, double from, double to
 
 double ForcedExpiration::FlowAt(double time) const
 {
+    if (roundedRiseTime <= 0.0)
+        return StraightFlowAt(time);
     if (time <= BlastTime())
         return 0.0;
     if (time < peakTime)
-        return peakFlow * (time - BlastTime()) / riseTime;
+        return peakFlow * (1.0 - std::cos(std::numbers::pi * (time - BlastTime()) / roundedRiseTime)) / 2.0;
+    const Join join = RoundedJoin();
+    if (time < peakTime + roundedTopTime)
+        return TopFlowAt(join, time - peakTime);
+    return StraightFlowAt(time - roundedTopTime + join.straightTime);
+}
+
+double ForcedExpiration::VolumeAt(double time) const
+{
+    if (roundedRiseTime <= 0.0)
+        return StraightVolumeAt(time);
+    if (time <= BlastTime())
+        return startVolume;
+    const double riseShare = std::min(1.0, (time - BlastTime()) / roundedRiseTime);
+    const double rise = peakFlow * roundedRiseTime / 2.0 *
+                        (riseShare - std::sin(std::numbers::pi * riseShare) / std::numbers::pi);
+    if (time <= peakTime)
+        return startVolume + rise;
+    const Join join = RoundedJoin();
+    if (time < peakTime + roundedTopTime)
+        return startVolume + rise + TopVolumeUntil(join, time - peakTime);
+    return StraightVolumeAt(time - roundedTopTime + join.straightTime);
+}
+
+// Cubic (Hermite) from the peak, level, to the join's flow and slope.
+double ForcedExpiration::TopFlowAt(const Join& join, double sincePeak) const
+{
+    const double s = sincePeak / roundedTopTime;
+    return (2.0 * s * s * s - 3.0 * s * s + 1.0) * peakFlow + (-2.0 * s * s * s + 3.0 * s * s) * join.flow +
+           (s * s * s - s * s) * roundedTopTime * join.slope;
+}
+
+double ForcedExpiration::TopVolumeUntil(const Join& join, double sincePeak) const
+{
+    const double s = sincePeak / roundedTopTime;
+    return roundedTopTime * ((s * s * s * s / 2.0 - s * s * s + s) * peakFlow +
+                             (-s * s * s * s / 2.0 + s * s * s) * join.flow +
+                             (s * s * s * s / 4.0 - s * s * s / 3.0) * roundedTopTime * join.slope);
+}
+
+ForcedExpiration::Join ForcedExpiration::RoundedJoin() const
+{
+    const auto at = [this](double straightTime)
+    {
+        Join join;
+        join.straightTime = straightTime;
+        join.flow = StraightFlowAt(peakTime + straightTime);
+        double slope = 0.0;
+        for (const DecayComponent& component : decay)
+            slope -=
+                component.weight / component.timeConstant * std::exp(-straightTime / component.timeConstant);
+        join.slope = peakFlow * slope;
+        return join;
+    };
+    // The rounded blow's volume at the join less the straight one's falls
+    // as the join moves later.
+    const auto surplus = [&](double straightTime)
+    {
+        const Join join = at(straightTime);
+        const double rounded = peakFlow * roundedRiseTime / 2.0 + TopVolumeUntil(join, roundedTopTime);
+        return rounded - (StraightVolumeAt(peakTime + straightTime) - startVolume);
+    };
+    double early = 0.0;
+    double late = 10.0 * roundedTopTime + 1.0;
+    for (int step = 0; step < 100; ++step)
+    {
+        const double middle = (early + late) / 2.0;
+        (surplus(middle) > 0.0 ? early : late) = middle;
+    }
+    return at((early + late) / 2.0);
+}
+
+double ForcedExpiration::StraightFlowAt(double time) const
+{
+    if (time <= peakTime - riseTime)
+        return 0.0;
+    if (time < peakTime)
+        return peakFlow * (time - (peakTime - riseTime)) / riseTime;
     double flow = 0.0;
     for (const DecayComponent& component : decay)
         flow += component.weight * std::exp(-(time - peakTime) / component.timeConstant);
@@ -83,12 +163,13 @@ double ForcedExpiration::NotchVolumeUntil(double time) const
     return dip * notch.halfWidth;
 }
 
-double ForcedExpiration::VolumeAt(double time) const
+double ForcedExpiration::StraightVolumeAt(double time) const
 {
-    if (time <= BlastTime())
+    const double blast = peakTime - riseTime;
+    if (time <= blast)
         return startVolume;
     if (time <= peakTime)
-        return startVolume + peakFlow * (time - BlastTime()) * (time - BlastTime()) / (2.0 * riseTime);
+        return startVolume + peakFlow * (time - blast) * (time - blast) / (2.0 * riseTime);
     double decayed = 0.0;
     for (const DecayComponent& component : decay)
         decayed += component.weight * component.timeConstant *

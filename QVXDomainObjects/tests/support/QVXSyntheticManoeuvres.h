@@ -58,8 +58,16 @@ struct ForcedExpiration
     double peakFlow = 9.0;
     std::vector<DecayComponent> decay{{1.0, 0.5}};
     FlowNotch notch;
+    // Above 0, the blow as a patient makes it: a rise as half a cosine over
+    // roundedRiseTime to peakFlow at peakTime and a rounded top over
+    // roundedTopTime, joining the decay above with its flow and slope where
+    // both have breathed out as much. From there on the flow at each volume
+    // (and the volume in all) is that of the straight rise over riseTime,
+    // later or earlier in time; a notch keeps the straight blow's times.
+    double roundedRiseTime = 0.0;
+    double roundedTopTime = 0.0;
 
-    double BlastTime() const { return peakTime - riseTime; }
+    double BlastTime() const { return peakTime - (roundedRiseTime > 0.0 ? roundedRiseTime : riseTime); }
     double FlowAt(double time) const;
     double VolumeAt(double time) const;
     // The earliest time at which the volume reaches the value (the volume
@@ -67,6 +75,21 @@ struct ForcedExpiration
     double TimeAtVolume(double volume) const;
     // What the notch takes away from the exhaled volume up to the time.
     double NotchVolumeUntil(double time) const;
+
+private:
+    double StraightFlowAt(double time) const;
+    double StraightVolumeAt(double time) const;
+    // The rounded blow's top: the time after peakTime at which the
+    // straight decay is joined, and the flow there and its slope.
+    struct Join
+    {
+        double straightTime = 0.0;
+        double flow = 0.0;
+        double slope = 0.0;
+    };
+    Join RoundedJoin() const;
+    double TopFlowAt(const Join& join, double sincePeak) const;
+    double TopVolumeUntil(const Join& join, double sincePeak) const;
 };
 
 // A forced inspiration shaped as half a sine: the flow falls from 0 to

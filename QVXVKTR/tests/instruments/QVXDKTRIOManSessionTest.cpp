@@ -212,7 +212,7 @@ void ExpectClosedFormFlowAndVolume(const std::vector<std::vector<double>>& recei
     }
     // The blast is short and the comparison covers the rest of the manoeuvre
     // but for a few samples at the noise threshold.
-    EXPECT_LE(blastSamples, 12);
+    EXPECT_LE(blastSamples, 16);
     EXPECT_GT(gatedSamples, 0);
     EXPECT_GE(checked + blastSamples + gatedSamples, PACKETS - 5);
 

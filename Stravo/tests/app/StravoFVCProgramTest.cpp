@@ -112,23 +112,19 @@ TEST_F(StravoFVCProgramTest, ThreeForcedExpirationsAreStoredAndShownAgainWhenThe
                         EXPECT_NEAR(efforts.GetItem(bestOfIndex)->GetVariable(QVXFVCDlg::VAR_FVC), 4.2, 0.3);
                         // The README's figures.
                         for (auto [column, text] : {std::pair{2, "4.18"}, std::pair{3, "3.64"},
-                                                    std::pair{4, "87"}, std::pair{5, "7.87"}})
+                                                    std::pair{4, "87"}, std::pair{5, "8.01"}})
                             EXPECT_EQ(screen.Grid()->GetCellText(column, bestOfRow), text) << column;
                         // Where the patient has breathed out a share of the
-                        // FVC, his flow is the peak less what he breathed
-                        // out after the rise over the time constant: within
-                        // half a percent, where a volume half a sample ahead
-                        // of its flow reads 1 % high.
+                        // FVC, his own flow there: within half a percent,
+                        // where a volume half a sample ahead of its flow
+                        // reads 1 % high.
                         const QVXPFEffort* best = efforts.GetItem(bestOfIndex);
                         const double measuredFVC = best->GetVariable(QVXFVCEffort::FVC);
                         for (auto [id, share] :
                              {std::pair{QVXFVCEffort::FEF25, 0.25}, std::pair{QVXFVCEffort::FEF50, 0.5},
                               std::pair{QVXFVCEffort::FEF75, 0.75}})
                         {
-                            const double own =
-                                Scenario::PEAK_FLOW -
-                                (share * measuredFVC - Scenario::PEAK_FLOW * Scenario::RISE_TIME / 2.0) /
-                                    Scenario::DECAY_TIME_CONSTANT;
+                            const double own = Scenario::ForcedFlowAtVolume(share * measuredFVC);
                             EXPECT_NEAR(best->GetVariable(id), own, 0.005 * own) << id;
                         }
 
