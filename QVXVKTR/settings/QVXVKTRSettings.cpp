@@ -593,11 +593,12 @@ bool QVXVKTRSettings::StoreRegistry(int segment, const QVXSettingsKey& parentKey
             records.DeleteValue(entry.name);
             continue;
         }
-        if (RegWriteString(key, entry.name, entry.value) != 0)
+        // Written plainly: the section keeps its own record of defaults.
+        if (!key.SetValue(entry.name, QVXSettingsValue::String(entry.value)))
             return false;
         if (IsChosen(entry))
             records.DeleteValue(entry.name);
-        else if (RegWriteString(records, entry.name, entry.value) != 0)
+        else if (!records.SetValue(entry.name, QVXSettingsValue::String(entry.value)))
             return false;
     }
     return true;
