@@ -1,6 +1,7 @@
 #include "QVXStravoRegistry.h"
 
 #include "QVXCapturedMessages.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXPaths.h"
 #include "QVXSettingsHive.h"
 #include "QVXTestFolder.h"
@@ -289,4 +290,61 @@ TEST_F(QVXStravoRegistryTest, ARefusedStoreWritesNothingAndALaterOneEverything)
     EXPECT_EQ(registry.Store(), 1);
     EXPECT_EQ(Get(Key("General"), "nDataDisplayMode"), QVXSettingsValue::DWord(2));
     EXPECT_EQ(Get(Key("General"), "strPDFPrinter"), QVXSettingsValue::String("Corvane PDF"));
+}
+
+namespace
+{
+void RunStravoSettings()
+{
+    QVXStravoRegistry settings;
+    settings.Load();
+    settings.Store();
+}
+} // namespace
+
+// Every section Stravo reads with defaults and writes back at exit, one
+// value of each kind the sections read: only a value someone chose keeps
+// winning over a later default.
+TEST(QVXStravoRegistryDefaultsTest, WrittenBackDefaultsFollowTheProgramAndChoicesStay)
+{
+    QVXCapturedMessages messages;
+    const std::vector<QVXWrittenBackCase> cases = {
+        {Key("General"), "nBikePort", QVXSettingsValue::DWord(7)},
+        {Key("General"), "nCalibrationThreshold", QVXSettingsValue::DWord(800)},
+        {Key("General"), "strPDFPrinter", QVXSettingsValue::String("Other PDF")},
+        {Key("VisitListDlg"), "sort col", QVXSettingsValue::DWord(3)},
+        {Key("RunPredictedsDlg"), "nValueColWidth", QVXSettingsValue::DWord(1200)},
+        {Key("RunGXPredictedsDlg"), "nNameColWidth", QVXSettingsValue::DWord(1200)},
+        {Key("Predicteds"), "PedUpper", QVXSettingsValue::String("14")},
+        {Key("Predicteds"), "nVCO2Factor", QVXSettingsValue::DWord(130)},
+        {Key("FVCDlg"), "nCol1VarID", QVXSettingsValue::DWord(7)},
+        {Key("SVCDlg"), "nCol2VarID", QVXSettingsValue::DWord(7)},
+        {Key("MVVDlg"), "nCol1VarID", QVXSettingsValue::DWord(7)},
+        {Key("strapRawDlg"), "nRRThreshold", QVXSettingsValue::DWord(18)},
+        {Key("StrapTGVDlg"), "SwitchInVol", QVXSettingsValue::DWord(150)},
+        {Key("ReportsDlg"), "nChartSpeed", QVXSettingsValue::DWord(2)},
+        {Key("ProtocolsDlg"), "nNameColWidth", QVXSettingsValue::DWord(3000)},
+        {Key("ProtocolDlg"), "label width", QVXSettingsValue::DWord(1200)},
+        {Key("GXDlg"), "nExtDeadSpaceCPX", QVXSettingsValue::DWord(30)},
+        {Key("GXDlg\\Calibration"), "CalO2Pct", QVXSettingsValue::DWord(15000)},
+        {Key("GXDlg\\Bike\\Summary"), "nCol1Width", QVXSettingsValue::DWord(900)},
+    };
+    QVXExpectDefaultsFollowAndChoicesStay<QVXFreshSettings>(cases, RunStravoSettings);
+}
+
+// Earlier versions kept the export and report folders in the program's
+// folder and wrote them back at exit; such a folder follows the data home,
+// a folder someone typed stays.
+TEST(QVXStravoRegistryDefaultsTest, AnEarlierDefaultFolderFollowsTheDataHome)
+{
+    QVXFreshSettings fresh;
+    QVXWriteAsEarlierRun(Key("General"), "strPDFOutputPath",
+                         QVXSettingsValue::String(QVXExecutableFolder() + "PDF Report/"),
+                         QVXWritten::BeforeRecords);
+    QVXWriteAsEarlierRun(Key("General"), "strAutoExportPath", QVXSettingsValue::String("/srv/exports/"),
+                         QVXWritten::BeforeRecords);
+    QVXStravoRegistry settings;
+    settings.Load();
+    EXPECT_EQ(settings.General.strPDFOutputPath, QVXDataHome() + "PDF Report/");
+    EXPECT_EQ(settings.General.strAutoExportPath, "/srv/exports/");
 }
