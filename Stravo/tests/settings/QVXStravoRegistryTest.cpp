@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -32,13 +33,24 @@ QVXSettingsValue Get(const std::string& key, const std::string& name)
     return value;
 }
 
-// Values of one type in a key and every key below it.
+// The keys of a key that hold settings; the records of which values were
+// written back as defaults or chosen sit beside them.
+std::vector<std::string> SettingsKeys(const std::string& key)
+{
+    std::vector<std::string> keys;
+    for (const std::string& subKey : QVXMachineSettings()->SubKeyNames(key))
+        if (subKey != "ProgramDefaults" && subKey != "ProgramChoices")
+            keys.push_back(subKey);
+    return keys;
+}
+
+// Values of one type in a key and every settings key below it.
 size_t CountValues(const std::string& key, QVX_SETTINGS_TYPE type)
 {
     size_t count = 0;
     for (const std::string& name : QVXMachineSettings()->ValueNames(key))
         count += Get(key, name).type == type ? 1 : 0;
-    for (const std::string& subKey : QVXMachineSettings()->SubKeyNames(key))
+    for (const std::string& subKey : SettingsKeys(key))
         count += CountValues(key + "\\" + subKey, type);
     return count;
 }
@@ -60,10 +72,10 @@ TEST_F(QVXStravoRegistryTest, AFirstLoadCreatesTheKeyTreeAndWritesTheNumbersDefa
     QVXStravoRegistry registry;
     registry.Load();
 
-    EXPECT_EQ(QVXMachineSettings()->SubKeyNames(stravoKey).size(), 18u);
-    EXPECT_EQ(QVXMachineSettings()->SubKeyNames(Key("GXDlg")).size(), 8u);
+    EXPECT_EQ(SettingsKeys(stravoKey).size(), 18u);
+    EXPECT_EQ(SettingsKeys(Key("GXDlg")).size(), 8u);
     for (const char* mode : {"Bike", "Treadmill", "None", "Metabolic", "Canopy", "Vent", "Fick"})
-        EXPECT_EQ(QVXMachineSettings()->SubKeyNames(Key("GXDlg\\") + mode).size(), 2u) << mode;
+        EXPECT_EQ(SettingsKeys(Key("GXDlg\\") + mode).size(), 2u) << mode;
     EXPECT_EQ(CountValues(Key("GXDlg"), QVX_REG_DWORD), 522u);
 
     // Numbers, reals, numbers as text and lists are written with their
