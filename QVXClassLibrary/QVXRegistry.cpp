@@ -18,33 +18,102 @@ const char* const rootKeyPath = "SoftWare\\Velorant";
 const char* const configurationFolderName = "cfg/";
 const size_t lastLoginMaximumBytes = 50;
 
+// Beside a key's values, subkeys record which of them were only the
+// program's default when written (a copy of each) and which were chosen.
+// A value in neither was written by a version before the records, which
+// wrote every value back at exit, chosen or not.
+const char* const programDefaultsKey = "ProgramDefaults";
+const char* const programChoicesKey = "ProgramChoices";
+
 enum class WriteBack
 {
     No,
     Yes
 };
 
+void RecordDefault(const QVXSettingsKey& key, const std::string& name, const QVXSettingsValue& value)
+{
+    key.CreateSubKey(programDefaultsKey).SetValue(name, value);
+    key.OpenSubKey(programChoicesKey).DeleteValue(name);
+}
+
+void RecordChoice(const QVXSettingsKey& key, const std::string& name)
+{
+    key.OpenSubKey(programDefaultsKey).DeleteValue(name);
+    key.CreateSubKey(programChoicesKey).SetValue(name, QVXSettingsValue::DWord(1));
+}
+
+bool IsChoice(const QVXSettingsKey& key, const std::string& name, const QVXSettingsValue& stored,
+              const QVXSettingsValue& present, const std::vector<QVXSettingsValue>& earlierDefaults)
+{
+    QVXSettingsValue recorded;
+    if (key.OpenSubKey(programDefaultsKey).QueryValue(name, recorded))
+    {
+        if (recorded == stored)
+            return false;
+        // Set away from the default since it was written.
+        RecordChoice(key, name);
+        return true;
+    }
+    if (key.OpenSubKey(programChoicesKey).QueryValue(name, recorded))
+        return true;
+    if (stored == present)
+        return false;
+    for (const QVXSettingsValue& earlier : earlierDefaults)
+        if (stored == earlier)
+            return false;
+    RecordChoice(key, name);
+    return true;
+}
+
+// A stored choice, or else the present default (written back when asked,
+// and recorded as the program's default either way).
+QVXSettingsValue ReadOrDefault(const QVXSettingsKey& key, const std::string& name,
+                               const QVXSettingsValue& present, WriteBack writeBack,
+                               const std::vector<QVXSettingsValue>& earlierDefaults = {})
+{
+    QVXSettingsValue stored;
+    const bool found = key.QueryValue(name, stored) && stored.type == present.type;
+    if (found && IsChoice(key, name, stored, present, earlierDefaults))
+        return stored;
+    if (found || writeBack == WriteBack::Yes)
+        key.SetValue(name, present);
+    RecordDefault(key, name, present);
+    return present;
+}
+
+// A value written at exit that no longer equals the default it was
+// recorded as was changed by someone: from now on it is a choice.
+void NoteWritten(const QVXSettingsKey& key, const std::string& name, const QVXSettingsValue& value)
+{
+    QVXSettingsValue recorded;
+    if (key.OpenSubKey(programDefaultsKey).QueryValue(name, recorded) && !(recorded == value))
+        RecordChoice(key, name);
+}
+
+std::vector<QVXSettingsValue> AsStrings(const std::vector<std::string>& texts)
+{
+    std::vector<QVXSettingsValue> values;
+    for (const std::string& text : texts)
+        values.push_back(QVXSettingsValue::String(text));
+    return values;
+}
+
 // Values read by Load: a missing value (or one of another type) takes its
 // default, written back where the settings table says so.
 int ReadInt(const QVXSettingsKey& key, const char* name, int defaultValue, WriteBack writeBack)
 {
-    QVXSettingsValue value;
-    if (key.QueryValue(name, value) && value.type == QVX_REG_DWORD)
-        return static_cast<int>(value.dword);
-    if (writeBack == WriteBack::Yes)
-        RegWriteInt(key, name, defaultValue);
-    return defaultValue;
+    return static_cast<int>(
+        ReadOrDefault(key, name, QVXSettingsValue::DWord(static_cast<uint32_t>(defaultValue)), writeBack)
+            .dword);
 }
 
 std::string ReadText(const QVXSettingsKey& key, const char* name, const std::string& defaultText,
-                     WriteBack writeBack)
+                     WriteBack writeBack, const std::vector<std::string>& earlierDefaults = {})
 {
-    QVXSettingsValue value;
-    if (key.QueryValue(name, value) && value.type == QVX_REG_SZ)
-        return value.text;
-    if (writeBack == WriteBack::Yes)
-        RegWriteString(key, name, defaultText);
-    return defaultText;
+    return ReadOrDefault(key, name, QVXSettingsValue::String(defaultText), writeBack,
+                         AsStrings(earlierDefaults))
+        .text;
 }
 
 std::string WithTrailingSeparator(std::string path)
@@ -149,6 +218,11 @@ void QVXRegistry::Close()
     m_opened = 0;
 }
 
+void QVXRegistry::MarkChosen(const std::string& keyPath, const std::string& name) const
+{
+    RegMarkChosen(QVXSettingsKey::Create(QVXMachineSettings(), m_rootKeyPath + "\\" + keyPath), name);
+}
+
 std::string QVXRegistry::ConfigurationFolderOr(const std::string& chosen)
 {
     std::string folder = chosen;
@@ -250,8 +324,8 @@ void QVXRegistry::LoadExport(const std::string& target, ExportSettings& settings
     const QVXSettingsKey& key = m_hisKey;
     // Exports go with the machine's data, never into the program's folder.
     if (hasDirectory)
-        settings.strExportDirectory =
-            ReadText(key, ("str" + target + "ExportDirectory").c_str(), QVXDataHome(), WriteBack::No);
+        settings.strExportDirectory = ReadText(key, ("str" + target + "ExportDirectory").c_str(),
+                                               QVXDataHome(), WriteBack::No, {ExecutablePath});
     if (target == "Kelvra")
         bEnableAutoHIS = ReadInt(key, "bEnableAutoHIS", 0, WriteBack::Yes);
     settings.bIncludeLoopData = ReadInt(key, ("b" + target + "IncludeLoopData").c_str(), 0, WriteBack::Yes);
@@ -352,20 +426,28 @@ uint32_t RegReadBinary(const QVXSettingsKey& key, const std::string& name, std::
 
 std::string RegReadString(const QVXSettingsKey& key, const std::string& name, const std::string& defaultText)
 {
-    QVXSettingsValue value;
-    if (key.QueryValue(name, value) && value.type == QVX_REG_SZ)
-        return value.text;
-    RegWriteString(key, name, defaultText);
-    return defaultText;
+    return ReadOrDefault(key, name, QVXSettingsValue::String(defaultText), WriteBack::Yes).text;
+}
+
+std::string RegReadStringForStore(const QVXSettingsKey& key, const std::string& name,
+                                  const std::string& defaultText,
+                                  const std::vector<std::string>& earlierDefaults)
+{
+    return ReadOrDefault(key, name, QVXSettingsValue::String(defaultText), WriteBack::No,
+                         AsStrings(earlierDefaults))
+        .text;
 }
 
 int RegReadInt(const QVXSettingsKey& key, const std::string& name, int defaultValue)
 {
-    QVXSettingsValue value;
-    if (key.QueryValue(name, value) && value.type == QVX_REG_DWORD)
-        return static_cast<int>(value.dword);
-    RegWriteInt(key, name, defaultValue);
-    return defaultValue;
+    return static_cast<int>(
+        ReadOrDefault(key, name, QVXSettingsValue::DWord(static_cast<uint32_t>(defaultValue)), WriteBack::Yes)
+            .dword);
+}
+
+void RegMarkChosen(const QVXSettingsKey& key, const std::string& name)
+{
+    RecordChoice(key, name);
 }
 
 double RegReadScaledDouble(const QVXSettingsKey& key, const std::string& name, int decimals,
@@ -446,12 +528,20 @@ int RegWriteBinary(const QVXSettingsKey& key, const std::string& name, const std
 
 int RegWriteString(const QVXSettingsKey& key, const std::string& name, const std::string& text)
 {
-    return key.SetValue(name, QVXSettingsValue::String(text)) ? 0 : 1;
+    const QVXSettingsValue value = QVXSettingsValue::String(text);
+    if (!key.SetValue(name, value))
+        return 1;
+    NoteWritten(key, name, value);
+    return 0;
 }
 
 int RegWriteInt(const QVXSettingsKey& key, const std::string& name, int value)
 {
-    return key.SetValue(name, QVXSettingsValue::DWord(static_cast<uint32_t>(value))) ? 0 : 1;
+    const QVXSettingsValue stored = QVXSettingsValue::DWord(static_cast<uint32_t>(value));
+    if (!key.SetValue(name, stored))
+        return 1;
+    NoteWritten(key, name, stored);
+    return 0;
 }
 
 int RegWriteScaledDouble(const QVXSettingsKey& key, const std::string& name, int decimals, double value)

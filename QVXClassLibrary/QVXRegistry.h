@@ -30,6 +30,10 @@ public:
     // The chosen folder, or when it is empty the configuration folder of the
     // common settings; ends in "/" unless empty.
     static std::string ConfigurationFolderOr(const std::string& chosen);
+    // A screen or set-up stores a person's choice for the value name of the
+    // key below "SoftWare\\Velorant" ("Common", "Stravo\\General"): a
+    // later default never replaces it.
+    void MarkChosen(const std::string& keyPath, const std::string& name) const;
 
     // Common
     std::string ExecutablePath;
@@ -127,8 +131,21 @@ private:
 // Free helpers that read one value with a default (written back when the
 // value is missing or of another type) or write one value. Status results:
 // 0 written, non-zero not.
+// A value is either the program's default, written back, or a choice; the
+// helpers record which beside the values. A stored value recorded as the
+// default it was written as reads as the present default, so a changed
+// default reaches it; a value written with another value than its recorded
+// default becomes a choice and is kept. A value without a record (written
+// before the records) is a default where it equals the present default or
+// an earlier one, else a choice.
 uint32_t RegReadBinary(const QVXSettingsKey& key, const std::string& name, std::vector<uint8_t>& bytes);
 std::string RegReadString(const QVXSettingsKey& key, const std::string& name, const std::string& defaultText);
+// As RegReadString, but a missing value is left for the next store to write.
+std::string RegReadStringForStore(const QVXSettingsKey& key, const std::string& name,
+                                  const std::string& defaultText,
+                                  const std::vector<std::string>& earlierDefaults = {});
+// The value was chosen on a screen, even where it equals a default.
+void RegMarkChosen(const QVXSettingsKey& key, const std::string& name);
 int RegReadInt(const QVXSettingsKey& key, const std::string& name, int defaultValue);
 double RegReadScaledDouble(const QVXSettingsKey& key, const std::string& name, int decimals,
                            double defaultValue);

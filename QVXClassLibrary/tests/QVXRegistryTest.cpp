@@ -1,6 +1,7 @@
 #include "QVXRegistry.h"
 
 #include "QVXCapturedMessages.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXFixedLocale.h"
 #include "QVXPaths.h"
 #include "QVXTestClock.h"
@@ -299,6 +300,10 @@ TEST_F(QVXRegistryTest, IntegerHelpersReplaceAValueOfAnotherType)
     Put(commonKey, "nHardwareComPort", QVXSettingsValue::DWord(4));
     EXPECT_EQ(RegReadInt(key, "nHardwareComPort", 1), 4);
     EXPECT_EQ(RegReadInt(key, "negative", -5), -5);
+    // A default written back follows a changed default; a value written
+    // over it stays.
+    EXPECT_EQ(RegReadInt(key, "negative", 0), 0);
+    EXPECT_EQ(RegWriteInt(key, "negative", -5), 0);
     EXPECT_EQ(RegReadInt(key, "negative", 0), -5);
 
     EXPECT_EQ(RegReadString(key, "strText", "dflt"), "dflt");
@@ -327,7 +332,7 @@ TEST_F(QVXRegistryTest, ScaledDoublesAreStoredAsWholeNumbers)
     EXPECT_EQ(Get(commonKey, "dOffset"), QVXSettingsValue::DWord(uint32_t(-25)));
     EXPECT_DOUBLE_EQ(RegReadScaledDouble(key, "dOffset", 1, 0.0), -2.5);
     EXPECT_DOUBLE_EQ(RegReadScaledDoubleInRange(key, "dOffset", 1, 0.0, -1.0, 1.0), -1.0);
-    EXPECT_DOUBLE_EQ(RegReadScaledDoubleInRange(key, "dStrapThreshold", 2, 0.0, 0.0, 1.0), 1.0);
+    EXPECT_DOUBLE_EQ(RegReadScaledDoubleInRange(key, "dStrapThreshold", 2, 1.239, 0.0, 1.0), 1.0);
     EXPECT_EQ(Get(commonKey, "dStrapThreshold"), QVXSettingsValue::DWord(123));
 
     // Defaults and values beyond the int range saturate when scaled.
@@ -373,4 +378,65 @@ TEST_F(QVXRegistryTest, ArraysAreReadIntoTheirOldSlotsAndGrow)
     EXPECT_EQ(Get(commonKey, "lWritten"), QVXSettingsValue::String("3,-1,40"));
     RegWriteIntArray(key, "lWritten", {});
     EXPECT_EQ(Get(commonKey, "lWritten"), QVXSettingsValue::String(""));
+}
+
+namespace
+{
+void RunSharedSettings()
+{
+    QVXRegistry registry;
+    registry.Open();
+    registry.Load();
+    registry.Store();
+    registry.Close();
+}
+} // namespace
+
+// Common and HIS are read with their defaults written back and stored
+// again at exit: only a value someone chose keeps winning over a later
+// default.
+TEST(QVXRegistryDefaultsTest, WrittenBackDefaultsFollowTheProgramAndChoicesStay)
+{
+    QVXCapturedMessages messages;
+    const std::vector<QVXWrittenBackCase> cases = {
+        {commonKey, "Height Unit", QVXSettingsValue::DWord(3)},
+        {commonKey, "nCommandTimeout", QVXSettingsValue::DWord(90)},
+        {commonKey, "strLocalServerName", QVXSettingsValue::String("SERVER2")},
+        {hisKey, "nDefaultUnit", QVXSettingsValue::DWord(2)},
+        {hisKey, "bStravoIncludeBxBData", QVXSettingsValue::DWord(0)},
+    };
+    QVXExpectDefaultsFollowAndChoicesStay<QVXFreshSettings>(cases, RunSharedSettings);
+}
+
+// Earlier versions exported into the program's folder and wrote it back at
+// exit; such a folder follows the data home, a folder someone typed stays.
+TEST(QVXRegistryDefaultsTest, AnEarlierDefaultExportFolderFollowsTheDataHome)
+{
+    QVXFreshSettings settings;
+    QVXWriteAsEarlierRun(hisKey, "strDBToolsExportDirectory", QVXSettingsValue::String(QVXExecutableFolder()),
+                         QVXWritten::BeforeRecords);
+    QVXWriteAsEarlierRun(hisKey, "strTessalyExportDirectory", QVXSettingsValue::String("/srv/tessaly/"),
+                         QVXWritten::BeforeRecords);
+    QVXRegistry registry;
+    registry.Open();
+    registry.Load();
+    EXPECT_EQ(registry.DBTools.strExportDirectory, QVXDataHome());
+    EXPECT_EQ(registry.Tessaly.strExportDirectory, "/srv/tessaly/");
+}
+
+// A unit chosen on a screen equal to the default of the day is kept as a
+// choice after the store that follows.
+TEST(QVXRegistryDefaultsTest, AValueMarkedChosenStaysAChoiceThroughTheStore)
+{
+    QVXFreshSettings settings;
+    QVXRegistry registry;
+    registry.Open();
+    registry.Load();
+    registry.MarkChosen("Common", "Weight Unit");
+    registry.Store();
+    EXPECT_TRUE(QVXIsRecordedAsChoice(commonKey, "Weight Unit"));
+    EXPECT_FALSE(QVXIsRecordedAsChoice(commonKey, "Height Unit"));
+    registry.HeightUnit = 4;
+    registry.Store();
+    EXPECT_TRUE(QVXIsRecordedAsChoice(commonKey, "Height Unit"));
 }

@@ -9,6 +9,7 @@
 #include "QVXDryGasPctChannel.h"
 #include "QVXFlowChannel.h"
 #include "QVXFlowDDCPctChannel.h"
+#include "QVXFormat.h"
 #include "QVXFlowVoltsChannel.h"
 #include "QVXFracChannel.h"
 #include "QVXInsTimeChannel.h"
@@ -193,18 +194,21 @@ void QVXKTRVKTR::Enable(int id, double value)
 {
     GetHwSetupSettings().SetEntryFlags(id, NOT_APPLICABLE, true);
     GetHwSetupSettings().SetDouble(id, value);
+    GetHwSetupSettings().MarkAsDefault(id);
 }
 
 void QVXKTRVKTR::EnableInt(int id, int value)
 {
     GetHwSetupSettings().SetEntryFlags(id, NOT_APPLICABLE, true);
     GetHwSetupSettings().SetInt(id, value);
+    GetHwSetupSettings().MarkAsDefault(id);
 }
 
 void QVXKTRVKTR::EnableBool(int id, bool value)
 {
     GetHwSetupSettings().SetEntryFlags(id, NOT_APPLICABLE, true);
     GetHwSetupSettings().SetBool(id, value);
+    GetHwSetupSettings().MarkAsDefault(id);
 }
 
 void QVXKTRVKTR::AfterConnect()
@@ -291,6 +295,8 @@ void QVXKTRVKTR::AfterConnect()
         Enable(HWS_GXCalPreFlushTime, timing[1]);
         Enable(HWS_GXCalFlushTime, timing[2]);
         Enable(HWS_GXCalO2PDRespPct, timing[3]);
+        setup.AddEarlierDefault(HWS_GXCalO2PDRespPct,
+                                QVXFormat("%.1f", QVXLookupHwType(EarlierGasCalO2PDRespPct, type)[0]));
     }
     if (hasCO2)
     {
@@ -298,6 +304,8 @@ void QVXKTRVKTR::AfterConnect()
         const auto& timing = QVXLookupHwType(GasCalCO2Timing, type);
         Enable(HWS_GXCalCO2TimeOffset, timing[0]);
         Enable(HWS_GXCalCO2PDRespPct, timing[1]);
+        setup.AddEarlierDefault(HWS_GXCalCO2PDRespPct,
+                                QVXFormat("%.1f", QVXLookupHwType(EarlierGasCalCO2PDRespPct, type)[0]));
         if (highCell)
             Enable(HWS_CO2HiCellPrBias, 15.0);
     }
@@ -320,6 +328,8 @@ void QVXKTRVKTR::AfterConnect()
             {
                 setup.SetDouble(HWS_GXGasCalCalO2Pct, 100.0);
                 setup.SetDouble(HWS_GXGasCalCalCO2Pct, 0.0);
+                setup.MarkAsDefault(HWS_GXGasCalCalO2Pct);
+                setup.MarkAsDefault(HWS_GXGasCalCalCO2Pct);
             }
             Enable(HWS_PFGasCalCalO2Pct, 100.0);
             Enable(HWS_PFGasCalCalCO2Pct, 0.0);

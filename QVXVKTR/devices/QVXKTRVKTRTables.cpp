@@ -34,6 +34,11 @@ const std::vector<QVXHwTypeRow<2>> GasCalCO2Timing = {{{{13, 13}, {15, 15}}, {-0
                                                       {{{51, 52}}, {-0.005, 50.0}},
                                                       {{}, {0.0, 50.0}}};
 
+const std::vector<QVXHwTypeRow<1>> EarlierGasCalO2PDRespPct = {
+    {{{13, 13}, {15, 15}, {21, 23}, {26, 28}, {33, 35}, {40, 42}, {60, 62}}, {50.0}}, {{}, {0.0}}};
+const std::vector<QVXHwTypeRow<1>> EarlierGasCalCO2PDRespPct = {
+    {{{13, 13}, {15, 15}, {21, 22}, {26, 27}, {33, 34}}, {50.0}}, {{}, {0.0}}};
+
 const std::vector<QVXHwTypeRow<2>> N2Deadspace = {
     {{{2, 2}, {4, 4}, {8, 8}, {11, 11}, {15, 15}, {19, 19}}, {0.235, 0.235}},
     {{{22, 23}, {27, 28}, {34, 35}}, {0.17, 0.1}},

@@ -22,6 +22,10 @@ extern const std::vector<QVXHwTypeRow<6>> DLCOTiming;
 extern const std::vector<QVXHwTypeRow<4>> GasCalO2Timing;
 // 5003, 5005.
 extern const std::vector<QVXHwTypeRow<2>> GasCalCO2Timing;
+// 5004 and 5005 as the versions before the 50 % time gave them, which every
+// one of them wrote back at exit.
+extern const std::vector<QVXHwTypeRow<1>> EarlierGasCalO2PDRespPct;
+extern const std::vector<QVXHwTypeRow<1>> EarlierGasCalCO2PDRespPct;
 // 8000, 8001.
 extern const std::vector<QVXHwTypeRow<2>> N2Deadspace;
 // 2800.

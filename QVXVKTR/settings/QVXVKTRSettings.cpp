@@ -19,6 +19,10 @@ constexpr int32_t LARGEST_ENTRY_ID = 65535;
 constexpr size_t LONGEST_VALUE = 65535;
 constexpr uint8_t BLOB_VERSION = 0;
 constexpr uint8_t SEVEN_BIT_MASK = 0x7F;
+// The subkey where a section records the stored values that were only the
+// program's default when written. A section without it was written by a
+// version that wrote every value back at exit, chosen or not.
+constexpr const char* PROGRAM_DEFAULTS_KEY = "ProgramDefaults";
 
 std::string_view WithoutLeadingBlanks(std::string_view text)
 {
@@ -79,6 +83,24 @@ double ParseSettingsDouble(std::string_view text)
     double value = 0.0;
     std::from_chars(text.data(), text.data() + text.size(), value);
     return negative ? -value : value;
+}
+
+// The same text, or two texts that read wholly as the same number ("0" and
+// "0.0").
+bool SameSettingsValue(const std::string& first, const std::string& second)
+{
+    if (first == second)
+        return true;
+    auto number = [](const std::string& text, double& value)
+    {
+        std::string_view digits = WithoutLeadingBlanks(text);
+        const char* end = digits.data() + digits.size();
+        auto [stop, error] = std::from_chars(digits.data(), end, value);
+        return !digits.empty() && error == std::errc() && stop == end;
+    };
+    double firstNumber = 0.0;
+    double secondNumber = 0.0;
+    return number(first, firstNumber) && number(second, secondNumber) && firstNumber == secondNumber;
 }
 
 // Comma-separated items; empty items are passed over.
@@ -273,6 +295,7 @@ bool QVXVKTRSettings::AddEntry(int32_t id, int32_t segment, const std::string& n
     entry.name = keyName;
     entry.value = defaultText;
     entry.defaultValue = defaultText;
+    entry.programValue = defaultText;
     m_entries.push_back(std::move(entry));
     return true;
 }
@@ -335,6 +358,37 @@ int32_t QVXVKTRSettings::SetEntrySegment(int32_t id, int32_t segment)
 void QVXVKTRSettings::RemoveAllEntries()
 {
     m_entries.clear();
+}
+
+void QVXVKTRSettings::MarkAsDefault(int32_t id)
+{
+    int index = FindEntryById(id);
+    if (index < 0)
+        return;
+    Entry& entry = m_entries[size_t(index)];
+    entry.programValue = entry.value;
+    entry.chosen = false;
+}
+
+void QVXVKTRSettings::AddEarlierDefault(int32_t id, const std::string& text)
+{
+    int index = FindEntryById(id);
+    if (index < 0)
+        return;
+    std::vector<std::string>& earlier = m_entries[size_t(index)].earlierDefaults;
+    if (std::find(earlier.begin(), earlier.end(), text) == earlier.end())
+        earlier.push_back(text);
+}
+
+bool QVXVKTRSettings::IsChosen(int32_t id) const
+{
+    const Entry* entry = FindEntry(id);
+    return entry != nullptr && IsChosen(*entry);
+}
+
+bool QVXVKTRSettings::IsChosen(const Entry& entry) const
+{
+    return entry.chosen || !SameSettingsValue(entry.value, entry.programValue);
 }
 
 const QVXVKTRSettings::Entry* QVXVKTRSettings::FindEntry(int32_t id) const
@@ -475,16 +529,45 @@ bool QVXVKTRSettings::LoadRegistry(const QVXSettingsKey& parentKey)
     QVXSettingsKey key = m_sectionName.empty() ? parentKey : parentKey.CreateSubKey(m_sectionName);
     if (!key.IsValid())
         return false;
+    const QVXSettingsKey records = key.OpenSubKey(PROGRAM_DEFAULTS_KEY);
     for (const std::string& name : key.Hive()->ValueNames(key.Path()))
     {
         int index = FindEntryByName(name);
         QVXSettingsValue value;
         if (index < 0 || !key.QueryValue(name, value) || value.type != QVX_REG_SZ)
             continue;
-        SetString(m_entries[index].id, value.text);
+        Entry& entry = m_entries[size_t(index)];
+        if (WasWrittenAsDefault(entry, value.text, records))
+        {
+            // Written back, never chosen: a changed default reaches it.
+            entry.value = entry.programValue;
+            entry.chosen = false;
+            continue;
+        }
+        SetString(entry.id, value.text);
+        entry.chosen = true;
     }
     key.Close();
     return true;
+}
+
+bool QVXVKTRSettings::WasWrittenAsDefault(const Entry& entry, const std::string& stored,
+                                          const QVXSettingsKey& records) const
+{
+    if (records.IsValid())
+    {
+        QVXSettingsValue recorded;
+        return records.QueryValue(entry.name, recorded) && recorded.type == QVX_REG_SZ &&
+               SameSettingsValue(recorded.text, stored);
+    }
+    // Before defaults were recorded every value went out at exit, so only a
+    // value no version gave by default can have been chosen.
+    if (SameSettingsValue(stored, entry.programValue))
+        return true;
+    for (const std::string& earlier : entry.earlierDefaults)
+        if (SameSettingsValue(stored, earlier))
+            return true;
+    return false;
 }
 
 bool QVXVKTRSettings::StoreRegistry(int segment, const QVXSettingsKey& parentKey)
@@ -494,11 +577,28 @@ bool QVXVKTRSettings::StoreRegistry(int segment, const QVXSettingsKey& parentKey
         return false;
     // One write of the settings file for the whole section.
     QVXSettingsHive::Batch batch(*key.Hive());
+    const QVXSettingsKey records = key.CreateSubKey(PROGRAM_DEFAULTS_KEY);
+    if (!records.IsValid())
+        return false;
     for (const Entry& entry : m_entries)
     {
-        if (!IsTaken(entry, NOT_IN_REGISTRY, segment))
+        // A chosen value stays written even where it equals the default, so
+        // that a later default does not replace it.
+        const bool taken = IsTaken(entry, NOT_IN_REGISTRY, segment) ||
+                           (entry.chosen && (entry.flags & NOT_IN_REGISTRY) == 0 &&
+                            (segment == ALL_SEGMENTS || entry.segment == segment));
+        if (!taken)
+        {
             key.DeleteValue(entry.name);
-        else if (RegWriteString(key, entry.name, entry.value) != 0)
+            records.DeleteValue(entry.name);
+            continue;
+        }
+        // Written plainly: the section keeps its own record of defaults.
+        if (!key.SetValue(entry.name, QVXSettingsValue::String(entry.value)))
+            return false;
+        if (IsChosen(entry))
+            records.DeleteValue(entry.name);
+        else if (!records.SetValue(entry.name, QVXSettingsValue::String(entry.value)))
             return false;
     }
     return true;

@@ -32,9 +32,14 @@ public:
     virtual ~QVXVKTRSettings();
 
     // The section's subkey below the parent; entries without a value there
-    // keep theirs. False when the key cannot be created or read.
+    // keep theirs. A stored value that was the program's default when it
+    // was written (or an earlier version's default, in a section written
+    // before defaults were recorded) is not a choice: the entry keeps the
+    // program's present default. False when the key cannot be created or
+    // read.
     virtual bool LoadRegistry(const QVXSettingsKey& parentKey);
-    // Writes the entries taken and deletes the values of the others.
+    // Writes the entries taken and deletes the values of the others; records
+    // which of the written values are only the program's default.
     virtual bool StoreRegistry(int segment, const QVXSettingsKey& parentKey);
     virtual bool StoreRegistry(const QVXSettingsKey& parentKey);
     // False for a blob that is not version 0 or is cut short or malformed;
@@ -70,6 +75,15 @@ public:
     int32_t SetEntrySegment(int32_t id, int32_t segment);
     void RemoveAllEntries();
 
+    // The entry's present value is the program's default on this machine,
+    // not a person's choice; AddEntry's default text is one already.
+    void MarkAsDefault(int32_t id);
+    // A value an earlier version gave the entry by default.
+    void AddEarlierDefault(int32_t id, const std::string& text);
+    // Whether the value was chosen (read back as chosen, or set away from the
+    // program's default) rather than left at the program's default.
+    bool IsChosen(int32_t id) const;
+
     // Unknown ids read as an empty text and write nothing.
     std::string GetDefault(int32_t id) const;
     std::string GetString(int32_t id) const;
@@ -103,7 +117,15 @@ private:
         std::string name;
         std::string value;
         std::string defaultValue;
+        // What the program gives the entry when nobody chose a value.
+        std::string programValue;
+        std::vector<std::string> earlierDefaults;
+        bool chosen = false;
     };
+
+    bool IsChosen(const Entry& entry) const;
+    bool WasWrittenAsDefault(const Entry& entry, const std::string& stored,
+                             const QVXSettingsKey& records) const;
 
     // Whether a write to the medium with the given flag bit takes the entry.
     bool IsTaken(const Entry& entry, uint32_t mediumFlag, int segment) const;

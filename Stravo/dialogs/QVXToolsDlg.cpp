@@ -201,6 +201,8 @@ void QVXToolsDlg::StoreChangedSettings()
         return;
     m_operatingMode->GetSelItemData(m_settings.General.nOperatingMode);
     m_limitCalculations->GetSelItemData(m_settings.nLimitCalculations);
+    m_settings.MarkChosen("Stravo\\General", "nOperatingMode");
+    m_settings.MarkChosen("Common", "nLimitCalculations");
     QVXVisit::SetLLULNCalcAlgorithm(m_settings.nLimitCalculations);
     m_settings.Store();
     m_settingsChanged = false;

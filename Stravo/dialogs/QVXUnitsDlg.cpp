@@ -17,6 +17,10 @@ namespace
 constexpr int HARDWARE_WITH_SPECIFIC_CONDUCTANCE = 20;
 constexpr int HARDWARE_WITH_SPEED = 49;
 
+// Where each list's unit is kept among the common settings.
+const char* const UNIT_SETTING_NAMES[QVXUnitsDlg::UnitListCount] = {
+    "Height Unit", "Weight Unit", "SI Unit", "Temperature Unit", "Pressure Unit", "Speed Unit"};
+
 struct ListLayout
 {
     int label;
@@ -130,6 +134,10 @@ void QVXUnitsDlg::OnApply()
             int value = 0;
             if (m_lists[size_t(index)]->GetSelItemData(value))
                 SettingOf(UnitList(index)) = value;
+            // What the user saw here is his choice, even where it equals
+            // the program's default.
+            if (m_lists[size_t(index)]->isVisibleTo(this))
+                m_settings.MarkChosen("Common", UNIT_SETTING_NAMES[index]);
         }
         m_settings.Store();
         QVXVariable::SetDisplayUnits(m_settings.SIUnit, m_settings.SpeedUnit, m_settings.TemperatureUnit);

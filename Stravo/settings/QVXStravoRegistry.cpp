@@ -62,14 +62,7 @@ public:
     }
     void NumberAsReal(const std::string& name, double& value, int defaultValue, Stored)
     {
-        QVXSettingsValue stored;
-        if (m_key.QueryValue(name, stored) && stored.type == QVX_REG_DWORD)
-        {
-            value = static_cast<double>(stored.dword);
-            return;
-        }
-        RegWriteInt(m_key, name, defaultValue);
-        value = defaultValue;
+        value = static_cast<double>(static_cast<uint32_t>(RegReadInt(m_key, name, defaultValue)));
     }
     void NumberAsText(const std::string& name, int& value, const std::string& defaultText, Stored)
     {
@@ -86,35 +79,31 @@ public:
     // Store writes it.
     void Text(const std::string& name, std::string& value, const std::string& defaultText)
     {
-        if (!ReadShortText(name, value))
+        value = RegReadStringForStore(m_key, name, defaultText);
+        if (value.size() > GENERAL_TEXT_MAXIMUM)
             value = defaultText;
     }
     // A path always ends in a separator; its default folder is made when it
-    // is missing (that one level only).
-    void Path(const std::string& name, std::string& value, const std::string& defaultFolder)
+    // is missing (that one level only). Earlier versions put the folder in
+    // the program's folder.
+    void Path(const std::string& name, std::string& value, const std::string& defaultFolder,
+              const std::string& earlierFolder)
     {
-        if (ReadShortText(name, value))
+        const std::string folder = WithTrailingSeparator(defaultFolder);
+        value =
+            RegReadStringForStore(m_key, name, folder, {WithTrailingSeparator(earlierFolder), earlierFolder});
+        if (value.size() <= GENERAL_TEXT_MAXIMUM && value != folder)
         {
             value = WithTrailingSeparator(value);
             return;
         }
-        value = WithTrailingSeparator(defaultFolder);
+        value = folder;
         std::error_code error;
         if (!std::filesystem::exists(value, error))
             std::filesystem::create_directory(value, error);
     }
 
 private:
-    bool ReadShortText(const std::string& name, std::string& value) const
-    {
-        QVXSettingsValue stored;
-        if (!m_key.QueryValue(name, stored) || stored.type != QVX_REG_SZ ||
-            stored.text.size() > GENERAL_TEXT_MAXIMUM)
-            return false;
-        value = stored.text;
-        return true;
-    }
-
     const QVXSettingsKey& m_key;
 };
 
@@ -163,7 +152,7 @@ public:
     {
         RegWriteString(m_key, name, value);
     }
-    void Path(const std::string& name, const std::string& value, const std::string&)
+    void Path(const std::string& name, const std::string& value, const std::string&, const std::string&)
     {
         RegWriteString(m_key, name, value);
     }
@@ -180,12 +169,14 @@ private:
 // folder may be read-only and is replaced by an update.
 template <class Io, class S> void GeneralSection(Io& io, S& s, const std::string& dataFolder)
 {
+    const std::string programFolder = QVXExecutableFolder();
     io.Number("nDataDisplayMode", s.nDataDisplayMode, 0, Stored::Yes);
     io.Number("nOperatingMode", s.nOperatingMode, 1, Stored::Yes);
     io.Number("nCalibrationThreshold", s.nCalibrationThreshold, 1000, Stored::No);
     io.Number("nCalibrationDeleteCount", s.nCalibrationDeleteCount, 250, Stored::No);
     io.Number("bEnableAutoExport", s.bEnableAutoExport, 0, Stored::No);
-    io.Path("strAutoExportPath", s.strAutoExportPath, dataFolder + "Export Files");
+    io.Path("strAutoExportPath", s.strAutoExportPath, dataFolder + "Export Files",
+            programFolder + "Export Files");
     io.Number("nBikeID", s.nBikeID, 0, Stored::Yes);
     io.Number("nTreadmillID", s.nTreadmillID, 0, Stored::Yes);
     io.Number("nPulseOxID", s.nPulseOxID, 0, Stored::Yes);
@@ -195,7 +186,7 @@ template <class Io, class S> void GeneralSection(Io& io, S& s, const std::string
     io.Number("nPulseOxPort", s.nPulseOxPort, 5, Stored::Yes);
     io.Number("nAssesmentWarning", s.nAssesmentWarning, 6, Stored::No);
     io.Text("strPDFPrinter", s.strPDFPrinter, "Corvane PDF");
-    io.Path("strPDFOutputPath", s.strPDFOutputPath, dataFolder + "PDF Report");
+    io.Path("strPDFOutputPath", s.strPDFOutputPath, dataFolder + "PDF Report", programFolder + "PDF Report");
     io.Number("bPrintToPDF", s.bPrintToPDF, 0, Stored::Yes);
     io.Number("bComments", s.bComments, 0, Stored::Yes);
 }

@@ -154,6 +154,9 @@ void QVXTesterOptionsDlg::accept()
         return;
     settings->nDisplayType = m_showBxB ? 1 : 0;
     settings->nSampleRate = m_sampleRate->value();
+    // Kept as chosen here, even where they equal the program's defaults.
+    settings->MarkChosen("KTRTester", "nDisplayType");
+    settings->MarkChosen("KTRTester", "nSampleRate");
     m_graphPanel->Read(*settings);
     m_bxbPanel->Read(*settings);
 }

@@ -1,5 +1,6 @@
 #include "KTRTesterRegistry.h"
 
+#include "QVXEarlierRunSettings.h"
 #include "QVXPaths.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
@@ -168,4 +169,41 @@ TEST(KTRTesterRegistryTest, TransducerRecordsAreReadButNeverOverwritten)
     settings.PelkSettingsFor(1).TestMinutes = 99;
     ASSERT_EQ(settings.Store(), 1);
     EXPECT_EQ(ValueOf(TesterKey("Pelkest\\Honeywell"), "TestMinutes").dword, 7u);
+}
+
+namespace
+{
+const std::string testerKey = "SoftWare\\Velorant\\KTRTester";
+} // namespace
+
+// Each of the tester's segments (the general one, the O2 test's and the
+// leak test's records) as its mode reads and writes them: only a value
+// someone chose keeps winning over a later default.
+TEST(KTRTesterRegistryDefaultsTest, WrittenBackDefaultsFollowTheProgramAndChoicesStay)
+{
+    const struct
+    {
+        int mode;
+        std::vector<QVXWrittenBackCase> cases;
+    } segments[] = {
+        {0,
+         {{testerKey, "nSampleRate", QVXSettingsValue::DWord(100)},
+          {testerKey, "BreathDetectMode", QVXSettingsValue::DWord(2)},
+          {testerKey, "YAxisMax", QVXSettingsValue::DWord(5000)}}},
+        {2,
+         {{testerKey + "\\O2Test", "SoakSeconds", QVXSettingsValue::DWord(45)},
+          {testerKey + "\\O2Test", "CalO2Pct", QVXSettingsValue::DWord(15000)}}},
+        {1, {{testerKey + "\\Pelkest\\Honeywell", "WarmupMinutes", QVXSettingsValue::DWord(8)}}},
+    };
+    for (const auto& segment : segments)
+    {
+        SCOPED_TRACE(segment.mode);
+        QVXExpectDefaultsFollowAndChoicesStay<QVXFreshSettings>(segment.cases,
+                                                                [&segment]
+                                                                {
+                                                                    KTRTesterRegistry settings;
+                                                                    settings.Load(segment.mode);
+                                                                    settings.Store();
+                                                                });
+    }
 }

@@ -73,9 +73,9 @@ void CStravoToolsRegistry::StoreList(const QVXSettingsKey& key, const ListSettin
 std::string CStravoToolsRegistry::LoadFolder(const QVXSettingsKey& key, const char* name,
                                              const std::string& defaultFolder)
 {
-    QVXSettingsValue value;
-    if (key.QueryValue(name, value) && value.type == QVX_REG_SZ)
-        return QVXWithTrailingSlash(value.text);
+    const std::string folder = RegReadStringForStore(key, name, defaultFolder);
+    if (folder != defaultFolder)
+        return QVXWithTrailingSlash(folder);
     CreateOneLevel(defaultFolder);
     return defaultFolder;
 }

@@ -2,6 +2,7 @@
 
 #include "QVXSafeFiles.h"
 
+#include "QVXEarlierRunSettings.h"
 #include "QVXSettingsHive.h"
 #include "QVXTestFolder.h"
 
@@ -50,3 +51,39 @@ TEST(CStravoToolsRegistryTest, AFirstStartWritesTheNumbersAtOnceAndTheFoldersOnl
     EXPECT_EQ(again.strImportPath, "/media/stick/");
 }
 } // namespace
+
+// The tools' dialog segments and the data store's: only a value someone
+// chose keeps winning over a later default.
+TEST(CStravoToolsRegistryDefaultsTest, WrittenBackDefaultsFollowTheProgramAndChoicesStay)
+{
+    const std::vector<QVXWrittenBackCase> cases = {
+        {toolsKey + "\\DeletePatientListDlg", "ID width", QVXSettingsValue::DWord(1200)},
+        {toolsKey + "\\ImportDlg", "sort order", QVXSettingsValue::DWord(0)},
+        {toolsKey + "\\ExportDlg", "delete patient", QVXSettingsValue::DWord(1)},
+        {toolsKey + "\\BackupDBDlg", "backup selection", QVXSettingsValue::DWord(2)},
+        {toolsKey + "\\RestoreDBDlg", "restore method", QVXSettingsValue::DWord(1)},
+        {"SoftWare\\Velorant\\DataStore", "nPatientLockTimeout", QVXSettingsValue::DWord(900)},
+    };
+    QVXExpectDefaultsFollowAndChoicesStay<QVXFreshSettings>(cases,
+                                                            []
+                                                            {
+                                                                CStravoToolsRegistry settings;
+                                                                settings.Load();
+                                                                settings.Store();
+                                                            });
+}
+
+// A folder someone typed stays; a written-back default folder follows the
+// data home.
+TEST(CStravoToolsRegistryDefaultsTest, AChosenFolderStaysAndADefaultFolderFollows)
+{
+    QVXFreshSettings fresh;
+    QVXWriteAsEarlierRun(toolsKey + "\\BackupDBDlg", "backup path",
+                         QVXSettingsValue::String("/srv/old home/Backup/"), QVXWritten::AsDefault);
+    QVXWriteAsEarlierRun(toolsKey + "\\RestoreDBDlg", "restore path",
+                         QVXSettingsValue::String("/srv/backups/"), QVXWritten::AsChoice);
+    CStravoToolsRegistry settings;
+    settings.Load();
+    EXPECT_EQ(settings.strBackupPath, CStravoToolsRegistry::DefaultBackupFolder());
+    EXPECT_EQ(settings.strRestorePath, "/srv/backups/");
+}

@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <cmath>
 #include <iterator>
 #include <memory>
@@ -923,7 +924,10 @@ namespace
 class CalibratedCart : public Cart
 {
 public:
-    explicit CalibratedCart(int hwType) : Cart(ProgramUnit(hwType)) {}
+    explicit CalibratedCart(int hwType, const std::function<void()>& earlierRuns = {})
+        : Cart(ProgramUnit(hwType), earlierRuns)
+    {
+    }
     ~CalibratedCart()
     {
         if (m_unit)
@@ -1126,6 +1130,36 @@ TEST_P(QVXExerciseChainTest, EachBreathThroughTheCalibratedCartIsThePatientsOwn)
 INSTANTIATE_TEST_SUITE_P(Types, QVXExerciseChainTest, ::testing::ValuesIn(GAS_EXCHANGE_CART_TYPES),
                          [](const ::testing::TestParamInfo<int>& info)
                          { return "Type" + std::to_string(info.param); });
+
+// A data home an earlier version ran: it wrote the gas phase-delay percents
+// back at exit as its default of 0 (the equal-area time). The cart
+// calibrates with today's 50 % and the patient at rest is his own.
+TEST(QVXExerciseAnalyzerSessionTest, AnEarlierVersionsDataHomeCalibratesWithTodaysPhaseDelay)
+{
+    for (int type : {43, 49})
+    {
+        SCOPED_TRACE(type);
+        const std::string device = "VKTR" + std::to_string(type) + "_SIM-" + std::to_string(type);
+        auto earlierRuns = [&device]
+        {
+            const QVXSettingsKey setup = QVXSettingsKey::Create(
+                QVXMachineSettings(), "SOFTWARE\\Velorant\\VKTRBoss\\" + device + "\\DevSpecSettings");
+            setup.SetValue("GXCalO2PDRespPct", QVXSettingsValue::String("0.0"));
+            setup.SetValue("GXCalCO2PDRespPct", QVXSettingsValue::String("0.0"));
+        };
+        CalibratedCart cart(type, earlierRuns);
+        ASSERT_TRUE(cart.IsConnected());
+        ASSERT_EQ(cart.Boss().GetDevice(0)->GetRegistryKeyName(), device);
+        EXPECT_EQ(cart.Boss().GetDevSpecDouble(0, HWS_GXCalO2PDRespPct), 50.0);
+        EXPECT_EQ(cart.Boss().GetDevSpecDouble(0, HWS_GXCalCO2PDRespPct), 50.0);
+        GX_CAL_RESULTS calibration;
+        ASSERT_TRUE(cart.Calibrate(calibration));
+        Deviations deviations;
+        MeasureRampBreaths(cart, calibration, 40.0, 16, deviations);
+        ExpectWithin("VO2", deviations.VO2, 0.03, 0.02);
+        ExpectWithin("VCO2", deviations.VCO2, 0.03, 0.02);
+    }
+}
 
 // No gas-exchange cart the simulator plays is left out of the chain.
 TEST(QVXExerciseAnalyzerSessionTest, TheChainRunsOnEveryGasExchangeCart)

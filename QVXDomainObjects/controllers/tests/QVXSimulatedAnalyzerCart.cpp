@@ -29,11 +29,14 @@ QVXAnalyzerSimulator::Config QVXSimulatedAnalyzerCart::Unit(bool human)
     return config;
 }
 
-QVXSimulatedAnalyzerCart::QVXSimulatedAnalyzerCart(QVXAnalyzerSimulator::Config config)
+QVXSimulatedAnalyzerCart::QVXSimulatedAnalyzerCart(QVXAnalyzerSimulator::Config config,
+                                                   const std::function<void()>& earlierRuns)
     : m_simulator(std::move(config))
 {
     if (!m_simulator.IsReady())
         return;
+    if (earlierRuns)
+        earlierRuns();
     // A unit that keeps its set-up in its own memory starts with one.
     QVXAnalyzerSimSetupImage::Install(m_simulator, QVXOleDateTime(2026, 12, 13, 8, 0, 0),
                                       QVXAnalyzerSimSetupImage::GasSetup::Factory);

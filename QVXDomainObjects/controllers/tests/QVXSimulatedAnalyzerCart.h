@@ -7,6 +7,7 @@
 
 #include "QVXTestFolder.h"
 
+#include <functional>
 #include <memory>
 
 // A cart with the USB analyzer simulated on a pseudo-terminal (of the
@@ -30,7 +31,10 @@ public:
     // calibration syringe.
     static QVXAnalyzerSimulator::Config Unit(bool human = true);
 
-    explicit QVXSimulatedAnalyzerCart(QVXAnalyzerSimulator::Config config = Unit());
+    // earlierRuns, when given, leaves the data home as earlier runs left it,
+    // before the hardware manager starts.
+    explicit QVXSimulatedAnalyzerCart(QVXAnalyzerSimulator::Config config = Unit(),
+                                      const std::function<void()>& earlierRuns = {});
     ~QVXSimulatedAnalyzerCart();
     QVXSimulatedAnalyzerCart(const QVXSimulatedAnalyzerCart&) = delete;
     QVXSimulatedAnalyzerCart& operator=(const QVXSimulatedAnalyzerCart&) = delete;

@@ -1,6 +1,7 @@
 #include "QVXStravoRegistry.h"
 
 #include "QVXCapturedMessages.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXPaths.h"
 #include "QVXSettingsHive.h"
 #include "QVXTestFolder.h"
@@ -9,6 +10,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -31,13 +33,24 @@ QVXSettingsValue Get(const std::string& key, const std::string& name)
     return value;
 }
 
-// Values of one type in a key and every key below it.
+// The keys of a key that hold settings; the records of which values were
+// written back as defaults or chosen sit beside them.
+std::vector<std::string> SettingsKeys(const std::string& key)
+{
+    std::vector<std::string> keys;
+    for (const std::string& subKey : QVXMachineSettings()->SubKeyNames(key))
+        if (subKey != "ProgramDefaults" && subKey != "ProgramChoices")
+            keys.push_back(subKey);
+    return keys;
+}
+
+// Values of one type in a key and every settings key below it.
 size_t CountValues(const std::string& key, QVX_SETTINGS_TYPE type)
 {
     size_t count = 0;
     for (const std::string& name : QVXMachineSettings()->ValueNames(key))
         count += Get(key, name).type == type ? 1 : 0;
-    for (const std::string& subKey : QVXMachineSettings()->SubKeyNames(key))
+    for (const std::string& subKey : SettingsKeys(key))
         count += CountValues(key + "\\" + subKey, type);
     return count;
 }
@@ -59,10 +72,10 @@ TEST_F(QVXStravoRegistryTest, AFirstLoadCreatesTheKeyTreeAndWritesTheNumbersDefa
     QVXStravoRegistry registry;
     registry.Load();
 
-    EXPECT_EQ(QVXMachineSettings()->SubKeyNames(stravoKey).size(), 18u);
-    EXPECT_EQ(QVXMachineSettings()->SubKeyNames(Key("GXDlg")).size(), 8u);
+    EXPECT_EQ(SettingsKeys(stravoKey).size(), 18u);
+    EXPECT_EQ(SettingsKeys(Key("GXDlg")).size(), 8u);
     for (const char* mode : {"Bike", "Treadmill", "None", "Metabolic", "Canopy", "Vent", "Fick"})
-        EXPECT_EQ(QVXMachineSettings()->SubKeyNames(Key("GXDlg\\") + mode).size(), 2u) << mode;
+        EXPECT_EQ(SettingsKeys(Key("GXDlg\\") + mode).size(), 2u) << mode;
     EXPECT_EQ(CountValues(Key("GXDlg"), QVX_REG_DWORD), 522u);
 
     // Numbers, reals, numbers as text and lists are written with their
@@ -289,4 +302,61 @@ TEST_F(QVXStravoRegistryTest, ARefusedStoreWritesNothingAndALaterOneEverything)
     EXPECT_EQ(registry.Store(), 1);
     EXPECT_EQ(Get(Key("General"), "nDataDisplayMode"), QVXSettingsValue::DWord(2));
     EXPECT_EQ(Get(Key("General"), "strPDFPrinter"), QVXSettingsValue::String("Corvane PDF"));
+}
+
+namespace
+{
+void RunStravoSettings()
+{
+    QVXStravoRegistry settings;
+    settings.Load();
+    settings.Store();
+}
+} // namespace
+
+// Every section Stravo reads with defaults and writes back at exit, one
+// value of each kind the sections read: only a value someone chose keeps
+// winning over a later default.
+TEST(QVXStravoRegistryDefaultsTest, WrittenBackDefaultsFollowTheProgramAndChoicesStay)
+{
+    QVXCapturedMessages messages;
+    const std::vector<QVXWrittenBackCase> cases = {
+        {Key("General"), "nBikePort", QVXSettingsValue::DWord(7)},
+        {Key("General"), "nCalibrationThreshold", QVXSettingsValue::DWord(800)},
+        {Key("General"), "strPDFPrinter", QVXSettingsValue::String("Other PDF")},
+        {Key("VisitListDlg"), "sort col", QVXSettingsValue::DWord(3)},
+        {Key("RunPredictedsDlg"), "nValueColWidth", QVXSettingsValue::DWord(1200)},
+        {Key("RunGXPredictedsDlg"), "nNameColWidth", QVXSettingsValue::DWord(1200)},
+        {Key("Predicteds"), "PedUpper", QVXSettingsValue::String("14")},
+        {Key("Predicteds"), "nVCO2Factor", QVXSettingsValue::DWord(130)},
+        {Key("FVCDlg"), "nCol1VarID", QVXSettingsValue::DWord(7)},
+        {Key("SVCDlg"), "nCol2VarID", QVXSettingsValue::DWord(7)},
+        {Key("MVVDlg"), "nCol1VarID", QVXSettingsValue::DWord(7)},
+        {Key("strapRawDlg"), "nRRThreshold", QVXSettingsValue::DWord(18)},
+        {Key("StrapTGVDlg"), "SwitchInVol", QVXSettingsValue::DWord(150)},
+        {Key("ReportsDlg"), "nChartSpeed", QVXSettingsValue::DWord(2)},
+        {Key("ProtocolsDlg"), "nNameColWidth", QVXSettingsValue::DWord(3000)},
+        {Key("ProtocolDlg"), "label width", QVXSettingsValue::DWord(1200)},
+        {Key("GXDlg"), "nExtDeadSpaceCPX", QVXSettingsValue::DWord(30)},
+        {Key("GXDlg\\Calibration"), "CalO2Pct", QVXSettingsValue::DWord(15000)},
+        {Key("GXDlg\\Bike\\Summary"), "nCol1Width", QVXSettingsValue::DWord(900)},
+    };
+    QVXExpectDefaultsFollowAndChoicesStay<QVXFreshSettings>(cases, RunStravoSettings);
+}
+
+// Earlier versions kept the export and report folders in the program's
+// folder and wrote them back at exit; such a folder follows the data home,
+// a folder someone typed stays.
+TEST(QVXStravoRegistryDefaultsTest, AnEarlierDefaultFolderFollowsTheDataHome)
+{
+    QVXFreshSettings fresh;
+    QVXWriteAsEarlierRun(Key("General"), "strPDFOutputPath",
+                         QVXSettingsValue::String(QVXExecutableFolder() + "PDF Report/"),
+                         QVXWritten::BeforeRecords);
+    QVXWriteAsEarlierRun(Key("General"), "strAutoExportPath", QVXSettingsValue::String("/srv/exports/"),
+                         QVXWritten::BeforeRecords);
+    QVXStravoRegistry settings;
+    settings.Load();
+    EXPECT_EQ(settings.General.strPDFOutputPath, QVXDataHome() + "PDF Report/");
+    EXPECT_EQ(settings.General.strAutoExportPath, "/srv/exports/");
 }
