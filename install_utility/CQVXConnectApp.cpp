@@ -158,6 +158,9 @@ struct CommandRow
     const char* word;
     std::vector<CommandArgument> arguments;
     std::function<bool(CQVXConnectApp&, const std::vector<std::string>&)> run;
+    // The result values the command writes; each run removes them first, so
+    // an answer left is this run's.
+    std::vector<const char*> results = {};
 };
 
 const std::vector<CommandRow>& CommandTable()
@@ -175,7 +178,10 @@ const std::vector<CommandRow>& CommandTable()
          {server, database, statement, user, password, number},
          [](CQVXConnectApp& app, Args a)
          { return app.RunSqlStatement(a[0], a[1], a[2], a[3], a[4], IntegerArgument(a[5])); }},
-        {"COMPUTERNAME", {}, [](CQVXConnectApp& app, Args) { return app.StoreComputerName(); }},
+        {"COMPUTERNAME",
+         {},
+         [](CQVXConnectApp& app, Args) { return app.StoreComputerName(); },
+         {"COMPUTERNAME"}},
         {"TESTCONNECTION", targetAndMode,
          [](CQVXConnectApp& app, Args a)
          { return app.TestConnection(a[0], a[1], a[2], a[3], IntegerArgument(a[4])); }},
@@ -208,7 +214,8 @@ const std::vector<CommandRow>& CommandTable()
          [](CQVXConnectApp& app, Args a) {
              return app.FindGXScript(IntegerArgument(a[6]), a[0], a[1], a[2], a[3], a[4],
                                      IntegerArgument(a[5]));
-         }},
+         },
+         {"GXScriptFound"}},
         {"CACHESIZE",
          {server, password, number},
          [](CQVXConnectApp& app, Args a) { return app.SetServerMemory(a[0], a[1], IntegerArgument(a[2])); }},
@@ -220,18 +227,21 @@ const std::vector<CommandRow>& CommandTable()
         {"REMOVEXPOD", target,
          [](CQVXConnectApp& app, Args a)
          { return app.ConnectWithRetry(a[0], a[1], a[2], a[3], 1) && app.RemovePulseOximeter(); }},
-        {"SRVRDBVER", targetAndMode,
+        {"SRVRDBVER",
+         targetAndMode,
          [](CQVXConnectApp& app, Args a) {
              return app.ConnectWithRetry(a[0], a[1], a[2], a[3], IntegerArgument(a[4])) &&
                     app.ReadDatabaseVersion();
-         }},
+         },
+         {"DBVersion"}},
         {"DBVER",
          {dataSource, user, password},
-         [](CQVXConnectApp& app, Args a)
-         { return app.ConnectDataSource(a[0]) && app.ReadDatabaseVersion(); }},
+         [](CQVXConnectApp& app, Args a) { return app.ConnectDataSource(a[0]) && app.ReadDatabaseVersion(); },
+         {"DBVersion"}},
         {"REPORTDBVER",
          {reportPath},
-         [](CQVXConnectApp& app, Args a) { return app.ReadReportDatabaseVersion(a[0]); }},
+         [](CQVXConnectApp& app, Args a) { return app.ReadReportDatabaseVersion(a[0]); },
+         {"ReportDBVersion"}},
         {"WANG1993", target,
          [](CQVXConnectApp& app, Args a)
          { return app.ConnectWithRetry(a[0], a[1], a[2], a[3], 1) && app.UpdateWangEquations(); }},
@@ -248,9 +258,14 @@ const std::vector<CommandRow>& CommandTable()
          {auditText, number, server, user, password},
          [](CQVXConnectApp& app, Args a)
          { return app.AddAuditRecord(a[0], IntegerArgument(a[1]), a[2], a[3], a[4]); }},
-        {"STRONGCON", target,
-         [](CQVXConnectApp& app, Args a) { return app.TestStrongConnection(a[0], a[1], a[2], a[3]); }},
-        {"STRONGPWD", {password}, [](CQVXConnectApp& app, Args a) { return app.TestStrongPassword(a[0]); }},
+        {"STRONGCON",
+         target,
+         [](CQVXConnectApp& app, Args a) { return app.TestStrongConnection(a[0], a[1], a[2], a[3]); },
+         {"STRONGPWD"}},
+        {"STRONGPWD",
+         {password},
+         [](CQVXConnectApp& app, Args a) { return app.TestStrongPassword(a[0]); },
+         {"STRONGPWD"}},
     };
     return table;
 }
@@ -438,6 +453,10 @@ int CQVXConnectApp::Dispatch(const std::string& word, size_t firstSeparator, con
     if (row == nullptr)
         return RefuseLine(RefusedLineText(line, firstSeparator));
     m_word = row->word;
+    // Cleared before the line is even checked: a refused or failed run
+    // leaves no earlier run's answer beside its reason.
+    for (const char* result : row->results)
+        QVXMachineSettings()->DeleteValue(resultKey, result);
     // Missing arguments are empty texts; the last takes the rest of the
     // line, separators included.
     const size_t count = row->arguments.size();
@@ -842,9 +861,13 @@ bool CQVXConnectApp::ConnectDataSource(const std::string& dataSource)
     target.problem =
         "The data source cannot be resolved: it is neither one of the product's databases nor the "
         "path of a .db file named with letters, digits, _ and -.";
-    // Only a product database by its name is the data folder's own file.
+    // Only a product database by its name is the data folder's own file; a
+    // file named by its path may be another program's, and keeps its rights.
     if (slash != std::string::npos || FindKnownDatabase(dataSource) == nullptr)
+    {
         target.namedBy = arguments::dataSource.role;
+        target.settings.ownerOnly = false;
+    }
     if (OpenConnection(target))
         return true;
     std::string error = LastDatabaseError();

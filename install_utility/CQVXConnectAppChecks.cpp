@@ -115,6 +115,8 @@ bool CQVXConnectApp::ReadReportDatabaseVersion(const std::string& filePath)
     target.settings.backend = QVXDbBackend::SQLite;
     target.settings.folder = slash == std::string::npos ? std::string("./") : filePath.substr(0, slash + 1);
     target.settings.createIfMissing = false;
+    // Another program's file, read for its version alone: its rights stay.
+    target.settings.ownerOnly = false;
     if (fileName.size() > 3 && fileName.compare(fileName.size() - 3, 3, ".db") == 0)
         target.settings.databaseName = fileName.substr(0, fileName.size() - 3);
     target.valid = IsValidDatabaseName(target.settings.databaseName);

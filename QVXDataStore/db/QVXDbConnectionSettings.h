@@ -25,6 +25,9 @@ struct QVXDbConnectionSettings
     // SQLite
     std::string folder;
     bool createIfMissing = true;
+    // The file holds patient data: one found readable by others is made its
+    // owner's alone. Off only for another program's database read in passing.
+    bool ownerOnly = true;
     int busyTimeoutMilliseconds = 10000;
 
     // PostgreSQL

@@ -11,7 +11,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <limits>
+#include <mutex>
+#include <set>
 #include <strings.h>
 
 namespace
@@ -170,6 +173,58 @@ private:
     int64_t m_changedRows = 0;
 };
 
+// The databases this program start has said to be readable by others and
+// could not restrict: a person hears of each once, not at every open.
+std::mutex toldMutex;
+std::set<std::string> toldDatabases;
+
+bool FirstTimeTold(const std::string& path)
+{
+    std::lock_guard<std::mutex> lock(toldMutex);
+    return toldDatabases.insert(path).second;
+}
+
+// A database made before every new one was its owner's alone may still be
+// readable by others, and so may the logs beside it: its owner's program
+// takes those rights away and says so; another account's program, or one on
+// a read-only file system, says why it cannot. The open goes on either way.
+void KeepToItsOwner(const std::string& path)
+{
+    bool readableByOthers = false;
+    std::string problem;
+    for (const std::string& each : {path, path + "-wal", path + "-shm", path + "-journal"})
+    {
+        // Without waiting, and only a plain file: a pipe is no database.
+        const int file = open(each.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        struct stat status = {};
+        if (fstat(file, &status) == 0 && S_ISREG(status.st_mode) &&
+            (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        {
+            readableByOthers = true;
+            if (status.st_uid != geteuid())
+                problem = "it belongs to another account";
+            else if (!QVXRestrictToOwner(file) && problem.empty())
+                problem = errno == EROFS ? "the file system is read-only" : std::strerror(errno);
+        }
+        close(file);
+    }
+    if (!readableByOthers || !FirstTimeTold(path))
+        return;
+    if (problem.empty())
+        QVXMessageBox(
+            QVXFormat("The database file %s could be read by other accounts of this computer; it is now "
+                      "readable by its owner alone.",
+                      path.c_str()),
+            QVX_MB_OK, QVX_MB_ICONINFORMATION);
+    else
+        QVXMessageBox(QVXFormat("The database file %s can be read by other accounts of this computer and "
+                                "cannot be made readable by its owner alone: %s.",
+                                path.c_str(), problem.c_str()),
+                      QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+}
+
 bool IsBlank(const char* text)
 {
     for (; text != nullptr && *text != '\0'; ++text)
@@ -219,6 +274,8 @@ bool QVXSQLiteDriver::Open(const QVXDbConnectionSettings& settings)
     // one that may make the database makes it in such a file, and says so.
     if (QVXHoldsNoDatabase(path) && !MakeInEmptyFile(path, settings.createIfMissing))
         return false;
+    if (settings.ownerOnly)
+        KeepToItsOwner(path);
     if (settings.createIfMissing)
     {
         flags |= SQLITE_OPEN_CREATE;

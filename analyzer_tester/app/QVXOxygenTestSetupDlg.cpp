@@ -2,6 +2,7 @@
 
 #include "QVXFormat.h"
 #include "QVXSerialNumberDlg.h"
+#include "QVXShownText.h"
 #include "QVXUIHooks.h"
 
 #include <QHBoxLayout>
@@ -13,7 +14,6 @@
 namespace
 {
 constexpr const char* GasNames[] = {"Soak", "Ref", "Cal"};
-constexpr int shownCharacters = 40;
 
 bool ReadPercent(const QString& cell, double& percent, std::string& problem)
 {
@@ -24,10 +24,8 @@ bool ReadPercent(const QString& cell, double& percent, std::string& problem)
         percent = value;
         return true;
     }
-    QString shown = cell.trimmed();
-    if (shown.size() > shownCharacters)
-        shown = shown.left(shownCharacters) + "...";
-    problem = QVXFormat("\"%s\" non è una percentuale tra 0 e 100.", shown.toStdString().c_str());
+    const std::string shown = QVXShownText(cell.trimmed().toStdString());
+    problem = QVXFormat("\"%s\" non è una percentuale tra 0 e 100.", shown.c_str());
     return false;
 }
 } // namespace

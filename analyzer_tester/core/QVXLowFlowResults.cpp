@@ -2,6 +2,7 @@
 
 #include "QVXFormat.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXShownText.h"
 
 #include <cctype>
 #include <cerrno>
@@ -18,7 +19,6 @@ constexpr const char* SerialHeader = "Numero di serie";
 constexpr const char* NoiseHeader = "Volt Noise";
 constexpr const char* DriftHeader = "Volume Drift";
 constexpr const char* CutShortHeader = "Test interrotto";
-constexpr size_t ShownCharacters = 40;
 constexpr std::string_view ReportExtension = ".txt";
 constexpr int MostReportsInAMinute = 99;
 
@@ -228,16 +228,7 @@ std::string QVXLowFlowResults::SerialFileName(const std::string& serial)
 
 std::string QVXLowFlowResults::ShortText(const std::string& text)
 {
-    size_t characters = 0;
-    for (size_t index = 0; index < text.size(); ++index)
-    {
-        // Continuation bytes belong to the character before them.
-        if ((static_cast<unsigned char>(text[index]) & 0xC0) == 0x80)
-            continue;
-        if (characters++ == ShownCharacters)
-            return text.substr(0, index) + "...";
-    }
-    return text;
+    return QVXShownText(text);
 }
 
 int QVXLowFlowResults::TakeSerialNumbers(const std::vector<std::string>& cells,

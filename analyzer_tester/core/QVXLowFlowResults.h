@@ -85,8 +85,8 @@ public:
                                  SerialProblem* problem = nullptr);
     // The file-name part a serial gives its reports.
     static std::string SerialFileName(const std::string& serial);
-    // At most about 40 characters of a typed text, cut on a character
-    // boundary.
+    // A typed text as a message shows it: short, on one line, cut on a
+    // character boundary.
     static std::string ShortText(const std::string& text);
 
 private:

@@ -9,6 +9,7 @@
 
 #include "QVXAsciiCase.h"
 #include "QVXFormat.h"
+#include "QVXShownText.h"
 #include "QVXUIHooks.h"
 
 #include <QLineEdit>
@@ -51,7 +52,7 @@ QVXOleDateTime OleOf(const TIMESTAMP_STRUCT& time)
 // A name or number of a file's header as the list and the questions show it.
 std::string Shown(const std::string& text)
 {
-    return QString::fromStdString(QVXShownFileText(text)).trimmed().toStdString();
+    return QString::fromStdString(QVXShownText(text)).trimmed().toStdString();
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "QVXAsciiCase.h"
 #include "QVXByteReader.h"
 #include "QVXFormat.h"
+#include "QVXShownText.h"
 
 #include <array>
 #include <cmath>
@@ -161,34 +162,6 @@ std::string DateTimeText(const TIMESTAMP_STRUCT& time)
 
 // --- reading ---
 
-// At most this many characters of a value are shown in a refusal: a long
-// text would make a message box taller than any screen.
-constexpr size_t shownValueCharacters = 40;
-
-// The bytes of the UTF-8 sequence that starts at index, or 0 when none
-// starts there (a stray continuation byte, an invalid lead, a cut sequence).
-size_t SequenceLength(const std::string& text, size_t index)
-{
-    const auto lead = static_cast<unsigned char>(text[index]);
-    size_t length = 0;
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        length = 2;
-    else if (lead >= 0xE0 && lead <= 0xEF)
-        length = 3;
-    else if (lead >= 0xF0 && lead <= 0xF4)
-        length = 4;
-    else
-        return 0;
-    if (index + length > text.size())
-        return 0;
-    for (size_t next = index + 1; next < index + length; ++next)
-        if ((static_cast<unsigned char>(text[next]) & 0xC0) != 0x80)
-            return 0;
-    return length;
-}
-
 class ArchiveReader
 {
 public:
@@ -292,7 +265,7 @@ public:
             if (!Text(text, maximumNameBytes))
                 return false;
             if (!QVXDbValue::ParseDateTimeText(text, time))
-                return Fail(QVXFormat("\"%s\" is not a date and time.", QVXShownFileText(text).c_str()));
+                return Fail(QVXFormat("\"%s\" is not a date and time.", QVXShownText(text).c_str()));
             value = QVXDbValue::DateTime(time);
             return true;
         }
@@ -318,7 +291,7 @@ bool ReadTables(ArchiveReader& reader, QVXVisitArchive& archive)
         if (!reader.Text(table.name, maximumNameBytes))
             return false;
         if (!IsKnownTable(table.name))
-            return reader.Fail(QVXFormat("Unknown table \"%s\".", QVXShownFileText(table.name).c_str()));
+            return reader.Fail(QVXFormat("Unknown table \"%s\".", QVXShownText(table.name).c_str()));
         if (!seen.insert(table.name).second)
             return reader.Fail(QVXFormat("Table %s appears twice.", table.name.c_str()));
         uint32_t columnCount = 0;
@@ -368,7 +341,7 @@ std::string DescribeValue(const QVXDbValue& value)
     case QVXDbValue::Kind::Double:
         return QVXFormat("the number %g", value.GetDouble());
     case QVXDbValue::Kind::Text:
-        return "\"" + QVXShownFileText(value.GetText()) + "\"";
+        return "\"" + QVXShownText(value.GetText()) + "\"";
     case QVXDbValue::Kind::Blob:
         return value.GetBlob().size() == 1 ? std::string("1 byte of binary data")
                                            : QVXFormat("%zu bytes of binary data", value.GetBlob().size());
@@ -475,7 +448,7 @@ bool FitColumn(QVXDbValue& value, const std::string& table, const std::string& c
     case QVXSchemaColumnKind::Unknown:
         return true;
     }
-    error = QVXFormat("Column %s of %s holds %s, which is not %s.", QVXShownFileText(column).c_str(),
+    error = QVXFormat("Column %s of %s holds %s, which is not %s.", QVXShownText(column).c_str(),
                       table.c_str(), DescribeValue(value).c_str(), wanted);
     return false;
 }
@@ -611,7 +584,7 @@ bool InsertRow(QVXDbConnection& database, const QVXArchiveTable& table, const st
         if (target == nullptr)
         {
             error = QVXFormat("Table %s of this database has no column %s.", table.name.c_str(),
-                              QVXShownFileText(column).c_str());
+                              QVXShownText(column).c_str());
             return false;
         }
         if (keyColumn != nullptr && SameName(column, keyColumn))
@@ -852,28 +825,6 @@ bool ImportRows(QVXDbConnection& database, const QVXVisitArchive& archive, bool 
 }
 } // namespace
 
-std::string QVXShownFileText(const std::string& text)
-{
-    std::string shown;
-    size_t characters = 0;
-    for (size_t index = 0; index < text.size();)
-    {
-        if (characters++ == shownValueCharacters)
-            return shown + "...";
-        const size_t length = SequenceLength(text, index);
-        const auto byte = static_cast<unsigned char>(text[index]);
-        // A byte of no character counts as one and shows as "?".
-        if (length == 0)
-            shown += '?';
-        else if (length == 1)
-            shown += byte < 0x20 || byte == 0x7F ? ' ' : text[index];
-        else
-            shown.append(text, index, length);
-        index += length == 0 ? 1 : length;
-    }
-    return shown;
-}
-
 uint32_t QVXCrc32(const void* data, size_t size)
 {
     static const std::array<uint32_t, 256> table = []
@@ -974,8 +925,7 @@ bool QVXVisitArchive::Decode(const std::string& bytes, QVXVisitArchive& archive,
                   reader.Text(read.firstName, maximumTextBytes) && reader.Text(visitTime, maximumNameBytes) &&
                   ReadTables(reader, read);
     if (parsed && !visitTime.empty() && !QVXDbValue::ParseDateTimeText(visitTime, read.visitDateTime))
-        parsed =
-            reader.Fail(QVXFormat("\"%s\" is not a date and time.", QVXShownFileText(visitTime).c_str()));
+        parsed = reader.Fail(QVXFormat("\"%s\" is not a date and time.", QVXShownText(visitTime).c_str()));
     if (parsed && reader.Remaining() != 0)
         parsed = reader.Fail("The visit file has bytes after its last table.");
     const QVXArchiveTable* patient = read.FindTable(patientTable);

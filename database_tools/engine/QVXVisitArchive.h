@@ -70,11 +70,6 @@ struct QVXVisitArchive
 // Reads and decodes a file.
 bool QVXReadVisitArchive(const std::string& path, QVXVisitArchive& archive, std::string& error);
 
-// A text of a file as a message or a list shows it: on one line, cut after
-// 40 characters with "..." (never inside a character), each byte of no
-// UTF-8 character shown as "?" and counted as one.
-std::string QVXShownFileText(const std::string& text);
-
 // Reads the visit of the database (the patient's key and the visit's id).
 bool QVXExportVisit(QVXDbConnection& database, const std::string& patientGUID, int32_t visitID,
                     QVXVisitArchive& archive, std::string& error);

@@ -76,7 +76,9 @@ TEST_F(CQVXConnectAppTest, CommandWordsAreFoundWithoutRegardToCaseAndNeedTheirSe
     EXPECT_EQ(QVXConnectResult("COMPUTERNAME").text, "CART-7");
 }
 
-TEST_F(CQVXConnectAppTest, ANameThatCannotBeReadLeavesTheStoredNameAlone)
+// The name stored by an earlier run may be another machine's: a run that
+// cannot read this one's leaves none.
+TEST_F(CQVXConnectAppTest, ANameThatCannotBeReadLeavesNoEarlierName)
 {
     QVXMachineSettings()->SetValue(CQVXConnectApp::resultKey, "COMPUTERNAME",
                                    QVXSettingsValue::String("OLD"));
@@ -85,7 +87,7 @@ TEST_F(CQVXConnectAppTest, ANameThatCannotBeReadLeavesTheStoredNameAlone)
     CQVXConnectApp app(prompts, input);
     app.computerName = [] { return std::string(); };
     EXPECT_EQ(app.Run("COMPUTERNAME||"), QVX_CONNECT_SUCCESS);
-    EXPECT_EQ(QVXConnectResult("COMPUTERNAME").text, "OLD");
+    EXPECT_FALSE(QVXConnectResultExists("COMPUTERNAME"));
 }
 
 // A password typed where it does not belong (after one bar instead of two,
@@ -202,7 +204,8 @@ TEST_F(CQVXConnectAppTest, PasswordsComeFromStandardInputOrAPrivateFileNeverFrom
     EXPECT_EQ(QVXRunConnect("STRONGPWD||Abcdefg1", prompts), QVX_CONNECT_BAD_COMMAND_LINE);
     EXPECT_NE(QVXConnectResult(errorValue).text.find("not taken from the command line"), std::string::npos);
     EXPECT_EQ(prompts.messages, std::vector<std::string>{QVXConnectResult(errorValue).text});
-    EXPECT_EQ(QVXConnectResult("STRONGPWD").text, "TRUE") << "a refused line judges nothing";
+    EXPECT_FALSE(QVXConnectResultExists("STRONGPWD"))
+        << "a refused line judges nothing, and leaves no answer";
 
     EXPECT_EQ(QVXRunConnect("STRONGPWD||-", ""), QVX_CONNECT_BAD_COMMAND_LINE) << "nothing on standard input";
     EXPECT_EQ(QVXConnectResult(errorValue).text,
@@ -792,3 +795,42 @@ TEST_F(CQVXConnectAppTest, TheServerTakesAPortOrAnAddressButNoOtherColon)
         EXPECT_EQ(status == QVX_CONNECT_BAD_COMMAND_LINE, c.refused) << c.server << ": " << status;
     }
 }
+
+namespace
+{
+// A run that fails, or whose line is refused, after one that answered: the
+// answer of the earlier run is gone, whichever command wrote it.
+TEST_F(CQVXConnectAppTest, AFailedRunLeavesNoEarlierRunsAnswerBesideItsFailure)
+{
+    const std::string home = m_settings.Home();
+    LayDatabase(home, "QVXDBase", QVXDbDatabaseKind::Patient);
+    LayDatabase(home, "QVXAudit", QVXDbDatabaseKind::Audit);
+    MakeDatabase(home, "Report", "CREATE TABLE Version (VersionID TEXT); INSERT INTO Version VALUES ('7.2')");
+    const std::string unreadable = home + "NoSuchPasswordFile";
+    const struct
+    {
+        const char* value;
+        std::string answered;
+        std::string failed;
+    } cases[] = {
+        {"DBVersion", "DBVER||QVXAudit||sa||", "DBVER||QVXDBASE||sa||@" + unreadable},
+        {"DBVersion", "DBVER||QVXAudit||sa||", "DBVER||NoSuchSource||sa||"},
+        {"DBVersion", "SRVRDBVER||(local)||QVXAudit||sa||||1", "SRVRDBVER||(local)||Missing||sa||||1"},
+        {"ReportDBVersion", "REPORTDBVER||" + home + "Report.db", "REPORTDBVER||" + home + "Report\t.db"},
+        {"GXScriptFound", "FINDGXSCRIPT||(local)||QVXDBASE||sa||||Ramp||1||1",
+         "FINDGXSCRIPT||(local)||Missing||sa||||Ramp||1||1"},
+        {"STRONGPWD", "STRONGCON||(local)||QVXDBASE||sa||", "STRONGCON||(local)||Missing||sa||"},
+        {"STRONGPWD", "STRONGPWD||-", "STRONGPWD||@" + unreadable},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.failed);
+        ASSERT_EQ(QVXRunConnect(c.answered, "Abcdefg1\n"), QVX_CONNECT_SUCCESS)
+            << QVXConnectResult(errorValue).text;
+        ASSERT_TRUE(QVXConnectResultExists(c.value));
+        EXPECT_NE(QVXRunConnect(c.failed), QVX_CONNECT_SUCCESS);
+        EXPECT_FALSE(QVXConnectResult(errorValue).text.empty());
+        EXPECT_FALSE(QVXConnectResultExists(c.value)) << QVXConnectResult(c.value).text;
+    }
+}
+} // namespace

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -719,6 +720,68 @@ TEST(QVXDbConnection, AnEmptyFileBecomesADatabaseOnlyWhereOneMayBeMadeAndThenIts
     // A database is no empty file: opened again, nothing is said.
     ASSERT_TRUE(maker.Open(settings)) << maker.GetLastError();
     EXPECT_EQ(messages.BoxTexts().size(), 1u);
+}
+
+// A database made before every new one was its owner's alone, found
+// readable by others with its logs beside it: its owner's open takes those
+// rights away and says so once; another account's open says why it cannot
+// and still opens; another program's file read in passing keeps its rights.
+TEST(QVXDbConnection, ADatabaseReadableByOthersIsMadeItsOwnersAloneAndSaidOnce)
+{
+    const struct
+    {
+        const char* name;
+        bool anotherAccount;
+        bool ownerOnly;
+        mode_t after;
+        const char* said;
+    } cases[] = {
+        {"its owner's", false, true, 0600,
+         " could be read by other accounts of this computer; it is now readable by its owner alone."},
+        {"another account's", true, true, 0644,
+         " can be read by other accounts of this computer and cannot be made readable by its owner alone: it "
+         "belongs to another account."},
+        {"another program's", false, false, 0644, nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QVXTestFolder folder;
+        QVXDbConnectionSettings settings;
+        settings.folder = folder.Path();
+        settings.databaseName = "Older";
+        const std::string path = SQLiteDatabasePath(settings);
+        QVXDbConnection maker;
+        ASSERT_TRUE(maker.Open(settings)) << maker.GetLastError();
+        ASSERT_TRUE(maker.ExecuteScript("CREATE TABLE Sample (Name TEXT); INSERT INTO Sample VALUES ('a')"));
+        const std::vector<std::string> files = {path, path + "-wal", path + "-shm"};
+        for (const std::string& file : files)
+        {
+            ASSERT_EQ(chmod(file.c_str(), 0644), 0) << file;
+            if (c.anotherAccount && chown(file.c_str(), 65534, 65534) != 0)
+                GTEST_SKIP() << "files cannot be given to another account here";
+        }
+        QVXCapturedMessages messages;
+        settings.createIfMissing = false;
+        settings.ownerOnly = c.ownerOnly;
+        for (int open = 0; open < 2; ++open)
+        {
+            QVXDbConnection reader;
+            ASSERT_TRUE(reader.Open(settings)) << reader.GetLastError();
+            QVXDbStatement count(reader, "SELECT COUNT(*) FROM Sample");
+            ASSERT_EQ(count.Step(), QVXDbStepResult::Row);
+        }
+        for (const std::string& file : files)
+        {
+            struct stat status = {};
+            ASSERT_EQ(stat(file.c_str(), &status), 0) << file;
+            EXPECT_EQ(status.st_mode & 0777, c.after) << file;
+        }
+        std::vector<std::string> said;
+        if (c.said != nullptr)
+            said.push_back("The database file " + path + c.said);
+        EXPECT_EQ(messages.BoxTexts(), said);
+    }
 }
 
 TEST(QVXDbConnection, OpeningAMissingDatabaseFailsWithTheReason)
