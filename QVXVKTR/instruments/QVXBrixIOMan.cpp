@@ -639,8 +639,16 @@ void QVXBrixIOMan::StopSampling()
     }
     if (IsSampling())
     {
+        // The thread may still read the port: the run's results are read
+        // once its acknowledgement has come.
         IdleFailed();
+        return;
     }
+    FinishStop();
+}
+
+void QVXBrixIOMan::FinishStop()
+{
     switch (m_samplingMode)
     {
     case 0:
@@ -832,8 +840,10 @@ void QVXBrixIOMan::ThreadProc()
     uint8_t header = 0;
     for (;;)
     {
-        if (m_toggleRequested.exchange(false))
+        if (m_toggleRequested)
         {
+            WaitBeforeCommand();
+            m_toggleRequested = false;
             // Taken with the toggle: an exit asked for after this
             // acknowledgement comes with a toggle of its own.
             const bool exiting = m_threadExit;

@@ -89,6 +89,8 @@ private:
     bool SignalReaderThread();
     bool AwaitThreadAcknowledgement() override;
     bool SignalThreadToggle() override { return SignalReaderThread(); }
+    // A calibration or test run's results, read from the instrument.
+    void FinishStop() override;
     void ThreadProc();
     // One header byte of the stream; false when the stream must stop.
     bool HandleStreamByte(uint8_t header);

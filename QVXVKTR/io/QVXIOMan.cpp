@@ -226,6 +226,11 @@ void QVXIOMan::Acknowledge(bool carriedOut)
     m_threadAck.Set();
 }
 
+void QVXIOMan::WaitBeforeCommand()
+{
+    WaitWhileHeld(m_holdingAcks, m_threadAcksWaiting);
+}
+
 bool QVXIOMan::AwaitAcknowledgement(int timeoutMs)
 {
     if (!m_threadAck.Wait(IsHeld(m_holdingAcks) ? 0 : timeoutMs))
@@ -278,6 +283,8 @@ bool QVXIOMan::SettleLateCommand()
     }
     SetSampling(false);
     QVXIOMan::StopSampling();
+    if (!lateStart || carriedOut)
+        FinishStop();
     return true;
 }
 

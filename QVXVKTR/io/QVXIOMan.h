@@ -178,9 +178,10 @@ public:
     QVXKRPFile* GetKRPFile() const { return m_krpFile; }
 
     // While holding, the manager's own thread carries out each command
-    // (start, stop, end) but acknowledges it only at the release, and every
-    // wait for an acknowledgement gives up at once: a thread that a busy
-    // machine runs too late (for tests; released before the manager ends).
+    // (start, stop, end) but acknowledges it only at the release (a thread
+    // that reads the port takes the command only then), and every wait for
+    // an acknowledgement gives up at once: a thread that a busy machine runs
+    // too late (for tests; released before the manager ends).
     void HoldAcknowledgements(bool holding);
     // Whether the thread has carried out a command and waits to acknowledge it.
     bool IsAcknowledgementHeld() const;
@@ -224,6 +225,9 @@ protected:
     void ExpectAcknowledgement();
     void Acknowledge(bool carriedOut = true);
     bool AwaitAcknowledgement(int timeoutMs);
+    // Where the thread takes a command while it may be reading the port:
+    // held there, it is a thread the machine has not run yet.
+    void WaitBeforeCommand();
     // A start whose acknowledgement did not come in time: the start fails,
     // but the thread may yet start streaming. Remembered, and no consumer
     // waits for frames.
@@ -234,12 +238,16 @@ protected:
     void IdleFailed();
     // Before a start or a stop, so that nothing reaches the port while the
     // thread may still read it: the acknowledgement of a late start or stop
-    // is awaited once more. After a late stop the manager is then idle, as
-    // the stop meant; after a late start the thread streams though the start
-    // failed, so it is stopped as any stream is. False when the
-    // acknowledgement does not come (a late stop is reported again): the
-    // start or stop fails rather than claim a stream nobody reads.
+    // is awaited once more. After a late stop the manager is then idle and
+    // the stop finished, as the stop meant; after a late start the thread
+    // streams though the start failed, so it is stopped as any stream is.
+    // False when the acknowledgement does not come (a late stop is reported
+    // again): the start or stop fails rather than claim a stream nobody reads.
     bool SettleLateCommand();
+    // What a stop leaves to do once the thread has stopped streaming (the
+    // results a run leaves on the instrument). Never beside the thread's
+    // read: after a late stop it waits until the acknowledgement came.
+    virtual void FinishStop() {}
     // The manager's wait for its thread's acknowledgement of the last
     // command, and its start or stop command to the thread (a toggle) with
     // that wait; managers without a thread have neither.

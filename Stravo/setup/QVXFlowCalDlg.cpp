@@ -524,6 +524,17 @@ void QVXFlowCalDlg::EndRun()
         SetStatus(TEXT_CUT_SHORT, ALERT_COLOUR);
     else
         SetStatus(TEXT_CLICK_START, INSTRUCTION_COLOUR);
+    if (m_strokeIndex >= 0 && m_strokeIndex < STROKE_COUNT)
+    {
+        // The strokes so far give no result: the gains stay those in use.
+        for (auto& results : m_results)
+        {
+            results[Mean] = results[Range] = results[Error] = 0.0;
+            results[Gain] = results[GainInUse];
+        }
+        ShowResults(0);
+        ShowResults(1);
+    }
     m_strokeIndex = -1;
     m_repositioning = false;
     Button(IDC_START)->setText("Start");

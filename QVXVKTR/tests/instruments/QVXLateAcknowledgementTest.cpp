@@ -80,6 +80,8 @@ public:
     virtual bool DataArrive() = 0;
     // The instrument was told to stop sending.
     virtual bool InstrumentStopped() const = 0;
+    // What the set-up holds from the instrument is still there.
+    virtual bool ResultsKept() const { return true; }
 };
 
 QVXHwSetupSettings SetupRecord()
@@ -149,12 +151,15 @@ private:
     std::unique_ptr<QVXKTRIOMan> manager;
 };
 
+// Sampling modes 1 and 2 run the unit's calibration or test, whose results
+// the stop reads from the unit into the set-up.
 class PressureFlowCart : public Cart
 {
 public:
-    PressureFlowCart()
+    explicit PressureFlowCart(int samplingMode) : m_samplingMode(samplingMode)
     {
-        instrument.SetCalibrationReply(Bytes{'%', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
+        instrument.SetCalibrationReply(CalibrationReply());
+        instrument.SetTestResultsReply(TestResultsReply());
         instrument.SetIdentityReply(QVXBrixSimulator::Identity(305419896, "Brix OSC 2", 3, 7, 12, 'C'));
         QVXBrixTimings timings;
         timings.portSettleMs = 0;
@@ -166,6 +171,9 @@ public:
         manager->SetInputActive(0, true, true);
         manager->SetSampleFrequency(125);
         opened = instrument.IsReady() && manager->Open();
+        setup.SetInt(HWS_SamplingMode, samplingMode);
+        // As an earlier test left them; the unit gives the same again.
+        setup.SetDoubleArray(HWS_OSCRTestFreqs, {TEST_FREQUENCY});
     }
     QVXIOMan& Manager() override { return *manager; }
     bool DataArrive() override
@@ -175,16 +183,42 @@ public:
             instrument.Send(QVXBrixSimulator::SampleFrame(100 * sample, 50));
         return Eventually([&] { return manager->GetPendingCount() >= 3; });
     }
-    // Message 9 stops the stream.
+    // Message 9 stops the stream; a run ends with its results read and
+    // the oscillation off (14).
     bool InstrumentStopped() const override
     {
         const std::vector<Bytes> messages = instrument.Messages();
-        return !messages.empty() && !messages.back().empty() && messages.back()[0] == 9;
+        return !messages.empty() && !messages.back().empty() &&
+               messages.back()[0] == (m_samplingMode == 0 ? 9 : 14);
+    }
+    bool ResultsKept() const override
+    {
+        std::vector<double> calibration;
+        std::vector<double> testFrequencies;
+        setup.GetDoubleArray(HWS_OSCRCalRealCoefs, calibration);
+        setup.GetDoubleArray(HWS_OSCRTestFreqs, testFrequencies);
+        return calibration == std::vector<double>{CALIBRATION_COEFFICIENT} &&
+               testFrequencies == std::vector<double>{TEST_FREQUENCY};
     }
 
     bool opened = false;
 
 private:
+    static constexpr double CALIBRATION_COEFFICIENT = 1.5;
+    static constexpr double TEST_FREQUENCY = 8.0;
+    // No points, one real and one imaginary coefficient: 1.5 and 0.
+    static Bytes CalibrationReply() { return Bytes{'%', 0, 0, 0, 0x3F, 0xC0, 0, 0, 0, 0, 0, 0}; }
+    // One record, its frequency 8.
+    static Bytes TestResultsReply()
+    {
+        Bytes results(24 * 1 + 39, 0);
+        results[0] = '!';
+        results[13] = 1;
+        results[15] = 0x41;
+        return results;
+    }
+
+    int m_samplingMode;
     QVXHwSetupSettings setup = SetupRecord();
     QVXBrixSimulator instrument;
     std::unique_ptr<QVXBrixIOMan> manager;
@@ -338,7 +372,12 @@ protected:
         return {
             {"USB analyzer", [this] { return Opened(std::make_unique<USBAnalyzerCart>(folder.Path())); }},
             {"board analyzer", [this] { return Opened(std::make_unique<BoardAnalyzerCart>()); }},
-            {"pressure and flow unit", [this] { return Opened(std::make_unique<PressureFlowCart>()); }},
+            {"pressure and flow unit, streaming",
+             [this] { return Opened(std::make_unique<PressureFlowCart>(0)); }},
+            {"pressure and flow unit, calibration run",
+             [this] { return Opened(std::make_unique<PressureFlowCart>(1)); }},
+            {"pressure and flow unit, test run",
+             [this] { return Opened(std::make_unique<PressureFlowCart>(2)); }},
             {"ANT heart rate", [this] { return Opened(std::make_unique<HeartRateCart>()); }},
             {"serial oximeter", [this] { return Opened(std::make_unique<OximeterCart>()); }},
             {"serial metabolic unit", [this] { return Opened(std::make_unique<MetabolicCart>()); }},
@@ -396,6 +435,8 @@ TEST_F(QVXLateAcknowledgementTest, TheStartAfterAStartOrStopAcknowledgedLateStre
                         EXPECT_FALSE(manager.StartSampling());
                         manager.StopSampling();
                     }
+                    // Nothing was read beside the thread's read, nor cleared.
+                    EXPECT_TRUE(cart->ResultsKept());
                 }
                 ASSERT_TRUE(manager.StartSampling());
                 EXPECT_TRUE(manager.IsSampling());
@@ -403,6 +444,7 @@ TEST_F(QVXLateAcknowledgementTest, TheStartAfterAStartOrStopAcknowledgedLateStre
                 manager.StopSampling();
                 EXPECT_FALSE(manager.IsSampling());
                 EXPECT_TRUE(Eventually([&] { return cart->InstrumentStopped(); }));
+                EXPECT_TRUE(cart->ResultsKept());
                 // Only the late stop is reported, each time it is still out.
                 const size_t idleFailed = !lateStop ? 0 : stillOut ? 3 : 1;
                 EXPECT_EQ(reports.Messages(), std::vector<std::string>(idleFailed, "Idle failed!"));

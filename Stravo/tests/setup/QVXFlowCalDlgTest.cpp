@@ -388,8 +388,9 @@ TEST_F(QVXFlowCalDlgTest, TheHubOffersItsScreensAndClosingForgetsAPrintOutsFileN
 
 // A flow calibration whose strokes stop before the sixth, by the Stop
 // button or a lost instrument: the screen says so, never "successful" or
-// "failed" on the strokes it has, and leaving stores no calibration record
-// and puts back the gains it opened with. Stop asks first, No the default.
+// "failed" on the strokes it has, its results show nothing but the gains in
+// use, and leaving stores no calibration record and puts back the gains it
+// opened with. Stop asks first, No the default.
 TEST_F(QVXFlowCalDlgTest, StrokesStoppedBeforeTheLastAreNeitherJudgedNorStored)
 {
     const struct
@@ -401,9 +402,10 @@ TEST_F(QVXFlowCalDlgTest, StrokesStoppedBeforeTheLastAreNeitherJudgedNorStored)
         {Ending::InstrumentLost, "instrument lost"},
         {Ending::TimedOut, "timed out"},
     };
-    const double clean[] = {-3.0, 3.0, -3.0, 3.0, -3.0};
+    // 2 % short of the syringe: a gain of 1.02 were they judged.
+    const double clean[] = {-2.94, 2.94, -2.94, 2.94, -2.94};
     for (const auto& ending : endings)
-        for (int strokes : {2, 3, 5})
+        for (int strokes : {1, 2, 3, 5})
         {
             const std::string name = std::string(ending.name) + " after " + std::to_string(strokes);
             m_page = std::make_unique<QVXFlowCalDlg>(m_context);
@@ -443,9 +445,19 @@ TEST_F(QVXFlowCalDlgTest, StrokesStoppedBeforeTheLastAreNeitherJudgedNorStored)
             EXPECT_EQ(m_page->StrokeIndex(), -1) << name;
             EXPECT_NE(m_page->StatusText(), "Calibration successful.") << name;
             EXPECT_NE(m_page->StatusText(), "Calibration failed!") << name;
-            EXPECT_TRUE(m_page->StatusText().contains("stopped"))
-                << name << ": " << m_page->StatusText().toStdString();
+            if (strokes > 1)
+            {
+                EXPECT_TRUE(m_page->StatusText().contains("stopped"))
+                    << name << ": " << m_page->StatusText().toStdString();
+            }
             EXPECT_FALSE(m_page->IsUnsaved()) << name;
+            // Mean volume, error, gain: empty, empty, the gain in use.
+            for (int direction = 1; direction <= 2; ++direction)
+                EXPECT_EQ(std::vector<std::string>({Text(m_page->ResultGrid(), 1, direction),
+                                                    Text(m_page->ResultGrid(), 2, direction),
+                                                    Text(m_page->ResultGrid(), 3, direction)}),
+                          std::vector<std::string>({"", "", "1.00"}))
+                    << name << ", direction " << direction;
             if (ending.ending == Ending::StopButton && strokes == 3)
                 QVXSaveScreen(*m_page, "setup-flow-calibration-stopped");
             m_page->OnBack();
