@@ -140,6 +140,11 @@ bool QVXEnvSetup::LeavePage(int leftPage, bool cancel)
             registry->targTempDegC = m_panel->EnteredTemperatureC();
             registry->targBarommHg = m_panel->EnteredPressureMmHg();
             registry->targRHumPct = m_panel->EnteredHumidity();
+            // Confirmed by the technician, even at the program's defaults.
+            for (const char* name : {"TargTempDegC", "TargBarommHg", "TargRHumPct"})
+                registry->MarkChosen("Provisor", name);
+            registry->MarkChosen("Common", "Temperature Unit");
+            registry->MarkChosen("Common", "Pressure Unit");
         }
     }
     if (leftPage == 1 && !cancel && IsControllerRunning())

@@ -373,7 +373,14 @@ bool QVXFlowSetup::LeavePage(int leftPage, bool cancel)
 {
     QVXSetup::LeavePage(leftPage, cancel);
     if (leftPage == 0)
+    {
         m_rateCount = QVXFlowSetupTables::RateCount(HardwareType(), m_kind, UsingMechLung());
+        // What the technician confirmed here is his, even at the program's
+        // default: a later default must not replace his syringe.
+        if (!cancel && registry != nullptr)
+            for (const char* name : {"SyringeVol", "NumEfforts", "UsingMechLung"})
+                registry->MarkChosen("Provisor", name);
+    }
     else if (leftPage >= 2 && leftPage <= 5)
     {
         if (cancel)

@@ -2,6 +2,7 @@
 
 #include "QVXCalLog.h"
 #include "QVXEnvSetupPnl.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXEnvTestController.h"
 #include "QVXHwSetupSettings.h"
 #include "QVXProvisorRegistry.h"
@@ -117,6 +118,31 @@ TEST_F(QVXEnvSetupTest, TheRoomEnteredAndTheSensorsReadGiveOffsetsAndAGainThatPa
     EXPECT_EQ(report.Rows()[1].value, "0.001");
     EXPECT_EQ(report.Rows()[3].min, "");
     EXPECT_FALSE(report.Rows()[4].failed);
+}
+
+// The room and the units confirmed on the first page are the technician's,
+// also where they equal the program's defaults; Cancel confirms nothing.
+TEST_F(QVXEnvSetupTest, ConditionsConfirmedAtTheirDefaultsStayChoicesThroughRestarts)
+{
+    const std::pair<std::string, const char*> values[] = {
+        {"SoftWare\\Velorant\\Provisor", "TargTempDegC"}, {"SoftWare\\Velorant\\Provisor", "TargBarommHg"},
+        {"SoftWare\\Velorant\\Provisor", "TargRHumPct"},  {"SoftWare\\Velorant\\Common", "Temperature Unit"},
+        {"SoftWare\\Velorant\\Common", "Pressure Unit"},
+    };
+    ASSERT_TRUE(Enter(0));
+    step.LeavePage(0, true);
+    registry.Store();
+    for (const auto& [key, name] : values)
+        EXPECT_FALSE(QVXIsRecordedAsChoice(key, name)) << name;
+
+    ASSERT_TRUE(Enter(0));
+    ASSERT_TRUE(step.LeavePage(0, false));
+    registry.Store();
+    QVXProvisorRegistry restarted;
+    restarted.Load();
+    restarted.Store();
+    for (const auto& [key, name] : values)
+        EXPECT_TRUE(QVXIsRecordedAsChoice(key, name)) << name;
 }
 
 TEST_F(QVXEnvSetupTest, AUnitWithoutAnEnvironmentalSetUpReportsNothing)

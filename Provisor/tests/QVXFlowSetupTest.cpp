@@ -3,6 +3,7 @@
 #include "QVXCalLog.h"
 #include "QVXCapturedMessages.h"
 #include "QVXCapturedReports.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXFlowCalPnl.h"
 #include "QVXFlowSetupPnl.h"
 #include "QVXFlowSetupTables.h"
@@ -335,6 +336,31 @@ TEST_F(QVXFlowSetupTest, ATargetTableOfAnotherSizeThanTheRatesStopsThePage)
     EXPECT_FALSE(directConnect.EnterPage(8, disabled, instruction, shade, shown));
     EXPECT_EQ(reports.Messages(), std::vector<std::string>{"Disagreement on number of strokes to perform!"});
     directConnect.StopController();
+}
+
+// The syringe, the efforts and the lung confirmed on the entry page are the
+// technician's, also at the program's defaults: a later default never
+// replaces them. Leaving the page by Cancel confirms nothing.
+TEST_F(QVXFlowSetupTest, EntryPageValuesConfirmedAtTheirDefaultsStayChoicesThroughRestarts)
+{
+    const std::string provisorKey = "SoftWare\\Velorant\\Provisor";
+    const char* const names[] = {"SyringeVol", "NumEfforts", "UsingMechLung"};
+    registry.syringeVol = 3.0;
+    registry.numEfforts = 3;
+    step.Start(0, &registry, &boss, &window);
+    ASSERT_TRUE(Enter(0));
+    step.LeavePage(0, true);
+    registry.Store();
+    for (const char* name : names)
+        EXPECT_FALSE(QVXIsRecordedAsChoice(provisorKey, name)) << name;
+
+    Begin(false);
+    registry.Store();
+    QVXProvisorRegistry restarted;
+    restarted.Load();
+    restarted.Store();
+    for (const char* name : names)
+        EXPECT_TRUE(QVXIsRecordedAsChoice(provisorKey, name)) << name;
 }
 
 TEST_F(QVXFlowSetupTest, TheEntryPanelStepsTheSyringeByATenthAndShowsTheKeyboardOnlyForTheType30Family)

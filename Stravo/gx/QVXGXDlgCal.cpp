@@ -294,6 +294,9 @@ void QVXGXDlg::ShowAutoCalResults()
             settings->GXCalibration.RefCO2Pct = dialog.GetInputVal(1, 2);
             settings->GXCalibration.CalO2Pct = dialog.GetInputVal(2, 1);
             settings->GXCalibration.CalCO2Pct = dialog.GetInputVal(2, 2);
+            // The cart's own cylinders, even where they equal the defaults.
+            for (const char* name : {"RefO2Pct", "RefCO2Pct", "CalO2Pct", "CalCO2Pct"})
+                settings->MarkChosen("Stravo\\GXDlg\\Calibration", name);
         }
         StartAutoCal();
         return;

@@ -7,6 +7,7 @@
 #include "QVXFakeInstrument.h"
 
 #include "QVXCalibrationDefaultsRecord.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXVKTRBoss.h"
 #include "QVXVTKCalResultsPnl.h"
 #include "QVXVTKGXAutoCalDlg.h"
@@ -169,6 +170,41 @@ TEST_F(GXScreenTest, RetryTakesTheNewPhaseDelaysAsTheBaseOfTheNextDelayChange)
     EXPECT_NEAR(changes[1].second, 0.02, 1e-9);
     EXPECT_EQ(screen->GetCalRecords().size(), 1u);
     EXPECT_DOUBLE_EQ(calibration.GetO2PhaseDelay(), 0.7);
+}
+
+// The gases typed before Retry are the cart's cylinders, kept as chosen even
+// where they equal the program's defaults, so a later default never
+// replaces them.
+TEST_F(GXScreenTest, GasesTypedBeforeRetryStayChoicesAtTheirDefaults)
+{
+    QVXVKTRBoss boss;
+    context.hardware = &boss;
+    std::unique_ptr<GXScreen> screen = Open();
+    screen->UseCalibrationController(boss);
+    // The gases the calibration ran with: the settings' defaults.
+    QVXGXCalTestController::GX_CAL_SETUP gases;
+    gases.referenceO2Percent = settings.GXCalibration.RefO2Pct;
+    gases.referenceCO2Percent = settings.GXCalibration.RefCO2Pct;
+    gases.calibrationO2Percent = settings.GXCalibration.CalO2Pct;
+    gases.calibrationCO2Percent = settings.GXCalibration.CalCO2Pct;
+    screen->CalController()->CopyCalSetup(&gases, nullptr);
+    int answer = QVXVTKGXAutoCalDlg::RESULT_RETRY;
+    screen->autoCal = [&](QVXVTKGXAutoCalDlg& dialog)
+    {
+        dialog.OnInitDialog();
+        EXPECT_DOUBLE_EQ(dialog.GetInputVal(2, 1), 12.0);
+        return answer;
+    };
+    screen->calResults = Measured(0.65, 0.6);
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+    answer = QVXVTKGXAutoCalDlg::RESULT_CANCELLED;
+    screen->Post(QVXGXDlg::STATUS_CALIBRATION_STEP2, 16);
+    settings.Store();
+    QVXStravoRegistry restarted;
+    restarted.Load();
+    restarted.Store();
+    for (const char* name : {"RefO2Pct", "RefCO2Pct", "CalO2Pct", "CalCO2Pct"})
+        EXPECT_TRUE(QVXIsRecordedAsChoice("SoftWare\\Velorant\\Stravo\\GXDlg\\Calibration", name)) << name;
 }
 
 namespace
