@@ -9,10 +9,12 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <thread>
 #include <unistd.h>
 
 const char* const QVXCommonBackupName = "Backup.bak";
@@ -251,11 +253,23 @@ std::vector<std::string> QVXPgRestoreArguments(const QVXDbConnectionSettings& se
 
 int QVXOtherDatabaseSessions(QVXDbConnection& database)
 {
-    QVXDbStatement statement(database, "SELECT count(*) AS sessions FROM pg_stat_activity "
-                                       "WHERE datname = current_database() AND pid <> pg_backend_pid()");
-    if (statement.Step() != QVXDbStepResult::Row)
-        return -1;
-    return static_cast<int>(statement.GetInt64("sessions"));
+    // A connection this program has just closed stays listed until its
+    // server process has ended, a moment later: look again before calling
+    // it another workstation's.
+    constexpr int LOOKS = 20;
+    constexpr auto BETWEEN_LOOKS = std::chrono::milliseconds(50);
+    int sessions = -1;
+    for (int look = 0; look < LOOKS && sessions != 0; ++look)
+    {
+        if (look > 0)
+            std::this_thread::sleep_for(BETWEEN_LOOKS);
+        QVXDbStatement statement(database, "SELECT count(*) AS sessions FROM pg_stat_activity "
+                                           "WHERE datname = current_database() AND pid <> pg_backend_pid()");
+        if (statement.Step() != QVXDbStepResult::Row)
+            return -1;
+        sessions = static_cast<int>(statement.GetInt64("sessions"));
+    }
+    return sessions;
 }
 
 bool QVXCheckAndCompactDatabase(QVXDbConnection& database, std::string& error)
