@@ -223,6 +223,13 @@ void QVXRegistry::MarkChosen(const std::string& keyPath, const std::string& name
     RegMarkChosen(QVXSettingsKey::Create(QVXMachineSettings(), m_rootKeyPath + "\\" + keyPath), name);
 }
 
+void QVXRegistry::MarkChosen(const std::string& keyPath, std::initializer_list<const char*> names) const
+{
+    const QVXSettingsKey key = QVXSettingsKey::Create(QVXMachineSettings(), m_rootKeyPath + "\\" + keyPath);
+    for (const char* name : names)
+        RegMarkChosen(key, name);
+}
+
 std::string QVXRegistry::ConfigurationFolderOr(const std::string& chosen)
 {
     std::string folder = chosen;

@@ -4,6 +4,7 @@
 #include "QVXSettingsKey.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,8 @@ public:
     // key below "SoftWare\\Velorant" ("Common", "Stravo\\General"): a
     // later default never replaces it.
     void MarkChosen(const std::string& keyPath, const std::string& name) const;
+    // Each of the names, for a screen that confirms several values at once.
+    void MarkChosen(const std::string& keyPath, std::initializer_list<const char*> names) const;
 
     // Common
     std::string ExecutablePath;

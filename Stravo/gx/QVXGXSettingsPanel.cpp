@@ -174,11 +174,13 @@ bool QVXGXSettingsDeadSpacePnl::Apply()
         {
             settings->GXDlg.nExtDeadSpaceNKT = int(external);
             settings->GXDlg.nMechDeadSpaceNKT = int(mechanical);
+            settings->MarkChosen("Stravo\\GXDlg", {"nExtDeadSpaceNKT", "nMechDeadSpaceNKT"});
         }
         else if (hardware == QVXGXSettingsKinoraPanel::HARDWARE_EXERCISE_CART)
         {
             settings->GXDlg.nExtDeadSpaceCPX = int(external);
             settings->GXDlg.nMechDeadSpaceCPX = int(mechanical);
+            settings->MarkChosen("Stravo\\GXDlg", {"nExtDeadSpaceCPX", "nMechDeadSpaceCPX"});
         }
     }
     return m_changed;
@@ -830,7 +832,10 @@ bool QVXGXSettingsKinoraPanel::UpdateTest()
         }
         ShowForScriptType(test->GetScriptType());
         if (QVXStravoRegistry* settings = m_screen.Context().settings)
+        {
             settings->GXDlg.nGXScriptID = m_selectedScript->GetKey().GetLongKey();
+            settings->MarkChosen("Stravo\\GXDlg", {"nGXScriptID"});
+        }
     }
     if (MayChange(Setting::BodyFat))
     {

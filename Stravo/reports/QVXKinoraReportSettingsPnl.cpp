@@ -135,8 +135,10 @@ int QVXKinoraReportSettingsPnl::GetReportOption() const
 void QVXKinoraReportSettingsPnl::OnReportOption()
 {
     // Kept for the rest of the run; stored with the settings.
-    if (m_sources.settings != nullptr)
-        m_sources.settings->ReportsDlg.nBioAgeIndex = GetReportOption();
+    if (m_sources.settings == nullptr)
+        return;
+    m_sources.settings->ReportsDlg.nBioAgeIndex = GetReportOption();
+    m_sources.settings->MarkChosen("Stravo\\ReportsDlg", {"nBioAgeIndex"});
 }
 
 QVXVisit* QVXKinoraReportSettingsPnl::VisitOfEntry(QVXResComboBox* list) const

@@ -472,6 +472,8 @@ void QVXReportsDlg::OnTrendReport()
 void QVXReportsDlg::OnGeneratePdf()
 {
     WriteGeneral(PRINT_TO_PDF_VALUE, QVXSettingsValue::DWord(IsGeneratePdf() ? 1 : 0));
+    if (m_sources.settings != nullptr)
+        m_sources.settings->MarkChosen("Stravo\\General", {PRINT_TO_PDF_VALUE});
 }
 
 void QVXReportsDlg::OnBrowse()
@@ -485,6 +487,7 @@ void QVXReportsDlg::OnBrowse()
         if (chosen.back() != '/')
             chosen += '/';
         m_sources.settings->General.strPDFOutputPath = chosen;
+        m_sources.settings->MarkChosen("Stravo\\General", {PDF_OUTPUT_PATH_VALUE});
         if (m_pdfPath != nullptr)
             m_pdfPath->setText(QString::fromStdString(chosen));
     }
@@ -495,8 +498,10 @@ void QVXReportsDlg::OnBrowse()
 
 void QVXReportsDlg::OnComments()
 {
-    if (m_sources.settings != nullptr)
-        m_sources.settings->General.bComments = IsCommentsTicked() ? 1 : 0;
+    if (m_sources.settings == nullptr)
+        return;
+    m_sources.settings->General.bComments = IsCommentsTicked() ? 1 : 0;
+    m_sources.settings->MarkChosen("Stravo\\General", {"bComments"});
 }
 
 void QVXReportsDlg::OnBack()

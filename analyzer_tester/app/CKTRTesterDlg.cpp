@@ -609,6 +609,8 @@ void CKTRTesterDlg::RunOxygenStep()
             m_testStep = -1;
             break;
         }
+        // The cart's cylinders: kept as chosen, even at the program's defaults.
+        m_settings.MarkChosen({"SoakO2Pct", "RefO2Pct", "CalO2Pct"});
         m_serialNumbers = o2.SerialNumbers;
         if (!o2.LogFolder.empty())
         {

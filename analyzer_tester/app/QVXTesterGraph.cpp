@@ -739,6 +739,10 @@ void QVXTesterGraph::ShowProperties()
     if (dialog.exec() != QDialog::Accepted)
         return;
     properties = dialog.GetProperties();
+    // Kept as chosen, even where they equal the program's defaults.
+    if (m_settings != nullptr)
+        m_settings->MarkChosen({"Foreground", "Background", "PrintForeground", "PrintBackground", "YAxisMin",
+                                "YAxisMax", "Y2AxisMin", "Y2AxisMax"});
     m_colors[0] = properties.screen.foreground;
     m_colors[1] = properties.screen.background;
     m_colors[2] = properties.print.foreground;

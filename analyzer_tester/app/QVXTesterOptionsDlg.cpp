@@ -155,8 +155,7 @@ void QVXTesterOptionsDlg::accept()
     settings->nDisplayType = m_showBxB ? 1 : 0;
     settings->nSampleRate = m_sampleRate->value();
     // Kept as chosen here, even where they equal the program's defaults.
-    settings->MarkChosen("KTRTester", "nDisplayType");
-    settings->MarkChosen("KTRTester", "nSampleRate");
+    settings->MarkChosen({"nDisplayType", "nSampleRate"});
     m_graphPanel->Read(*settings);
     m_bxbPanel->Read(*settings);
 }

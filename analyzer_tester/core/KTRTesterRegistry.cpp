@@ -261,6 +261,12 @@ void KTRTesterRegistry::Open()
     }
 }
 
+void KTRTesterRegistry::MarkChosen(std::initializer_list<const char*> names) const
+{
+    const char* const modeKeys[] = {"KTRTester", "KTRTester\\Pelkest", "KTRTester\\O2Test"};
+    MarkChosen(m_mode == 1 || m_mode == 2 ? modeKeys[m_mode] : modeKeys[0], names);
+}
+
 void KTRTesterRegistry::Close()
 {
     for (QVXSettingsKey& key : m_transducerKeys)

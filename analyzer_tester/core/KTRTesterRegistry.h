@@ -98,6 +98,10 @@ public:
     static bool ParseBxBChanSettings(const std::vector<uint8_t>& bytes, std::vector<int32_t>& channels);
 
     int GetMode() const { return m_mode; }
+    using QVXRegistry::MarkChosen;
+    // Values of this mode's key a person confirmed on a screen: a later
+    // default never replaces them.
+    void MarkChosen(std::initializer_list<const char*> names) const;
 
     // Window placement
     int nDialogLeft = 0;

@@ -4,6 +4,7 @@
 #include "QVXEnvironmentPanel.h"
 #include "QVXCapturedMessages.h"
 #include "QVXColorRef.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXGraphChannelPanel.h"
 #include "QVXGraphPropertiesDlg.h"
 #include "QVXLowFlowResultsDlg.h"
@@ -411,6 +412,7 @@ TEST(KTRTesterDialogsTest, TimeAxisCountsInSecondsMinutesOrHours)
 
 TEST(KTRTesterDialogsTest, GraphPropertiesTakeBothColourSetsAndOrderTheLimits)
 {
+    const std::string testerKey = "SoftWare\\Velorant\\KTRTester";
     QVXEnsureApplication();
     // The dialog stores the colours it was given.
     QVXFreshSettings fresh;
@@ -433,6 +435,10 @@ TEST(KTRTesterDialogsTest, GraphPropertiesTakeBothColourSetsAndOrderTheLimits)
                        });
     graph.ShowProperties();
     EXPECT_EQ(graph.State().axes[0].fullMaximum, 10.0);
+    const char* const confirmed[] = {"Foreground", "Background", "PrintForeground", "PrintBackground",
+                                     "YAxisMin",   "YAxisMax",   "Y2AxisMin",       "Y2AxisMax"};
+    for (const char* name : confirmed)
+        EXPECT_FALSE(QVXIsRecordedAsChoice(testerKey, name)) << name;
 
     QTimer::singleShot(0,
                        []
@@ -467,6 +473,13 @@ TEST(KTRTesterDialogsTest, GraphPropertiesTakeBothColourSetsAndOrderTheLimits)
     EXPECT_EQ(graph.Color(2), 0x0000FFu);
     graph.StoreSettings();
     EXPECT_EQ(dialog.Settings().InputChanSettings[0].screenColor, 0x123456u);
+    // What OK took is the person's, also the values left at today's defaults.
+    dialog.Settings().Store();
+    KTRTesterRegistry restarted;
+    restarted.Load(0);
+    restarted.Store();
+    for (const char* name : confirmed)
+        EXPECT_TRUE(QVXIsRecordedAsChoice(testerKey, name)) << name;
 }
 
 TEST(KTRTesterDialogsTest, AboutBoxNamesTheBuildOrAsksWhatItDoesNotKnow)

@@ -9,6 +9,7 @@
 #include "QVXKTRTesterTestController.h"
 #include "QVXLowFlowResultsDlg.h"
 #include "QVXDialogProgramRun.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXMessageBoxAnswers.h"
 #include "QVXOxygenTestSetupDlg.h"
 #include "QVXSerialNumberDlg.h"
@@ -353,6 +354,21 @@ TEST_F(KTRTesterModeTest, OxygenTestWithoutCoolDownSoaksTheSameSensorsAgainAfter
     EXPECT_TRUE(dialog.windowTitle().endsWith("(Soak)")) << dialog.windowTitle().toStdString();
     StopFeeding();
     ExitRunningTest(dialog);
+}
+
+// The gases OK took on the set-up are the cart's cylinders: they stay its
+// choice through exit and restart, also left at today's defaults.
+TEST_F(KTRTesterModeTest, GasesConfirmedOnTheOxygenSetUpStayChoicesAtTheirDefaults)
+{
+    CKTRTesterDlg& dialog = StartOxygenTest(2, 0, 0);
+    ASSERT_FALSE(HasFailure());
+    StopFeeding();
+    ExitRunningTest(dialog);
+    KTRTesterRegistry restarted;
+    restarted.Load(2);
+    restarted.Store();
+    for (const char* name : {"SoakO2Pct", "RefO2Pct", "CalO2Pct"})
+        EXPECT_TRUE(QVXIsRecordedAsChoice("SoftWare\\Velorant\\KTRTester\\O2Test", name)) << name;
 }
 
 // Cycles of the same minute each keep their own response trace, and a trace

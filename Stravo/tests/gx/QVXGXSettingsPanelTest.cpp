@@ -2,6 +2,7 @@
 // space page writes into the test at Start and into the settings, and the
 // view's locking while a test runs.
 #include "QVXGXScreenFixture.h"
+#include "QVXEarlierRunSettings.h"
 
 #include "QVXResComboBox.h"
 #include "QVXVTKEdit.h"
@@ -125,6 +126,13 @@ TEST_F(GXScreenTest, TheDeadSpacePageWritesTheTestAtStartAndPersistsOnlyWhenAske
         EXPECT_FALSE(page.Persist()->isChecked());
         each.edit(page);
         StartTest(*screen);
+        // Kept with the box (20 is the program's default), the value is the
+        // technician's from then on; untouched it is not.
+        if (each.hardware == 49)
+        {
+            EXPECT_EQ(QVXIsRecordedAsChoice("SoftWare\\Velorant\\Stravo\\GXDlg", "nExtDeadSpaceCPX"),
+                      std::string(each.what) != "untouched");
+        }
         EXPECT_DOUBLE_EQ(visit.GetGXTest().GetExternalDeadspace(), each.testExternal);
         EXPECT_DOUBLE_EQ(visit.GetGXTest().GetMechDeadspace(), each.testMechanical);
         const bool exercise = each.hardware == 49;

@@ -1,5 +1,6 @@
 #include "QVXKinoraReportSettingsPnl.h"
 
+#include "QVXEarlierRunSettings.h"
 #include "QVXKinoraReportFixture.h"
 
 #include "QVXResComboBox.h"
@@ -115,6 +116,10 @@ TEST_P(QVXKinoraReportSettingsPnlTest, TheOptionStartsAtBiologicalAgeAndIsKeptFo
     auto reopened = OpenChooser();
     EXPECT_TRUE(reopened->KinoraPanel()->BiologicalIndexButton()->isChecked());
     EXPECT_EQ(reopened->KinoraPanel()->GetReportOption(), 1);
+    // Clicked back to the program's default, it is still the user's choice.
+    reopened->KinoraPanel()->BiologicalAgeButton()->click();
+    EXPECT_EQ(m_registry.ReportsDlg.nBioAgeIndex, 0);
+    EXPECT_TRUE(QVXIsRecordedAsChoice("SoftWare\\Velorant\\Stravo\\ReportsDlg", "nBioAgeIndex"));
 }
 
 TEST_P(QVXKinoraReportSettingsPnlTest, ThePanelsSpirometryButtonPrintsTheSpirometryReport)

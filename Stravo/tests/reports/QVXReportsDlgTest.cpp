@@ -1,6 +1,7 @@
 #include "QVXReportsDlg.h"
 
 #include "QVXCompleteSpirometryReport.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXNLHEPReport.h"
 #include "QVXReportFixture.h"
 #include "QVXReportStrings.h"
@@ -339,6 +340,24 @@ TEST_P(QVXReportsDlgTest, OnlyTheSpirometryReportAsksForCommentsAndOnlyWhenTheBo
     EXPECT_EQ(m_commentsShown, 0);
     chooser->OnSpirometryReport();
     EXPECT_EQ(m_commentsShown, 1);
+}
+
+// A box the user clicked is his choice, also clicked back to the program's
+// default.
+TEST_P(QVXReportsDlgTest, ClickedBoxesStayChoicesAtTheirDefaults)
+{
+    const std::string generalKey = "SoftWare\\Velorant\\Stravo\\General";
+    auto chooser = OpenChooser();
+    const std::pair<QCheckBox*, const char*> boxes[] = {{chooser->GeneratePdfBox(), "bPrintToPDF"},
+                                                        {chooser->CommentsBox(), "bComments"}};
+    for (const auto& [box, name] : boxes)
+    {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(QVXIsRecordedAsChoice(generalKey, name));
+        box->click();
+        box->click();
+        EXPECT_TRUE(QVXIsRecordedAsChoice(generalKey, name));
+    }
 }
 
 TEST_P(QVXReportsDlgTest, ChooserPictureShowsItsButtonsAndBoxes)
