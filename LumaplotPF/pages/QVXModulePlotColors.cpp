@@ -11,6 +11,10 @@ void QVXModulePlotColors::Load()
 
 bool QVXModulePlotColors::Store()
 {
+    // Colours applied on the page are the user's, also those left at a
+    // default.
+    for (int index = 0; index < QVXLumaplotPFRegistry::ColorCount; ++index)
+        m_registry.MarkChosen("LumaplotPF", QVXLumaplotPFRegistry::ColorValueName(index));
     return m_registry.Store() != 0;
 }
 

@@ -650,6 +650,10 @@ void QVXEffortGridPage::OnGridClick(int column, int row)
     if (column == LABEL_COLUMN && row == HEADER_ROW)
     {
         CycleDisplayMode(true);
+        // A mode the technician turned to stays theirs, whatever a later
+        // version's default.
+        if (m_context.settings != nullptr)
+            m_context.settings->MarkChosen("Stravo\\General", "nDataDisplayMode");
         LayoutGridAndGraph(m_grid, ReviewGraph(), FIRST_COLUMN_TWIPS, FIRST_VARIABLE_COLUMN,
                            LastVariableColumn());
         return;

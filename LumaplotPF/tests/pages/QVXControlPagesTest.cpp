@@ -1,4 +1,5 @@
 #include "QVXCapturedReports.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXGraphControlPropertyAccess.h"
 #include "QVXLumaplotPFRegistry.h"
 #include "QVXModulePlotColors.h"
@@ -102,4 +103,6 @@ TEST_F(ControlPagesTest, ColorsAfterOkAreInTheSettingsStore)
     QVXLumaplotPFRegistry later;
     later.Load();
     EXPECT_EQ(later.GetColor(0), QVXRGB(0, 255, 128));
+    // A colour applied at its default is the user's too.
+    EXPECT_TRUE(QVXIsRecordedAsChoice("SoftWare\\Velorant\\LumaplotPF", "lChlgColor"));
 }

@@ -5,6 +5,7 @@
 #include "QVXStravoScreens.h"
 
 #include "QVXCapturedMessages.h"
+#include "QVXEarlierRunSettings.h"
 #include "QVXFVCCtrl.h"
 #include "QVXResComboBox.h"
 #include "QVXTestFolder.h"
@@ -253,6 +254,8 @@ TEST_F(QVXTestDlgTest, DisplayModesComeFromTheSettingsAndCycleWithoutPercentChan
     settings.General.nDataDisplayMode = 0;
     visit.File(At(9, 0), 3.0, 3.5);
     auto screen = Open();
+    // Opening shows the stored mode; only a click makes it the user's.
+    EXPECT_FALSE(QVXIsRecordedAsChoice("SoftWare\\Velorant\\Stravo\\General", "nDataDisplayMode"));
     std::vector<std::string> labels;
     for (int click = 0; click < 3; ++click)
     {
@@ -261,6 +264,7 @@ TEST_F(QVXTestDlgTest, DisplayModesComeFromTheSettingsAndCycleWithoutPercentChan
         EXPECT_EQ(settings.General.nDataDisplayMode, screen->GetDisplayMode());
     }
     EXPECT_EQ(labels, (std::vector<std::string>{"%P", "%P/C", "ABS"}));
+    EXPECT_TRUE(QVXIsRecordedAsChoice("SoftWare\\Velorant\\Stravo\\General", "nDataDisplayMode"));
 }
 
 TEST_F(QVXTestDlgTest, PercentCellsAreBlankWithoutAPredictedValueAndModeThreeFollowsTheStage)
