@@ -1,15 +1,52 @@
 #include "QVXPatientFiles.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstring>
 
 bool QVXRestrictToOwner(int descriptor)
 {
     return ::fchmod(descriptor, QVXPatientFileMode) == 0;
+}
+
+std::vector<std::string> QVXRestrictOlderPatientFiles(const std::string& folder, const std::string& extension,
+                                                      std::string& problem)
+{
+    std::vector<std::string> restricted;
+    DIR* directory = ::opendir(folder.c_str());
+    if (directory == nullptr)
+        return restricted;
+    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    while (const dirent* entry = ::readdir(directory))
+    {
+        const std::string name = entry->d_name;
+        if (name.size() <= extension.size() ||
+            name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+            continue;
+        // Without waiting and without following a link: a pipe or a link
+        // named like a backup is left alone.
+        const int file = ::open((base + name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (file < 0)
+            continue;
+        struct stat status = {};
+        if (::fstat(file, &status) == 0 && S_ISREG(status.st_mode) && status.st_uid == ::geteuid() &&
+            (status.st_mode & (S_IRWXG | S_IRWXO)) != 0)
+        {
+            if (QVXRestrictToOwner(file))
+                restricted.push_back(name);
+            else if (problem.empty())
+                problem = errno == EROFS ? "the file system is read-only" : std::strerror(errno);
+        }
+        ::close(file);
+    }
+    ::closedir(directory);
+    std::sort(restricted.begin(), restricted.end());
+    return restricted;
 }
 
 bool QVXMakePatientFile(const std::string& path, std::string& error)

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <string>
+#include <vector>
 
 // Files that hold patient data (the databases, their backups, exported
 // visits, printed reports and the pending audit trail) are read and written
@@ -12,6 +13,13 @@ constexpr mode_t QVXPatientFileMode = 0600;
 
 // Gives the open file that mode; false when it cannot be given.
 bool QVXRestrictToOwner(int descriptor);
+
+// Files made before every new one was its owner's alone may still be
+// readable by others: each plain file of the folder whose name ends in the
+// extension and that this account owns is given to its owner alone. The
+// names it restricted, sorted; problem says why one could not be.
+std::vector<std::string> QVXRestrictOlderPatientFiles(const std::string& folder, const std::string& extension,
+                                                      std::string& problem);
 
 // Makes an empty file at path, readable by its owner alone, unless a file is
 // there already (which is left as it is). False, with the reason, when none

@@ -116,6 +116,7 @@ void CBackupDBDlg::SetKind(int kind)
 void CBackupDBDlg::FillBackupList()
 {
     m_backups->clear();
+    QVXKeepBackupsToTheirOwner(m_folder);
     for (const std::string& title : QVXListTimeStampedBackups(m_folder))
         m_backups->addItem(QString::fromStdString(title));
 }

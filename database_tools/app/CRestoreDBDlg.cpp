@@ -114,6 +114,7 @@ void CRestoreDBDlg::SetMethod(int method)
 void CRestoreDBDlg::FillBackupList()
 {
     m_backups->clear();
+    QVXKeepBackupsToTheirOwner(m_folder);
     for (const std::string& title : QVXListTimeStampedBackups(m_folder))
         m_backups->addItem(QString::fromStdString(title));
 }

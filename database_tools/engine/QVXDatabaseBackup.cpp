@@ -5,6 +5,7 @@
 #include "QVXPatientFiles.h"
 
 #include "QVXFormat.h"
+#include "QVXUIHooks.h"
 
 #include <sqlite3.h>
 
@@ -14,6 +15,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <mutex>
+#include <set>
 #include <thread>
 #include <unistd.h>
 
@@ -97,6 +100,37 @@ std::string QVXTimeStampedBackupStem(const std::tm& localTime)
 {
     return QVXFormat("Backup_%04d%02d%02d_%02d%02d%02d", localTime.tm_year + 1900, localTime.tm_mon + 1,
                      localTime.tm_mday, localTime.tm_hour, localTime.tm_min, localTime.tm_sec);
+}
+
+void QVXKeepBackupsToTheirOwner(const std::string& folder)
+{
+    std::string problem;
+    const std::vector<std::string> restricted =
+        QVXRestrictOlderPatientFiles(folder, QVXBackupExtension, problem);
+    if (!restricted.empty())
+    {
+        std::string names;
+        for (const std::string& name : restricted)
+            names += (names.empty() ? "" : ", ") + name;
+        QVXMessageBox(
+            QVXFormat("The backups %s in %s could be read by other accounts of this computer; they are "
+                      "now readable by their owner alone.",
+                      names.c_str(), folder.c_str()),
+            QVX_MB_OK, QVX_MB_ICONINFORMATION);
+    }
+    if (problem.empty())
+        return;
+    static std::mutex toldMutex;
+    static std::set<std::string> toldFolders;
+    {
+        std::lock_guard<std::mutex> lock(toldMutex);
+        if (!toldFolders.insert(folder).second)
+            return;
+    }
+    QVXMessageBox(QVXFormat("Backups in %s can be read by other accounts of this computer and cannot be made "
+                            "readable by their owner alone: %s.",
+                            folder.c_str(), problem.c_str()),
+                  QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
 }
 
 std::vector<std::string> QVXListTimeStampedBackups(const std::string& folder)

@@ -29,6 +29,12 @@ std::string QVXTimeStampedBackupStem(const std::tm& localTime);
 // sorted by text, so oldest first.
 std::vector<std::string> QVXListTimeStampedBackups(const std::string& folder);
 
+// Backups of the folder made before every new one was its owner's alone,
+// that this account owns and others can read, are given to their owner
+// alone; one message names them all. One that cannot be is said once per
+// folder and program start.
+void QVXKeepBackupsToTheirOwner(const std::string& folder);
+
 // SQLite, through its online backup interface: a consistent copy while
 // other connections keep working. The destination is replaced.
 bool QVXBackupSQLiteDatabase(const std::string& databasePath, const std::string& destinationPath,

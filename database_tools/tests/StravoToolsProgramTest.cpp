@@ -26,6 +26,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -108,15 +109,14 @@ protected:
     // once the main dialog shows; the exit status.
     int RunTools(const std::function<void(CStravoToolsDlg&)>& script)
     {
-        QTimer::singleShot(0,
-                           [script]()
-                           {
-                               ASSERT_TRUE(QVXWaitFor(
-                                   [] { return ActiveDialog<CStravoToolsDlg>() != nullptr; }, StepLimitMs));
-                               CStravoToolsDlg& tools = *ActiveDialog<CStravoToolsDlg>();
-                               script(tools);
-                               Click(tools.Button(CStravoToolsDlg::IDC_DONE));
-                           });
+        // Polled, not waited for: a message the start shows first runs its
+        // own loop, which a wait here would hold open.
+        WhenOpened<CStravoToolsDlg>(
+            [script](CStravoToolsDlg& tools)
+            {
+                script(tools);
+                Click(tools.Button(CStravoToolsDlg::IDC_DONE));
+            });
         return QVXStravoToolsMain({});
     }
 
@@ -278,6 +278,72 @@ TEST_F(StravoToolsProgramTest, AVisitExportedAndDeletedComesBackByImport)
     EXPECT_EQ(Count("SELECT COUNT(*) AS n FROM PatVisit v JOIN Patient p ON p.PatientGUID = v.PatientGUID "
                     "WHERE p.PatientLastName = 'Okafor' AND p.PatientIDNum = 'P-100'"),
               1);
+}
+
+// A data home an earlier version left readable by other accounts: its
+// database and backups made by a first start, then opened to others. The
+// next start gives the backups to their owner alone, the first open of the
+// database the database, each said once; a third start says nothing.
+TEST_F(StravoToolsProgramTest, AnOlderDatabaseAndItsBackupsReadableByOthersAreMadeTheirOwnersAloneAndSaidOnce)
+{
+    const std::string backups = Home() + "Backup/";
+    const std::string database = Home() + "QVXDBase.db";
+    const auto compact = [](CStravoToolsDlg& tools)
+    { Click(tools.Button(CStravoToolsDlg::IDC_COMPACT_REPAIR)); };
+    ASSERT_EQ(RunTools(
+                  [&](CStravoToolsDlg& tools)
+                  {
+                      compact(tools);
+                      WhenOpened<CBackupDBDlg>(
+                          [&](CBackupDBDlg& backup)
+                          {
+                              for (int kind : {int(CBackupDBDlg::CommonBackup), int(CBackupDBDlg::NewBackup)})
+                              {
+                                  ClickRadio(backup.KindButton(kind));
+                                  Click(backup.BackupButton());
+                              }
+                              Click(backup.ControlAs<QPushButton>(CBackupDBDlg::IDC_DONE));
+                          });
+                      Click(tools.Button(CStravoToolsDlg::IDC_BACKUP_DB));
+                  }),
+              0);
+    std::vector<std::string> opened = {database};
+    for (const std::string& log : {database + "-wal", database + "-shm", database + "-journal"})
+        if (QFileInfo::exists(QString::fromStdString(log)))
+            opened.push_back(log);
+    const std::vector<std::string> backupNames = Files(backups);
+    ASSERT_EQ(backupNames.size(), 2u) << testing::PrintToString(backupNames);
+    std::string namesSaid;
+    for (const std::string& name : backupNames)
+    {
+        opened.push_back(backups + name);
+        namesSaid += (namesSaid.empty() ? "" : ", ") + name;
+    }
+    for (const std::string& file : opened)
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0) << file;
+
+    const size_t before = m_answers->Texts().size();
+    ASSERT_EQ(RunTools(compact), 0);
+    ASSERT_EQ(RunTools(compact), 0);
+    // A log the last close folded into the database is gone.
+    for (const std::string& file : opened)
+    {
+        struct stat status = {};
+        if (::stat(file.c_str(), &status) == 0 || file.find(".db-") == std::string::npos)
+        {
+            EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
+        }
+    }
+    const std::vector<std::string> said(m_answers->Texts().begin() + long(before), m_answers->Texts().end());
+    EXPECT_EQ(said,
+              (std::vector<std::string>{
+                  "The backups " + namesSaid + " in " + backups +
+                      " could be read by other accounts of this computer; they are now readable by their "
+                      "owner alone.",
+                  "The database file " + database +
+                      " could be read by other accounts of this computer; it is now readable by its owner "
+                      "alone.",
+                  "Compact/Repair completed.", "Compact/Repair completed."}));
 }
 
 TEST_F(StravoToolsProgramTest, TheLauncherSaysThatNothingNeedsAttachingOrDetaching)

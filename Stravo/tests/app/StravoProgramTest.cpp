@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 class StravoProgramTest : public StravoProgramRun
@@ -200,4 +202,39 @@ TEST_F(StravoProgramTest, ASecondProgramOnTheCartIsToldTheAnalyzerIsInUseAndTheF
     EXPECT_TRUE(Analyzer().CommandLetters().empty());
     EXPECT_TRUE(first.IsSampling());
     EXPECT_TRUE(first.FramesCome());
+}
+
+// A data home an earlier version left readable by other accounts: the
+// database a first start made, opened to others between starts. The next
+// start gives it (and its logs) to its owner alone and says so once; the
+// start after says nothing.
+TEST_F(StravoProgramTest, AnOlderDatabaseReadableByOthersIsMadeItsOwnersAloneAndSaidOnce)
+{
+    const std::string database = m_settings.Home() + "QVXDBase.db";
+    const auto nothing = [](QVXVisitListDlg&) {};
+    ASSERT_EQ(RunProgram(nothing), 0);
+    std::vector<std::string> opened = {database};
+    for (const std::string& log : {database + "-wal", database + "-shm", database + "-journal"})
+        if (QFileInfo::exists(QString::fromStdString(log)))
+            opened.push_back(log);
+    for (const std::string& file : opened)
+        ASSERT_EQ(::chmod(file.c_str(), 0644), 0) << file;
+    const size_t before = BoxTexts().size();
+
+    ASSERT_EQ(RunProgram(nothing), 0);
+    ASSERT_EQ(RunProgram(nothing), 0);
+    // A log the last close folded into the database is gone.
+    for (const std::string& file : opened)
+    {
+        struct stat status = {};
+        if (::stat(file.c_str(), &status) == 0 || file == database)
+        {
+            EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
+        }
+    }
+    EXPECT_EQ(
+        std::vector<std::string>(BoxTexts().begin() + long(before), BoxTexts().end()),
+        std::vector<std::string>{"The database file " + database +
+                                 " could be read by other accounts of this computer; it is now readable "
+                                 "by its owner alone."});
 }
