@@ -1376,7 +1376,9 @@ void CKTRTesterDlg::OnStatus(int code, int detail)
         m_serialText.clear();
         const auto answer = QMessageBox::critical(this, windowTitle(), QString::fromStdString(text),
                                                   QMessageBox::Retry | QMessageBox::Cancel);
-        if (answer == QMessageBox::Retry)
+        // Connecting again starts a new table: a recording not saved stays
+        // offline, to be saved, unless it may go.
+        if (answer == QMessageBox::Retry && MayDiscardRecording())
         {
             m_table.ClearColumn(-1);
             m_graph->Clear();

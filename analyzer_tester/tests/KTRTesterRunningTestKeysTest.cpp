@@ -6,6 +6,7 @@
 // left with Escape starts nothing.
 #include "CKTRTesterApp.h"
 #include "CKTRTesterDlg.h"
+#include "QVXKTRTesterTestController.h"
 #include "QVXLowFlowResultsDlg.h"
 #include "QVXOxygenTestSetupDlg.h"
 #include "QVXSerialNumberDlg.h"
@@ -526,6 +527,72 @@ TEST_P(KTRTesterRecordingKeysModeTest, NoKeyOrButtonThrowsAwayARecordingNotSaved
 INSTANTIATE_TEST_SUITE_P(GeneralAndRawModes, KTRTesterRecordingKeysModeTest, ::testing::Values(0, 3),
                          [](const ::testing::TestParamInfo<int>& info)
                          { return "Mode" + std::to_string(info.param); });
+
+// A link lost while a recording is not saved: Riprova, which connects
+// again on a new table, asks first; No keeps the recording offline to be
+// saved, Yes connects again. A saved recording goes unasked.
+TEST_P(KTRTesterRecordingKeysModeTest, RetryAfterALostLinkKeepsARecordingNotSavedUntilYes)
+{
+    const int mode = GetParam();
+    ASSERT_TRUE(cart.IsReady());
+    const auto loseLink = [](CKTRTesterDlg& dialog)
+    {
+        dialog.OnTesterMessage(quint32(KTRTesterMessage::Status),
+                               QVXKTRTesterTestController::StatusNoConnection, 1);
+    };
+    const int status =
+        Run(mode,
+            [&](CKTRTesterDlg& dialog)
+            {
+                struct Case
+                {
+                    bool saved;
+                    QMessageBox::StandardButton discard;
+                };
+                for (const Case& retry : {Case{false, QMessageBox::No}, Case{false, QMessageBox::Yes},
+                                          Case{true, QMessageBox::NoButton}})
+                {
+                    const std::string name = retry.saved                        ? "saved"
+                                             : retry.discard == QMessageBox::No ? "not saved, No"
+                                                                                : "not saved, Yes";
+                    if (dialog.Controller() == nullptr)
+                    {
+                        // Offline after No: Riprova again, the recording given up.
+                        answers.AnswerNext(QMessageBox::Retry);
+                        answers.AnswerNext(QMessageBox::Yes);
+                        loseLink(dialog);
+                        answers.Clear();
+                        ASSERT_NE(dialog.Controller(), nullptr) << name;
+                    }
+                    Record(dialog, retry.saved);
+                    ASSERT_FALSE(HasFailure()) << name;
+                    const int rows = dialog.Table().GetColumnLength(0);
+                    answers.AnswerNext(QMessageBox::Retry);
+                    if (!retry.saved)
+                        answers.AnswerNext(retry.discard);
+                    loseLink(dialog);
+                    ASSERT_FALSE(answers.Texts().empty()) << name;
+                    EXPECT_EQ(std::vector<std::string>(answers.Texts().begin() + 1, answers.Texts().end()),
+                              retry.saved ? std::vector<std::string>{}
+                                          : std::vector<std::string>{CKTRTesterDlg::DiscardQuestion})
+                        << name;
+                    answers.Clear();
+                    if (retry.discard == QMessageBox::No)
+                    {
+                        EXPECT_EQ(dialog.Controller(), nullptr) << name;
+                        EXPECT_EQ(dialog.Table().GetColumnLength(0), rows) << name;
+                        EXPECT_TRUE(dialog.HasUnsavedRecording()) << name;
+                        EXPECT_TRUE(dialog.Button(SaveButton)->isEnabled()) << name;
+                    }
+                    else
+                    {
+                        EXPECT_NE(dialog.Controller(), nullptr) << name;
+                        EXPECT_LT(dialog.Table().GetColumnLength(0), rows) << name;
+                    }
+                }
+            });
+    EXPECT_EQ(status, 0);
+}
 
 // Each key that leaves the program, in both modes: a recording not saved
 // is given up after Yes, a saved one unasked; the program ends as usual.
