@@ -5,9 +5,11 @@
 #include "QVXFormat.h"
 #include "QVXPatientVisit.h"
 #include "QVXSchemaScripts.h"
+#include "QVXShownText.h"
 #include "QVXUIHooks.h"
 
 #include <algorithm>
+#include <cmath>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -30,9 +32,9 @@ bool ReadAppliedRevisions(QVXDbConnection& connection, std::set<int>& applied)
     return step == QVXDbStepResult::Done && !statement.Failed();
 }
 
-// A value of a blocker's row as a person reads it; empty for what cannot
-// be shown (a blob, a missing column). Read without recording an error on
-// the statement.
+// A value of a blocker's row as a person reads it, short and on one line;
+// empty for what cannot be shown (a blob, a number that is not finite, a
+// missing column). Read without recording an error on the statement.
 std::string ShownText(const QVXDbRow& row, std::string_view column)
 {
     const QVXDbValue* value = row.GetValue(column);
@@ -41,11 +43,11 @@ std::string ShownText(const QVXDbRow& row, std::string_view column)
     switch (value->GetKind())
     {
     case QVXDbValue::Kind::Text:
-        return value->GetText();
+        return QVXShownText(value->GetText());
     case QVXDbValue::Kind::Integer:
         return std::to_string(value->GetInteger());
     case QVXDbValue::Kind::Double:
-        return QVXFormat("%g", value->GetDouble());
+        return std::isfinite(value->GetDouble()) ? QVXFormat("%g", value->GetDouble()) : std::string();
     default:
         return std::string();
     }

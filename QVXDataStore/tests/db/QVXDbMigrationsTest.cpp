@@ -427,4 +427,49 @@ TEST_P(QVXDbMigrationsTest, AValueTheDuplicateReportCannotShowNeverFailsTheOpen)
     EXPECT_EQ(CountRows("PatVisit"), 4);
 }
 
+// The report shows a person's texts as every list does: short, on one
+// line, a byte of no character as "?", and no number it cannot show.
+TEST_P(QVXDbMigrationsTest, TheDuplicateReportShowsItsTextsShortOnOneLine)
+{
+    const bool sqlite = Backend() == QVXDbBackend::SQLite;
+    const std::string report = std::string(QVXDuplicateVisitKeysMessage) + "\n";
+    const std::string tail = "   (no visit date)   (2 copies)";
+    struct Case
+    {
+        const char* name;
+        std::string identity;
+        std::string lastName;
+        std::string line;
+    };
+    std::vector<Case> cases = {
+        {"a name 100,000 characters wide", "'MRN-1'",
+         sqlite ? "replace(hex(zeroblob(50000)), '0', 'A')" : "repeat('A', 100000)",
+         "MRN-1   " + std::string(40, 'A') + "..." + tail},
+        {"a line feed in the name", "'MRN-1'",
+         sqlite ? "'Doe' || char(10) || 'Jr'" : "'Doe' || chr(10) || 'Jr'", "MRN-1   Doe Jr" + tail},
+        {"a line separator in the name", "'MRN-1'",
+         sqlite ? "'Doe' || char(8232) || 'Jr'" : "'Doe' || chr(8232) || 'Jr'", "MRN-1   Doe Jr" + tail},
+        {"an infinite number as the patient ID", sqlite ? "9e999" : "'Infinity'::float8", "'Doe'",
+         "(no patient ID)   Doe" + tail},
+    };
+    // PostgreSQL holds no text that is not UTF-8.
+    if (sqlite)
+        cases.push_back({"bytes of no character in the name", "'MRN-1'", "CAST(x'44FF6F65C3' AS TEXT)",
+                         "MRN-1   D?oe?" + tail});
+    int revision = 1;
+    for (const Case& row : cases)
+    {
+        SCOPED_TRACE(row.name);
+        const std::vector<QVXSchemaRevision> blocked = {
+            {++revision, "blocked", "",
+             "SELECT " + row.identity + " AS PatientIDNum, " + row.lastName +
+                 " AS PatientLastName, '' AS PatientFirstName, '' AS PatientMidName, NULL AS VisitDateTime, "
+                 "2 AS Copies",
+             QVXDuplicateVisitKeysMessage, QVXDescribeDuplicateVisit}};
+        QVXCapturedMessages messages;
+        EXPECT_TRUE(ApplySchemaRevisions(m_connection, blocked)) << m_connection.GetLastError();
+        EXPECT_EQ(messages.BoxTexts(), std::vector<std::string>{report + row.line});
+    }
+}
+
 QVX_INSTANTIATE_BACKEND_TESTS(QVXDbMigrationsTest);
