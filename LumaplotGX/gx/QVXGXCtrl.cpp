@@ -5,6 +5,7 @@
 #include "QVXGXDrawingPass.h"
 #include "QVXGXServerRegistry.h"
 #include "QVXGraphFactory.h"
+#include "QVXPatientFiles.h"
 #include "QVXPropertyImage.h"
 #include "QVXVisit.h"
 
@@ -246,7 +247,11 @@ void QVXGXCtrl::DrawToDC(QPainter& painter, const QRectF& bounds)
 
 bool QVXGXCtrl::DrawToFile(const QString& fileName)
 {
+    // A patient's graph: readable by its owner alone, whatever the umask.
+    std::string reason;
     if (QFile::exists(fileName) && !QFile::remove(fileName))
+        return false;
+    if (!QVXEmptyPatientFile(fileName.toStdString(), reason))
         return false;
     QVXGraphImage image = MakeImage(size().isEmpty() ? QSize(640, 480) : size());
     QFile file(fileName);

@@ -4,9 +4,12 @@
 #include "QVXGXDataLoader.h"
 #include "QVXGXDrawingPass.h"
 #include "QVXRecordingPaintDevice.h"
+#include "QVXTestFolder.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -581,4 +584,26 @@ TEST_F(GXDrawing, SampleSymbolsOfEveryYAxisShowWhole)
     for (const QVXRecordedCommand& line : device.OfKind(QVXRecordedCommand::Line))
         clippedData += line.pen == QVXToQColor(gx.props.axes[GX_Y1].color) && !line.clip.isNull();
     EXPECT_GT(clippedData, 0);
+}
+
+// A graph written to a file holds the patient's data: its owner's alone,
+// also over a file that others could read.
+TEST_F(GXDrawing, AGraphDrawnToAFileIsItsOwnersAlone)
+{
+    QVXTestFolder folder;
+    const std::string path = folder.File("graph.svg");
+    const mode_t mask = ::umask(022);
+    for (const bool there : {false, true})
+    {
+        if (there)
+        {
+            ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        }
+        ASSERT_TRUE(control->DrawToFile(QString::fromStdString(path))) << there;
+        struct stat status = {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << there;
+        EXPECT_GT(status.st_size, 0) << there;
+    }
+    ::umask(mask);
 }
