@@ -469,16 +469,23 @@ bool QVXBrixIOMan::ReadCalibration()
     if (setup != nullptr)
         for (int id = HWS_OSCRCalRealCoefs; id <= HWS_OSCRCalGammas; ++id)
             setup->SetDoubleArray(id, {});
+    // What the set-up held is gone: say so when nothing replaces it.
+    const auto unread = [setup]
+    {
+        if (setup != nullptr)
+            QVX_REPORT("The instrument sent no calibration; the set-up holds none until it is read again.");
+        return false;
+    };
     std::vector<uint8_t> reply;
     if (!SendMessage({MSG_CALIBRATION}) || !ReceiveMessage(reply))
-        return false;
+        return unread();
     if (reply.size() < 4 || reply[0] != '%')
-        return false;
+        return unread();
     const size_t points = reply[1];
     const size_t realOrder = reply[2];
     const size_t imagOrder = reply[3];
     if (reply.size() != 12 + 4 * (imagOrder + realOrder + 4 * points) || setup == nullptr)
-        return false;
+        return unread();
     size_t at = 4;
     auto take = [&](size_t count)
     {
@@ -504,15 +511,22 @@ bool QVXBrixIOMan::ReadTestResults()
     if (setup != nullptr)
         for (int id = HWS_OSCRTestFreqs; id <= HWS_OSCRTestFlPows; ++id)
             setup->SetDoubleArray(id, {});
+    // The last run's results are gone: say so when nothing replaces them.
+    const auto unread = [setup]
+    {
+        if (setup != nullptr)
+            QVX_REPORT("The instrument sent no results of its test run; the set-up holds none.");
+        return false;
+    };
     Wait(m_timings.testResultsDelayMs);
     std::vector<uint8_t> reply;
     if (!SendMessage({MSG_TEST_RESULTS}) || !ReceiveMessage(reply))
-        return false;
+        return unread();
     if (reply.size() <= 14 || reply[0] != '!' || setup == nullptr)
-        return false;
+        return unread();
     const size_t records = (size_t(reply[12]) << 8) | reply[13];
     if (reply.size() != 24 * records + 39)
-        return false;
+        return unread();
     std::vector<std::vector<double>> lists(6);
     size_t at = 15;
     for (size_t record = 0; record < records; ++record)

@@ -265,3 +265,50 @@ TEST_F(QVXBrixIOManTest, ATestRunReadsItsResultsAtTheStop)
     setup.GetDoubleArray(HWS_OSCRTestFreqs, values);
     EXPECT_EQ(values, (std::vector<double>{8.0}));
 }
+
+// A run's calibration or results that do not come (a reply that is none)
+// leave the set-up without them, and that is said; a reply that comes says
+// nothing.
+TEST_F(QVXBrixIOManTest, ARunWhoseCalibrationOrResultsDoNotComeSaysTheSetUpHoldsNone)
+{
+    Bytes results(24 * 1 + 39, 0);
+    results[0] = '!';
+    results[13] = 1;
+    results[15] = 0x41; // 8.0: the first frequency
+    const Bytes calibration{'%', 0, 0, 0, 0x40, 0, 0, 0, 0, 0, 0, 0};
+    struct Case
+    {
+        int mode;
+        int setting;
+        Bytes good;
+        const char* said;
+    };
+    const Case cases[] = {
+        {1, HWS_OSCRCalRealCoefs, calibration,
+         "The instrument sent no calibration; the set-up holds none until it is read again."},
+        {2, HWS_OSCRTestFreqs, results,
+         "The instrument sent no results of its test run; the set-up holds none."},
+    };
+    ASSERT_TRUE(manager->Open());
+    for (const Case& run : cases)
+        for (const bool comes : {true, false})
+        {
+            const Bytes reply = comes ? run.good : Bytes{run.good[0], 1};
+            if (run.mode == 1)
+                instrument.SetCalibrationReply(reply);
+            else
+                instrument.SetTestResultsReply(reply);
+            setup.SetDoubleArray(run.setting, {99.0});
+            setup.SetInt(HWS_SamplingMode, run.mode);
+            QVXCapturedReports reports;
+            ASSERT_TRUE(manager->StartSampling());
+            manager->StopSampling();
+            std::vector<double> values;
+            setup.GetDoubleArray(run.setting, values);
+            EXPECT_EQ(values, comes ? std::vector<double>{run.mode == 1 ? 2.0 : 8.0} : std::vector<double>{})
+                << run.mode << comes;
+            EXPECT_EQ(reports.Messages(),
+                      comes ? std::vector<std::string>{} : std::vector<std::string>{run.said})
+                << run.mode << comes;
+        }
+}
