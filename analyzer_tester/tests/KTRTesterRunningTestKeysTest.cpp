@@ -557,9 +557,8 @@ TEST_P(KTRTesterRecordingKeysModeTest, RetryAfterALostLinkKeepsARecordingNotSave
                                                                                 : "not saved, Yes";
                     if (dialog.Controller() == nullptr)
                     {
-                        // Offline after No: Riprova again, the recording given up.
+                        // Offline after No, the recording saved: Riprova again.
                         answers.AnswerNext(QMessageBox::Retry);
-                        answers.AnswerNext(QMessageBox::Yes);
                         loseLink(dialog);
                         answers.Clear();
                         ASSERT_NE(dialog.Controller(), nullptr) << name;
@@ -582,7 +581,12 @@ TEST_P(KTRTesterRecordingKeysModeTest, RetryAfterALostLinkKeepsARecordingNotSave
                         EXPECT_EQ(dialog.Controller(), nullptr) << name;
                         EXPECT_EQ(dialog.Table().GetColumnLength(0), rows) << name;
                         EXPECT_TRUE(dialog.HasUnsavedRecording()) << name;
-                        EXPECT_TRUE(dialog.Button(SaveButton)->isEnabled()) << name;
+                        // Salva still writes it.
+                        m_savedPath = QString::fromStdString(folder.File("offline.txt"));
+                        ASSERT_TRUE(dialog.Button(SaveButton)->isEnabled()) << name;
+                        QTest::mouseClick(dialog.Button(SaveButton), Qt::LeftButton);
+                        EXPECT_TRUE(QFile::exists(m_savedPath)) << name;
+                        EXPECT_FALSE(dialog.HasUnsavedRecording()) << name;
                     }
                     else
                     {
