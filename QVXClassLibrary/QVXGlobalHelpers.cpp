@@ -4,6 +4,7 @@
 #include "QVXAssert.h"
 #include "QVXFormat.h"
 #include "QVXLocale.h"
+#include "QVXPDFOutputFolder.h"
 #include "QVXSettingsHive.h"
 #include "QVXSettingsKey.h"
 
@@ -23,8 +24,6 @@ namespace
 {
 const char* const INVALID_DECIMAL_PLACES = "Invalid decimal places: %d.";
 
-const char* const STRAVO_GENERAL_KEY = "SOFTWARE\\Velorant\\Stravo\\General";
-const char* const PDF_OUTPUT_PATH_VALUE = "strPDFOutputPath";
 const char* const PDF_DRIVER_KEY = "Software\\Corvane PDF";
 const char* const PDF_OUTPUT_FILE_VALUE = "OutputFile";
 const char* const PDF_BYPASS_SAVE_AS_VALUE = "BypassSaveAs";
@@ -253,15 +252,7 @@ bool SetPDFOutputFile(const std::string& name)
     if (fileName.empty())
         return false;
 
-    QVXSettingsKey generalKey = QVXSettingsKey::Open(QVXMachineSettings(), STRAVO_GENERAL_KEY);
-    if (!generalKey.IsValid())
-        return false;
-    QVXSettingsValue storedPath;
-    std::string folder;
-    if (generalKey.QueryValue(PDF_OUTPUT_PATH_VALUE, storedPath) && storedPath.type == QVX_REG_SZ)
-        folder = storedPath.text;
-    generalKey.Close();
-
+    std::string folder = GetPDFOutputFolder();
     std::string folderToTest = folder;
     if (!folderToTest.empty() && folderToTest.back() == '/')
         folderToTest.pop_back();

@@ -149,9 +149,9 @@ bool AppendToFile(const std::string& path, const std::string& text)
 void MoveUnreadableAside(const std::string& path)
 {
     const std::tm now = QVXGetWallClock().LocalNow();
-    const std::string stem =
-        path + QVXFormat(".unreadable-%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900, now.tm_mon + 1,
-                         now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
+    const std::string stem = path + QVXPendingAuditUnreadableMark +
+                             QVXFormat("%04d%02d%02d-%02d%02d%02d", now.tm_year + 1900, now.tm_mon + 1,
+                                       now.tm_mday, now.tm_hour, now.tm_min, now.tm_sec);
     std::string aside = stem;
     for (int suffix = 1; FileExists(aside); ++suffix)
         aside = stem + "-" + std::to_string(suffix);
@@ -278,7 +278,7 @@ bool ReplaceFile(const std::string& path, const std::string& text)
 {
     if (text.empty())
         return std::remove(path.c_str()) == 0 || !FileExists(path);
-    const std::string temporary = path + ".new";
+    const std::string temporary = path + QVXPendingAuditNextSuffix;
     const int descriptor =
         open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, QVXPatientFileMode);
     if (descriptor < 0)

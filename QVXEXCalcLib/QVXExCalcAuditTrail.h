@@ -3,6 +3,7 @@
 #include "QVXAuditChangeRecord.h"
 #include "QVXAuditRecord.h"
 #include "QVXDataStore.h"
+#include "QVXPatientFileNames.h"
 
 #include <cstdint>
 #include <string>
@@ -37,10 +38,10 @@ public:
 
     // "<Inconnu>": the staff member or computer when none is known.
     static constexpr const char* unknownText = "<Inconnu>";
-    static constexpr const char* pendingFileName = "QVXPA.qvx";
+    static constexpr const char* pendingFileName = QVXPendingAuditFileName;
     // Beside the pending file: the lines set aside, in the pending file's
     // layout.
-    static constexpr const char* setAsideSuffix = ".refused";
+    static constexpr const char* setAsideSuffix = QVXPendingAuditRefusedSuffix;
 
     // The data store the records go through (the trail opens its audit
     // database when it posts) and the program's session, which holds the

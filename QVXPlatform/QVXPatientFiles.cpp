@@ -14,23 +14,29 @@ bool QVXRestrictToOwner(int descriptor)
     return ::fchmod(descriptor, QVXPatientFileMode) == 0;
 }
 
-std::vector<std::string> QVXRestrictOlderPatientFiles(const std::string& folder, const std::string& extension,
+std::vector<std::string> QVXRestrictOlderPatientFiles(const std::string& folder,
+                                                      const std::function<bool(const std::string&)>& isOfKind,
                                                       std::string& problem)
 {
     std::vector<std::string> restricted;
+    if (folder.empty())
+        return restricted;
     DIR* directory = ::opendir(folder.c_str());
     if (directory == nullptr)
+    {
+        if (errno != ENOENT && errno != ENOTDIR && problem.empty())
+            problem = std::string("the folder cannot be read: ") + std::strerror(errno);
         return restricted;
-    const std::string base = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+    }
     while (const dirent* entry = ::readdir(directory))
     {
         const std::string name = entry->d_name;
-        if (name.size() <= extension.size() ||
-            name.compare(name.size() - extension.size(), extension.size(), extension) != 0)
+        if (name == "." || name == ".." || !isOfKind(name))
             continue;
         // Without waiting and without following a link: a pipe or a link
-        // named like a backup is left alone.
-        const int file = ::open((base + name).c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        // named like a patient file is left alone.
+        const int file =
+            ::openat(::dirfd(directory), name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
         if (file < 0)
             continue;
         struct stat status = {};

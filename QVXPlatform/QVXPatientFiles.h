@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,13 @@ constexpr mode_t QVXPatientFileMode = 0600;
 bool QVXRestrictToOwner(int descriptor);
 
 // Files made before every new one was its owner's alone may still be
-// readable by others: each plain file of the folder whose name ends in the
-// extension and that this account owns is given to its owner alone. The
-// names it restricted, sorted; problem says why one could not be.
-std::vector<std::string> QVXRestrictOlderPatientFiles(const std::string& folder, const std::string& extension,
+// readable by others: each plain file of the folder whose name is of the
+// kind and that this account owns is given to its owner alone; a link is
+// never followed. The names it restricted, sorted; problem says why one
+// could not be, or why the folder could not be read. A missing folder has
+// nothing to restrict.
+std::vector<std::string> QVXRestrictOlderPatientFiles(const std::string& folder,
+                                                      const std::function<bool(const std::string&)>& isOfKind,
                                                       std::string& problem);
 
 // Makes an empty file at path, readable by its owner alone, unless a file is

@@ -2,6 +2,7 @@
 
 #include "QVXCalLog.h"
 #include "QVXCalSpreadPnl.h"
+#include "QVXPDFOutputFolder.h"
 #include "QVXPaths.h"
 #include "QVXProvisorRegistry.h"
 #include "QVXUIHooks.h"
@@ -76,7 +77,7 @@ void QVXCalLogDlg::WidenToGrid()
 
 std::string QVXCalLogDlg::PdfFolder()
 {
-    return QVXDataHome() + "PDF Report/";
+    return DefaultPDFOutputFolder();
 }
 
 std::string QVXCalLogDlg::OnPrint()

@@ -21,6 +21,7 @@
 #include "QVXFVCEffort.h"
 #include "QVXFormat.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXOlderPatientFiles.h"
 #include "QVXPFConsult.h"
 #include "QVXPaths.h"
 #include "QVXSettingsHive.h"
@@ -181,6 +182,9 @@ bool CStravoApp::Startup()
 
     if (!OpenPatientDatabase())
         return false;
+    // Files beside the database that an earlier version left readable by
+    // other accounts.
+    QVXSayOlderPatientFilesReport(QVXKeepOlderPatientFilesToTheirOwner());
     PurgeOldCalibrations();
     // A fresh database lists nothing in the test screens' grids otherwise,
     // names no value of the Kinora reports and computes no predicted value.

@@ -20,6 +20,7 @@
 #include "QVXDataStore.h"
 #include "QVXExpectedFailure.h"
 #include "QVXGlobalHelpers.h"
+#include "QVXPDFOutputFolder.h"
 #include "QVXPFConsult.h"
 #include "QVXPFTestType.h"
 #include "QVXPatientFile.h"
@@ -118,7 +119,7 @@ void WriteGeneral(const char* name, const QVXSettingsValue& value)
 // The PDF folder of a fresh data home.
 std::string DefaultPdfFolder()
 {
-    return QVXDataHome() + "PDF Report/";
+    return DefaultPDFOutputFolder();
 }
 
 std::string StoredPdfFolder()

@@ -8,6 +8,8 @@
 #include "QVXLowFlowResultsDlg.h"
 #include "QVXOutputVoltsPanel.h"
 #include "QVXOxygenTestSetupDlg.h"
+#include "QVXPDFOutputFolder.h"
+#include "QVXPatientFiles.h"
 #include "QVXPaths.h"
 #include "QVXProgressWindow.h"
 #include "QVXRunningStep.h"
@@ -1149,9 +1151,18 @@ void CKTRTesterDlg::OnPrint(const QString& chosen)
     QString path = chosen;
     if (path.isEmpty())
     {
-        const QString folder = DataHomeFolder() + "PDF Report";
+        const QString folder = QString::fromStdString(DefaultPDFOutputFolder());
         QDir().mkpath(folder);
-        path = folder + "/KTRTester " + QDateTime::currentDateTime().toString("yyyy-MM-dd hh-mm-ss") + ".pdf";
+        path = folder + "KTRTester " + QDateTime::currentDateTime().toString("yyyy-MM-dd hh-mm-ss") + ".pdf";
+    }
+    // It lies beside the patients' printed reports, which are their owner's
+    // alone; so is it, before the writer puts anything in it.
+    std::string reason;
+    if (!QVXEmptyPatientFile(path.toStdString(), reason))
+    {
+        ShowStatus(ErrorText("Stampa", "the file cannot be written: " + path.toStdString() + ": " + reason),
+                   Red);
+        return;
     }
     QPdfWriter writer(path);
     writer.setResolution(PdfResolution);

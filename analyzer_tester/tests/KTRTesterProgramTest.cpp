@@ -46,6 +46,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -189,12 +191,15 @@ TEST_F(KTRTesterProgramTest, TheGeneralTesterRecordsTheSimulatedAnalyzerAndSaves
             EXPECT_GT(dialog.Table().GetColumnLength(0), 0);
             QVXSaveScreen(dialog, "ktrtester-session");
 
-            // Stampa: a PDF in the data home's report folder, and a word
-            // where it went.
+            // Stampa: a PDF in the data home's report folder, its owner's
+            // alone as the reports beside it, and a word where it went.
             Click(dialog, 1052);
             EXPECT_EQ(dialog.LastPrint().toStdString().rfind(QVXDataHome() + "PDF Report/KTRTester ", 0), 0u)
                 << dialog.LastPrint().toStdString();
             EXPECT_EQ(QVXReadWholeFile(dialog.LastPrint().toStdString()).rfind("%PDF", 0), 0u);
+            struct stat printed = {};
+            EXPECT_EQ(::stat(dialog.LastPrint().toStdString().c_str(), &printed), 0);
+            EXPECT_EQ(printed.st_mode & 0777, 0600u);
             ASSERT_NE(dialog.StatusWindow(), nullptr);
             EXPECT_EQ(dialog.StatusWindow()->Text(), "PDF salvato in:\n" + dialog.LastPrint());
             QVXSaveScreen(*dialog.StatusWindow(), "ktrtester-printed");

@@ -3,6 +3,7 @@
 #include "CProgressDlg.h"
 #include "CStravoToolsApp.h"
 #include "CStravoToolsStrings.h"
+#include "QVXPatientFileNames.h"
 #include "QVXSafeFiles.h"
 #include "QVXVisitArchive.h"
 
@@ -185,7 +186,8 @@ CExportPatientsDlg::ExportOutcome CExportPatientsDlg::ExportVisit(int row, std::
     if (!QVXWriteTemporaryFile(m_folder, bytes, temporary, error))
         return ExportOutcome::Failed;
     // An earlier export of the same name stays; this one gets a new name.
-    if (!QVXPublishWithoutReplacing(temporary, m_folder, stem, summary ? ".sum" : ".cow", path, error))
+    if (!QVXPublishWithoutReplacing(temporary, m_folder, stem,
+                                    summary ? QVXSummaryFileExtension : QVXVisitFileExtension, path, error))
         return ExportOutcome::Failed;
     if (!summary && m_deleteAfterExport &&
         !m_app.GetDataStore().DeletePatientVisit(CellText(ColumnPatientKey, row),

@@ -4,6 +4,7 @@
 #include "CStravoToolsApp.h"
 #include "CStravoToolsStrings.h"
 #include "CYesNoAllDlg.h"
+#include "QVXPatientFileNames.h"
 #include "QVXSafeFiles.h"
 #include "QVXVisitArchive.h"
 
@@ -37,7 +38,7 @@ const QVXControlEntry CONTROLS[] = {
 
 bool HasVisitFileExtension(const std::string& name)
 {
-    const std::string extension = ".cow";
+    const std::string extension = QVXVisitFileExtension;
     return name.size() > extension.size() &&
            QVXAsciiEqualIgnoringCase(std::string_view(name).substr(name.size() - extension.size()),
                                      extension);

@@ -3,7 +3,7 @@
 #include "CStravoToolsApp.h"
 #include "CStravoToolsDlg.h"
 #include "QVXQtUIHooks.h"
-#include "QVXDatabaseBackup.h"
+#include "QVXOlderPatientFiles.h"
 #include "QVXSafeFiles.h"
 
 #include "QVXPaths.h"
@@ -36,9 +36,9 @@ int QVXStravoToolsMain(const QStringList& arguments)
     for (const std::string& folder :
          {app.GetSettings().strBackupPath, app.GetSettings().strRestorePath, app.GetSettings().strExportPath})
         QVXRemoveLeftoverFiles(folder);
-    // Backups made before every new one was its owner's alone.
-    for (const std::string& folder : {app.GetSettings().strBackupPath, app.GetSettings().strRestorePath})
-        QVXKeepBackupsToTheirOwner(folder);
+    // Files holding patient data made before every new one was its owner's
+    // alone.
+    QVXSayOlderPatientFilesReport(QVXKeepOlderPatientFilesToTheirOwner());
     {
         CStravoToolsDlg dialog(app);
         dialog.exec();

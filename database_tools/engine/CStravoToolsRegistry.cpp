@@ -1,8 +1,5 @@
 #include "CStravoToolsRegistry.h"
 
-#include "QVXSafeFiles.h"
-
-#include "QVXPaths.h"
 #include "QVXSettingsHive.h"
 
 #include <sys/stat.h>
@@ -23,25 +20,15 @@ void CreateOneLevel(const std::string& folder)
 CStravoToolsRegistry::CStravoToolsRegistry() = default;
 CStravoToolsRegistry::~CStravoToolsRegistry() = default;
 
-std::string CStravoToolsRegistry::DefaultExportFolder()
-{
-    return QVXDataHome() + "Export Files/";
-}
-
-std::string CStravoToolsRegistry::DefaultBackupFolder()
-{
-    return QVXDataHome() + "Backup/";
-}
-
 void CStravoToolsRegistry::Open()
 {
     QVXDataStoreRegistry::Open();
-    m_toolsKey = RootKey().CreateSubKey("StravoTools");
+    m_toolsKey = RootKey().CreateSubKey(toolsKeyName);
     m_deleteKey = m_toolsKey.CreateSubKey("DeletePatientListDlg");
-    m_importKey = m_toolsKey.CreateSubKey("ImportDlg");
-    m_exportKey = m_toolsKey.CreateSubKey("ExportDlg");
-    m_backupKey = m_toolsKey.CreateSubKey("BackupDBDlg");
-    m_restoreKey = m_toolsKey.CreateSubKey("RestoreDBDlg");
+    m_importKey = m_toolsKey.CreateSubKey(importKeyName);
+    m_exportKey = m_toolsKey.CreateSubKey(exportKeyName);
+    m_backupKey = m_toolsKey.CreateSubKey(backupKeyName);
+    m_restoreKey = m_toolsKey.CreateSubKey(restoreKeyName);
 }
 
 void CStravoToolsRegistry::Close()
@@ -70,16 +57,6 @@ void CStravoToolsRegistry::StoreList(const QVXSettingsKey& key, const ListSettin
         RegWriteInt(key, widthNames[column], list.nWidths[column]);
 }
 
-std::string CStravoToolsRegistry::LoadFolder(const QVXSettingsKey& key, const char* name,
-                                             const std::string& defaultFolder)
-{
-    const std::string folder = RegReadStringForStore(key, name, defaultFolder);
-    if (folder != defaultFolder)
-        return QVXWithTrailingSlash(folder);
-    CreateOneLevel(defaultFolder);
-    return defaultFolder;
-}
-
 void CStravoToolsRegistry::Load()
 {
     QVXDataStoreRegistry::Load();
@@ -88,15 +65,15 @@ void CStravoToolsRegistry::Load()
         QVXSettingsHive::Batch batch(*QVXMachineSettings());
         LoadList(m_deleteKey, DeletePatientList, deleteWidthNames);
         LoadList(m_importKey, Import, listWidthNames);
-        strImportPath = LoadFolder(m_importKey, "import path", DefaultExportFolder());
         LoadList(m_exportKey, Export, listWidthNames);
         bDeletePatient = RegReadInt(m_exportKey, "delete patient", 0);
-        strExportPath = LoadFolder(m_exportKey, "export path", DefaultExportFolder());
         nBackupSelection = RegReadInt(m_backupKey, "backup selection", 0);
-        strBackupPath = LoadFolder(m_backupKey, "backup path", DefaultBackupFolder());
         nRestoreMethod = RegReadInt(m_restoreKey, "restore method", 0);
-        strRestorePath = LoadFolder(m_restoreKey, "restore path", DefaultBackupFolder());
+        LoadFolders(m_toolsKey);
     }
+    for (const std::string& folder : {strImportPath, strExportPath, strBackupPath, strRestorePath})
+        if (folder == DefaultExportFolder() || folder == DefaultBackupFolder())
+            CreateOneLevel(folder);
     Close();
 }
 
@@ -109,14 +86,11 @@ int CStravoToolsRegistry::Store()
         QVXSettingsHive::Batch batch(*QVXMachineSettings());
         StoreList(m_deleteKey, DeletePatientList, deleteWidthNames);
         StoreList(m_importKey, Import, listWidthNames);
-        RegWriteString(m_importKey, "import path", strImportPath);
         StoreList(m_exportKey, Export, listWidthNames);
         RegWriteInt(m_exportKey, "delete patient", bDeletePatient);
-        RegWriteString(m_exportKey, "export path", strExportPath);
         RegWriteInt(m_backupKey, "backup selection", nBackupSelection);
-        RegWriteString(m_backupKey, "backup path", strBackupPath);
         RegWriteInt(m_restoreKey, "restore method", nRestoreMethod);
-        RegWriteString(m_restoreKey, "restore path", strRestorePath);
+        StoreFolders(m_toolsKey);
     }
     Close();
     return 1;

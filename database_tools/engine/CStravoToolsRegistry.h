@@ -1,13 +1,15 @@
 #pragma once
 
 #include "QVXDataStoreRegistry.h"
+#include "QVXStravoToolsFolders.h"
 
 #include <string>
 
 // The database tools' settings: the data store's, and under the key
 // "StravoTools" one subkey per dialog with its column widths, sort state,
 // folders and choices. Loaded once at start, stored once at a normal end.
-class CStravoToolsRegistry : public QVXDataStoreRegistry
+// A default folder is made (one level) when the settings are loaded.
+class CStravoToolsRegistry : public QVXDataStoreRegistry, public QVXStravoToolsFolders
 {
 public:
     CStravoToolsRegistry();
@@ -28,18 +30,9 @@ public:
     ListSettings DeletePatientList;
     ListSettings Import;
     ListSettings Export;
-    std::string strImportPath;
-    std::string strExportPath;
     int bDeletePatient = 0;
     int nBackupSelection = 0;
-    std::string strBackupPath;
     int nRestoreMethod = 0;
-    std::string strRestorePath;
-
-    // Defaults of the folders: "Export Files/" and "Backup/" in the data
-    // home, where the program may write (the program folder may be read-only).
-    static std::string DefaultExportFolder();
-    static std::string DefaultBackupFolder();
 
 protected:
     void Open() override;
@@ -48,9 +41,6 @@ protected:
 private:
     void LoadList(const QVXSettingsKey& key, ListSettings& list, const char* const widthNames[5]);
     void StoreList(const QVXSettingsKey& key, const ListSettings& list, const char* const widthNames[5]);
-    // A folder read from the settings gets a trailing "/"; unreadable, the
-    // default (created, one level), written at the next Store.
-    std::string LoadFolder(const QVXSettingsKey& key, const char* name, const std::string& defaultFolder);
 
     QVXSettingsKey m_toolsKey;
     QVXSettingsKey m_deleteKey;

@@ -2,10 +2,10 @@
 
 #include "QVXDbConnection.h"
 #include "QVXDbStatement.h"
+#include "QVXOlderPatientFiles.h"
 #include "QVXPatientFiles.h"
 
 #include "QVXFormat.h"
-#include "QVXUIHooks.h"
 
 #include <sqlite3.h>
 
@@ -15,15 +15,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
-#include <mutex>
-#include <set>
 #include <thread>
 #include <unistd.h>
 
 const char* const QVXCommonBackupName = "Backup.bak";
 const char* const QVXPreviousBackupName = "Temp.bak";
 const char* const QVXTemplateBackupName = "EmptyQVXDBase.bak";
-const char* const QVXBackupExtension = ".bak";
 
 namespace
 {
@@ -104,33 +101,7 @@ std::string QVXTimeStampedBackupStem(const std::tm& localTime)
 
 void QVXKeepBackupsToTheirOwner(const std::string& folder)
 {
-    std::string problem;
-    const std::vector<std::string> restricted =
-        QVXRestrictOlderPatientFiles(folder, QVXBackupExtension, problem);
-    if (!restricted.empty())
-    {
-        std::string names;
-        for (const std::string& name : restricted)
-            names += (names.empty() ? "" : ", ") + name;
-        QVXMessageBox(
-            QVXFormat("The backups %s in %s could be read by other accounts of this computer; they are "
-                      "now readable by their owner alone.",
-                      names.c_str(), folder.c_str()),
-            QVX_MB_OK, QVX_MB_ICONINFORMATION);
-    }
-    if (problem.empty())
-        return;
-    static std::mutex toldMutex;
-    static std::set<std::string> toldFolders;
-    {
-        std::lock_guard<std::mutex> lock(toldMutex);
-        if (!toldFolders.insert(folder).second)
-            return;
-    }
-    QVXMessageBox(QVXFormat("Backups in %s can be read by other accounts of this computer and cannot be made "
-                            "readable by their owner alone: %s.",
-                            folder.c_str(), problem.c_str()),
-                  QVX_MB_OK, QVX_MB_ICONEXCLAMATION);
+    QVXSayOlderPatientFilesReport(QVXKeepOlderBackupsToTheirOwner(folder));
 }
 
 std::vector<std::string> QVXListTimeStampedBackups(const std::string& folder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QVXDbConnectionSettings.h"
+#include "QVXPatientFileNames.h"
 
 #include <atomic>
 #include <ctime>
@@ -17,11 +18,10 @@ struct QVXJobControl
     std::atomic<bool> cancelled{false};
 };
 
-// Backup file names in a backup folder.
+// Backup file names in a backup folder (each ends in QVXBackupExtension).
 extern const char* const QVXCommonBackupName;   // "Backup.bak"
 extern const char* const QVXPreviousBackupName; // "Temp.bak"
 extern const char* const QVXTemplateBackupName; // "EmptyQVXDBase.bak"
-extern const char* const QVXBackupExtension;    // ".bak"
 
 // "Backup_YYYYMMDD_HHMMSS" of a local time.
 std::string QVXTimeStampedBackupStem(const std::tm& localTime);

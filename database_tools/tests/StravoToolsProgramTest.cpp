@@ -337,9 +337,9 @@ TEST_F(StravoToolsProgramTest, AnOlderDatabaseAndItsBackupsReadableByOthersAreMa
     const std::vector<std::string> said(m_answers->Texts().begin() + long(before), m_answers->Texts().end());
     EXPECT_EQ(said,
               (std::vector<std::string>{
-                  "The backups " + namesSaid + " in " + backups +
-                      " could be read by other accounts of this computer; they are now readable by their "
-                      "owner alone.",
+                  "Files holding patient data could be read by other accounts of this computer; they are "
+                  "now readable by their owner alone:\nBackups in " +
+                      backups + ": " + namesSaid,
                   "The database file " + database +
                       " could be read by other accounts of this computer; it is now readable by its owner "
                       "alone.",

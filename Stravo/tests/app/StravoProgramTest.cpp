@@ -20,6 +20,9 @@
 
 #include <sys/stat.h>
 
+#include <filesystem>
+#include <fstream>
+
 namespace
 {
 class StravoProgramTest : public StravoProgramRun
@@ -205,18 +208,30 @@ TEST_F(StravoProgramTest, ASecondProgramOnTheCartIsToldTheAnalyzerIsInUseAndTheF
 }
 
 // A data home an earlier version left readable by other accounts: the
-// database a first start made, opened to others between starts. The next
-// start gives it (and its logs) to its owner alone and says so once; the
-// start after says nothing.
-TEST_F(StravoProgramTest, AnOlderDatabaseReadableByOthersIsMadeItsOwnersAloneAndSaidOnce)
+// database a first start made, a backup, an exported visit and a printed
+// report, opened to others between starts. The next start gives each to its
+// owner alone, the database said as it opens and every other file in one
+// message; the start after says nothing.
+TEST_F(StravoProgramTest,
+       AnOlderDatabaseAndThePatientFilesBesideItReadableByOthersAreMadeTheirOwnersAloneAndSaidOnce)
 {
-    const std::string database = m_settings.Home() + "QVXDBase.db";
+    const std::string home = m_settings.Home();
+    const std::string database = home + "QVXDBase.db";
     const auto nothing = [](QVXVisitListDlg&) {};
     ASSERT_EQ(RunProgram(nothing), 0);
     std::vector<std::string> opened = {database};
     for (const std::string& log : {database + "-wal", database + "-shm", database + "-journal"})
         if (QFileInfo::exists(QString::fromStdString(log)))
             opened.push_back(log);
+    const std::string backup = home + "Backup/Backup_20190301_101500.bak";
+    const std::string visit = home + "Export Files/Okafor_201903011015.cow";
+    const std::string report = home + "PDF Report/Okafor 2019-03-01.pdf";
+    for (const std::string& file : {backup, visit, report})
+    {
+        std::filesystem::create_directories(std::filesystem::path(file).parent_path());
+        std::ofstream(file) << "patient";
+        opened.push_back(file);
+    }
     for (const std::string& file : opened)
         ASSERT_EQ(::chmod(file.c_str(), 0644), 0) << file;
     const size_t before = BoxTexts().size();
@@ -227,14 +242,19 @@ TEST_F(StravoProgramTest, AnOlderDatabaseReadableByOthersIsMadeItsOwnersAloneAnd
     for (const std::string& file : opened)
     {
         struct stat status = {};
-        if (::stat(file.c_str(), &status) == 0 || file == database)
+        if (::stat(file.c_str(), &status) == 0 || file.find(".db-") == std::string::npos)
         {
             EXPECT_EQ(status.st_mode & 0777, 0600u) << file;
         }
     }
     EXPECT_EQ(
         std::vector<std::string>(BoxTexts().begin() + long(before), BoxTexts().end()),
-        std::vector<std::string>{"The database file " + database +
-                                 " could be read by other accounts of this computer; it is now readable "
-                                 "by its owner alone."});
+        (std::vector<std::string>{
+            "The database file " + database +
+                " could be read by other accounts of this computer; it is now readable by its owner alone.",
+            "Files holding patient data could be read by other accounts of this computer; they are now "
+            "readable by their owner alone:\nBackups in " +
+                home + "Backup/: Backup_20190301_101500.bak\nExported visits in " + home +
+                "Export Files/: Okafor_201903011015.cow\nPrinted reports in " + home +
+                "PDF Report/: Okafor 2019-03-01.pdf"}));
 }
