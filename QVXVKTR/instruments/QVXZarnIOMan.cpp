@@ -207,6 +207,14 @@ bool QVXZarnIOMan::StartSampling()
 void QVXZarnIOMan::StopSampling()
 {
     QVXSerialIOMan::StopSampling();
+    // The thread reads its records by the mode, so the mode stays while a
+    // late start or stop may leave it streaming.
+    if (!IsSampling() && !IsCommandLate())
+        FinishStop();
+}
+
+void QVXZarnIOMan::FinishStop()
+{
     if (SetupSettings() != nullptr)
         SetupSettings()->SetInt(HWS_SamplingMode, 0);
 }
