@@ -182,6 +182,14 @@ TEST_F(QVXZarnIOManTest, TheAutomaticCalibrationReadsItsResultsOrSaysNoneCame)
     unit.SetAutoCalResults("");
     ASSERT_TRUE(WhileClockRuns([&] { return ioMan->SetSwitchOutput(0, true); }, 1000, WaitingFor("1")));
     EXPECT_EQ(setup.GetInt(HWS_GXAutoCalStatus), 2);
+
+    // A screen that holds none of the results: none came, and the last
+    // calibration's stay.
+    unit.SetAutoCalResults("{" + std::string(128, '-') + "}");
+    ASSERT_TRUE(WhileClockRuns([&] { return ioMan->SetSwitchOutput(0, true); }, 1000, WaitingFor("1")));
+    EXPECT_EQ(setup.GetInt(HWS_GXAutoCalStatus), 2);
+    EXPECT_EQ(setup.GetDouble(HWS_GXAutoCalCO2Zero), 0.03);
+    EXPECT_EQ(setup.GetDouble(HWS_GXAutoCalVEOffset), 0.11);
 }
 
 TEST_F(QVXZarnIOManTest, AUnitThatIsGoneCannotBeOpened)
