@@ -7,6 +7,7 @@
 #include <cctype>
 #include <charconv>
 #include <system_error>
+#include <vector>
 
 namespace
 {
@@ -207,6 +208,14 @@ bool QVXZarnIOMan::StartSampling()
 void QVXZarnIOMan::StopSampling()
 {
     QVXSerialIOMan::StopSampling();
+    // The thread reads its records by the mode, so the mode stays while a
+    // late start or stop may leave it streaming.
+    if (!IsSampling() && !IsCommandLate())
+        FinishStop();
+}
+
+void QVXZarnIOMan::FinishStop()
+{
     if (SetupSettings() != nullptr)
         SetupSettings()->SetInt(HWS_SamplingMode, 0);
 }
@@ -304,8 +313,12 @@ int QVXZarnIOMan::ReadAutoCalResults()
     if (read <= 0)
         return 2;
     std::string text(bytes.begin(), bytes.begin() + read);
+    std::vector<double> previous;
     for (int id = HWS_GXAutoCalCO2Zero; id <= HWS_GXAutoCalVEOffset; ++id)
+    {
+        previous.push_back(setup->GetDouble(id));
         setup->SetDouble(id, 0.0);
+    }
     const auto readMore = [&]
     {
         std::vector<uint8_t> more(256);
@@ -324,7 +337,13 @@ int QVXZarnIOMan::ReadAutoCalResults()
         if (setup->GetDouble(HWS_GXAutoCalVEOffset) == 0.0)
             readMore();
     }
-    return 0;
+    // A screen without a single result is no calibration: the last one's stay.
+    for (const char* label : {"CO2 ZERO", "VOLTS", "O2 GAIN", "CO2 GAIN", "VE OFFSET"})
+        if (text.find(label) != std::string::npos)
+            return 0;
+    for (int id = HWS_GXAutoCalCO2Zero; id <= HWS_GXAutoCalVEOffset; ++id)
+        setup->SetDouble(id, previous[size_t(id - HWS_GXAutoCalCO2Zero)]);
+    return 2;
 }
 
 void QVXZarnIOMan::PublishRecordFrames()

@@ -58,6 +58,8 @@ private:
     void ParseAutoCalValues(const std::string& text);
     void PublishRecordFrames();
     void ThreadProc() override;
+    // The stream has ended: the next start measures unless told otherwise.
+    void FinishStop() override;
 
     QVXZarnTimings m_timings;
     std::string m_screen;

@@ -244,6 +244,9 @@ protected:
     // False when the acknowledgement does not come (a late stop is reported
     // again): the start or stop fails rather than claim a stream nobody reads.
     bool SettleLateCommand();
+    // A start or stop acknowledged late is not settled yet: the thread may
+    // still stream the run it was given.
+    bool IsCommandLate() const { return m_lateCommand != LateCommand::None; }
     // What a stop leaves to do once the thread has stopped streaming (the
     // results a run leaves on the instrument). Never beside the thread's
     // read: after a late stop it waits until the acknowledgement came.

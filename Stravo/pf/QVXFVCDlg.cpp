@@ -14,6 +14,7 @@
 #include "QVXFVCEffortsCollection.h"
 #include "QVXFVCTestController.h"
 #include "QVXLogRing.h"
+#include "QVXPatientFiles.h"
 #include "QVXPatient.h"
 #include "QVXResComboBox.h"
 #include "QVXUIHooks.h"
@@ -602,7 +603,16 @@ void QVXFVCDlg::CheckPeakFlowAndFEV6()
     if (peakFlowReport)
     {
         const std::string path = QVXLogFilePath("FVC.txt");
-        FILE* file = path.empty() ? nullptr : std::fopen(path.c_str(), "a");
+        std::string reason;
+        FILE* file =
+            path.empty() || !QVXMakePatientFile(path, reason) ? nullptr : std::fopen(path.c_str(), "a");
+        // The patient's flows are its owner's alone, also in a report an
+        // older run left readable to others.
+        if (file != nullptr && !QVXRestrictToOwner(fileno(file)))
+        {
+            std::fclose(file);
+            file = nullptr;
+        }
         // A report that cannot be written costs the test nothing.
         if (file != nullptr)
         {

@@ -16,6 +16,7 @@
 #include "QVXPatientFile.h"
 #include "QVXPatientVisit.h"
 #include "QVXPatientVisitCollection.h"
+#include "QVXShownText.h"
 #include "QVXSite.h"
 #include "QVXUIHooks.h"
 #include "QVXVKTRDefs.h"
@@ -396,11 +397,12 @@ bool QVXVisitListDlg::FillRows(int firstEntry)
         const QVXPatientVisit* entry = list->GetItemAs(index);
         if (entry == nullptr)
             continue;
+        // What another tool wrote shows on one short line.
         const std::string texts[ColumnCount] = {
-            entry->GetPatientIDNum(),
-            entry->GetPatientLastName(),
-            entry->GetPatientFirstName(),
-            entry->GetPatientMidName(),
+            QVXShownText(entry->GetPatientIDNum()),
+            QVXShownText(entry->GetPatientLastName()),
+            QVXShownText(entry->GetPatientFirstName()),
+            QVXShownText(entry->GetPatientMidName()),
             QVXVisitTimeText(entry->GetVisitDateTime()),
             entry->GetPatientGUID().GetKey(),
             std::to_string(entry->GetPatVisitID().GetLongKey()),

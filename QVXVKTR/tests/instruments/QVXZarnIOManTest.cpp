@@ -182,6 +182,14 @@ TEST_F(QVXZarnIOManTest, TheAutomaticCalibrationReadsItsResultsOrSaysNoneCame)
     unit.SetAutoCalResults("");
     ASSERT_TRUE(WhileClockRuns([&] { return ioMan->SetSwitchOutput(0, true); }, 1000, WaitingFor("1")));
     EXPECT_EQ(setup.GetInt(HWS_GXAutoCalStatus), 2);
+
+    // A screen that holds none of the results: none came, and the last
+    // calibration's stay.
+    unit.SetAutoCalResults("{" + std::string(128, '-') + "}");
+    ASSERT_TRUE(WhileClockRuns([&] { return ioMan->SetSwitchOutput(0, true); }, 1000, WaitingFor("1")));
+    EXPECT_EQ(setup.GetInt(HWS_GXAutoCalStatus), 2);
+    EXPECT_EQ(setup.GetDouble(HWS_GXAutoCalCO2Zero), 0.03);
+    EXPECT_EQ(setup.GetDouble(HWS_GXAutoCalVEOffset), 0.11);
 }
 
 TEST_F(QVXZarnIOManTest, AUnitThatIsGoneCannotBeOpened)
@@ -189,5 +197,31 @@ TEST_F(QVXZarnIOManTest, AUnitThatIsGoneCannotBeOpened)
     unit.Disappear();
     QVXCapturedReports reports;
     EXPECT_FALSE(WhileClockRuns([&] { return ioMan->Open(); }, 200));
+}
+// A mode-1 start the thread acknowledges late, then a stop while that
+// acknowledgement is still out: once it comes the unit streams mode-1
+// records, and they are read as such, not as the records of the mode a
+// finished stop would leave behind.
+TEST_F(QVXZarnIOManTest, RecordsOfARunWhoseStartWasAcknowledgedLateAreReadInItsMode)
+{
+    ASSERT_TRUE(ioMan->Open());
+    setup.SetInt(HWS_SamplingMode, 1);
+    ioMan->HoldAcknowledgements(true);
+    EXPECT_FALSE(ioMan->StartSampling());
+    ASSERT_TRUE(Eventually([&] { return ioMan->IsAcknowledgementHeld(); }));
+    ioMan->StopSampling();
+    EXPECT_EQ(setup.GetInt(HWS_SamplingMode), 1);
+    ioMan->HoldAcknowledgements(false);
+
+    ASSERT_TRUE(unit.Send(QVXZarnSim::Record()));
+    ASSERT_TRUE(Eventually([&] { return ioMan->GetPendingCount() >= 2; }));
+    EXPECT_EQ(Input(CHAN_VESTPD), 25.46);
+    EXPECT_EQ(Input(CHAN_BreathFreq), 0.0);
+
+    // The next stop finds the stream and ends it as any stop does.
+    ioMan->StopSampling();
+    EXPECT_FALSE(ioMan->IsSampling());
+    EXPECT_EQ(unit.WaitForCommands(4), (std::vector<std::string>{"V", ";", "F", ";"}));
+    EXPECT_EQ(setup.GetInt(HWS_SamplingMode), 0);
 }
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "QVXEffortGrid.h"
 #include "QVXFakeInstrument.h"
+#include "QVXLogRing.h"
 #include "QVXStravoScreens.h"
 
 #include "QVXCapturedMessages.h"
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <functional>
@@ -158,6 +161,33 @@ TEST_F(QVXFVCDlgTest, PeakFlowsMoreThanOneLitrePerSecondApartAskToBlastOutHarder
     other.OnInitDialog();
     other.CheckPeakFlowAndFEV6();
     EXPECT_EQ(other.StatusBox()->toPlainText(), "deeper breath");
+}
+
+// The peak-flow report holds the patient's flows: its owner's alone,
+// whether the run makes it or adds to one others could read.
+TEST_F(QVXFVCDlgTest, ThePeakFlowReportIsItsOwnersAlone)
+{
+    settings.General.nOperatingMode = 0;
+    visit.File(At(9, 0), 3.0, 3.50, 8.0);
+    visit.File(At(9, 5), 3.0, 3.55, 6.9);
+    const std::string path = QVXLogFilePath("FVC.txt");
+    const mode_t mask = ::umask(022);
+    QVXFVCDlg::SetPeakFlowReport(true);
+    for (const bool there : {false, true})
+    {
+        if (there)
+        {
+            ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
+        }
+        auto screen = Open();
+        screen->CheckPeakFlowAndFEV6();
+        struct stat status = {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0) << there;
+        EXPECT_EQ(status.st_mode & 0777, 0600u) << there;
+        EXPECT_GT(status.st_size, 0) << there;
+    }
+    QVXFVCDlg::SetPeakFlowReport(false);
+    ::umask(mask);
 }
 
 TEST_F(QVXFVCDlgTest, StoredGraphPropertiesOfTheWrongSizeAreIgnoredAndFiveHundredBytesAreWrittenBack)

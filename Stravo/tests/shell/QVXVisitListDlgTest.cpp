@@ -629,6 +629,25 @@ TEST_F(QVXVisitListDlgTest, AVisitWhoseTimeIsNoDateIsListedAndOpens)
     EXPECT_EQ(m_messages.BoxTexts(), std::vector<std::string>{});
 }
 
+// Names another tool wrote: each shows on one line, short, a byte of no
+// character as "?", and the find panel finds what the row shows.
+TEST_F(QVXVisitListDlgTest, NamesWithBytesOfNoCharacterOrLineBreaksShowOnOneShortLine)
+{
+    AddClinic();
+    QVXDbConnection& database = *m_dataStore.GetPatientDatabase();
+    ASSERT_TRUE(
+        database.Execute("UPDATE Patient SET PatientLastName = CAST(x'536dff74680a4a72' AS TEXT), "
+                         "PatientFirstName = ?, PatientMidName = CAST(x'41e280a842' AS TEXT) "
+                         "WHERE PatientGUID = ?",
+                         {QVXDbValue::Text(std::string(100, 'a')), QVXDbValue::Text(m_patientKeys["200"])}));
+    auto list = OpenList();
+    // Patient "200" is the fourth row by patient id.
+    EXPECT_EQ(Cell(*list, 2, 4), "Sm?th Jr");
+    EXPECT_EQ(Cell(*list, 3, 4), std::string(40, 'a') + "...");
+    EXPECT_EQ(Cell(*list, 4, 4), "A B");
+    EXPECT_EQ(Cell(*list, 1, 4), "200");
+}
+
 TEST_F(QVXVisitListDlgTest, ShutdownAsksFirstAndStoresTheSettingsBeforeThePowerGoes)
 {
     AddClinic();
