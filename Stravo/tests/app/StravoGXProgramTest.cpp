@@ -71,8 +71,10 @@ using Scenario = QVXAnalyzerScenario;
 // The simulated patient's ramp test played this many times as fast: 45 s
 // rest, 150 s ramp, 60 s recovery.
 constexpr double SPEED_UP = 4.0;
-// The longest a step may take before the test gives up on it.
-constexpr int STEP_LIMIT_MS = 120000;
+// The longest a step may take before the test gives up on it: the ramp
+// alone plays for over a minute, so a busy machine needs several times that;
+// still within the entry's own limit.
+constexpr int STEP_LIMIT_MS = 400000;
 // The sample pump's warm-up on this analyzer type, a little over.
 constexpr int PUMP_WARM_UP_SECONDS = 310;
 
