@@ -676,6 +676,9 @@ bool QVXDKTRIOMan::Open()
         QVX_REPORT("No communications object!");
         return false;
     }
+    // The stream is stopped only once no late start leaves the thread reading it.
+    if (!SettleLateCommand())
+        return false;
     if (IsSampling() || IsPlayingBack())
         return true;
     const bool firstOpen = !port->IsOpen();

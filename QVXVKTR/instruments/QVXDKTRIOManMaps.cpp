@@ -219,6 +219,9 @@ void QVXDKTRIOMan::SetupOutputs()
 
 bool QVXDKTRIOMan::SetSwitchOutput(int index, bool on)
 {
+    // Not beside a thread a late start left reading the stream.
+    if (!SettleLateCommand())
+        return false;
     return SetSwitch(index, on);
 }
 

@@ -169,6 +169,8 @@ bool QVXDKTRIOMan::ReadNVRAMImage(int image)
 
 bool QVXDKTRIOMan::WriteHardwareSetup()
 {
+    if (!SettleLateCommand())
+        return false;
     const double version = GetFirmwareVersion(0);
     switch (m_packetType)
     {

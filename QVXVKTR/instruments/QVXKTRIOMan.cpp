@@ -387,6 +387,9 @@ bool QVXKTRIOMan::StopStream()
 
 bool QVXKTRIOMan::Open()
 {
+    // The stream is stopped only once no late start leaves the thread reading it.
+    if (!SettleLateCommand())
+        return false;
     if (IsSampling())
         return true;
     const bool wasOpen = m_port->IsOpen();

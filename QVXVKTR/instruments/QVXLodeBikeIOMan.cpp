@@ -172,6 +172,9 @@ bool QVXLodeBikeIOMan::TakeRemoteControl()
 
 bool QVXLodeBikeIOMan::Open()
 {
+    // Remote control is retaken only once no late start leaves the thread polling.
+    if (!SettleLateCommand())
+        return false;
     if (IsSampling())
         return true;
     SetConnected(Port().IsOpen());

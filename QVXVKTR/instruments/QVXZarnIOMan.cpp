@@ -122,6 +122,9 @@ int QVXZarnIOMan::PressKey(char key, int replyLength, int terminator, int timeou
 
 bool QVXZarnIOMan::Open()
 {
+    // Keys go out only once no late start leaves the thread reading the unit.
+    if (!SettleLateCommand())
+        return false;
     if (IsSampling())
         return true;
     if (!Port().IsOpen())
@@ -265,7 +268,7 @@ int QVXZarnIOMan::GetInputIndex(int channelId) const
 bool QVXZarnIOMan::WriteHardwareSetup()
 {
     QVXHwSetupSettings* setup = SetupSettings();
-    if (setup == nullptr)
+    if (setup == nullptr || !SettleLateCommand())
         return false;
     Port().Purge(0);
     for (int press = 0; press < 4; ++press)

@@ -784,9 +784,17 @@ void QVXIOMan::InitOutput(int output, double volts)
 {
     if (!IsValidOutput(output))
         return;
+    // A thread a late start left streaming may read the port: it is stopped
+    // first, and while its word is still out the value waits for the thread.
+    const bool settled = SettleLateCommand();
     std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
     QVXIOOutput& target = m_outputs[size_t(output)];
     StoreOutput(target, volts);
+    if (!settled)
+    {
+        target.pending = true;
+        return;
+    }
     target.pending = false;
     target.writeTimeMs = int(std::lround(m_stopwatch.ElapsedMs()));
     WriteOutput(output);
@@ -796,11 +804,12 @@ void QVXIOMan::SetOutputVolts(int output, double volts)
 {
     if (!IsValidOutput(output))
         return;
+    const bool settled = SettleLateCommand();
     std::lock_guard<std::recursive_mutex> lock(m_outputMutex);
     QVXIOOutput& target = m_outputs[size_t(output)];
     double clamped = std::max(target.minVolts, std::min(volts, target.maxVolts));
     bool changed = clamped != target.volts;
-    if (m_sampling)
+    if (m_sampling || !settled)
     {
         if (changed)
         {

@@ -151,7 +151,8 @@ public:
     // How long the timer thread waits between wake-ups while running.
     static int TimerPeriodMs(int sampleFrequency);
 
-    // Analog outputs 0..31.
+    // Analog outputs 0..31. A value set while a start or stop acknowledged
+    // late is not yet settled waits, as while sampling, for the thread.
     void InitOutput(int output, double volts);
     void SetOutputVolts(int output, double volts);
     double GetOutputVolts(int output) const;

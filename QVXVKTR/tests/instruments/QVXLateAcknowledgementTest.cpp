@@ -12,6 +12,8 @@
 #include "QVXHwSetupSettings.h"
 #include "QVXKTRIOMan.h"
 #include "QVXKTRSim.h"
+#include "QVXLodeBikeIOMan.h"
+#include "QVXLodeBikeSim.h"
 #include "QVXNoninSPO2IOMan.h"
 #include "QVXNoninSPO2Sim.h"
 #include "QVXSettingsHive.h"
@@ -82,6 +84,12 @@ public:
     virtual bool InstrumentStopped() const = 0;
     // What the set-up holds from the instrument is still there.
     virtual bool ResultsKept() const { return true; }
+    // What reached the instrument so far (bytes or commands).
+    virtual size_t PortTraffic() const { return 0; }
+    // The instrument has heard the start (one whose request has no reply).
+    virtual bool StartHeard() const { return true; }
+    // The value output 0 holds on the instrument.
+    virtual int OutputOnInstrument() const { return 0; }
 };
 
 QVXHwSetupSettings SetupRecord()
@@ -110,6 +118,8 @@ public:
         return simulator.EmitPackets(3) && Eventually([&] { return manager.GetPendingCount() >= 3; });
     }
     bool InstrumentStopped() const override { return !simulator.IsStreaming(); }
+    size_t PortTraffic() const override { return simulator.Commands().size(); }
+    int OutputOnInstrument() const override { return simulator.GetOutputCounts(0); }
 
     bool opened = false;
 
@@ -143,6 +153,9 @@ public:
                Eventually([&] { return manager->GetPendingCount() >= 3; });
     }
     bool InstrumentStopped() const override { return !analyzer.IsStreaming(); }
+    size_t PortTraffic() const override { return analyzer.Received().size(); }
+    bool StartHeard() const override { return analyzer.IsStreaming(); }
+    int OutputOnInstrument() const override { return analyzer.GetDacCode(0); }
 
     bool opened = false;
 
@@ -342,6 +355,7 @@ public:
         const std::vector<std::string> keys = unit.Commands();
         return !keys.empty() && keys.back() == ";";
     }
+    size_t PortTraffic() const override { return unit.Received().size(); }
 
     bool opened = false;
 
@@ -349,6 +363,47 @@ private:
     QVXZarnSim unit;
     QVXHwSetupSettings setup = SetupRecord();
     MetabolicProbe manager{&setup};
+};
+
+class BikeProbe : public QVXLodeBikeIOMan
+{
+public:
+    BikeProbe() : QVXLodeBikeIOMan(0, 0, 7, nullptr) {}
+    // The thread ends before this level of the object goes.
+    ~BikeProbe() override { EndThread(); }
+    using QVXIOMan::GetNewestVolts;
+};
+
+// A serial instrument the thread polls, whose load the caller sets.
+class BikeCart : public Cart
+{
+public:
+    BikeCart()
+    {
+        bike.SetModel(20, 400);
+        manager.SetDevicePath(bike.GetPortPath());
+        manager.SetLineSettleMs(0);
+        manager.SetInputActive(0, true, true);
+        opened = bike.IsReady() && manager.Open();
+    }
+    QVXIOMan& Manager() override { return manager; }
+    bool DataArrive() override
+    {
+        ++m_watts;
+        bike.SetReadings(60, m_watts, 0);
+        return Eventually([&] { return manager.GetNewestVolts(0) == m_watts; });
+    }
+    // The thread only polls: it stops asking.
+    bool InstrumentStopped() const override { return true; }
+    size_t PortTraffic() const override { return bike.Received().size(); }
+    int OutputOnInstrument() const override { return bike.GetPowerSetPoint(); }
+
+    bool opened = false;
+
+private:
+    QVXLodeBikeSim bike;
+    BikeProbe manager;
+    int m_watts = 50;
 };
 
 // On the steady clock itself: every wait of these managers ends with what
@@ -449,4 +504,99 @@ TEST_F(QVXLateAcknowledgementTest, TheStartAfterAStartOrStopAcknowledgedLateStre
                 const size_t idleFailed = !lateStop ? 0 : stillOut ? 3 : 1;
                 EXPECT_EQ(reports.Messages(), std::vector<std::string>(idleFailed, "Idle failed!"));
             }
+}
+
+TEST_F(QVXLateAcknowledgementTest, ACallOnThePortAfterALateStartWaitsUntilTheThreadHasStopped)
+{
+    // Each call that takes the port from the caller; a call with no answer
+    // sets output 0, whose value the instrument gets once the thread stopped.
+    struct Call
+    {
+        const char* name;
+        std::function<std::unique_ptr<Cart>()> make;
+        std::function<bool(QVXIOMan&)> call;
+        bool answers;
+        // What the call answers once the thread stopped, or the value
+        // output 0 then holds on the instrument.
+        bool succeedsOnceStopped;
+        int outputOnInstrument;
+    };
+    const auto bike = [this] { return Opened(std::make_unique<BikeCart>()); };
+    const auto metabolic = [this] { return Opened(std::make_unique<MetabolicCart>()); };
+    const auto usbAnalyzer = [this] { return Opened(std::make_unique<USBAnalyzerCart>(folder.Path())); };
+    const auto boardAnalyzer = [this] { return Opened(std::make_unique<BoardAnalyzerCart>()); };
+    const auto load = [](double volts)
+    {
+        return [volts](QVXIOMan& manager)
+        {
+            manager.SetOutputVolts(0, volts);
+            return true;
+        };
+    };
+    const auto open = [](QVXIOMan& manager) { return manager.Open(); };
+    const auto writeSetup = [](QVXIOMan& manager) { return manager.WriteHardwareSetup(); };
+    const std::vector<Call> calls = {
+        {"bike, load", bike, load(120.0), false, true, 120},
+        {"bike, initial load", bike,
+         [](QVXIOMan& manager)
+         {
+             manager.InitOutput(0, 80.0);
+             return true;
+         },
+         false, true, 80},
+        {"bike, open", bike, open, true, true, 0},
+        {"metabolic unit, open", metabolic, open, true, true, 0},
+        {"metabolic unit, set-up written", metabolic, writeSetup, true, true, 0},
+        {"USB analyzer, output", usbAnalyzer, load(5.0), false, true, 3071},
+        {"USB analyzer, open", usbAnalyzer, open, true, true, 0},
+        {"USB analyzer, switch", usbAnalyzer,
+         [](QVXIOMan& manager) { return manager.SetSwitchOutput(0, !manager.GetSwitchOutput(0)); }, true,
+         true, 0},
+        // The cart's set-up sets no NVRAM image to write: refused, once said.
+        {"USB analyzer, set-up written", usbAnalyzer, writeSetup, true, false, 0},
+        {"board analyzer, output", boardAnalyzer, load(5.0), false, true, 2047},
+        {"board analyzer, open", boardAnalyzer, open, true, true, 0},
+    };
+    for (const Call& row : calls)
+    {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Cart> cart = row.make();
+        if (!cart)
+            continue;
+        QVXIOMan& manager = cart->Manager();
+        ASSERT_TRUE(manager.StartSampling());
+        ASSERT_TRUE(cart->DataArrive());
+        manager.StopSampling();
+        const int outputBefore = cart->OutputOnInstrument();
+        {
+            HeldAcknowledgements late(manager);
+            EXPECT_FALSE(manager.StartSampling());
+            ASSERT_TRUE(Eventually([&] { return manager.IsAcknowledgementHeld() && cart->StartHeard(); }));
+            const size_t traffic = cart->PortTraffic();
+            // The thread may read the port: the call says it failed and
+            // nothing reaches the instrument; a value waits.
+            const bool answer = row.call(manager);
+            if (row.answers)
+            {
+                EXPECT_FALSE(answer);
+            }
+            EXPECT_EQ(cart->PortTraffic(), traffic);
+            EXPECT_EQ(cart->OutputOnInstrument(), outputBefore);
+        }
+        // The acknowledgement came: the thread is stopped first.
+        const bool answer = row.call(manager);
+        if (row.answers)
+        {
+            EXPECT_EQ(answer, row.succeedsOnceStopped);
+        }
+        EXPECT_FALSE(manager.IsSampling());
+        if (!row.answers)
+        {
+            EXPECT_TRUE(Eventually([&] { return cart->OutputOnInstrument() == row.outputOnInstrument; }));
+        }
+        ASSERT_TRUE(manager.StartSampling());
+        EXPECT_TRUE(cart->DataArrive());
+        manager.StopSampling();
+        EXPECT_FALSE(manager.IsSampling());
+    }
 }
