@@ -170,9 +170,9 @@ TEST(QVXGXUnmeasuredChannels, NewBreathsKeepAChannelMissingUntilOneBringsAValue)
 TEST(QVXGXUnmeasuredChannels, ValuesPastTheCellsRangeBelowAreMissingAsAbove)
 {
     constexpr double infinity = std::numeric_limits<double>::infinity();
-    auto computed = [](double broken, QVXGXDerivedData& derived)
+    // The derived data reads its test: both live as long as it is read.
+    auto computed = [](double broken, GXVisit& test, QVXGXDerivedData& derived)
     {
-        GXVisit test(30, 70, true);
         for (int index = 0; index < 10; ++index)
         {
             synthetic::MeasuredBreath breath;
@@ -183,12 +183,14 @@ TEST(QVXGXUnmeasuredChannels, ValuesPastTheCellsRangeBelowAreMissingAsAbove)
         }
         ASSERT_TRUE(synthetic::Compute(test, derived, 0));
     };
+    GXVisit aboveTest(30, 70, true);
     QVXGXDerivedData above;
-    computed(infinity, above);
+    computed(infinity, aboveTest, above);
     for (double broken : {-infinity, -1e300, -1e39})
     {
+        GXVisit belowTest(30, 70, true);
         QVXGXDerivedData below;
-        computed(broken, below);
+        computed(broken, belowTest, below);
         ASSERT_EQ(below.GetRowCount(), above.GetRowCount());
         for (int variable : {3068, 3033, 3032, 3067})
         {
