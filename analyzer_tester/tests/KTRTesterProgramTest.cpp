@@ -16,6 +16,7 @@
 #include "QVXVTKHWSelDlg.h"
 #include "QVXVTKHardwarePnl.h"
 
+#include "QVXChooseFile.h"
 #include "QVXDialogProgramRun.h"
 #include "QVXMessageBoxAnswers.h"
 #include "QVXPlatformNotStored.h"
@@ -90,8 +91,7 @@ void ChooseFile(QFileDialog& dialog, const QString& path)
 {
     EXPECT_EQ(dialog.directory().absolutePath().toStdString(),
               QDir(QString::fromStdString(QVXDataHome())).absolutePath().toStdString());
-    dialog.selectFile(path);
-    QMetaObject::invokeMethod(&dialog, "accept", Qt::QueuedConnection);
+    EXPECT_TRUE(QVXChooseFile(dialog, path));
 }
 
 class KTRTesterProgramTest : public ::testing::Test

@@ -13,6 +13,7 @@
 #include "QVXStatusWindow.h"
 #include "QVXTesterOptionsDlg.h"
 
+#include "QVXChooseFile.h"
 #include "QVXDialogProgramRun.h"
 #include "QVXMessageBoxAnswers.h"
 #include "QVXStravoScreens.h"
@@ -394,8 +395,7 @@ protected:
                                        {
                                            ++(shown.acceptMode() == QFileDialog::AcceptSave ? m_savesChosen
                                                                                             : m_opensChosen);
-                                           shown.selectFile(m_savedPath);
-                                           QMetaObject::invokeMethod(&shown, "accept", Qt::QueuedConnection);
+                                           EXPECT_TRUE(QVXChooseFile(shown, m_savedPath));
                                        }};
 };
 

@@ -12,6 +12,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -53,9 +54,24 @@ class RecordingTarget : public IQVXTesterMessageTarget
 public:
     void PostTesterMessage(uint32_t message, intptr_t wParam, intptr_t lParam) override
     {
-        std::lock_guard<std::mutex> guard(m_mutex);
+        std::unique_lock<std::mutex> guard(m_mutex);
         m_messages.emplace_back(message, wParam, lParam);
+        m_held = m_holding;
         m_changed.notify_all();
+        m_changed.wait(guard, [&] { return !m_holding; });
+        m_held = false;
+    }
+    // While held, the controller's thread waits in its next post.
+    void Hold(bool holding)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        m_holding = holding;
+        m_changed.notify_all();
+    }
+    bool WaitUntilHeld()
+    {
+        std::unique_lock<std::mutex> guard(m_mutex);
+        return m_changed.wait_for(guard, std::chrono::seconds(30), [&] { return m_held; });
     }
     bool WaitFor(const std::function<bool(const std::vector<Message>&)>& done)
     {
@@ -77,6 +93,16 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::vector<Message> m_messages;
+    bool m_holding = false;
+    bool m_held = false;
+};
+
+// Shows how many messages wait for the controller's thread.
+class PeekingController : public QVXKTRTesterTestController
+{
+public:
+    using QVXKTRTesterTestController::QVXKTRTesterTestController;
+    int Waiting() const { return m_queue.Count(); }
 };
 
 size_t CountOf(const std::vector<Message>& messages, uint32_t id, intptr_t wParam = -1, intptr_t lParam = -99)
@@ -123,7 +149,7 @@ protected:
     std::vector<double> shared;
     std::mutex lock;
     std::string description;
-    QVXKTRTesterTestController controller{boss, &target};
+    PeekingController controller{boss, &target};
 };
 } // namespace
 
@@ -235,4 +261,41 @@ TEST_F(QVXKTRTesterTestControllerTest, NamedNeonOutputAlsoSetsTheNextGainSetup)
         }));
     EXPECT_TRUE(controller.Stop());
     EXPECT_DOUBLE_EQ(boss.GetDevSpecDouble(0, 7000), 1.25);
+}
+
+// The stop overtakes an Esempio the thread has not taken yet: the next run
+// starts with recording off as the dialog does, and its first Esempio
+// records.
+TEST_F(QVXKTRTesterTestControllerTest, ACommandTheStopOvertookIsNotCarriedIntoTheNextRun)
+{
+    Configure(100, 100000);
+    target.Hold(true);
+    // The thread is let go however the test ends: the controller joins it.
+    struct LetGo
+    {
+        RecordingTarget& held;
+        ~LetGo() { held.Hold(false); }
+    } letGo{target};
+    ASSERT_TRUE(controller.Start());
+    ASSERT_TRUE(target.WaitUntilHeld());
+    controller.SendCommand(QVXKTRTesterTestController::CommandToggleRecording, 0);
+    EXPECT_EQ(controller.Waiting(), 1);
+    bool stopped = false;
+    std::thread stopper([&] { stopped = controller.Stop(); });
+    // Let go once the stop's wake waits beside the command.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (controller.Waiting() < 2 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::yield();
+    target.Hold(false);
+    stopper.join();
+    ASSERT_TRUE(stopped);
+    EXPECT_FALSE(controller.IsRecording());
+
+    target.Clear();
+    StartAndWaitForTheThread();
+    controller.SendCommand(QVXKTRTesterTestController::CommandToggleRecording, 0);
+    EXPECT_TRUE(target.WaitFor([](const std::vector<Message>& messages)
+                               { return CountOf(messages, KTRTesterMessage::Data, 0, 0) > 0; }));
+    EXPECT_TRUE(controller.IsRecording());
+    EXPECT_TRUE(controller.Stop());
 }
