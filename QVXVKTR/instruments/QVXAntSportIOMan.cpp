@@ -157,9 +157,9 @@ void QVXAntSportIOMan::StopSampling()
         QVXIOMan::StopSampling();
         SetSampling(false);
     }
-    if (IsSampling())
+    else
     {
-        IdleFailed();
+        StopUnacknowledged();
     }
 }
 

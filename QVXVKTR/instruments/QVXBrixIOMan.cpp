@@ -646,18 +646,15 @@ void QVXBrixIOMan::StopSampling()
 {
     if (!SettleLateCommand() || !IsSampling())
         return;
-    if (SignalReaderThread())
-    {
-        QVXIOMan::StopSampling();
-        SetSampling(false);
-    }
-    if (IsSampling())
+    if (!SignalReaderThread())
     {
         // The thread may still read the port: the run's results are read
         // once its acknowledgement has come.
-        IdleFailed();
+        StopUnacknowledged();
         return;
     }
+    QVXIOMan::StopSampling();
+    SetSampling(false);
     FinishStop();
 }
 

@@ -796,8 +796,8 @@ void QVXDKTRIOMan::StopSampling()
         SetSampling(false);
         QVXIOMan::StopSampling();
     }
-    if (IsSampling())
+    else
     {
-        IdleFailed();
+        StopUnacknowledged();
     }
 }

@@ -555,9 +555,9 @@ void QVXKTRIOMan::StopSampling()
         QVXIOMan::StopSampling();
         SetSampling(false);
     }
-    if (IsSampling())
+    else
     {
-        IdleFailed();
+        StopUnacknowledged();
     }
 }
 

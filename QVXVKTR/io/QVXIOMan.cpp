@@ -247,9 +247,12 @@ void QVXIOMan::StartUnacknowledged()
     ReleaseWaiters();
 }
 
-void QVXIOMan::IdleFailed()
+void QVXIOMan::StopUnacknowledged()
 {
-    QVX_REPORT("Idle failed!");
+    // Remembered also when the instrument's answer to the stop has ended
+    // the stream already: the thread's word is still out.
+    if (IsSampling())
+        QVX_REPORT("Idle failed!");
     m_lateCommand = LateCommand::Stop;
     ReleaseWaiters();
 }
@@ -277,7 +280,7 @@ bool QVXIOMan::SettleLateCommand()
         SetSampling(true);
         if (!SignalThreadToggle())
         {
-            IdleFailed();
+            StopUnacknowledged();
             return false;
         }
     }

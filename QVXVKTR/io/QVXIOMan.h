@@ -233,10 +233,10 @@ protected:
     // but the thread may yet start streaming. Remembered, and no consumer
     // waits for frames.
     void StartUnacknowledged();
-    // A stop whose acknowledgement did not come in time: reported ("Idle
-    // failed!"); sampling stays set, the thread may yet stop, and no
-    // consumer waits for frames.
-    void IdleFailed();
+    // A stop whose acknowledgement did not come in time: remembered, the
+    // thread may yet stop, and no consumer waits for frames; reported ("Idle
+    // failed!") while sampling is still set.
+    void StopUnacknowledged();
     // Before a start or a stop, so that nothing reaches the port while the
     // thread may still read it: the acknowledgement of a late start or stop
     // is awaited once more. After a late stop the manager is then idle and

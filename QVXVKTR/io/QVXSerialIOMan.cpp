@@ -57,9 +57,9 @@ void QVXSerialIOMan::StopSampling()
         SetSampling(false);
         QVXIOMan::StopSampling();
     }
-    if (IsSampling())
+    else
     {
-        IdleFailed();
+        StopUnacknowledged();
     }
 }
 

@@ -468,14 +468,17 @@ TEST_F(QVXLateAcknowledgementTest, TheStartAfterAStartOrStopAcknowledgedLateStre
                 }
 
                 QVXCapturedReports reports;
+                size_t saidAtStop = 0;
                 {
                     HeldAcknowledgements late(manager);
                     if (lateStop)
                     {
-                        // Said; whether the manager still claims the stream
-                        // now depends on when the unit's own answer to the
-                        // stop comes, so only what follows is checked.
+                        // Said while the manager still claims the stream,
+                        // which depends on whether the unit's own answer to
+                        // the stop came first; remembered either way.
                         manager.StopSampling();
+                        saidAtStop = reports.Messages().size();
+                        EXPECT_LE(saidAtStop, 1u);
                     }
                     else
                     {
@@ -500,8 +503,9 @@ TEST_F(QVXLateAcknowledgementTest, TheStartAfterAStartOrStopAcknowledgedLateStre
                 EXPECT_FALSE(manager.IsSampling());
                 EXPECT_TRUE(Eventually([&] { return cart->InstrumentStopped(); }));
                 EXPECT_TRUE(cart->ResultsKept());
-                // Only the late stop is reported, each time it is still out.
-                const size_t idleFailed = !lateStop ? 0 : stillOut ? 3 : 1;
+                // Only the late stop is reported: at the stop as above, then
+                // each time it is still out.
+                const size_t idleFailed = !lateStop ? 0 : saidAtStop + (stillOut ? 2 : 0);
                 EXPECT_EQ(reports.Messages(), std::vector<std::string>(idleFailed, "Idle failed!"));
             }
 }
