@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 
 namespace
@@ -155,6 +156,16 @@ QVXStoreKey NullableKey(const QVXDbRow& row, const char* column)
     return key;
 }
 
+// The test's and its predicted values' numbers are kept in double, but the
+// calculations take them in single precision: a number another tool stored
+// that single precision cannot hold is missing, never infinity or 0.
+std::optional<double> ReadCalculationInput(const QVXDbRow& row, const char* column)
+{
+    if (!row.ReadSingle(column))
+        return std::nullopt;
+    return row.ReadNumber(column);
+}
+
 QVXDbValue KeyOrNull(const QVXStoreKey& key)
 {
     return QVXKeyValue(key, QVXKeyKind::GUID);
@@ -170,7 +181,7 @@ void ReadGXTest(const QVXDbRow& row, QVXGXTest& test)
     test.SetStartTime(row.ReadDateTime("GXTestStartTime"));
     test.SetEndTime(row.ReadDateTime("GXTestEndTime"));
     for (const auto& field : testDoubles)
-        (test.*field.set)(row.ReadDouble(field.column));
+        (test.*field.set)(ReadCalculationInput(row, field.column).value_or(0.0));
     for (const auto& field : testIntegers)
         (test.*field.set)(row.ReadInt32(field.column));
     for (const auto& field : testElapsedTimes)
@@ -181,7 +192,7 @@ void ReadGXTest(const QVXDbRow& row, QVXGXTest& test)
         (test.*field.set)(row.ReadInt32(field.column) != 0);
     for (const auto& field : testTexts)
         (test.*field.set)(row.ReadText(field.column));
-    test.SetFICO2(row.ReadNumber("FICO2").value_or(QVXGXTest::NoFICO2));
+    test.SetFICO2(ReadCalculationInput(row, "FICO2").value_or(QVXGXTest::NoFICO2));
     const int16_t breathDetectMode = row.ReadInt16("BreathDetectMode");
     test.SetBreathDetectMode(breathDetectMode == retiredBreathDetectMode ? replacingBreathDetectMode
                                                                          : breathDetectMode);
@@ -367,7 +378,7 @@ DS_LOAD_RETURN QVXDataStore::Load(QVXGXPredicteds* predicteds) const
         {
             object.GetKey().SetKey(row.ReadInt32("GXPredictedID"));
             for (const QVXGXPredictedValue& value : predictedValues)
-                object.*value.value = row.ReadDouble(value.column);
+                object.*value.value = ReadCalculationInput(row, value.column).value_or(0.0);
         },
         {}};
     return QVXLoadProtocol::LoadObject(*this, GetPatientDatabase(), predicteds->GetVisitKey(), *predicteds,

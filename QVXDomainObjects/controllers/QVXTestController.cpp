@@ -267,13 +267,16 @@ bool QVXTestController::StopThread()
     int running = THREAD_RUNNING;
     {
         std::lock_guard<std::mutex> lock(m_stateMutex);
-        if (!m_threadState.compare_exchange_strong(running, THREAD_STOP_REQUESTED))
+        if (m_threadState.compare_exchange_strong(running, THREAD_STOP_REQUESTED))
+            m_stateChanged.notify_all();
+        else if (m_threadState == THREAD_ENDED)
         {
-            if (m_threadState == THREAD_ENDED && m_thread.joinable())
+            if (m_thread.joinable())
                 m_thread.join();
             return true;
         }
-        m_stateChanged.notify_all();
+        // A stop already asked for is waited for as well: its thread may
+        // still be running, and the caller goes on as if it were not.
     }
     std::unique_lock<std::mutex> lock(m_stateMutex);
     if (!QVXGetSteadyClock().WaitFor(m_stateChanged, lock, std::chrono::milliseconds(m_stopTimeoutMs),

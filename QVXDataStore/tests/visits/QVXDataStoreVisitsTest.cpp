@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <limits>
 #include <random>
 #include <string>
@@ -585,6 +586,74 @@ TEST_P(QVXDataStoreVisitsTest, PredictedValuesRoundTripAndHeartRateFollowsTheScr
     walk.GetGXPredicteds().SetModified(true);
     ASSERT_EQ(m_dataStore.Store(&walk), DS_STORE_SUCCESS);
     EXPECT_EQ(CountRows("GXPredicted", " WHERE HR = 0 AND VE_BTPS = 0 AND METSTreadmill = 11.5"), 1);
+}
+
+// Another tool may have written any number into the exercise test's and
+// its predicted values' real columns; the calculations take them in single
+// precision, so a number it cannot hold reads as missing (0, or no FICO2)
+// and the rest of the row loads.
+TEST_P(QVXDataStoreVisitsTest, ANumberSinglePrecisionCannotHoldReadsAsMissingInTheExerciseTest)
+{
+    QVXVisit visit = MakeVisit();
+    visit.SetTestFlag(QVXVisit::BikeTest, 1);
+    visit.GetGXTest() = MakeGXTest();
+    visit.GetGXPredicteds().SetModified(true);
+    visit = StoreNew(visit);
+    ASSERT_TRUE(QVXIsKeySet(visit.GetGXPredicteds().GetKey()));
+
+    using Test = QVXGXTest;
+    using Read = std::function<double(const QVXVisit&)>;
+    const auto test = [](double (Test::*get)() const)
+    { return Read([get](const QVXVisit& read) { return (read.GetGXTest().*get)(); }); };
+    const auto predicted = [](double QVXGXPredicteds::*value)
+    { return Read([value](const QVXVisit& read) { return read.GetGXPredicteds().*value; }); };
+    struct Column
+    {
+        std::string table;
+        std::string column;
+        Read read;
+        double missing;
+    };
+    std::vector<Column> columns = {
+        {"GXTest", "GXTestExRampWatts", test(&Test::GetExRampWatts), 0.0},
+        {"GXTest", "GXTestExRampMETs", test(&Test::GetExRampMETs), 0.0},
+        {"GXTest", "GXTestExRampSpeed", test(&Test::GetExRampSpeed), 0.0},
+        {"GXTest", "GXTestExternalDeadspace", test(&Test::GetExternalDeadspace), 0.0},
+        {"GXTest", "GXTestMechDeadspace", test(&Test::GetMechDeadspace), 0.0},
+        {"GXTest", "O2KAMarkerTime", test(&Test::GetO2KAMarkerTime), 0.0},
+        {"GXTest", "O2KDMarkerTime", test(&Test::GetO2KDMarkerTime), 0.0},
+        {"GXTest", "FlowTemperature", test(&Test::GetFlowTemperature), 0.0},
+        {"GXTest", "GXTestMaxRER", test(&Test::GetMaxRER), 0.0},
+        {"GXTest", "GXTestMinVO2", test(&Test::GetMinVO2), 0.0},
+        {"GXTest", "FICO2", test(&Test::GetFICO2), QVXGXTest::NoFICO2},
+        {"GXPredicted", "BP_systolic", predicted(&QVXGXPredicteds::BP_systolic), 0.0},
+        {"GXPredicted", "HR", predicted(&QVXGXPredicteds::HR), 0.0},
+        {"GXPredicted", "VO2Bike_mLmin", predicted(&QVXGXPredicteds::VO2Bike_mLmin), 0.0},
+        {"GXPredicted", "REE_KCalDay", predicted(&QVXGXPredicteds::REE_KCalDay), 0.0},
+        {"GXPredicted", "BikeWatts", predicted(&QVXGXPredicteds::BikeWatts), 0.0},
+    };
+    const bool sqlite = Backend() == QVXDbBackend::SQLite;
+    const std::string ordinary = "7.5";
+    const auto setAll = [&](const std::string& value)
+    {
+        for (const Column& column : columns)
+            Run("UPDATE " + column.table + " SET " + column.column + " = " + value);
+    };
+    for (const std::string& odd :
+         {std::string("1e300"), std::string("3.5e38"), std::string("-1e39"), std::string("1e-50"),
+          std::string(sqlite ? "-9e999" : "'-Infinity'"), std::string("'NaN'")})
+        for (const Column& changed : columns)
+        {
+            SCOPED_TRACE(changed.column + " = " + odd);
+            setAll(ordinary);
+            Run("UPDATE " + changed.table + " SET " + changed.column + " = " + odd);
+            QVXCapturedReports reports;
+            const QVXVisit loaded = LoadByKey(visit.GetKey());
+            for (const Column& column : columns)
+                EXPECT_EQ(column.read(loaded), &column == &changed ? changed.missing : 7.5) << column.column;
+            EXPECT_EQ(loaded.GetGXTest().GetScriptName(), "Bike");
+            EXPECT_EQ(reports.Messages(), std::vector<std::string>{});
+        }
 }
 
 TEST_P(QVXDataStoreVisitsTest, AStoreThatFailsInAChildLeavesTheVisitWholeAsItWas)

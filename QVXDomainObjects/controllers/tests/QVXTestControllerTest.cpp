@@ -221,7 +221,14 @@ TEST_F(QVXTestControllerTest, ABodyThatNeverChecksIsGivenUpAfterTheStopTimeout)
     EXPECT_FALSE(AdvanceUntilDone(*clock, stopped, std::chrono::milliseconds(1000)));
     EXPECT_GE(clock->Now() - start, std::chrono::milliseconds(QVXTestController::STOP_TIMEOUT_MS));
     EXPECT_EQ(controller.GetThreadState(), QVXTestController::THREAD_STOP_REQUESTED);
+
+    // Asked again, it still waits for the body: a screen that tries once
+    // more never goes on beside a thread that still runs.
+    std::future<bool> again = std::async(std::launch::async, [&] { return controller.StopThread(); });
+    EXPECT_FALSE(AdvanceUntilDone(*clock, again, std::chrono::milliseconds(1000)));
     release.set_value();
+    EXPECT_TRUE(controller.StopThread());
+    EXPECT_EQ(controller.GetThreadState(), QVXTestController::THREAD_ENDED);
 }
 
 // A controller whose body outlives the stop timeout and then uses a member
