@@ -46,6 +46,9 @@ TEST(QVXEnvTestControllerSimTest, EveryUnitWithRoomSensorsReadsItsRoomBackAsItsS
         controllertests::WaitingWindow window;
         {
             QVXEnvTestController controller(&boss, &window);
+            // The feeder thread can stall on a busy machine for longer than
+            // the product's 2 s wait for data, which this test is not about.
+            controller.SetDataTimeoutMs(10000);
             controller.SetTargets(ROOM[0], ROOM[1], ROOM[2], boss.GetDevSpecDouble(0, HWS_EnvRHumOffsetV));
             ASSERT_TRUE(controller.StartThread());
             controller.PostThreadCommand(QVXEnvTestController::COMMAND_MEASURE, 0);

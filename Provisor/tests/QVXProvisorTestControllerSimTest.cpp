@@ -33,6 +33,9 @@ protected:
         cart.Boss().SetDevSpecInt(0, HWS_FSTAlgorithm, KEPT_ALGORITHM);
         controller.SetTestParameters(0, true, 1.0, 1.0, 0.0, 0.0, 1.0, 1.0, 1.0, 1.0, QVXChanModel(), 1,
                                      &lock, &points);
+        // The feeder thread can stall on a busy machine for longer than the
+        // product's 2 s wait for data: no test here is about that wait.
+        controller.SetDataTimeoutMs(10000);
     }
     void TearDown() override
     {

@@ -41,6 +41,9 @@ protected:
     {
         ASSERT_TRUE(cart.IsConnected());
         controller.SetPause([](int) {});
+        // The feeder thread can stall on a busy machine for longer than the
+        // product's 2 s wait for data: no test here is about that wait.
+        controller.SetDataTimeoutMs(10000);
     }
     void TearDown() override
     {
@@ -154,6 +157,7 @@ TEST(QVXFlowCalTestControllerCartTest, TheSyringeReadsItsVolumeOnTheCartOfEveryT
         controllertests::WaitingWindow window;
         QVXFlowCalTestController controller(&cart.Boss(), &window);
         controller.SetPause([](int) {});
+        controller.SetDataTimeoutMs(10000);
         std::mutex lock;
         std::vector<Point> points;
         for (bool inject : {false, true})

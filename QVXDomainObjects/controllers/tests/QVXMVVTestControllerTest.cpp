@@ -84,6 +84,9 @@ protected:
         QVXMVVTestController::SetLeadInBreaths(3);
         ASSERT_TRUE(controller.ConfigureHardware(false));
         controller.SetDuration(12.0);
+        // The feeder thread can stall on a busy machine for longer than the
+        // product's 2 s wait for data: no test here is about that wait.
+        controller.SetDataTimeoutMs(10000);
     }
 
     void Acquire(Scenario scenario)
@@ -230,6 +233,7 @@ TEST_F(QVXMVVTestControllerTest, TheOperatorsAnswersEndRestartOrDiscardTheCollec
         QVXMVVTestController caseController(&cart.Boss(), &caseScreen);
         ASSERT_TRUE(caseController.ConfigureHardware(false));
         caseController.SetDuration(12.0);
+        caseController.SetDataTimeoutMs(10000);
         QVXMVVEffort caseEffort;
         cart.Simulator().SetScenario(Scenario(Scenario::Kind::MaximalVentilation));
         cart.StartFeeding();
