@@ -35,6 +35,12 @@ int QVXThreadMessageQueue::Purge(uint32_t id)
     return count;
 }
 
+void QVXThreadMessageQueue::Clear()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_messages.clear();
+}
+
 int QVXThreadMessageQueue::Count() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

@@ -27,6 +27,9 @@ public:
     bool Wait(int timeoutMs, QVXThreadMessage& message);
     // Removes every pending message with the id; returns how many.
     int Purge(uint32_t id);
+    // Removes every pending message: a new run of the owner starts with
+    // none of what was posted to the run before.
+    void Clear();
     int Count() const;
 
 private:

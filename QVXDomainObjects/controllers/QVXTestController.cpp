@@ -231,8 +231,7 @@ bool QVXTestController::StartWorker(std::function<void()> body)
 {
     if (m_thread.joinable())
         m_thread.join();
-    m_queue.Purge(MSG_THREAD_COMMAND);
-    m_queue.Purge(MSG_SET_OUTPUT);
+    m_queue.Clear();
     m_threadHeld = true;
     // Running from here on, so that a stop right after the start is not lost.
     SetThreadState(THREAD_RUNNING);

@@ -32,13 +32,9 @@ bool QVXKTRTesterControllerBase::BeginThread()
     if (m_thread.joinable())
         m_thread.join();
     m_stopRequested = false;
-    // A new thread's queue starts empty: what the stop overtook (an Esempio
-    // not taken yet) belonged to the run before, and would turn this run's
-    // recording on behind the dialog's back.
-    QVXThreadMessage stale;
-    while (m_queue.Wait(0, stale))
-    {
-    }
+    // What the stop overtook (an Esempio not taken yet) belonged to the run
+    // before, and would turn this run's recording on behind the dialog's back.
+    m_queue.Clear();
     m_running = true;
     m_thread = std::thread(&QVXKTRTesterControllerBase::ThreadMain, this);
     return m_thread.joinable();
