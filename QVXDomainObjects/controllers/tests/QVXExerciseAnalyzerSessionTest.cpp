@@ -943,6 +943,7 @@ public:
         controllertests::WaitingWindow window;
         QVXGXCalTestController calibration(&Boss(), &window);
         calibration.SetPause([](int) {});
+        calibration.SetDataTimeoutMs(10000);
         QVXGXCalTestController::GX_CAL_SETUP setup;
         const QVXGasCalUnitSim::Gases gases;
         setup.referenceO2Percent = gases.referenceO2;

@@ -76,6 +76,9 @@ protected:
     QVXGXCalSessionTest()
     {
         controller.SetPause([](int) {});
+        // The feeder thread can stall on a busy machine for longer than the
+        // product's 2 s wait for data: no test here is about that wait.
+        controller.SetDataTimeoutMs(10000);
         cart.StartFeeding();
     }
     ~QVXGXCalSessionTest() override

@@ -63,6 +63,9 @@ protected:
             return {};
         RecordingInterface screen;
         QVXFVCTestController controller(&cart.Boss(), &screen);
+        // The feeder thread can stall on a busy machine for longer than the
+        // product's 2 s wait for data: no test here is about that wait.
+        controller.SetDataTimeoutMs(10000);
         EXPECT_TRUE(controller.ConfigureHardware(false));
         screen.answer = [stopSeconds](const std::vector<double>& record)
         { return record[1] >= stopSeconds ? QVXTestInterface::SAMPLE_STOP : QVXTestInterface::SAMPLE_GO_ON; };
