@@ -48,6 +48,24 @@ const QVXGXTestField<double> testDoubles[] = {
     {"GXTestMinVO2", &QVXGXTest::GetMinVO2, &QVXGXTest::SetMinVO2},
 };
 
+// A breath limit read as missing is the one a new test starts with: as 0,
+// a maximum RER would leave the test without a single breath.
+constexpr int32_t canopyScriptType = 2;
+struct BreathLimit
+{
+    const char* column;
+    void (QVXGXTest::*set)(double);
+    double newTest;
+    double newCanopyTest;
+};
+const BreathLimit breathLimits[] = {
+    {"GXTestMaxRER", &QVXGXTest::SetMaxRER, QVXGXTest::DefaultMaxRER, QVXGXTest::DefaultMaxRER},
+    {"GXTestMinRER", &QVXGXTest::SetMinRER, QVXGXTest::DefaultMinRER, QVXGXTest::DefaultMinRER},
+    {"GXTestMinTidalVol", &QVXGXTest::SetMinTidalVol, 50.0, 0.0},
+    {"GXTestMinVCO2", &QVXGXTest::SetMinVCO2, QVXGXTest::DefaultMinVCO2, QVXGXTest::DefaultMinVCO2},
+    {"GXTestMinVO2", &QVXGXTest::SetMinVO2, QVXGXTest::DefaultMinVO2, QVXGXTest::DefaultMinVO2},
+};
+
 const QVXGXTestField<int32_t> testIntegers[] = {
     {"GXTestExRampTime", &QVXGXTest::GetExRampTime, &QVXGXTest::SetExRampTime},
     {"GXTestExRampFreewheelTime", &QVXGXTest::GetExRampFreewheelTime, &QVXGXTest::SetExRampFreewheelTime},
@@ -184,6 +202,10 @@ void ReadGXTest(const QVXDbRow& row, QVXGXTest& test)
         (test.*field.set)(ReadCalculationInput(row, field.column).value_or(0.0));
     for (const auto& field : testIntegers)
         (test.*field.set)(row.ReadInt32(field.column));
+    const bool canopy = test.GetScriptType() == canopyScriptType;
+    for (const BreathLimit& limit : breathLimits)
+        if (!ReadCalculationInput(row, limit.column))
+            (test.*limit.set)(canopy ? limit.newCanopyTest : limit.newTest);
     for (const auto& field : testElapsedTimes)
         (test.*field.set)(row.ReadInt32(field.column));
     for (const auto& field : testBytes)

@@ -84,7 +84,7 @@ QVXBrixIOMan::QVXBrixIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupS
 QVXBrixIOMan::~QVXBrixIOMan()
 {
     m_threadExit = true;
-    SignalReaderThread();
+    SignalReaderThread(false);
     if (m_readerThread)
     {
         m_readerThread->join();
@@ -633,7 +633,7 @@ bool QVXBrixIOMan::StartSampling()
         QVXIOMan::StopSampling();
         return false;
     }
-    if (!SignalReaderThread())
+    if (!SignalReaderThread(true))
     {
         StartUnacknowledged();
         return false;
@@ -646,7 +646,7 @@ void QVXBrixIOMan::StopSampling()
 {
     if (!SettleLateCommand() || !IsSampling())
         return;
-    if (!SignalReaderThread())
+    if (!SignalReaderThread(false))
     {
         // The thread may still read the port: the run's results are read
         // once its acknowledgement has come.
@@ -782,11 +782,12 @@ bool QVXBrixIOMan::AwaitThreadAcknowledgement()
     return AwaitAcknowledgement(m_timings.threadAckMs);
 }
 
-bool QVXBrixIOMan::SignalReaderThread()
+bool QVXBrixIOMan::SignalReaderThread(bool stream)
 {
     if (!m_readerThread)
         return false;
     ExpectAcknowledgement();
+    m_streamWanted = stream;
     m_toggleRequested = true;
     m_wake.Set();
     return AwaitAcknowledgement(m_timings.threadAckMs);
@@ -858,7 +859,10 @@ void QVXBrixIOMan::ThreadProc()
             // Taken with the toggle: an exit asked for after this
             // acknowledgement comes with a toggle of its own.
             const bool exiting = m_threadExit;
-            if (streaming)
+            // The command says what it wants: a stream the unit's failure
+            // ended meanwhile is not started again by a stop.
+            const bool wanted = m_streamWanted && !exiting;
+            if (streaming && !wanted)
             {
                 if (readPending)
                     m_port->CancelAsyncIO();
@@ -867,8 +871,8 @@ void QVXBrixIOMan::ThreadProc()
                     SendMessage({MSG_STOP_STREAM});
                 streaming = false;
             }
-            else
-                streaming = !exiting;
+            else if (wanted)
+                streaming = true;
             Acknowledge();
             if (exiting)
                 return;

@@ -86,9 +86,10 @@ public:
     bool ReadTestResults();
 
 private:
-    bool SignalReaderThread();
+    // Tells the thread to stream or to stand idle, and waits for its word.
+    bool SignalReaderThread(bool stream);
     bool AwaitThreadAcknowledgement() override;
-    bool SignalThreadToggle() override { return SignalReaderThread(); }
+    bool SignalThreadToggle() override { return SignalReaderThread(false); }
     // A calibration or test run's results, read from the instrument.
     void FinishStop() override;
     void ThreadProc();
@@ -107,6 +108,7 @@ private:
     // The reader thread waits on one event for both its toggle and its read.
     QVXEvent m_wake;
     std::atomic<bool> m_toggleRequested{false};
+    std::atomic<bool> m_streamWanted{false};
     std::atomic<bool> m_threadExit{false};
     std::atomic<bool> m_oscillationOn{false};
     int m_samplingMode = 0;

@@ -138,7 +138,7 @@ QVXDKTRIOMan::QVXDKTRIOMan(int deviceIndex, int hwType, int comPort, QVXHwSetupS
 QVXDKTRIOMan::~QVXDKTRIOMan()
 {
     m_threadExit = true;
-    SignalPacketThread();
+    SignalPacketThread(false);
     if (m_packetThread && m_packetThread->joinable())
         m_packetThread->join();
     m_packetThread.reset();
@@ -774,7 +774,7 @@ bool QVXDKTRIOMan::StartSampling()
         SetSampling(true);
         return true;
     }
-    const bool streaming = SignalPacketThread();
+    const bool streaming = SignalPacketThread(true);
     if (!streaming)
         StartUnacknowledged();
     SetSampling(streaming);
@@ -791,7 +791,7 @@ void QVXDKTRIOMan::StopSampling()
         QVXIOMan::StopSampling();
         return;
     }
-    if (SignalPacketThread())
+    if (SignalPacketThread(false))
     {
         SetSampling(false);
         QVXIOMan::StopSampling();

@@ -153,9 +153,10 @@ public:
     bool ParseSwitchStates();
     bool ParseSwitchInputs();
     bool ParseNVRAMBlock(const std::vector<uint8_t>& message);
-    bool SignalPacketThread();
+    // Tells the thread to stream or to stand idle, and waits for its word.
+    bool SignalPacketThread(bool stream);
     bool AwaitThreadAcknowledgement() override;
-    bool SignalThreadToggle() override { return SignalPacketThread(); }
+    bool SignalThreadToggle() override { return SignalPacketThread(false); }
     bool ParsePacket();
     bool DecodePacket(uint8_t framesDue, uint8_t kind, bool sampleDue);
     bool CheckSequence(uint8_t header);
@@ -220,4 +221,5 @@ private:
     std::atomic<int> m_badPackets{0};
     std::atomic<int> m_streamRestarts{0};
     std::atomic<bool> m_toggleRequested{false};
+    std::atomic<bool> m_streamWanted{false};
 };

@@ -245,11 +245,12 @@ int QVXDKTRIOMan::SetSwitchInputBits(const std::vector<uint8_t>& bytes)
 
 // The packet thread
 
-bool QVXDKTRIOMan::SignalPacketThread()
+bool QVXDKTRIOMan::SignalPacketThread(bool stream)
 {
     if (!m_packetThread)
         return false;
     ExpectAcknowledgement();
+    m_streamWanted = stream;
     m_toggleRequested = true;
     m_threadEvent.Set();
     return AwaitAcknowledgement(m_threadAckTimeoutMs);
@@ -291,7 +292,10 @@ void QVXDKTRIOMan::ThreadProc()
             m_threadEvent.Wait(-1);
         if (m_toggleRequested.exchange(false))
         {
-            if (streaming)
+            // The command says what it wants: a stream that ended on its own
+            // meanwhile is not started again by a stop.
+            const bool wanted = m_streamWanted && !m_threadExit;
+            if (streaming && !wanted)
             {
                 m_comm->CancelAsyncIO();
                 m_packetBuffer.clear();
@@ -299,7 +303,7 @@ void QVXDKTRIOMan::ThreadProc()
                 got = 0;
                 streaming = false;
             }
-            else
+            else if (wanted && !streaming)
             {
                 m_lastSequence = 127;
                 m_packetKind = 0;

@@ -253,8 +253,8 @@ protected:
     // read: after a late stop it waits until the acknowledgement came.
     virtual void FinishStop() {}
     // The manager's wait for its thread's acknowledgement of the last
-    // command, and its start or stop command to the thread (a toggle) with
-    // that wait; managers without a thread have neither.
+    // command, and its command (with that wait) that stops the stream a late
+    // start left running; managers without a thread have neither.
     virtual bool AwaitThreadAcknowledgement() { return false; }
     virtual bool SignalThreadToggle() { return false; }
     void SetTimed(bool timed) { m_timed = timed; }

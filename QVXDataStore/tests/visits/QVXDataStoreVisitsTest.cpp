@@ -590,8 +590,8 @@ TEST_P(QVXDataStoreVisitsTest, PredictedValuesRoundTripAndHeartRateFollowsTheScr
 
 // Another tool may have written any number into the exercise test's and
 // its predicted values' real columns; the calculations take them in single
-// precision, so a number it cannot hold reads as missing (0, or no FICO2)
-// and the rest of the row loads.
+// precision, so a number it cannot hold reads as missing (0, no FICO2, or
+// a new test's breath limit) and the rest of the row loads.
 TEST_P(QVXDataStoreVisitsTest, ANumberSinglePrecisionCannotHoldReadsAsMissingInTheExerciseTest)
 {
     QVXVisit visit = MakeVisit();
@@ -623,8 +623,13 @@ TEST_P(QVXDataStoreVisitsTest, ANumberSinglePrecisionCannotHoldReadsAsMissingInT
         {"GXTest", "O2KAMarkerTime", test(&Test::GetO2KAMarkerTime), 0.0},
         {"GXTest", "O2KDMarkerTime", test(&Test::GetO2KDMarkerTime), 0.0},
         {"GXTest", "FlowTemperature", test(&Test::GetFlowTemperature), 0.0},
-        {"GXTest", "GXTestMaxRER", test(&Test::GetMaxRER), 0.0},
-        {"GXTest", "GXTestMinVO2", test(&Test::GetMinVO2), 0.0},
+        // A breath limit is the one a new test starts with: as 0, a maximum
+        // RER would leave the test without a breath.
+        {"GXTest", "GXTestMaxRER", test(&Test::GetMaxRER), 2.6},
+        {"GXTest", "GXTestMinRER", test(&Test::GetMinRER), 0.5},
+        {"GXTest", "GXTestMinTidalVol", test(&Test::GetMinTidalVol), 50.0},
+        {"GXTest", "GXTestMinVCO2", test(&Test::GetMinVCO2), 50.0},
+        {"GXTest", "GXTestMinVO2", test(&Test::GetMinVO2), 50.0},
         {"GXTest", "FICO2", test(&Test::GetFICO2), QVXGXTest::NoFICO2},
         {"GXPredicted", "BP_systolic", predicted(&QVXGXPredicteds::BP_systolic), 0.0},
         {"GXPredicted", "HR", predicted(&QVXGXPredicteds::HR), 0.0},
@@ -654,6 +659,9 @@ TEST_P(QVXDataStoreVisitsTest, ANumberSinglePrecisionCannotHoldReadsAsMissingInT
             EXPECT_EQ(loaded.GetGXTest().GetScriptName(), "Bike");
             EXPECT_EQ(reports.Messages(), std::vector<std::string>{});
         }
+    // A canopy test starts with no least tidal volume.
+    Run("UPDATE GXTest SET GXTestScriptType = 2, GXTestMinTidalVol = 1e300");
+    EXPECT_EQ(LoadByKey(visit.GetKey()).GetGXTest().GetMinTidalVol(), 0.0);
 }
 
 TEST_P(QVXDataStoreVisitsTest, AStoreThatFailsInAChildLeavesTheVisitWholeAsItWas)

@@ -90,6 +90,9 @@ public:
     virtual bool StartHeard() const { return true; }
     // The value output 0 holds on the instrument.
     virtual int OutputOnInstrument() const { return 0; }
+    // The instrument breaks its stream so that the manager's thread ends it
+    // on its own, and lets the next start stream again.
+    virtual void BreakStream() {}
 };
 
 QVXHwSetupSettings SetupRecord()
@@ -118,6 +121,15 @@ public:
         return simulator.EmitPackets(3) && Eventually([&] { return manager.GetPendingCount() >= 3; });
     }
     bool InstrumentStopped() const override { return !simulator.IsStreaming(); }
+    // A packet out of sequence, and the stream refused once as it restarts.
+    void BreakStream() override
+    {
+        simulator.SetRefusingStreamStart(true);
+        simulator.SendRaw(simulator.BuildPacket(0, 4, false, 0.0));
+        const bool stopped = Eventually([&] { return manager.GetStreamRestartCount() > 0; });
+        simulator.SetRefusingStreamStart(false);
+        EXPECT_TRUE(stopped);
+    }
     size_t PortTraffic() const override { return simulator.Commands().size(); }
     int OutputOnInstrument() const override { return simulator.GetOutputCounts(0); }
 
@@ -203,6 +215,12 @@ public:
         const std::vector<Bytes> messages = instrument.Messages();
         return !messages.empty() && !messages.back().empty() &&
                messages.back()[0] == (m_samplingMode == 0 ? 9 : 14);
+    }
+    // A frame shorter than its header allows.
+    void BreakStream() override
+    {
+        instrument.Send({0x81});
+        EXPECT_TRUE(Eventually([&] { return InstrumentStopped(); }));
     }
     bool ResultsKept() const override
     {
@@ -602,5 +620,43 @@ TEST_F(QVXLateAcknowledgementTest, ACallOnThePortAfterALateStartWaitsUntilTheThr
         EXPECT_TRUE(cart->DataArrive());
         manager.StopSampling();
         EXPECT_FALSE(manager.IsSampling());
+    }
+}
+
+TEST_F(QVXLateAcknowledgementTest, AStreamEndedOnTheThreadAfterALateStartCameIsStartedAgainByTheNextStart)
+{
+    // The late start is carried out, then the instrument's stream fails and
+    // the thread ends it before the caller settles the start: the settling
+    // must not start the thread again beside the next start's commands.
+    const std::vector<Row> rows = {
+        {"USB analyzer", [this] { return Opened(std::make_unique<USBAnalyzerCart>(folder.Path())); }},
+        {"pressure and flow unit, streaming",
+         [this] { return Opened(std::make_unique<PressureFlowCart>(0)); }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<Cart> cart = row.make();
+        if (!cart)
+            continue;
+        QVXIOMan& manager = cart->Manager();
+        ASSERT_TRUE(manager.StartSampling());
+        ASSERT_TRUE(cart->DataArrive());
+        manager.StopSampling();
+        {
+            HeldAcknowledgements late(manager);
+            EXPECT_FALSE(manager.StartSampling());
+            ASSERT_TRUE(Eventually([&] { return manager.IsAcknowledgementHeld(); }));
+        }
+        ASSERT_TRUE(cart->DataArrive());
+        QVXCapturedReports reports;
+        cart->BreakStream();
+        ASSERT_TRUE(manager.StartSampling());
+        EXPECT_TRUE(manager.IsSampling());
+        EXPECT_TRUE(cart->DataArrive());
+        manager.StopSampling();
+        EXPECT_TRUE(Eventually([&] { return cart->InstrumentStopped(); }));
+        for (const std::string& message : reports.Messages())
+            EXPECT_EQ(message.find("already pending"), std::string::npos) << message;
     }
 }
